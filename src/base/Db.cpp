@@ -1,0 +1,337 @@
+#include "base/Db.h"
+
+#include "base/Numbers.h"
+
+#include <QAtomicInt>
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QUrl>
+
+namespace vorda {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+QString nextConnectionName()
+{
+    return QStringLiteral("vorda-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+}
+
+// A PostgreSQL description as shown to users or handed on: without any password.
+QString withoutPassword(const QString &conninfo)
+{
+    if (conninfo.startsWith(QLatin1String("postgresql://"))
+        || conninfo.startsWith(QLatin1String("postgres://"))) {
+        QUrl url(conninfo);
+        url.setPassword(QString());
+        return url.toString();
+    }
+    QString out = conninfo;
+    out.remove(QRegularExpression(QStringLiteral("\\s*password\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S*)")));
+    return out.trimmed();
+}
+
+} // namespace
+
+DbError::DbError(const QString &statement, const QString &dbMessage)
+    : std::runtime_error((dbMessage + QStringLiteral(" [") + statement + QStringLiteral("]"))
+                             .toStdString()),
+      statement_(statement), dbMessage_(dbMessage)
+{
+}
+
+QString valueText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatToStr(v.toDouble());
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+QVariant Query::value(const QString &field) const
+{
+    const QSqlRecord rec = q_.record();
+    const int i = rec.indexOf(field); // case-insensitive
+    if (i < 0)
+        throw DbError(q_.lastQuery(), QStringLiteral("no field named ") + field);
+    return q_.value(i);
+}
+
+double Query::number(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : StrToNum(v.toString());
+}
+
+int Query::fieldCount() const { return q_.record().count(); }
+
+QString Query::fieldName(int index) const { return q_.record().fieldName(index); }
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    const QSqlRecord rec = q_.record();
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    return names;
+}
+
+bool Db::isPostgresDescription(const QString &d)
+{
+    const QString t = d.trimmed();
+    return t.startsWith(QLatin1String("postgresql://")) || t.startsWith(QLatin1String("postgres://"))
+           || t.startsWith(QLatin1String("host="));
+}
+
+Db::Db(Engine engine, const QString &connectionName, const QString &description)
+    : engine_(engine), connectionName_(connectionName), description_(description)
+{
+}
+
+Db::~Db()
+{
+    if (db_.isOpen()) {
+        if (depth_ > 0)
+            db_.exec(QStringLiteral("ROLLBACK"));
+        db_.close();
+    }
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+std::unique_ptr<Db> Db::openSqliteFile(const QString &path)
+{
+    std::unique_ptr<Db> db(new Db(Engine::SQLite, nextConnectionName(), path));
+    db->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->connectionName_);
+    db->db_.setDatabaseName(path);
+    // Another workstation's writer holds the lock only for the length of one save.
+    db->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db->db_.open())
+        throw DbError(QStringLiteral("open ") + path, db->db_.lastError().text());
+    db->execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    db->execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
+    return db;
+}
+
+std::unique_ptr<Db> Db::openSqliteMemory()
+{
+    std::unique_ptr<Db> db(new Db(Engine::SQLite, nextConnectionName(), QStringLiteral(":memory:")));
+    db->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->connectionName_);
+    db->db_.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db->db_.open())
+        throw DbError(QStringLiteral("open :memory:"), db->db_.lastError().text());
+    return db;
+}
+
+std::unique_ptr<Db> Db::openPostgres(const QString &conninfo)
+{
+    std::unique_ptr<Db> db(
+        new Db(Engine::PostgreSQL, nextConnectionName(), withoutPassword(conninfo.trimmed())));
+    db->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->connectionName_);
+    // QPSQL takes the libpq keywords as connect options; a URI goes in as "dbname", which libpq
+    // expands into a full connection string.
+    db->db_.setDatabaseName(conninfo.trimmed());
+    if (!db->db_.open())
+        throw DbError(QStringLiteral("open ") + db->description_, db->db_.lastError().text());
+    db->execRaw(QStringLiteral("SET client_min_messages = warning"));
+    db->execRaw(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
+    return db;
+}
+
+std::unique_ptr<Db> Db::open(const QString &description)
+{
+    if (isPostgresDescription(description))
+        return openPostgres(description);
+    return openSqliteFile(description);
+}
+
+void Db::execRaw(const QString &sql)
+{
+    QSqlQuery q(db_);
+    if (!q.exec(sql))
+        throw DbError(sql, q.lastError().text());
+}
+
+QSqlQuery Db::prepare(const QString &sql, const Params &params)
+{
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(sql, q.lastError().text());
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    if (!q.exec())
+        throw DbError(sql, q.lastError().text());
+    return q;
+}
+
+int Db::exec(const QString &sql, const Params &params)
+{
+    QSqlQuery q = prepare(sql, params);
+    return q.numRowsAffected();
+}
+
+Query Db::query(const QString &sql, const Params &params) { return Query(prepare(sql, params)); }
+
+QVariant Db::scalar(const QString &sql, const Params &params)
+{
+    QSqlQuery q = prepare(sql, params);
+    if (!q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+QString Db::scalarText(const QString &sql, const Params &params)
+{
+    return valueText(scalar(sql, params));
+}
+
+qint64 Db::lastInsertId(const QString &table, const QString &keyColumn)
+{
+    if (isPg()) {
+        return scalar(QStringLiteral("select currval(pg_get_serial_sequence(?, ?))"),
+                      {table.toLower(), keyColumn.toLower()})
+            .toLongLong();
+    }
+    return scalar(QStringLiteral("select last_insert_rowid()")).toLongLong();
+}
+
+void Db::lockTable(const QString &table)
+{
+    if (!isPg())
+        return;
+    if (depth_ == 0)
+        throw DbError(QStringLiteral("lock ") + table,
+                      QStringLiteral("a table lock needs a transaction"));
+    // Two keys: a fixed namespace for this program, and the table's name.
+    exec(QStringLiteral("select pg_advisory_xact_lock(20240601, hashtext(?))"), {table.toLower()});
+}
+
+QStringList Db::tableNames()
+{
+    QStringList names;
+    Query q = isPg() ? query(QStringLiteral(
+                           "select table_name from information_schema.tables "
+                           "where table_schema = current_schema() order by table_name"))
+                     : query(QStringLiteral("select name from sqlite_master "
+                                            "where type in ('table','view') "
+                                            "and name not like 'sqlite_%' order by name"));
+    while (q.next())
+        names << q.text(0).toLower();
+    return names;
+}
+
+bool Db::hasTable(const QString &table) { return tableNames().contains(table.toLower()); }
+
+QStringList Db::columnNames(const QString &table)
+{
+    QStringList names;
+    if (isPg()) {
+        Query q = query(QStringLiteral("select column_name from information_schema.columns "
+                                       "where table_schema = current_schema() and table_name = ? "
+                                       "order by ordinal_position"),
+                        {table.toLower()});
+        while (q.next())
+            names << q.text(0);
+    } else {
+        // pragma_table_info takes the table name as a bound value.
+        Query q = query(QStringLiteral("select name from pragma_table_info(?) order by cid"),
+                        {table});
+        while (q.next())
+            names << q.text(0);
+    }
+    return names;
+}
+
+QString Db::sqlMonth(const QString &dateExpr) const
+{
+    return isPg() ? QStringLiteral("to_char(%1, 'YYYY-MM')").arg(dateExpr)
+                  : QStringLiteral("substr(%1, 1, 7)").arg(dateExpr);
+}
+
+QString Db::sqlDate(const QString &expr) const
+{
+    return isPg() ? QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(expr)
+                  : QStringLiteral("substr(%1, 1, 10)").arg(expr);
+}
+
+QString Db::sqlNow() const
+{
+    return isPg() ? QStringLiteral("LOCALTIMESTAMP(0)")
+                  : QStringLiteral("datetime('now','localtime')");
+}
+
+QString Db::sqlToNumber(const QString &expr) const
+{
+    return isPg() ? QStringLiteral("cast(%1 as double precision)").arg(expr)
+                  : QStringLiteral("cast(%1 as real)").arg(expr);
+}
+
+Db::Transaction::Transaction(Db &db) : db_(db)
+{
+    if (db_.depth_ == 0) {
+        db_.rollbackOnly_ = false;
+        // IMMEDIATE takes SQLite's write lock now, so keys read inside stay ours until commit.
+        db_.execRaw(db_.isPg() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ++db_.depth_;
+}
+
+void Db::Transaction::commit()
+{
+    if (done_)
+        return;
+    done_ = true;
+    --db_.depth_;
+    if (db_.depth_ > 0)
+        return;
+    if (db_.rollbackOnly_) {
+        db_.execRaw(QStringLiteral("ROLLBACK"));
+        throw DbError(QStringLiteral("COMMIT"),
+                      QStringLiteral("an inner step failed; the whole action was undone"));
+    }
+    try {
+        db_.execRaw(QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+Db::Transaction::~Transaction()
+{
+    if (done_)
+        return;
+    --db_.depth_;
+    if (db_.depth_ > 0) {
+        db_.rollbackOnly_ = true;
+        return;
+    }
+    QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
+}
+
+} // namespace vorda

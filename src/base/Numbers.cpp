@@ -1,0 +1,358 @@
+#include "base/Numbers.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace vorda {
+
+namespace {
+
+// |value| rounded half away from zero at `decimals`, as decimal digit strings: the integer part
+// (no leading zeros, "0" when zero) and exactly `decimals` fraction digits.
+struct Decimal {
+    QString intPart;
+    QString fracPart;
+    bool isZero() const
+    {
+        for (QChar c : intPart + fracPart)
+            if (c != QLatin1Char('0'))
+                return false;
+        return true;
+    }
+};
+
+Decimal roundDecimal(double value, int decimals)
+{
+    Decimal out;
+    const double a = std::fabs(value);
+    if (!std::isfinite(a) || a == 0.0) {
+        out.intPart = QStringLiteral("0");
+        out.fracPart = QString(decimals, QLatin1Char('0'));
+        return out;
+    }
+    // 15 significant digits: the precision a double holds for certain.
+    const QString e = QString::number(a, 'e', 14); // d.dddddddddddddde±XX
+    const int ePos = e.indexOf(QLatin1Char('e'));
+    QString digits = e.left(1) + e.mid(2, ePos - 2);
+    const int exponent = e.mid(ePos + 1).toInt();
+    // digits[i] has weight 10^(exponent - i). Keep those with weight >= 10^-decimals.
+    int point = exponent + 1; // digits before the decimal point
+    if (point < 0) {
+        digits = QString(-point, QLatin1Char('0')) + digits;
+        point = 0;
+    }
+    const int keep = point + decimals;
+    if (digits.size() < keep + 1)
+        digits += QString(keep + 1 - digits.size(), QLatin1Char('0'));
+    const bool roundUp = digits.at(keep) >= QLatin1Char('5');
+    QString kept = digits.left(keep);
+    if (roundUp) {
+        int i = kept.size() - 1;
+        for (; i >= 0; --i) {
+            if (kept[i] == QLatin1Char('9')) {
+                kept[i] = QLatin1Char('0');
+            } else {
+                kept[i] = QChar(kept[i].unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0) {
+            kept.prepend(QLatin1Char('1'));
+            ++point;
+        }
+    }
+    out.intPart = kept.left(point);
+    out.fracPart = kept.mid(point);
+    while (out.intPart.size() > 1 && out.intPart.startsWith(QLatin1Char('0')))
+        out.intPart.remove(0, 1);
+    if (out.intPart.isEmpty())
+        out.intPart = QStringLiteral("0");
+    return out;
+}
+
+struct MaskSection {
+    QString prefix;
+    QString suffix;
+    bool thousands = false;
+    int minInt = 0;
+    int minFrac = 0;
+    int maxFrac = 0;
+};
+
+bool isDigitChar(QChar c)
+{
+    return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',')
+           || c == QLatin1Char('.');
+}
+
+// Splits a mask on ';' outside quotes.
+QStringList maskSections(const QString &mask)
+{
+    QStringList out;
+    QString cur;
+    QChar quote;
+    for (QChar c : mask) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            out << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    out << cur;
+    return out;
+}
+
+QString unquote(const QString &s)
+{
+    QString out;
+    QChar quote;
+    for (QChar c : s) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+MaskSection parseSection(const QString &section)
+{
+    MaskSection m;
+    int first = -1, last = -1;
+    QChar quote;
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            continue;
+        }
+        if (isDigitChar(c)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0) {
+        m.prefix = unquote(section);
+        return m;
+    }
+    m.prefix = unquote(section.left(first));
+    m.suffix = unquote(section.mid(last + 1));
+    const QString core = section.mid(first, last - first + 1);
+    const int dot = core.indexOf(QLatin1Char('.'));
+    const QString intPart = dot < 0 ? core : core.left(dot);
+    const QString fracPart = dot < 0 ? QString() : core.mid(dot + 1);
+    m.thousands = core.contains(QLatin1Char(','));
+    m.minInt = int(intPart.count(QLatin1Char('0')));
+    for (int i = 0; i < fracPart.size(); ++i) {
+        if (fracPart[i] == QLatin1Char('0')) {
+            m.minFrac = i + 1;
+            m.maxFrac = i + 1;
+        } else if (fracPart[i] == QLatin1Char('#')) {
+            m.maxFrac = i + 1;
+        }
+    }
+    return m;
+}
+
+QString groupThousands(const QString &digits)
+{
+    QString out;
+    const int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits[i];
+    }
+    return out;
+}
+
+} // namespace
+
+double StrToNum(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty()) {
+        if (ok)
+            *ok = true;
+        return 0.0;
+    }
+    bool good = false;
+    const double d = t.toDouble(&good);
+    if (ok)
+        *ok = good && std::isfinite(d);
+    return good && std::isfinite(d) ? d : 0.0;
+}
+
+double RoundTo(double value, int decimals)
+{
+    const Decimal d = roundDecimal(value, decimals);
+    const QString s = d.intPart + (decimals > 0 ? QStringLiteral(".") + d.fracPart : QString());
+    const double r = s.toDouble();
+    return (value < 0 && r != 0.0) ? -r : r;
+}
+
+int MaskDecimals(const QString &mask)
+{
+    return parseSection(maskSections(mask).value(0)).maxFrac;
+}
+
+QString FormatFloat(const QString &mask, double value)
+{
+    if (std::isnan(value))
+        value = 0.0;
+    const QStringList sections = maskSections(mask);
+    const bool negative = value < 0;
+    const bool useNegSection = negative && sections.size() > 1 && !sections.at(1).isEmpty();
+    const MaskSection m = parseSection(useNegSection ? sections.at(1) : sections.at(0));
+
+    const Decimal d = roundDecimal(value, m.maxFrac);
+    QString intDigits = d.intPart == QLatin1String("0") ? QString() : d.intPart;
+    if (intDigits.size() < m.minInt)
+        intDigits = QString(m.minInt - intDigits.size(), QLatin1Char('0')) + intDigits;
+    QString frac = d.fracPart;
+    while (frac.size() > m.minFrac && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    if (m.thousands)
+        intDigits = groupThousands(intDigits);
+
+    QString body = intDigits;
+    if (!frac.isEmpty())
+        body += QLatin1Char('.') + frac;
+    QString out = m.prefix + body + m.suffix;
+    if (negative && !useNegSection && !d.isZero())
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+QString FloatToStr(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    if (value == 0.0)
+        return QStringLiteral("0");
+    const double a = std::fabs(value);
+    if (a >= 1e-5 && a < 1e15) {
+        const Decimal d = roundDecimal(value, 15);
+        // Keep 15 significant digits only.
+        QString all = d.intPart == QLatin1String("0") ? QString() : d.intPart;
+        QString frac = d.fracPart;
+        const int significantInt = int(all.size());
+        if (significantInt >= 15) {
+            frac.clear();
+        } else {
+            // Leading zeros of the fraction do not count when there is no integer part.
+            int lead = 0;
+            if (significantInt == 0)
+                while (lead < frac.size() && frac[lead] == QLatin1Char('0'))
+                    ++lead;
+            const int keep = lead + 15 - significantInt;
+            if (frac.size() > keep) {
+                // Round the 15-digit form again at its last kept digit.
+                const Decimal r = roundDecimal(value, keep);
+                all = r.intPart == QLatin1String("0") ? QString() : r.intPart;
+                frac = r.fracPart;
+            }
+        }
+        while (frac.endsWith(QLatin1Char('0')))
+            frac.chop(1);
+        QString out = all.isEmpty() ? QStringLiteral("0") : all;
+        if (!frac.isEmpty())
+            out += QLatin1Char('.') + frac;
+        if (value < 0 && out != QLatin1String("0"))
+            out.prepend(QLatin1Char('-'));
+        return out;
+    }
+    return QString::number(value, 'g', 15).toUpper().replace(QLatin1String("E+"),
+                                                             QLatin1String("E"));
+}
+
+std::optional<Rgb> ColorFromText(const QString &text)
+{
+    static const QHash<QString, Rgb> named = {
+        {QStringLiteral("clblack"), Rgb{0, 0, 0}},
+        {QStringLiteral("clmaroon"), Rgb{128, 0, 0}},
+        {QStringLiteral("clgreen"), Rgb{0, 128, 0}},
+        {QStringLiteral("clolive"), Rgb{128, 128, 0}},
+        {QStringLiteral("clnavy"), Rgb{0, 0, 128}},
+        {QStringLiteral("clpurple"), Rgb{128, 0, 128}},
+        {QStringLiteral("clteal"), Rgb{0, 128, 128}},
+        {QStringLiteral("clgray"), Rgb{128, 128, 128}},
+        {QStringLiteral("clsilver"), Rgb{192, 192, 192}},
+        {QStringLiteral("clred"), Rgb{255, 0, 0}},
+        {QStringLiteral("cllime"), Rgb{0, 255, 0}},
+        {QStringLiteral("clyellow"), Rgb{255, 255, 0}},
+        {QStringLiteral("clblue"), Rgb{0, 0, 255}},
+        {QStringLiteral("clfuchsia"), Rgb{255, 0, 255}},
+        {QStringLiteral("claqua"), Rgb{0, 255, 255}},
+        {QStringLiteral("clwhite"), Rgb{255, 255, 255}},
+        {QStringLiteral("clltgray"), Rgb{192, 192, 192}},
+        {QStringLiteral("cldkgray"), Rgb{128, 128, 128}},
+        {QStringLiteral("clmoneygreen"), Rgb{192, 220, 192}},
+        {QStringLiteral("clskyblue"), Rgb{166, 202, 240}},
+        {QStringLiteral("clcream"), Rgb{255, 251, 240}},
+        {QStringLiteral("clmedgray"), Rgb{160, 160, 164}},
+        // System colours, as the classic desktop scheme paints them.
+        {QStringLiteral("clbtnface"), Rgb{240, 240, 240}},
+        {QStringLiteral("clwindow"), Rgb{255, 255, 255}},
+        {QStringLiteral("clwindowtext"), Rgb{0, 0, 0}},
+        {QStringLiteral("clbtntext"), Rgb{0, 0, 0}},
+        {QStringLiteral("clhighlight"), Rgb{0, 120, 215}},
+        {QStringLiteral("clhighlighttext"), Rgb{255, 255, 255}},
+        {QStringLiteral("clinfobk"), Rgb{255, 255, 225}},
+        {QStringLiteral("clinfotext"), Rgb{0, 0, 0}},
+        {QStringLiteral("clgraytext"), Rgb{109, 109, 109}},
+        {QStringLiteral("clbtnshadow"), Rgb{160, 160, 160}},
+        {QStringLiteral("clbtnhighlight"), Rgb{255, 255, 255}},
+        {QStringLiteral("clmenu"), Rgb{240, 240, 240}},
+        {QStringLiteral("clmenutext"), Rgb{0, 0, 0}},
+        {QStringLiteral("clactivecaption"), Rgb{153, 180, 209}},
+        {QStringLiteral("clinactivecaption"), Rgb{191, 205, 219}},
+        {QStringLiteral("clcaptiontext"), Rgb{0, 0, 0}},
+        {QStringLiteral("clappworkspace"), Rgb{171, 171, 171}},
+        {QStringLiteral("clbackground"), Rgb{0, 0, 0}},
+        {QStringLiteral("clwindowframe"), Rgb{100, 100, 100}},
+        {QStringLiteral("cl3ddkshadow"), Rgb{105, 105, 105}},
+        {QStringLiteral("cl3dlight"), Rgb{227, 227, 227}},
+    };
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const auto it = named.constFind(t.toLower());
+    if (it != named.constEnd())
+        return it.value();
+    bool ok = false;
+    qlonglong n = 0;
+    if (t.startsWith(QLatin1Char('$')))
+        n = t.mid(1).toLongLong(&ok, 16);
+    else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        n = t.mid(2).toLongLong(&ok, 16);
+    else
+        n = t.toLongLong(&ok, 10);
+    if (!ok || n < 0 || n > 0xFFFFFFFFLL)
+        return std::nullopt;
+    // TColor keeps red in the low byte: $00BBGGRR.
+    const int r = int(n & 0xFF), g = int((n >> 8) & 0xFF), b = int((n >> 16) & 0xFF);
+    return Rgb{r, g, b};
+}
+
+} // namespace vorda

@@ -1,0 +1,103 @@
+#include "base/SqlValues.h"
+
+namespace vorda {
+
+namespace {
+
+QString joinWhere(const QString &table, const QString &where)
+{
+    return table + QLatin1Char(' ') + where;
+}
+
+} // namespace
+
+QString GetFieldValue(Db &db, const QString &table, const QString &field, const QString &where,
+                      const Params &params)
+{
+    return db.scalarText(QStringLiteral("select ") + field + QStringLiteral(" as FFF from ")
+                             + joinWhere(table, where),
+                         params);
+}
+
+QString GetNextID(Db &db, const QString &table, const QString &field, const QString &where,
+                  const Params &params)
+{
+    if (db.inTransaction())
+        db.lockTable(table);
+    const QString sql = QStringLiteral("select max(") + field + QStringLiteral(") as ") + field
+                        + QStringLiteral(" from ") + joinWhere(table, where);
+    const QString max = db.scalarText(sql, params).trimmed();
+    if (max.isEmpty())
+        return QStringLiteral("1");
+    bool ok = false;
+    const qlonglong n = max.toLongLong(&ok);
+    if (!ok)
+        throw DbError(sql, QStringLiteral("'") + max + QStringLiteral("' is not a valid integer value"));
+    return QString::number(n + 1);
+}
+
+int GetRecordCount(Db &db, const QString &table, const QString &field, const QString &where,
+                   const Params &params)
+{
+    return db
+        .scalar(QStringLiteral("select count(") + field + QStringLiteral(") as ") + field
+                    + QStringLiteral(" from ") + joinWhere(table, where),
+                params)
+        .toInt();
+}
+
+QString GetSQLValue(Db &db, const QString &sql, const Params &params)
+{
+    return db.scalarText(sql, params);
+}
+
+QString GetGridSettingList(Db &db, const QString &gridKey, const QString &settingsTable,
+                           const QString &column)
+{
+    Query q = db.query(QStringLiteral("select ") + column + QStringLiteral(" from ") + settingsTable
+                           + QStringLiteral(" where ftablename=? and fhide=0 order by findex asc"),
+                       {gridKey});
+    QStringList values;
+    while (q.next())
+        values << q.text(0);
+    return values.join(QLatin1Char(','));
+}
+
+QString GetDatasetFieldNames(const Query &dataset) { return dataset.fieldNames().join(QLatin1Char(',')); }
+
+QStringList SplitString(const QString &text, QChar delimiter)
+{
+    QStringList out;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        const qsizetype p = rest.indexOf(delimiter);
+        if (p < 0) {
+            out << rest;
+            rest.clear();
+        } else {
+            out << rest.left(p);
+            rest = rest.mid(p + 1);
+        }
+    }
+    return out;
+}
+
+QStringList SplitByComma(const QString &text) { return SplitString(text, QLatin1Char(',')); }
+
+QStringList SplitBySpace(const QString &text)
+{
+    QStringList out;
+    QString rest = text;
+    for (;;) {
+        const qsizetype p = rest.indexOf(QLatin1Char(' '));
+        if (p < 0) {
+            out << rest;
+            break;
+        }
+        out << rest.left(p).trimmed();
+        rest = rest.mid(p + 1).trimmed();
+    }
+    return out;
+}
+
+} // namespace vorda

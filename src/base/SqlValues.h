@@ -1,0 +1,47 @@
+#pragma once
+// Single values, new keys and counts read from the database in one call each, and the text
+// splitters used by searches and specification parsing.
+//
+// Table, field and expression arguments are program constants. The where argument is a complete
+// clause with its keyword (" where FType=? and fcs=?") or empty; its values travel in `params`
+// and are bound, never spliced into the text.
+
+#include "base/Db.h"
+
+#include <QStringList>
+
+namespace vorda {
+
+// Text of `field` (any select-list expression) of the first row; "" for no row or NULL.
+QString GetFieldValue(Db &db, const QString &table, const QString &field, const QString &where,
+                      const Params &params = {});
+
+// The next key of an integer key column: max + 1, "1" when no row matches `where`.
+// Call it inside the transaction that inserts the row: the table is locked for writers until
+// that transaction ends, so two workstations never take the same key. Throws DbError when the
+// stored maximum is not an integer.
+QString GetNextID(Db &db, const QString &table, const QString &field, const QString &where,
+                  const Params &params = {});
+
+// count(field) of the rows matching `where`.
+int GetRecordCount(Db &db, const QString &table, const QString &field, const QString &where,
+                   const Params &params = {});
+
+// First column of the first row of a complete statement; "" for no row or NULL.
+QString GetSQLValue(Db &db, const QString &sql, const Params &params = {});
+
+// One column of the visible settings rows of a grid, in order, joined with ",".
+QString GetGridSettingList(Db &db, const QString &gridKey, const QString &settingsTable,
+                           const QString &column);
+
+// Field names of a result, joined with ",".
+QString GetDatasetFieldNames(const Query &dataset);
+
+// Pieces between delimiters, untrimmed; an empty text gives no piece, a trailing delimiter
+// adds no empty last piece, empty pieces elsewhere stay.
+QStringList SplitString(const QString &text, QChar delimiter);
+QStringList SplitByComma(const QString &text);
+// Blank-separated words; runs of blanks collapse. An empty text gives one empty entry.
+QStringList SplitBySpace(const QString &text);
+
+} // namespace vorda

@@ -1,0 +1,93 @@
+#pragma once
+// Every message box of the system goes through Msg, with the caption "衡舟科技".
+// Tests install a Script: it records each message and answers questions from its queue instead
+// of showing a window, so no test ever waits on a modal box.
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+class QWidget;
+
+namespace vorda {
+
+class Msg {
+public:
+    enum class Kind { Info, Warning, Error, Question };
+
+    struct Record {
+        Kind kind;
+        QString text;
+    };
+
+    static QString caption();
+
+    static void info(const QString &text, QWidget *parent = nullptr);
+    static void warning(const QString &text, QWidget *parent = nullptr);
+    static void error(const QString &text, QWidget *parent = nullptr);
+    // Yes/No question; anything but Yes is false.
+    static bool ask(const QString &text, QWidget *parent = nullptr);
+
+    // Answers and records in place of the boxes while it lives.
+    class Script {
+    public:
+        Script();
+        ~Script();
+        Script(const Script &) = delete;
+        Script &operator=(const Script &) = delete;
+
+        // Answers for the coming questions, in order. A question with no answer queued is
+        // answered No and counted in unanswered().
+        void answer(bool yes) { answers_.push_back(yes); }
+        const std::vector<Record> &records() const { return records_; }
+        QStringList texts() const;
+        QString lastText() const;
+        int unanswered() const { return unanswered_; }
+        void clear() { records_.clear(); }
+
+    private:
+        friend class Msg;
+        std::deque<bool> answers_;
+        std::vector<Record> records_;
+        int unanswered_ = 0;
+        Script *previous_ = nullptr;
+    };
+
+private:
+    static bool show(Kind kind, const QString &text, QWidget *parent);
+};
+
+// Open and save dialogs go through this hook so that tests can supply the paths.
+class FileDialogs {
+public:
+    // "" when the user cancels.
+    static QString getSaveFileName(QWidget *parent, const QString &title, const QString &dir,
+                                   const QString &filter);
+    static QString getOpenFileName(QWidget *parent, const QString &title, const QString &dir,
+                                   const QString &filter);
+    static QString getExistingDirectory(QWidget *parent, const QString &title, const QString &dir);
+
+    // While it lives, the dialogs return the queued paths ("" for a cancel) and record their titles.
+    class Script {
+    public:
+        Script();
+        ~Script();
+        Script(const Script &) = delete;
+        Script &operator=(const Script &) = delete;
+        void answer(const QString &path) { answers_.push_back(path); }
+        const QStringList &titles() const { return titles_; }
+
+    private:
+        friend class FileDialogs;
+        std::deque<QString> answers_;
+        QStringList titles_;
+        Script *previous_ = nullptr;
+    };
+
+private:
+    static bool scripted(const QString &title, QString *path);
+};
+
+} // namespace vorda

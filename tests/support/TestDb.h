@@ -1,0 +1,61 @@
+#pragma once
+// Test fixtures: a throw-away database on the engine under test, a temporary program folder.
+//
+// VORDA_TEST_ENGINE=pg selects PostgreSQL; VORDA_TEST_PG then holds the description of a server
+// (e.g. "host=/tmp/pg port=5432 user=postgres dbname=postgres") on which each TestDatabase
+// creates a database of its own and drops it at the end. Otherwise each TestDatabase is a
+// SQLite file in a temporary folder.
+
+#include "base/Db.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vorda::test {
+
+bool testingPostgres();
+
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    // A new connection to this database.
+    std::unique_ptr<Db> connect() const;
+    // What setting.ini [DATA] PATH would hold for this database.
+    QString description() const { return description_; }
+
+private:
+    QTemporaryDir dir_;
+    QString pgName_;
+    QString description_;
+};
+
+// A temporary program folder: VORDA_HOME points at it while it lives.
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    QString path() const; // with a trailing "/"
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+    bool hadPrevious_;
+};
+
+// A fixture with an empty database on the engine under test.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<TestDatabase> database;
+    std::unique_ptr<Db> db;
+};
+
+} // namespace vorda::test
