@@ -87,3 +87,15 @@ void DbTest::TearDown()
 }
 
 } // namespace vorda::test
+
+#include "db/Schema.h"
+
+namespace vorda::test {
+
+void SchemaDbTest::SetUp()
+{
+    DbTest::SetUp();
+    CreateDatabase(*db);
+}
+
+} // namespace vorda::test

@@ -59,3 +59,13 @@ protected:
 };
 
 } // namespace vorda::test
+
+namespace vorda::test {
+
+// A fixture with a freshly created database (every table and shipped row) on the engine under test.
+class SchemaDbTest : public DbTest {
+protected:
+    void SetUp() override;
+};
+
+} // namespace vorda::test

@@ -1,0 +1,7 @@
+#include "base/Password.h"
+
+namespace vorda {
+
+QString PasswordDigest(const QString &) { return QString(); } // placeholder
+
+} // namespace vorda
