@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace vorda {
 
@@ -34,6 +35,56 @@ QString withoutPassword(const QString &conninfo)
     QString out = conninfo;
     out.remove(QRegularExpression(QStringLiteral("\\s*password\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S*)")));
     return out.trimmed();
+}
+
+// The pieces of a PostgreSQL description ("postgresql://user@host:port/db?sslmode=…" or libpq
+// keywords "host=… port=… dbname=…") as QPSQL takes them.
+void applyPostgresDescription(QSqlDatabase &db, const QString &description)
+{
+    QStringList options;
+    auto take = [&](const QString &key, const QString &value) {
+        if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
+            db.setHostName(value);
+        else if (key == QLatin1String("port"))
+            db.setPort(value.toInt());
+        else if (key == QLatin1String("user"))
+            db.setUserName(value);
+        else if (key == QLatin1String("password"))
+            db.setPassword(value);
+        else if (key == QLatin1String("dbname"))
+            db.setDatabaseName(value);
+        else
+            options << key + QLatin1Char('=') + value;
+    };
+    if (description.startsWith(QLatin1String("postgresql://"))
+        || description.startsWith(QLatin1String("postgres://"))) {
+        const QUrl url(description);
+        if (!url.host().isEmpty())
+            take(QStringLiteral("host"), url.host());
+        if (url.port() > 0)
+            take(QStringLiteral("port"), QString::number(url.port()));
+        if (!url.userName().isEmpty())
+            take(QStringLiteral("user"), url.userName());
+        if (!url.password().isEmpty())
+            take(QStringLiteral("password"), url.password());
+        const QString path = url.path().mid(1);
+        if (!path.isEmpty())
+            take(QStringLiteral("dbname"), path);
+        for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+            take(item.first, item.second);
+    } else {
+        // key=value pairs separated by blanks; a value may be quoted with single quotes.
+        static const QRegularExpression pair(
+            QStringLiteral("(\\w+)\\s*=\\s*('((?:[^'\\\\]|\\\\.)*)'|\\S*)"));
+        auto it = pair.globalMatch(description);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            QString value = m.captured(3).isNull() ? m.captured(2) : m.captured(3);
+            value.replace(QStringLiteral("\\'"), QStringLiteral("'"));
+            take(m.captured(1).toLower(), value);
+        }
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
 } // namespace
@@ -152,9 +203,7 @@ std::unique_ptr<Db> Db::openPostgres(const QString &conninfo)
     std::unique_ptr<Db> db(
         new Db(Engine::PostgreSQL, nextConnectionName(), withoutPassword(conninfo.trimmed())));
     db->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->connectionName_);
-    // QPSQL takes the libpq keywords as connect options; a URI goes in as "dbname", which libpq
-    // expands into a full connection string.
-    db->db_.setDatabaseName(conninfo.trimmed());
+    applyPostgresDescription(db->db_, conninfo.trimmed());
     if (!db->db_.open())
         throw DbError(QStringLiteral("open ") + db->description_, db->db_.lastError().text());
     db->execRaw(QStringLiteral("SET client_min_messages = warning"));
@@ -178,8 +227,17 @@ void Db::execRaw(const QString &sql)
 
 QSqlQuery Db::prepare(const QString &sql, const Params &params)
 {
+    if (observer_)
+        observer_(sql);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
+    // A statement without values runs as it is: PostgreSQL cannot prepare DDL and utility
+    // statements, and there is nothing to bind.
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            throw DbError(sql, q.lastError().text());
+        return q;
+    }
     if (!q.prepare(sql))
         throw DbError(sql, q.lastError().text());
     for (int i = 0; i < params.size(); ++i)

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -93,6 +94,13 @@ public:
 
     bool inTransaction() const { return depth_ > 0; }
 
+    // Sees the text of every statement before it runs (tests use it to prove that no typed
+    // value ever becomes statement text).
+    void setStatementObserver(std::function<void(const QString &sql)> observer)
+    {
+        observer_ = std::move(observer);
+    }
+
     // Serialises writers of one table for the rest of the current transaction. SQLite's
     // BEGIN IMMEDIATE already holds the database's write lock; PostgreSQL takes a
     // transaction-scoped advisory lock named after the table.
@@ -126,6 +134,7 @@ private:
     QSqlDatabase db_;
     int depth_ = 0;
     bool rollbackOnly_ = false;
+    std::function<void(const QString &)> observer_;
 };
 
 // One writing user action. Rolls back unless commit() was called. Nested scopes join the

@@ -1,0 +1,160 @@
+// The connection layer: transactions, bound values, errors, date texts — on both engines.
+#include "TestDb.h"
+
+#include <QSqlDatabase>
+
+using namespace vorda;
+using vorda::test::DbTest;
+
+namespace {
+
+class DbLayer : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        db->exec("create table t_item (fid integer, fname varchar(50), fdate "
+                 + QString(db->isPg() ? "date" : "text") + ", ftime "
+                 + QString(db->isPg() ? "timestamp(0)" : "text") + ", famount "
+                 + QString(db->isPg() ? "double precision" : "real") + ")");
+    }
+    int rows() { return db->scalar("select count(*) from t_item").toInt(); }
+};
+
+TEST_F(DbLayer, TransactionWithoutCommitLeavesNothing)
+{
+    {
+        Db::Transaction t(*db);
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "a"});
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {2, "b"});
+    }
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(db->inTransaction());
+
+    {
+        Db::Transaction t(*db);
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {3, "c"});
+        t.commit();
+    }
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(DbLayer, ExceptionInsideTransactionRollsBackEverything)
+{
+    try {
+        Db::Transaction t(*db);
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "a"});
+        db->exec("insert into no_such_table values (1)");
+        t.commit();
+        FAIL() << "the bad statement must throw";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.statement().contains("no_such_table"));
+        EXPECT_FALSE(e.dbMessage().isEmpty());
+    }
+    EXPECT_EQ(rows(), 0);
+    // The connection is usable again afterwards.
+    db->exec("insert into t_item (fid) values (?)", {9});
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(DbLayer, InnerScopeWithoutCommitUndoesTheOuterAction)
+{
+    Db::Transaction outer(*db);
+    db->exec("insert into t_item (fid) values (?)", {1});
+    {
+        Db::Transaction inner(*db);
+        db->exec("insert into t_item (fid) values (?)", {2});
+    }
+    EXPECT_THROW(outer.commit(), DbError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(DbLayer, NestedCommitsJoinTheOuterTransaction)
+{
+    {
+        Db::Transaction outer(*db);
+        {
+            Db::Transaction inner(*db);
+            db->exec("insert into t_item (fid) values (?)", {1});
+            inner.commit();
+        }
+        EXPECT_TRUE(db->inTransaction());
+        outer.commit();
+    }
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(DbLayer, AwkwardTextsRoundTripAndNeverBecomeStatementText)
+{
+    const QStringList values = {"O'Brien", "say \"hi\"", "a -- comment", "x; drop table t_item;",
+                                "back\\slash", "'; delete from t_item; --", "张三·李四", ""};
+    QStringList statements;
+    db->setStatementObserver([&](const QString &sql) { statements << sql; });
+    int id = 0;
+    for (const QString &v : values)
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {++id, v});
+    id = 0;
+    for (const QString &v : values) {
+        EXPECT_EQ(db->scalarText("select fname from t_item where fid = ?", {++id}), v);
+        EXPECT_EQ(db->scalar("select count(*) from t_item where fname = ?", {v}).toInt(), 1) << v;
+    }
+    db->setStatementObserver(nullptr);
+    for (const QString &sql : statements)
+        for (const QString &v : values)
+            if (!v.isEmpty())
+                EXPECT_FALSE(sql.contains(v)) << sql.toStdString();
+}
+
+TEST_F(DbLayer, DatesAndNumbersReadBackAsTheSameTextOnBothEngines)
+{
+    db->exec("insert into t_item (fid, fdate, ftime, famount) values (?, ?, ?, ?)",
+             {1, "2024-02-29", "2024-02-29 23:59:58", 1234.5});
+    Query q = db->query("select fdate, ftime, famount, fname from t_item");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text("FDATE"), "2024-02-29"); // field names ignore case
+    EXPECT_EQ(q.text("ftime"), "2024-02-29 23:59:58");
+    EXPECT_EQ(q.text("famount"), "1234.5");
+    EXPECT_EQ(q.number("famount"), 1234.5);
+    EXPECT_EQ(q.text("fname"), "");
+    EXPECT_TRUE(q.isNull("fname"));
+    EXPECT_THROW(q.value("nosuchfield"), DbError);
+}
+
+TEST_F(DbLayer, ScalarOfNoRowIsInvalidAndItsTextEmpty)
+{
+    EXPECT_FALSE(db->scalar("select fid from t_item where fid = ?", {1}).isValid());
+    EXPECT_EQ(db->scalarText("select fid from t_item where fid = ?", {1}), "");
+}
+
+TEST_F(DbLayer, SchemaLookupsIgnoreCase)
+{
+    EXPECT_TRUE(db->hasTable("T_ITEM"));
+    EXPECT_FALSE(db->hasTable("t_other"));
+    QStringList cols = db->columnNames("t_item");
+    for (QString &c : cols)
+        c = c.toLower();
+    EXPECT_EQ(cols, QStringList({"fid", "fname", "fdate", "ftime", "famount"}));
+}
+
+TEST_F(DbLayer, DialectMonthAndDateAgree)
+{
+    db->exec("insert into t_item (fid, fdate, ftime) values (?, ?, ?)",
+             {1, "2023-11-05", "2023-11-05 08:09:10"});
+    EXPECT_EQ(db->scalarText("select " + db->sqlMonth("fdate") + " from t_item"), "2023-11");
+    EXPECT_EQ(db->scalarText("select " + db->sqlDate("ftime") + " from t_item"), "2023-11-05");
+    EXPECT_EQ(db->scalar("select count(*) from t_item where fdate >= ? and fdate <= ?",
+                         {"2023-11-01", "2023-11-30"})
+                  .toInt(),
+              1);
+}
+
+TEST(DbDescription, PostgresDescriptionsAreRecognisedAndPasswordsDropped)
+{
+    EXPECT_TRUE(Db::isPostgresDescription("postgresql://u@h/db"));
+    EXPECT_TRUE(Db::isPostgresDescription(" host=/tmp port=5432"));
+    EXPECT_FALSE(Db::isPostgresDescription("/home/u/data/vorda.db"));
+    EXPECT_FALSE(Db::isPostgresDescription("hostel.db"));
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// Single values, next keys, counts and the splitters, on both engines.
+#include "base/SqlValues.h"
+#include "TestDb.h"
+
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+
+using namespace vorda;
+using vorda::test::DbTest;
+using vorda::test::TestDatabase;
+
+namespace {
+
+class SqlValues : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        db->exec("create table t_product (FModelID integer, FType integer, FName varchar(50), "
+                 "FCode varchar(20))");
+        db->exec("create table picxgridsetting (ftablename varchar(50), ffieldname varchar(50), "
+                 "fshowname varchar(50), findex integer, fhide integer)");
+    }
+    void addProduct(int id, int type, const QVariant &name)
+    {
+        db->exec("insert into t_product (FModelID, FType, FName) values (?, ?, ?)",
+                 {id, type, name});
+    }
+};
+
+TEST_F(SqlValues, NextIdIsMaxPlusOneWithoutReusingGaps)
+{
+    EXPECT_EQ(GetNextID(*db, "t_product", "FModelID", ""), "1");
+    addProduct(1, 1, "a");
+    addProduct(2, 1, "b");
+    addProduct(7, 2, "c");
+    EXPECT_EQ(GetNextID(*db, "t_product", "FModelID", ""), "8");
+    EXPECT_EQ(GetNextID(*db, "t_product", "FModelID", " where FType=?", {1}), "3");
+    // A clause that matches nothing gives "1" even when the table has rows.
+    EXPECT_EQ(GetNextID(*db, "t_product", "FModelID", "where FType=?", {99}), "1");
+}
+
+TEST_F(SqlValues, NextIdOfANonIntegerKeyFailsAndWritesNothing)
+{
+    db->exec("create table t_text (FKey varchar(10))");
+    db->exec("insert into t_text values (?)", {"A12"});
+    EXPECT_THROW(GetNextID(*db, "t_text", "FKey", ""), DbError);
+}
+
+TEST_F(SqlValues, FieldValueNullAndNoRowBothGiveEmptyText)
+{
+    addProduct(1, 1, QVariant());
+    addProduct(2, 1, "扳手");
+    struct Case {
+        const char *field;
+        const char *where;
+        Params params;
+        QString expected;
+    } cases[] = {
+        {"FName", " where FModelID=?", {1}, ""},
+        {"FName", " where FModelID=?", {2}, "扳手"},
+        {"FName", " where FModelID=?", {3}, ""},
+        {"min(FModelID)", "", {}, "1"},
+        {"FName || '-' || FType", " where FModelID=?", {2}, "扳手-1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetFieldValue(*db, "t_product", c.field, c.where, c.params), c.expected)
+            << c.field << c.where;
+}
+
+TEST_F(SqlValues, RecordCountAndSqlValue)
+{
+    EXPECT_EQ(GetRecordCount(*db, "t_product", "FModelID", ""), 0);
+    addProduct(1, 1, "a");
+    addProduct(2, 2, "b");
+    addProduct(3, 2, "c");
+    EXPECT_EQ(GetRecordCount(*db, "t_product", "FModelID", " where FType=?", {2}), 2);
+    EXPECT_EQ(GetSQLValue(*db, "select FName from t_product where FModelID=?", {3}), "c");
+    EXPECT_EQ(GetSQLValue(*db, "select FName from t_product where FModelID=?", {4}), "");
+}
+
+TEST_F(SqlValues, AwkwardValuesTravelBesideTheStatement)
+{
+    const QStringList awkward = {"'", "\"", "--", ";", "\\", "x' or '1'='1"};
+    QStringList statements;
+    db->setStatementObserver([&](const QString &sql) { statements << sql; });
+    int id = 0;
+    for (const QString &v : awkward) {
+        addProduct(++id, 1, v);
+        EXPECT_EQ(GetFieldValue(*db, "t_product", "FModelID", " where FName=?", {v}),
+                  QString::number(id));
+        EXPECT_EQ(GetRecordCount(*db, "t_product", "FModelID", " where FName=?", {v}), 1);
+        EXPECT_EQ(GetNextID(*db, "t_product", "FModelID", " where FName=?", {v}),
+                  QString::number(id + 1));
+        EXPECT_EQ(GetSQLValue(*db, "select FName from t_product where FModelID=?", {id}), v);
+        db->exec("insert into picxgridsetting values (?, ?, ?, ?, 0)", {v, "FName", v, id});
+        EXPECT_EQ(GetGridSettingList(*db, v, "picxGridsetting", "fshowname"), v);
+    }
+    db->setStatementObserver(nullptr);
+    for (const QString &sql : statements)
+        EXPECT_FALSE(sql.contains("'1'='1") || sql.contains("\\") || sql.contains(";"))
+            << sql.toStdString();
+}
+
+TEST_F(SqlValues, GridSettingListKeepsOrderAndSkipsHiddenRows)
+{
+    EXPECT_EQ(GetGridSettingList(*db, "送货单", "picxGridsetting", "ffieldname"), "");
+    const struct {
+        const char *field;
+        int index;
+        int hide;
+    } rows[] = {{"FQty", 3, 0}, {"FXinghao", 1, 0}, {"FMemo", 2, 1}, {"FPrice", 4, 0}};
+    for (const auto &r : rows)
+        db->exec("insert into picxgridsetting values (?, ?, ?, ?, ?)",
+                 {"送货单", r.field, r.field, r.index, r.hide});
+    db->exec("insert into picxgridsetting values (?, ?, ?, ?, ?)", {"其他", "FOther", "x", 1, 0});
+    EXPECT_EQ(GetGridSettingList(*db, "送货单", "picxGridsetting", "ffieldname"),
+              "FXinghao,FQty,FPrice");
+}
+
+TEST_F(SqlValues, DatasetFieldNamesInOrder)
+{
+    Query q = db->query("select FModelID, FName, FType from t_product");
+    EXPECT_EQ(GetDatasetFieldNames(q).toLower(), "fmodelid,fname,ftype");
+}
+
+// Two workstations saving into one table at the same moment never take the same key.
+TEST(SqlValuesConcurrency, TwoConnectionsNeverTakeTheSameKey)
+{
+    TestDatabase database;
+    {
+        auto setup = database.connect();
+        setup->exec("create table t_bill (FInterID integer, FWho integer)");
+    }
+    constexpr int perWorker = 40;
+    std::atomic<int> failures{0};
+    auto work = [&](int who) {
+        try {
+            auto db = database.connect();
+            for (int i = 0; i < perWorker; ++i) {
+                Db::Transaction t(*db);
+                const QString id = GetNextID(*db, "t_bill", "FInterID", "");
+                QThread::usleep(200); // widen the window between reading max and inserting
+                db->exec("insert into t_bill (FInterID, FWho) values (?, ?)", {id.toInt(), who});
+                t.commit();
+            }
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+            ++failures;
+        }
+    };
+    std::unique_ptr<QThread> a(QThread::create(work, 1));
+    std::unique_ptr<QThread> b(QThread::create(work, 2));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    ASSERT_EQ(failures.load(), 0);
+    auto db = database.connect();
+    EXPECT_EQ(db->scalar("select count(*) from t_bill").toInt(), 2 * perWorker);
+    EXPECT_EQ(db->scalar("select count(distinct FInterID) from t_bill").toInt(), 2 * perWorker);
+    EXPECT_EQ(db->scalar("select max(FInterID) from t_bill").toInt(), 2 * perWorker);
+}
+
+TEST(Splitters, CommaAndDelimiter)
+{
+    const struct {
+        QString text;
+        QStringList pieces;
+    } cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"a,,b", {"a", "", "b"}},
+        {"a,", {"a"}},
+        {",a", {"", "a"}},
+        {" a , b ", {" a ", " b "}},
+        {",", {""}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SplitByComma(c.text), c.pieces) << c.text.toStdString();
+    EXPECT_EQ(SplitString("10*20*30", '*'), QStringList({"10", "20", "30"}));
+    EXPECT_EQ(SplitString("10x20", '*'), QStringList({"10x20"}));
+}
+
+TEST(Splitters, Space)
+{
+    const struct {
+        QString text;
+        QStringList words;
+    } cases[] = {
+        {"ab cd", {"ab", "cd"}},
+        {"ab  cd ", {"ab", "cd"}},
+        {"ab ", {"ab", ""}},
+        {"", {""}},
+        {" ab", {"", "ab"}},
+        {"螺丝 M8  镀锌", {"螺丝", "M8", "镀锌"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SplitBySpace(c.text), c.words) << c.text.toStdString();
+}
+
+} // namespace
