@@ -1,9 +1,21 @@
 #pragma once
 #include "base/Db.h"
+#include "db/Catalogue.h"
 
 namespace vorda {
 
 // Creates every table, view, index and shipped row on an empty database, in one transaction.
+// Throws DbError when the database already holds tables of the system.
 void CreateDatabase(Db &db);
+
+// Creates one table of the catalogue with its indexes (the upgrade uses it for tables an older
+// database lacks).
+void CreateTableWithIndexes(Db &db, const TableDef &table);
+
+// After rows were written with explicit keys (max + 1) into a table whose key the database
+// otherwise assigns, moves the key generator past them so the next automatic key is fresh.
+// Call it in the same transaction. Nothing to do on SQLite, whose AUTOINCREMENT follows the
+// largest key. Only catalogue tables and their automatic key column are accepted.
+void ResyncIdentity(Db &db, const QString &table, const QString &keyColumn);
 
 } // namespace vorda

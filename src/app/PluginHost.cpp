@@ -1,0 +1,123 @@
+#include "app/PluginHost.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace vorda {
+
+namespace {
+
+const char16_t *textOrNull(const QString &text)
+{
+    return text.isEmpty() ? nullptr : reinterpret_cast<const char16_t *>(text.utf16());
+}
+
+void findFilesInto(const QString &folder, const QString &pattern, QStringList &list)
+{
+    const QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDir::Name);
+    QStringList subfolders;
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        if (entry.isDir())
+            subfolders << entry.absoluteFilePath();
+        else if (entry.fileName().contains(pattern, Qt::CaseInsensitive))
+            list << entry.absoluteFilePath();
+    }
+    for (const QString &sub : subfolders)
+        findFilesInto(sub, pattern, list);
+}
+
+} // namespace
+
+PluginHost::~PluginHost()
+{
+    UnloadPlugins();
+}
+
+QString PluginHost::libraryPattern()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral(".dll");
+#elif defined(Q_OS_DARWIN)
+    return QStringLiteral(".dylib");
+#else
+    return QStringLiteral(".so");
+#endif
+}
+
+QStringList PluginHost::FindFiles(const QString &folder, const QString &pattern)
+{
+    QStringList list;
+    if (QFileInfo(folder).isDir())
+        findFilesInto(folder, pattern, list);
+    return list;
+}
+
+std::vector<PluginFailure> PluginHost::LoadPlugins(const QString &folder, void *app)
+{
+    std::vector<PluginFailure> failures;
+    for (const QString &path : FindFiles(folder, libraryPattern())) {
+        auto library = std::make_shared<QLibrary>(path);
+        if (!library->load()) {
+            failures.push_back({path, QStringLiteral("无法加载：") + library->errorString()});
+            continue;
+        }
+        auto getCaption = reinterpret_cast<VordaGetCaptionFn>(library->resolve("GetCaption"));
+        auto showForm = reinterpret_cast<VordaShowDLLFormFn>(library->resolve("ShowDLLForm"));
+        if (!getCaption || !showForm) {
+            failures.push_back({path, QStringLiteral("缺少入口函数 GetCaption 或 ShowDLLForm")});
+            library->unload();
+            continue;
+        }
+        QString caption;
+        try {
+            const char16_t *text = getCaption(app);
+            if (text)
+                caption = QString::fromUtf16(text);
+        } catch (...) {
+            failures.push_back({path, QStringLiteral("GetCaption 出错")});
+            library->unload();
+            continue;
+        }
+        plugins_.push_back(TExtPlugin{caption, path, std::move(library), showForm});
+    }
+    return failures;
+}
+
+bool PluginHost::Call(int index, void *app, const QString &connection) const
+{
+    if (index < 0 || index >= int(plugins_.size()))
+        return false;
+    const TExtPlugin &plugin = plugins_[size_t(index)];
+    if (!plugin.pCall)
+        return false;
+    // Copies: the texts must stay valid for the whole call whatever the plugin does.
+    const QString caption = plugin.sCaption;
+    const QString conn = connection;
+    try {
+        plugin.pCall(app, textOrNull(caption), textOrNull(conn));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void PluginHost::UnloadPlugins()
+{
+    for (TExtPlugin &plugin : plugins_) {
+        try {
+            plugin.pCall = nullptr;
+            if (plugin.library)
+                plugin.library->unload();
+        } catch (...) {
+        }
+    }
+    plugins_.clear();
+}
+
+} // namespace vorda

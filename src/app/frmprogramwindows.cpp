@@ -1,0 +1,11 @@
+// The windows of the program, one registration per window: a function of the main window is
+// offered (button and menu item) as soon as its window is registered here.
+#include "app/frmfunctionwindows.h"
+
+namespace vorda {
+
+void RegisterProgramWindows()
+{
+}
+
+} // namespace vorda

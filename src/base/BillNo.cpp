@@ -1,0 +1,185 @@
+#include "base/BillNo.h"
+
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace vorda {
+
+namespace {
+
+const QString kKindWhere = QStringLiteral(" where FTypeID=?");
+
+struct Head {
+    QString text;
+    bool restricted = false; // only numbers beginning with the head continue the serial
+    bool serial = true;
+};
+
+int wholeNumber(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : fallback;
+}
+
+Head headFor(int style, const QString &prefix, const QString &customer, const QDateTime &now)
+{
+    const QString y = now.toString(QStringLiteral("yyyy"));
+    const QString ym = now.toString(QStringLiteral("yyyyMM"));
+    const QString ymd = now.toString(QStringLiteral("yyyyMMdd"));
+    const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
+    switch (style) {
+    case 2:
+        return {ym, true, true};
+    case 3:
+        return {ymd, true, true};
+    case 4:
+        return {prefix, false, true};
+    case 5:
+        return {prefix + ym, true, true};
+    case 6:
+        return {prefix + ymd, true, true};
+    case 7:
+        return {stamp, false, false};
+    case 8:
+        return {prefix + stamp, false, false};
+    case 9:
+        return {customer + QLatin1Char('-') + y, true, true};
+    case 10:
+        return {customer + QLatin1Char('-') + ym, true, true};
+    default:
+        return {QString(), false, true};
+    }
+}
+
+// The head as a LIKE pattern that matches itself only: a prefix or customer code holding "_"
+// or "%" must not widen the match to other numbers.
+QString likeHead(const QString &head)
+{
+    QString p;
+    for (const QChar c : head) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            p += QLatin1Char('\\');
+        p += c;
+    }
+    return p + QLatin1Char('%');
+}
+
+QString padded(const QString &digits, int width)
+{
+    return digits.size() < width ? QString(width - digits.size(), QLatin1Char('0')) + digits
+                                 : digits;
+}
+
+// Decimal text of the digit string's value + 1; never overflows, however long the serial grew.
+QString incremented(const QString &digits)
+{
+    QString s = digits;
+    while (s.size() > 1 && s.front() == QLatin1Char('0'))
+        s.remove(0, 1);
+    if (s.isEmpty())
+        s = QStringLiteral("0");
+    for (qsizetype i = s.size() - 1; i >= 0; --i) {
+        if (s.at(i) != QLatin1Char('9')) {
+            s[i] = QChar(s.at(i).unicode() + 1);
+            return s;
+        }
+        s[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + s;
+}
+
+bool allDigits(const QString &s)
+{
+    return std::all_of(s.cbegin(), s.cend(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+void checkIdentifier(const QString &name, const QString &what)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!re.match(name).hasMatch())
+        throw DbError(QString(), QStringLiteral("cqStockBillType: invalid ") + what +
+                                     QStringLiteral(" '") + name + QLatin1Char('\''));
+}
+
+} // namespace
+
+QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateTime &now)
+{
+    const Params kindParam{kind};
+    const QString prefix = GetFieldValue(db, QStringLiteral("cqStockBillType"),
+                                         QStringLiteral("FPrefix"), kKindWhere, kindParam);
+    QString customer = customerCode.trimmed();
+    if (customer.isEmpty())
+        customer = QStringLiteral("!!") + prefix;
+
+    int style = wholeNumber(SysParas.BILLNOSTYLE, 1);
+    if (style < 1 || style > 10)
+        style = 1;
+    const Head head = headFor(style, prefix, customer, now);
+    if (!head.serial)
+        return head.text;
+
+    const int width = wholeNumber(SysParas.BILLNODECIMAL, kDefaultBillNoDecimal);
+
+    const QString select = GetFieldValue(db, QStringLiteral("cqStockBillType"),
+                                         QStringLiteral("FBillNoSQL"), kKindWhere, kindParam)
+                               .trimmed();
+    if (select.isEmpty())
+        throw DbError(QString(), QStringLiteral("cqStockBillType: no numbering statement for "
+                                                "bill kind ") +
+                                     QString::number(kind));
+    if (select.contains(QLatin1Char(';')))
+        throw DbError(select, QStringLiteral("cqStockBillType: numbering statement must be one "
+                                             "select"));
+    const QString table = GetFieldValue(db, QStringLiteral("cqStockBillType"),
+                                        QStringLiteral("FTableName"), kKindWhere, kindParam)
+                              .trimmed();
+    const QString keyField =
+        GetFieldValue(db, QStringLiteral("cqStockBillType"), QStringLiteral("FInterIDFieldByName"),
+                      kKindWhere, kindParam)
+            .trimmed();
+    checkIdentifier(table, QStringLiteral("table"));
+    checkIdentifier(keyField, QStringLiteral("key column"));
+    if (db.inTransaction())
+        db.lockTable(table);
+
+    // The serial continues the newest bill (highest key) whose number is the head followed by
+    // digits only. A number typed by hand with letters after the head is passed over instead of
+    // stopping the numbering of the whole kind.
+    QString sql = select;
+    Params params;
+    if (head.restricted) {
+        // Bill numbers were always compared without regard to case; upper() keeps it so on
+        // both engines (SQLite's LIKE ignores ASCII case, PostgreSQL's does not).
+        sql += QStringLiteral(" and upper(FBillNo) like upper(?) escape '\\'");
+        params << likeHead(head.text);
+    }
+    sql += QStringLiteral(" and ltrim(substr(FBillNo, ?), '0123456789') = ''");
+    params << int(head.text.size() + 1);
+
+    QString next;
+    const QVariant latestKey = db.scalar(sql, params);
+    if (!valueText(latestKey).trimmed().isEmpty()) {
+        const QString latest =
+            GetFieldValue(db, table, QStringLiteral("FBillNo"),
+                          QStringLiteral(" where ") + keyField + QStringLiteral("=?"), {latestKey});
+        const QString tail =
+            latest.size() > head.text.size() ? latest.mid(head.text.size()) : QString();
+        if (allDigits(tail))
+            next = incremented(tail);
+    }
+    if (next.isEmpty()) {
+        bool ok = false;
+        const qlonglong begin = SysParas.BEGINBILLNO.trimmed().toLongLong(&ok);
+        next = QString::number(std::max<qlonglong>(1, ok ? begin : 0));
+    }
+    return head.text + padded(next, width);
+}
+
+} // namespace vorda

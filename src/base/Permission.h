@@ -1,0 +1,31 @@
+#pragma once
+// The rights model: CheckPermission guards every function and action on data, WriteOperationLog
+// leaves the trail the operation log viewer shows. Both act for the current user of SysParas on
+// the data module's connection.
+//
+// A permission identifier is six digits: the four-digit module number and a two-digit action
+// code (10 open/view/search, 11 add and edit, 12 delete, 13 print/preview/export, 14 re-open,
+// 15 void, 16 sign back, 17-19 module-specific). Identifier 0 marks what only administrators do.
+
+#include <QString>
+
+namespace vorda {
+
+// Refusal text the callers show (information icon) when CheckPermission says no.
+inline constexpr const char *kNoPermissionText = "您没有权限进行此操作！请咨询系统管理员。";
+
+// True when the current user may perform the action. An administrator (IfAdmin "1") passes
+// without any database access; anyone else needs a cq_UserPermission row with this identifier,
+// 0 included. The user's rights are read once and kept until InvalidatePermissions().
+// Shows nothing; database errors propagate.
+bool CheckPermission(int permissionId);
+
+// Forgets the rights read so far; the next check reads them anew. Called by the login and by
+// every window that changes rights.
+void InvalidatePermissions();
+
+// Appends one piOperation entry for the current user: UserName as it stands, module, action and
+// memo trimmed. The database stamps the key and the time. Database errors propagate.
+void WriteOperationLog(const QString &module, const QString &action, const QString &memo);
+
+} // namespace vorda

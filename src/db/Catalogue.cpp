@@ -1,0 +1,655 @@
+#include "db/Catalogue.h"
+
+namespace vorda {
+
+namespace {
+
+ColumnDef col(const QString &name, ColType type, int width = 0)
+{
+    ColumnDef c;
+    c.name = name;
+    c.type = type;
+    c.width = width;
+    return c;
+}
+
+ColumnDef I(const QString &n) { return col(n, ColType::Integer); }
+ColumnDef F(const QString &n) { return col(n, ColType::Float); }
+ColumnDef T(const QString &n, int width = 0) { return col(n, ColType::Text, width); }
+ColumnDef D(const QString &n) { return col(n, ColType::Date); }
+ColumnDef S(const QString &n) { return col(n, ColType::DateTime); }
+ColumnDef M(const QString &n) { return col(n, ColType::Memo); }
+ColumnDef B(const QString &n) { return col(n, ColType::Blob); }
+ColumnDef A(const QString &n) { return col(n, ColType::AutoKey); }
+
+// Columns numbered from..to: the name pattern holds %1.
+std::vector<ColumnDef> range(const ColumnDef &pattern, int from, int to)
+{
+    std::vector<ColumnDef> out;
+    for (int i = from; i <= to; ++i) {
+        ColumnDef c = pattern;
+        c.name = pattern.name.arg(i);
+        out.push_back(c);
+    }
+    return out;
+}
+
+class Table {
+public:
+    explicit Table(const QString &name) { t_.name = name; }
+    Table &operator<<(const ColumnDef &c)
+    {
+        t_.columns.push_back(c);
+        return *this;
+    }
+    Table &operator<<(const std::vector<ColumnDef> &cs)
+    {
+        t_.columns.insert(t_.columns.end(), cs.begin(), cs.end());
+        return *this;
+    }
+    Table &key(const QStringList &cols)
+    {
+        t_.primaryKey = cols;
+        return *this;
+    }
+    Table &unique(const QStringList &cols) { return index(cols, true); }
+    Table &index(const QStringList &cols, bool isUnique = false)
+    {
+        IndexDef ix;
+        ix.columns = cols;
+        ix.unique = isUnique;
+        QString tail;
+        for (const QString &c : cols) {
+            QString part = c.toLower();
+            part.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+            tail += QLatin1Char('_') + part;
+        }
+        ix.name = (isUnique ? QStringLiteral("ux_") : QStringLiteral("ix_")) + t_.name.toLower() + tail;
+        t_.indexes.push_back(ix);
+        return *this;
+    }
+    // Indexes for the list and report filters, on whichever of these columns the table has.
+    Table &filterIndexes()
+    {
+        static const QStringList single = {"fdate",       "fcs",       "FBillNo", "FBillStatus",
+                                           "FType",       "fautoid",   "foutstockno"};
+        for (const QString &c : single)
+            if (t_.column(c))
+                index({c});
+        if (t_.column(QStringLiteral("fxinghao")))
+            index({QStringLiteral("fxinghao"), QStringLiteral("fguige")});
+        if (t_.column(QStringLiteral("FQuoteInterID")))
+            index({QStringLiteral("FQuoteInterID"), QStringLiteral("FQuoteEntryID")});
+        if (t_.column(QStringLiteral("FSaleInterID")))
+            index({QStringLiteral("FSaleInterID"), QStringLiteral("FSaleEntryID")});
+        return *this;
+    }
+    Table &byUpgrade()
+    {
+        t_.createdByUpgrade = true;
+        return *this;
+    }
+    TableDef done() const { return t_; }
+
+private:
+    TableDef t_;
+};
+
+// The product columns of a bill line that every line table shares, in the order of cqsalebill.
+std::vector<ColumnDef> productHead()
+{
+    std::vector<ColumnDef> v{T("fbianma"), T("fname"), T("fxinghao")};
+    return v;
+}
+
+TableDef salebill()
+{
+    Table t(QStringLiteral("cqsalebill"));
+    t << I("FInterID") << I("FEntryID") << I("ftype") << T("fbillno") << T("fzbbillno") << D("FDate")
+      << T("fcs") << T("fcsbianma") << T("FCSPYM", 255).up() << T("fcsaddress") << T("fcsphone")
+      << T("fcsfax") << T("fcslinker") << T("faddress") << T("fzhidan") << S("fzhidantime")
+      << T("fyewuyuan") << T("fjingshou") << T("fstock") << T("forderno") << T("fcontractno")
+      << T("finvoiceno") << T("finvoice") << T("fpaystyle") << T("fstyle") << T("fsiji")
+      << T("fchepai") << T("fmemo") << range(T("FMemo%1", 50).up(), 2, 9) << T("FBillStatus")
+      << T("fdayin") << S("fdayintime") << T("FSelfShoukuanStyle", 20).up()
+      << F("FSelfShoukuanAmount").up() << D("FSelfShoukuanDate").up()
+      << T("FAleadyPayAmount", 30).up() << T("FLastPayDate", 30).up() << productHead()
+      << T("FXINGHAOPYM", 255).up() << T("fguige") << range(T("fguige%1"), 1, 5) << T("fcolor")
+      << T("fpack") << T("ffenduan") << T("funit") << T("funit2") << T("fcompany") << T("FBatchNo")
+      << T("fdescription") << range(T("fdescription%1"), 2, 9)
+      << range(T("FLinkProperty%1", 50).up(), 1, 5) << T("FTCL", 10).up() << F("fqty") << F("fqty2")
+      << F("fprice") << F("fprice2") << F("famount") << F("FZhekou") << F("FZhekouAmount")
+      << F("FAmountBefore") << F("FShuilv") << F("FGRCB") << F("FWeight") << F("FJIANQTY").up()
+      << range(F("FTDQty%1"), 1, 4) << range(F("FTJAmount%1").up(), 1, 3)
+      << T("FLABELQTY", 20).up() << I("FQuoteInterID").def("0") << I("FQuoteEntryID").def("0")
+      << F("FOrderQty").up() << F("FOrderOutQty").up() << F("FOutQty");
+    t.unique({"FInterID", "FEntryID"}).filterIndexes().index({"forderno"});
+    return t.done();
+}
+
+std::vector<ColumnDef> orderColumns()
+{
+    Table t(QString{});
+    t << I("FInterID") << I("FEntryID") << T("fbillno") << T("fzbbillno") << D("FDate")
+      << D("fjhdate") << T("fcs") << T("FCSPYM", 255).up() << T("fcsphone", 50).up()
+      << T("fcsfax", 50).up() << T("faddress") << T("fcontractno") << T("fzhidan")
+      << T("fyewuyuan") << T("fjingshou") << T("fmemo") << T("FBillStatus") << productHead()
+      << T("FXINGHAOPYM", 255).up() << T("fguige") << range(T("fguige%1"), 1, 5) << T("fcolor")
+      << T("fpack") << T("ffenduan") << T("funit") << T("fcompany") << T("FBatchNo")
+      << T("fdescription") << F("FWeight") << F("fqty") << F("fprice") << F("famount")
+      << F("FGRCB") << range(T("FDescription%1", 50).up(), 2, 5)
+      << range(T("FLinkProperty%1", 50).up(), 1, 5) << F("FJIANQTY").up()
+      << range(F("FTDQty%1").up(), 1, 4) << T("FLABELQTY", 20).up()
+      << I("FQuoteInterID").def("0") << I("FQuoteEntryID").def("0") << F("FOutQty").up()
+      << F("FNoOutQty").up();
+    return t.done().columns;
+}
+
+TableDef lineTable(const QString &name, const std::vector<ColumnDef> &columns)
+{
+    Table t(name);
+    t << columns;
+    t.unique({"FInterID", "FEntryID"}).filterIndexes();
+    return t.done();
+}
+
+std::vector<ColumnDef> stockColumns()
+{
+    Table t(QString{});
+    t << I("FInterID") << I("FEntryID") << I("ftype") << T("fbillno") << T("fzbbillno")
+      << D("FDate") << T("fcs", 100).up() << T("FCSPYM", 255).up() << T("fdepartment")
+      << T("fstock") << T("fstockplace") << T("fuse") << T("fzhidan") << T("fjingshou")
+      << T("fmemo") << T("FBillStatus") << productHead() << T("fguige")
+      << range(T("fguige%1"), 1, 5) << T("fcolor") << T("fpack") << T("funit") << T("fbatchno")
+      << T("fdescription") << F("fprice") << F("fqty") << F("famount") << F("FWeight")
+      << T("FXINGHAOPYM", 255).up() << range(T("fdescription%1", 50).up(), 2, 5)
+      << range(T("FLinkProperty%1", 50).up(), 1, 5) << F("FJIANQTY").up()
+      << range(F("FTDQty%1").up(), 1, 4) << I("FSaleInterID").def("0")
+      << I("FSaleEntryID").def("0") << I("fautoid");
+    return t.done().columns;
+}
+
+TableDef shoukuan()
+{
+    Table t(QStringLiteral("cqsaleshoukuan"));
+    t << I("FInterID") << I("FEntryID") << I("ftype") << D("fdate") << T("fbillno")
+      << T("fzbbillno") << T("fcs") << T("FCSPYM", 255).up() << T("faccount") << T("fstyle")
+      << T("foutstockno") << T("fcontractno") << T("FInvoiceNo") << F("famount") << T("fzhidan")
+      << T("fjingshou") << T("fyewuyuan") << T("fmemo") << T("FBillStatus");
+    // One row per receipt: the id alone identifies it.
+    t.unique({"FInterID"}).filterIndexes().index({"faccount"});
+    return t.done();
+}
+
+TableDef perfinance()
+{
+    Table t(QStringLiteral("piperfinance"));
+    t << I("FItemID") << I("ftype") << D("fdate") << T("fbillno") << T("fzbbillno")
+      << T("faccount") << T("fstyle") << F("famount") << T("fzhidan") << T("fjingshou")
+      << T("fmemo") << T("FBillStatus");
+    t.key({"FItemID"}).filterIndexes().index({"faccount"});
+    return t.done();
+}
+
+TableDef cgfukuan()
+{
+    Table t(QStringLiteral("cqcgfukuan"));
+    t << I("FInterID") << T("fbillno") << D("fdate") << T("faccount") << F("famount")
+      << T("fmemo") << T("FBillStatus");
+    t.unique({"FInterID"}).filterIndexes().index({"faccount"});
+    return t.done();
+}
+
+TableDef product()
+{
+    Table t(QStringLiteral("cqproduct"));
+    t << I("FModelID") << I("FClassID") << T("FBianma") << T("FName") << T("FXinghao")
+      << T("FXINGHAOPYM", 255).up() << T("FGuige") << T("ftiaoma") << T("FUnit")
+      << T("FUnit2", 20).up() << F("FWeight") << F("FFactoryPrice")
+      << range(F("FSalePrice%1"), 1, 5) << F("FCBPrice") << F("FLOWESTPRICE").up()
+      << F("FMinStock") << F("FMaxStock") << F("FJIANQTY").up() << T("FTCL", 10).up()
+      << range(T("FMemo%1", 50).up(), 1, 20) << range(T("FLinkProperty%1", 50).up(), 1, 5)
+      << B("FPhoto") << I("FHide").def("0") << I("FIndex").def("0");
+    t.key({"FModelID"})
+        .index({"FClassID"})
+        .index({"FXinghao", "FGuige"})
+        .index({"FBianma"})
+        .index({"ftiaoma"});
+    return t.done();
+}
+
+TableDef productClass()
+{
+    Table t(QStringLiteral("cqproductclass"));
+    t << I("FClassID") << I("FParentID") << T("FName") << I("FIndex").def("0")
+      << I("FHide").def("0");
+    t.key({"FClassID"}).index({"FParentID"});
+    return t.done();
+}
+
+TableDef customers()
+{
+    Table t(QStringLiteral("picuslink"));
+    t << A("FItemID") << I("FParentID") << T("fname") << T("fbianma") << T("FCSPYM", 255).up()
+      << T("FQUANPIN", 255).up() << T("fgroup") << T("FPRICESTYLE", 255).up() << F("FZHEKOU")
+      << T("faddress") << T("fpostcode") << T("fcity") << T("fprovince") << T("fcountry")
+      << T("fphone") << T("ffax") << T("flinker") << T("flinkerphone") << T("ffaren")
+      << T("fyingyezhizhao") << T("fkaihuhang") << T("fzhanghao") << T("fshuihao")
+      << T("femail") << T("fhttp") << T("femployees") << T("fregamount") << T("fannualsale")
+      << T("fhangye") << T("fiso") << T("ffirstdate") << D("fadddate") << M("fmemo")
+      << I("FHide").def("0") << I("FIndex").def("0");
+    t.index({"FParentID"}).index({"fname"}).index({"fbianma"});
+    return t.done();
+}
+
+TableDef staff()
+{
+    Table t(QStringLiteral("piperlink"));
+    t << A("FItemID") << I("FParentID") << I("FHide").def("0") << I("FIndex").def("0");
+    for (const char *n :
+         {"fname",         "fnickname",   "fchenghu",       "fsex",         "fgroup",
+          "fprovince",     "fcity",       "faddress",       "fpostcode",    "ffamilyphone",
+          "fxiaolingtong", "fmobile",     "fblog",          "fperhttp",     "fcompany",
+          "fdepartment",   "fduty",       "fofficephone",   "fofficefax",   "fhttp",
+          "fcompanyaddress", "fpeiou",    "fchengyuan",     "fbirthday",    "fmemory",
+          "ffirstdate",    "femail",      "fqq",            "fmsn",         "faihao",
+          "ftechang"})
+        t << T(QString::fromLatin1(n));
+    t << M("fmemo") << D("fadddate") << B("FPhoto");
+    t.index({"FParentID"}).index({"fname"});
+    return t.done();
+}
+
+TableDef auxList(const QString &name, const std::vector<ColumnDef> &more)
+{
+    Table t(name);
+    t << I("FItemID") << T("FName") << more;
+    t.key({"FItemID"}).index({"FName"});
+    return t.done();
+}
+
+TableDef account()
+{
+    Table t(QStringLiteral("cqcwaccount"));
+    t << I("FItemID") << T("FNAME") << T("FBANK") << T("FACCOUNT") << F("FBALANCE");
+    t.key({"FItemID"}).index({"FACCOUNT"});
+    return t.done();
+}
+
+TableDef financeItem()
+{
+    Table t(QStringLiteral("cqcwszitem"));
+    t << I("FItemID") << T("FNAME") << T("FTYPE");
+    t.key({"FItemID"}).index({"FNAME"});
+    return t.done();
+}
+
+TableDef tmpTable()
+{
+    Table t(QStringLiteral("_TMPTABLE"));
+    t << A("FID") << range(T("F%1", 100), 1, 30);
+    t.byUpgrade();
+    return t.done();
+}
+
+TableDef abcTable(const QString &name, const std::vector<ColumnDef> &head)
+{
+    Table t(name);
+    t << head << F("fqty1") << F("famount1") << F("fqty2") << F("famount2") << F("fqty3")
+      << F("famount3");
+    return t.done();
+}
+
+TableDef profitTable()
+{
+    Table t(QStringLiteral("rptsale10"));
+    t << T("fxinghao") << T("fguige") << T("funit") << F("fsaleqty") << F("fsaleamount")
+      << F("fstockqty") << F("fstockamount") << F("flirun");
+    return t.done();
+}
+
+TableDef billTypes()
+{
+    Table t(QStringLiteral("cqStockBillType"));
+    t << I("FTypeID") << T("FName") << T("FCaptionName") << T("FPrefix") << T("FDescription")
+      << T("FTableName") << T("FInterIDFieldByName") << T("FBillNoSQL") << I("FHide").def("0")
+      << I("FIndex").def("0");
+    t.key({"FTypeID"});
+    return t.done();
+}
+
+TableDef sysParameters()
+{
+    Table t(QStringLiteral("pisysparameter"));
+    t << I("fitemid") << T("fname") << T("fparameter") << T("fbianliang") << I("fhide").def("0")
+      << I("findex").def("0");
+    t.key({"fitemid"}).index({"fname"});
+    return t.done();
+}
+
+TableDef gridSettings()
+{
+    Table t(QStringLiteral("picxGridsetting"));
+    // Rows written with only caption, width and order must be laid out, offered in the settings
+    // dialog, saved with the bill and editable: hence the defaults of the flag columns.
+    t << A("FItemID") << T("ftablename") << T("ffieldname") << T("fshowname") << T("FStr1")
+      << range(T("FSTR%1"), 2, 5) << I("fwidth") << I("FCOLID") << I("findex")
+      << I("fhide").def("0") << I("fsethide").def("0") << T("ftype") << I("falign").def("-1")
+      << I("FIsSave").def("0") << I("FReadOnly").def("-1") << I("FNULL").def("0")
+      << T("FEDITORTYPE") << T("FCalc") << T("FHint") << T("FFONTSIZE", 20).up()
+      << T("FFONTSTYLE", 30).up() << T("FFONTNAME", 30).up().def("'Tahoma'")
+      << T("FFONTCOLOR", 20).up().def("'Black'");
+    t.index({"ftablename", "ffieldname"});
+    return t.done();
+}
+
+TableDef users()
+{
+    Table t(QStringLiteral("cq_user"));
+    // FPassword holds a legacy digest or an Argon2id string.
+    t << A("FUserID") << T("FUsreCode") << T("FUserName") << T("FPassword", 255) << I("FValid")
+      << I("FIfAdmin") << T("FDescription");
+    t.index({"upper(FUserName)"}, true);
+    return t.done();
+}
+
+TableDef userPermissions()
+{
+    Table t(QStringLiteral("cq_UserPermission"));
+    t << I("FUserID") << I("FPermissionID");
+    t.key({"FUserID", "FPermissionID"});
+    return t.done();
+}
+
+TableDef modules()
+{
+    Table t(QStringLiteral("cq_Module"));
+    t << I("FModuleID") << I("FParentID") << T("FName") << I("FICON1") << I("FICON2")
+      << I("FIndex");
+    t.key({"FModuleID"}).index({"FParentID"});
+    return t.done();
+}
+
+TableDef modulePermissions()
+{
+    Table t(QStringLiteral("cq_ModulePermission"));
+    t << I("FPerssionID") << I("FModuleID") << T("FName") << T("FDescription") << I("FIndex");
+    t.key({"FPerssionID"}).index({"FModuleID"});
+    return t.done();
+}
+
+TableDef operationLog()
+{
+    Table t(QStringLiteral("piOperation"));
+    ColumnDef when = S("FDateTime");
+    when.defaultNow = true;
+    t << A("FItemID") << when << T("FUserName") << T("FModule") << T("FFunction") << T("FMemo");
+    t.index({"FDateTime"});
+    return t.done();
+}
+
+TableDef docTemplates()
+{
+    Table t(QStringLiteral("cq_doc_template"));
+    t << A("FItemID") << T("FName") << I("FGongneng") << T("FDescription")
+      << I("FDefault").def("0") << B("FContent");
+    t.index({"FName"}, true).index({"FGongneng"});
+    return t.done();
+}
+
+TableDef printParas()
+{
+    Table t(QStringLiteral("cqprintpara"));
+    t << I("FItemID") << T("FName") << T("FValue") << I("FHide").def("0") << I("FIndex").def("0");
+    t.key({"FItemID"});
+    return t.done();
+}
+
+TableDef photos()
+{
+    Table t(QStringLiteral("cq_doc_photo"));
+    t << T("FName") << B("FContent");
+    t.key({"FName"});
+    return t.done();
+}
+
+TableDef docClasses()
+{
+    Table t(QStringLiteral("cq_doc_doc_class"));
+    t << I("FClassID") << I("FParentID") << T("FName") << I("FIndex") << T("FPermission");
+    t.key({"FClassID"}).index({"FParentID"});
+    return t.done();
+}
+
+TableDef docs()
+{
+    Table t(QStringLiteral("cq_doc_doc"));
+    t << A("FItemID") << I("FParentID") << T("FName") << T("FFileName") << B("FContent")
+      << T("FCreateMan") << S("FCreateDate") << T("FDescription");
+    t.index({"FParentID"});
+    return t.done();
+}
+
+TableDef notices()
+{
+    Table t(QStringLiteral("cq_gg"));
+    t << I("FItemID") << T("FCaption") << D("fbegdate") << D("fenddate") << M("FContent")
+      << T("fcreateman") << S("fcreatedate") << I("FValid");
+    t.key({"FItemID"});
+    return t.done();
+}
+
+TableDef noticeUsers()
+{
+    Table t(QStringLiteral("cq_gg_user"));
+    t << I("FItemID") << I("FUserID");
+    t.index({"FItemID"}).index({"FUserID"});
+    return t.done();
+}
+
+TableDef smsLinker()
+{
+    Table t(QStringLiteral("SMS_Linker"));
+    t << I("FItemID") << I("FParentID").up() << T("Fname", 80) << T("FPhone", 150)
+      << T("FCompany", 150) << T("FAddress", 255) << T("FPostCode", 80);
+    t.key({"FItemID"}).byUpgrade().index({"FParentID"});
+    return t.done();
+}
+
+TableDef smsTemplates()
+{
+    Table t(QStringLiteral("SMS_Muban"));
+    t << I("FItemID") << M("FContent");
+    t.key({"FItemID"}).byUpgrade();
+    return t.done();
+}
+
+TableDef smsSent()
+{
+    Table t(QStringLiteral("SMS_SendDuanxin"));
+    t << I("FItemID") << T("FSendTime", 50) << D("FSendDate") << M("FSendPhone")
+      << M("FSendContent") << T("FSendResult", 50);
+    t.key({"FItemID"}).byUpgrade();
+    return t.done();
+}
+
+TableDef company()
+{
+    Table t(QStringLiteral("cqcompanyinfo"));
+    t << I("FItemID");
+    for (const char *n : {"FCName", "FCSimpleName", "FCSEnglishName", "FCAddress",
+                          "FCEnglishAddress", "FCPostCode", "FCPhone", "FCFax", "FCLinker",
+                          "FCMail", "FCHttp", "FBank", "FAccount", "FShuihao"})
+        t << T(QString::fromLatin1(n));
+    t.key({"FItemID"});
+    return t.done();
+}
+
+TableDef hints()
+{
+    Table t(QStringLiteral("cqfriendhint"));
+    t << I("finterid") << T("fhint");
+    t.key({"finterid"});
+    return t.done();
+}
+
+std::vector<TableDef> buildCatalogue()
+{
+    std::vector<TableDef> v;
+    // Settings and administration first: other parts of the program need them soonest.
+    v.push_back(sysParameters());
+    v.push_back(billTypes());
+    v.push_back(gridSettings());
+    v.push_back(users());
+    v.push_back(userPermissions());
+    v.push_back(modules());
+    v.push_back(modulePermissions());
+    v.push_back(operationLog());
+    v.push_back(docTemplates());
+    v.push_back(printParas());
+    v.push_back(photos());
+    v.push_back(docClasses());
+    v.push_back(docs());
+    v.push_back(notices());
+    v.push_back(noticeUsers());
+    v.push_back(smsLinker());
+    v.push_back(smsTemplates());
+    v.push_back(smsSent());
+    v.push_back(company());
+    v.push_back(hints());
+    // Documents.
+    v.push_back(salebill());
+    v.push_back(lineTable(QStringLiteral("cqorderbill"), orderColumns()));
+    v.push_back(lineTable(QStringLiteral("cqstockbill"), stockColumns()));
+    v.push_back(shoukuan());
+    v.push_back(perfinance());
+    v.push_back(cgfukuan());
+    // Only emptied by the clear-data function; they keep the shape of their siblings.
+    v.push_back(lineTable(QStringLiteral("cqsalequote"), orderColumns()));
+    v.push_back(lineTable(QStringLiteral("cqstockbillWJ"), stockColumns()));
+    // Master data.
+    v.push_back(product());
+    v.push_back(productClass());
+    v.push_back(customers());
+    v.push_back(staff());
+    v.push_back(auxList(QStringLiteral("cqunit"), {I("FDefault").def("0")}));
+    v.push_back(auxList(QStringLiteral("cqColor"), {}));
+    v.push_back(auxList(QStringLiteral("cqPack"), {}));
+    v.push_back(auxList(QStringLiteral("cqstock"), {T("FType")}));
+    v.push_back(auxList(QStringLiteral("cqstockplace"), {T("FStock")}));
+    v.push_back(auxList(QStringLiteral("cqdepartment"), {}));
+    v.push_back(auxList(QStringLiteral("cqstandard"), {I("FHide").def("0"), I("FDefault").def("0")}));
+    v.push_back(account());
+    v.push_back(financeItem());
+    // Work tables of reports and labels.
+    v.push_back(tmpTable());
+    v.push_back(abcTable(QStringLiteral("_tmpCSABC"), {T("fcs")}));
+    v.push_back(abcTable(QStringLiteral("_tmpCPABC"), {T("fxinghao"), T("fguige")}));
+    v.push_back(profitTable());
+    return v;
+}
+
+} // namespace
+
+const ColumnDef *TableDef::column(const QString &n) const
+{
+    for (const ColumnDef &c : columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QString TableDef::autoKey() const
+{
+    for (const ColumnDef &c : columns)
+        if (c.type == ColType::AutoKey)
+            return c.name;
+    return QString();
+}
+
+const std::vector<TableDef> &SchemaCatalogue()
+{
+    static const std::vector<TableDef> catalogue = buildCatalogue();
+    return catalogue;
+}
+
+const TableDef *FindTableDef(const QString &name)
+{
+    for (const TableDef &t : SchemaCatalogue())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString ColumnTypeSql(const Db &db, const ColumnDef &c)
+{
+    const bool pg = db.isPg();
+    QString type;
+    switch (c.type) {
+    case ColType::Integer:
+        type = pg ? QStringLiteral("integer") : QStringLiteral("INTEGER");
+        break;
+    case ColType::Float:
+        type = pg ? QStringLiteral("double precision") : QStringLiteral("REAL");
+        break;
+    case ColType::Text:
+        type = !pg ? QStringLiteral("TEXT")
+               : c.width > 0 ? QStringLiteral("varchar(%1)").arg(c.width)
+                             : QStringLiteral("text");
+        break;
+    case ColType::Date:
+        // The word "date" would give SQLite numeric affinity: ISO text keeps its form there.
+        type = pg ? QStringLiteral("date") : QStringLiteral("TEXT");
+        break;
+    case ColType::DateTime:
+        type = pg ? QStringLiteral("timestamp(0)") : QStringLiteral("TEXT");
+        break;
+    case ColType::Memo:
+        type = pg ? QStringLiteral("text") : QStringLiteral("TEXT");
+        break;
+    case ColType::Blob:
+        type = pg ? QStringLiteral("bytea") : QStringLiteral("BLOB");
+        break;
+    case ColType::AutoKey:
+        return pg ? QStringLiteral("integer generated by default as identity primary key")
+                  : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+    if (c.defaultNow)
+        type += QStringLiteral(" default ")
+                + (pg ? db.sqlNow() : QStringLiteral("(") + db.sqlNow() + QStringLiteral(")"));
+    else if (!c.defaultSql.isEmpty())
+        type += QStringLiteral(" default ") + c.defaultSql;
+    return type;
+}
+
+QString CreateTableSql(const Db &db, const TableDef &t)
+{
+    QStringList parts;
+    for (const ColumnDef &c : t.columns)
+        parts << c.name + QLatin1Char(' ') + ColumnTypeSql(db, c);
+    if (!t.primaryKey.isEmpty())
+        parts << QStringLiteral("primary key (") + t.primaryKey.join(QStringLiteral(", "))
+                     + QLatin1Char(')');
+    return QStringLiteral("create table ") + t.name + QStringLiteral(" (\n  ")
+           + parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+}
+
+QString CreateIndexSql(const TableDef &t, const IndexDef &ix)
+{
+    return QStringLiteral("create ") + (ix.unique ? QStringLiteral("unique ") : QString())
+           + QStringLiteral("index ") + ix.name + QStringLiteral(" on ") + t.name
+           + QStringLiteral(" (") + ix.columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString AddColumnSql(const Db &db, const TableDef &t, const ColumnDef &c)
+{
+    return QStringLiteral("alter table ") + t.name + QStringLiteral(" add ") + c.name
+           + QLatin1Char(' ') + ColumnTypeSql(db, c);
+}
+
+QString CreateViewSql(const Db &db, const ViewDef &v)
+{
+    return QStringLiteral("create view ") + v.name + QStringLiteral(" as\n") + v.selectSql(db);
+}
+
+} // namespace vorda

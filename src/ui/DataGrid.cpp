@@ -1,0 +1,732 @@
+#include "ui/DataGrid.h"
+
+#include "base/Numbers.h"
+#include "ui/DataGridEditors.h"
+#include "ui/DataGridModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+namespace vorda {
+
+// The footer row below the data: painted over the same column positions as the cells, so it
+// follows resizing, moving and horizontal scrolling.
+class DataGridFooter : public QWidget {
+public:
+    explicit DataGridFooter(DataGrid *grid) : QWidget(grid), grid_(grid)
+    {
+        setObjectName(QStringLiteral("footer"));
+        setAutoFillBackground(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().button());
+        p.setPen(palette().mid().color());
+        p.drawLine(0, 0, width(), 0);
+        const int row = grid_->footerRow();
+        if (row < 0)
+            return;
+        QHeaderView *vh = grid_->verticalHeader();
+        const int x0 = vh->isVisible() ? vh->width() : 0;
+        auto cellText = [&](const QRect &r, int col) {
+            const QString text = grid_->cells(col, row);
+            if (text.isEmpty())
+                return;
+            p.setPen(palette().buttonText().color());
+            p.drawText(r.adjusted(3, 0, -3, 0),
+                       int(col == 0 ? Qt::AlignCenter : grid_->cellAlignment(col, row)), text);
+        };
+        if (x0 > 0) {
+            const QRect r(0, 1, x0, height() - 1);
+            cellText(r, 0);
+            p.setPen(palette().mid().color());
+            p.drawLine(r.topRight(), r.bottomRight());
+        }
+        p.setClipRect(x0, 0, width() - x0, height());
+        QHeaderView *hh = grid_->horizontalHeader();
+        for (int logical = 0; logical < hh->count(); ++logical) {
+            if (hh->isSectionHidden(logical))
+                continue;
+            const int w = hh->sectionSize(logical);
+            const int x = x0 + hh->sectionViewportPosition(logical);
+            if (w <= 0 || x + w < x0 || x > width())
+                continue;
+            const QRect r(x, 1, w, height() - 1);
+            cellText(r, logical + 1);
+            p.setPen(palette().mid().color());
+            p.drawLine(r.topRight(), r.bottomRight());
+        }
+    }
+
+private:
+    DataGrid *grid_;
+};
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent), model_(new DataGridModel(this)), delegate_(new DataGridDelegate(this)),
+      footer_(new DataGridFooter(this))
+{
+    setModel(model_);
+    setItemDelegate(delegate_);
+    dropDown_ = new DataGridDropDown(this);
+    dropDown_->hide();
+    connect(dropDown_, &DataGridDropDown::picked, this, [this] {
+        if (QWidget *editor = indexWidget(currentIndex()))
+            delegate_->finish(editor);
+        else if (editCol_ >= 0)
+            delegate_->finish(indexWidget(model_->index(editRow_ - 1, editCol_ - 1)));
+    });
+
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    setTabKeyNavigation(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView *vh = verticalHeader();
+    vh->setSectionResizeMode(QHeaderView::Fixed);
+    vh->setDefaultSectionSize(21);
+    vh->setDefaultAlignment(Qt::AlignCenter);
+    vh->setFixedWidth(30);
+    QHeaderView *hh = horizontalHeader();
+    hh->setSectionsMovable(true);
+    hh->setDefaultAlignment(Qt::AlignCenter);
+    hh->setHighlightSections(false);
+    hh->setMinimumSectionSize(0);
+    hh->setDefaultSectionSize(64);
+
+    connect(model_, &DataGridModel::columnStatesChanged, this, &DataGrid::applyColumnStates);
+    connect(model_, &DataGridModel::footerChanged, footer_, qOverload<>(&QWidget::update));
+    connect(model_, &DataGridModel::checkBoxToggled, this, &DataGrid::checkBoxClicked);
+    connect(hh, &QHeaderView::sectionMoved, this, &DataGrid::onSectionMoved);
+    connect(hh, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
+    connect(hh, &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
+    connect(hh, &QHeaderView::sectionDoubleClicked, this,
+            [this](int section) { emit dblClickCell(section + 1, 0); });
+    connect(vh, &QHeaderView::sectionClicked, this,
+            [this](int section) { emit clickCell(0, section + 1); });
+    connect(this, &QTableView::clicked, this,
+            [this](const QModelIndex &i) { emit clickCell(i.column() + 1, i.row() + 1); });
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &i) { emit dblClickCell(i.column() + 1, i.row() + 1); });
+    setColCount(2);
+    setRowCount(2);
+    applyColumnStates();
+}
+
+DataGrid::~DataGrid() = default;
+
+// --- shape ---
+
+int DataGrid::rowCount() const { return model_->gridRowCount(); }
+void DataGrid::setRowCount(int n) { model_->setGridRowCount(n); }
+int DataGrid::colCount() const { return model_->gridColCount(); }
+void DataGrid::setColCount(int n) { model_->setGridColCount(n); }
+void DataGrid::addRow() { model_->setGridRowCount(rowCount() + 1); }
+void DataGrid::insertRows(int row, int n) { model_->insertGridRows(row, n); }
+void DataGrid::removeRows(int row, int n) { model_->removeGridRows(row, n); }
+
+void DataGrid::moveColumn(int from, int to)
+{
+    if (from < 1 || to < 1 || from >= colCount() || to >= colCount() || from == to)
+        return;
+    const int current = col();
+    const int r = row();
+    model_->moveGridColumn(from, to);
+    if (current == from && currentIndex().isValid())
+        setCurrentCell(to, r);
+    emit columnMoved(from, to);
+}
+
+// --- cells ---
+
+QString DataGrid::cells(int col, int row) const { return model_->cell(col, row); }
+void DataGrid::setCells(int col, int row, const QString &text) { model_->setCell(col, row, text); }
+void DataGrid::clear() { model_->clearAll(); }
+void DataGrid::clearRows(int row, int n) { model_->clearRows(row, n); }
+
+// --- columns ---
+
+int DataGrid::colWidth(int col) const
+{
+    return col >= 0 && col < colCount() ? model_->column(col).width : 0;
+}
+
+void DataGrid::setColWidth(int col, int width)
+{
+    if (col < 0 || col >= colCount())
+        return;
+    model_->column(col).width = std::max(width, 0);
+    applyColumnStates();
+}
+
+void DataGrid::hideColumn(int col)
+{
+    if (col < 0 || col >= colCount())
+        return;
+    model_->column(col).hidden = true;
+    applyColumnStates();
+}
+
+void DataGrid::unhideColumn(int col)
+{
+    if (col < 0 || col >= colCount())
+        return;
+    model_->column(col).hidden = false;
+    applyColumnStates();
+}
+
+bool DataGrid::isColumnHidden(int col) const
+{
+    return col >= 0 && col < colCount() && model_->column(col).hidden;
+}
+
+const TCols *DataGrid::colSettings(int col) const
+{
+    if (col < 0 || col >= colCount() || !model_->column(col).settings)
+        return nullptr;
+    return &*model_->column(col).settings;
+}
+
+TCols *DataGrid::colSettings(int col)
+{
+    if (col < 0 || col >= colCount() || !model_->column(col).settings)
+        return nullptr;
+    return &*model_->column(col).settings;
+}
+
+void DataGrid::setColSettings(int col, const TCols &settings)
+{
+    if (col < 0 || col >= colCount())
+        return;
+    model_->column(col).settings = settings;
+    model_->columnChanged(col);
+}
+
+void DataGrid::clearColSettings(int col)
+{
+    if (col < 0 || col >= colCount())
+        return;
+    model_->column(col).settings.reset();
+    model_->columnChanged(col);
+}
+
+void DataGrid::resetColumn(int col)
+{
+    if (col < 1 || col >= colCount())
+        return;
+    model_->column(col) = DataGridModel::Column();
+    model_->columnChanged(col);
+}
+
+void DataGrid::setColAlignment(int col, Qt::Alignment alignment)
+{
+    if (col < 0 || col >= colCount())
+        return;
+    model_->column(col).alignment = alignment;
+    model_->columnChanged(col);
+}
+
+void DataGrid::setColReadOnly(int col, bool readOnly)
+{
+    if (col < 0 || col >= colCount())
+        return;
+    model_->column(col).readOnly = readOnly;
+    model_->columnChanged(col);
+}
+
+bool DataGrid::colReadOnly(int col) const { return model_->columnReadOnly(col); }
+
+void DataGrid::setColColor(int col, const QColor &background)
+{
+    if (col < 0 || col >= colCount())
+        return;
+    model_->column(col).background = background;
+    model_->columnChanged(col);
+}
+
+// --- colours, alignment, check boxes ---
+
+void DataGrid::setRowColor(int row, const QColor &background, const QColor &foreground)
+{
+    model_->setRowColor(row, background, foreground);
+}
+
+QColor DataGrid::rowColor(int row) const { return model_->rowColor(row); }
+
+void DataGrid::setCellColor(int col, int row, const QColor &background, const QColor &foreground)
+{
+    DataGridModel::CellAttrs a = model_->cellAttrs(col, row);
+    a.background = background;
+    a.foreground = foreground;
+    model_->setCellAttrs(col, row, a);
+}
+
+QColor DataGrid::cellColor(int col, int row) const
+{
+    if (col < 0 || col >= colCount() || row < 0 || row >= rowCount())
+        return QColor();
+    return model_->cellBackground(col, row);
+}
+
+void DataGrid::setCellAlignment(int col, int row, Qt::Alignment alignment)
+{
+    DataGridModel::CellAttrs a = model_->cellAttrs(col, row);
+    a.alignment = alignment;
+    model_->setCellAttrs(col, row, a);
+}
+
+Qt::Alignment DataGrid::cellAlignment(int col, int row) const
+{
+    if (col < 0 || col >= colCount() || row < 0 || row >= rowCount())
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    return model_->cellAlignment(col, row);
+}
+
+void DataGrid::addCheckBox(int col, int row, bool checked)
+{
+    DataGridModel::CellAttrs a = model_->cellAttrs(col, row);
+    a.check = checked ? 1 : 0;
+    model_->setCellAttrs(col, row, a);
+}
+
+void DataGrid::removeCheckBox(int col, int row)
+{
+    DataGridModel::CellAttrs a = model_->cellAttrs(col, row);
+    a.check = -1;
+    model_->setCellAttrs(col, row, a);
+}
+
+bool DataGrid::hasCheckBox(int col, int row) const { return model_->cellAttrs(col, row).check >= 0; }
+bool DataGrid::isChecked(int col, int row) const { return model_->cellAttrs(col, row).check == 1; }
+
+void DataGrid::setChecked(int col, int row, bool checked)
+{
+    if (hasCheckBox(col, row))
+        addCheckBox(col, row, checked);
+}
+
+// --- footer ---
+
+void DataGrid::setFooterVisible(bool on)
+{
+    model_->setFooterVisible(on);
+    updateGeometries();
+}
+
+bool DataGrid::footerVisible() const { return model_->footerVisible(); }
+int DataGrid::footerRow() const { return model_->footerRow(); }
+int DataGrid::lastDataRow() const { return model_->lastDataRow(); }
+
+void DataGrid::setFloatFormat(const QString &format)
+{
+    static const QRegularExpression pattern(QStringLiteral("^%\\.(\\d{1,2})f$"));
+    const QRegularExpressionMatch m = pattern.match(format);
+    if (m.hasMatch()) {
+        floatFormat_ = format;
+        floatDecimals_ = m.captured(1).toInt();
+    } else {
+        floatFormat_ = QStringLiteral("%.2f");
+        floatDecimals_ = 2;
+    }
+}
+
+QString DataGrid::floatFormat() const { return floatFormat_; }
+
+QString DataGrid::formatFloat(double value) const
+{
+    return QString::number(value, 'f', floatDecimals_);
+}
+
+double DataGrid::columnSum(int col, int fromRow, int toRow) const
+{
+    double sum = 0;
+    if (col < 0 || col >= colCount())
+        return 0;
+    fromRow = std::max(fromRow, 1);
+    toRow = std::min(toRow, rowCount() - 1);
+    for (int r = fromRow; r <= toRow; ++r) {
+        bool ok = false;
+        const double v = StrToNum(model_->cellRef(col, r), &ok);
+        if (ok)
+            sum += v;
+    }
+    return sum;
+}
+
+void DataGrid::setFooterSum(int col)
+{
+    const int footer = footerRow();
+    if (footer < 0)
+        return;
+    setCells(col, footer, formatFloat(columnSum(col, 1, lastDataRow())));
+}
+
+// --- editing ---
+
+void DataGrid::setEditable(bool on)
+{
+    model_->setEditable(on);
+    model_->columnChanged(0);
+}
+
+bool DataGrid::isEditable() const { return model_->editable(); }
+void DataGrid::setAlignFromSettings(bool on) { model_->setAlignFromSettings(on); }
+void DataGrid::setReadOnlyFromSettings(bool on) { model_->setReadOnlyFromSettings(on); }
+bool DataGrid::canEditCell(int col, int row) const { return model_->canEditCell(col, row); }
+bool DataGrid::isEditing() const { return state() == QAbstractItemView::EditingState; }
+
+void DataGrid::setOnCanEditCell(CanEditCellFn fn) { model_->hooks().canEditCell = std::move(fn); }
+
+void DataGrid::setOnGetCellColor(CellColorFn fn)
+{
+    model_->hooks().cellColor = std::move(fn);
+    viewport()->update();
+}
+
+void DataGrid::setOnGetAlignment(AlignmentFn fn)
+{
+    model_->hooks().alignment = std::move(fn);
+    viewport()->update();
+}
+
+DataGrid::EditorKind DataGrid::editorKind(int col, int row) const
+{
+    return editorTypeFn_ ? editorTypeFn_(col, row) : EditorKind::Default;
+}
+
+void DataGrid::editCell(int col, int row)
+{
+    if (!canEditCell(col, row))
+        return;
+    setCurrentCell(col, row);
+    edit(model_->index(row - 1, col - 1));
+}
+
+void DataGrid::editorOpened(int col, int row)
+{
+    editCol_ = col;
+    editRow_ = row;
+    pendingKey_ = 0;
+    dropSelected_ = -1;
+    dropDown_->detach();
+}
+
+void DataGrid::storeEdit(int col, int row, const QString &text)
+{
+    QString value = text;
+    bool valid = true;
+    if (cellValidateFn_) {
+        validating_ = true;
+        cellValidateFn_(col, row, value, valid);
+        validating_ = false;
+    }
+    if (valid)
+        setCells(col, row, value);
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const int c = editCol_;
+    const int r = editRow_;
+    const int key = pendingKey_;
+    const Qt::KeyboardModifiers modifiers = pendingModifiers_;
+    editCol_ = editRow_ = -1;
+    pendingKey_ = 0;
+    dropDown_->detach();
+    QTableView::closeEditor(editor, hint);
+    if (c < 0 || hint == QAbstractItemDelegate::RevertModelCache)
+        return;
+    // A validation that moved the current cell decides where it is; so does editingDone.
+    const int movedCol = pendingCol_;
+    const int movedRow = pendingRow_;
+    pendingCol_ = pendingRow_ = -1;
+    if (movedCol >= 0)
+        setCurrentCell(movedCol, movedRow);
+    emit editingDone(c, r);
+    if (key && movedCol < 0 && col() == c && row() == r)
+        editKey(key, modifiers);
+}
+
+void DataGrid::editKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        advance(modifiers & Qt::ShiftModifier);
+        break;
+    case Qt::Key_Backtab:
+        advance(true);
+        break;
+    case Qt::Key_Up:
+        if (row() > 1)
+            setRow(row() - 1);
+        break;
+    case Qt::Key_Down:
+        if (row() < lastDataRow())
+            setRow(row() + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void DataGrid::advance(bool backwards)
+{
+    int c = col();
+    int r = row();
+    const int step = backwards ? -1 : 1;
+    for (;;) {
+        c += step;
+        if (c >= colCount()) {
+            if (r >= lastDataRow())
+                return;
+            ++r;
+            c = 1;
+        } else if (c < 1) {
+            if (r <= 1)
+                return;
+            --r;
+            c = colCount() - 1;
+        }
+        if (!isColumnHidden(c) && colWidth(c) > 0)
+            break;
+    }
+    setCurrentCell(c, r);
+}
+
+// --- drop-down ---
+
+void DataGrid::setDropDownColumns(const QList<DropDownColumn> &columns) { dropColumns_ = columns; }
+
+void DataGrid::clearDropDownItems()
+{
+    dropItems_.clear();
+    dropSelected_ = -1;
+}
+
+void DataGrid::addDropDownItem(const QStringList &texts, int imageIndex)
+{
+    dropItems_.push_back({texts, imageIndex});
+}
+
+QString DataGrid::dropDownItemText(int item, int column) const
+{
+    if (item < 0 || item >= dropDownItemCount())
+        return QString();
+    return dropItems_[item].texts.value(column);
+}
+
+int DataGrid::dropDownItemImage(int item) const
+{
+    return item >= 0 && item < dropDownItemCount() ? dropItems_[item].image : -1;
+}
+
+void DataGrid::openDropDown()
+{
+    if (editCol_ >= 0 && editorKind(editCol_, editRow_) == EditorKind::GridDropDown)
+        dropDown_->open();
+}
+
+void DataGrid::closeDropDown() { dropDown_->hide(); }
+bool DataGrid::isDropDownOpen() const { return dropDown_->isOpen(); }
+
+QIcon DataGrid::image(int index) const { return index >= 0 && index < images_.size() ? images_[index] : QIcon(); }
+
+// --- current cell ---
+
+int DataGrid::col() const
+{
+    if (validating_ && pendingCol_ >= 0)
+        return pendingCol_;
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : 1;
+}
+
+int DataGrid::row() const
+{
+    if (validating_ && pendingRow_ >= 0)
+        return pendingRow_;
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 1;
+}
+
+void DataGrid::setCol(int col) { setCurrentCell(col, row()); }
+void DataGrid::setRow(int row) { setCurrentCell(col(), row); }
+
+void DataGrid::setCurrentCell(int col, int row)
+{
+    const QModelIndex i = model_->index(row - 1, col - 1);
+    if (!i.isValid())
+        return;
+    if (validating_) {
+        // The editor is being stored: move once it has closed.
+        pendingCol_ = col;
+        pendingRow_ = row;
+        return;
+    }
+    if (editCol_ >= 0 && isEditing()) {
+        // Moving away from an open editor stores it first, as a click elsewhere does.
+        if (QWidget *editor = indexWidget(model_->index(editRow_ - 1, editCol_ - 1))) {
+            pendingKey_ = 0;
+            delegate_->finish(editor);
+        }
+    }
+    setCurrentIndex(i);
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        emit currentCellChanged(current.column() + 1, current.row() + 1);
+}
+
+// --- sorting ---
+
+void DataGrid::sortRows(int col, Qt::SortOrder order)
+{
+    model_->sortRows(col, order);
+    sortColumn_ = col;
+    sortOrder_ = order;
+}
+
+void DataGrid::onHeaderClicked(int section)
+{
+    emit clickCell(section + 1, 0);
+    if (!sortOnClick_)
+        return;
+    const int c = section + 1;
+    const Qt::SortOrder order = sortColumn_ == c && sortOrder_ == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    sortRows(c, order);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(section, order);
+}
+
+// --- update batching ---
+
+void DataGrid::beginUpdate()
+{
+    model_->beginUpdate();
+    setUpdatesEnabled(false);
+}
+
+void DataGrid::endUpdate()
+{
+    model_->endUpdate();
+    if (!model_->updating()) {
+        setUpdatesEnabled(true);
+        viewport()->update();
+        footer_->update();
+    }
+}
+
+// --- columns in the header ---
+
+void DataGrid::applyColumnStates()
+{
+    applyingColumns_ = true;
+    QHeaderView *hh = horizontalHeader();
+    for (int c = 1; c < colCount() && c - 1 < hh->count(); ++c) {
+        const DataGridModel::Column &k = model_->column(c);
+        if (hh->isSectionHidden(c - 1) != k.hidden)
+            hh->setSectionHidden(c - 1, k.hidden);
+        if (!k.hidden && hh->sectionSize(c - 1) != k.width)
+            hh->resizeSection(c - 1, k.width);
+    }
+    const DataGridModel::Column &fixed = model_->column(0);
+    QHeaderView *vh = verticalHeader();
+    if (fixed.hidden || fixed.width <= 0) {
+        vh->hide();
+    } else {
+        vh->setFixedWidth(fixed.width);
+        vh->show();
+    }
+    applyingColumns_ = false;
+    updateGeometries();
+    footer_->update();
+}
+
+void DataGrid::onSectionMoved(int logical, int oldVisual, int newVisual)
+{
+    Q_UNUSED(logical);
+    if (applyingColumns_)
+        return;
+    // Column numbers are display positions: undo the header's own move and move the data.
+    applyingColumns_ = true;
+    horizontalHeader()->moveSection(newVisual, oldVisual);
+    applyingColumns_ = false;
+    moveColumn(oldVisual + 1, newVisual + 1);
+}
+
+void DataGrid::onSectionResized(int logical, int oldSize, int newSize)
+{
+    Q_UNUSED(oldSize);
+    if (!applyingColumns_ && !horizontalHeader()->isSectionHidden(logical)
+        && logical + 1 < colCount())
+        model_->column(logical + 1).width = newSize;
+    footer_->update();
+}
+
+// --- keyboard and geometry ---
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (!isEditing()) {
+        switch (event->key()) {
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+            advance(event->modifiers() & Qt::ShiftModifier);
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            // Left to the window: lists close on Escape.
+            event->ignore();
+            return;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeFooter();
+}
+
+void DataGrid::placeFooter()
+{
+    const int height = footerVisible() ? verticalHeader()->defaultSectionSize() : 0;
+    const QMargins m = viewportMargins();
+    if (m.bottom() != height)
+        setViewportMargins(m.left(), m.top(), m.right(), height);
+    if (height == 0) {
+        footer_->hide();
+        return;
+    }
+    const QRect vp = viewport()->geometry();
+    const int left = vp.left() - viewportMargins().left();
+    footer_->setGeometry(left, vp.bottom() + 1, vp.right() + 1 - left, height);
+    footer_->show();
+    footer_->raise();
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        footer_->update();
+}
+
+} // namespace vorda

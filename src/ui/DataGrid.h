@@ -1,0 +1,268 @@
+#pragma once
+// The one grid of every list, bill and report window.
+//
+// Cells are text addressed by (column, row) as the windows have always addressed them: column 0
+// is the fixed column of row numbers, row 0 the fixed row of captions, data starts at (1, 1).
+// rowCount() and colCount() count the fixed row and column. With the footer on, the last row
+// is the footer: it stays visible below the data and holds the totals.
+//
+// Each column may carry its TCols (the picxGridsetting row it was laid out from); the record
+// moves with the column when the user drags the column elsewhere, so column numbers are always
+// display positions.
+//
+// Editing is hooked the way the bill editors need it: onGetEditorType chooses the editor of a
+// cell when editing starts, onCellValidate sees (and may rewrite) the typed text before it is
+// stored, editingDone follows when the editor has closed.
+
+#include "base/GridTypes.h"
+
+#include <QIcon>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+
+namespace vorda {
+
+class DataGridModel;
+class DataGridDelegate;
+class DataGridFooter;
+class DataGridDropDown;
+
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    enum class EditorKind {
+        Default,        // plain text
+        Float,          // number with decimals, may be negative
+        PositiveFloat,  // number with decimals, not negative
+        Number,         // whole number, may be negative
+        PositiveNumber, // whole number, not negative
+        Date,           // date picker, "yyyy-MM-dd"
+        EditBtn,        // text with an ellipsis button (ellipsClick)
+        Combo,          // text with a drop-down list of comboItems()
+        ComboList,      // choice among comboItems() only
+        GridDropDown,   // text with the multi-column drop-down list
+        Custom,         // made by the custom editor factory
+    };
+
+    struct DropDownColumn {
+        QString header;
+        bool image = false; // shows the item's image instead of a text
+        int width = 64;     // 0: not shown
+    };
+
+    using EditorTypeFn = std::function<EditorKind(int col, int row)>;
+    // The typed text may be rewritten; valid false keeps the old cell text.
+    using CellValidateFn = std::function<void(int col, int row, QString &value, bool &valid)>;
+    using CanEditCellFn = std::function<bool(int col, int row)>;
+    using CellColorFn = std::function<std::optional<QColor>(int col, int row)>;
+    using AlignmentFn = std::function<std::optional<Qt::Alignment>(int col, int row)>;
+    using EditorFactoryFn = std::function<QWidget *(QWidget *parent, int col, int row)>;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    DataGridModel *gridModel() const { return model_; }
+
+    // --- shape ---
+    int rowCount() const;
+    void setRowCount(int n);
+    int colCount() const;
+    void setColCount(int n);
+    void addRow();
+    void insertRows(int row, int n = 1);
+    void removeRows(int row, int n = 1);
+    // Moves a data column with its cells, settings, width and state (as a drag does).
+    void moveColumn(int from, int to);
+
+    // --- cells ---
+    QString cells(int col, int row) const;
+    void setCells(int col, int row, const QString &text);
+    // Empties every cell, caption and colour; keeps the shape and the column settings.
+    void clear();
+    void clearRows(int row, int n);
+
+    // --- columns ---
+    int colWidth(int col) const;
+    void setColWidth(int col, int width);
+    void hideColumn(int col);
+    void unhideColumn(int col);
+    bool isColumnHidden(int col) const;
+    const TCols *colSettings(int col) const;
+    TCols *colSettings(int col);
+    void setColSettings(int col, const TCols &settings);
+    void clearColSettings(int col);
+    // Back to a plain column: no settings, caption, colour or alignment, shown, width 64.
+    void resetColumn(int col);
+    void setColAlignment(int col, Qt::Alignment alignment);
+    void setColReadOnly(int col, bool readOnly);
+    bool colReadOnly(int col) const;
+    void setColColor(int col, const QColor &background);
+
+    // --- colours, alignment, check boxes ---
+    void setRowColor(int row, const QColor &background, const QColor &foreground = QColor());
+    QColor rowColor(int row) const;
+    void setCellColor(int col, int row, const QColor &background,
+                      const QColor &foreground = QColor());
+    QColor cellColor(int col, int row) const; // as painted
+    void setCellAlignment(int col, int row, Qt::Alignment alignment);
+    Qt::Alignment cellAlignment(int col, int row) const; // as painted
+    void addCheckBox(int col, int row, bool checked = false);
+    void removeCheckBox(int col, int row);
+    bool hasCheckBox(int col, int row) const;
+    bool isChecked(int col, int row) const;
+    void setChecked(int col, int row, bool checked);
+
+    // --- footer ---
+    void setFooterVisible(bool on);
+    bool footerVisible() const;
+    int footerRow() const;   // -1 without footer
+    int lastDataRow() const; // last row that is not the footer
+    // printf-style format of computed values: "%.nf" only (anything else reads as "%.2f").
+    void setFloatFormat(const QString &format);
+    QString floatFormat() const;
+    QString formatFloat(double value) const;
+    // Sum of the cells of a column over rows from..to; cells that are not numbers add nothing.
+    double columnSum(int col, int fromRow, int toRow) const;
+    // Writes the sum of the data rows into the footer cell of the column, in floatFormat().
+    void setFooterSum(int col);
+
+    // --- editing ---
+    void setEditable(bool on);
+    bool isEditable() const;
+    // Bill editors: alignment by TCols.falign; columns with TCols.FReadOnly 0 are read-only
+    // and shaded.
+    void setAlignFromSettings(bool on);
+    void setReadOnlyFromSettings(bool on);
+    bool canEditCell(int col, int row) const;
+    bool isEditing() const;
+    // Starts editing the cell (when it may be edited).
+    void editCell(int col, int row);
+    void setOnGetEditorType(EditorTypeFn fn) { editorTypeFn_ = std::move(fn); }
+    void setOnCellValidate(CellValidateFn fn) { cellValidateFn_ = std::move(fn); }
+    void setOnCanEditCell(CanEditCellFn fn);
+    void setOnGetCellColor(CellColorFn fn);
+    void setOnGetAlignment(AlignmentFn fn);
+    void setCustomEditorFactory(EditorFactoryFn fn) { editorFactoryFn_ = std::move(fn); }
+    EditorKind editorKind(int col, int row) const;
+
+    // Items of Combo and ComboList editors; onGetEditorType usually refills them.
+    void clearComboItems() { comboItems_.clear(); }
+    void addComboItem(const QString &item) { comboItems_ << item; }
+    void setComboItems(const QStringList &items) { comboItems_ = items; }
+    const QStringList &comboItems() const { return comboItems_; }
+
+    // --- multi-column drop-down of GridDropDown cells ---
+    void setDropDownColumns(const QList<DropDownColumn> &columns);
+    const QList<DropDownColumn> &dropDownColumns() const { return dropColumns_; }
+    void clearDropDownItems();
+    void addDropDownItem(const QStringList &texts, int imageIndex = -1);
+    int dropDownItemCount() const { return static_cast<int>(dropItems_.size()); }
+    QString dropDownItemText(int item, int column) const;
+    int dropDownItemImage(int item) const;
+    // The column the typed text is matched against (texts containing it, ignoring case; the
+    // first one starting with it is selected).
+    void setDropDownLookupColumn(int column) { dropLookup_ = column; }
+    int dropDownLookupColumn() const { return dropLookup_; }
+    void setDropDownRowHeight(int h) { dropRowHeight_ = h; }
+    int dropDownRowHeight() const { return dropRowHeight_; }
+    void setDropDownHeaderHeight(int h) { dropHeaderHeight_ = h; }
+    int dropDownHeaderHeight() const { return dropHeaderHeight_; }
+    // Drops the list of the drop-down cell being edited down.
+    void openDropDown();
+    void closeDropDown();
+    bool isDropDownOpen() const;
+    // The item picked in the last drop-down edit, -1 for none.
+    int dropDownSelectedItem() const { return dropSelected_; }
+    void setDropDownSelectedItem(int item) { dropSelected_ = item; }
+
+    void setImageList(const QList<QIcon> &images) { images_ = images; }
+    QIcon image(int index) const;
+
+    // --- current cell ---
+    int col() const;
+    int row() const;
+    void setCol(int col);
+    void setRow(int row);
+    void setCurrentCell(int col, int row);
+
+    // --- sorting (lists) ---
+    void setSortOnHeaderClick(bool on) { sortOnClick_ = on; }
+    void sortRows(int col, Qt::SortOrder order);
+
+    // Batches many changes: the view repaints once, at the outermost endUpdate().
+    void beginUpdate();
+    void endUpdate();
+
+signals:
+    void editChange(int col, int row, const QString &value);
+    void editingDone(int col, int row);
+    void ellipsClick(int col, int row);
+    void checkBoxClicked(int col, int row, bool checked);
+    void clickCell(int col, int row);    // row 0: a caption
+    void dblClickCell(int col, int row); // row 0: a caption
+    void currentCellChanged(int col, int row);
+    void columnMoved(int from, int to);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void updateGeometries() override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class DataGridDelegate;
+    friend class DataGridDropDown;
+    friend class DataGridFooter;
+
+    void applyColumnStates();
+    void onSectionMoved(int logical, int oldVisual, int newVisual);
+    void onSectionResized(int logical, int oldSize, int newSize);
+    void onHeaderClicked(int section);
+    // Called by the delegate.
+    void editorOpened(int col, int row);
+    void storeEdit(int col, int row, const QString &text);
+    void editKey(int key, Qt::KeyboardModifiers modifiers);
+    void advance(bool backwards);
+    void placeFooter();
+
+    DataGridModel *model_;
+    DataGridDelegate *delegate_;
+    DataGridFooter *footer_;
+    DataGridDropDown *dropDown_ = nullptr;
+
+    EditorTypeFn editorTypeFn_;
+    CellValidateFn cellValidateFn_;
+    EditorFactoryFn editorFactoryFn_;
+    QStringList comboItems_;
+    QList<QIcon> images_;
+
+    QList<DropDownColumn> dropColumns_;
+    struct DropItem {
+        QStringList texts;
+        int image = -1;
+    };
+    std::vector<DropItem> dropItems_;
+    int dropLookup_ = 0;
+    int dropRowHeight_ = 18;
+    int dropHeaderHeight_ = 20;
+    int dropSelected_ = -1;
+
+    QString floatFormat_ = QStringLiteral("%.2f");
+    int floatDecimals_ = 2;
+    bool sortOnClick_ = false;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    bool applyingColumns_ = false;
+    int editCol_ = -1; // the cell being edited
+    int editRow_ = -1;
+    int pendingKey_ = 0; // the key that ended the last edit
+    Qt::KeyboardModifiers pendingModifiers_;
+    bool validating_ = false;
+    int pendingCol_ = -1; // current cell asked for while the edit was validated
+    int pendingRow_ = -1;
+};
+
+} // namespace vorda

@@ -1,0 +1,595 @@
+#include "ui/DataGridModel.h"
+
+#include "base/Numbers.h"
+
+#include <QBrush>
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace vorda {
+
+namespace {
+
+const QColor kReadOnlyShade(233, 236, 237);
+
+Qt::Alignment withVCenter(Qt::Alignment a)
+{
+    if (!(a & Qt::AlignVertical_Mask))
+        a |= Qt::AlignVCenter;
+    return a;
+}
+
+} // namespace
+
+DataGridModel::DataGridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    cols_.resize(1);
+    cols_[0].width = 30;
+}
+
+DataGridModel::~DataGridModel() = default;
+
+DataGridModel::Row DataGridModel::makeRow() const
+{
+    Row r;
+    r.cells.resize(cols_.size());
+    return r;
+}
+
+// --- structure ---
+
+void DataGridModel::setGridRowCount(int n)
+{
+    n = std::max(n, 1);
+    const size_t want = static_cast<size_t>(n - 1);
+    if (want == rows_.size())
+        return;
+    beginUpdate();
+    if (want < rows_.size()) {
+        rows_.resize(want);
+    } else {
+        rows_.reserve(want);
+        while (rows_.size() < want)
+            rows_.push_back(makeRow());
+    }
+    dirty_ = true;
+    endUpdate();
+}
+
+void DataGridModel::setGridColCount(int n)
+{
+    n = std::max(n, 1);
+    if (static_cast<size_t>(n) == cols_.size())
+        return;
+    beginUpdate();
+    const int old = gridColCount();
+    cols_.resize(n);
+    for (Row &r : rows_) {
+        r.cells.resize(n);
+        if (r.extra && n < old) {
+            for (auto it = r.extra->cells.begin(); it != r.extra->cells.end();)
+                it = it.key() >= n ? r.extra->cells.erase(it) : std::next(it);
+        }
+    }
+    dirty_ = true;
+    columnsDirty_ = true;
+    endUpdate();
+}
+
+void DataGridModel::insertGridRows(int row, int n)
+{
+    if (n <= 0)
+        return;
+    row = std::clamp(row, 1, gridRowCount());
+    beginUpdate();
+    std::vector<Row> fresh;
+    fresh.reserve(n);
+    for (int i = 0; i < n; ++i)
+        fresh.push_back(makeRow());
+    rows_.insert(rows_.begin() + (row - 1), std::make_move_iterator(fresh.begin()),
+                 std::make_move_iterator(fresh.end()));
+    dirty_ = true;
+    endUpdate();
+}
+
+void DataGridModel::removeGridRows(int row, int n)
+{
+    if (row < 1 || row >= gridRowCount() || n <= 0)
+        return;
+    n = std::min(n, gridRowCount() - row);
+    beginUpdate();
+    rows_.erase(rows_.begin() + (row - 1), rows_.begin() + (row - 1 + n));
+    dirty_ = true;
+    endUpdate();
+}
+
+void DataGridModel::moveGridColumn(int from, int to)
+{
+    const int n = gridColCount();
+    if (from < 1 || to < 1 || from >= n || to >= n || from == to)
+        return;
+    beginUpdate();
+    auto rotate = [from, to](auto &v) {
+        if (from < to)
+            std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
+        else
+            std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
+    };
+    rotate(cols_);
+    // Where each old column index lands, for the cell attributes kept by column.
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    rotate(order); // order[newIndex] = oldIndex
+    std::vector<int> newIndexOf(n);
+    for (int i = 0; i < n; ++i)
+        newIndexOf[order[i]] = i;
+    for (Row &r : rows_) {
+        rotate(r.cells);
+        if (r.extra && !r.extra->cells.isEmpty()) {
+            QHash<int, CellAttrs> moved;
+            for (auto it = r.extra->cells.cbegin(); it != r.extra->cells.cend(); ++it)
+                moved.insert(newIndexOf[it.key()], it.value());
+            r.extra->cells = std::move(moved);
+        }
+    }
+    dirty_ = true;
+    columnsDirty_ = true;
+    endUpdate();
+}
+
+// --- cells ---
+
+QString DataGridModel::cell(int col, int row) const
+{
+    if (col < 0 || col >= gridColCount() || row < 0 || row >= gridRowCount())
+        return QString();
+    if (row == 0)
+        return cols_[col].caption;
+    return rows_[row - 1].cells[col];
+}
+
+void DataGridModel::setCell(int col, int row, const QString &text)
+{
+    if (col < 0 || col >= gridColCount() || row < 0 || row >= gridRowCount())
+        return;
+    if (row == 0)
+        cols_[col].caption = text;
+    else
+        rows_[row - 1].cells[col] = text;
+    touchCell(col, row);
+}
+
+void DataGridModel::clearAll()
+{
+    beginUpdate();
+    for (Column &c : cols_)
+        c.caption.clear();
+    for (Row &r : rows_) {
+        for (QString &s : r.cells)
+            s.clear();
+        r.extra.reset();
+    }
+    dirty_ = true;
+    endUpdate();
+}
+
+void DataGridModel::clearRows(int fromRow, int n)
+{
+    beginUpdate();
+    for (int row = std::max(fromRow, 1); row < fromRow + n && row < gridRowCount(); ++row) {
+        Row &r = rows_[row - 1];
+        for (QString &s : r.cells)
+            s.clear();
+        r.extra.reset();
+    }
+    dirty_ = true;
+    endUpdate();
+}
+
+void DataGridModel::columnChanged(int col)
+{
+    Q_UNUSED(col);
+    beginUpdate();
+    dirty_ = true;
+    columnsDirty_ = true;
+    endUpdate();
+}
+
+void DataGridModel::setRowColor(int row, const QColor &background, const QColor &foreground)
+{
+    if (row < 1 || row >= gridRowCount())
+        return;
+    Row &r = rows_[row - 1];
+    if (!r.extra)
+        r.extra = std::make_unique<RowExtra>();
+    r.extra->background = background;
+    r.extra->foreground = foreground;
+    beginUpdate();
+    dirty_ = true;
+    endUpdate();
+}
+
+QColor DataGridModel::rowColor(int row) const
+{
+    if (row < 1 || row >= gridRowCount() || !rows_[row - 1].extra)
+        return QColor();
+    return rows_[row - 1].extra->background;
+}
+
+DataGridModel::CellAttrs DataGridModel::cellAttrs(int col, int row) const
+{
+    if (row < 1 || row >= gridRowCount())
+        return {};
+    const Row &r = rows_[row - 1];
+    if (!r.extra)
+        return {};
+    return r.extra->cells.value(col);
+}
+
+void DataGridModel::setCellAttrs(int col, int row, const CellAttrs &attrs)
+{
+    if (col < 0 || col >= gridColCount() || row < 1 || row >= gridRowCount())
+        return;
+    Row &r = rows_[row - 1];
+    if (attrs.empty()) {
+        if (r.extra)
+            r.extra->cells.remove(col);
+    } else {
+        if (!r.extra)
+            r.extra = std::make_unique<RowExtra>();
+        r.extra->cells.insert(col, attrs);
+    }
+    touchCell(col, row);
+}
+
+// --- behaviour ---
+
+void DataGridModel::setFooterVisible(bool on)
+{
+    if (footer_ == on)
+        return;
+    beginUpdate();
+    footer_ = on;
+    dirty_ = true;
+    endUpdate();
+}
+
+void DataGridModel::setAlignFromSettings(bool on)
+{
+    alignFromSettings_ = on;
+    touchAll();
+}
+
+void DataGridModel::setReadOnlyFromSettings(bool on)
+{
+    readOnlyFromSettings_ = on;
+    touchAll();
+}
+
+bool DataGridModel::columnReadOnly(int col) const
+{
+    if (col < 0 || col >= gridColCount())
+        return true;
+    const Column &c = cols_[col];
+    if (c.readOnly)
+        return true;
+    return readOnlyFromSettings_ && c.settings && c.settings->FReadOnly == 0;
+}
+
+bool DataGridModel::canEditCell(int col, int row) const
+{
+    if (!editable_ || col < 1 || row < 1 || row > lastDataRow() || col >= gridColCount())
+        return false;
+    if (columnReadOnly(col))
+        return false;
+    return !hooks_.canEditCell || hooks_.canEditCell(col, row);
+}
+
+Qt::Alignment DataGridModel::cellAlignment(int col, int row) const
+{
+    if (row == 0)
+        return Qt::AlignCenter;
+    const CellAttrs a = cellAttrs(col, row);
+    if (a.alignment)
+        return withVCenter(a.alignment);
+    if (hooks_.alignment) {
+        if (auto h = hooks_.alignment(col, row))
+            return withVCenter(*h);
+    }
+    const Column &c = cols_[col];
+    if (c.alignment)
+        return withVCenter(c.alignment);
+    if (alignFromSettings_ && c.settings) {
+        switch (c.settings->falign) {
+        case -1:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+        case 0:
+            return Qt::AlignCenter;
+        case 1:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        default:
+            break;
+        }
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QColor DataGridModel::cellBackground(int col, int row) const
+{
+    if (hooks_.cellColor) {
+        if (auto h = hooks_.cellColor(col, row))
+            return *h;
+    }
+    if (editable_ && row >= 1 && col >= 1 && columnReadOnly(col))
+        return kReadOnlyShade;
+    if (row >= 1 && row < gridRowCount()) {
+        const Row &r = rows_[row - 1];
+        if (r.extra) {
+            const auto it = r.extra->cells.constFind(col);
+            if (it != r.extra->cells.cend() && it->background.isValid())
+                return it->background;
+            if (r.extra->background.isValid())
+                return r.extra->background;
+        }
+    }
+    return cols_[col].background;
+}
+
+void DataGridModel::sortRows(int col, Qt::SortOrder order)
+{
+    const int first = 1;
+    const int last = lastDataRow();
+    const int n = last - first + 1;
+    if (col < 1 || col >= gridColCount() || n < 2)
+        return;
+    std::vector<int> idx(n);
+    std::iota(idx.begin(), idx.end(), 0);
+    const bool desc = order == Qt::DescendingOrder;
+
+    bool numeric = true;
+    std::vector<double> nums(n);
+    for (int i = 0; i < n && numeric; ++i) {
+        const QString &t = rows_[i].cells[col];
+        bool ok = true;
+        const double v = StrToNum(t, &ok);
+        if (!ok)
+            numeric = false;
+        // Empty cells sort before every number.
+        nums[i] = t.trimmed().isEmpty() ? -std::numeric_limits<double>::infinity() : v;
+    }
+    if (numeric) {
+        std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+            return desc ? nums[b] < nums[a] : nums[a] < nums[b];
+        });
+    } else {
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(n);
+        for (int i = 0; i < n; ++i)
+            keys.push_back(collator.sortKey(rows_[i].cells[col]));
+        std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+            return desc ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
+        });
+    }
+
+    beginUpdate();
+    // The fixed column keeps its numbers in place.
+    std::vector<QString> numbers(n);
+    for (int k = 0; k < n; ++k)
+        numbers[k] = std::move(rows_[k].cells[0]);
+    std::vector<Row> sorted;
+    sorted.reserve(rows_.size());
+    for (int k = 0; k < n; ++k)
+        sorted.push_back(std::move(rows_[idx[k]]));
+    for (size_t k = n; k < rows_.size(); ++k)
+        sorted.push_back(std::move(rows_[k]));
+    for (int k = 0; k < n; ++k)
+        sorted[k].cells[0] = std::move(numbers[k]);
+    rows_ = std::move(sorted);
+    dirty_ = true;
+    endUpdate();
+}
+
+// --- change notification ---
+
+void DataGridModel::beginUpdate() { ++updateDepth_; }
+
+void DataGridModel::endUpdate()
+{
+    if (updateDepth_ > 0)
+        --updateDepth_;
+    if (updateDepth_ == 0 && (dirty_ || columnsDirty_))
+        flush();
+}
+
+void DataGridModel::touchCell(int col, int row)
+{
+    if (updating()) {
+        dirty_ = true;
+        return;
+    }
+    if (row == 0) {
+        if (col >= 1 && col - 1 < shownCols_)
+            emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
+        return;
+    }
+    if (row == footerRow()) {
+        emit footerChanged();
+        return;
+    }
+    if (row - 1 >= shownRows_)
+        return;
+    if (col == 0) {
+        emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
+    } else if (col - 1 < shownCols_) {
+        const QModelIndex i = index(row - 1, col - 1);
+        emit dataChanged(i, i);
+    }
+}
+
+void DataGridModel::touchAll()
+{
+    beginUpdate();
+    dirty_ = true;
+    endUpdate();
+}
+
+void DataGridModel::flush()
+{
+    const bool columnsDirty = columnsDirty_;
+    dirty_ = false;
+    columnsDirty_ = false;
+    // The views learn the new shape as rows and columns added or taken away at the end; the
+    // content of every row is then reported changed. A row inserted in the middle thus keeps
+    // the current cell on the same row number, as the grids always did.
+    const int cols = gridColCount() - 1;
+    if (cols > shownCols_) {
+        beginInsertColumns(QModelIndex(), shownCols_, cols - 1);
+        shownCols_ = cols;
+        endInsertColumns();
+    } else if (cols < shownCols_) {
+        beginRemoveColumns(QModelIndex(), cols, shownCols_ - 1);
+        shownCols_ = cols;
+        endRemoveColumns();
+    }
+    const int rows = modelRows();
+    if (rows > shownRows_) {
+        beginInsertRows(QModelIndex(), shownRows_, rows - 1);
+        shownRows_ = rows;
+        endInsertRows();
+    } else if (rows < shownRows_) {
+        beginRemoveRows(QModelIndex(), rows, shownRows_ - 1);
+        shownRows_ = rows;
+        endRemoveRows();
+    }
+    if (shownRows_ > 0 && shownCols_ > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, shownCols_ - 1));
+    if (shownCols_ > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, shownCols_ - 1);
+    if (shownRows_ > 0)
+        emit headerDataChanged(Qt::Vertical, 0, shownRows_ - 1);
+    if (columnsDirty)
+        emit columnStatesChanged();
+    emit footerChanged();
+}
+
+// --- QAbstractTableModel ---
+
+int DataGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int DataGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : shownCols_;
+}
+
+QVariant DataGridModel::data(const QModelIndex &index, int role) const
+{
+    const int col = index.column() + 1;
+    const int row = index.row() + 1;
+    if (!index.isValid() || col >= gridColCount() || row > lastDataRow())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return rows_[row - 1].cells[col];
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(cellAlignment(col, row));
+    case Qt::BackgroundRole: {
+        const QColor c = cellBackground(col, row);
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        const Row &r = rows_[row - 1];
+        if (!r.extra)
+            return QVariant();
+        const auto it = r.extra->cells.constFind(col);
+        if (it != r.extra->cells.cend() && it->foreground.isValid())
+            return QBrush(it->foreground);
+        if (r.extra->foreground.isValid())
+            return QBrush(r.extra->foreground);
+        return QVariant();
+    }
+    case Qt::CheckStateRole: {
+        const CellAttrs a = cellAttrs(col, row);
+        if (a.check < 0)
+            return QVariant();
+        return a.check ? Qt::Checked : Qt::Unchecked;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int col = index.column() + 1;
+    const int row = index.row() + 1;
+    if (!index.isValid() || col >= gridColCount() || row > lastDataRow())
+        return false;
+    if (role == Qt::CheckStateRole) {
+        CellAttrs a = cellAttrs(col, row);
+        if (a.check < 0 || (hooks_.canEditCell && !hooks_.canEditCell(col, row)))
+            return false;
+        a.check = value.toInt() == Qt::Checked ? 1 : 0;
+        setCellAttrs(col, row, a);
+        emit checkBoxToggled(col, row, a.check == 1);
+        return true;
+    }
+    if (role == Qt::EditRole) {
+        setCell(col, row, value.toString());
+        return true;
+    }
+    return false;
+}
+
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        const int col = section + 1;
+        if (col >= gridColCount())
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return cols_[col].caption;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        if (role == Qt::ToolTipRole && cols_[col].settings && !cols_[col].settings->FHint.isEmpty())
+            return cols_[col].settings->FHint;
+        return QVariant();
+    }
+    const int row = section + 1;
+    if (row > lastDataRow())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return rows_[row - 1].cells[0];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return QVariant();
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const int col = index.column() + 1;
+    const int row = index.row() + 1;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (row > lastDataRow() || col >= gridColCount())
+        return f;
+    if (canEditCell(col, row))
+        f |= Qt::ItemIsEditable;
+    if (cellAttrs(col, row).check >= 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+} // namespace vorda

@@ -1,0 +1,161 @@
+#pragma once
+// The cells of a DataGrid: text per cell, one vector of texts per row, no object per cell.
+//
+// Coordinates are the grid's own: column 0 holds the row numbers, row 0 the captions, data
+// starts at (1, 1). The view sees columns 1.. as its model columns 0.. and rows 1.. as its
+// model rows 0..; column 0 is shown by the vertical header and row 0 by the horizontal header.
+// With the footer on, the grid's last row is the footer and is not a model row.
+
+#include "base/GridTypes.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorda {
+
+class DataGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // -1 no check box, 0 unticked, 1 ticked.
+    struct CellAttrs {
+        QColor background;
+        QColor foreground;
+        Qt::Alignment alignment;
+        int check = -1;
+        bool empty() const
+        {
+            return !background.isValid() && !foreground.isValid() && !alignment && check < 0;
+        }
+    };
+
+    struct Column {
+        QString caption;
+        std::optional<TCols> settings;
+        int width = 64;
+        bool hidden = false;
+        bool readOnly = false;
+        Qt::Alignment alignment; // data cells; empty: by the settings or the default
+        QColor background;
+    };
+
+    // Hooks the owner installs; each may be empty.
+    struct Hooks {
+        std::function<bool(int col, int row)> canEditCell;
+        std::function<std::optional<QColor>(int col, int row)> cellColor;
+        std::function<std::optional<Qt::Alignment>(int col, int row)> alignment;
+    };
+
+    explicit DataGridModel(QObject *parent = nullptr);
+    ~DataGridModel() override;
+
+    // --- grid coordinates ---
+    int gridRowCount() const { return static_cast<int>(rows_.size()) + 1; }
+    int gridColCount() const { return static_cast<int>(cols_.size()); }
+    void setGridRowCount(int n);
+    void setGridColCount(int n);
+    void insertGridRows(int row, int n);
+    void removeGridRows(int row, int n);
+    void moveGridColumn(int from, int to);
+
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString &text);
+    // Cell texts of rows 1.. without bounds checks beyond an assertion: the fill loops use them.
+    const QString &cellRef(int col, int row) const { return rows_[row - 1].cells[col]; }
+
+    // Empties every cell text, caption and cell colour; keeps the column settings.
+    void clearAll();
+    void clearRows(int fromRow, int n);
+
+    Column &column(int col) { return cols_[col]; }
+    const Column &column(int col) const { return cols_[col]; }
+    void columnChanged(int col);
+
+    // Row and cell attributes move with their row when rows are sorted, inserted or removed.
+    void setRowColor(int row, const QColor &background, const QColor &foreground = QColor());
+    QColor rowColor(int row) const;
+    CellAttrs cellAttrs(int col, int row) const;
+    void setCellAttrs(int col, int row, const CellAttrs &attrs);
+
+    bool footerVisible() const { return footer_; }
+    void setFooterVisible(bool on);
+    // The grid row shown as the footer, or -1.
+    int footerRow() const { return footer_ && !rows_.empty() ? gridRowCount() - 1 : -1; }
+    // Last row that is not the footer.
+    int lastDataRow() const { return footerRow() > 0 ? footerRow() - 1 : gridRowCount() - 1; }
+
+    bool editable() const { return editable_; }
+    void setEditable(bool on) { editable_ = on; }
+    // Alignment and read-only flag taken from each column's TCols (falign, FReadOnly 0).
+    bool alignFromSettings() const { return alignFromSettings_; }
+    void setAlignFromSettings(bool on);
+    bool readOnlyFromSettings() const { return readOnlyFromSettings_; }
+    void setReadOnlyFromSettings(bool on);
+    Hooks &hooks() { return hooks_; }
+
+    bool canEditCell(int col, int row) const;
+    bool columnReadOnly(int col) const;
+    Qt::Alignment cellAlignment(int col, int row) const;
+    QColor cellBackground(int col, int row) const;
+
+    // Rows 1..lastDataRow by the texts of `col`: numerically when every non-empty text is a
+    // number, else by collation. Column 0 (row numbers) stays in place. Stable.
+    void sortRows(int col, Qt::SortOrder order);
+
+    // Batches changes: views hear of them once, at the outermost end.
+    void beginUpdate();
+    void endUpdate();
+    bool updating() const { return updateDepth_ > 0; }
+
+    // --- QAbstractTableModel ---
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+signals:
+    // Widths, hidden flags or the column count changed: the view lays its columns out again.
+    void columnStatesChanged();
+    void footerChanged();
+    void checkBoxToggled(int col, int row, bool checked);
+
+private:
+    struct RowExtra {
+        QColor background;
+        QColor foreground;
+        QHash<int, CellAttrs> cells; // by grid column
+    };
+    struct Row {
+        std::vector<QString> cells;
+        std::unique_ptr<RowExtra> extra;
+    };
+
+    int modelRows() const { return lastDataRow(); }
+    Row makeRow() const;
+    void touchCell(int col, int row);
+    void touchAll();
+    void flush();
+
+    std::vector<Column> cols_;
+    std::vector<Row> rows_; // grid rows 1..
+    bool footer_ = false;
+    bool editable_ = false;
+    bool alignFromSettings_ = false;
+    bool readOnlyFromSettings_ = false;
+    Hooks hooks_;
+
+    int updateDepth_ = 0;
+    bool dirty_ = false;
+    bool columnsDirty_ = false;
+    int shownRows_ = 0; // model rows and columns the views know
+    int shownCols_ = 0;
+};
+
+} // namespace vorda

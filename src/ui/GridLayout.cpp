@@ -1,0 +1,249 @@
+#include "ui/GridLayout.h"
+
+#include "base/Ini.h"
+#include "base/Numbers.h"
+#include "base/SysParas.h"
+
+namespace vorda {
+
+namespace {
+
+const QString kSettingsColumns = QStringLiteral(
+    "FItemID, FCOLID, findex, ftablename, fshowname, ffieldname, fwidth, ftype, falign, FIsSave, "
+    "FReadOnly, FCalc, FHint, FEDITORTYPE, FNULL, FSTR1, FSTR2, FSTR3, FSTR4, FSTR5");
+
+const IniKey kGridTweakCompanyKey{"SYSTEM", "GRIDTWEAKCOMPANY", ""};
+
+// NULL and text that is not a whole number read as 0.
+int intOf(const Query &q, const char *field)
+{
+    const QVariant v = q.value(QLatin1String(field));
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    if (ok)
+        return i;
+    const double d = valueText(v).trimmed().toDouble(&ok);
+    return ok ? static_cast<int>(d) : 0;
+}
+
+QString textOf(const Query &q, const char *field)
+{
+    const QVariant v = q.value(QLatin1String(field));
+    return v.isNull() ? QString() : valueText(v);
+}
+
+TCols colsFromRow(const Query &q)
+{
+    TCols t;
+    t.FItemID = intOf(q, "FItemID");
+    t.FCOLID = intOf(q, "FCOLID");
+    t.findex = intOf(q, "findex");
+    t.ftablename = textOf(q, "ftablename");
+    t.fshowname = textOf(q, "fshowname");
+    t.ffieldname = textOf(q, "ffieldname");
+    t.fwidth = intOf(q, "fwidth");
+    t.ftype = textOf(q, "ftype");
+    t.falign = intOf(q, "falign");
+    t.FIsSave = intOf(q, "FIsSave");
+    t.FReadOnly = intOf(q, "FReadOnly");
+    t.FCalc = textOf(q, "FCalc");
+    t.FHint = textOf(q, "FHint");
+    t.FEDITORTYPE = textOf(q, "FEDITORTYPE");
+    t.FNULL = intOf(q, "FNULL");
+    t.FSTR1 = textOf(q, "FSTR1");
+    t.FSTR2 = textOf(q, "FSTR2");
+    t.FSTR3 = textOf(q, "FSTR3");
+    t.FSTR4 = textOf(q, "FSTR4");
+    t.FSTR5 = textOf(q, "FSTR5");
+    return t;
+}
+
+// Upper case of the ASCII letters only, as the field names were always compared.
+QString asciiUpper(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+// Empties the grid and gives it `columns` data columns and `rows` rows; column 0 keeps its
+// width and caption.
+void resetGrid(DataGrid &grid, int columns, int rows)
+{
+    const QString fixedCaption = grid.cells(0, 0);
+    grid.clear();
+    grid.setRowCount(1);
+    grid.setColCount(columns + 1);
+    for (int c = 1; c <= columns; ++c)
+        grid.resetColumn(c);
+    grid.setRowCount(rows);
+    grid.setCells(0, 0, fixedCaption);
+}
+
+} // namespace
+
+void LoadGridColumns(Db &db, DataGrid &grid, const QString &gridKey, int rowCount)
+{
+    Query q = db.query(QStringLiteral("select ") + kSettingsColumns
+                           + QStringLiteral(" from picxGridsetting where ftablename=? and fhide=0 "
+                                            "order by findex asc"),
+                       {gridKey});
+    std::vector<TCols> columns;
+    while (q.next())
+        columns.push_back(colsFromRow(q));
+
+    grid.beginUpdate();
+    resetGrid(grid, static_cast<int>(columns.size()), rowCount);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int c = static_cast<int>(i) + 1;
+        const TCols &t = columns[i];
+        grid.setColSettings(c, t);
+        grid.setCells(c, 0, t.fshowname);
+        grid.setColWidth(c, t.fwidth);
+    }
+    grid.endUpdate();
+}
+
+void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &gridKey)
+{
+    // The settings rows are read as rows, not as comma-joined lists, so a caption holding a
+    // comma stays one caption.
+    struct Setting {
+        QString caption;
+        int width = 0;
+        QString align;
+    };
+    std::vector<Setting> settings;
+    {
+        Query s = db.query(QStringLiteral("select fshowname, fwidth, falign from picxGridsetting "
+                                          "where ftablename=? and fhide=0 order by findex asc"),
+                           {gridKey});
+        while (s.next())
+            settings.push_back({textOf(s, "fshowname"), intOf(s, "fwidth"), textOf(s, "falign").trimmed()});
+    }
+    const int columns = static_cast<int>(settings.size());
+    const int shown = std::min(columns, dataset.fieldCount());
+
+    grid.beginUpdate();
+    resetGrid(grid, columns, 2);
+    for (int i = 0; i < columns; ++i) {
+        const int c = i + 1;
+        grid.setColWidth(c, settings[i].width);
+        grid.setCells(c, 0, settings[i].caption);
+        TCols t;
+        t.FCOLID = c;
+        grid.setColSettings(c, t);
+        const QString &a = settings[i].align;
+        if (a == QLatin1String("-1"))
+            grid.setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+        else if (a == QLatin1String("0"))
+            grid.setColAlignment(c, Qt::AlignCenter);
+        else if (a == QLatin1String("1"))
+            grid.setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    int r = 1;
+    while (dataset.next()) {
+        if (r >= grid.rowCount())
+            grid.setRowCount(r + 1);
+        grid.setCells(0, r, QString::number(r));
+        for (int j = 0; j < shown; ++j)
+            grid.setCells(j + 1, r, dataset.text(j));
+        ++r;
+    }
+    grid.setRowCount(std::max(r, 2));
+    grid.endUpdate();
+}
+
+void SaveGridColumnLayout(Db &db, const DataGrid &grid)
+{
+    Db::Transaction t(db);
+    for (int c = 1; c < grid.colCount(); ++c) {
+        const TCols *s = grid.colSettings(c);
+        if (!s || s->FItemID == 0)
+            continue; // a column not laid out from a settings row has nothing to write back
+        db.exec(QStringLiteral("update picxGridsetting set FIndex=?, FWidth=? where FItemID=?"),
+                {c, grid.colWidth(c), s->FItemID});
+    }
+    t.commit();
+}
+
+int FindGridCol(const DataGrid &grid, const QString &fieldName)
+{
+    const QString wanted = asciiUpper(fieldName);
+    if (wanted.isEmpty())
+        return 0;
+    for (int c = 1; c < grid.colCount(); ++c) {
+        const TCols *s = grid.colSettings(c);
+        if (s && asciiUpper(s->ffieldname) == wanted)
+            return c;
+    }
+    return 0;
+}
+
+QStringList GetGridFieldList(const DataGrid &grid)
+{
+    QStringList out;
+    for (int c = 1; c < grid.colCount(); ++c) {
+        const TCols *s = grid.colSettings(c);
+        if (s && s->FIsSave == 0)
+            out << s->ffieldname;
+    }
+    return out;
+}
+
+QString GetGridColumnTotalWithMask(const DataGrid &grid, int col, const QString &mask)
+{
+    double sum = 0;
+    // Column 0 holds row numbers: a field missing from the layout (FindGridCol 0) totals 0.
+    if (col >= 1 && col < grid.colCount()) {
+        for (int r = 1; r <= grid.lastDataRow(); ++r) {
+            bool ok = false;
+            const double v = StrToNum(grid.cells(col, r), &ok);
+            if (!ok)
+                return QString::fromLatin1(kGridTotalNotANumber);
+            sum += v;
+        }
+    }
+    return mask.trimmed().isEmpty() ? FloatToStr(sum) : FormatFloat(mask, sum);
+}
+
+QString GetGridColumnTotal(const DataGrid &grid, int col, int roundingKind)
+{
+    QString mask;
+    switch (roundingKind) {
+    case 1:
+        mask = SysParas.qtyround;
+        break;
+    case 2:
+        mask = SysParas.priceround;
+        break;
+    case 3:
+        mask = SysParas.jineround;
+        break;
+    case 4:
+        mask = SysParas.weighrround;
+        break;
+    default:
+        break;
+    }
+    return GetGridColumnTotalWithMask(grid, col, mask);
+}
+
+QString GridTweakCompanyName() { return ReadIniString(kGridTweakCompanyKey).trimmed(); }
+
+void ApplyCompanyGridTweak(Db &db)
+{
+    const QString company = GridTweakCompanyName();
+    if (company.isEmpty() || SysParas.COMPANYNAME != company)
+        return;
+    Db::Transaction t(db);
+    db.exec(QStringLiteral("update picxGridsetting set FEDITORTYPE=? where ftablename=? and FCOLID=30"),
+            {QStringLiteral("edDateEdit"), QStringLiteral("cqsalebill")});
+    t.commit();
+}
+
+} // namespace vorda

@@ -1,0 +1,221 @@
+// The plugin host: which files are found and in what order, libraries that fail, and the menu
+// "插件" of the main window. The main-window cases use MainWindowTest (on SchemaDbTest), so they
+// run on SQLite and on PostgreSQL.
+#include "MainWindowTest.h"
+
+#include "app/PluginHost.h"
+#include "base/ProgramFolder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+const QString kNamed = QStringLiteral(VORDA_TESTPLUGIN_NAMED);
+const QString kNoCaption = QStringLiteral(VORDA_TESTPLUGIN_NOCAPTION);
+const QString kThrowing = QStringLiteral(VORDA_TESTPLUGIN_THROWING);
+
+void put(const QString &source, const QString &target)
+{
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(source, target)) << target;
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+// What the recording plugin at path has seen. The library is the one the host loaded: loading
+// the same file again only takes another reference to it.
+struct Seen {
+    int calls = 0;
+    QString caption;
+    QString connection;
+    bool connectionNull = false;
+};
+Seen seenBy(const QString &path)
+{
+    QLibrary lib(path);
+    Seen s;
+    auto calls = reinterpret_cast<int (*)()>(lib.resolve("TestPluginCalls"));
+    if (!calls)
+        return s;
+    s.calls = calls();
+    auto caption = reinterpret_cast<const char16_t *(*)()>(lib.resolve("TestPluginLastCaption"));
+    auto conn = reinterpret_cast<const char16_t *(*)()>(lib.resolve("TestPluginLastConnection"));
+    if (caption)
+        s.caption = QString::fromUtf16(caption());
+    if (conn) {
+        const char16_t *c = conn();
+        s.connectionNull = c == nullptr;
+        s.connection = c ? QString::fromUtf16(c) : QString();
+    }
+    lib.unload();
+    return s;
+}
+
+QStringList relative(const QString &root, const QStringList &paths)
+{
+    QStringList out;
+    for (const QString &p : paths)
+        out << QDir(root).relativeFilePath(p);
+    return out;
+}
+
+} // namespace
+
+TEST(PluginFiles, FoundByNameAnywhereFolderBeforeSubfolders)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/plugins/");
+    for (const char *name : {"Report.SO", "tool.so.bak", "tool.s", "notes.txt", ".hidden.so",
+                             "extra/x.so", "extra/deeper/y.so", ".git/z.so", "a.so"})
+        writeText(root + QString::fromLatin1(name), "x");
+    QDir().mkpath(root + QStringLiteral("empty.so.d"));
+
+    EXPECT_EQ(relative(root, PluginHost::FindFiles(root, QStringLiteral(".so"))),
+              QStringList({"Report.SO", "a.so", "tool.so.bak", "extra/x.so", "extra/deeper/y.so"}));
+    EXPECT_TRUE(PluginHost::FindFiles(dir.path() + QStringLiteral("/none/"), QStringLiteral(".so"))
+                    .isEmpty());
+}
+
+TEST(PluginFiles, FailingLibrariesAreReportedAndSkipped)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/plugins/");
+    put(kNamed, root + QStringLiteral("a_first.so"));
+    writeText(root + QStringLiteral("b_broken.so"), "not a library");
+    put(kNoCaption, root + QStringLiteral("c_nocaption.so"));
+    put(kNamed, root + QStringLiteral("d_after.so"));
+    put(kNamed, root + QStringLiteral("extra/e_sub.so"));
+
+    PluginHost host;
+    const std::vector<PluginFailure> failures = host.LoadPlugins(root, nullptr);
+    QStringList captions;
+    for (const TExtPlugin &p : host.plugins())
+        captions << p.sCaption;
+    EXPECT_EQ(captions, QStringList({"插件-a_first", "插件-d_after", "插件-e_sub"}));
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(QFileInfo(failures[0].path).fileName(), QStringLiteral("b_broken.so"));
+    EXPECT_TRUE(failures[0].reason.startsWith(QStringLiteral("无法加载")));
+    EXPECT_EQ(QFileInfo(failures[1].path).fileName(), QStringLiteral("c_nocaption.so"));
+    EXPECT_TRUE(failures[1].reason.contains(QStringLiteral("GetCaption")));
+
+    // Calls reach the plugin with its caption; an empty connection arrives as a null pointer.
+    EXPECT_TRUE(host.Call(1, nullptr, QString()));
+    const Seen seen = seenBy(root + QStringLiteral("d_after.so"));
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.caption, QStringLiteral("插件-d_after"));
+    EXPECT_TRUE(seen.connectionNull);
+    EXPECT_EQ(seenBy(root + QStringLiteral("a_first.so")).calls, 0);
+    EXPECT_FALSE(host.Call(3, nullptr, QString()));
+    EXPECT_FALSE(host.Call(-1, nullptr, QString()));
+
+    host.UnloadPlugins();
+    EXPECT_TRUE(host.plugins().empty());
+}
+
+class PluginMenuTest : public MainWindowTest {
+protected:
+    QString pluginFolder() const { return ProgramFolder() + QStringLiteral("plugins/"); }
+    QList<QAction *> items() const { return main->MenuExtplugins->actions(); }
+};
+
+TEST_F(PluginMenuTest, NoPluginsNoMenu)
+{
+    makeMain();
+    ASSERT_TRUE(main->StartAfterLogin());
+    EXPECT_TRUE(items().isEmpty());
+    EXPECT_FALSE(main->MenuExtplugins->menuAction()->isVisible());
+    EXPECT_FALSE(main->NCJL->isVisible());
+}
+
+TEST_F(PluginMenuTest, SameCaptionTwiceGivesTwoItemsEachCallingItsOwnLibrary)
+{
+    put(kNamed, pluginFolder() + QStringLiteral("dup.so"));
+    put(kNamed, pluginFolder() + QStringLiteral("extra/dup.so"));
+    makeMain();
+    Msg::Script script;
+    ASSERT_TRUE(main->StartAfterLogin());
+    EXPECT_TRUE(script.records().empty());
+
+    ASSERT_EQ(items().size(), 2);
+    EXPECT_EQ(items()[0]->text(), QStringLiteral("插件-dup"));
+    EXPECT_EQ(items()[1]->text(), QStringLiteral("插件-dup"));
+    EXPECT_TRUE(main->MenuExtplugins->menuAction()->isVisible());
+    EXPECT_TRUE(main->NCJL->isVisible());
+    EXPECT_EQ(main->NCJL->text(), QStringLiteral("|"));
+
+    items()[1]->trigger();
+    const Seen sub = seenBy(pluginFolder() + QStringLiteral("extra/dup.so"));
+    EXPECT_EQ(sub.calls, 1);
+    EXPECT_EQ(seenBy(pluginFolder() + QStringLiteral("dup.so")).calls, 0);
+    // The plugin learns where the database is, never a password.
+    EXPECT_EQ(sub.connection, data.db().description());
+    EXPECT_FALSE(sub.connection.isEmpty());
+    EXPECT_FALSE(sub.connection.contains(QStringLiteral("password"), Qt::CaseInsensitive));
+
+    items()[0]->trigger();
+    EXPECT_EQ(seenBy(pluginFolder() + QStringLiteral("dup.so")).calls, 1);
+    EXPECT_TRUE(script.records().empty());
+}
+
+TEST_F(PluginMenuTest, ThrowingPluginLeavesTheProgramRunning)
+{
+    put(kThrowing, pluginFolder() + QStringLiteral("bad.so"));
+    put(kNamed, pluginFolder() + QStringLiteral("good.so"));
+    makeMain();
+    ASSERT_TRUE(main->StartAfterLogin());
+    ASSERT_EQ(items().size(), 2);
+    EXPECT_EQ(items()[0]->text(), QStringLiteral("出错插件"));
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        Msg::Script script;
+        items()[0]->trigger();
+        ASSERT_EQ(script.records().size(), 1u);
+        EXPECT_EQ(script.records()[0].kind, Msg::Kind::Info);
+        EXPECT_EQ(script.lastText(), QStringLiteral("加载插件错误！"));
+    }
+    // Still loaded and called each time; the other plugin works.
+    EXPECT_EQ(seenBy(pluginFolder() + QStringLiteral("bad.so")).calls, 2);
+    items()[1]->trigger();
+    EXPECT_EQ(seenBy(pluginFolder() + QStringLiteral("good.so")).calls, 1);
+}
+
+TEST_F(PluginMenuTest, LibrariesThatFailAreReportedOnceAndTheRestLoad)
+{
+    put(kNoCaption, pluginFolder() + QStringLiteral("a_nocaption.so"));
+    writeText(pluginFolder() + QStringLiteral("b_readme.so.txt"), "not a library");
+    put(kNamed, pluginFolder() + QStringLiteral("c_good.so"));
+    put(kNamed, pluginFolder() + QStringLiteral("d_good.so"));
+    makeMain();
+    Msg::Script script;
+    ASSERT_TRUE(main->StartAfterLogin());
+
+    ASSERT_EQ(items().size(), 2);
+    EXPECT_EQ(items()[0]->text(), QStringLiteral("插件-c_good"));
+    EXPECT_EQ(items()[1]->text(), QStringLiteral("插件-d_good"));
+    ASSERT_EQ(script.records().size(), 1u);
+    EXPECT_EQ(script.records()[0].kind, Msg::Kind::Warning);
+    EXPECT_TRUE(script.lastText().contains(QStringLiteral("a_nocaption.so")));
+    EXPECT_TRUE(script.lastText().contains(QStringLiteral("b_readme.so.txt")));
+
+    // The libraries go when the window's life ends.
+    main->FormDestroy();
+    EXPECT_TRUE(main->plugins().plugins().empty());
+    EXPECT_TRUE(items().isEmpty());
+}

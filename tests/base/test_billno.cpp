@@ -1,0 +1,336 @@
+// Bill numbers: the ten styles, period restarts, prefix changes, per-customer sequences, the
+// begin number, growth past the width, hand-typed numbers and LIKE wildcards in the head.
+#include "base/BillNo.h"
+
+#include "base/SysParas.h"
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorda;
+using vorda::test::SchemaDbTest;
+
+namespace {
+
+std::string s(const QString &t)
+{
+    return t.toStdString();
+}
+
+QDateTime at(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
+struct Bill {
+    int key;
+    const char *billNo;
+};
+
+struct Case {
+    const char *name;
+    int style;
+    int width;
+    const char *begin;
+    std::vector<Bill> bills; // delivery notes present, by key
+    const char *customer;
+    const char *now;
+    const char *expected;
+};
+
+class BillNoTest : public SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDbTest::SetUp();
+        saved = SysParas;
+        setPrefix(BillKindDeliveryNote, "XS-");
+        setPrefix(BillKindSaleReturn, "TH-");
+    }
+    void TearDown() override
+    {
+        SysParas = saved;
+        SchemaDbTest::TearDown();
+    }
+    void params(int style, int width, const char *begin = "0")
+    {
+        SysParas.BILLNOSTYLE = QString::number(style);
+        SysParas.BILLNODECIMAL = QString::number(width);
+        SysParas.BEGINBILLNO = QString::fromUtf8(begin);
+    }
+    void setPrefix(int kind, const char *prefix)
+    {
+        db->exec("update cqStockBillType set FPrefix=? where FTypeID=?",
+                 {QString::fromUtf8(prefix), kind});
+    }
+    // One bill of two lines, as the save writes it; ftype as the kind's numbering statement
+    // expects.
+    void addSaleBill(int key, const char *billNo, int kind = BillKindDeliveryNote)
+    {
+        const int ftype = kind == BillKindSaleReturn ? 2 : 1;
+        for (int line = 1; line <= 2; ++line)
+            db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno) values(?,?,?,?)",
+                     {key, line, ftype, QString::fromUtf8(billNo)});
+    }
+    QString next(int kind = BillKindDeliveryNote, const char *customer = "",
+                 const char *now = "2010-05-16T10:58:34")
+    {
+        return GetNewBillNo(*db, kind, QString::fromUtf8(customer), at(now));
+    }
+    TSysParas saved;
+};
+
+} // namespace
+
+TEST_F(BillNoTest, Styles)
+{
+    const Case cases[] = {
+        {"1 first", 1, 7, "0", {}, "", "2010-05-16T10:58:34", "0000001"},
+        {"1 after 41",
+         1,
+         7,
+         "0",
+         {{1, "0000040"}, {2, "0000041"}},
+         "",
+         "2010-05-16T10:58:34",
+         "0000042"},
+        {"1 grows past the width",
+         1,
+         7,
+         "0",
+         {{1, "9999999"}},
+         "",
+         "2010-05-16T10:58:34",
+         "10000000"},
+        {"1 continues the highest key, not the highest number",
+         1,
+         3,
+         "0",
+         {{1, "050"}, {2, "007"}},
+         "",
+         "2010-05-16T10:58:34",
+         "008"},
+        {"2 first of the month",
+         2,
+         4,
+         "0",
+         {{1, "2010040009"}},
+         "",
+         "2010-05-16T10:58:34",
+         "2010050001"},
+        {"2 continues the month",
+         2,
+         4,
+         "0",
+         {{1, "2010050009"}, {2, "2010040077"}},
+         "",
+         "2010-05-31T23:59:59",
+         "2010050010"},
+        {"3 a new day starts again",
+         3,
+         3,
+         "0",
+         {{1, "20100515041"}},
+         "",
+         "2010-05-16T00:00:01",
+         "20100516001"},
+        {"3 same day", 3, 3, "0", {{1, "20100516041"}}, "", "2010-05-16T08:00:00", "20100516042"},
+        {"4 prefix", 4, 5, "0", {}, "", "2010-05-16T10:58:34", "XS-00001"},
+        {"5 first of the month",
+         5,
+         4,
+         "0",
+         {{1, "XS-2010040003"}},
+         "",
+         "2010-05-16T10:58:34",
+         "XS-2010050001"},
+        {"5 next", 5, 4, "0", {{1, "XS-2010050001"}}, "", "2010-05-16T10:58:34", "XS-2010050002"},
+        {"6 day", 6, 3, "0", {{1, "XS-20100516009"}}, "", "2010-05-16T10:58:34", "XS-20100516010"},
+        {"7 stamp", 7, 4, "0", {{1, "x"}}, "", "2010-05-16T10:58:34", "20100516105834"},
+        {"8 prefix and stamp", 8, 4, "0", {}, "", "2010-05-16T09:05:04", "XS-20100516090504"},
+        {"9 first of the customer",
+         9,
+         3,
+         "0",
+         {{1, "KH-2013007"}},
+         "JS",
+         "2013-04-02T10:00:00",
+         "JS-2013001"},
+        {"9 per customer and year",
+         9,
+         3,
+         "0",
+         {{1, "JS-2013001"}, {2, "KH-2013007"}, {3, "JS-2012044"}},
+         " JS ",
+         "2013-04-02T10:00:00",
+         "JS-2013002"},
+        {"9 without a customer", 9, 3, "0", {}, "", "2013-04-02T10:00:00", "!!XS--2013001"},
+        {"10 per customer and month",
+         10,
+         3,
+         "0",
+         {{1, "JS-201303005"}, {2, "JS-201304001"}},
+         "JS",
+         "2013-04-30T10:00:00",
+         "JS-201304002"},
+        {"begin number, none yet", 1, 7, "500", {}, "", "2010-05-16T10:58:34", "0000500"},
+        {"begin number 1", 1, 7, "1", {}, "", "2010-05-16T10:58:34", "0000001"},
+        {"begin number not a number", 1, 7, "abc", {}, "", "2010-05-16T10:58:34", "0000001"},
+        {"begin number wider than the width",
+         5,
+         2,
+         "500",
+         {},
+         "",
+         "2010-05-16T10:58:34",
+         "XS-201005500"},
+        {"begin number only starts a period",
+         5,
+         4,
+         "500",
+         {{1, "XS-2010050007"}},
+         "",
+         "2010-05-16T10:58:34",
+         "XS-2010050008"},
+        {"style 0 is style 1", 0, 3, "0", {{1, "012"}}, "", "2010-05-16T10:58:34", "013"},
+        {"style 11 is style 1", 11, 3, "0", {}, "", "2010-05-16T10:58:34", "001"},
+        {"empty tail counts as 0",
+         5,
+         3,
+         "0",
+         {{1, "XS-201005"}},
+         "",
+         "2010-05-16T10:58:34",
+         "XS-201005001"},
+    };
+    for (const Case &c : cases) {
+        db->exec("delete from cqsalebill");
+        for (const Bill &b : c.bills)
+            addSaleBill(b.key, b.billNo);
+        params(c.style, c.width, c.begin);
+        EXPECT_EQ(s(next(BillKindDeliveryNote, c.customer, c.now)), c.expected) << c.name;
+    }
+}
+
+TEST_F(BillNoTest, PrefixChangeTakesTheTailByLength)
+{
+    params(4, 3);
+    addSaleBill(1, "XS-012");
+    setPrefix(BillKindDeliveryNote, "SO-");
+    EXPECT_EQ(s(next()), "SO-013");
+}
+
+TEST_F(BillNoTest, KindsSharingATableNumberApart)
+{
+    params(4, 4);
+    addSaleBill(1, "XS-0007");
+    addSaleBill(2, "TH-0003", BillKindSaleReturn);
+    EXPECT_EQ(s(next(BillKindDeliveryNote)), "XS-0008");
+    EXPECT_EQ(s(next(BillKindSaleReturn)), "TH-0004");
+}
+
+TEST_F(BillNoTest, OtherTablesAndKeyColumns)
+{
+    params(4, 3);
+    db->exec("update cqStockBillType set FPrefix='SR-' where FTypeID=150");
+    db->exec("insert into piperfinance(FItemID,ftype,fbillno) values(4,1,'SR-004')");
+    db->exec("insert into piperfinance(FItemID,ftype,fbillno) values(9,2,'ZC-020')");
+    EXPECT_EQ(s(next(BillKindIncome)), "SR-005");
+
+    db->exec("update cqStockBillType set FPrefix='JC-' where FTypeID=1");
+    db->exec("insert into cqstockbill(FInterID,FEntryID,ftype,fbillno) values(3,1,1,'JC-010')");
+    EXPECT_EQ(s(next(BillKindStockIn)), "JC-011");
+}
+
+TEST_F(BillNoTest, AHandTypedNumberDoesNotStopTheNumbering)
+{
+    params(5, 4);
+    addSaleBill(1, "XS-2010050003");
+    addSaleBill(2, "XS-201005-特急");
+    addSaleBill(3, "XS-2010050004A");
+    EXPECT_EQ(s(next()), "XS-2010050004");
+
+    // Only hand-typed numbers in the period: the period starts afresh.
+    db->exec("delete from cqsalebill");
+    addSaleBill(1, "XS-201005ABC");
+    EXPECT_EQ(s(next()), "XS-2010050001");
+
+    // The same in the unrestricted styles.
+    params(1, 3);
+    db->exec("delete from cqsalebill");
+    addSaleBill(1, "017");
+    addSaleBill(2, "手工单号");
+    EXPECT_EQ(s(next()), "018");
+}
+
+TEST_F(BillNoTest, WildcardsInTheHeadMatchThemselvesOnly)
+{
+    params(9, 3);
+    addSaleBill(1, "AB-2013005");
+    addSaleBill(2, "A%X-2013009");
+    EXPECT_EQ(s(next(BillKindDeliveryNote, "A_", "2013-04-02T10:00:00")), "A_-2013001");
+    EXPECT_EQ(s(next(BillKindDeliveryNote, "A%", "2013-04-02T10:00:00")), "A%-2013001");
+    addSaleBill(3, "A_-2013001");
+    EXPECT_EQ(s(next(BillKindDeliveryNote, "A_", "2013-04-02T10:00:00")), "A_-2013002");
+    // Letter case does not part sequences, on either engine.
+    addSaleBill(4, "JS-2013007");
+    EXPECT_EQ(s(next(BillKindDeliveryNote, "js", "2013-04-02T10:00:00")), "js-2013008");
+    // A quote in the code is data.
+    EXPECT_EQ(s(next(BillKindDeliveryNote, "O'B", "2013-04-02T10:00:00")), "O'B-2013001");
+}
+
+TEST_F(BillNoTest, StampStylesNeverConsultTheBills)
+{
+    // With the numbering statement broken, only the stamp styles still work.
+    db->exec("update cqStockBillType set FBillNoSQL='select nonsense' where FTypeID=103");
+    QStringList statements;
+    db->setStatementObserver([&](const QString &sql) { statements << sql; });
+    params(7, 4);
+    EXPECT_EQ(s(next()), "20100516105834");
+    params(8, 4);
+    EXPECT_EQ(s(next()), "XS-20100516105834");
+    db->setStatementObserver(nullptr);
+    for (const QString &sql : statements)
+        EXPECT_FALSE(sql.contains("FBillNo", Qt::CaseInsensitive)) << s(sql);
+    params(1, 4);
+    EXPECT_THROW(next(), DbError);
+}
+
+TEST_F(BillNoTest, TypedValuesAreBoundNeverSpliced)
+{
+    params(10, 3);
+    QStringList statements;
+    db->setStatementObserver([&](const QString &sql) { statements << sql; });
+    EXPECT_EQ(s(next(BillKindDeliveryNote, "JS'--", "2013-04-02T10:00:00")), "JS'---201304001");
+    db->setStatementObserver(nullptr);
+    for (const QString &sql : statements)
+        EXPECT_FALSE(sql.contains("JS")) << s(sql);
+}
+
+TEST_F(BillNoTest, UnknownKindHasNoSerial)
+{
+    params(1, 3);
+    EXPECT_THROW(next(999), DbError);
+    params(7, 3);
+    EXPECT_EQ(s(next(999)), "20100516105834");
+}
+
+TEST_F(BillNoTest, InsideASaveTransactionTheNumberIsTakenUnderTheTableLock)
+{
+    params(5, 4);
+    addSaleBill(1, "XS-2010050001");
+    Db::Transaction t(*db);
+    const QString no = next();
+    addSaleBill(2, no.toUtf8().constData());
+    t.commit();
+    EXPECT_EQ(s(no), "XS-2010050002");
+    EXPECT_EQ(s(next()), "XS-2010050003");
+}
+
+TEST_F(BillNoTest, WidthNotANumberFallsBackToSeven)
+{
+    SysParas.BILLNOSTYLE = "1";
+    SysParas.BILLNODECIMAL = "";
+    SysParas.BEGINBILLNO = "0";
+    EXPECT_EQ(s(next()), "0000001");
+}

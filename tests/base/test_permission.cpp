@@ -1,0 +1,174 @@
+// CheckPermission and WriteOperationLog for the current user of SysParas on the data module's
+// connection.
+
+#include "base/DataModule.h"
+#include "base/Permission.h"
+#include "base/SysParas.h"
+
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+namespace vorda {
+namespace {
+
+void setUser(const QString &name, const QString &id, const QString &ifAdmin)
+{
+    SysParas.UserName = name;
+    SysParas.UserID = id;
+    SysParas.IfAdmin = ifAdmin;
+    InvalidatePermissions();
+}
+
+TEST(CheckPermission, AdministratorPassesWithoutAnyDatabase)
+{
+    TfrmData data; // no connection at all: any database access would throw
+    TfrmData *previous = frmData;
+    frmData = &data;
+    setUser(QStringLiteral("系统管理员"), QStringLiteral("1"), QStringLiteral("1"));
+    for (int id : {0, 110210, 110215, 180018, 999999})
+        EXPECT_TRUE(CheckPermission(id)) << id;
+
+    // Nobody logged in: no rights, and no statement with an empty user key.
+    setUser(QString(), QString(), QString());
+    EXPECT_FALSE(CheckPermission(110210));
+    frmData = previous;
+}
+
+class PermissionTest : public test::SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDbTest::SetUp();
+        data_.setConnection(database->connect());
+        previous_ = frmData;
+        frmData = &data_;
+        clerkId_ = addUser(QStringLiteral("张三"), 0);
+        setUser(QStringLiteral("张三"), QString::number(clerkId_), QStringLiteral("0"));
+    }
+    void TearDown() override
+    {
+        frmData = previous_;
+        data_.close();
+        setUser(QString(), QString(), QString());
+        SchemaDbTest::TearDown();
+    }
+
+    qint64 addUser(const QString &name, int ifAdmin)
+    {
+        db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin,"
+                                "FDescription) values (?,?,?,1,?,?)"),
+                 {name, name, QString(), ifAdmin, QString()});
+        return db->scalar(QStringLiteral("select FUserID from cq_user where FUserName=?"), {name})
+            .toLongLong();
+    }
+    void grant(qint64 userId, int permissionId)
+    {
+        db->exec(
+            QStringLiteral("insert into cq_UserPermission(FUserID,FPermissionID) values (?,?)"),
+            {userId, permissionId});
+    }
+
+    TfrmData data_;
+    TfrmData *previous_ = nullptr;
+    qint64 clerkId_ = 0;
+};
+
+TEST_F(PermissionTest, UserWithoutRowsFailsEveryCheckIncludingZero)
+{
+    for (int id : {0, 100010, 110210, 110211})
+        EXPECT_FALSE(CheckPermission(id)) << id;
+}
+
+TEST_F(PermissionTest, RightsAreGrantedOneByOne)
+{
+    grant(clerkId_, 110210);
+    const qint64 other = addUser(QStringLiteral("李四"), 0);
+    grant(other, 110211);
+    grant(other, 0);
+
+    struct Case {
+        int id;
+        bool allowed;
+    };
+    // 110210 opens the delivery note window, and nothing more.
+    for (const Case c : {Case{110210, true}, Case{110211, false}, Case{110213, false},
+                         Case{110215, false}, Case{0, false}, Case{11021, false}}) {
+        EXPECT_EQ(CheckPermission(c.id), c.allowed) << c.id;
+    }
+
+    setUser(QStringLiteral("李四"), QString::number(other), QStringLiteral("0"));
+    EXPECT_TRUE(CheckPermission(0)) << "a row with identifier 0 admits a non-administrator";
+    EXPECT_TRUE(CheckPermission(110211));
+    EXPECT_FALSE(CheckPermission(110210));
+}
+
+TEST_F(PermissionTest, RightsAreReadOncePerSessionUntilInvalidated)
+{
+    int statements = 0;
+    data_.db().setStatementObserver([&](const QString &) { ++statements; });
+    EXPECT_FALSE(CheckPermission(110210));
+    EXPECT_FALSE(CheckPermission(110211));
+    EXPECT_FALSE(CheckPermission(0));
+    EXPECT_EQ(statements, 1);
+
+    grant(clerkId_, 110210); // what the rights window writes
+    EXPECT_FALSE(CheckPermission(110210)) << "kept until the rights window says otherwise";
+    InvalidatePermissions();
+    EXPECT_TRUE(CheckPermission(110210));
+    EXPECT_EQ(statements, 2);
+
+    // Another user logged in on the same connection reads their own rights.
+    const qint64 other = addUser(QStringLiteral("王五"), 0);
+    SysParas.UserID = QString::number(other);
+    EXPECT_FALSE(CheckPermission(110210));
+    SysParas.UserID = QString::number(clerkId_);
+    EXPECT_TRUE(CheckPermission(110210));
+    data_.db().setStatementObserver(nullptr);
+}
+
+TEST_F(PermissionTest, LogEntriesKeepQuotesAndTrimAllButTheUser)
+{
+    SysParas.UserName = QStringLiteral(" O'Brien ");
+    std::vector<QString> statements;
+    data_.db().setStatementObserver([&](const QString &sql) { statements.push_back(sql); });
+
+    WriteOperationLog(QStringLiteral("  送货单  "), QStringLiteral(" 保存\t"),
+                      QStringLiteral(" SH'2024\"001 "));
+    WriteOperationLog(QStringLiteral("cqSaleBill"), QString(), QStringLiteral("   "));
+    data_.db().setStatementObserver(nullptr);
+
+    for (const QString &sql : statements) {
+        EXPECT_FALSE(sql.contains(QLatin1String("O'Brien"))) << sql.toStdString();
+        EXPECT_FALSE(sql.contains(QLatin1String("SH'2024"))) << sql.toStdString();
+    }
+
+    Query q = db->query(QStringLiteral("select FItemID,FDateTime,FUserName,FModule,FFunction,FMemo "
+                                       "from piOperation order by FItemID"));
+    ASSERT_TRUE(q.next());
+    const qint64 first = q.value(QStringLiteral("FItemID")).toLongLong();
+    EXPECT_EQ(q.text(QStringLiteral("FUserName")), QStringLiteral(" O'Brien "));
+    EXPECT_EQ(q.text(QStringLiteral("FModule")), QStringLiteral("送货单"));
+    EXPECT_EQ(q.text(QStringLiteral("FFunction")), QStringLiteral("保存"));
+    EXPECT_EQ(q.text(QStringLiteral("FMemo")), QStringLiteral("SH'2024\"001"));
+    EXPECT_EQ(q.text(QStringLiteral("FDateTime")).size(), 19) << "stamped by the database";
+
+    ASSERT_TRUE(q.next());
+    EXPECT_GT(q.value(QStringLiteral("FItemID")).toLongLong(), first);
+    EXPECT_FALSE(q.isNull(QStringLiteral("FFunction"))) << "an empty action is an empty text";
+    EXPECT_EQ(q.text(QStringLiteral("FFunction")), QString());
+    EXPECT_FALSE(q.isNull(QStringLiteral("FMemo")));
+    EXPECT_EQ(q.text(QStringLiteral("FMemo")), QString());
+    EXPECT_FALSE(q.next());
+}
+
+TEST_F(PermissionTest, FailuresReachTheCaller)
+{
+    data_.close();
+    EXPECT_THROW(WriteOperationLog(QStringLiteral("送货单"), QStringLiteral("保存"), QString()),
+                 DbError);
+    EXPECT_THROW(CheckPermission(110210), DbError);
+}
+
+} // namespace
+} // namespace vorda
