@@ -100,10 +100,13 @@ TEST_F(DbLayer, AwkwardTextsRoundTripAndNeverBecomeStatementText)
         EXPECT_EQ(db->scalar("select count(*) from t_item where fname = ?", {v}).toInt(), 1) << v;
     }
     db->setStatementObserver(nullptr);
-    for (const QString &sql : statements)
-        for (const QString &v : values)
-            if (!v.isEmpty())
+    for (const QString &sql : statements) {
+        for (const QString &v : values) {
+            if (!v.isEmpty()) {
                 EXPECT_FALSE(sql.contains(v)) << sql.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(DbLayer, DatesAndNumbersReadBackAsTheSameTextOnBothEngines)

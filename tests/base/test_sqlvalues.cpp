@@ -99,9 +99,10 @@ TEST_F(SqlValues, AwkwardValuesTravelBesideTheStatement)
         EXPECT_EQ(GetGridSettingList(*db, v, "picxGridsetting", "fshowname"), v);
     }
     db->setStatementObserver(nullptr);
-    for (const QString &sql : statements)
+    for (const QString &sql : statements) {
         EXPECT_FALSE(sql.contains("'1'='1") || sql.contains("\\") || sql.contains(";"))
             << sql.toStdString();
+    }
 }
 
 TEST_F(SqlValues, GridSettingListKeepsOrderAndSkipsHiddenRows)
