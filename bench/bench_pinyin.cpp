@@ -15,7 +15,7 @@ using namespace vorda;
 namespace {
 
 // Deterministic names of 2 to 12 characters: half customers (place + trade name + business +
-// legal form, or a person's name), half products (material + item + specification).
+// legal form, or a person's name), half products (material + item + size).
 class NameSource {
 public:
     std::vector<QString> make(int count)
@@ -40,41 +40,36 @@ private:
     }
     const QString &pick(const QStringList &list) { return list.at(next() % list.size()); }
 
+    static QStringList words(const char *utf8)
+    {
+        return QString::fromUtf8(utf8).split(' ', Qt::SkipEmptyParts);
+    }
+
     QString customer()
     {
         static const QStringList surnames =
-            QString::fromUtf8("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 "
-                              "谢 宋 唐 许 韩 冯 邓 "
-                              "曹 彭 曾 肖 田 董 袁 潘 于 蒋 蔡 余 杜 叶 程 苏 魏 吕 丁 任 沈 姚 "
-                              "卢 姜 崔 钟 谭 陆 汪 "
-                              "范 金 石 廖 贾 夏 韦 付 方 白 邹 孟 熊 秦 邱 江 尹 薛 闫 段 雷 侯 "
-                              "龙 史 陶 黎 贺 顾 毛 "
-                              "郝 龚 邵 万 钱 严 覃 武 戴 莫 孔 向 汤")
-                .split(' ');
+            words("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 "
+                  "郑 梁 谢 宋 唐 许 韩 冯 邓 曹 彭 曾 肖 田 董 袁 潘 于 蒋 蔡 "
+                  "余 杜 叶 程 苏 魏 吕 丁 任 沈 姚 卢 姜 崔 钟 谭 陆 汪 范 金 "
+                  "石 廖 贾 夏 韦 付 方 白 邹 孟 熊 秦 邱 江 尹 薛 闫 段 雷 侯 "
+                  "龙 史 陶 黎 贺 顾 毛 郝 龚 邵 万 钱 严 覃 武 戴 莫 孔 向 汤");
         static const QStringList given =
-            QString::fromUtf8(
-                "伟 芳 娜 秀英 敏 静 丽 强 磊 军 洋 勇 艳 杰 娟 涛 明 超 秀兰 霞 平 刚 桂英 建华 "
-                "文 "
-                "华 金凤 志强 玉兰 海燕 晓东 俊杰 子涵 浩然 雨萱 琥珀 亍 瑷 璇 鑫 馨 婧 怡 妍")
-                .split(' ');
+            words("伟 芳 娜 秀英 敏 静 丽 强 磊 军 洋 勇 艳 杰 娟 涛 明 超 "
+                  "秀兰 霞 平 刚 桂英 建华 文 华 金凤 志强 玉兰 海燕 晓东 "
+                  "俊杰 子涵 浩然 雨萱 琥珀 亍 瑷 璇 鑫 馨 婧 怡 妍");
         static const QStringList places =
-            QString::fromUtf8(
-                "北京 上海 广州 深圳 天津 重庆 杭州 南京 苏州 成都 武汉 西安 长沙 郑州 济南 青岛 "
-                "厦门 福州 合肥 南昌 昆明 贵阳 南宁 沈阳 大连 长春 温州 宁波 佛山 东莞 义乌 无锡")
-                .split(' ');
+            words("北京 上海 广州 深圳 天津 重庆 杭州 南京 苏州 成都 武汉 "
+                  "西安 长沙 郑州 济南 青岛 厦门 福州 合肥 南昌 昆明 贵阳 "
+                  "南宁 沈阳 大连 长春 温州 宁波 佛山 东莞 义乌 无锡");
         static const QStringList trade =
-            QString::fromUtf8(
-                "衡舟 恒达 鑫源 华盛 永泰 宏图 金辉 瑞丰 顺发 新世纪 东方 隆兴 聚福 众诚 嘉禾 天成 "
-                "汇通 盛世 富康 晨光 中天 长城 百川 锦绣 德胜 安泰")
-                .split(' ');
+            words("衡舟 恒达 鑫源 华盛 永泰 宏图 金辉 瑞丰 顺发 新世纪 东方 "
+                  "隆兴 聚福 众诚 嘉禾 天成 汇通 盛世 富康 晨光 中天 长城 "
+                  "百川 锦绣 德胜 安泰");
         static const QStringList business =
-            QString::fromUtf8(
-                "五金 建材 电子 商贸 贸易 机电 化工 塑料 服饰 食品 家具 物流 科技 印刷 包装 汽配 "
-                "水暖 灯饰 陶瓷 纺织")
-                .split(' ');
+            words("五金 建材 电子 商贸 贸易 机电 化工 塑料 服饰 食品 家具 "
+                  "物流 科技 印刷 包装 汽配 水暖 灯饰 陶瓷 纺织");
         static const QStringList forms =
-            QString::fromUtf8("有限公司 商行 经营部 门市 厂 店 批发部 工作室 贸易部 分公司")
-                .split(' ');
+            words("有限公司 商行 经营部 门市 厂 店 批发部 工作室 贸易部 分公司");
         switch (next() % 4) {
         case 0: // a person
             return pick(surnames) + pick(given);
@@ -90,25 +85,21 @@ private:
     QString product()
     {
         static const QStringList material =
-            QString::fromUtf8(
-                "不锈钢 铜 铝合金 镀锌 塑料 PVC 碳钢 尼龙 橡胶 实木 玻璃 陶瓷 纯棉 加厚 304 316")
-                .split(' ');
+            words("不锈钢 铜 铝合金 镀锌 塑料 PVC 碳钢 尼龙 橡胶 实木 玻璃 "
+                  "陶瓷 纯棉 加厚 304 316");
         static const QStringList item =
-            QString::fromUtf8(
-                "螺丝 螺母 垫片 膨胀管 合页 拉手 门锁 水管 弯头 三通 阀门 龙头 电线 开关 插座 灯泡 "
-                "胶带 纸箱 托盘 手套 扳手 钳子 钻头 砂轮 油漆 胶水 茄子 白菜 大米 食用油")
-                .split(' ');
-        static const QStringList spec =
-            QString::fromUtf8(
-                "M6 M8×30 DN20 Φ25 4分 6分 1寸 2.5平方 10A 大号 小号 加长 白色 黑色 A型 Ⅱ型 ①号")
-                .split(' ');
+            words("螺丝 螺母 垫片 膨胀管 合页 拉手 门锁 水管 弯头 三通 阀门 "
+                  "龙头 电线 开关 插座 灯泡 胶带 纸箱 托盘 手套 扳手 钳子 "
+                  "钻头 砂轮 油漆 胶水 茄子 白菜 大米 食用油");
+        static const QStringList sizes = words("M6 M8×30 DN20 Φ25 4分 6分 1寸 2.5平方 10A 大号 小号 "
+                                              "加长 白色 黑色 A型 Ⅱ型 ①号");
         switch (next() % 3) {
         case 0:
             return pick(item);
         case 1:
             return pick(material) + pick(item);
         default:
-            return pick(material) + pick(item) + pick(spec);
+            return pick(material) + pick(item) + pick(sizes);
         }
     }
 };

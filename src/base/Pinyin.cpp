@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <stdexcept>
 
 namespace vorda {
 
@@ -67,10 +68,18 @@ constexpr const char *kGreek[24] = {"a", "b", "g", "d", "e", "z", "e", "th", "i"
                                     "n", "x", "o", "p", "r", "s", "t", "u",  "ph", "kh", "ps", "o"};
 
 // The converters keep state between calls (a lone high surrogate waits for its partner), so
-// each thread has its own and every conversion starts from a reset.
+// each thread has its own and every conversion starts from a reset. Qt finds GBK through ICU;
+// without it every code would come out blank and be stored so, hence the hard failure.
+[[noreturn]] void noGbkCodec()
+{
+    throw std::runtime_error("The GBK text codec is not available (Qt built without ICU)");
+}
+
 QByteArray toGbk(QStringView text)
 {
     thread_local QStringEncoder encoder("GBK");
+    if (!encoder.isValid())
+        noGbkCodec();
     encoder.resetState();
     return encoder.encode(text);
 }
@@ -78,6 +87,8 @@ QByteArray toGbk(QStringView text)
 QString fromGbk(QByteArrayView bytes)
 {
     thread_local QStringDecoder decoder("GBK");
+    if (!decoder.isValid())
+        noGbkCodec();
     decoder.resetState();
     return decoder.decode(bytes);
 }

@@ -7,7 +7,8 @@
 // level-2 characters lower-case ones except a fixed set of 124 characters, so 张亍 is "Zc" and
 // 张琥 "ZH". The full pinyin (FQUANPIN) spells each character's syllable in upper case.
 //
-// Both work on the GBK (code page 936) bytes of the text, as the stored codes were made.
+// Both work on the GBK (code page 936) bytes of the text, as the stored codes were made; they
+// throw std::runtime_error when Qt offers no GBK codec.
 
 #include <QByteArray>
 #include <QString>
