@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,9 @@ TEST_F(LoginWindowTest, LayoutTextsAndTheSettingsItShows)
         items << edUser->itemText(i);
     EXPECT_EQ(items, (QStringList{kAdmin, QStringLiteral("张三"), QStringLiteral("李四")}));
     EXPECT_EQ(edPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(
+        edPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edPassword),
+        int('#'));
     EXPECT_TRUE(edPassword->text().isEmpty());
 
     EXPECT_EQ(SysParas.UserName, QStringLiteral("张三"));
@@ -230,8 +234,10 @@ TEST_F(LoginWindowTest, RefusedLoginsLeaveTheWindowOpenForAnotherTry)
     };
     for (const Case &c : refused) {
         msg_.clear();
-        w.edUser->lineEdit()->setFocus();
-        login(w, c.user, c.password);
+        typeInto(w.edUser, c.user);
+        typeInto(w.edPassword, c.password);
+        w.edPassword->setFocus();
+        QTest::mouseClick(w.btnLogin, Qt::LeftButton);
         ASSERT_EQ(msg_.records().size(), 1u) << c.user.toStdString();
         EXPECT_EQ(msg_.records()[0].kind, Msg::Kind::Error);
         EXPECT_EQ(msg_.records()[0].text, kWrongLogin);
@@ -263,7 +269,9 @@ TEST_F(LoginWindowTest, EnterMovesOnAndEnterInThePasswordBoxLogsIn)
     QApplication::setActiveWindow(&w);
     typeInto(w.edUser, QStringLiteral("Zhang"));
     w.edUser->setFocus();
-    QTest::keyClick(w.edUser, Qt::Key_Return);
+    QWidget *typingIn = w.focusWidget();
+    ASSERT_TRUE(typingIn == w.edUser || typingIn == w.edUser->lineEdit());
+    QTest::keyClick(typingIn, Qt::Key_Return);
     EXPECT_EQ(w.focusWidget(), w.edPassword);
     EXPECT_EQ(w.outcome(), TFRMLOGIN::Outcome::Pending) << "Enter in the name box logs nobody in";
 
