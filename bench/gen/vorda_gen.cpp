@@ -111,6 +111,143 @@ private:
     qint64 count_ = 0;
 };
 
+// A document at a time: the header values are bound once and repeated by the database on every
+// line ("insert … select <header>, v.* from (values <line>, <line> …) v"), and the product's
+// texts are copied from cqproduct, so little more than the numbers crosses the driver. One
+// statement per line count, prepared once.
+
+class DocInserter {
+public:
+    DocInserter(Db &db, const QString &table, const QStringList &head, const QStringList &line)
+        : db_(db), table_(table), head_(head), line_(line)
+    {
+    }
+
+    void add(const QVariantList &head, const std::vector<QVariantList> &lines)
+    {
+        if (lines.empty())
+            return;
+        QSqlQuery &q = statement(int(lines.size()));
+        int i = 0;
+        for (const QVariant &v : head)
+            q.bindValue(i++, v);
+        for (const QVariantList &l : lines)
+            for (const QVariant &v : l)
+                q.bindValue(i++, v);
+        if (!q.exec())
+            throw DbError(table_, q.lastError().text());
+        count_ += qint64(lines.size());
+    }
+
+    qint64 count() const { return count_; }
+
+    // A bound value as a value of the column's type, so PostgreSQL does not take it for text.
+    static QString typed(const Db &db, const QString &table, const QString &column,
+                         const QString &expr)
+    {
+        const ColumnDef *c = FindTableDef(table)->column(column);
+        QString type;
+        switch (c ? c->type : ColType::Text) {
+        case ColType::Integer:
+        case ColType::AutoKey:
+            type = db.isPg() ? "integer" : "INTEGER";
+            break;
+        case ColType::Float:
+            type = db.isPg() ? "double precision" : "REAL";
+            break;
+        case ColType::Date:
+            type = db.isPg() ? "date" : "TEXT";
+            break;
+        case ColType::DateTime:
+            type = db.isPg() ? "timestamp(0)" : "TEXT";
+            break;
+        default:
+            type = db.isPg() ? "text" : "TEXT";
+            break;
+        }
+        return "cast(" + expr + " as " + type + ")";
+    }
+
+private:
+    // Line entries are bound columns ("fqty"), columns taken from the line's product
+    // ("fbianma=FBianma", joined on the bound "@FModelID"), or the key of that join.
+    QSqlQuery &statement(int lines)
+    {
+        auto &slot = stmts_[lines];
+        if (slot)
+            return *slot;
+        QStringList select, columns = head_;
+        for (const QString &c : head_)
+            select << typed(db_, table_, c, "?");
+        QString join;
+        int bound = 0;
+        for (const QString &spec : line_) {
+            const QString v = QStringLiteral("v.column%1").arg(bound + 1);
+            if (!spec.contains('=') || spec.startsWith('@'))
+                ++bound;
+            if (spec.startsWith('@')) {
+                join = " join cqproduct p on p." + spec.mid(1) + "="
+                       + typed(db_, "cqproduct", spec.mid(1), v);
+            } else if (spec.contains('=')) {
+                columns << spec.section('=', 0, 0);
+                select << "p." + spec.section('=', 1);
+            } else {
+                columns << spec;
+                select << typed(db_, table_, spec, v);
+            }
+        }
+        const QString row = "(" + QStringList(bound, QStringLiteral("?")).join(',') + ")";
+        const QString sql = "insert into " + table_ + "(" + columns.join(',') + ") select "
+                            + select.join(',') + " from (values " + QStringList(lines, row).join(',')
+                            + ") v" + join;
+        slot = std::make_unique<QSqlQuery>(db_.handle());
+        if (!slot->prepare(sql))
+            throw DbError(sql.left(300), slot->lastError().text());
+        return *slot;
+    }
+
+    Db &db_;
+    QString table_;
+    QStringList head_, line_;
+    std::map<int, std::unique_ptr<QSqlQuery>> stmts_;
+    qint64 count_ = 0;
+};
+
+// The stock bill a delivery note or a return generates: its lines copied from the sale lines
+// just written, with the opposite sign (a delivery takes goods out, a return brings them in).
+class GeneratedStockBill {
+public:
+    explicit GeneratedStockBill(Db &db) : q_(db.handle())
+    {
+        auto t = [&](const QString &col) {
+            return DocInserter::typed(db, "cqstockbill", col, "?");
+        };
+        const QString sql =
+            "insert into cqstockbill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,fstock,fzhidan,"
+            "fmemo,FBillStatus,fbianma,fname,fxinghao,fguige,funit,fqty,fprice,famount,FWeight,"
+            "FSaleInterID,FSaleEntryID,fautoid) select "
+            + t("FInterID") + ",FEntryID," + t("ftype") + "," + t("fbillno") + ",FDate,"
+            + t("fcs") + ",fstock,fzhidan," + t("fmemo") + "," + t("FBillStatus")
+            + ",fbianma,fname,fxinghao,fguige,funit,-fqty,fprice,-famount,-FWeight,FInterID,"
+              "FEntryID,FInterID from cqsalebill where FInterID=" + t("FInterID");
+        if (!q_.prepare(sql))
+            throw DbError(sql, q_.lastError().text());
+    }
+
+    void add(int id, int ftype, const QString &billNo, const QString &memo, const QString &status,
+             int saleId)
+    {
+        const QVariantList v = {id, ftype, billNo, QString(), memo, status, saleId};
+        for (int i = 0; i < v.size(); ++i)
+            q_.bindValue(i, v[i]);
+        if (!q_.exec())
+            throw DbError("cqstockbill", q_.lastError().text());
+    }
+
+private:
+    QSqlQuery q_;
+};
+
 // ---------------------------------------------------------------------------------------------
 
 struct Rng {
@@ -127,7 +264,7 @@ struct Rng {
     template <class T> const T &pick(const std::vector<T> &v) { return v[size_t(range(0, int(v.size()) - 1))]; }
 };
 
-double money(double v) { return RoundTo(v, 2); }
+double money(double v) { return std::round(v * 100.0) / 100.0; }
 
 struct Customer {
     QString name, code, py, address, phone, linker;
@@ -135,6 +272,7 @@ struct Customer {
 };
 
 struct Product {
+    int id;
     QString code, desc, xinghao, py, guige, unit;
     double weight, cost, price;
     int perPiece;
@@ -198,27 +336,33 @@ public:
     void run()
     {
         masterData();
-        Bulk sale(db_, QStringLiteral("cqsalebill"),
-                  {"FInterID", "FEntryID", "ftype", "fbillno", "fzbbillno", "FDate", "fcs",
-                   "fcsbianma", "FCSPYM", "fcsaddress", "fcsphone", "fcslinker", "faddress",
-                   "fzhidan", "fzhidantime", "fyewuyuan", "fstock", "forderno", "fpaystyle",
-                   "fsiji", "fchepai", "fmemo", "FBillStatus", "fdayin", "fdayintime",
-                   "FSelfShoukuanStyle", "FSelfShoukuanAmount", "FSelfShoukuanDate",
-                   "FAleadyPayAmount", "FLastPayDate", "fbianma", "fname", "fxinghao",
-                   "FXINGHAOPYM", "fguige", "funit", "fqty", "fprice", "famount", "FZhekou",
-                   "FZhekouAmount", "FAmountBefore", "FGRCB", "FWeight", "FJIANQTY",
-                   "FQuoteInterID", "FQuoteEntryID", "FOrderQty", "FOrderOutQty", "FOutQty"});
-        Bulk stock(db_, QStringLiteral("cqstockbill"),
-                   {"FInterID", "FEntryID", "ftype", "fbillno", "FDate", "fcs", "fdepartment",
-                    "fstock", "fzhidan", "fjingshou", "fmemo", "FBillStatus", "fbianma", "fname",
-                    "fxinghao", "FXINGHAOPYM", "fguige", "funit", "fqty", "fprice", "famount",
-                    "FWeight", "FSaleInterID", "FSaleEntryID", "fautoid"});
-        Bulk order(db_, QStringLiteral("cqorderbill"),
-                   {"FInterID", "FEntryID", "fbillno", "FDate", "fjhdate", "fcs", "FCSPYM",
-                    "fcsphone", "faddress", "fzhidan", "fyewuyuan", "fmemo", "FBillStatus",
-                    "fbianma", "fname", "fxinghao", "FXINGHAOPYM", "fguige", "funit", "fqty",
-                    "fprice", "famount", "FWeight", "FGRCB", "FJIANQTY", "FOutQty", "FNoOutQty",
-                    "FQuoteInterID", "FQuoteEntryID"});
+        DocInserter sale(db_, "cqsalebill",
+                         {"FInterID", "ftype", "fbillno", "fzbbillno", "FDate", "fcs", "fcsbianma",
+                          "FCSPYM", "fcsaddress", "fcsphone", "fcslinker", "faddress", "fzhidan",
+                          "fzhidantime", "fyewuyuan", "fstock", "forderno", "fpaystyle", "fsiji",
+                          "fchepai", "fmemo", "FBillStatus", "fdayin", "fdayintime",
+                          "FSelfShoukuanStyle", "FSelfShoukuanAmount", "FSelfShoukuanDate"},
+                         {"FEntryID", "FAleadyPayAmount", "FLastPayDate", "@FModelID",
+                          "fbianma=FBianma", "fname=FName", "fxinghao=FXinghao",
+                          "FXINGHAOPYM=FXINGHAOPYM", "fguige=FGuige", "funit=FUnit", "fqty",
+                          "fprice", "famount", "FZhekou", "FZhekouAmount", "FAmountBefore",
+                          "FGRCB=FCBPrice", "FWeight", "FJIANQTY", "FQuoteInterID",
+                          "FQuoteEntryID", "FOrderQty", "FOrderOutQty", "FOutQty"});
+        DocInserter stock(db_, "cqstockbill",
+                          {"FInterID", "ftype", "fbillno", "FDate", "fcs", "fdepartment", "fstock",
+                           "fzhidan", "fjingshou", "fmemo", "FBillStatus"},
+                          {"FEntryID", "@FModelID", "fbianma=FBianma", "fname=FName",
+                           "fxinghao=FXinghao", "FXINGHAOPYM=FXINGHAOPYM", "fguige=FGuige",
+                           "funit=FUnit", "fqty", "fprice", "famount", "FWeight", "FSaleInterID",
+                           "FSaleEntryID"});
+        DocInserter order(db_, "cqorderbill",
+                          {"FInterID", "fbillno", "FDate", "fjhdate", "fcs", "FCSPYM", "fcsphone",
+                           "faddress", "fzhidan", "fyewuyuan", "fmemo", "FBillStatus"},
+                          {"FEntryID", "@FModelID", "fbianma=FBianma", "fname=FName",
+                           "fxinghao=FXinghao", "FXINGHAOPYM=FXINGHAOPYM", "fguige=FGuige",
+                           "funit=FUnit", "fqty", "fprice", "famount", "FWeight", "FGRCB=FCBPrice",
+                           "FJIANQTY", "FOutQty", "FNoOutQty"});
+        GeneratedStockBill generated(db_);
         Bulk receipt(db_, QStringLiteral("cqsaleshoukuan"),
                      {"FInterID", "ftype", "fdate", "fbillno", "fcs", "FCSPYM", "faccount",
                       "fstyle", "foutstockno", "famount", "fzhidan", "fyewuyuan", "fmemo",
@@ -229,6 +373,7 @@ public:
         sale_ = &sale;
         stock_ = &stock;
         order_ = &order;
+        generated_ = &generated;
         receipt_ = &receipt;
         voucher_ = &voucher;
 
@@ -249,7 +394,7 @@ public:
                     writeOrder(o);
                 open_.clear();
             }
-            for (Bulk *b : {sale_, stock_, order_, receipt_, voucher_})
+            for (Bulk *b : {receipt_, voucher_})
                 b->flush();
             tx.commit();
             if (monthStart.month() == 12 || next > end_) {
@@ -421,6 +566,7 @@ private:
             if (used.contains(p.xinghao + QLatin1Char('|') + p.guige))
                 continue;
             used.insert(p.xinghao + QLatin1Char('|') + p.guige);
+            p.id = int(products_.size()) + 1;
             p.code = QStringLiteral("CP%1").arg(products_.size() + 1, 5, 10, QLatin1Char('0'));
             p.desc = p.xinghao + QStringLiteral(" ") + p.guige;
             p.py = GetPYIndexStr(p.xinghao);
@@ -529,15 +675,17 @@ private:
             const QString no = nums_.next("JC-", d);
             const Status st = d.daysTo(end_) > 3 ? Printed : NotPrinted;
             const int n = rng_.range(5, 20);
+            std::vector<QVariantList> lines;
             for (int l = 1; l <= n; ++l) {
                 const Product *p = product();
                 const double qty = double(rng_.range(50, 1000));
-                stock_->add({id, l, 1, no, iso(d), suppliers[b % suppliers.size()],
-                             QStringLiteral("采购部"), QStringLiteral("成品仓"), rng_.pick(makers_),
-                             rng_.pick(sales_), QString(), statusText(st), p->code, p->desc,
-                             p->xinghao, p->py, p->guige, p->unit, qty, p->cost,
-                             money(qty * p->cost), money(qty * p->weight), 0, 0, kNull});
+                lines.push_back({l, p->id, qty, p->cost, money(qty * p->cost),
+                                 money(qty * p->weight), 0, 0});
             }
+            stock_->add({id, 1, no, iso(d), suppliers[b % suppliers.size()],
+                         QStringLiteral("采购部"), QStringLiteral("成品仓"), rng_.pick(makers_),
+                         rng_.pick(sales_), QString(), statusText(st)},
+                        lines);
         }
     }
 
@@ -583,16 +731,16 @@ private:
     void writeOrder(const OpenOrder &o)
     {
         const Customer &c = customers_[size_t(o.customer)];
+        std::vector<QVariantList> lines;
         for (size_t i = 0; i < o.lines.size(); ++i) {
             const Line &l = o.lines[i];
-            const double amount = money(l.qty * l.price);
-            order_->add({o.id, int(i) + 1, o.billNo, iso(o.date), iso(o.date.addDays(7)), c.name,
-                         c.py, c.phone, c.address, o.maker, o.sales, QString(), o.status,
-                         l.p->code, l.p->desc, l.p->xinghao, l.p->py, l.p->guige, l.p->unit, l.qty,
-                         l.price, amount, money(l.qty * l.p->weight), l.p->cost,
-                         std::ceil(l.qty / l.p->perPiece), o.delivered[i],
-                         l.qty - o.delivered[i], 0, 0});
+            lines.push_back({int(i) + 1, l.p->id, l.qty, l.price, money(l.qty * l.price),
+                             money(l.qty * l.p->weight), std::ceil(l.qty / l.p->perPiece),
+                             o.delivered[i], l.qty - o.delivered[i]});
         }
+        order_->add({o.id, o.billNo, iso(o.date), iso(o.date.addDays(7)), c.name, c.py, c.phone,
+                     c.address, o.maker, o.sales, QString(), o.status},
+                    lines);
     }
 
     void deliveryNote(const QDate &d, int cust, const std::vector<Line> &lines,
@@ -628,7 +776,7 @@ private:
         const int driver = rng_.range(0, int(drivers_.size()) - 1);
         const bool printed = st != NotPrinted;
         const QVariantList head = {
-            id, 0, 1, no, QString(), iso(d), c.name, c.code, c.py, c.address, c.phone, c.linker,
+            id, 1, no, QString(), iso(d), c.name, c.code, c.py, c.address, c.phone, c.linker,
             c.address, maker, moment(d), rng_.pick(sales_), QStringLiteral("成品仓"), orderNo,
             rng_.chance(0.7) ? QStringLiteral("月结") : QStringLiteral("现金"), drivers_[driver],
             plates_[driver], QString(), statusText(st), printed ? QVariant(maker) : kNull,
@@ -636,34 +784,28 @@ private:
             onTheSpot ? QVariant(QStringLiteral("现金")) : kNull,
             onTheSpot ? QVariant(total) : kNull, onTheSpot ? QVariant(iso(d)) : kNull};
 
-        const int outId = ++stockId_;
-        const QString outNo = nums_.next("CC-", d);
-        const QString memo = QStringLiteral("由销售送货单:") + no + QStringLiteral("自动生成");
+        std::vector<QVariantList> rows;
         int entry = 0;
         for (const Line &l : lines) {
             ++entry;
             const double price = money(l.price * c.discount / 10);
             const double before = money(l.qty * l.price);
             const double amount = money(l.qty * price);
-            QVariantList row = head;
-            row[1] = entry;
             const bool first = entry == 1 && paidOn.isValid();
-            row << (first ? QVariant(FormatFloat("#0.00", total)) : kNull)
-                << (first ? QVariant(iso(paidOn)) : kNull) << l.p->code << l.p->desc
-                << l.p->xinghao << l.p->py << l.p->guige << l.p->unit << l.qty << price << amount
-                << c.discount << money(before - amount) << before << l.p->cost
-                << money(l.qty * l.p->weight) << std::ceil(l.qty / l.p->perPiece)
-                << l.quoteInterId << l.quoteEntryId
-                << (fromOrder ? QVariant(l.orderQty) : kNull)
-                << (fromOrder ? QVariant(fromOrder->delivered[size_t(entry - 1)]) : kNull)
-                << l.qty;
-            sale_->add(row);
-            // The goods-out bill the save generates, one line per delivery line.
-            stock_->add({outId, entry, 2, outNo, iso(d), QString(), kNull, QStringLiteral("成品仓"),
-                         maker, kNull, memo, statusText(isVoid ? Void : Printed), l.p->code,
-                         l.p->desc, l.p->xinghao, kNull, l.p->guige, l.p->unit, -l.qty, price,
-                         -amount, -money(l.qty * l.p->weight), id, entry, id});
+            rows.push_back({entry, first ? QVariant(FormatFloat("#0.00", total)) : kNull,
+                            first ? QVariant(iso(paidOn)) : kNull, l.p->id, l.qty, price, amount,
+                            c.discount, money(before - amount), before,
+                            money(l.qty * l.p->weight), std::ceil(l.qty / l.p->perPiece),
+                            l.quoteInterId, l.quoteEntryId,
+                            fromOrder ? QVariant(l.orderQty) : kNull,
+                            fromOrder ? QVariant(fromOrder->delivered[size_t(entry - 1)]) : kNull,
+                            l.qty});
         }
+        sale_->add(head, rows);
+        // The goods-out bill the save generates, one line per delivery line.
+        generated_->add(++stockId_, 2, nums_.next("CC-", d),
+                        QStringLiteral("由销售送货单:") + no + QStringLiteral("自动生成"),
+                        statusText(isVoid ? Void : Printed), id);
     }
 
     void writeReceipt(const QDate &d, const PendingReceipt &r)
@@ -685,30 +827,28 @@ private:
         const QString no = nums_.next("TH-", d);
         const Status st = rng_.chance(0.01) ? Void : ageStatus(d);
         const QString maker = rng_.pick(makers_);
-        const int inId = ++stockId_;
-        const QString inNo = nums_.next("JC-", d);
-        const QString memo = QStringLiteral("由销售退货单:") + no + QStringLiteral("自动生成");
         const int n = rng_.range(1, 3);
+        std::vector<QVariantList> rows;
         for (int e = 1; e <= n; ++e) {
             const Product *p = product();
             const double qty = double(rng_.range(1, 20));
             const double amount = money(qty * p->price);
-            const double weight = money(qty * p->weight);
             // Returns store quantities, amounts and weights negative.
-            sale_->add({id, e, 2, no, QString(), iso(d), c.name, c.code, c.py, c.address, c.phone,
-                        c.linker, c.address, maker, moment(d), rng_.pick(sales_),
-                        QStringLiteral("成品仓"), QString(), QString(), kNull, kNull,
-                        QStringLiteral("质量问题退货"), statusText(st),
-                        st != NotPrinted ? QVariant(maker) : kNull,
-                        st != NotPrinted ? QVariant(moment(d, 12)) : kNull, kNull, kNull, kNull,
-                        kNull, kNull, p->code, p->desc, p->xinghao, p->py, p->guige, p->unit,
-                        -qty, p->price, -amount, 10.0, 0.0, -amount, p->cost, -weight,
-                        std::ceil(qty / p->perPiece), 0, 0, kNull, kNull, 0.0});
-            stock_->add({inId, e, 1, inNo, iso(d), QString(), kNull, QStringLiteral("成品仓"), maker,
-                         kNull, memo, statusText(st == Void ? Void : Printed), p->code, p->desc,
-                         p->xinghao, kNull, p->guige, p->unit, qty, p->price, amount, weight, id, e,
-                         id});
+            rows.push_back({e, kNull, kNull, p->id, -qty, p->price, -amount, 10.0, 0.0, -amount,
+                            -money(qty * p->weight), std::ceil(qty / p->perPiece), 0, 0, kNull,
+                            kNull, 0.0});
         }
+        sale_->add({id, 2, no, QString(), iso(d), c.name, c.code, c.py, c.address, c.phone,
+                    c.linker, c.address, maker, moment(d), rng_.pick(sales_),
+                    QStringLiteral("成品仓"), QString(), QString(), kNull, kNull,
+                    QStringLiteral("质量问题退货"), statusText(st),
+                    st != NotPrinted ? QVariant(maker) : kNull,
+                    st != NotPrinted ? QVariant(moment(d, 12)) : kNull, kNull, kNull, kNull},
+                   rows);
+        // The goods-in bill the return's save generates.
+        generated_->add(++stockId_, 1, nums_.next("JC-", d),
+                        QStringLiteral("由销售退货单:") + no + QStringLiteral("自动生成"),
+                        statusText(st == Void ? Void : Printed), id);
     }
 
     void vouchers(const QDate &d)
@@ -737,8 +877,9 @@ private:
     std::deque<OpenOrder> open_;
     std::multimap<QDate, PendingReceipt> dueReceipts_;
     int saleId_ = 0, stockId_ = 0, orderId_ = 0, receiptId_ = 0, voucherId_ = 0;
-    Bulk *sale_ = nullptr, *stock_ = nullptr, *order_ = nullptr, *receipt_ = nullptr,
-         *voucher_ = nullptr;
+    DocInserter *sale_ = nullptr, *stock_ = nullptr, *order_ = nullptr;
+    GeneratedStockBill *generated_ = nullptr;
+    Bulk *receipt_ = nullptr, *voucher_ = nullptr;
 };
 
 int usage()
@@ -793,6 +934,7 @@ int main(int argc, char **argv)
         auto db = Db::open(target);
         if (!pg) {
             // A throw-away bulk load: durability of each commit does not matter here.
+            db->exec("PRAGMA journal_mode = MEMORY");
             db->exec("PRAGMA synchronous = OFF");
             db->exec("PRAGMA cache_size = -200000");
         }
@@ -800,9 +942,25 @@ int main(int argc, char **argv)
         out() << "schema created in " << timer.elapsed() << " ms\n";
         out().flush();
 
+        // The bulk tables load faster without their indexes; they are built once at the end
+        // (which also proves the keys unique).
+        const QStringList bulkTables = {"cqsalebill", "cqstockbill", "cqorderbill"};
+        for (const QString &name : bulkTables)
+            for (const IndexDef &ix : FindTableDef(name)->indexes)
+                db->exec("drop index " + ix.name);
         Generator(*db, years, seed, end).run();
         const qint64 generated = timer.elapsed();
         out() << "history written in " << generated << " ms\n";
+        {
+            Db::Transaction tx(*db);
+            for (const QString &name : bulkTables) {
+                const TableDef *t = FindTableDef(name);
+                for (const IndexDef &ix : t->indexes)
+                    db->exec(CreateIndexSql(*t, ix));
+            }
+            tx.commit();
+        }
+        out() << "indexes built in " << timer.elapsed() - generated << " ms\n";
 
         db->exec("ANALYZE");
         if (!pg)

@@ -4,10 +4,12 @@
 #include "app/frmlogin.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
+#include "base/MiscRoutines.h"
 #include "base/Permission.h"
 #include "base/ProgramFolder.h"
 #include "base/SysParas.h"
 #include "ui/Msg.h"
+#include "ui/PhotoImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,20 +23,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-// TEMP until the picture routines land
-namespace vorda {
-inline void ClearFolder(const QString &) {}
-inline QString GetRandomFriendHint(Db &) { return {}; }
-inline QString LoadPhotoToFile(Db &, const QString &) { return {}; }
-} // namespace vorda
 
 namespace vorda {
 
@@ -126,11 +120,9 @@ TfrmMain2::TfrmMain2(QWidget *parent) : QMainWindow(parent)
     connect(AutoShowTimer, &QTimer::timeout, this, &TfrmMain2::AutoShowTimerTimer);
 }
 
-TfrmMain2::~TfrmMain2()
-{
-    if (started_)
-        FormDestroy();
-}
+// The program entry runs FormDestroy; a window destroyed without it (tests) leaves the data
+// module's connection to its owner. Plugins are released by the host in any case.
+TfrmMain2::~TfrmMain2() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -536,11 +528,16 @@ bool TfrmMain2::FormShow()
 
 bool TfrmMain2::StartAfterLogin()
 {
-    started_ = true;
     TodayText = TodayTextOf(QDate::currentDate());
 
     LoadPlugins();
-    // The report engine is the program's own: there is nothing to register.
+    try {
+        if (!IsReportEngineRegistered()) {
+            RegisterActiveXDll(SysParas.ExePath + QStringLiteral("gregn50.dll"), true);
+            RegisterActiveXDll(SysParas.ExePath + QStringLiteral("grdes50.dll"), true);
+        }
+    } catch (...) {
+    }
     btnsaleClick();
     statusPanels_[3]->setText(frmData->DBFilePath.isEmpty() ? frmData->ConnString
                                                             : frmData->DBFilePath);
@@ -577,13 +574,7 @@ void TfrmMain2::showPicture(QLabel *image, const QString &flag, const QString &s
         image->hide();
     } else if (flag == QLatin1String("1")) {
         image->show();
-        QPixmap pixmap;
-        const QString file = LoadPhotoToFile(frmData->db(), storedName);
-        if (!file.isEmpty())
-            pixmap.load(file);
-        image->setPixmap(pixmap.isNull() ? QPixmap()
-                                         : pixmap.scaled(image->size(), Qt::KeepAspectRatio,
-                                                         Qt::SmoothTransformation));
+        LoadPhotoToImage(frmData->db(), storedName, image);
     }
 }
 
@@ -693,7 +684,7 @@ QMdiSubWindow *TfrmMain2::OpenMDIChild(const QString &formClass, const MdiWindow
 
 void TfrmMain2::N18Click()
 {
-    panelfunction->setVisible(!panelfunction->isVisible());
+    panelfunction->setVisible(panelfunction->isHidden());
 }
 
 void TfrmMain2::toppanel_leftDblClick()
@@ -703,10 +694,10 @@ void TfrmMain2::toppanel_leftDblClick()
 
 void TfrmMain2::mshowstautsbarClick()
 {
-    SB->setVisible(!SB->isVisible());
+    SB->setVisible(SB->isHidden());
     reporting(this, [this] {
         WriteIniString(IniKeys::FormShowStatusBar,
-                       SB->isVisible() ? QStringLiteral("1") : QStringLiteral("0"));
+                       SB->isHidden() ? QStringLiteral("0") : QStringLiteral("1"));
     });
 }
 
@@ -741,7 +732,7 @@ bool TfrmMain2::eventFilter(QObject *watched, QEvent *event)
 void TfrmMain2::TimerHintTimer()
 {
     try {
-        if (SB->isVisible())
+        if (!SB->isHidden())
             statusPanels_[2]->setText(GetRandomFriendHint(frmData->db()).trimmed());
     } catch (...) {
         // The hint is decoration: a failing read waits for the next tick.

@@ -152,7 +152,6 @@ private:
     QLabel *statusPanels_[4] = {};
     std::map<QString, QFrame *> groupPanels_;
     QList<QAction *> windowListActions_;
-    bool started_ = false;
     bool destroyed_ = false;
     int exitCode_ = 0;
 };

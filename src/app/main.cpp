@@ -36,10 +36,10 @@ int main(int argc, char *argv[])
         if (main.FormShow()) {
             main.showMaximized();
             result = QApplication::exec();
-            main.FormDestroy();
         } else {
             result = main.exitCode();
         }
+        main.FormDestroy();
         instance.setActivationHandler({});
     }
     vorda::frmData = nullptr;

@@ -123,7 +123,7 @@ TableDef salebill()
       << range(F("FTDQty%1"), 1, 4) << range(F("FTJAmount%1").up(), 1, 3)
       << T("FLABELQTY", 20).up() << I("FQuoteInterID").def("0") << I("FQuoteEntryID").def("0")
       << F("FOrderQty").up() << F("FOrderOutQty").up() << F("FOutQty");
-    t.unique({"FInterID", "FEntryID"}).filterIndexes().index({"forderno"});
+    t.unique({"FInterID", "FEntryID"}).filterIndexes();
     return t.done();
 }
 

@@ -11,20 +11,16 @@ const int kSelectedImageRole = Qt::UserRole + 2;
 // One class table as the trees read it.
 struct TreeSource {
     const char *table;
-    const char *key;     // column read into FClassID
-    const char *filter;  // extra condition before FParentID, or ""
-    bool rowImages;      // images from FICON1 / FICON2 of the row
-    int rootImage;
-    int rootSelected;
-    int childImage;
-    int childSelected;
+    const char *key;    // column read into FClassID
+    const char *filter; // condition before the FParentID test, or ""
+    bool rowImages;     // images from FICON1 / FICON2 of the row
 };
 
-const TreeSource kCustomerClasses{"picuslink", "FItemID", "FHide=0 and ", false, 0, 1, 21, 22};
-const TreeSource kStaffClasses{"piperlink", "FItemID", "FHide=0 and ", false, 0, 1, 21, 22};
-const TreeSource kProductClasses{"cqproductclass", "FClassID", "FHide=0 and ", false, 0, 1, 21, 22};
-const TreeSource kDocClasses{"cq_doc_doc_class", "FClassID", "", false, 0, 1, 21, 22};
-const TreeSource kModules{"cq_Module", "FModuleID", "", true, 0, 1, 0, 1};
+const TreeSource kCustomerClasses{"picuslink", "FItemID", "FHide=0 and ", false};
+const TreeSource kStaffClasses{"piperlink", "FItemID", "FHide=0 and ", false};
+const TreeSource kProductClasses{"cqproductclass", "FClassID", "FHide=0 and ", false};
+const TreeSource kDocClasses{"cq_doc_doc_class", "FClassID", "", false};
+const TreeSource kModules{"cq_Module", "FModuleID", "", true};
 
 QString statement(const TreeSource &s)
 {
@@ -47,7 +43,7 @@ QTreeWidgetItem *makeNode(const Query &q, const TreeSource &s, bool root)
     TBases b;
     b.FClassID = intValue(q, s.key);
     b.FParentID = intValue(q, "FParentID");
-    b.FName = valueText(q.value(QStringLiteral("FName")));
+    b.FName = q.isNull(QStringLiteral("FName")) ? QString() : q.text(QStringLiteral("FName"));
     b.TableName = QLatin1String(s.table);
     auto *node = new QTreeWidgetItem(QStringList{b.FName});
     node->setData(0, kDataRole, QVariant::fromValue(b));
@@ -55,46 +51,133 @@ QTreeWidgetItem *makeNode(const Query &q, const TreeSource &s, bool root)
         node->setData(0, kImageRole, intValue(q, "FICON1"));
         node->setData(0, kSelectedImageRole, intValue(q, "FICON2"));
     } else {
-        node->setData(0, kImageRole, root ? s.rootImage : s.childImage);
-        node->setData(0, kSelectedImageRole, root ? s.rootSelected : s.childSelected);
+        node->setData(0, kImageRole, root ? 0 : 21);
+        node->setData(0, kSelectedImageRole, root ? 1 : 22);
     }
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     return node;
 }
 
-void applyImages(QTreeWidget &tree, QTreeWidgetItem *node)
+void refreshIcons(QTreeWidget &tree)
 {
-    if (auto *ct = qobject_cast<ClassTree *>(&tree)) {
-        Q_UNUSED(ct);
-        // ClassTree paints its icons itself when an image list is set.
-        emit tree.model()->dataChanged(tree.indexFromItem(node), tree.indexFromItem(node));
-    }
+    if (auto *ct = qobject_cast<ClassTree *>(&tree))
+        ct->setImageList(ct->imageList());
 }
 
 bool loadRoots(Db &db, QTreeWidget &tree, const TreeSource &s)
 {
     tree.setUpdatesEnabled(false);
     tree.clear();
-    Query q = db.query(statement(s), {0});
-    while (q.next())
-        tree.addTopLevelItem(makeNode(q, s, true));
-    if (auto *ct = qobject_cast<ClassTree *>(&tree))
-        ct->setImageList({}); // refreshes nothing but keeps the icons in step with the images
+    try {
+        Query q = db.query(statement(s), {0});
+        while (q.next())
+            tree.addTopLevelItem(makeNode(q, s, true));
+    } catch (...) {
+        tree.setUpdatesEnabled(true);
+        throw;
+    }
+    refreshIcons(tree);
     tree.setUpdatesEnabled(true);
     return true;
 }
 
 bool expand(Db &db, QTreeWidget &tree, QTreeWidgetItem *node, const TreeSource &s)
 {
+    if (!node)
+        return true;
+    QTreeWidgetItem *parent = node->parent();
+    const int count = parent ? parent->childCount() : tree.topLevelItemCount();
+    const int start = parent ? parent->indexOfChild(node) : tree.indexOfTopLevelItem(node);
     tree.setUpdatesEnabled(false);
-    for (; node; node = tree.itemBelow(node) ? nullptr : nullptr) {
-        break;
+    try {
+        for (int i = start; i >= 0 && i < count; ++i) {
+            QTreeWidgetItem *n = parent ? parent->child(i) : tree.topLevelItem(i);
+            const TBases b = ClassTreeNodeData(n);
+            // Only roots are expanded, and only once: the trees keep two levels.
+            if (b.FParentID != 0 || n->childCount() > 0)
+                continue;
+            Query q = db.query(statement(s), {b.FClassID});
+            while (q.next()) {
+                n->addChild(makeNode(q, s, false));
+                n->setExpanded(true);
+            }
+        }
+    } catch (...) {
+        tree.setUpdatesEnabled(true);
+        throw;
     }
-    Q_UNUSED(applyImages);
+    refreshIcons(tree);
     tree.setUpdatesEnabled(true);
     return true;
 }
 
 } // namespace
+
+ClassTree::ClassTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+                showImages(previous);
+                showImages(current);
+            });
+}
+
+void ClassTree::setImageList(const QList<QIcon> &images)
+{
+    images_ = images;
+    if (images_.isEmpty())
+        return;
+    QTreeWidgetItemIterator it(this);
+    for (; *it; ++it)
+        showImages(*it);
+}
+
+void ClassTree::showImages(QTreeWidgetItem *node)
+{
+    if (!node || images_.isEmpty())
+        return;
+    const int i = node == currentItem() ? ClassTreeSelectedImage(node) : ClassTreeImage(node);
+    node->setIcon(0, i >= 0 && i < images_.size() ? images_[i] : QIcon());
+}
+
+TBases ClassTree::nodeData(const QTreeWidgetItem *node) { return ClassTreeNodeData(node); }
+
+TBases ClassTreeNodeData(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, kDataRole).value<TBases>() : TBases();
+}
+
+int ClassTreeImage(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, kImageRole).toInt() : -1;
+}
+
+int ClassTreeSelectedImage(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, kSelectedImageRole).toInt() : -1;
+}
+
+bool LoadCustomerClassTree(Db &db, QTreeWidget &tree) { return loadRoots(db, tree, kCustomerClasses); }
+bool LoadStaffClassTree(Db &db, QTreeWidget &tree) { return loadRoots(db, tree, kStaffClasses); }
+bool LoadProductClassRoots(Db &db, QTreeWidget &tree) { return loadRoots(db, tree, kProductClasses); }
+bool LoadDocClassRoots(Db &db, QTreeWidget &tree) { return loadRoots(db, tree, kDocClasses); }
+bool LoadModuleTreeRoots(Db &db, QTreeWidget &tree) { return loadRoots(db, tree, kModules); }
+
+bool ExpandProductClassNode(Db &db, QTreeWidget &tree, QTreeWidgetItem *node)
+{
+    return expand(db, tree, node, kProductClasses);
+}
+
+bool ExpandDocClassNode(Db &db, QTreeWidget &tree, QTreeWidgetItem *node)
+{
+    return expand(db, tree, node, kDocClasses);
+}
+
+bool ExpandModuleNode(Db &db, QTreeWidget &tree, QTreeWidgetItem *node)
+{
+    return expand(db, tree, node, kModules);
+}
 
 } // namespace vorda

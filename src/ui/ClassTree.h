@@ -20,6 +20,7 @@ public:
     explicit ClassTree(QWidget *parent = nullptr);
 
     void setImageList(const QList<QIcon> &images);
+    const QList<QIcon> &imageList() const { return images_; }
     // The node's record; a default record for none.
     static TBases nodeData(const QTreeWidgetItem *node);
     TBases currentData() const { return nodeData(currentItem()); }

@@ -241,7 +241,9 @@ void DataGridDelegate::finish(QWidget *editor)
 bool DataGridDelegate::eventFilter(QObject *object, QEvent *event)
 {
     QWidget *editor = topEditor(object);
-    if (!editor)
+    // Nothing to steer once the view has let the editor go (its inner parts may still see
+    // the focus leave on their way out).
+    if (!editor || grid_->editCol_ < 0)
         return false;
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

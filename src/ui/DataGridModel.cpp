@@ -301,6 +301,11 @@ Qt::Alignment DataGridModel::cellAlignment(int col, int row) const
         if (auto h = hooks_.alignment(col, row))
             return withVCenter(*h);
     }
+    return plainAlignment(col);
+}
+
+Qt::Alignment DataGridModel::plainAlignment(int col) const
+{
     const Column &c = cols_[col];
     if (c.alignment)
         return withVCenter(c.alignment);
@@ -317,6 +322,13 @@ Qt::Alignment DataGridModel::cellAlignment(int col, int row) const
         }
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QColor DataGridModel::plainBackground(int col) const
+{
+    if (editable_ && col >= 1 && columnReadOnly(col))
+        return kReadOnlyShade;
+    return cols_[col].background;
 }
 
 QColor DataGridModel::cellBackground(int col, int row) const

@@ -98,10 +98,21 @@ public:
     void setReadOnlyFromSettings(bool on);
     Hooks &hooks() { return hooks_; }
 
+    // False when no cell of the row has its own colour, alignment or check box and the row has
+    // no colour: its cells then look as their column says (unless hooks decide).
+    bool rowHasAttrs(int row) const
+    {
+        return row >= 1 && row < gridRowCount() && rows_[row - 1].extra != nullptr;
+    }
+    bool hasLookHooks() const { return hooks_.cellColor || hooks_.alignment; }
+
     bool canEditCell(int col, int row) const;
     bool columnReadOnly(int col) const;
     Qt::Alignment cellAlignment(int col, int row) const;
     QColor cellBackground(int col, int row) const;
+    // The look of a data cell of the column in a row without attributes, hooks aside.
+    Qt::Alignment plainAlignment(int col) const;
+    QColor plainBackground(int col) const;
 
     // Rows 1..lastDataRow by the texts of `col`: numerically when every non-empty text is a
     // number, else by collation. Column 0 (row numbers) stays in place. Stable.

@@ -111,11 +111,9 @@ public:
     // Text (decimals < 0) or number format of a cell, with its alignment and colour.
     lxw_format *cell(int decimals, bool grouped, Qt::Alignment align, const QColor &bg)
     {
-        const QString key = QStringLiteral("%1|%2|%3|%4")
-                                .arg(decimals)
-                                .arg(grouped)
-                                .arg(int(align & Qt::AlignHorizontal_Mask))
-                                .arg(bg.isValid() ? bg.rgb() : 0u);
+        const quint64 key = (quint64(decimals + 1) & 0xFF) | (quint64(grouped) << 8)
+                            | (quint64(align & Qt::AlignHorizontal_Mask) << 9)
+                            | (quint64(bg.isValid()) << 24) | (quint64(bg.rgb() & 0xFFFFFF) << 25);
         if (lxw_format *f = cache_.value(key))
             return f;
         lxw_format *f = workbook_add_format(wb_);
@@ -141,7 +139,7 @@ public:
 private:
     lxw_workbook *wb_;
     lxw_format *caption_ = nullptr;
-    QHash<QString, lxw_format *> cache_;
+    QHash<quint64, lxw_format *> cache_;
 };
 
 QString sheetNameFor(const QString &name)
@@ -227,14 +225,26 @@ QString WriteGridWorkbook(const DataGrid &grid, const QString &path, const QStri
         err = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(x), text.constData(),
                                      formats.caption());
     }
+    // How the cells of a row without attributes of its own look, column by column.
+    const bool hooks = model->hasLookHooks();
+    std::vector<Qt::Alignment> plainAlign(cols.size(), Qt::AlignCenter);
+    std::vector<QColor> plainBg(cols.size());
+    for (size_t x = 0; x < cols.size(); ++x) {
+        if (cols[x] > 0) {
+            plainAlign[x] = model->plainAlignment(cols[x]);
+            plainBg[x] = model->plainBackground(cols[x]);
+        }
+    }
     QByteArray buffer;
     for (int r = 1; r < grid.rowCount() && !err; ++r) {
+        const bool plain = !hooks && !model->rowHasAttrs(r);
         for (size_t x = 0; x < cols.size() && !err; ++x) {
             const int c = cols[x];
             const QString &t = model->cellRef(c, r);
-            const Qt::Alignment align =
-                c == 0 ? Qt::Alignment(Qt::AlignCenter) : model->cellAlignment(c, r);
-            const QColor bg = c == 0 ? QColor() : model->cellBackground(c, r);
+            const Qt::Alignment align = c == 0 ? Qt::Alignment(Qt::AlignCenter)
+                                        : plain ? plainAlign[x]
+                                                : model->cellAlignment(c, r);
+            const QColor bg = c == 0 ? QColor() : plain ? plainBg[x] : model->cellBackground(c, r);
             const auto xc = static_cast<lxw_col_t>(x);
             const auto xr = static_cast<lxw_row_t>(r);
             if (t.trimmed().isEmpty()) {

@@ -110,6 +110,17 @@ void LoadGridColumns(Db &db, DataGrid &grid, const QString &gridKey, int rowCoun
 
 void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &gridKey)
 {
+    // The dataset is read to its end before the settings are: on PostgreSQL a result still
+    // being read is cut short by the next statement on the same connection.
+    const int fieldCount = dataset.fieldCount();
+    std::vector<std::vector<QString>> records;
+    while (dataset.next()) {
+        std::vector<QString> values(fieldCount);
+        for (int j = 0; j < fieldCount; ++j)
+            values[j] = dataset.text(j);
+        records.push_back(std::move(values));
+    }
+
     // The settings rows are read as rows, not as comma-joined lists, so a caption holding a
     // comma stays one caption.
     struct Setting {
@@ -123,13 +134,14 @@ void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &
                                           "where ftablename=? and fhide=0 order by findex asc"),
                            {gridKey});
         while (s.next())
-            settings.push_back({textOf(s, "fshowname"), intOf(s, "fwidth"), textOf(s, "falign").trimmed()});
+            settings.push_back(
+                {textOf(s, "fshowname"), intOf(s, "fwidth"), textOf(s, "falign").trimmed()});
     }
     const int columns = static_cast<int>(settings.size());
-    const int shown = std::min(columns, dataset.fieldCount());
+    const int shown = std::min(columns, fieldCount);
 
     grid.beginUpdate();
-    resetGrid(grid, columns, 2);
+    resetGrid(grid, columns, std::max(static_cast<int>(records.size()) + 1, 2));
     for (int i = 0; i < columns; ++i) {
         const int c = i + 1;
         grid.setColWidth(c, settings[i].width);
@@ -145,16 +157,12 @@ void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &
         else if (a == QLatin1String("1"))
             grid.setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
-    int r = 1;
-    while (dataset.next()) {
-        if (r >= grid.rowCount())
-            grid.setRowCount(r + 1);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const int r = static_cast<int>(i) + 1;
         grid.setCells(0, r, QString::number(r));
         for (int j = 0; j < shown; ++j)
-            grid.setCells(j + 1, r, dataset.text(j));
-        ++r;
+            grid.setCells(j + 1, r, records[i][j]);
     }
-    grid.setRowCount(std::max(r, 2));
     grid.endUpdate();
 }
 

@@ -75,12 +75,13 @@ FileDialogs::Script::Script() : previous_(currentFileScript) { currentFileScript
 
 FileDialogs::Script::~Script() { currentFileScript = previous_; }
 
-bool FileDialogs::scripted(const QString &title, QString *path)
+bool FileDialogs::scripted(const QString &title, const QString &dir, QString *path)
 {
     Script *s = currentFileScript;
     if (!s)
         return false;
     s->titles_ << title;
+    s->dirs_ << dir;
     if (s->answers_.empty()) {
         path->clear();
     } else {
@@ -94,7 +95,7 @@ QString FileDialogs::getSaveFileName(QWidget *parent, const QString &title, cons
                                      const QString &filter)
 {
     QString path;
-    if (scripted(title, &path))
+    if (scripted(title, dir, &path))
         return path;
     return QFileDialog::getSaveFileName(parent, title, dir, filter);
 }
@@ -103,7 +104,7 @@ QString FileDialogs::getOpenFileName(QWidget *parent, const QString &title, cons
                                      const QString &filter)
 {
     QString path;
-    if (scripted(title, &path))
+    if (scripted(title, dir, &path))
         return path;
     return QFileDialog::getOpenFileName(parent, title, dir, filter);
 }
@@ -112,7 +113,7 @@ QString FileDialogs::getExistingDirectory(QWidget *parent, const QString &title,
                                           const QString &dir)
 {
     QString path;
-    if (scripted(title, &path))
+    if (scripted(title, dir, &path))
         return path;
     return QFileDialog::getExistingDirectory(parent, title, dir);
 }

@@ -78,16 +78,19 @@ public:
         Script &operator=(const Script &) = delete;
         void answer(const QString &path) { answers_.push_back(path); }
         const QStringList &titles() const { return titles_; }
+        // The folder or proposed file each dialog was opened with.
+        const QStringList &dirs() const { return dirs_; }
 
     private:
         friend class FileDialogs;
         std::deque<QString> answers_;
         QStringList titles_;
+        QStringList dirs_;
         Script *previous_ = nullptr;
     };
 
 private:
-    static bool scripted(const QString &title, QString *path);
+    static bool scripted(const QString &title, const QString &dir, QString *path);
 };
 
 } // namespace vorda

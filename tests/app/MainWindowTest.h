@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         SchemaDbTest::SetUp();
+        // No message box may ever wait in a test; cases that look at messages open their own.
+        unexpectedMessages = std::make_unique<Msg::Script>();
         folder = std::make_unique<TempProgramFolder>();
         data.setConnection(database->connect());
         data.ConnString = database->description();
@@ -58,6 +60,9 @@ protected:
         InvalidatePermissions();
         SysParas = TSysParas{};
         folder.reset();
+        for (const Msg::Record &r : unexpectedMessages->records())
+            ADD_FAILURE() << "unexpected message: " << r.text.toStdString();
+        unexpectedMessages.reset();
         SchemaDbTest::TearDown();
     }
 
@@ -139,6 +144,7 @@ protected:
         return db->scalar(QStringLiteral("select count(*) from piOperation")).toInt();
     }
 
+    std::unique_ptr<Msg::Script> unexpectedMessages;
     std::unique_ptr<TempProgramFolder> folder;
     TfrmData data;
     std::unique_ptr<TfrmMain2> main;

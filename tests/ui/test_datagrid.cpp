@@ -1,0 +1,467 @@
+// The grid widget itself: cells by (column, row), columns that carry their settings when
+// dragged, the footer, sorting, keyboard editing and the editing hooks the bill editors use.
+
+#include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace vorda;
+
+namespace {
+
+TCols cols(const QString &field, int readOnly = -1, int align = -1)
+{
+    TCols t;
+    t.ffieldname = field;
+    t.FReadOnly = readOnly;
+    t.falign = align;
+    return t;
+}
+
+// A shown grid of `columns` data columns and `rows` data rows, captions "C1".., cells "r,c".
+struct Fixture {
+    DataGrid grid;
+    Fixture(int columns, int rows, bool fill = true)
+    {
+        grid.setColCount(columns + 1);
+        grid.setRowCount(rows + 1);
+        for (int c = 1; c <= columns; ++c) {
+            grid.setCells(c, 0, QStringLiteral("C%1").arg(c));
+            grid.setColSettings(c, cols(QStringLiteral("F%1").arg(c)));
+            grid.setColWidth(c, 40 + 10 * c);
+            for (int r = 1; fill && r <= rows; ++r)
+                grid.setCells(c, r, QStringLiteral("%1,%2").arg(r).arg(c));
+        }
+        for (int r = 1; r <= rows; ++r)
+            grid.setCells(0, r, QString::number(r));
+        grid.resize(600, 300);
+        grid.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+};
+
+// Where typed keys go: the open editor's focus widget, else the grid.
+QWidget *keyTarget(DataGrid &grid)
+{
+    if (!grid.isEditing())
+        return &grid;
+    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    if (!editor)
+        return &grid;
+    while (editor->focusProxy())
+        editor = editor->focusProxy();
+    return editor;
+}
+
+void type(DataGrid &grid, const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(keyTarget(grid), c.toLatin1());
+}
+
+void key(DataGrid &grid, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QTest::keyClick(keyTarget(grid), k, m);
+}
+
+QStringList column(const DataGrid &grid, int col)
+{
+    QStringList out;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        out << grid.cells(col, r);
+    return out;
+}
+
+} // namespace
+
+TEST(DataGrid, CellsCaptionsAndRowNumbersAreAddressedByColumnAndRow)
+{
+    Fixture f(3, 2);
+    DataGrid &g = f.grid;
+    EXPECT_EQ(g.colCount(), 4);
+    EXPECT_EQ(g.rowCount(), 3);
+    EXPECT_EQ(g.cells(2, 1), "1,2");
+    EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "C2");
+    EXPECT_EQ(g.model()->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), "2");
+    EXPECT_EQ(g.model()->data(g.model()->index(1, 2), Qt::DisplayRole).toString(), "2,3");
+    // Out of range reads give nothing and writes are ignored.
+    EXPECT_EQ(g.cells(9, 9), "");
+    g.setCells(9, 9, "x");
+    EXPECT_EQ(g.rowCount(), 3);
+
+    g.insertRows(1, 1);
+    EXPECT_EQ(g.cells(2, 1), "");
+    EXPECT_EQ(g.cells(2, 2), "1,2");
+    g.removeRows(1, 1);
+    EXPECT_EQ(g.cells(2, 1), "1,2");
+    g.setRowCount(2);
+    EXPECT_EQ(g.model()->rowCount(), 1);
+}
+
+TEST(DataGrid, ADraggedColumnTakesItsCellsSettingsAndWidthAlong)
+{
+    Fixture f(3, 2);
+    DataGrid &g = f.grid;
+    g.setRowColor(1, Qt::yellow);
+    g.setCellColor(3, 2, Qt::red);
+    QSignalSpy moved(&g, &DataGrid::columnMoved);
+    // The user drags the third column to the first place.
+    g.horizontalHeader()->moveSection(2, 0);
+
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(moved.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(g.colSettings(1)->ffieldname, "F3");
+    EXPECT_EQ(g.colSettings(2)->ffieldname, "F1");
+    EXPECT_EQ(g.colSettings(3)->ffieldname, "F2");
+    EXPECT_EQ(g.cells(1, 0), "C3");
+    EXPECT_EQ(g.cells(1, 1), "1,3");
+    EXPECT_EQ(g.cells(2, 2), "2,1");
+    EXPECT_EQ(g.colWidth(1), 70);
+    EXPECT_EQ(g.colWidth(2), 50);
+    EXPECT_EQ(g.horizontalHeader()->sectionSize(0), 70);
+    EXPECT_EQ(g.cellColor(1, 2), QColor(Qt::red));
+    EXPECT_EQ(g.cellColor(2, 1), QColor(Qt::yellow));
+    // Column numbers stay display positions.
+    for (int i = 0; i < g.horizontalHeader()->count(); ++i)
+        EXPECT_EQ(g.horizontalHeader()->visualIndex(i), i);
+
+    // A resize by the user is what the column reports afterwards.
+    g.horizontalHeader()->resizeSection(1, 123);
+    EXPECT_EQ(g.colWidth(2), 123);
+}
+
+TEST(DataGrid, TheFooterIsTheLastRowAndStaysBelowTheData)
+{
+    Fixture f(2, 0);
+    DataGrid &g = f.grid;
+    g.setRowCount(1000 + 2);
+    for (int r = 1; r <= 1000; ++r)
+        g.setCells(1, r, r == 1 ? QStringLiteral("1,234.50") : r == 2 ? QString() : QStringLiteral("10"));
+    g.setFooterVisible(true);
+    EXPECT_EQ(g.footerRow(), 1001);
+    EXPECT_EQ(g.lastDataRow(), 1000);
+    EXPECT_EQ(g.model()->rowCount(), 1000);
+
+    g.setFloatFormat("%.3f");
+    g.setCells(1, 1001, "999999");
+    g.setFooterSum(1);
+    EXPECT_EQ(g.cells(1, 1001), "11214.500"); // 1234.5 + 998 * 10, the footer left out
+
+    QWidget *footer = g.findChild<QWidget *>("footer");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isVisible());
+    g.scrollToBottom();
+    QApplication::processEvents();
+    const QRect last = g.visualRect(g.model()->index(999, 0));
+    EXPECT_LE(g.viewport()->mapTo(&g, last.bottomLeft()).y(), footer->geometry().top());
+    EXPECT_GE(footer->geometry().top(), g.viewport()->geometry().bottom());
+
+    g.setFooterVisible(false);
+    EXPECT_FALSE(footer->isVisible());
+    EXPECT_EQ(g.lastDataRow(), 1001);
+}
+
+TEST(DataGrid, SortingMovesWholeRowsButKeepsRowNumbersAndFooter)
+{
+    Fixture f(2, 4);
+    DataGrid &g = f.grid;
+    const QStringList amounts{"10", "1,200.00", "", "-3"};
+    const QStringList names{"乙", "甲", "丙", "a"};
+    for (int r = 1; r <= 4; ++r) {
+        g.setCells(1, r, amounts[r - 1]);
+        g.setCells(2, r, names[r - 1]);
+    }
+    g.setRowColor(2, Qt::green);
+    g.setRowCount(6);
+    g.setFooterVisible(true);
+    g.setCells(1, 5, "footer");
+
+    g.sortRows(1, Qt::AscendingOrder);
+    EXPECT_EQ(column(g, 1), (QStringList{"", "-3", "10", "1,200.00", "footer"}));
+    EXPECT_EQ(column(g, 0), (QStringList{"1", "2", "3", "4", ""}));
+    EXPECT_EQ(g.rowColor(4), QColor(Qt::green)); // went with "1,200.00"
+
+    g.sortRows(1, Qt::DescendingOrder);
+    EXPECT_EQ(column(g, 1).mid(0, 4), (QStringList{"1,200.00", "10", "-3", ""}));
+
+    // Text is sorted by collation, Chinese by pinyin: 丙 bing, 甲 jia, 乙 yi.
+    g.sortRows(2, Qt::AscendingOrder);
+    QStringList han = column(g, 2).mid(0, 4);
+    han.removeAll("a");
+    EXPECT_EQ(han, (QStringList{"丙", "甲", "乙"}));
+
+    // A click on a caption sorts lists, a second click reverses.
+    g.setSortOnHeaderClick(true);
+    QHeaderView *hh = g.horizontalHeader();
+    const QPoint at(hh->sectionViewportPosition(0) + 5, hh->height() / 2);
+    QTest::mouseClick(hh->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(column(g, 1).mid(0, 4), (QStringList{"", "-3", "10", "1,200.00"}));
+    QTest::mouseClick(hh->viewport(), Qt::LeftButton, {}, at + QPoint(0, 1));
+    EXPECT_EQ(column(g, 1).mid(0, 4), (QStringList{"1,200.00", "10", "-3", ""}));
+}
+
+TEST(DataGrid, TypingEditsAndEnterOrTabMoveOn)
+{
+    Fixture f(3, 2);
+    DataGrid &g = f.grid;
+    g.setEditable(true);
+    g.hideColumn(2);
+    QSignalSpy done(&g, &DataGrid::editingDone);
+    g.setCurrentCell(1, 1);
+
+    type(g, "ab");
+    EXPECT_TRUE(g.isEditing());
+    key(g, Qt::Key_Return);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.cells(1, 1), "ab"); // typing replaces the cell
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done.at(0).at(0).toInt(), 1);
+    // Enter moves right, past the hidden column.
+    EXPECT_EQ(g.col(), 3);
+    EXPECT_EQ(g.row(), 1);
+    // At the end of a row Tab goes on to the next row.
+    key(g, Qt::Key_Tab);
+    EXPECT_EQ(g.col(), 1);
+    EXPECT_EQ(g.row(), 2);
+
+    // F2 edits the text as it is.
+    key(g, Qt::Key_F2);
+    ASSERT_TRUE(g.isEditing());
+    key(g, Qt::Key_End);
+    type(g, "x");
+    key(g, Qt::Key_Tab);
+    EXPECT_EQ(g.cells(1, 2), "2,1x");
+    EXPECT_EQ(g.col(), 3);
+
+    // Escape throws the typing away and reports no edit.
+    done.clear();
+    type(g, "zzz");
+    key(g, Qt::Key_Escape);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.cells(3, 2), "2,3");
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(g.col(), 3);
+
+    // Escape outside an edit is left to the window (lists close on it).
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&g, &esc);
+    EXPECT_FALSE(esc.isAccepted());
+}
+
+TEST(DataGrid, ValidationMayRewriteTheTextRefuseItOrMoveTheCursor)
+{
+    Fixture f(3, 2);
+    DataGrid &g = f.grid;
+    g.setEditable(true);
+    int calls = 0;
+    g.setOnCellValidate([&](int col, int row, QString &value, bool &valid) {
+        ++calls;
+        if (value == "no") {
+            valid = false;
+            return;
+        }
+        value = QStringLiteral("<%1>").arg(value);
+        g.setCells(3, row, QStringLiteral("from %1").arg(col));
+        g.setCol(3); // as the product code rule moves on to the quantity
+    });
+    QSignalSpy done(&g, &DataGrid::editingDone);
+    g.setCurrentCell(1, 1);
+    type(g, "7");
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(g.cells(1, 1), "<7>");
+    EXPECT_EQ(g.cells(3, 1), "from 1");
+    EXPECT_EQ(g.col(), 3); // where validation put it, not one further
+    EXPECT_EQ(done.count(), 1);
+
+    g.setCurrentCell(2, 2);
+    type(g, "no");
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(g.cells(2, 2), "2,2");
+}
+
+TEST(DataGrid, ReadOnlyColumnsAreShadedAndRefuseEditing)
+{
+    Fixture f(3, 2);
+    DataGrid &g = f.grid;
+    g.setEditable(true);
+    g.setColSettings(2, cols("FAMOUNT", 0, 1));
+    g.setColSettings(3, cols("FQTY", -1, 0));
+    g.setReadOnlyFromSettings(true);
+    g.setAlignFromSettings(true);
+
+    EXPECT_FALSE(g.canEditCell(2, 1));
+    EXPECT_TRUE(g.canEditCell(3, 1));
+    EXPECT_FALSE(g.canEditCell(0, 1));
+    EXPECT_EQ(g.cellColor(2, 1), QColor(233, 236, 237));
+    EXPECT_FALSE(g.cellColor(3, 1).isValid());
+    EXPECT_EQ(g.cellAlignment(2, 1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(g.cellAlignment(3, 1) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(g.cellAlignment(2, 0) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+    g.setCurrentCell(2, 1);
+    type(g, "9");
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.cells(2, 1), "1,2");
+
+    // A window's own rule decides cell by cell.
+    g.setOnCanEditCell([](int col, int row) { return !(col == 3 && row == 2); });
+    EXPECT_TRUE(g.canEditCell(3, 1));
+    EXPECT_FALSE(g.canEditCell(3, 2));
+    g.setOnGetCellColor([](int col, int) -> std::optional<QColor> {
+        if (col == 2)
+            return QColor(Qt::blue);
+        return std::nullopt;
+    });
+    EXPECT_EQ(g.cellColor(2, 1), QColor(Qt::blue));
+}
+
+TEST(DataGrid, EditorsFollowTheEditorTypeHook)
+{
+    Fixture f(5, 1);
+    DataGrid &g = f.grid;
+    g.setEditable(true);
+    g.setOnGetEditorType([&](int col, int) {
+        switch (col) {
+        case 1:
+            g.clearComboItems();
+            g.addComboItem("个");
+            g.addComboItem("箱");
+            return DataGrid::EditorKind::Combo;
+        case 2:
+            return DataGrid::EditorKind::Float;
+        case 3:
+            return DataGrid::EditorKind::Date;
+        case 4:
+            return DataGrid::EditorKind::EditBtn;
+        default:
+            return DataGrid::EditorKind::Default;
+        }
+    });
+
+    g.editCell(1, 1);
+    auto *combo = qobject_cast<QComboBox *>(g.indexWidget(g.currentIndex()));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), "箱");
+    combo->setCurrentIndex(1);
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(g.cells(1, 1), "箱");
+
+    g.setCurrentCell(2, 1);
+    type(g, "1a2.5x");
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(g.cells(2, 1), "12.5"); // letters never reach a number cell
+
+    g.setCells(3, 1, "2024-02-29");
+    g.editCell(3, 1);
+    auto *date = qobject_cast<QDateEdit *>(g.indexWidget(g.currentIndex()));
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->date(), QDate(2024, 2, 29));
+    date->setDate(QDate(2024, 3, 1));
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(g.cells(3, 1), "2024-03-01");
+
+    QSignalSpy ellipsis(&g, &DataGrid::ellipsClick);
+    g.editCell(4, 1);
+    QWidget *editor = g.indexWidget(g.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    auto *button = editor->findChild<QToolButton *>();
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_EQ(ellipsis.count(), 1);
+    EXPECT_EQ(ellipsis.at(0).at(0).toInt(), 4);
+    key(g, Qt::Key_End);
+    type(g, "X");
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(g.cells(4, 1), "1,4X");
+}
+
+TEST(DataGrid, TheDropDownFollowsTheTypedTextAndKeepsThePick)
+{
+    Fixture f(2, 1);
+    DataGrid &g = f.grid;
+    g.setEditable(true);
+    g.setOnGetEditorType([](int col, int) {
+        return col == 1 ? DataGrid::EditorKind::GridDropDown : DataGrid::EditorKind::Default;
+    });
+    g.setDropDownColumns({{"内码", false, 0}, {"拼音码", false, 80}, {"名称", false, 120}});
+    g.setDropDownLookupColumn(1);
+    g.addDropDownItem({"1", "xab", "甲"});
+    g.addDropDownItem({"2", "abc", "乙"});
+    g.addDropDownItem({"3", "abd", "丙"});
+    // The bill editors drop the list down while the user types.
+    QObject::connect(&g, &DataGrid::editChange, &g, [&g](int, int, const QString &) {
+        if (!g.isDropDownOpen())
+            g.openDropDown();
+    });
+    int picked = -2;
+    QObject::connect(&g, &DataGrid::editingDone, &g, [&](int, int) { picked = g.dropDownSelectedItem(); });
+
+    g.setCurrentCell(1, 1);
+    type(g, "ab");
+    EXPECT_TRUE(g.isDropDownOpen());
+    EXPECT_EQ(g.dropDownSelectedItem(), 1); // "abc" starts with the text; "xab" only holds it
+    key(g, Qt::Key_Down);
+    EXPECT_EQ(g.dropDownSelectedItem(), 2);
+    key(g, Qt::Key_Return);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_FALSE(g.isDropDownOpen());
+    EXPECT_EQ(picked, 2);
+    EXPECT_EQ(g.cells(1, 1), "ab");
+
+    // Escape closes the list and forgets the pick.
+    g.setCurrentCell(1, 1);
+    type(g, "x");
+    EXPECT_EQ(g.dropDownSelectedItem(), 0);
+    key(g, Qt::Key_Escape);
+    EXPECT_FALSE(g.isDropDownOpen());
+    EXPECT_TRUE(g.isEditing());
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(picked, -1);
+
+    // Text matching nothing selects nothing.
+    g.setCurrentCell(1, 1);
+    type(g, "qq");
+    EXPECT_EQ(g.dropDownSelectedItem(), -1);
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(picked, -1);
+}
+
+TEST(DataGrid, CheckBoxesToggleByClickUnlessTheWindowRefuses)
+{
+    Fixture f(2, 3);
+    DataGrid &g = f.grid;
+    for (int r = 1; r <= 3; ++r)
+        g.addCheckBox(2, r);
+    QSignalSpy clicked(&g, &DataGrid::checkBoxClicked);
+    const QModelIndex i = g.model()->index(0, 1);
+    EXPECT_TRUE(g.model()->setData(i, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(g.isChecked(2, 1));
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_TRUE(clicked.at(0).at(2).toBool());
+
+    g.setOnCanEditCell([](int, int row) { return row != 2; });
+    EXPECT_FALSE(g.model()->setData(g.model()->index(1, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(g.isChecked(2, 2));
+
+    // The tick travels with its row.
+    g.setCells(1, 1, "c");
+    g.setCells(1, 2, "b");
+    g.setCells(1, 3, "a");
+    g.sortRows(1, Qt::AscendingOrder);
+    EXPECT_TRUE(g.isChecked(2, 3));
+    EXPECT_FALSE(g.isChecked(2, 1));
+    EXPECT_FALSE(g.hasCheckBox(1, 1));
+}
