@@ -42,16 +42,16 @@ QByteArray sourceCell(int r, int c)
     case 0:
         return QByteArray("XS-2024") + QByteArray::number(100000 + r);
     case 1:
-        return QByteArray("\xe4\xba\xa7\xe5\x93\x81") + QByteArray::number(x % 500) + " M"
-               + QByteArray::number(c); // 产品
+        return QByteArray("\xe4\xba\xa7\xe5\x93\x81") + QByteArray::number(x % 500) + " M" +
+               QByteArray::number(c); // 产品
     case 2:
-        return QByteArray("2024-") + QByteArray::number(10 + x % 3) + "-"
-               + QByteArray::number(10 + x % 18);
+        return QByteArray("2024-") + QByteArray::number(10 + x % 3) + "-" +
+               QByteArray::number(10 + x % 18);
     case 3:
         return QByteArray::number(x % 1000) + ".00";
     default:
-        return QByteArray::number(x / 1000) + "," + QByteArray::number(100 + x % 900) + "."
-               + QByteArray::number(10 + x % 90);
+        return QByteArray::number(x / 1000) + "," + QByteArray::number(100 + x % 900) + "." +
+               QByteArray::number(10 + x % 90);
     }
 }
 
@@ -103,12 +103,27 @@ void BM_GridFill(benchmark::State &state)
 }
 BENCHMARK(BM_GridFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same texts made without a grid: what of BM_GridFill is the source's own work.
+void BM_SourceTextsOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        qint64 chars = 0;
+        for (int r = 1; r <= kRows; ++r) {
+            chars += QString::number(r).size();
+            for (int c = 1; c <= kCols; ++c)
+                chars += QString::fromUtf8(sourceCell(r, c)).size();
+        }
+        benchmark::DoNotOptimize(chars);
+    }
+}
+BENCHMARK(BM_SourceTextsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_GridSortNumbers(benchmark::State &state)
 {
     DataGrid &grid = sharedGrid();
     bool up = true;
     for (auto _ : state) {
-        grid.sortRows(5, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+        grid.sortRows(4, up ? Qt::AscendingOrder : Qt::DescendingOrder); // amounts "1,234.56"
         up = !up;
     }
     state.counters["peak_rss_mb"] = peakRssMb();
@@ -120,7 +135,7 @@ void BM_GridSortText(benchmark::State &state)
     DataGrid &grid = sharedGrid();
     bool up = true;
     for (auto _ : state) {
-        grid.sortRows(2, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+        grid.sortRows(1, up ? Qt::AscendingOrder : Qt::DescendingOrder); // product names
         up = !up;
     }
     state.counters["peak_rss_mb"] = peakRssMb();
@@ -131,10 +146,10 @@ void BM_GridColumnTotal(benchmark::State &state)
 {
     DataGrid &grid = sharedGrid();
     for (auto _ : state)
-        benchmark::DoNotOptimize(GetGridColumnTotalWithMask(grid, 5, QStringLiteral("#,##0.00")));
+        benchmark::DoNotOptimize(GetGridColumnTotalWithMask(grid, 4, QStringLiteral("#,##0.00")));
     state.counters["peak_rss_mb"] = peakRssMb();
 }
-BENCHMARK(BM_GridColumnTotal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridColumnTotal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GridExportXlsx(benchmark::State &state)
 {

@@ -16,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,11 +53,11 @@ public:
         : table_(table), ncol_(int(columns.size())), batch_(batch), many_(db.handle()),
           one_(db.handle())
     {
-        const QString row = QLatin1Char('(')
-                            + QStringList(ncol_, QStringLiteral("?")).join(QLatin1Char(','))
-                            + QLatin1Char(')');
-        const QString head = QStringLiteral("insert into ") + table + QLatin1Char('(')
-                             + columns.join(QLatin1Char(',')) + QStringLiteral(") values ");
+        const QString row = QLatin1Char('(') +
+                            QStringList(ncol_, QStringLiteral("?")).join(QLatin1Char(',')) +
+                            QLatin1Char(')');
+        const QString head = QStringLiteral("insert into ") + table + QLatin1Char('(') +
+                             columns.join(QLatin1Char(',')) + QStringLiteral(") values ");
         prepare(one_, head + row);
         prepare(many_, head + QStringList(batch_, row).join(QLatin1Char(',')));
         buf_.reserve(size_t(ncol_ * batch_));
@@ -63,9 +66,9 @@ public:
     void add(const QVariantList &row)
     {
         if (row.size() != ncol_)
-            throw DbError(table_, QStringLiteral("row of %1 values for %2 columns")
-                                      .arg(row.size())
-                                      .arg(ncol_));
+            throw DbError(
+                table_,
+                QStringLiteral("row of %1 values for %2 columns").arg(row.size()).arg(ncol_));
         buf_.insert(buf_.end(), row.begin(), row.end());
         ++count_;
         if (int(buf_.size()) == ncol_ * batch_)
@@ -111,22 +114,82 @@ private:
     qint64 count_ = 0;
 };
 
-// A document at a time: the header values are bound once and repeated by the database on every
-// line ("insert … select <header>, v.* from (values <line>, <line> …) v"), and the product's
-// texts are copied from cqproduct, so little more than the numbers crosses the driver. One
-// statement per line count, prepared once.
+// Type of a column as a cast or a record definition takes it.
+QString typeOf(const Db &db, const QString &table, const QString &column)
+{
+    const ColumnDef *c = FindTableDef(table)->column(column);
+    switch (c ? c->type : ColType::Text) {
+    case ColType::Integer:
+    case ColType::AutoKey:
+        return db.isPg() ? "integer" : "INTEGER";
+    case ColType::Float:
+        return db.isPg() ? "double precision" : "REAL";
+    case ColType::Date:
+        return db.isPg() ? "date" : "TEXT";
+    case ColType::DateTime:
+        return db.isPg() ? "timestamp(0)" : "TEXT";
+    default:
+        return db.isPg() ? "text" : "TEXT";
+    }
+}
 
+// A bound value as a value of the column's type, so PostgreSQL does not take it for text.
+QString typed(const Db &db, const QString &table, const QString &column, const QString &expr)
+{
+    return "cast(" + expr + " as " + typeOf(db, table, column) + ")";
+}
+
+QJsonValue jsonOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QJsonValue(QJsonValue::Null);
+    return QJsonValue::fromVariant(v);
+}
+
+// Rows of a document table. The header values are given once per document and repeated by the
+// database on every line, and the product's texts are copied from cqproduct, so little more
+// than the numbers crosses the driver.
+//
+// SQLite: one statement per document ("insert … select <header>, v.* from (values <line>, …) v"),
+// one prepared statement per line count. PostgreSQL, where every statement costs a parse on the
+// server: the lines of many documents travel as one bound JSON text, unpacked by
+// json_to_recordset.
+//
+// Line entries are bound columns ("fqty"), columns taken from the line's product
+// ("fbianma=FBianma", joined on the bound "@FModelID"), or the key of that join.
 class DocInserter {
 public:
     DocInserter(Db &db, const QString &table, const QStringList &head, const QStringList &line)
         : db_(db), table_(table), head_(head), line_(line)
     {
+        for (const QString &spec : line_) {
+            if (spec.startsWith('@'))
+                joinKey_ = spec.mid(1);
+            else if (spec.contains('='))
+                fromProduct_ << spec;
+            else
+                bound_ << spec;
+        }
     }
 
     void add(const QVariantList &head, const std::vector<QVariantList> &lines)
     {
         if (lines.empty())
             return;
+        count_ += qint64(lines.size());
+        if (db_.isPg()) {
+            for (const QVariantList &l : lines) {
+                QJsonArray row;
+                for (const QVariant &v : head)
+                    row.append(jsonOf(v));
+                for (const QVariant &v : l)
+                    row.append(jsonOf(v));
+                pending_.append(row);
+            }
+            if (pending_.size() >= 5000)
+                flush();
+            return;
+        }
         QSqlQuery &q = statement(int(lines.size()));
         int i = 0;
         for (const QVariant &v : head)
@@ -136,41 +199,48 @@ public:
                 q.bindValue(i++, v);
         if (!q.exec())
             throw DbError(table_, q.lastError().text());
-        count_ += qint64(lines.size());
+    }
+
+    void flush()
+    {
+        if (pending_.isEmpty())
+            return;
+        QSqlQuery &q = jsonStatement();
+        q.bindValue(0, QString::fromUtf8(QJsonDocument(pending_).toJson(QJsonDocument::Compact)));
+        if (!q.exec())
+            throw DbError(table_, q.lastError().text());
+        pending_ = QJsonArray();
     }
 
     qint64 count() const { return count_; }
 
-    // A bound value as a value of the column's type, so PostgreSQL does not take it for text.
-    static QString typed(const Db &db, const QString &table, const QString &column,
-                         const QString &expr)
+private:
+    // The bound columns in binding order: header, then the line's bound entries (the join key
+    // among them, where it stands).
+    QStringList boundNames() const
     {
-        const ColumnDef *c = FindTableDef(table)->column(column);
-        QString type;
-        switch (c ? c->type : ColType::Text) {
-        case ColType::Integer:
-        case ColType::AutoKey:
-            type = db.isPg() ? "integer" : "INTEGER";
-            break;
-        case ColType::Float:
-            type = db.isPg() ? "double precision" : "REAL";
-            break;
-        case ColType::Date:
-            type = db.isPg() ? "date" : "TEXT";
-            break;
-        case ColType::DateTime:
-            type = db.isPg() ? "timestamp(0)" : "TEXT";
-            break;
-        default:
-            type = db.isPg() ? "text" : "TEXT";
-            break;
-        }
-        return "cast(" + expr + " as " + type + ")";
+        QStringList names = head_;
+        for (const QString &spec : line_)
+            if (!spec.contains('='))
+                names << (spec.startsWith('@') ? spec.mid(1) : spec);
+        return names;
     }
 
-private:
-    // Line entries are bound columns ("fqty"), columns taken from the line's product
-    // ("fbianma=FBianma", joined on the bound "@FModelID"), or the key of that join.
+    QString joinSql(const QString &key) const
+    {
+        return joinKey_.isEmpty() ? QString() : " join cqproduct p on p." + joinKey_ + "=" + key;
+    }
+
+    QStringList productColumns(QStringList *select) const
+    {
+        QStringList columns;
+        for (const QString &spec : fromProduct_) {
+            columns << spec.section('=', 0, 0);
+            *select << "p." + spec.section('=', 1);
+        }
+        return columns;
+    }
+
     QSqlQuery &statement(int lines)
     {
         auto &slot = stmts_[lines];
@@ -179,57 +249,99 @@ private:
         QStringList select, columns = head_;
         for (const QString &c : head_)
             select << typed(db_, table_, c, "?");
-        QString join;
-        int bound = 0;
+        QString joinKey;
+        int n = 0;
         for (const QString &spec : line_) {
-            const QString v = QStringLiteral("v.column%1").arg(bound + 1);
-            if (!spec.contains('=') || spec.startsWith('@'))
-                ++bound;
+            if (spec.contains('='))
+                continue;
+            const QString v = QStringLiteral("v.column%1").arg(++n);
             if (spec.startsWith('@')) {
-                join = " join cqproduct p on p." + spec.mid(1) + "="
-                       + typed(db_, "cqproduct", spec.mid(1), v);
-            } else if (spec.contains('=')) {
-                columns << spec.section('=', 0, 0);
-                select << "p." + spec.section('=', 1);
+                joinKey = typed(db_, "cqproduct", spec.mid(1), v);
             } else {
                 columns << spec;
                 select << typed(db_, table_, spec, v);
             }
         }
-        const QString row = "(" + QStringList(bound, QStringLiteral("?")).join(',') + ")";
-        const QString sql = "insert into " + table_ + "(" + columns.join(',') + ") select "
-                            + select.join(',') + " from (values " + QStringList(lines, row).join(',')
-                            + ") v" + join;
+        columns << productColumns(&select);
+        const QString row = "(" + QStringList(n, QStringLiteral("?")).join(',') + ")";
+        const QString sql = "insert into " + table_ + "(" + columns.join(',') + ") select " +
+                            select.join(',') + " from (values " +
+                            QStringList(lines, row).join(',') + ") v" + joinSql(joinKey);
         slot = std::make_unique<QSqlQuery>(db_.handle());
         if (!slot->prepare(sql))
             throw DbError(sql.left(300), slot->lastError().text());
         return *slot;
     }
 
+    QSqlQuery &jsonStatement()
+    {
+        if (json_)
+            return *json_;
+        // Rows are JSON arrays; json_populate needs objects, so the array is unpacked
+        // positionally.
+        const QStringList names = boundNames();
+        QStringList select, columns;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString &c = names[i];
+            const QString e = QStringLiteral("(r->>%1)").arg(i);
+            if (c == joinKey_ && !head_.contains(c))
+                continue;
+            columns << c;
+            select << typed(db_, table_, c, e);
+        }
+        columns << productColumns(&select);
+        const int keyIndex = int(names.indexOf(joinKey_));
+        const QString sql =
+            "insert into " + table_ + "(" + columns.join(',') + ") select " + select.join(',') +
+            " from json_array_elements(cast(? as json)) r" +
+            joinSql(typed(db_, "cqproduct", joinKey_, QStringLiteral("(r->>%1)").arg(keyIndex)));
+        json_ = std::make_unique<QSqlQuery>(db_.handle());
+        if (!json_->prepare(sql))
+            throw DbError(sql.left(300), json_->lastError().text());
+        return *json_;
+    }
+
     Db &db_;
     QString table_;
-    QStringList head_, line_;
+    QStringList head_, line_, bound_, fromProduct_;
+    QString joinKey_;
     std::map<int, std::unique_ptr<QSqlQuery>> stmts_;
+    std::unique_ptr<QSqlQuery> json_;
+    QJsonArray pending_;
     qint64 count_ = 0;
 };
 
 // The stock bill a delivery note or a return generates: its lines copied from the sale lines
-// just written, with the opposite sign (a delivery takes goods out, a return brings them in).
+// already written, with the opposite sign (a delivery takes goods out, a return brings them in).
 class GeneratedStockBill {
 public:
-    explicit GeneratedStockBill(Db &db) : q_(db.handle())
+    GeneratedStockBill(Db &db, DocInserter &sales) : db_(db), sales_(sales), q_(db.handle())
     {
-        auto t = [&](const QString &col) {
-            return DocInserter::typed(db, "cqstockbill", col, "?");
-        };
-        const QString sql =
+        const QString columns =
             "insert into cqstockbill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,fstock,fzhidan,"
             "fmemo,FBillStatus,fbianma,fname,fxinghao,fguige,funit,fqty,fprice,famount,FWeight,"
-            "FSaleInterID,FSaleEntryID,fautoid) select "
-            + t("FInterID") + ",FEntryID," + t("ftype") + "," + t("fbillno") + ",FDate,"
-            + t("fcs") + ",fstock,fzhidan," + t("fmemo") + "," + t("FBillStatus")
-            + ",fbianma,fname,fxinghao,fguige,funit,-fqty,fprice,-famount,-FWeight,FInterID,"
-              "FEntryID,FInterID from cqsalebill where FInterID=" + t("FInterID");
+            "FSaleInterID,FSaleEntryID,fautoid) select ";
+        QString sql;
+        if (db.isPg()) {
+            // Many bills at once: (id, ftype, bill number, memo, status, sale id) per bill.
+            auto f = [&](const QString &col, int i) {
+                return typed(db, "cqstockbill", col, QStringLiteral("(m->>%1)").arg(i));
+            };
+            sql = columns + f("FInterID", 0) + ",s.FEntryID," + f("ftype", 1) + "," +
+                  f("fbillno", 2) + ",s.FDate,'',s.fstock,s.fzhidan," + f("fmemo", 3) + "," +
+                  f("FBillStatus", 4) +
+                  ",s.fbianma,s.fname,s.fxinghao,s.fguige,s.funit,-s.fqty,s.fprice,-s.famount,"
+                  "-s.FWeight,s.FInterID,s.FEntryID,s.FInterID "
+                  "from json_array_elements(cast(? as json)) m join cqsalebill s on s.FInterID=" +
+                  f("FInterID", 5);
+        } else {
+            auto t = [&](const QString &col) { return typed(db, "cqstockbill", col, "?"); };
+            sql = columns + t("FInterID") + ",FEntryID," + t("ftype") + "," + t("fbillno") +
+                  ",FDate,'',fstock,fzhidan," + t("fmemo") + "," + t("FBillStatus") +
+                  ",fbianma,fname,fxinghao,fguige,funit,-fqty,fprice,-famount,-FWeight,"
+                  "FInterID,FEntryID,FInterID from cqsalebill where FInterID=" +
+                  t("FInterID");
+        }
         if (!q_.prepare(sql))
             throw DbError(sql, q_.lastError().text());
     }
@@ -237,15 +349,35 @@ public:
     void add(int id, int ftype, const QString &billNo, const QString &memo, const QString &status,
              int saleId)
     {
-        const QVariantList v = {id, ftype, billNo, QString(), memo, status, saleId};
+        if (db_.isPg()) {
+            pending_.append(QJsonArray{id, ftype, billNo, memo, status, saleId});
+            if (pending_.size() >= 2000)
+                flush();
+            return;
+        }
+        const QVariantList v = {id, ftype, billNo, memo, status, saleId};
         for (int i = 0; i < v.size(); ++i)
             q_.bindValue(i, v[i]);
         if (!q_.exec())
             throw DbError("cqstockbill", q_.lastError().text());
     }
 
+    void flush()
+    {
+        if (pending_.isEmpty())
+            return;
+        sales_.flush(); // the lines to copy must be there first
+        q_.bindValue(0, QString::fromUtf8(QJsonDocument(pending_).toJson(QJsonDocument::Compact)));
+        if (!q_.exec())
+            throw DbError("cqstockbill", q_.lastError().text());
+        pending_ = QJsonArray();
+    }
+
 private:
+    Db &db_;
+    DocInserter &sales_;
     QSqlQuery q_;
+    QJsonArray pending_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -261,10 +393,16 @@ struct Rng {
     {
         return std::min(n - 1, int(std::floor(n * std::pow(real(), power))));
     }
-    template <class T> const T &pick(const std::vector<T> &v) { return v[size_t(range(0, int(v.size()) - 1))]; }
+    template <class T> const T &pick(const std::vector<T> &v)
+    {
+        return v[size_t(range(0, int(v.size()) - 1))];
+    }
 };
 
-double money(double v) { return std::round(v * 100.0) / 100.0; }
+double money(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
 
 struct Customer {
     QString name, code, py, address, phone, linker;
@@ -305,7 +443,10 @@ struct PendingReceipt {
 
 const char *const kStatuses[] = {"未打印", "已打印", "已签回", "已收款", "已作废"};
 enum Status { NotPrinted, Printed, SignedBack, Paid, Void };
-QString statusText(Status s) { return QString::fromUtf8(kStatuses[s]); }
+QString statusText(Status s)
+{
+    return QString::fromUtf8(kStatuses[s]);
+}
 
 // Bill numbers of the delivered numbering style: prefix, year and month, a serial of seven
 // digits that starts again every month.
@@ -337,17 +478,57 @@ public:
     {
         masterData();
         DocInserter sale(db_, "cqsalebill",
-                         {"FInterID", "ftype", "fbillno", "fzbbillno", "FDate", "fcs", "fcsbianma",
-                          "FCSPYM", "fcsaddress", "fcsphone", "fcslinker", "faddress", "fzhidan",
-                          "fzhidantime", "fyewuyuan", "fstock", "forderno", "fpaystyle", "fsiji",
-                          "fchepai", "fmemo", "FBillStatus", "fdayin", "fdayintime",
-                          "FSelfShoukuanStyle", "FSelfShoukuanAmount", "FSelfShoukuanDate"},
-                         {"FEntryID", "FAleadyPayAmount", "FLastPayDate", "@FModelID",
-                          "fbianma=FBianma", "fname=FName", "fxinghao=FXinghao",
-                          "FXINGHAOPYM=FXINGHAOPYM", "fguige=FGuige", "funit=FUnit", "fqty",
-                          "fprice", "famount", "FZhekou", "FZhekouAmount", "FAmountBefore",
-                          "FGRCB=FCBPrice", "FWeight", "FJIANQTY", "FQuoteInterID",
-                          "FQuoteEntryID", "FOrderQty", "FOrderOutQty", "FOutQty"});
+                         {"FInterID",
+                          "ftype",
+                          "fbillno",
+                          "fzbbillno",
+                          "FDate",
+                          "fcs",
+                          "fcsbianma",
+                          "FCSPYM",
+                          "fcsaddress",
+                          "fcsphone",
+                          "fcslinker",
+                          "faddress",
+                          "fzhidan",
+                          "fzhidantime",
+                          "fyewuyuan",
+                          "fstock",
+                          "forderno",
+                          "fpaystyle",
+                          "fsiji",
+                          "fchepai",
+                          "fmemo",
+                          "FBillStatus",
+                          "fdayin",
+                          "fdayintime",
+                          "FSelfShoukuanStyle",
+                          "FSelfShoukuanAmount",
+                          "FSelfShoukuanDate"},
+                         {"FEntryID",
+                          "FAleadyPayAmount",
+                          "FLastPayDate",
+                          "@FModelID",
+                          "fbianma=FBianma",
+                          "fname=FName",
+                          "fxinghao=FXinghao",
+                          "FXINGHAOPYM=FXINGHAOPYM",
+                          "fguige=FGuige",
+                          "funit=FUnit",
+                          "fqty",
+                          "fprice",
+                          "famount",
+                          "FZhekou",
+                          "FZhekouAmount",
+                          "FAmountBefore",
+                          "FGRCB=FCBPrice",
+                          "FWeight",
+                          "FJIANQTY",
+                          "FQuoteInterID",
+                          "FQuoteEntryID",
+                          "FOrderQty",
+                          "FOrderOutQty",
+                          "FOutQty"});
         DocInserter stock(db_, "cqstockbill",
                           {"FInterID", "ftype", "fbillno", "FDate", "fcs", "fdepartment", "fstock",
                            "fzhidan", "fjingshou", "fmemo", "FBillStatus"},
@@ -362,7 +543,7 @@ public:
                            "fxinghao=FXinghao", "FXINGHAOPYM=FXINGHAOPYM", "fguige=FGuige",
                            "funit=FUnit", "fqty", "fprice", "famount", "FWeight", "FGRCB=FCBPrice",
                            "FJIANQTY", "FOutQty", "FNoOutQty"});
-        GeneratedStockBill generated(db_);
+        GeneratedStockBill generated(db_, sale);
         Bulk receipt(db_, QStringLiteral("cqsaleshoukuan"),
                      {"FInterID", "ftype", "fdate", "fbillno", "fcs", "FCSPYM", "faccount",
                       "fstyle", "foutstockno", "famount", "fzhidan", "fyewuyuan", "fmemo",
@@ -394,6 +575,9 @@ public:
                     writeOrder(o);
                 open_.clear();
             }
+            for (DocInserter *b : {sale_, stock_, order_})
+                b->flush();
+            generated_->flush();
             for (Bulk *b : {receipt_, voucher_})
                 b->flush();
             tx.commit();
@@ -416,12 +600,13 @@ private:
                         const QStringList &extra = QStringList()) {
             for (int i = 0; i < names.size(); ++i) {
                 if (extraColumn.isEmpty())
-                    db_.exec(QStringLiteral("insert into ") + table
-                                 + QStringLiteral("(FItemID,FName) values (?,?)"),
+                    db_.exec(QStringLiteral("insert into ") + table +
+                                 QStringLiteral("(FItemID,FName) values (?,?)"),
                              {i + 1, names[i]});
                 else
-                    db_.exec(QStringLiteral("insert into ") + table + QStringLiteral("(FItemID,FName,")
-                                 + extraColumn + QStringLiteral(") values (?,?,?)"),
+                    db_.exec(QStringLiteral("insert into ") + table +
+                                 QStringLiteral("(FItemID,FName,") + extraColumn +
+                                 QStringLiteral(") values (?,?,?)"),
                              {i + 1, names[i], extra[i]});
             }
         };
@@ -429,7 +614,8 @@ private:
         list("cqunit", units_, "FDefault", {"1", "0", "0", "0", "0", "0", "0", "0"});
         list("cqColor", {"红", "黄", "蓝", "绿", "白", "黑", "银", "金"});
         list("cqPack", {"纸箱", "木箱", "编织袋", "托盘", "散装"});
-        list("cqstock", {"成品仓", "原料仓", "二号仓"}, "FType", {"产品类型", "材料类型", "产品类型"});
+        list("cqstock", {"成品仓", "原料仓", "二号仓"}, "FType",
+             {"产品类型", "材料类型", "产品类型"});
         list("cqstockplace", {"A区-01", "A区-02", "B区-01", "B区-02"}, "FStock",
              {"成品仓", "成品仓", "二号仓", "二号仓"});
         list("cqdepartment", {"销售部", "仓储部", "财务部", "采购部"});
@@ -438,15 +624,18 @@ private:
         const QStringList holders = {"现金", "衡舟贸易有限公司", "衡舟贸易有限公司"};
         const QStringList banks = {"", "工商银行", "建设银行"};
         for (int i = 0; i < int(accounts_.size()); ++i)
-            db_.exec("insert into cqcwaccount(FItemID,FNAME,FBANK,FACCOUNT,FBALANCE) values (?,?,?,?,?)",
-                     {i + 1, holders[i], banks[i], accounts_[i], i == 0 ? 5000.0 : 200000.0});
+            db_.exec(
+                "insert into cqcwaccount(FItemID,FNAME,FBANK,FACCOUNT,FBALANCE) values (?,?,?,?,?)",
+                {i + 1, holders[i], banks[i], accounts_[i], i == 0 ? 5000.0 : 200000.0});
         incomeItems_ = {"销售收入", "其他收入", "利息收入"};
         expenseItems_ = {"房租", "工资", "运费", "水电费", "办公费"};
         int item = 0;
         for (const QString &n : incomeItems_)
-            db_.exec("insert into cqcwszitem(FItemID,FNAME,FTYPE) values (?,?,'收入')", {++item, n});
+            db_.exec("insert into cqcwszitem(FItemID,FNAME,FTYPE) values (?,?,'收入')",
+                     {++item, n});
         for (const QString &n : expenseItems_)
-            db_.exec("insert into cqcwszitem(FItemID,FNAME,FTYPE) values (?,?,'支出')", {++item, n});
+            db_.exec("insert into cqcwszitem(FItemID,FNAME,FTYPE) values (?,?,'支出')",
+                     {++item, n});
 
         // Users who make the bills.
         makers_ = {"系统管理员", "张敏", "李娜", "王芳"};
@@ -457,8 +646,10 @@ private:
                       PasswordDigest(QString())});
 
         // Staff: two groups written with explicit keys, members with automatic ones.
-        db_.exec("insert into piperlink(FItemID,FParentID,fname,FHide,FIndex) values (1,0,'业务员',0,1)");
-        db_.exec("insert into piperlink(FItemID,FParentID,fname,FHide,FIndex) values (2,0,'司机',0,2)");
+        db_.exec("insert into piperlink(FItemID,FParentID,fname,FHide,FIndex) values "
+                 "(1,0,'业务员',0,1)");
+        db_.exec(
+            "insert into piperlink(FItemID,FParentID,fname,FHide,FIndex) values (2,0,'司机',0,2)");
         ResyncIdentity(db_, "piperlink", "FItemID");
         sales_ = {"陈刚", "刘洋", "赵磊", "孙丽", "周杰", "吴强"};
         drivers_ = {"郑师傅", "冯师傅", "何师傅", "许师傅"};
@@ -482,15 +673,17 @@ private:
         const QStringList classes = {"华东客户", "华南客户", "华北客户", "西南客户", "批发客户",
                                      "零售客户", "工程客户", "外贸客户", "长期客户", "其他客户"};
         for (int i = 0; i < classes.size(); ++i)
-            db_.exec("insert into picuslink(FItemID,FParentID,fname,FHide,FIndex) values (?,0,?,0,?)",
-                     {i + 1, classes[i], i + 1});
+            db_.exec(
+                "insert into picuslink(FItemID,FParentID,fname,FHide,FIndex) values (?,0,?,0,?)",
+                {i + 1, classes[i], i + 1});
         ResyncIdentity(db_, "picuslink", "FItemID");
 
         const QStringList cities = {"上海", "北京", "广州", "深圳", "杭州", "苏州",
                                     "宁波", "佛山", "东莞", "温州", "厦门", "天津"};
         const QStringList provinces = {"上海", "北京", "广东", "广东", "浙江", "江苏",
                                        "浙江", "广东", "广东", "浙江", "福建", "天津"};
-        const QString chars = QStringLiteral("华兴达盛源鑫泰宏恒隆丰昌永福安金利祥瑞新光明天正信和通远成广");
+        const QString chars =
+            QStringLiteral("华兴达盛源鑫泰宏恒隆丰昌永福安金利祥瑞新光明天正信和通远成广");
         const QStringList trades = {"五金", "建材", "电子", "塑胶", "机械",
                                     "包装", "贸易", "纺织", "家具", "灯饰"};
         const QStringList suffixes = {"有限公司", "商行", "经营部", "厂"};
@@ -503,10 +696,10 @@ private:
         QSet<QString> used;
         while (int(customers_.size()) < n) {
             const int city = rng_.range(0, int(cities.size()) - 1);
-            const QString name = cities[city] + chars[rng_.range(0, int(chars.size()) - 1)]
-                                 + chars[rng_.range(0, int(chars.size()) - 1)]
-                                 + trades[rng_.range(0, int(trades.size()) - 1)]
-                                 + suffixes[rng_.range(0, int(suffixes.size()) - 1)];
+            const QString name = cities[city] + chars[rng_.range(0, int(chars.size()) - 1)] +
+                                 chars[rng_.range(0, int(chars.size()) - 1)] +
+                                 trades[rng_.range(0, int(trades.size()) - 1)] +
+                                 suffixes[rng_.range(0, int(suffixes.size()) - 1)];
             if (used.contains(name))
                 continue;
             used.insert(name);
@@ -515,7 +708,9 @@ private:
             c.code = QStringLiteral("KH%1").arg(customers_.size() + 1, 4, 10, QLatin1Char('0'));
             c.py = GetPYIndexStr(name);
             c.address = cities[city] + QStringLiteral("市工业路%1号").arg(rng_.range(1, 999));
-            c.phone = QStringLiteral("0%1-%2").arg(rng_.range(20, 799)).arg(rng_.range(50000000, 89999999));
+            c.phone = QStringLiteral("0%1-%2")
+                          .arg(rng_.range(20, 799))
+                          .arg(rng_.range(50000000, 89999999));
             c.linker = surnames[rng_.range(0, int(surnames.size()) - 1)] + QStringLiteral("经理");
             c.discount = rng_.chance(0.2) ? 9.5 : 10.0;
             b.add({rng_.range(1, int(classes.size())), c.name, c.code, c.py,
@@ -542,7 +737,8 @@ private:
         std::vector<int> subs;
         for (int m = 0; m < majors.size(); ++m) {
             const int major = ++classId;
-            db_.exec("insert into cqproductclass(FClassID,FParentID,FName,FIndex,FHide) values (?,0,?,?,0)",
+            db_.exec("insert into cqproductclass(FClassID,FParentID,FName,FIndex,FHide) values "
+                     "(?,0,?,?,0)",
                      {major, majors[m], m + 1});
             for (int s = 1; s <= 4; ++s) {
                 db_.exec("insert into cqproductclass(FClassID,FParentID,FName,FIndex,FHide) "
@@ -552,10 +748,11 @@ private:
             }
         }
         Bulk b(db_, "cqproduct",
-               {"FModelID", "FClassID", "FBianma", "FName", "FXinghao", "FXINGHAOPYM", "FGuige",
-                "ftiaoma", "FUnit", "FWeight", "FFactoryPrice", "FSalePrice1", "FSalePrice2",
-                "FSalePrice3", "FSalePrice4", "FSalePrice5", "FCBPrice", "FLOWESTPRICE",
-                "FMinStock", "FMaxStock", "FJIANQTY", "FHide", "FIndex"});
+               {"FModelID",      "FClassID",    "FBianma",      "FName",       "FXinghao",
+                "FXINGHAOPYM",   "FGuige",      "ftiaoma",      "FUnit",       "FWeight",
+                "FFactoryPrice", "FSalePrice1", "FSalePrice2",  "FSalePrice3", "FSalePrice4",
+                "FSalePrice5",   "FCBPrice",    "FLOWESTPRICE", "FMinStock",   "FMaxStock",
+                "FJIANQTY",      "FHide",       "FIndex"});
         const int n = 1000 * years_;
         QSet<QString> used;
         while (int(products_.size()) < n) {
@@ -577,12 +774,29 @@ private:
             static const std::vector<int> perPiece = {10, 20, 50, 100};
             p.perPiece = rng_.pick(perPiece);
             const int sub = subs[size_t(noun % 5 * 4 + rng_.range(0, 3))];
-            b.add({int(products_.size()) + 1, sub, p.code, p.desc, p.xinghao, p.py, p.guige,
+            b.add({int(products_.size()) + 1,
+                   sub,
+                   p.code,
+                   p.desc,
+                   p.xinghao,
+                   p.py,
+                   p.guige,
                    QStringLiteral("69%1").arg(qint64(1000000000) + qint64(products_.size()), 11, 10,
                                               QLatin1Char('0')),
-                   p.unit, p.weight, money(p.cost * 1.05), p.price, money(p.price * 0.97),
-                   money(p.price * 0.95), money(p.price * 0.92), money(p.price * 0.9), p.cost,
-                   money(p.cost * 1.02), 10.0, 1000.0, double(p.perPiece), 0,
+                   p.unit,
+                   p.weight,
+                   money(p.cost * 1.05),
+                   p.price,
+                   money(p.price * 0.97),
+                   money(p.price * 0.95),
+                   money(p.price * 0.92),
+                   money(p.price * 0.9),
+                   p.cost,
+                   money(p.cost * 1.02),
+                   10.0,
+                   1000.0,
+                   double(p.perPiece),
+                   0,
                    int(products_.size()) + 1});
             products_.push_back(p);
         }
@@ -609,8 +823,8 @@ private:
         for (size_t i = 0; i < customers_.size(); i += 5) {
             const Customer &c = customers_[i];
             receipt_->add({++receiptId_, 2, iso(d), nums_.next("QC-", d), c.name, c.py, kNull,
-                           kNull, QString(), -money(500 + rng_.real() * 50000), makers_[0],
-                           kNull, QStringLiteral("期初应收"), statusText(Printed)});
+                           kNull, QString(), -money(500 + rng_.real() * 50000), makers_[0], kNull,
+                           QStringLiteral("期初应收"), statusText(Printed)});
         }
         receipt_->flush();
     }
@@ -668,7 +882,8 @@ private:
 
     void purchases(const QDate &d)
     {
-        const QStringList suppliers = {"永达五金厂", "宏源钢材有限公司", "金利电器厂", "新光包装厂"};
+        const QStringList suppliers = {"永达五金厂", "宏源钢材有限公司", "金利电器厂",
+                                       "新光包装厂"};
         const int bills = rng_.range(4, 8);
         for (int b = 0; b < bills; ++b) {
             const int id = ++stockId_;
@@ -679,8 +894,8 @@ private:
             for (int l = 1; l <= n; ++l) {
                 const Product *p = product();
                 const double qty = double(rng_.range(50, 1000));
-                lines.push_back({l, p->id, qty, p->cost, money(qty * p->cost),
-                                 money(qty * p->weight), 0, 0});
+                lines.push_back(
+                    {l, p->id, qty, p->cost, money(qty * p->cost), money(qty * p->weight), 0, 0});
             }
             stock_->add({id, 1, no, iso(d), suppliers[b % suppliers.size()],
                          QStringLiteral("采购部"), QStringLiteral("成品仓"), rng_.pick(makers_),
@@ -775,14 +990,34 @@ private:
         const QString maker = rng_.pick(makers_);
         const int driver = rng_.range(0, int(drivers_.size()) - 1);
         const bool printed = st != NotPrinted;
-        const QVariantList head = {
-            id, 1, no, QString(), iso(d), c.name, c.code, c.py, c.address, c.phone, c.linker,
-            c.address, maker, moment(d), rng_.pick(sales_), QStringLiteral("成品仓"), orderNo,
-            rng_.chance(0.7) ? QStringLiteral("月结") : QStringLiteral("现金"), drivers_[driver],
-            plates_[driver], QString(), statusText(st), printed ? QVariant(maker) : kNull,
-            printed ? QVariant(moment(d, 12)) : kNull,
-            onTheSpot ? QVariant(QStringLiteral("现金")) : kNull,
-            onTheSpot ? QVariant(total) : kNull, onTheSpot ? QVariant(iso(d)) : kNull};
+        const QVariantList head = {id,
+                                   1,
+                                   no,
+                                   QString(),
+                                   iso(d),
+                                   c.name,
+                                   c.code,
+                                   c.py,
+                                   c.address,
+                                   c.phone,
+                                   c.linker,
+                                   c.address,
+                                   maker,
+                                   moment(d),
+                                   rng_.pick(sales_),
+                                   QStringLiteral("成品仓"),
+                                   orderNo,
+                                   rng_.chance(0.7) ? QStringLiteral("月结")
+                                                    : QStringLiteral("现金"),
+                                   drivers_[driver],
+                                   plates_[driver],
+                                   QString(),
+                                   statusText(st),
+                                   printed ? QVariant(maker) : kNull,
+                                   printed ? QVariant(moment(d, 12)) : kNull,
+                                   onTheSpot ? QVariant(QStringLiteral("现金")) : kNull,
+                                   onTheSpot ? QVariant(total) : kNull,
+                                   onTheSpot ? QVariant(iso(d)) : kNull};
 
         std::vector<QVariantList> rows;
         int entry = 0;
@@ -794,9 +1029,8 @@ private:
             const bool first = entry == 1 && paidOn.isValid();
             rows.push_back({entry, first ? QVariant(FormatFloat("#0.00", total)) : kNull,
                             first ? QVariant(iso(paidOn)) : kNull, l.p->id, l.qty, price, amount,
-                            c.discount, money(before - amount), before,
-                            money(l.qty * l.p->weight), std::ceil(l.qty / l.p->perPiece),
-                            l.quoteInterId, l.quoteEntryId,
+                            c.discount, money(before - amount), before, money(l.qty * l.p->weight),
+                            std::ceil(l.qty / l.p->perPiece), l.quoteInterId, l.quoteEntryId,
                             fromOrder ? QVariant(l.orderQty) : kNull,
                             fromOrder ? QVariant(fromOrder->delivered[size_t(entry - 1)]) : kNull,
                             l.qty});
@@ -813,8 +1047,8 @@ private:
         const Customer &c = customers_[size_t(r.customer)];
         receipt_->add({++receiptId_, 1, iso(d), nums_.next("SK-", d), c.name, c.py,
                        r.fromNote ? QVariant(accounts_[0]) : QVariant(rng_.pick(accounts_)),
-                       r.fromNote ? QStringLiteral("现金") : rng_.pick(receiptStyles_),
-                       r.noteNo, r.amount, rng_.pick(makers_), rng_.pick(sales_),
+                       r.fromNote ? QStringLiteral("现金") : rng_.pick(receiptStyles_), r.noteNo,
+                       r.amount, rng_.pick(makers_), rng_.pick(sales_),
                        r.fromNote ? QStringLiteral("由送货单生成") : QString(),
                        statusText(ageStatus(d))});
     }
@@ -838,12 +1072,33 @@ private:
                             -money(qty * p->weight), std::ceil(qty / p->perPiece), 0, 0, kNull,
                             kNull, 0.0});
         }
-        sale_->add({id, 2, no, QString(), iso(d), c.name, c.code, c.py, c.address, c.phone,
-                    c.linker, c.address, maker, moment(d), rng_.pick(sales_),
-                    QStringLiteral("成品仓"), QString(), QString(), kNull, kNull,
-                    QStringLiteral("质量问题退货"), statusText(st),
+        sale_->add({id,
+                    2,
+                    no,
+                    QString(),
+                    iso(d),
+                    c.name,
+                    c.code,
+                    c.py,
+                    c.address,
+                    c.phone,
+                    c.linker,
+                    c.address,
+                    maker,
+                    moment(d),
+                    rng_.pick(sales_),
+                    QStringLiteral("成品仓"),
+                    QString(),
+                    QString(),
+                    kNull,
+                    kNull,
+                    QStringLiteral("质量问题退货"),
+                    statusText(st),
                     st != NotPrinted ? QVariant(maker) : kNull,
-                    st != NotPrinted ? QVariant(moment(d, 12)) : kNull, kNull, kNull, kNull},
+                    st != NotPrinted ? QVariant(moment(d, 12)) : kNull,
+                    kNull,
+                    kNull,
+                    kNull},
                    rows);
         // The goods-in bill the return's save generates.
         generated_->add(++stockId_, 1, nums_.next("JC-", d),
@@ -936,18 +1191,22 @@ int main(int argc, char **argv)
             // A throw-away bulk load: durability of each commit does not matter here.
             db->exec("PRAGMA journal_mode = MEMORY");
             db->exec("PRAGMA synchronous = OFF");
-            db->exec("PRAGMA cache_size = -200000");
+            db->exec("PRAGMA cache_size = -400000");
+            db->exec("PRAGMA temp_store = MEMORY");
+            db->exec("PRAGMA threads = 4");
         }
         CreateDatabase(*db);
         out() << "schema created in " << timer.elapsed() << " ms\n";
         out().flush();
 
-        // The bulk tables load faster without their indexes; they are built once at the end
-        // (which also proves the keys unique).
+        // The bulk tables load faster without their secondary indexes; they are built once at
+        // the end from the sorted data. The unique keys stay: the generated stock bills are read
+        // back from the sale lines by them.
         const QStringList bulkTables = {"cqsalebill", "cqstockbill", "cqorderbill"};
         for (const QString &name : bulkTables)
             for (const IndexDef &ix : FindTableDef(name)->indexes)
-                db->exec("drop index " + ix.name);
+                if (!ix.unique)
+                    db->exec("drop index " + ix.name);
         Generator(*db, years, seed, end).run();
         const qint64 generated = timer.elapsed();
         out() << "history written in " << generated << " ms\n";
@@ -956,7 +1215,8 @@ int main(int argc, char **argv)
             for (const QString &name : bulkTables) {
                 const TableDef *t = FindTableDef(name);
                 for (const IndexDef &ix : t->indexes)
-                    db->exec(CreateIndexSql(*t, ix));
+                    if (!ix.unique)
+                        db->exec(CreateIndexSql(*t, ix));
             }
             tx.commit();
         }
@@ -976,8 +1236,8 @@ int main(int argc, char **argv)
         if (pg)
             size = db->scalarText("select pg_size_pretty(pg_database_size(current_database()))");
         else
-            size = QString::number(double(QFileInfo(target).size()) / (1024.0 * 1024.0), 'f', 1)
-                   + " MB";
+            size = QString::number(double(QFileInfo(target).size()) / (1024.0 * 1024.0), 'f', 1) +
+                   " MB";
         out() << "\ndatabase size: " << size << "\ntotal time: " << timer.elapsed() / 1000.0
               << " s\n";
         return 0;

@@ -27,11 +27,13 @@ PrintParaSql GetPrintParaSQL(Db &db)
     out.sql = QStringLiteral("'' as 空白内容");
     Query q = db.query(QStringLiteral("select FName, FValue from cqprintpara"));
     while (q.next()) {
-        const QString name = q.isNull(QStringLiteral("FName")) ? QString() : q.text(QStringLiteral("FName"));
+        const QString name =
+            q.isNull(QStringLiteral("FName")) ? QString() : q.text(QStringLiteral("FName"));
         if (name.trimmed().isEmpty() || name.contains(QChar(0)))
             continue;
         out.sql += QStringLiteral(",cast(? as text) as ") + quotedIdentifier(name);
-        out.params << (q.isNull(QStringLiteral("FValue")) ? QString() : q.text(QStringLiteral("FValue")));
+        out.params << (q.isNull(QStringLiteral("FValue")) ? QString()
+                                                          : q.text(QStringLiteral("FValue")));
     }
     out.sql += QLatin1Char(',');
     return out;
@@ -39,9 +41,11 @@ PrintParaSql GetPrintParaSQL(Db &db)
 
 QString GetRandomFriendHint(Db &db)
 {
-    const int count = GetRecordCount(db, QStringLiteral("cqfriendhint"), QStringLiteral("finterid"), QString());
+    const int count =
+        GetRecordCount(db, QStringLiteral("cqfriendhint"), QStringLiteral("finterid"), QString());
     const int n = static_cast<int>(QRandomGenerator::global()->bounded(qint64(count) + 1));
-    return db.scalarText(QStringLiteral("select fhint from cqfriendhint where finterid=?"), {n}).trimmed();
+    return db.scalarText(QStringLiteral("select fhint from cqfriendhint where finterid=?"), {n})
+        .trimmed();
 }
 
 void ClearFolder(const QString &folder)
@@ -56,11 +60,20 @@ void ClearFolder(const QString &folder)
     }
 }
 
-void SetShortDateFormat(const QString &format) { Q_UNUSED(format); }
+void SetShortDateFormat(const QString &format)
+{
+    Q_UNUSED(format);
+}
 
-QString GetSystemDir() { return QString(); }
+QString GetSystemDir()
+{
+    return QString();
+}
 
-bool IsReportEngineRegistered() { return true; }
+bool IsReportEngineRegistered()
+{
+    return true;
+}
 
 bool RegisterActiveXDll(const QString &libraryPath, bool registerFlag)
 {

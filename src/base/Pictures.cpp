@@ -24,12 +24,14 @@ const bool logoLoaderInstalled = [] {
 bool IsPlainPhotoName(const QString &name)
 {
     const QString n = name.trimmed();
-    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..")
-           && !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\'))
-           && !n.contains(QChar(0));
+    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..") &&
+           !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\')) && !n.contains(QChar(0));
 }
 
-QString PhotoWorkingPath(const QString &name) { return ProgramSubfolder(QStringLiteral("gif")) + name; }
+QString PhotoWorkingPath(const QString &name)
+{
+    return ProgramSubfolder(QStringLiteral("gif")) + name;
+}
 
 PhotoLoad LoadPhotoToFile(Db &db, const QString &name)
 {
@@ -44,8 +46,8 @@ PhotoLoad LoadPhotoToFile(Db &db, const QString &name)
         const QString path = PhotoWorkingPath(name);
         QFile::remove(path);
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
-            || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+            !file.commit())
             return PhotoLoad::Failed;
         return PhotoLoad::Written;
     } catch (const std::exception &) {
@@ -53,7 +55,10 @@ PhotoLoad LoadPhotoToFile(Db &db, const QString &name)
     }
 }
 
-void LoadCompanyLogo(Db &db) { LoadPhotoToFile(db, QStringLiteral("COMLOGO.gif")); }
+void LoadCompanyLogo(Db &db)
+{
+    LoadPhotoToFile(db, QStringLiteral("COMLOGO.gif"));
+}
 
 bool StorePhotoFromFile(Db &db, const QString &name)
 {
@@ -69,8 +74,9 @@ bool StorePhotoFromFile(Db &db, const QString &name)
         if (file.exists()) {
             if (!file.open(QIODevice::ReadOnly))
                 return false;
-            db.exec(QStringLiteral("update cq_doc_photo set FContent=? where upper(FName)=upper(?)"),
-                    {file.readAll(), name});
+            db.exec(
+                QStringLiteral("update cq_doc_photo set FContent=? where upper(FName)=upper(?)"),
+                {file.readAll(), name});
         }
         t.commit();
         return true;

@@ -13,14 +13,38 @@ ColumnDef col(const QString &name, ColType type, int width = 0)
     return c;
 }
 
-ColumnDef I(const QString &n) { return col(n, ColType::Integer); }
-ColumnDef F(const QString &n) { return col(n, ColType::Float); }
-ColumnDef T(const QString &n, int width = 0) { return col(n, ColType::Text, width); }
-ColumnDef D(const QString &n) { return col(n, ColType::Date); }
-ColumnDef S(const QString &n) { return col(n, ColType::DateTime); }
-ColumnDef M(const QString &n) { return col(n, ColType::Memo); }
-ColumnDef B(const QString &n) { return col(n, ColType::Blob); }
-ColumnDef A(const QString &n) { return col(n, ColType::AutoKey); }
+ColumnDef I(const QString &n)
+{
+    return col(n, ColType::Integer);
+}
+ColumnDef F(const QString &n)
+{
+    return col(n, ColType::Float);
+}
+ColumnDef T(const QString &n, int width = 0)
+{
+    return col(n, ColType::Text, width);
+}
+ColumnDef D(const QString &n)
+{
+    return col(n, ColType::Date);
+}
+ColumnDef S(const QString &n)
+{
+    return col(n, ColType::DateTime);
+}
+ColumnDef M(const QString &n)
+{
+    return col(n, ColType::Memo);
+}
+ColumnDef B(const QString &n)
+{
+    return col(n, ColType::Blob);
+}
+ColumnDef A(const QString &n)
+{
+    return col(n, ColType::AutoKey);
+}
 
 // Columns numbered from..to: the name pattern holds %1.
 std::vector<ColumnDef> range(const ColumnDef &pattern, int from, int to)
@@ -64,15 +88,16 @@ public:
             part.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
             tail += QLatin1Char('_') + part;
         }
-        ix.name = (isUnique ? QStringLiteral("ux_") : QStringLiteral("ix_")) + t_.name.toLower() + tail;
+        ix.name =
+            (isUnique ? QStringLiteral("ux_") : QStringLiteral("ix_")) + t_.name.toLower() + tail;
         t_.indexes.push_back(ix);
         return *this;
     }
     // Indexes for the list and report filters, on whichever of these columns the table has.
     Table &filterIndexes()
     {
-        static const QStringList single = {"fdate",       "fcs",       "FBillNo", "FBillStatus",
-                                           "FType",       "fautoid",   "foutstockno"};
+        static const QStringList single = {"fdate", "fcs",     "FBillNo",    "FBillStatus",
+                                           "FType", "fautoid", "foutstockno"};
         for (const QString &c : single)
             if (t_.column(c))
                 index({c});
@@ -105,13 +130,13 @@ std::vector<ColumnDef> productHead()
 TableDef salebill()
 {
     Table t(QStringLiteral("cqsalebill"));
-    t << I("FInterID") << I("FEntryID") << I("ftype") << T("fbillno") << T("fzbbillno") << D("FDate")
-      << T("fcs") << T("fcsbianma") << T("FCSPYM", 255).up() << T("fcsaddress") << T("fcsphone")
-      << T("fcsfax") << T("fcslinker") << T("faddress") << T("fzhidan") << S("fzhidantime")
-      << T("fyewuyuan") << T("fjingshou") << T("fstock") << T("forderno") << T("fcontractno")
-      << T("finvoiceno") << T("finvoice") << T("fpaystyle") << T("fstyle") << T("fsiji")
-      << T("fchepai") << T("fmemo") << range(T("FMemo%1", 50).up(), 2, 9) << T("FBillStatus")
-      << T("fdayin") << S("fdayintime") << T("FSelfShoukuanStyle", 20).up()
+    t << I("FInterID") << I("FEntryID") << I("ftype") << T("fbillno") << T("fzbbillno")
+      << D("FDate") << T("fcs") << T("fcsbianma") << T("FCSPYM", 255).up() << T("fcsaddress")
+      << T("fcsphone") << T("fcsfax") << T("fcslinker") << T("faddress") << T("fzhidan")
+      << S("fzhidantime") << T("fyewuyuan") << T("fjingshou") << T("fstock") << T("forderno")
+      << T("fcontractno") << T("finvoiceno") << T("finvoice") << T("fpaystyle") << T("fstyle")
+      << T("fsiji") << T("fchepai") << T("fmemo") << range(T("FMemo%1", 50).up(), 2, 9)
+      << T("FBillStatus") << T("fdayin") << S("fdayintime") << T("FSelfShoukuanStyle", 20).up()
       << F("FSelfShoukuanAmount").up() << D("FSelfShoukuanDate").up()
       << T("FAleadyPayAmount", 30).up() << T("FLastPayDate", 30).up() << productHead()
       << T("FXINGHAOPYM", 255).up() << T("fguige") << range(T("fguige%1"), 1, 5) << T("fcolor")
@@ -120,9 +145,9 @@ TableDef salebill()
       << range(T("FLinkProperty%1", 50).up(), 1, 5) << T("FTCL", 10).up() << F("fqty") << F("fqty2")
       << F("fprice") << F("fprice2") << F("famount") << F("FZhekou") << F("FZhekouAmount")
       << F("FAmountBefore") << F("FShuilv") << F("FGRCB") << F("FWeight") << F("FJIANQTY").up()
-      << range(F("FTDQty%1"), 1, 4) << range(F("FTJAmount%1").up(), 1, 3)
-      << T("FLABELQTY", 20).up() << I("FQuoteInterID").def("0") << I("FQuoteEntryID").def("0")
-      << F("FOrderQty").up() << F("FOrderOutQty").up() << F("FOutQty");
+      << range(F("FTDQty%1"), 1, 4) << range(F("FTJAmount%1").up(), 1, 3) << T("FLABELQTY", 20).up()
+      << I("FQuoteInterID").def("0") << I("FQuoteEntryID").def("0") << F("FOrderQty").up()
+      << F("FOrderOutQty").up() << F("FOutQty");
     t.unique({"FInterID", "FEntryID"}).filterIndexes();
     return t.done();
 }
@@ -132,14 +157,13 @@ std::vector<ColumnDef> orderColumns()
     Table t(QString{});
     t << I("FInterID") << I("FEntryID") << T("fbillno") << T("fzbbillno") << D("FDate")
       << D("fjhdate") << T("fcs") << T("FCSPYM", 255).up() << T("fcsphone", 50).up()
-      << T("fcsfax", 50).up() << T("faddress") << T("fcontractno") << T("fzhidan")
-      << T("fyewuyuan") << T("fjingshou") << T("fmemo") << T("FBillStatus") << productHead()
+      << T("fcsfax", 50).up() << T("faddress") << T("fcontractno") << T("fzhidan") << T("fyewuyuan")
+      << T("fjingshou") << T("fmemo") << T("FBillStatus") << productHead()
       << T("FXINGHAOPYM", 255).up() << T("fguige") << range(T("fguige%1"), 1, 5) << T("fcolor")
       << T("fpack") << T("ffenduan") << T("funit") << T("fcompany") << T("FBatchNo")
-      << T("fdescription") << F("FWeight") << F("fqty") << F("fprice") << F("famount")
-      << F("FGRCB") << range(T("FDescription%1", 50).up(), 2, 5)
-      << range(T("FLinkProperty%1", 50).up(), 1, 5) << F("FJIANQTY").up()
-      << range(F("FTDQty%1").up(), 1, 4) << T("FLABELQTY", 20).up()
+      << T("fdescription") << F("FWeight") << F("fqty") << F("fprice") << F("famount") << F("FGRCB")
+      << range(T("FDescription%1", 50).up(), 2, 5) << range(T("FLinkProperty%1", 50).up(), 1, 5)
+      << F("FJIANQTY").up() << range(F("FTDQty%1").up(), 1, 4) << T("FLABELQTY", 20).up()
       << I("FQuoteInterID").def("0") << I("FQuoteEntryID").def("0") << F("FOutQty").up()
       << F("FNoOutQty").up();
     return t.done().columns;
@@ -164,8 +188,8 @@ std::vector<ColumnDef> stockColumns()
       << T("fdescription") << F("fprice") << F("fqty") << F("famount") << F("FWeight")
       << T("FXINGHAOPYM", 255).up() << range(T("fdescription%1", 50).up(), 2, 5)
       << range(T("FLinkProperty%1", 50).up(), 1, 5) << F("FJIANQTY").up()
-      << range(F("FTDQty%1").up(), 1, 4) << I("FSaleInterID").def("0")
-      << I("FSaleEntryID").def("0") << I("fautoid");
+      << range(F("FTDQty%1").up(), 1, 4) << I("FSaleInterID").def("0") << I("FSaleEntryID").def("0")
+      << I("fautoid");
     return t.done().columns;
 }
 
@@ -184,9 +208,9 @@ TableDef shoukuan()
 TableDef perfinance()
 {
     Table t(QStringLiteral("piperfinance"));
-    t << I("FItemID") << I("ftype") << D("fdate") << T("fbillno") << T("fzbbillno")
-      << T("faccount") << T("fstyle") << F("famount") << T("fzhidan") << T("fjingshou")
-      << T("fmemo") << T("FBillStatus");
+    t << I("FItemID") << I("ftype") << D("fdate") << T("fbillno") << T("fzbbillno") << T("faccount")
+      << T("fstyle") << F("famount") << T("fzhidan") << T("fjingshou") << T("fmemo")
+      << T("FBillStatus");
     t.key({"FItemID"}).filterIndexes().index({"faccount"});
     return t.done();
 }
@@ -194,8 +218,8 @@ TableDef perfinance()
 TableDef cgfukuan()
 {
     Table t(QStringLiteral("cqcgfukuan"));
-    t << I("FInterID") << T("fbillno") << D("fdate") << T("faccount") << F("famount")
-      << T("fmemo") << T("FBillStatus");
+    t << I("FInterID") << T("fbillno") << D("fdate") << T("faccount") << F("famount") << T("fmemo")
+      << T("FBillStatus");
     t.unique({"FInterID"}).filterIndexes().index({"faccount"});
     return t.done();
 }
@@ -206,8 +230,8 @@ TableDef product()
     t << I("FModelID") << I("FClassID") << T("FBianma") << T("FName") << T("FXinghao")
       << T("FXINGHAOPYM", 255).up() << T("FGuige") << T("ftiaoma") << T("FUnit")
       << T("FUnit2", 20).up() << F("FWeight") << F("FFactoryPrice")
-      << range(F("FSalePrice%1"), 1, 5) << F("FCBPrice") << F("FLOWESTPRICE").up()
-      << F("FMinStock") << F("FMaxStock") << F("FJIANQTY").up() << T("FTCL", 10).up()
+      << range(F("FSalePrice%1"), 1, 5) << F("FCBPrice") << F("FLOWESTPRICE").up() << F("FMinStock")
+      << F("FMaxStock") << F("FJIANQTY").up() << T("FTCL", 10).up()
       << range(T("FMemo%1", 50).up(), 1, 20) << range(T("FLinkProperty%1", 50).up(), 1, 5)
       << B("FPhoto") << I("FHide").def("0") << I("FIndex").def("0");
     t.key({"FModelID"})
@@ -234,10 +258,10 @@ TableDef customers()
       << T("FQUANPIN", 255).up() << T("fgroup") << T("FPRICESTYLE", 255).up() << F("FZHEKOU")
       << T("faddress") << T("fpostcode") << T("fcity") << T("fprovince") << T("fcountry")
       << T("fphone") << T("ffax") << T("flinker") << T("flinkerphone") << T("ffaren")
-      << T("fyingyezhizhao") << T("fkaihuhang") << T("fzhanghao") << T("fshuihao")
-      << T("femail") << T("fhttp") << T("femployees") << T("fregamount") << T("fannualsale")
-      << T("fhangye") << T("fiso") << T("ffirstdate") << D("fadddate") << M("fmemo")
-      << I("FHide").def("0") << I("FIndex").def("0");
+      << T("fyingyezhizhao") << T("fkaihuhang") << T("fzhanghao") << T("fshuihao") << T("femail")
+      << T("fhttp") << T("femployees") << T("fregamount") << T("fannualsale") << T("fhangye")
+      << T("fiso") << T("ffirstdate") << D("fadddate") << M("fmemo") << I("FHide").def("0")
+      << I("FIndex").def("0");
     t.index({"FParentID"}).index({"fname"}).index({"fbianma"});
     return t.done();
 }
@@ -247,12 +271,12 @@ TableDef staff()
     Table t(QStringLiteral("piperlink"));
     t << A("FItemID") << I("FParentID") << I("FHide").def("0") << I("FIndex").def("0");
     for (const char *n :
-         {"fname",         "fnickname",   "fchenghu",       "fsex",         "fgroup",
-          "fprovince",     "fcity",       "faddress",       "fpostcode",    "ffamilyphone",
-          "fxiaolingtong", "fmobile",     "fblog",          "fperhttp",     "fcompany",
-          "fdepartment",   "fduty",       "fofficephone",   "fofficefax",   "fhttp",
-          "fcompanyaddress", "fpeiou",    "fchengyuan",     "fbirthday",    "fmemory",
-          "ffirstdate",    "femail",      "fqq",            "fmsn",         "faihao",
+         {"fname",           "fnickname", "fchenghu",     "fsex",       "fgroup",
+          "fprovince",       "fcity",     "faddress",     "fpostcode",  "ffamilyphone",
+          "fxiaolingtong",   "fmobile",   "fblog",        "fperhttp",   "fcompany",
+          "fdepartment",     "fduty",     "fofficephone", "fofficefax", "fhttp",
+          "fcompanyaddress", "fpeiou",    "fchengyuan",   "fbirthday",  "fmemory",
+          "ffirstdate",      "femail",    "fqq",          "fmsn",       "faihao",
           "ftechang"})
         t << T(QString::fromLatin1(n));
     t << M("fmemo") << D("fadddate") << B("FPhoto");
@@ -391,8 +415,8 @@ TableDef operationLog()
 TableDef docTemplates()
 {
     Table t(QStringLiteral("cq_doc_template"));
-    t << A("FItemID") << T("FName") << I("FGongneng") << T("FDescription")
-      << I("FDefault").def("0") << B("FContent");
+    t << A("FItemID") << T("FName") << I("FGongneng") << T("FDescription") << I("FDefault").def("0")
+      << B("FContent");
     t.index({"FName"}, true).index({"FGongneng"});
     return t.done();
 }
@@ -477,9 +501,9 @@ TableDef company()
 {
     Table t(QStringLiteral("cqcompanyinfo"));
     t << I("FItemID");
-    for (const char *n : {"FCName", "FCSimpleName", "FCSEnglishName", "FCAddress",
-                          "FCEnglishAddress", "FCPostCode", "FCPhone", "FCFax", "FCLinker",
-                          "FCMail", "FCHttp", "FBank", "FAccount", "FShuihao"})
+    for (const char *n :
+         {"FCName", "FCSimpleName", "FCSEnglishName", "FCAddress", "FCEnglishAddress", "FCPostCode",
+          "FCPhone", "FCFax", "FCLinker", "FCMail", "FCHttp", "FBank", "FAccount", "FShuihao"})
         t << T(QString::fromLatin1(n));
     t.key({"FItemID"});
     return t.done();
@@ -538,7 +562,8 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(auxList(QStringLiteral("cqstock"), {T("FType")}));
     v.push_back(auxList(QStringLiteral("cqstockplace"), {T("FStock")}));
     v.push_back(auxList(QStringLiteral("cqdepartment"), {}));
-    v.push_back(auxList(QStringLiteral("cqstandard"), {I("FHide").def("0"), I("FDefault").def("0")}));
+    v.push_back(
+        auxList(QStringLiteral("cqstandard"), {I("FHide").def("0"), I("FDefault").def("0")}));
     v.push_back(account());
     v.push_back(financeItem());
     // Work tables of reports and labels.
@@ -593,7 +618,7 @@ QString ColumnTypeSql(const Db &db, const ColumnDef &c)
         type = pg ? QStringLiteral("double precision") : QStringLiteral("REAL");
         break;
     case ColType::Text:
-        type = !pg ? QStringLiteral("TEXT")
+        type = !pg           ? QStringLiteral("TEXT")
                : c.width > 0 ? QStringLiteral("varchar(%1)").arg(c.width)
                              : QStringLiteral("text");
         break;
@@ -615,8 +640,8 @@ QString ColumnTypeSql(const Db &db, const ColumnDef &c)
                   : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     }
     if (c.defaultNow)
-        type += QStringLiteral(" default ")
-                + (pg ? db.sqlNow() : QStringLiteral("(") + db.sqlNow() + QStringLiteral(")"));
+        type += QStringLiteral(" default ") +
+                (pg ? db.sqlNow() : QStringLiteral("(") + db.sqlNow() + QStringLiteral(")"));
     else if (!c.defaultSql.isEmpty())
         type += QStringLiteral(" default ") + c.defaultSql;
     return type;
@@ -628,23 +653,23 @@ QString CreateTableSql(const Db &db, const TableDef &t)
     for (const ColumnDef &c : t.columns)
         parts << c.name + QLatin1Char(' ') + ColumnTypeSql(db, c);
     if (!t.primaryKey.isEmpty())
-        parts << QStringLiteral("primary key (") + t.primaryKey.join(QStringLiteral(", "))
-                     + QLatin1Char(')');
-    return QStringLiteral("create table ") + t.name + QStringLiteral(" (\n  ")
-           + parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+        parts << QStringLiteral("primary key (") + t.primaryKey.join(QStringLiteral(", ")) +
+                     QLatin1Char(')');
+    return QStringLiteral("create table ") + t.name + QStringLiteral(" (\n  ") +
+           parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
 }
 
 QString CreateIndexSql(const TableDef &t, const IndexDef &ix)
 {
-    return QStringLiteral("create ") + (ix.unique ? QStringLiteral("unique ") : QString())
-           + QStringLiteral("index ") + ix.name + QStringLiteral(" on ") + t.name
-           + QStringLiteral(" (") + ix.columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("create ") + (ix.unique ? QStringLiteral("unique ") : QString()) +
+           QStringLiteral("index ") + ix.name + QStringLiteral(" on ") + t.name +
+           QStringLiteral(" (") + ix.columns.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 QString AddColumnSql(const Db &db, const TableDef &t, const ColumnDef &c)
 {
-    return QStringLiteral("alter table ") + t.name + QStringLiteral(" add ") + c.name
-           + QLatin1Char(' ') + ColumnTypeSql(db, c);
+    return QStringLiteral("alter table ") + t.name + QStringLiteral(" add ") + c.name +
+           QLatin1Char(' ') + ColumnTypeSql(db, c);
 }
 
 QString CreateViewSql(const Db &db, const ViewDef &v)

@@ -38,8 +38,8 @@ public:
     // quantities.
     Columns &abs(const QString &alias, const QString &column, Kind kind = Kind::Plain)
     {
-        cols_.push_back({alias, QStringLiteral("abs(") + column + QLatin1Char(')'),
-                         typeOf(column), kind});
+        cols_.push_back(
+            {alias, QStringLiteral("abs(") + column + QLatin1Char(')'), typeOf(column), kind});
         return *this;
     }
     Columns &x(const QString &alias, const QString &expr, ColType type)
@@ -74,12 +74,12 @@ QString selectOf(const Db &db, const std::vector<ViewColumn> &cols, const QStrin
 {
     QStringList items;
     for (const ViewColumn &c : cols) {
-        const bool blank = (variant != Variant::All && c.kind == Kind::Price)
-                           || (variant == Variant::NoPriceNoAmount && c.kind == Kind::Amount);
+        const bool blank = (variant != Variant::All && c.kind == Kind::Price) ||
+                           (variant == Variant::NoPriceNoAmount && c.kind == Kind::Amount);
         items << (blank ? typedNull(db, c.type) : c.expr) + QStringLiteral(" as ") + c.alias;
     }
-    return QStringLiteral("select ") + items.join(QStringLiteral(",\n  ")) + QStringLiteral("\nfrom ")
-           + from;
+    return QStringLiteral("select ") + items.join(QStringLiteral(",\n  ")) +
+           QStringLiteral("\nfrom ") + from;
 }
 
 Columns saleColumns()

@@ -44,9 +44,9 @@ const BillType kBillTypes[] = {
 struct Module {
     int id;
     int parent;
-    const char *name;     // shown in the module tree
-    const char *short_;   // first part of the permission names
-    const char *actions;  // two-digit action codes offered
+    const char *name;    // shown in the module tree
+    const char *short_;  // first part of the permission names
+    const char *actions; // two-digit action codes offered
     int icon;
     int index;
 };
@@ -166,7 +166,8 @@ void insertShippedRows(Db &db)
         for (const QString &code : codes) {
             const int c = code.toInt();
             ++position;
-            const QString name = QString::fromUtf8(m.short_) + QLatin1Char('-') + actionName(m.id, c);
+            const QString name =
+                QString::fromUtf8(m.short_) + QLatin1Char('-') + actionName(m.id, c);
             db.exec(QStringLiteral("insert into cq_ModulePermission(FPerssionID,FModuleID,FName,"
                                    "FIndex) values (?,?,?,?)"),
                     {m.id * 100 + c, m.id, name, position});
@@ -217,11 +218,23 @@ void CreateDatabase(Db &db)
                           QStringLiteral("the database already holds the table ") + t.name);
     }
 
-    Db::Transaction tx(db);
-    for (const TableDef &t : SchemaCatalogue())
-        CreateTableWithIndexes(db, t);
+    QStringList ddl;
+    for (const TableDef &t : SchemaCatalogue()) {
+        ddl << CreateTableSql(db, t);
+        for (const IndexDef &ix : t.indexes)
+            ddl << CreateIndexSql(t, ix);
+    }
     for (const ViewDef &v : SchemaViews())
-        db.exec(CreateViewSql(db, v));
+        ddl << CreateViewSql(db, v);
+
+    Db::Transaction tx(db);
+    if (db.isPg()) {
+        // One round trip for the whole structure: the database is created in many tests.
+        db.exec(ddl.join(QStringLiteral(";\n")));
+    } else {
+        for (const QString &statement : ddl)
+            db.exec(statement);
+    }
     insertShippedRows(db);
     tx.commit();
 }
@@ -230,15 +243,15 @@ void ResyncIdentity(Db &db, const QString &table, const QString &keyColumn)
 {
     const TableDef *t = FindTableDef(table);
     if (!t || t->autoKey().compare(keyColumn, Qt::CaseInsensitive) != 0)
-        throw DbError(QStringLiteral("ResyncIdentity"),
-                      QStringLiteral("no automatic key ") + keyColumn + QStringLiteral(" in ")
-                          + table);
+        throw DbError(QStringLiteral("ResyncIdentity"), QStringLiteral("no automatic key ") +
+                                                            keyColumn + QStringLiteral(" in ") +
+                                                            table);
     if (!db.isPg())
         return;
     // Names come from the catalogue, never from the caller's text.
-    db.scalar(QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce((select max(")
-                  + t->autoKey() + QStringLiteral(") from ") + t->name
-                  + QStringLiteral("), 0) + 1, false)"),
+    db.scalar(QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce((select max(") +
+                  t->autoKey() + QStringLiteral(") from ") + t->name +
+                  QStringLiteral("), 0) + 1, false)"),
               {t->name.toLower(), t->autoKey().toLower()});
 }
 

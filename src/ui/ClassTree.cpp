@@ -27,9 +27,9 @@ QString statement(const TreeSource &s)
     QString columns = QLatin1String(s.key) + QStringLiteral(", FParentID, FName");
     if (s.rowImages)
         columns += QStringLiteral(", FICON1, FICON2");
-    return QStringLiteral("select ") + columns + QStringLiteral(" from ") + QLatin1String(s.table)
-           + QStringLiteral(" where ") + QLatin1String(s.filter)
-           + QStringLiteral("FParentID=? order by FIndex");
+    return QStringLiteral("select ") + columns + QStringLiteral(" from ") + QLatin1String(s.table) +
+           QStringLiteral(" where ") + QLatin1String(s.filter) +
+           QStringLiteral("FParentID=? order by FIndex");
 }
 
 int intValue(const Query &q, const char *field)
@@ -142,7 +142,10 @@ void ClassTree::showImages(QTreeWidgetItem *node)
     node->setIcon(0, i >= 0 && i < images_.size() ? images_[i] : QIcon());
 }
 
-TBases ClassTree::nodeData(const QTreeWidgetItem *node) { return ClassTreeNodeData(node); }
+TBases ClassTree::nodeData(const QTreeWidgetItem *node)
+{
+    return ClassTreeNodeData(node);
+}
 
 TBases ClassTreeNodeData(const QTreeWidgetItem *node)
 {
@@ -159,11 +162,26 @@ int ClassTreeSelectedImage(const QTreeWidgetItem *node)
     return node ? node->data(0, kSelectedImageRole).toInt() : -1;
 }
 
-bool LoadCustomerClassTree(Db &db, QTreeWidget &tree) { return loadRoots(db, tree, kCustomerClasses); }
-bool LoadStaffClassTree(Db &db, QTreeWidget &tree) { return loadRoots(db, tree, kStaffClasses); }
-bool LoadProductClassRoots(Db &db, QTreeWidget &tree) { return loadRoots(db, tree, kProductClasses); }
-bool LoadDocClassRoots(Db &db, QTreeWidget &tree) { return loadRoots(db, tree, kDocClasses); }
-bool LoadModuleTreeRoots(Db &db, QTreeWidget &tree) { return loadRoots(db, tree, kModules); }
+bool LoadCustomerClassTree(Db &db, QTreeWidget &tree)
+{
+    return loadRoots(db, tree, kCustomerClasses);
+}
+bool LoadStaffClassTree(Db &db, QTreeWidget &tree)
+{
+    return loadRoots(db, tree, kStaffClasses);
+}
+bool LoadProductClassRoots(Db &db, QTreeWidget &tree)
+{
+    return loadRoots(db, tree, kProductClasses);
+}
+bool LoadDocClassRoots(Db &db, QTreeWidget &tree)
+{
+    return loadRoots(db, tree, kDocClasses);
+}
+bool LoadModuleTreeRoots(Db &db, QTreeWidget &tree)
+{
+    return loadRoots(db, tree, kModules);
+}
 
 bool ExpandProductClassNode(Db &db, QTreeWidget &tree, QTreeWidgetItem *node)
 {

@@ -83,8 +83,8 @@ DataGrid::DataGrid(QWidget *parent)
             delegate_->finish(indexWidget(model_->index(editRow_ - 1, editCol_ - 1)));
     });
 
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
     setTabKeyNavigation(true);
@@ -124,13 +124,34 @@ DataGrid::~DataGrid() = default;
 
 // --- shape ---
 
-int DataGrid::rowCount() const { return model_->gridRowCount(); }
-void DataGrid::setRowCount(int n) { model_->setGridRowCount(n); }
-int DataGrid::colCount() const { return model_->gridColCount(); }
-void DataGrid::setColCount(int n) { model_->setGridColCount(n); }
-void DataGrid::addRow() { model_->setGridRowCount(rowCount() + 1); }
-void DataGrid::insertRows(int row, int n) { model_->insertGridRows(row, n); }
-void DataGrid::removeRows(int row, int n) { model_->removeGridRows(row, n); }
+int DataGrid::rowCount() const
+{
+    return model_->gridRowCount();
+}
+void DataGrid::setRowCount(int n)
+{
+    model_->setGridRowCount(n);
+}
+int DataGrid::colCount() const
+{
+    return model_->gridColCount();
+}
+void DataGrid::setColCount(int n)
+{
+    model_->setGridColCount(n);
+}
+void DataGrid::addRow()
+{
+    model_->setGridRowCount(rowCount() + 1);
+}
+void DataGrid::insertRows(int row, int n)
+{
+    model_->insertGridRows(row, n);
+}
+void DataGrid::removeRows(int row, int n)
+{
+    model_->removeGridRows(row, n);
+}
 
 void DataGrid::moveColumn(int from, int to)
 {
@@ -146,10 +167,22 @@ void DataGrid::moveColumn(int from, int to)
 
 // --- cells ---
 
-QString DataGrid::cells(int col, int row) const { return model_->cell(col, row); }
-void DataGrid::setCells(int col, int row, const QString &text) { model_->setCell(col, row, text); }
-void DataGrid::clear() { model_->clearAll(); }
-void DataGrid::clearRows(int row, int n) { model_->clearRows(row, n); }
+QString DataGrid::cells(int col, int row) const
+{
+    return model_->cell(col, row);
+}
+void DataGrid::setCells(int col, int row, const QString &text)
+{
+    model_->setCell(col, row, text);
+}
+void DataGrid::clear()
+{
+    model_->clearAll();
+}
+void DataGrid::clearRows(int row, int n)
+{
+    model_->clearRows(row, n);
+}
 
 // --- columns ---
 
@@ -241,7 +274,10 @@ void DataGrid::setColReadOnly(int col, bool readOnly)
     model_->columnChanged(col);
 }
 
-bool DataGrid::colReadOnly(int col) const { return model_->columnReadOnly(col); }
+bool DataGrid::colReadOnly(int col) const
+{
+    return model_->columnReadOnly(col);
+}
 
 void DataGrid::setColColor(int col, const QColor &background)
 {
@@ -258,7 +294,10 @@ void DataGrid::setRowColor(int row, const QColor &background, const QColor &fore
     model_->setRowColor(row, background, foreground);
 }
 
-QColor DataGrid::rowColor(int row) const { return model_->rowColor(row); }
+QColor DataGrid::rowColor(int row) const
+{
+    return model_->rowColor(row);
+}
 
 void DataGrid::setCellColor(int col, int row, const QColor &background, const QColor &foreground)
 {
@@ -303,8 +342,14 @@ void DataGrid::removeCheckBox(int col, int row)
     model_->setCellAttrs(col, row, a);
 }
 
-bool DataGrid::hasCheckBox(int col, int row) const { return model_->cellAttrs(col, row).check >= 0; }
-bool DataGrid::isChecked(int col, int row) const { return model_->cellAttrs(col, row).check == 1; }
+bool DataGrid::hasCheckBox(int col, int row) const
+{
+    return model_->cellAttrs(col, row).check >= 0;
+}
+bool DataGrid::isChecked(int col, int row) const
+{
+    return model_->cellAttrs(col, row).check == 1;
+}
 
 void DataGrid::setChecked(int col, int row, bool checked)
 {
@@ -320,9 +365,18 @@ void DataGrid::setFooterVisible(bool on)
     updateGeometries();
 }
 
-bool DataGrid::footerVisible() const { return model_->footerVisible(); }
-int DataGrid::footerRow() const { return model_->footerRow(); }
-int DataGrid::lastDataRow() const { return model_->lastDataRow(); }
+bool DataGrid::footerVisible() const
+{
+    return model_->footerVisible();
+}
+int DataGrid::footerRow() const
+{
+    return model_->footerRow();
+}
+int DataGrid::lastDataRow() const
+{
+    return model_->lastDataRow();
+}
 
 void DataGrid::setFloatFormat(const QString &format)
 {
@@ -337,7 +391,10 @@ void DataGrid::setFloatFormat(const QString &format)
     }
 }
 
-QString DataGrid::floatFormat() const { return floatFormat_; }
+QString DataGrid::floatFormat() const
+{
+    return floatFormat_;
+}
 
 QString DataGrid::formatFloat(double value) const
 {
@@ -353,7 +410,7 @@ double DataGrid::columnSum(int col, int fromRow, int toRow) const
     toRow = std::min(toRow, rowCount() - 1);
     for (int r = fromRow; r <= toRow; ++r) {
         bool ok = false;
-        const double v = StrToNum(model_->cellRef(col, r), &ok);
+        const double v = GridCellNumber(model_->cellRef(col, r), &ok);
         if (ok)
             sum += v;
     }
@@ -376,13 +433,31 @@ void DataGrid::setEditable(bool on)
     model_->columnChanged(0);
 }
 
-bool DataGrid::isEditable() const { return model_->editable(); }
-void DataGrid::setAlignFromSettings(bool on) { model_->setAlignFromSettings(on); }
-void DataGrid::setReadOnlyFromSettings(bool on) { model_->setReadOnlyFromSettings(on); }
-bool DataGrid::canEditCell(int col, int row) const { return model_->canEditCell(col, row); }
-bool DataGrid::isEditing() const { return state() == QAbstractItemView::EditingState; }
+bool DataGrid::isEditable() const
+{
+    return model_->editable();
+}
+void DataGrid::setAlignFromSettings(bool on)
+{
+    model_->setAlignFromSettings(on);
+}
+void DataGrid::setReadOnlyFromSettings(bool on)
+{
+    model_->setReadOnlyFromSettings(on);
+}
+bool DataGrid::canEditCell(int col, int row) const
+{
+    return model_->canEditCell(col, row);
+}
+bool DataGrid::isEditing() const
+{
+    return state() == QAbstractItemView::EditingState;
+}
 
-void DataGrid::setOnCanEditCell(CanEditCellFn fn) { model_->hooks().canEditCell = std::move(fn); }
+void DataGrid::setOnCanEditCell(CanEditCellFn fn)
+{
+    model_->hooks().canEditCell = std::move(fn);
+}
 
 void DataGrid::setOnGetCellColor(CellColorFn fn)
 {
@@ -504,7 +579,10 @@ void DataGrid::advance(bool backwards)
 
 // --- drop-down ---
 
-void DataGrid::setDropDownColumns(const QList<DropDownColumn> &columns) { dropColumns_ = columns; }
+void DataGrid::setDropDownColumns(const QList<DropDownColumn> &columns)
+{
+    dropColumns_ = columns;
+}
 
 void DataGrid::clearDropDownItems()
 {
@@ -535,10 +613,19 @@ void DataGrid::openDropDown()
         dropDown_->open();
 }
 
-void DataGrid::closeDropDown() { dropDown_->hide(); }
-bool DataGrid::isDropDownOpen() const { return dropDown_->isOpen(); }
+void DataGrid::closeDropDown()
+{
+    dropDown_->hide();
+}
+bool DataGrid::isDropDownOpen() const
+{
+    return dropDown_->isOpen();
+}
 
-QIcon DataGrid::image(int index) const { return index >= 0 && index < images_.size() ? images_[index] : QIcon(); }
+QIcon DataGrid::image(int index) const
+{
+    return index >= 0 && index < images_.size() ? images_[index] : QIcon();
+}
 
 // --- current cell ---
 
@@ -558,8 +645,14 @@ int DataGrid::row() const
     return i.isValid() ? i.row() + 1 : 1;
 }
 
-void DataGrid::setCol(int col) { setCurrentCell(col, row()); }
-void DataGrid::setRow(int row) { setCurrentCell(col(), row); }
+void DataGrid::setCol(int col)
+{
+    setCurrentCell(col, row());
+}
+void DataGrid::setRow(int row)
+{
+    setCurrentCell(col(), row);
+}
 
 void DataGrid::setCurrentCell(int col, int row)
 {
@@ -671,8 +764,8 @@ void DataGrid::onSectionMoved(int logical, int oldVisual, int newVisual)
 void DataGrid::onSectionResized(int logical, int oldSize, int newSize)
 {
     Q_UNUSED(oldSize);
-    if (!applyingColumns_ && !horizontalHeader()->isSectionHidden(logical)
-        && logical + 1 < colCount())
+    if (!applyingColumns_ && !horizontalHeader()->isSectionHidden(logical) &&
+        logical + 1 < colCount())
         model_->column(logical + 1).width = newSize;
     footer_->update();
 }
@@ -685,7 +778,12 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         switch (event->key()) {
         case Qt::Key_Enter:
         case Qt::Key_Return:
+        case Qt::Key_Tab:
             advance(event->modifiers() & Qt::ShiftModifier);
+            event->accept();
+            return;
+        case Qt::Key_Backtab:
+            advance(true);
             event->accept();
             return;
         case Qt::Key_Escape:

@@ -194,6 +194,18 @@ public:
     // Batches many changes: the view repaints once, at the outermost endUpdate().
     void beginUpdate();
     void endUpdate();
+    // An update that ends with the scope, also when an error leaves it early (a failed search
+    // must not leave the grid unpainted).
+    class UpdateScope {
+    public:
+        explicit UpdateScope(DataGrid &grid) : grid_(grid) { grid_.beginUpdate(); }
+        ~UpdateScope() { grid_.endUpdate(); }
+        UpdateScope(const UpdateScope &) = delete;
+        UpdateScope &operator=(const UpdateScope &) = delete;
+
+    private:
+        DataGrid &grid_;
+    };
 
 signals:
     void editChange(int col, int row, const QString &value);

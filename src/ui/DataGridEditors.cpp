@@ -83,8 +83,14 @@ DataGridEllipsisEdit::DataGridEllipsisEdit(QWidget *parent)
     connect(button_, &QToolButton::clicked, this, &DataGridEllipsisEdit::buttonClicked);
 }
 
-QString DataGridEllipsisEdit::text() const { return edit_->text(); }
-void DataGridEllipsisEdit::setText(const QString &text) { edit_->setText(text); }
+QString DataGridEllipsisEdit::text() const
+{
+    return edit_->text();
+}
+void DataGridEllipsisEdit::setText(const QString &text)
+{
+    edit_->setText(text);
+}
 
 // --- delegate ---
 
@@ -99,7 +105,9 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     grid_->editorOpened(col, row);
     QWidget *editor = nullptr;
     QLineEdit *line = nullptr;
-    auto changed = [this, col, row](const QString &text) { emit grid_->editChange(col, row, text); };
+    auto changed = [this, col, row](const QString &text) {
+        emit grid_->editChange(col, row, text);
+    };
 
     switch (kind) {
     case DataGrid::EditorKind::Date: {
@@ -107,8 +115,9 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         d->setDisplayFormat(QLatin1String(kDateFormat));
         d->setCalendarPopup(true);
         d->setFrame(false);
-        connect(d, &QDateEdit::dateChanged, d,
-                [changed](const QDate &date) { changed(date.toString(QLatin1String(kDateFormat))); });
+        connect(d, &QDateEdit::dateChanged, d, [changed](const QDate &date) {
+            changed(date.toString(QLatin1String(kDateFormat)));
+        });
         editor = d;
         break;
     }
@@ -144,9 +153,8 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         break;
     }
     if (line) {
-        if (kind == DataGrid::EditorKind::Float || kind == DataGrid::EditorKind::PositiveFloat
-            || kind == DataGrid::EditorKind::Number
-            || kind == DataGrid::EditorKind::PositiveNumber)
+        if (kind == DataGrid::EditorKind::Float || kind == DataGrid::EditorKind::PositiveFloat ||
+            kind == DataGrid::EditorKind::Number || kind == DataGrid::EditorKind::PositiveNumber)
             line->setValidator(new QRegularExpressionValidator(numberPattern(kind), line));
         connect(line, &QLineEdit::textEdited, line, changed);
         line->setProperty(kTopEditor, QVariant::fromValue<QObject *>(editor));
@@ -256,8 +264,8 @@ bool DataGridDelegate::eventFilter(QObject *object, QEvent *event)
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
             if (dropOpen) {
-                const int step = key->key() == Qt::Key_Up ? -1
-                                 : key->key() == Qt::Key_Down ? 1
+                const int step = key->key() == Qt::Key_Up       ? -1
+                                 : key->key() == Qt::Key_Down   ? 1
                                  : key->key() == Qt::Key_PageUp ? -10
                                                                 : 10;
                 drop->moveSelection(step);
@@ -364,8 +372,8 @@ QVariant DataGridDropDownModel::headerData(int section, Qt::Orientation orientat
 }
 
 DataGridDropDown::DataGridDropDown(DataGrid *grid)
-    : QFrame(grid, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                       | Qt::WindowDoesNotAcceptFocus),
+    : QFrame(grid, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::WindowDoesNotAcceptFocus),
       grid_(grid), view_(new QTableView(this)), model_(new DataGridDropDownModel(grid, this))
 {
     setObjectName(QStringLiteral("dropdown"));
@@ -388,7 +396,9 @@ DataGridDropDown::DataGridDropDown(DataGrid *grid)
         emit picked();
     });
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { grid_->dropSelected_ = model_->itemAt(current.row()); });
+            [this](const QModelIndex &current) {
+                grid_->dropSelected_ = model_->itemAt(current.row());
+            });
 }
 
 void DataGridDropDown::attach(QLineEdit *edit)
@@ -429,9 +439,8 @@ void DataGridDropDown::open()
         view_->horizontalHeader()->setFixedHeight(grid_->dropDownHeaderHeight());
     filter(edit_->text());
     const int rows = 12;
-    const int height = rows * grid_->dropDownRowHeight()
-                       + (grid_->dropDownHeaderHeight() > 1 ? grid_->dropDownHeaderHeight() : 0)
-                       + 4;
+    const int height = rows * grid_->dropDownRowHeight() +
+                       (grid_->dropDownHeaderHeight() > 1 ? grid_->dropDownHeaderHeight() : 0) + 4;
     QWidget *cell = edit_->parentWidget() && edit_->parentWidget() != grid_->viewport()
                         ? edit_->parentWidget()
                         : static_cast<QWidget *>(edit_.data());
@@ -469,8 +478,8 @@ void DataGridDropDown::select(int row)
         return;
     }
     const QModelIndex i = model_->index(row, 0);
-    view_->selectionModel()->setCurrentIndex(
-        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
     view_->scrollTo(i);
     grid_->dropSelected_ = model_->itemAt(row);
 }

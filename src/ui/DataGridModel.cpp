@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -25,6 +26,47 @@ Qt::Alignment withVCenter(Qt::Alignment a)
 }
 
 } // namespace
+
+double GridCellNumber(const QString &text, bool *ok)
+{
+    // Plain ASCII numbers (the cells of every list) are read without making a copy of the text;
+    // anything else goes to StrToNum, which decides.
+    char buf[64];
+    int n = 0;
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && text[e - 1] == QLatin1Char(' '))
+        --e;
+    bool plain = e - b < qsizetype(sizeof buf);
+    if (b < e && text[b] == QLatin1Char('+')) {
+        ++b; // from_chars takes no plus sign; one before another sign or nothing is no number
+        plain = plain && b < e && text[b] != QLatin1Char('-') && text[b] != QLatin1Char('+');
+    }
+    for (qsizetype i = b; plain && i < e; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u',')
+            continue;
+        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E')
+            buf[n++] = static_cast<char>(c);
+        else
+            plain = false;
+    }
+    if (plain) {
+        if (n == 0) {
+            *ok = true;
+            return 0;
+        }
+        double v = 0;
+        const auto r = std::from_chars(buf, buf + n, v);
+        if (r.ec == std::errc() && r.ptr == buf + n && std::isfinite(v)) {
+            *ok = true;
+            return v;
+        }
+    }
+    return StrToNum(text, ok);
+}
 
 DataGridModel::DataGridModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -368,7 +410,7 @@ void DataGridModel::sortRows(int col, Qt::SortOrder order)
     for (int i = 0; i < n && numeric; ++i) {
         const QString &t = rows_[i].cells[col];
         bool ok = true;
-        const double v = StrToNum(t, &ok);
+        const double v = GridCellNumber(t, &ok);
         if (!ok)
             numeric = false;
         // Empty cells sort before every number.
@@ -411,7 +453,10 @@ void DataGridModel::sortRows(int col, Qt::SortOrder order)
 
 // --- change notification ---
 
-void DataGridModel::beginUpdate() { ++updateDepth_; }
+void DataGridModel::beginUpdate()
+{
+    ++updateDepth_;
+}
 
 void DataGridModel::endUpdate()
 {

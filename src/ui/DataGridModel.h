@@ -19,6 +19,10 @@
 
 namespace vorda {
 
+// A cell's number as StrToNum reads it (trimmed, "," removed, empty is 0), without copying the
+// text when it is a plain number.
+double GridCellNumber(const QString &text, bool *ok);
+
 class DataGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:

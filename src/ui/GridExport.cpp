@@ -111,9 +111,9 @@ public:
     // Text (decimals < 0) or number format of a cell, with its alignment and colour.
     lxw_format *cell(int decimals, bool grouped, Qt::Alignment align, const QColor &bg)
     {
-        const quint64 key = (quint64(decimals + 1) & 0xFF) | (quint64(grouped) << 8)
-                            | (quint64(align & Qt::AlignHorizontal_Mask) << 9)
-                            | (quint64(bg.isValid()) << 24) | (quint64(bg.rgb() & 0xFFFFFF) << 25);
+        const quint64 key = (quint64(decimals + 1) & 0xFF) | (quint64(grouped) << 8) |
+                            (quint64(align & Qt::AlignHorizontal_Mask) << 9) |
+                            (quint64(bg.isValid()) << 24) | (quint64(bg.rgb() & 0xFFFFFF) << 25);
         if (lxw_format *f = cache_.value(key))
             return f;
         lxw_format *f = workbook_add_format(wb_);
@@ -155,7 +155,10 @@ QString sheetNameFor(const QString &name)
     return s.isEmpty() ? QStringLiteral("Sheet1") : s;
 }
 
-QString errorText(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+QString errorText(lxw_error e)
+{
+    return QString::fromUtf8(lxw_strerror(e));
+}
 
 } // namespace
 
@@ -241,7 +244,7 @@ QString WriteGridWorkbook(const DataGrid &grid, const QString &path, const QStri
         for (size_t x = 0; x < cols.size() && !err; ++x) {
             const int c = cols[x];
             const QString &t = model->cellRef(c, r);
-            const Qt::Alignment align = c == 0 ? Qt::Alignment(Qt::AlignCenter)
+            const Qt::Alignment align = c == 0  ? Qt::Alignment(Qt::AlignCenter)
                                         : plain ? plainAlign[x]
                                                 : model->cellAlignment(c, r);
             const QColor bg = c == 0 ? QColor() : plain ? plainBg[x] : model->cellBackground(c, r);
@@ -278,9 +281,9 @@ ExportResult ExportGridToExcel(const DataGrid &grid, const TSAVEGRID &request, Q
         QString proposed = ProgramFolder();
         if (!req.SHEETNAME.trimmed().isEmpty())
             proposed += ExportFileNameFromSheet(req.SHEETNAME.trimmed());
-        const QString chosen = FileDialogs::getSaveFileName(
-            owner, QStringLiteral("保存"), proposed,
-            QStringLiteral("Excel文件（*.XLSX） (*.xlsx *.XLSX)"));
+        const QString chosen =
+            FileDialogs::getSaveFileName(owner, QStringLiteral("保存"), proposed,
+                                         QStringLiteral("Excel文件（*.XLSX） (*.xlsx *.XLSX)"));
         if (chosen.trimmed().isEmpty())
             return ExportResult::Cancelled;
         req.FILENAME = chosen;
@@ -314,8 +317,8 @@ ExportResult ExportGridToExcel(const DataGrid &grid, const TSAVEGRID &request, Q
                 failure = QStringLiteral("无法写入文件");
             else {
                 tmp.setAutoRemove(false);
-                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner
-                                                | QFile::ReadGroup | QFile::ReadOther);
+                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "base/Ini.h"
 #include "base/Numbers.h"
 #include "base/SysParas.h"
+#include "ui/DataGridModel.h"
 
 namespace vorda {
 
@@ -88,15 +89,15 @@ void resetGrid(DataGrid &grid, int columns, int rows)
 
 void LoadGridColumns(Db &db, DataGrid &grid, const QString &gridKey, int rowCount)
 {
-    Query q = db.query(QStringLiteral("select ") + kSettingsColumns
-                           + QStringLiteral(" from picxGridsetting where ftablename=? and fhide=0 "
-                                            "order by findex asc"),
+    Query q = db.query(QStringLiteral("select ") + kSettingsColumns +
+                           QStringLiteral(" from picxGridsetting where ftablename=? and fhide=0 "
+                                          "order by findex asc"),
                        {gridKey});
     std::vector<TCols> columns;
     while (q.next())
         columns.push_back(colsFromRow(q));
 
-    grid.beginUpdate();
+    DataGrid::UpdateScope update(grid);
     resetGrid(grid, static_cast<int>(columns.size()), rowCount);
     for (size_t i = 0; i < columns.size(); ++i) {
         const int c = static_cast<int>(i) + 1;
@@ -105,21 +106,25 @@ void LoadGridColumns(Db &db, DataGrid &grid, const QString &gridKey, int rowCoun
         grid.setCells(c, 0, t.fshowname);
         grid.setColWidth(c, t.fwidth);
     }
-    grid.endUpdate();
 }
 
 void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &gridKey)
 {
-    // The dataset is read to its end before the settings are: on PostgreSQL a result still
-    // being read is cut short by the next statement on the same connection.
+    DataGrid::UpdateScope update(grid);
+    // The records go straight into the cells, all of them before the settings are read: on
+    // PostgreSQL a result still being read is cut short by the next statement on the
+    // connection.
     const int fieldCount = dataset.fieldCount();
-    std::vector<std::vector<QString>> records;
+    resetGrid(grid, fieldCount, 1);
+    int r = 1;
     while (dataset.next()) {
-        std::vector<QString> values(fieldCount);
+        grid.setRowCount(r + 1);
+        grid.setCells(0, r, QString::number(r));
         for (int j = 0; j < fieldCount; ++j)
-            values[j] = dataset.text(j);
-        records.push_back(std::move(values));
+            grid.setCells(j + 1, r, dataset.text(j));
+        ++r;
     }
+    grid.setRowCount(std::max(r, 2));
 
     // The settings rows are read as rows, not as comma-joined lists, so a caption holding a
     // comma stays one caption.
@@ -129,21 +134,20 @@ void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &
         QString align;
     };
     std::vector<Setting> settings;
-    {
-        Query s = db.query(QStringLiteral("select fshowname, fwidth, falign from picxGridsetting "
-                                          "where ftablename=? and fhide=0 order by findex asc"),
-                           {gridKey});
-        while (s.next())
-            settings.push_back(
-                {textOf(s, "fshowname"), intOf(s, "fwidth"), textOf(s, "falign").trimmed()});
-    }
-    const int columns = static_cast<int>(settings.size());
-    const int shown = std::min(columns, fieldCount);
+    Query s = db.query(QStringLiteral("select fshowname, fwidth, falign from picxGridsetting "
+                                      "where ftablename=? and fhide=0 order by findex asc"),
+                       {gridKey});
+    while (s.next())
+        settings.push_back(
+            {textOf(s, "fshowname"), intOf(s, "fwidth"), textOf(s, "falign").trimmed()});
 
-    grid.beginUpdate();
-    resetGrid(grid, columns, std::max(static_cast<int>(records.size()) + 1, 2));
+    // One column per settings row: fields beyond them are not shown, settings rows beyond
+    // the fields stay empty.
+    const int columns = static_cast<int>(settings.size());
+    grid.setColCount(columns + 1);
     for (int i = 0; i < columns; ++i) {
         const int c = i + 1;
+        grid.resetColumn(c);
         grid.setColWidth(c, settings[i].width);
         grid.setCells(c, 0, settings[i].caption);
         TCols t;
@@ -157,13 +161,6 @@ void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &
         else if (a == QLatin1String("1"))
             grid.setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (size_t i = 0; i < records.size(); ++i) {
-        const int r = static_cast<int>(i) + 1;
-        grid.setCells(0, r, QString::number(r));
-        for (int j = 0; j < shown; ++j)
-            grid.setCells(j + 1, r, records[i][j]);
-    }
-    grid.endUpdate();
 }
 
 void SaveGridColumnLayout(Db &db, const DataGrid &grid)
@@ -210,7 +207,7 @@ QString GetGridColumnTotalWithMask(const DataGrid &grid, int col, const QString 
     if (col >= 1 && col < grid.colCount()) {
         for (int r = 1; r <= grid.lastDataRow(); ++r) {
             bool ok = false;
-            const double v = StrToNum(grid.cells(col, r), &ok);
+            const double v = GridCellNumber(grid.gridModel()->cellRef(col, r), &ok);
             if (!ok)
                 return QString::fromLatin1(kGridTotalNotANumber);
             sum += v;
@@ -241,7 +238,10 @@ QString GetGridColumnTotal(const DataGrid &grid, int col, int roundingKind)
     return GetGridColumnTotalWithMask(grid, col, mask);
 }
 
-QString GridTweakCompanyName() { return ReadIniString(kGridTweakCompanyKey).trimmed(); }
+QString GridTweakCompanyName()
+{
+    return ReadIniString(kGridTweakCompanyKey).trimmed();
+}
 
 void ApplyCompanyGridTweak(Db &db)
 {
@@ -249,8 +249,9 @@ void ApplyCompanyGridTweak(Db &db)
     if (company.isEmpty() || SysParas.COMPANYNAME != company)
         return;
     Db::Transaction t(db);
-    db.exec(QStringLiteral("update picxGridsetting set FEDITORTYPE=? where ftablename=? and FCOLID=30"),
-            {QStringLiteral("edDateEdit"), QStringLiteral("cqsalebill")});
+    db.exec(
+        QStringLiteral("update picxGridsetting set FEDITORTYPE=? where ftablename=? and FCOLID=30"),
+        {QStringLiteral("edDateEdit"), QStringLiteral("cqsalebill")});
     t.commit();
 }
 

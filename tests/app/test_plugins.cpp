@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -39,34 +38,36 @@ void writeText(const QString &path, const QByteArray &text)
     f.write(text);
 }
 
-// What the recording plugin at path has seen. The library is the one the host loaded: loading
-// the same file again only takes another reference to it.
-struct Seen {
-    int calls = 0;
-    QString caption;
-    QString connection;
-    bool connectionNull = false;
-};
-Seen seenBy(const QString &path)
-{
-    QLibrary lib(path);
-    Seen s;
-    auto calls = reinterpret_cast<int (*)()>(lib.resolve("TestPluginCalls"));
-    if (!calls)
-        return s;
-    s.calls = calls();
-    auto caption = reinterpret_cast<const char16_t *(*)()>(lib.resolve("TestPluginLastCaption"));
-    auto conn = reinterpret_cast<const char16_t *(*)()>(lib.resolve("TestPluginLastConnection"));
-    if (caption)
-        s.caption = QString::fromUtf16(caption());
-    if (conn) {
-        const char16_t *c = conn();
-        s.connectionNull = c == nullptr;
-        s.connection = c ? QString::fromUtf16(c) : QString();
+// The calls the test plugins logged: one line per call, "path<TAB>caption<TAB>connection".
+class PluginLog {
+public:
+    PluginLog() : path_(dir_.path() + QStringLiteral("/calls.log"))
+    {
+        qputenv("VORDA_TEST_PLUGIN_LOG", path_.toLocal8Bit());
     }
-    lib.unload();
-    return s;
-}
+    ~PluginLog() { qunsetenv("VORDA_TEST_PLUGIN_LOG"); }
+    QStringList lines() const
+    {
+        QFile f(path_);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The calls of the library at path: their "caption<TAB>connection" parts.
+    QStringList callsOf(const QString &path) const
+    {
+        QStringList out;
+        const QString prefix = QFileInfo(path).absoluteFilePath() + QLatin1Char('\t');
+        for (const QString &line : lines())
+            if (line.startsWith(prefix))
+                out << line.mid(prefix.size());
+        return out;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
 
 QStringList relative(const QString &root, const QStringList &paths)
 {
@@ -116,12 +117,11 @@ TEST(PluginFiles, FailingLibrariesAreReportedAndSkipped)
     EXPECT_TRUE(failures[1].reason.contains(QStringLiteral("GetCaption")));
 
     // Calls reach the plugin with its caption; an empty connection arrives as a null pointer.
+    PluginLog log;
     EXPECT_TRUE(host.Call(1, nullptr, QString()));
-    const Seen seen = seenBy(root + QStringLiteral("d_after.so"));
-    EXPECT_EQ(seen.calls, 1);
-    EXPECT_EQ(seen.caption, QStringLiteral("插件-d_after"));
-    EXPECT_TRUE(seen.connectionNull);
-    EXPECT_EQ(seenBy(root + QStringLiteral("a_first.so")).calls, 0);
+    EXPECT_EQ(log.callsOf(root + QStringLiteral("d_after.so")),
+              QStringList{QStringLiteral("插件-d_after\t(null)")});
+    EXPECT_TRUE(log.callsOf(root + QStringLiteral("a_first.so")).isEmpty());
     EXPECT_FALSE(host.Call(3, nullptr, QString()));
     EXPECT_FALSE(host.Call(-1, nullptr, QString()));
 
@@ -160,17 +160,21 @@ TEST_F(PluginMenuTest, SameCaptionTwiceGivesTwoItemsEachCallingItsOwnLibrary)
     EXPECT_TRUE(main->NCJL->isVisible());
     EXPECT_EQ(main->NCJL->text(), QStringLiteral("|"));
 
+    PluginLog log;
     items()[1]->trigger();
-    const Seen sub = seenBy(pluginFolder() + QStringLiteral("extra/dup.so"));
-    EXPECT_EQ(sub.calls, 1);
-    EXPECT_EQ(seenBy(pluginFolder() + QStringLiteral("dup.so")).calls, 0);
+    const QStringList sub = log.callsOf(pluginFolder() + QStringLiteral("extra/dup.so"));
+    ASSERT_EQ(sub.size(), 1);
+    EXPECT_TRUE(log.callsOf(pluginFolder() + QStringLiteral("dup.so")).isEmpty());
     // The plugin learns where the database is, never a password.
-    EXPECT_EQ(sub.connection, data.db().description());
-    EXPECT_FALSE(sub.connection.isEmpty());
-    EXPECT_FALSE(sub.connection.contains(QStringLiteral("password"), Qt::CaseInsensitive));
+    const QString connection = sub[0].section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(sub[0].section(QLatin1Char('\t'), 0, 0), QStringLiteral("插件-dup"));
+    EXPECT_EQ(connection, data.db().description());
+    EXPECT_FALSE(connection.isEmpty());
+    EXPECT_FALSE(connection.contains(QStringLiteral("password"), Qt::CaseInsensitive));
 
     items()[0]->trigger();
-    EXPECT_EQ(seenBy(pluginFolder() + QStringLiteral("dup.so")).calls, 1);
+    EXPECT_EQ(log.callsOf(pluginFolder() + QStringLiteral("dup.so")).size(), 1);
+    EXPECT_EQ(log.lines().size(), 2);
     EXPECT_TRUE(script.records().empty());
 }
 
@@ -183,6 +187,7 @@ TEST_F(PluginMenuTest, ThrowingPluginLeavesTheProgramRunning)
     ASSERT_EQ(items().size(), 2);
     EXPECT_EQ(items()[0]->text(), QStringLiteral("出错插件"));
 
+    PluginLog log;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         Msg::Script script;
         items()[0]->trigger();
@@ -191,9 +196,9 @@ TEST_F(PluginMenuTest, ThrowingPluginLeavesTheProgramRunning)
         EXPECT_EQ(script.lastText(), QStringLiteral("加载插件错误！"));
     }
     // Still loaded and called each time; the other plugin works.
-    EXPECT_EQ(seenBy(pluginFolder() + QStringLiteral("bad.so")).calls, 2);
+    EXPECT_EQ(log.lines().count(QStringLiteral("throwing")), 2);
     items()[1]->trigger();
-    EXPECT_EQ(seenBy(pluginFolder() + QStringLiteral("good.so")).calls, 1);
+    EXPECT_EQ(log.callsOf(pluginFolder() + QStringLiteral("good.so")).size(), 1);
 }
 
 TEST_F(PluginMenuTest, LibrariesThatFailAreReportedOnceAndTheRestLoad)

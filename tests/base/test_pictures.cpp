@@ -35,7 +35,8 @@ protected:
     }
     int rows(const QString &name)
     {
-        return db->scalar("select count(*) from cq_doc_photo where upper(FName)=upper(?)", {name}).toInt();
+        return db->scalar("select count(*) from cq_doc_photo where upper(FName)=upper(?)", {name})
+            .toInt();
     }
 };
 

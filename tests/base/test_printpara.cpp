@@ -59,7 +59,8 @@ TEST_F(PrintParaTest, NamesAndValuesCannotChangeTheStatement)
     };
     int id = 1;
     for (const Para &p : paras)
-        db->exec("insert into cqprintpara (FItemID, FName, FValue) values (?,?,?)", {id++, p.name, p.value});
+        db->exec("insert into cqprintpara (FItemID, FName, FValue) values (?,?,?)",
+                 {id++, p.name, p.value});
 
     const PrintParaSql p = GetPrintParaSQL(*db);
     EXPECT_TRUE(p.sql.startsWith("'' as 空白内容,"));
@@ -111,8 +112,9 @@ TEST(ClearFolder, RemovesEveryFileAndKeepsSubfolders)
     QFile::link(elsewhere.path() + "/target.txt", d + "link-to-file");
 
     ClearFolder(dir.path());
-    EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList{"sub"});
+    EXPECT_EQ(
+        QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{"sub"});
     EXPECT_TRUE(QFile::exists(d + "sub/inner.txt"));
     EXPECT_TRUE(QFile::exists(elsewhere.path() + "/target.txt")); // links go, not their targets
 

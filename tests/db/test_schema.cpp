@@ -95,9 +95,8 @@ const ExpectedTable kExpected[] = {
     {"_tmpCPABC", "fxinghao:t fguige:t fqty1:f famount1:f fqty2:f famount2:f fqty3:f famount3:f"},
     {"rptsale10",
      "fxinghao:t fguige:t funit:t fsaleqty:f fsaleamount:f fstockqty:f fstockamount:f flirun:f"},
-    {"cqStockBillType",
-     "FTypeID:i FName:t FCaptionName:t FPrefix:t FDescription:t FTableName:t "
-     "FInterIDFieldByName:t FBillNoSQL:t FHide:i FIndex:i"},
+    {"cqStockBillType", "FTypeID:i FName:t FCaptionName:t FPrefix:t FDescription:t FTableName:t "
+                        "FInterIDFieldByName:t FBillNoSQL:t FHide:i FIndex:i"},
     {"pisysparameter", "fitemid:i fname:t fparameter:t fbianliang:t fhide:i findex:i"},
     {"picxGridsetting",
      "FItemID:a ftablename:t ffieldname:t fshowname:t FStr1:t FSTR{2..5}:t fwidth:i FCOLID:i "
@@ -134,19 +133,12 @@ const ExpectedTable kExpected[] = {
 // Tables that only the clear-data function empties: they must exist; their columns are free.
 const char *const kOtherTables[] = {"cqsalequote", "cqstockbillWJ"};
 
-const char *const kViews[] = {"pntSaleBill",
-                              "pntSaleBillNoPrice",
-                              "pntSaleBillNoPriceNoAmount",
-                              "pntOrderBill",
-                              "pntOrderBillNoPrice",
-                              "pntOrderBillNoPriceNoAmount",
-                              "pntStockBill",
-                              "pntStockBillNoPrice",
-                              "pntStockBillNoPriceNoAmount",
-                              "pntSaleShouKuan",
-                              "pntPiperFinance",
-                              "piNullPntTable",
-                              "pntTemplate"};
+const char *const kViews[] = {
+    "pntSaleBill",     "pntSaleBillNoPrice",  "pntSaleBillNoPriceNoAmount",
+    "pntOrderBill",    "pntOrderBillNoPrice", "pntOrderBillNoPriceNoAmount",
+    "pntStockBill",    "pntStockBillNoPrice", "pntStockBillNoPriceNoAmount",
+    "pntSaleShouKuan", "pntPiperFinance",     "piNullPntTable",
+    "pntTemplate"};
 
 struct ExpectedColumn {
     QString name;
@@ -159,7 +151,8 @@ std::vector<ExpectedColumn> expand(const char *spec)
 {
     static const QRegularExpression rangeRe(QStringLiteral("^(.*)\\{(\\d+)\\.\\.(\\d+)\\}(.*)$"));
     std::vector<ExpectedColumn> out;
-    for (const QString &item : QString::fromUtf8(spec).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &item :
+         QString::fromUtf8(spec).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int colon = item.lastIndexOf(QLatin1Char(':'));
         QString name = item.left(colon);
         QString type = item.mid(colon + 1);
@@ -168,21 +161,39 @@ std::vector<ExpectedColumn> expand(const char *spec)
             type.chop(1);
         ColType t = ColType::Text;
         switch (type.at(0).toLatin1()) {
-        case 'i': t = ColType::Integer; break;
-        case 'f': t = ColType::Float; break;
-        case 't': t = ColType::Text; break;
-        case 'd': t = ColType::Date; break;
-        case 's': t = ColType::DateTime; break;
-        case 'm': t = ColType::Memo; break;
-        case 'b': t = ColType::Blob; break;
-        case 'a': t = ColType::AutoKey; break;
-        default: ADD_FAILURE() << "bad type " << item.toStdString();
+        case 'i':
+            t = ColType::Integer;
+            break;
+        case 'f':
+            t = ColType::Float;
+            break;
+        case 't':
+            t = ColType::Text;
+            break;
+        case 'd':
+            t = ColType::Date;
+            break;
+        case 's':
+            t = ColType::DateTime;
+            break;
+        case 'm':
+            t = ColType::Memo;
+            break;
+        case 'b':
+            t = ColType::Blob;
+            break;
+        case 'a':
+            t = ColType::AutoKey;
+            break;
+        default:
+            ADD_FAILURE() << "bad type " << item.toStdString();
         }
         const int width = type.mid(1).toInt();
         const auto m = rangeRe.match(name);
         if (m.hasMatch()) {
             for (int i = m.captured(2).toInt(); i <= m.captured(3).toInt(); ++i)
-                out.push_back({m.captured(1) + QString::number(i) + m.captured(4), t, width, upgrade});
+                out.push_back(
+                    {m.captured(1) + QString::number(i) + m.captured(4), t, width, upgrade});
         } else {
             out.push_back({name, t, width, upgrade});
         }
@@ -259,12 +270,16 @@ TEST_F(SchemaDbTest, LiveSchemaMatchesTheCatalogue)
                 SCOPED_TRACE(c->name.toStdString());
                 const QString type = q.text(1);
                 switch (c->type) {
-                case ColType::Integer: EXPECT_EQ(type, "integer"); break;
+                case ColType::Integer:
+                    EXPECT_EQ(type, "integer");
+                    break;
                 case ColType::AutoKey:
                     EXPECT_EQ(type, "integer");
                     EXPECT_EQ(q.text(3), "YES");
                     break;
-                case ColType::Float: EXPECT_EQ(type, "double precision"); break;
+                case ColType::Float:
+                    EXPECT_EQ(type, "double precision");
+                    break;
                 case ColType::Text:
                     if (c->width > 0) {
                         EXPECT_EQ(type, "character varying");
@@ -273,10 +288,18 @@ TEST_F(SchemaDbTest, LiveSchemaMatchesTheCatalogue)
                         EXPECT_EQ(type, "text");
                     }
                     break;
-                case ColType::Memo: EXPECT_EQ(type, "text"); break;
-                case ColType::Date: EXPECT_EQ(type, "date"); break;
-                case ColType::DateTime: EXPECT_EQ(type, "timestamp without time zone"); break;
-                case ColType::Blob: EXPECT_EQ(type, "bytea"); break;
+                case ColType::Memo:
+                    EXPECT_EQ(type, "text");
+                    break;
+                case ColType::Date:
+                    EXPECT_EQ(type, "date");
+                    break;
+                case ColType::DateTime:
+                    EXPECT_EQ(type, "timestamp without time zone");
+                    break;
+                case ColType::Blob:
+                    EXPECT_EQ(type, "bytea");
+                    break;
                 }
             }
             EXPECT_EQ(seen, int(t.columns.size()));
@@ -288,20 +311,64 @@ TEST_F(SchemaDbTest, LiveSchemaMatchesTheCatalogue)
                 SCOPED_TRACE(c->name.toStdString());
                 const QString type = q.text(1).toUpper();
                 switch (c->type) {
-                case ColType::Integer: EXPECT_EQ(type, "INTEGER"); break;
+                case ColType::Integer:
+                    EXPECT_EQ(type, "INTEGER");
+                    break;
                 case ColType::AutoKey:
                     EXPECT_EQ(type, "INTEGER");
                     EXPECT_EQ(q.text(2), "1");
                     break;
-                case ColType::Float: EXPECT_EQ(type, "REAL"); break;
-                case ColType::Blob: EXPECT_EQ(type, "BLOB"); break;
-                default: EXPECT_EQ(type, "TEXT"); break; // dates too: ISO text keeps its form
+                case ColType::Float:
+                    EXPECT_EQ(type, "REAL");
+                    break;
+                case ColType::Blob:
+                    EXPECT_EQ(type, "BLOB");
+                    break;
+                default:
+                    EXPECT_EQ(type, "TEXT");
+                    break; // dates too: ISO text keeps its form
                 }
             }
         }
     }
     for (const char *v : kViews)
         EXPECT_TRUE(present.contains(QString::fromUtf8(v).toLower())) << v;
+}
+
+// The pieces an upgrade uses on an older database: a missing table created whole, a missing
+// column added with the type the catalogue gives it.
+TEST_F(SchemaDbTest, UpgradePiecesBuildWhatTheCatalogueDescribes)
+{
+    const TableDef *sms = FindTableDef("SMS_Linker");
+    db->exec("drop table SMS_Linker");
+    CreateTableWithIndexes(*db, *sms);
+    QStringList expected;
+    for (const ColumnDef &c : sms->columns)
+        expected << c.name.toLower();
+    EXPECT_EQ(lower(db->columnNames("SMS_Linker")), expected);
+
+    db->exec("create table t_old (FItemID integer)");
+    TableDef old;
+    old.name = "t_old";
+    const TableDef *product = FindTableDef("cqproduct");
+    QStringList added = {"fitemid"};
+    for (const ColumnDef &c : product->columns) {
+        if (!c.addedByUpgrade)
+            continue;
+        db->exec(AddColumnSql(*db, old, c));
+        added << c.name.toLower();
+    }
+    const ColumnDef *fontName = FindTableDef("picxGridsetting")->column("FFONTNAME");
+    db->exec(AddColumnSql(*db, old, *fontName));
+    added << "ffontname";
+    EXPECT_EQ(lower(db->columnNames("t_old")), added);
+    // Widths hold on PostgreSQL; the default reaches rows written without the column.
+    db->exec("insert into t_old(FItemID, FTCL, FLOWESTPRICE) values (1, ?, ?)", {"12345", 2.5});
+    EXPECT_EQ(db->scalarText("select FFONTNAME from t_old"), "Tahoma");
+    EXPECT_EQ(db->scalarText("select FLOWESTPRICE from t_old"), "2.5");
+    if (db->isPg()) {
+        EXPECT_THROW(db->exec("update t_old set FTCL=?", {"12345678901"}), DbError);
+    }
 }
 
 TEST_F(DbTest, CreateDatabaseRefusesADatabaseThatHasTablesAndChangesNothing)
@@ -323,21 +390,23 @@ TEST_F(SchemaDbTest, BillKindsNumberTheirOwnBillsOnly)
         const char *table;
         const char *key;
     };
-    const Kind kinds[] = {{1, "cqstockbill", "FInterID"},     {2, "cqstockbill", "FInterID"},
-                          {102, "cqorderbill", "FInterID"},   {103, "cqsalebill", "FInterID"},
+    const Kind kinds[] = {{1, "cqstockbill", "FInterID"},      {2, "cqstockbill", "FInterID"},
+                          {102, "cqorderbill", "FInterID"},    {103, "cqsalebill", "FInterID"},
                           {104, "cqsaleshoukuan", "FInterID"}, {105, "cqsalebill", "FInterID"},
-                          {150, "piperfinance", "FItemID"},   {151, "piperfinance", "FItemID"}};
+                          {150, "piperfinance", "FItemID"},    {151, "piperfinance", "FItemID"}};
 
     // Two bills of each kind, the later one numbered "B-2"; kinds that share a table differ by
     // ftype, and a bill of the other kind comes last so a careless statement would pick it.
     auto line = [&](const char *table, int id, int ftype, const QString &no) {
         const QString t = QString::fromLatin1(table);
         if (t == "piperfinance")
-            db->exec("insert into piperfinance(FItemID,ftype,fbillno) values (?,?,?)", {id, ftype, no});
+            db->exec("insert into piperfinance(FItemID,ftype,fbillno) values (?,?,?)",
+                     {id, ftype, no});
         else if (t == "cqorderbill")
             db->exec("insert into cqorderbill(FInterID,FEntryID,fbillno) values (?,1,?)", {id, no});
         else if (t == "cqsaleshoukuan")
-            db->exec("insert into cqsaleshoukuan(FInterID,ftype,fbillno) values (?,?,?)", {id, ftype, no});
+            db->exec("insert into cqsaleshoukuan(FInterID,ftype,fbillno) values (?,?,?)",
+                     {id, ftype, no});
         else
             db->exec("insert into " + t + "(FInterID,FEntryID,ftype,fbillno) values (?,1,?,?)",
                      {id, ftype, no});
@@ -371,8 +440,8 @@ TEST_F(SchemaDbTest, BillKindsNumberTheirOwnBillsOnly)
         const QString prefix = q.text("FPrefix");
         const QString key = db->scalarText(sql + " and FBillNo like ?", {prefix + "%"});
         ASSERT_FALSE(key.isEmpty()) << sql.toStdString();
-        const QString no = db->scalarText("select FBillNo from " + QString::fromLatin1(k.table)
-                                              + " where " + QString::fromLatin1(k.key) + "=?",
+        const QString no = db->scalarText("select FBillNo from " + QString::fromLatin1(k.table) +
+                                              " where " + QString::fromLatin1(k.key) + "=?",
                                           {key});
         EXPECT_EQ(no, prefix + "2") << sql.toStdString();
         // Nothing of this period yet: an empty key, not an error.
@@ -387,18 +456,44 @@ TEST_F(SchemaDbTest, BillKindsNumberTheirOwnBillsOnly)
 TEST_F(SchemaDbTest, ModuleTreeOffersEveryCheckedPermission)
 {
     // Module number and the action codes the program checks.
-    const std::pair<int, const char *> checked[] = {
-        {1000, "10 11 12 13"}, {1003, "10 11 12 13"}, {1005, "10 11 12 13"},
-        {1008, "10 11 12 13"}, {1009, "10 11 12 13"}, {1010, "10 11 12"},
-        {1013, "10 11 12 13"}, {1101, "10 11 12 13 14 15"},
-        {1102, "10 11 12 13 14 15 16 17 18 19"},    {1103, "10 11 12 13 14 15"},
-        {1104, "10 11 12 13 14 15"}, {1105, "10 13"}, {1150, "10 13"}, {1151, "10 13"},
-        {1152, "10 13"}, {1153, "10 13"}, {1154, "10 13"}, {1155, "10 13"}, {1156, "10 13"},
-        {1157, "10 13"}, {1158, "10 13"}, {1161, "10 13"}, {1162, "10 13"}, {1163, "10 13"},
-        {1300, "10 11 12 13 14 15"}, {1301, "10 11 12 13 14 15"}, {1307, "10"},
-        {1350, "10 13"}, {1351, "10 13"}, {1352, "10 13"}, {1353, "10 13"},
-        {1600, "10 11 12 13 14 15"}, {1601, "10 11 12 13 14 15"}, {1650, "10 13"},
-        {1651, "10"}, {1652, "10"}, {1702, "10 11 12 13"}, {1800, "10 17 18"}};
+    const std::pair<int, const char *> checked[] = {{1000, "10 11 12 13"},
+                                                    {1003, "10 11 12 13"},
+                                                    {1005, "10 11 12 13"},
+                                                    {1008, "10 11 12 13"},
+                                                    {1009, "10 11 12 13"},
+                                                    {1010, "10 11 12"},
+                                                    {1013, "10 11 12 13"},
+                                                    {1101, "10 11 12 13 14 15"},
+                                                    {1102, "10 11 12 13 14 15 16 17 18 19"},
+                                                    {1103, "10 11 12 13 14 15"},
+                                                    {1104, "10 11 12 13 14 15"},
+                                                    {1105, "10 13"},
+                                                    {1150, "10 13"},
+                                                    {1151, "10 13"},
+                                                    {1152, "10 13"},
+                                                    {1153, "10 13"},
+                                                    {1154, "10 13"},
+                                                    {1155, "10 13"},
+                                                    {1156, "10 13"},
+                                                    {1157, "10 13"},
+                                                    {1158, "10 13"},
+                                                    {1161, "10 13"},
+                                                    {1162, "10 13"},
+                                                    {1163, "10 13"},
+                                                    {1300, "10 11 12 13 14 15"},
+                                                    {1301, "10 11 12 13 14 15"},
+                                                    {1307, "10"},
+                                                    {1350, "10 13"},
+                                                    {1351, "10 13"},
+                                                    {1352, "10 13"},
+                                                    {1353, "10 13"},
+                                                    {1600, "10 11 12 13 14 15"},
+                                                    {1601, "10 11 12 13 14 15"},
+                                                    {1650, "10 13"},
+                                                    {1651, "10"},
+                                                    {1652, "10"},
+                                                    {1702, "10 11 12 13"},
+                                                    {1800, "10 17 18"}};
     for (const auto &[module, codes] : checked) {
         SCOPED_TRACE(module);
         // A module hangs under a top node of the tree.
@@ -470,8 +565,8 @@ TEST_F(SchemaDbTest, FirstAdministratorCompanyAndHintsShip)
 
 TEST_F(SchemaDbTest, UserNamesAreUniqueIgnoringCaseAndPasswordsTakeArgon2Strings)
 {
-    const QString argon = "$argon2id$v=19$m=65536,t=2,p=1$" + QString(22, 'a') + "$"
-                          + QString(43, 'b');
+    const QString argon =
+        "$argon2id$v=19$m=65536,t=2,p=1$" + QString(22, 'a') + "$" + QString(43, 'b');
     db->exec("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
              "values ('002','Lee',?,1,0)",
              {argon});
@@ -490,8 +585,8 @@ TEST_F(SchemaDbTest, ASecondLineWithTheSameIdAndLineNumberIsRefused)
                             "cqstockbillWJ"};
     for (const char *t : tables) {
         SCOPED_TRACE(t);
-        const QString ins = "insert into " + QString::fromLatin1(t)
-                            + "(FInterID,FEntryID,fbillno) values (?,?,?)";
+        const QString ins =
+            "insert into " + QString::fromLatin1(t) + "(FInterID,FEntryID,fbillno) values (?,?,?)";
         db->exec(ins, {7, 1, "A"});
         db->exec(ins, {7, 2, "A"});
         db->exec(ins, {8, 1, "B"});
@@ -512,7 +607,8 @@ TEST_F(SchemaDbTest, MasterAndAdministrativeKeysAreUnique)
         {"cqunit", "insert into cqunit(FItemID,FName) values (1,'a')"},
         {"cqcwaccount", "insert into cqcwaccount(FItemID,FACCOUNT) values (1,'a')"},
         {"cqprintpara", "insert into cqprintpara(FItemID,FName) values (1,'a')"},
-        {"cq_UserPermission", "insert into cq_UserPermission(FUserID,FPermissionID) values (2,110210)"},
+        {"cq_UserPermission",
+         "insert into cq_UserPermission(FUserID,FPermissionID) values (2,110210)"},
         {"SMS_Linker", "insert into SMS_Linker(FItemID,Fname) values (1,'a')"},
         {"cqStockBillType", "insert into cqStockBillType(FTypeID,FName) values (103,'x')"},
         {"cq_Module", "insert into cq_Module(FModuleID,FName) values (1102,'x')"}};
@@ -547,7 +643,8 @@ TEST_F(SchemaDbTest, MemberRowAfterExplicitClassKeyGetsAFreshKey)
         tx.commit();
         EXPECT_EQ(classKey, first + 1);
         EXPECT_EQ(member, classKey + 1);
-        EXPECT_EQ(db->scalarText("select fname from " + t + " where FItemID=?", {member}), "member");
+        EXPECT_EQ(db->scalarText("select fname from " + t + " where FItemID=?", {member}),
+                  "member");
     }
     // Only automatic keys of the catalogue are accepted: names never come from elsewhere.
     EXPECT_THROW(ResyncIdentity(*db, "picuslink", "fname"), DbError);
@@ -621,11 +718,11 @@ protected:
         SchemaDbTest::SetUp();
         // A return of two lines (stored negative) and a delivery note of another id.
         for (int line = 1; line <= 2; ++line)
-            db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,fxinghao,"
-                     "fguige,fqty,fprice,famount,FZhekouAmount,FBillStatus) "
-                     "values (5,?,2,'TH-1','2024-01-02','张三',?,?,?,2.5,?,0,'未打印')",
-                     {line, QString("P%1").arg(line), QString("G%1").arg(line), -line * 2,
-                      -line * 5.0});
+            db->exec(
+                "insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,fxinghao,"
+                "fguige,fqty,fprice,famount,FZhekouAmount,FBillStatus) "
+                "values (5,?,2,'TH-1','2024-01-02','张三',?,?,?,2.5,?,0,'未打印')",
+                {line, QString("P%1").arg(line), QString("G%1").arg(line), -line * 2, -line * 5.0});
         db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fqty,fprice,famount) "
                  "values (6,1,1,'XS-1',1,1,1)");
         db->exec("insert into cqorderbill(FInterID,FEntryID,fbillno,FDate,fcs,fqty,fprice,famount) "
@@ -641,8 +738,8 @@ protected:
     // All rows of a bill from a view, as the print run opens it.
     std::vector<std::map<QString, QString>> rows(const QString &view, int id, bool ordered)
     {
-        Query q = db->query("select * from " + view + " where 单据内码=?"
-                                + (ordered ? QString(" order by 序号") : QString()),
+        Query q = db->query("select * from " + view + " where 单据内码=?" +
+                                (ordered ? QString(" order by 序号") : QString()),
                             {id});
         std::vector<std::map<QString, QString>> out;
         while (q.next()) {
@@ -672,8 +769,8 @@ TEST_F(PrintViews, SaleBillViewsGiveTheLinesInOrderWithTheirVariants)
     EXPECT_EQ(all[1].at("单价"), "2.5");
 
     // The label print picks one line.
-    Query label = db->query("select '1' as ToWho,规格 from pntSaleBill where 单据内码=? and 序号=?",
-                            {5, 2});
+    Query label =
+        db->query("select '1' as ToWho,规格 from pntSaleBill where 单据内码=? and 序号=?", {5, 2});
     ASSERT_TRUE(label.next());
     EXPECT_EQ(label.text("规格"), "G2");
 

@@ -16,7 +16,8 @@ protected:
     void SetUp() override
     {
         SchemaDbTest::SetUp();
-        for (const char *t : {"cqproductclass", "cq_doc_doc_class", "cq_Module", "picuslink", "piperlink"})
+        for (const char *t :
+             {"cqproductclass", "cq_doc_doc_class", "cq_Module", "picuslink", "piperlink"})
             db->exec(QStringLiteral("delete from ") + QLatin1String(t));
     }
 

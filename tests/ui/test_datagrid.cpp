@@ -1,6 +1,7 @@
 // The grid widget itself: cells by (column, row), columns that carry their settings when
 // dragged, the footer, sorting, keyboard editing and the editing hooks the bill editors use.
 
+#include "base/Numbers.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 
@@ -108,6 +109,68 @@ TEST(DataGrid, CellsCaptionsAndRowNumbersAreAddressedByColumnAndRow)
     EXPECT_EQ(g.model()->rowCount(), 1);
 }
 
+TEST(DataGrid, CellNumbersReadAsTheTolerantReaderReadsThem)
+{
+    const QStringList texts{"",
+                            " ",
+                            "0",
+                            "10",
+                            " 10 ",
+                            "-3",
+                            "+4",
+                            "1,234.50",
+                            "1,2,3",
+                            ",",
+                            ".5",
+                            "5.",
+                            "1e3",
+                            "5e-3",
+                            "+",
+                            "-",
+                            "+-5",
+                            "--5",
+                            "1-2",
+                            "1.2.3",
+                            "abc",
+                            "12a",
+                            "inf",
+                            "nan",
+                            "\t7\t",
+                            "０１",
+                            "1 234",
+                            "1e999",
+                            "007",
+                            "-0",
+                            "99999999999999999999"};
+    for (const QString &t : texts) {
+        bool fast = false;
+        bool slow = false;
+        const double a = GridCellNumber(t, &fast);
+        const double b = StrToNum(t, &slow);
+        EXPECT_EQ(fast, slow) << t.toStdString();
+        if (fast && slow) {
+            EXPECT_DOUBLE_EQ(a, b) << t.toStdString();
+        }
+    }
+}
+
+TEST(DataGrid, AFillThatFailsHalfwayStillLeavesAPaintingGrid)
+{
+    Fixture f(2, 1);
+    DataGrid &g = f.grid;
+    try {
+        DataGrid::UpdateScope update(g);
+        g.setRowCount(50);
+        g.setCells(1, 40, "written before the error");
+        throw std::runtime_error("the query failed");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_TRUE(g.updatesEnabled());
+    EXPECT_EQ(g.model()->rowCount(), 49); // the view knows of the rows written so far
+    EXPECT_EQ(g.model()->data(g.model()->index(39, 0), Qt::DisplayRole).toString(),
+              "written before the error");
+}
+
 TEST(DataGrid, ADraggedColumnTakesItsCellsSettingsAndWidthAlong)
 {
     Fixture f(3, 2);
@@ -147,7 +210,10 @@ TEST(DataGrid, TheFooterIsTheLastRowAndStaysBelowTheData)
     DataGrid &g = f.grid;
     g.setRowCount(1000 + 2);
     for (int r = 1; r <= 1000; ++r)
-        g.setCells(1, r, r == 1 ? QStringLiteral("1,234.50") : r == 2 ? QString() : QStringLiteral("10"));
+        g.setCells(1, r,
+                   r == 1   ? QStringLiteral("1,234.50")
+                   : r == 2 ? QString()
+                            : QStringLiteral("10"));
     g.setFooterVisible(true);
     EXPECT_EQ(g.footerRow(), 1001);
     EXPECT_EQ(g.lastDataRow(), 1000);
@@ -407,7 +473,8 @@ TEST(DataGrid, TheDropDownFollowsTheTypedTextAndKeepsThePick)
             g.openDropDown();
     });
     int picked = -2;
-    QObject::connect(&g, &DataGrid::editingDone, &g, [&](int, int) { picked = g.dropDownSelectedItem(); });
+    QObject::connect(&g, &DataGrid::editingDone, &g,
+                     [&](int, int) { picked = g.dropDownSelectedItem(); });
 
     g.setCurrentCell(1, 1);
     type(g, "ab");

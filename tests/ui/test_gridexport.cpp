@@ -70,7 +70,8 @@ Workbook readWorkbook(const QString &path)
     {
         QXmlStreamReader x(readEntry(z, "xl/workbook.xml"));
         while (!x.atEnd())
-            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("sheet"))
+            if (x.readNext() == QXmlStreamReader::StartElement &&
+                x.name() == QLatin1String("sheet"))
                 wb.sheets << x.attributes().value("name").toString();
     }
     QXmlStreamReader x(readEntry(z, "xl/worksheets/sheet1.xml"));
@@ -174,7 +175,8 @@ TEST_F(GridExportTest, TheSaveDialogProposesTheSheetNameAndCancelWritesNothing)
     EXPECT_EQ(ExportGridToExcel(grid, {"", "客户:清单/2024"}), ExportResult::Cancelled);
     ASSERT_EQ(dialogs.titles(), QStringList{"保存"});
     EXPECT_EQ(dialogs.dirs().value(0), folder.path() + "客户_清单_2024");
-    EXPECT_TRUE(QDir(folder.path()).entryList({"*.xlsx", ".*xlsx"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(folder.path()).entryList({"*.xlsx", ".*xlsx"}, QDir::Files | QDir::Hidden).isEmpty());
 
     dialogs.answer(path("list"));
     EXPECT_EQ(ExportGridToExcel(grid, {"  ", ""}), ExportResult::Written);
@@ -190,7 +192,8 @@ TEST_F(GridExportTest, FileNamesGetTheWorkbookExtensionOnce)
         QString typed;
         QString written;
     };
-    const Case cases[] = {{"a", "a.xlsx"}, {"b.XLSX", "b.XLSX"}, {"c.xlsx", "c.xlsx"}, {"d.xls", "d.xls.xlsx"}};
+    const Case cases[] = {
+        {"a", "a.xlsx"}, {"b.XLSX", "b.XLSX"}, {"c.xlsx", "c.xlsx"}, {"d.xls", "d.xls.xlsx"}};
     for (const Case &c : cases) {
         EXPECT_EQ(ExportGridToExcel(grid, {path(c.typed), "x"}), ExportResult::Written) << c.typed;
         EXPECT_TRUE(QFile::exists(path(c.written))) << c.typed;

@@ -51,17 +51,19 @@ protected:
 
     int storedIndex(const QString &field)
     {
-        return db->scalar(QStringLiteral("select findex from picxGridsetting where ftablename=? "
-                                         "and ffieldname=?"),
-                          {kKey, field})
+        return db
+            ->scalar(QStringLiteral("select findex from picxGridsetting where ftablename=? "
+                                    "and ffieldname=?"),
+                     {kKey, field})
             .toInt();
     }
 
     int storedWidth(const QString &field)
     {
-        return db->scalar(QStringLiteral("select fwidth from picxGridsetting where ftablename=? "
-                                         "and ffieldname=?"),
-                          {kKey, field})
+        return db
+            ->scalar(QStringLiteral("select fwidth from picxGridsetting where ftablename=? "
+                                    "and ffieldname=?"),
+                     {kKey, field})
             .toInt();
     }
 
@@ -202,11 +204,11 @@ TEST_F(GridLayoutTest, ColumnTotalsUseTheMaskOfTheirKindAndLeaveTheFooterOut)
         QString expected;
     };
     const Case cases[] = {
-        {3, true, "1,244.50"},     // the footer row's 5000 is not added
-        {3, false, "6,244.50"},    // without a footer the last row is data
-        {1, true, "1244.500"},     // quantity mask
-        {2, true, "1244.5000"},    // price mask
-        {4, true, "1244.5"},       // an empty mask writes the number plainly
+        {3, true, "1,244.50"},  // the footer row's 5000 is not added
+        {3, false, "6,244.50"}, // without a footer the last row is data
+        {1, true, "1244.500"},  // quantity mask
+        {2, true, "1244.5000"}, // price mask
+        {4, true, "1244.5"},    // an empty mask writes the number plainly
     };
     for (const Case &c : cases) {
         g.setFooterVisible(c.footer);
@@ -269,10 +271,12 @@ TEST_F(GridLayoutTest, TheCompanyTweakRunsOnlyForTheConfiguredCompany)
     TempProgramFolder folder;
     addRow({"FDESCRIPTION", "备注", 80, 30, 0, 0, 30}, "cqsalebill");
     auto editor = [&] {
-        return db->scalarText("select FEDITORTYPE from picxGridsetting where ftablename='cqsalebill' "
-                              "and FCOLID=30");
+        return db->scalarText(
+            "select FEDITORTYPE from picxGridsetting where ftablename='cqsalebill' "
+            "and FCOLID=30");
     };
-    db->exec("update picxGridsetting set FEDITORTYPE='' where ftablename='cqsalebill' and FCOLID=30");
+    db->exec(
+        "update picxGridsetting set FEDITORTYPE='' where ftablename='cqsalebill' and FCOLID=30");
 
     // Nothing configured: nothing happens, whatever the company.
     SysParas.COMPANYNAME = "";
