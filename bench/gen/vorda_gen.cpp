@@ -152,8 +152,8 @@ QJsonValue jsonOf(const QVariant &v)
 //
 // SQLite: one statement per document ("insert … select <header>, v.* from (values <line>, …) v"),
 // one prepared statement per line count. PostgreSQL, where every statement costs a parse on the
-// server: the lines of many documents travel as one bound JSON text, unpacked by
-// json_to_recordset.
+// server: the lines of many documents travel as one bound JSON text (an array of rows, each an
+// array of values), unpacked by jsonb_array_elements.
 //
 // Line entries are bound columns ("fqty"), columns taken from the line's product
 // ("fbianma=FBianma", joined on the bound "@FModelID"), or the key of that join.
@@ -167,8 +167,6 @@ public:
                 joinKey_ = spec.mid(1);
             else if (spec.contains('='))
                 fromProduct_ << spec;
-            else
-                bound_ << spec;
         }
     }
 
@@ -277,13 +275,12 @@ private:
     {
         if (json_)
             return *json_;
-        // Rows are JSON arrays; json_populate needs objects, so the array is unpacked
-        // positionally.
+        // Each row is an array of the bound values in binding order.
         const QStringList names = boundNames();
         QStringList select, columns;
         for (int i = 0; i < names.size(); ++i) {
             const QString &c = names[i];
-            const QString e = QStringLiteral("(r->>%1)").arg(i);
+            const QString e = QStringLiteral("(j->>%1)").arg(i);
             if (c == joinKey_ && !head_.contains(c))
                 continue;
             columns << c;
@@ -293,8 +290,8 @@ private:
         const int keyIndex = int(names.indexOf(joinKey_));
         const QString sql =
             "insert into " + table_ + "(" + columns.join(',') + ") select " + select.join(',') +
-            " from json_array_elements(cast(? as json)) r" +
-            joinSql(typed(db_, "cqproduct", joinKey_, QStringLiteral("(r->>%1)").arg(keyIndex)));
+            " from jsonb_array_elements(cast(? as jsonb)) r(j)" +
+            joinSql(typed(db_, "cqproduct", joinKey_, QStringLiteral("(j->>%1)").arg(keyIndex)));
         json_ = std::make_unique<QSqlQuery>(db_.handle());
         if (!json_->prepare(sql))
             throw DbError(sql.left(300), json_->lastError().text());
@@ -303,7 +300,7 @@ private:
 
     Db &db_;
     QString table_;
-    QStringList head_, line_, bound_, fromProduct_;
+    QStringList head_, line_, fromProduct_;
     QString joinKey_;
     std::map<int, std::unique_ptr<QSqlQuery>> stmts_;
     std::unique_ptr<QSqlQuery> json_;
@@ -325,14 +322,15 @@ public:
         if (db.isPg()) {
             // Many bills at once: (id, ftype, bill number, memo, status, sale id) per bill.
             auto f = [&](const QString &col, int i) {
-                return typed(db, "cqstockbill", col, QStringLiteral("(m->>%1)").arg(i));
+                return typed(db, "cqstockbill", col, QStringLiteral("(k->>%1)").arg(i));
             };
             sql = columns + f("FInterID", 0) + ",s.FEntryID," + f("ftype", 1) + "," +
                   f("fbillno", 2) + ",s.FDate,'',s.fstock,s.fzhidan," + f("fmemo", 3) + "," +
                   f("FBillStatus", 4) +
                   ",s.fbianma,s.fname,s.fxinghao,s.fguige,s.funit,-s.fqty,s.fprice,-s.famount,"
                   "-s.FWeight,s.FInterID,s.FEntryID,s.FInterID "
-                  "from json_array_elements(cast(? as json)) m join cqsalebill s on s.FInterID=" +
+                  "from jsonb_array_elements(cast(? as jsonb)) m(k) join cqsalebill s on "
+                  "s.FInterID=" +
                   f("FInterID", 5);
         } else {
             auto t = [&](const QString &col) { return typed(db, "cqstockbill", col, "?"); };
@@ -1200,12 +1198,13 @@ int main(int argc, char **argv)
         out().flush();
 
         // The bulk tables load faster without their secondary indexes; they are built once at
-        // the end from the sorted data. The unique keys stay: the generated stock bills are read
-        // back from the sale lines by them.
+        // the end from the sorted data. The unique keys stay: the generated stock bills find
+        // their sale lines by them.
+        auto secondary = [](const IndexDef &ix) { return !ix.unique; };
         const QStringList bulkTables = {"cqsalebill", "cqstockbill", "cqorderbill"};
         for (const QString &name : bulkTables)
             for (const IndexDef &ix : FindTableDef(name)->indexes)
-                if (!ix.unique)
+                if (secondary(ix))
                     db->exec("drop index " + ix.name);
         Generator(*db, years, seed, end).run();
         const qint64 generated = timer.elapsed();
@@ -1215,7 +1214,7 @@ int main(int argc, char **argv)
             for (const QString &name : bulkTables) {
                 const TableDef *t = FindTableDef(name);
                 for (const IndexDef &ix : t->indexes)
-                    if (!ix.unique)
+                    if (secondary(ix))
                         db->exec(CreateIndexSql(*t, ix));
             }
             tx.commit();

@@ -11,8 +11,12 @@ constexpr std::nullopt_t kNone = std::nullopt;
 FunctionDef row(const char *handler, const char *caption, std::optional<int> permission,
                 OpenWay way, const char *formClass, const QString &log)
 {
-    return FunctionDef{QString::fromUtf8(handler), QString::fromUtf8(caption), permission, way,
-                       QString::fromUtf8(formClass), log};
+    return FunctionDef{QString::fromUtf8(handler),
+                       QString::fromUtf8(caption),
+                       permission,
+                       way,
+                       QString::fromUtf8(formClass),
+                       log};
 }
 
 std::vector<FunctionDef> buildTable()
@@ -26,8 +30,7 @@ std::vector<FunctionDef> buildTable()
         row("btnX5", "对 账 单", 110510, W::Mdi, "TfrmRptSale11", kReport),
         row("btnX6", "短信群发", 180010, W::Mdi, "TfrmSMS", kEnter),
         row("btnX10", "批量打印", 110213, W::DialogLogBefore, "TfrmSaleBatch", kEnter),
-        row("btnX11", "批量签回", 110219, W::DialogLogBefore, "TfrmSaleBatchUpdateStatus",
-            kEnter),
+        row("btnX11", "批量签回", 110219, W::DialogLogBefore, "TfrmSaleBatchUpdateStatus", kEnter),
         row("btnF1", "销售收款", 110410, W::Editor, "TfrmSaleShoukuan", kEnter),
         row("btnF2", "收 入 单", 160010, W::Editor, "TfrmShouRuDan", kEnter),
         row("btnF3", "支 出 单", 160110, W::Editor, "TfrmZhiChuDan", kEnter),
@@ -97,9 +100,9 @@ const std::vector<MenuButtonLink> &MenuButtonLinks()
     static const std::vector<MenuButtonLink> links = [] {
         std::vector<MenuButtonLink> v;
         const char *pairs[][2] = {
-            {"N5", "btnX2"},   {"N4", "btnX1"},   {"N6", "btnX3"},       {"N7", "btnX4"},
-            {"N13", "btnX5"},  {"N9", "btnF1"},   {"N10", "btnF2"},      {"N11", "btnF3"},
-            {"N12", "btnF4"},  {"N19", "btnS1"},  {"N20", "btnS2"},      {"N21", "btnS11"},
+            {"N5", "btnX2"},   {"N4", "btnX1"},     {"N6", "btnX3"},     {"N7", "btnX4"},
+            {"N13", "btnX5"},  {"N9", "btnF1"},     {"N10", "btnF2"},    {"N11", "btnF3"},
+            {"N12", "btnF4"},  {"N19", "btnS1"},    {"N20", "btnS2"},    {"N21", "btnS11"},
             {"N23", "btnS10"}, {"mniN13", "btnB1"}, {"mniN14", "btnB2"}, {"mniN15", "btnB3"},
         };
         for (const auto &p : pairs)

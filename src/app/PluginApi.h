@@ -47,8 +47,7 @@ extern "C" {
 #endif
 
 typedef const char16_t *(*VordaGetCaptionFn)(void *app);
-typedef void (*VordaShowDLLFormFn)(void *app, const char16_t *caption,
-                                   const char16_t *connection);
+typedef void (*VordaShowDLLFormFn)(void *app, const char16_t *caption, const char16_t *connection);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QSet>
 
 namespace vorda {
 
@@ -13,12 +14,17 @@ const char16_t *textOrNull(const QString &text)
     return text.isEmpty() ? nullptr : reinterpret_cast<const char16_t *>(text.utf16());
 }
 
-void findFilesInto(const QString &folder, const QString &pattern, QStringList &list)
+void findFilesInto(const QString &folder, const QString &pattern, QStringList &list,
+                   QSet<QString> &visited)
 {
+    // A link back up the tree must not make the search endless.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (visited.contains(canonical))
+        return;
+    visited.insert(canonical);
     const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::Name);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     QStringList subfolders;
     for (const QFileInfo &entry : entries) {
         if (entry.fileName().startsWith(QLatin1Char('.')))
@@ -29,7 +35,7 @@ void findFilesInto(const QString &folder, const QString &pattern, QStringList &l
             list << entry.absoluteFilePath();
     }
     for (const QString &sub : subfolders)
-        findFilesInto(sub, pattern, list);
+        findFilesInto(sub, pattern, list, visited);
 }
 
 } // namespace
@@ -53,8 +59,9 @@ QString PluginHost::libraryPattern()
 QStringList PluginHost::FindFiles(const QString &folder, const QString &pattern)
 {
     QStringList list;
+    QSet<QString> visited;
     if (QFileInfo(folder).isDir())
-        findFilesInto(folder, pattern, list);
+        findFilesInto(folder, pattern, list, visited);
     return list;
 }
 

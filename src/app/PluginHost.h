@@ -16,10 +16,10 @@ namespace vorda {
 
 // One loaded plugin.
 struct TExtPlugin {
-    QString sCaption;                     // the caption GetCaption gave
-    QString path;                         // the library file
-    std::shared_ptr<QLibrary> library;    // kept loaded until UnloadPlugins
-    VordaShowDLLFormFn pCall = nullptr;   // ShowDLLForm
+    QString sCaption;                   // the caption GetCaption gave
+    QString path;                       // the library file
+    std::shared_ptr<QLibrary> library;  // kept loaded until UnloadPlugins
+    VordaShowDLLFormFn pCall = nullptr; // ShowDLLForm
 };
 
 // A library that was found but not taken, with the reason in the user's words.

@@ -77,14 +77,19 @@ bool SingleInstance::tryListen()
     return true;
 }
 
-SingleInstance::Role SingleInstance::askRunning(int timeoutMs)
+SingleInstance::Role SingleInstance::askRunning(const QString &programFolder, int timeoutMs)
+{
+    return askByName(serverName(programFolder), timeoutMs);
+}
+
+SingleInstance::Role SingleInstance::askByName(const QString &name, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
 #ifdef Q_OS_LINUX
     socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
 #endif
-    socket.connectToServer(name_);
+    socket.connectToServer(name);
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return Role::Primary; // nobody listens after all
     socket.write(kActivate);
@@ -107,11 +112,11 @@ SingleInstance::Role SingleInstance::start(int timeoutMs)
             trace(QStringLiteral("primary"));
             return Role::Primary;
         }
-        const Role role = askRunning(int(qMax<qint64>(deadline.remainingTime(), 1)));
+        const Role role = askByName(name_, int(qMax<qint64>(deadline.remainingTime(), 1)));
         if (role != Role::Primary)
             return role;
-        // The name was taken but nobody answered the connection: the running program is
-        // ending right now. Try again to take its place, within the same bounded time.
+            // The name was taken but nobody answered the connection: the running program is
+            // ending right now. Try again to take its place, within the same bounded time.
 #ifndef Q_OS_LINUX
         QLocalServer::removeServer(name_);
 #endif

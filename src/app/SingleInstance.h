@@ -46,10 +46,15 @@ public:
     // The local socket name for a program folder.
     static QString serverName(const QString &programFolder);
 
+    // Asks the program running in programFolder to come to the front, without becoming the
+    // running program when there is none. Secondary: it answered (its event loop runs);
+    // NoAnswer: it did not answer in time; Primary: no program runs there.
+    static Role askRunning(const QString &programFolder, int timeoutMs);
+
 private:
     void onNewConnection();
     bool tryListen();
-    Role askRunning(int timeoutMs);
+    static Role askByName(const QString &name, int timeoutMs);
     void trace(const QString &line) const;
 
     QString name_;

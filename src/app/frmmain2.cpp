@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -42,8 +43,8 @@ const char *const kMakerPage = "https://www.vorda.example/";
 
 bool carriesHelpKeyword(const QWidget *w)
 {
-    return w && w->property(kHelpKeywordProperty).toString().trimmed()
-                    == QLatin1String(kHelpKeyword);
+    return w &&
+           w->property(kHelpKeywordProperty).toString().trimmed() == QLatin1String(kHelpKeyword);
 }
 
 void markProgramWindow(QWidget *w)
@@ -79,13 +80,13 @@ QLabel *picture(const char *name, QSize size, QWidget *parent)
     return l;
 }
 
-// Text as it appears on a menu item: "&" marks the access key.
-struct ItemSpec {
+// The nine skins of the skin menu: item name and caption.
+struct SkinItem {
     const char *name;
     const char *text;
 };
 
-const ItemSpec kSkinItems[] = {
+const SkinItem kSkinItems[] = {
     {"skin01", "银装素裹"}, {"skin02", "蓝色妖娆"}, {"skin03", "现代节奏"},
     {"skin04", "田野风光"}, {"skin05", "钢铁战士"}, {"skin06", "绿色快车"},
     {"skin07", "蓝色情调"}, {"skin08", "蔚蓝天空"}, {"skin09", "略施粉黛"},
@@ -338,7 +339,7 @@ void TfrmMain2::buildMenus()
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
 
-    auto menu = [this](QWidget *parentMenu, const char *name, const char *text) {
+    auto menu = [](QWidget *parentMenu, const char *name, const char *text) {
         auto *m = new QMenu(QString::fromUtf8(text), parentMenu);
         m->setObjectName(QString::fromLatin1(name));
         m->menuAction()->setObjectName(QString::fromLatin1(name));
@@ -347,7 +348,6 @@ void TfrmMain2::buildMenus()
             b->addMenu(m);
         else
             static_cast<QMenu *>(parentMenu)->addMenu(m);
-        (void)this;
         return m;
     };
     auto item = [](QMenu *m, const char *name, const QString &text) {
@@ -400,7 +400,7 @@ void TfrmMain2::buildMenus()
     own(nsys, "N18", "显示/隐藏左侧功能栏", &TfrmMain2::N18Click);
     nsys->addSeparator();
     QMenu *npifu = menu(nsys, "npifu", "界面皮肤");
-    for (const ItemSpec &skin : kSkinItems)
+    for (const SkinItem &skin : kSkinItems)
         action(npifu, skin.name, skin.text);
     nsys->addSeparator();
     QMenu *mini = menu(nsys, "mini", "数据初始化");
@@ -446,7 +446,6 @@ void TfrmMain2::buildMenus()
     QAction *closeWindow =
         own(nwindows, "NCLOSEWINDOWS", "关闭当前窗口", &TfrmMain2::NCLOSEWINDOWSClick);
     closeWindow->setShortcut(QKeySequence(Qt::Key_F12));
-    closeWindow->setShortcutContext(Qt::ApplicationShortcut);
     nwindows->addSeparator();
     own(nwindows, "mshowstautsbar", "显示/隐藏状态栏", &TfrmMain2::mshowstautsbarClick);
     connect(nwindows, &QMenu::aboutToShow, this, &TfrmMain2::fillWindowList);
@@ -562,8 +561,7 @@ bool TfrmMain2::StartAfterLogin()
         statusPanels_[1]->setFixedWidth(0);
         showPicture(AP2, SysParas.SHOWPHOTO, QStringLiteral("11.PNG"));
         showPicture(ilogo, SysParas.SHOWMAINLOGO, QStringLiteral("mainlogo.PNG"));
-        SB->setVisible(ReadIniString(IniKeys::FormShowStatusBar).trimmed()
-                       == QLatin1String("1"));
+        SB->setVisible(ReadIniString(IniKeys::FormShowStatusBar).trimmed() == QLatin1String("1"));
     });
     return true;
 }
@@ -587,18 +585,35 @@ void TfrmMain2::showGroup(QFrame *panel)
     PMAIN->raise();
     for (const auto &[name, p] : groupPanels_)
         p->setVisible(p == panel);
-    const std::pair<QToolButton *, QFrame *> buttons[] = {
-        {btnsale, PSALE}, {btnfinance, PFINANCE}, {btnstock, PSTOCK},
-        {btnsystem, PSYSTEM}, {btnreport, PREPORT}};
+    const std::pair<QToolButton *, QFrame *> buttons[] = {{btnsale, PSALE},
+                                                          {btnfinance, PFINANCE},
+                                                          {btnstock, PSTOCK},
+                                                          {btnsystem, PSYSTEM},
+                                                          {btnreport, PREPORT}};
     for (const auto &[button, p] : buttons)
         button->setChecked(p == panel);
 }
 
-void TfrmMain2::btnsaleClick() { showGroup(PSALE); }
-void TfrmMain2::btnfinanceClick() { showGroup(PFINANCE); }
-void TfrmMain2::btnstockClick() { showGroup(PSTOCK); }
-void TfrmMain2::btnsystemClick() { showGroup(PSYSTEM); }
-void TfrmMain2::btnreportClick() { showGroup(PREPORT); }
+void TfrmMain2::btnsaleClick()
+{
+    showGroup(PSALE);
+}
+void TfrmMain2::btnfinanceClick()
+{
+    showGroup(PFINANCE);
+}
+void TfrmMain2::btnstockClick()
+{
+    showGroup(PSTOCK);
+}
+void TfrmMain2::btnsystemClick()
+{
+    showGroup(PSYSTEM);
+}
+void TfrmMain2::btnreportClick()
+{
+    showGroup(PREPORT);
+}
 
 void TfrmMain2::OpenFunction(const QString &handler)
 {
@@ -639,13 +654,10 @@ void TfrmMain2::runModal(const FunctionDef &def, const QString &module)
     const ModalWindowFactory *factory = FindModalWindow(def.formClass);
     // A window that deletes itself on close must not be deleted a second time.
     QPointer<QDialog> window((*factory)());
-    struct Free {
-        QPointer<QDialog> &w;
-        ~Free() { delete w.data(); }
-    } free{window};
+    const auto freeWindow = qScopeGuard([&window] { delete window.data(); });
     markProgramWindow(window);
-    const bool logBefore = def.way == OpenWay::Editor || def.way == OpenWay::GuardedEditor
-                           || def.way == OpenWay::DialogLogBefore;
+    const bool logBefore = def.way == OpenWay::Editor || def.way == OpenWay::GuardedEditor ||
+                           def.way == OpenWay::DialogLogBefore;
     if (logBefore)
         WriteOperationLog(module, def.logAction, QString());
     modalRunner()(*window);
@@ -787,8 +799,8 @@ void TfrmMain2::LoadPlugins()
     if (!failures.empty()) {
         QString text = QStringLiteral("以下插件未能加载，已跳过：");
         for (const PluginFailure &f : failures)
-            text += QStringLiteral("\n") + f.path + QStringLiteral("（") + f.reason
-                    + QStringLiteral("）");
+            text += QStringLiteral("\n") + f.path + QStringLiteral("（") + f.reason +
+                    QStringLiteral("）");
         Msg::warning(text, this);
     }
 }

@@ -4,8 +4,6 @@
 
 namespace vorda {
 
-void RegisterProgramWindows()
-{
-}
+void RegisterProgramWindows() {}
 
 } // namespace vorda

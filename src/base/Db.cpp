@@ -230,7 +230,10 @@ QSqlQuery Db::prepare(const QString &sql, const Params &params)
     if (observer_)
         observer_(sql);
     QSqlQuery q(db_);
-    q.setForwardOnly(true);
+    // QPSQL streams forward-only results row by row, and any other statement on the connection
+    // then cuts them short; so on PostgreSQL a result is fetched whole. SQLite keeps several
+    // statements open side by side.
+    q.setForwardOnly(!isPg());
     // A statement without values runs as it is: PostgreSQL cannot prepare DDL and utility
     // statements, and there is nothing to bind.
     if (params.isEmpty()) {

@@ -95,7 +95,9 @@ void DataGridModel::setGridRowCount(int n)
     if (want < rows_.size()) {
         rows_.resize(want);
     } else {
-        rows_.reserve(want);
+        // Lists grow one row at a time: keep the growth geometric.
+        if (want > rows_.capacity())
+            rows_.reserve(std::max(want, rows_.capacity() * 2));
         while (rows_.size() < want)
             rows_.push_back(makeRow());
     }

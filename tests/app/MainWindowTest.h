@@ -84,8 +84,8 @@ protected:
         db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,"
                                 "FIfAdmin) values(?,?,?,1,0)"),
                  {name, name, QString()});
-        const QString id = db->scalarText(
-            QStringLiteral("select FUserID from cq_user where FUserName=?"), {name});
+        const QString id =
+            db->scalarText(QStringLiteral("select FUserID from cq_user where FUserName=?"), {name});
         for (int right : rights)
             db->exec(QStringLiteral("insert into cq_UserPermission(FUserID,FPermissionID) "
                                     "values(?,?)"),

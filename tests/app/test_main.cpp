@@ -57,10 +57,10 @@ TEST_F(MainTest, StartUpAfterLoginSetsUpTheWindow)
     makeMain();
     ASSERT_TRUE(main->StartAfterLogin());
 
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("衡舟科技 - 销售管理系统 - HENZO BILL MANAGEMENT"));
+    EXPECT_EQ(main->windowTitle(),
+              QStringLiteral("衡舟科技 - 销售管理系统 - HENZO BILL MANAGEMENT"));
     EXPECT_EQ(main->LUSERNAME->text(), QStringLiteral("系统管理员"));
-    EXPECT_EQ(main->statusPanel(3)->text(),
-              db->isPg() ? data.ConnString : data.DBFilePath);
+    EXPECT_EQ(main->statusPanel(3)->text(), db->isPg() ? data.ConnString : data.DBFilePath);
     EXPECT_EQ(main->statusPanel(1)->width(), 0);
     EXPECT_TRUE(main->btnsale->isChecked());
     EXPECT_TRUE(main->PSALE->isVisibleTo(main->PMAIN));
@@ -119,24 +119,42 @@ TEST_F(MainTest, GroupsAndMenusAsLaidOut)
     }
 
     const std::pair<const char *, const char *> items[] = {
-        {"nsys", "系统管理(&M)"},        {"N18", "显示/隐藏左侧功能栏"},
-        {"mini", "数据初始化"},          {"mcleardata", "清空内置数据(初始化)"},
-        {"NYINGSHOUYUE", "应收账款余额(初始化)"}, {"NPRODUCTBALANCE", "产品盘点数据(初始化)"},
-        {"nclosesys", "退出系统"},       {"NSALE", "销售管理(&S)"},
-        {"N5", "销售送货"},              {"N4", "销售订单"},
-        {"N6", "销售退货"},              {"N7", "销售查单"},
-        {"N13", "对 账 单"},             {"NFINANCE", "财务管理(&F)"},
-        {"N9", "销售收款"},              {"N10", "收 入 单"},
-        {"N11", "支 出 单"},             {"N12", "财务查单"},
-        {"NSTOCK", "仓库管理(&C)"},      {"N19", "产品进仓"},
-        {"N20", "产品出仓"},             {"N21", "仓库查单"},
-        {"N23", "存货查询"},             {"NBASE", "基础资料(&B)"},
-        {"mniN13", "产品资料"},          {"mniN14", "客户资料"},
-        {"mniN15", "职员资料"},          {"nwindows", "窗口管理(&W)"},
-        {"NCLOSEWINDOWS", "关闭当前窗口"}, {"mshowstautsbar", "显示/隐藏状态栏"},
-        {"nhelp", "帮助(&H)"},           {"nabout", "关于软件"},
-        {"nuse", "了解我们"},            {"N15", "定制开发服务"},
-        {"NCJL", "|"},                   {"MenuExtplugins", "插件"},
+        {"nsys", "系统管理(&M)"},
+        {"N18", "显示/隐藏左侧功能栏"},
+        {"mini", "数据初始化"},
+        {"mcleardata", "清空内置数据(初始化)"},
+        {"NYINGSHOUYUE", "应收账款余额(初始化)"},
+        {"NPRODUCTBALANCE", "产品盘点数据(初始化)"},
+        {"nclosesys", "退出系统"},
+        {"NSALE", "销售管理(&S)"},
+        {"N5", "销售送货"},
+        {"N4", "销售订单"},
+        {"N6", "销售退货"},
+        {"N7", "销售查单"},
+        {"N13", "对 账 单"},
+        {"NFINANCE", "财务管理(&F)"},
+        {"N9", "销售收款"},
+        {"N10", "收 入 单"},
+        {"N11", "支 出 单"},
+        {"N12", "财务查单"},
+        {"NSTOCK", "仓库管理(&C)"},
+        {"N19", "产品进仓"},
+        {"N20", "产品出仓"},
+        {"N21", "仓库查单"},
+        {"N23", "存货查询"},
+        {"NBASE", "基础资料(&B)"},
+        {"mniN13", "产品资料"},
+        {"mniN14", "客户资料"},
+        {"mniN15", "职员资料"},
+        {"nwindows", "窗口管理(&W)"},
+        {"NCLOSEWINDOWS", "关闭当前窗口"},
+        {"mshowstautsbar", "显示/隐藏状态栏"},
+        {"nhelp", "帮助(&H)"},
+        {"nabout", "关于软件"},
+        {"nuse", "了解我们"},
+        {"N15", "定制开发服务"},
+        {"NCJL", "|"},
+        {"MenuExtplugins", "插件"},
     };
     for (const auto &[name, text] : items) {
         QAction *a = menuItem(main.get(), QString::fromLatin1(name));
@@ -256,11 +274,12 @@ TEST_F(MainTest, WhoMayOpenWhat)
             all.push_back(*def.permission);
     addUser(QStringLiteral("李四"), {});
     for (int right : all)
-        db->exec(QStringLiteral("insert into cq_UserPermission(FUserID,FPermissionID) select "
-                                "FUserID,? from cq_user where FUserName=? and not exists "
-                                "(select 1 from cq_UserPermission p where p.FUserID=cq_user.FUserID "
-                                "and p.FPermissionID=?)"),
-                 {right, QStringLiteral("李四"), right});
+        db->exec(
+            QStringLiteral("insert into cq_UserPermission(FUserID,FPermissionID) select "
+                           "FUserID,? from cq_user where FUserName=? and not exists "
+                           "(select 1 from cq_UserPermission p where p.FUserID=cq_user.FUserID "
+                           "and p.FPermissionID=?)"),
+            {right, QStringLiteral("李四"), right});
     addUser(QStringLiteral("王五"), {});
     addUser(QStringLiteral("赵六"), {0});
 
@@ -317,8 +336,8 @@ TEST_F(MainTest, LogEntryOfEachWayOfOpening)
 
     struct Case {
         const char *handler;
-        const char *module; // trimmed caption
-        const char *action; // "" for none
+        const char *module;   // trimmed caption
+        const char *action;   // "" for none
         int loggedWhileShown; // modal rows: entries present while the window is shown
         const char *window;
     };
@@ -449,7 +468,8 @@ TEST_F(MainTest, ExitQuestionAnsweredNoWritesNothing)
         Msg::Script script;
         script.answer(false);
         EXPECT_FALSE(main->close());
-        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("确实要退出【衡舟销售管理系统】吗？")});
+        EXPECT_EQ(script.texts(),
+                  QStringList{QStringLiteral("确实要退出【衡舟销售管理系统】吗？")});
         EXPECT_TRUE(main->isVisible());
         EXPECT_FALSE(QFile::exists(ini));
         EXPECT_EQ(backupsMade, 0);
@@ -595,7 +615,9 @@ TEST_F(MainTest, ViewSwitches)
     main->OpenFunction(QStringLiteral("btnB1"));
     main->OpenFunction(QStringLiteral("btnB2"));
     ASSERT_EQ(main->mdiArea->subWindowList().size(), 2);
-    menuItem(main.get(), QStringLiteral("NCLOSEWINDOWS"))->trigger();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::keyClick(main->mdiArea->activeSubWindow()->widget(), Qt::Key_F12);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(visibleChildren(main->mdiArea), 1);
     EXPECT_EQ(main->mdiArea->subWindowList().front()->widget()->objectName(),

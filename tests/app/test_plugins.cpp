@@ -87,6 +87,8 @@ TEST(PluginFiles, FoundByNameAnywhereFolderBeforeSubfolders)
                              "extra/x.so", "extra/deeper/y.so", ".git/z.so", "a.so"})
         writeText(root + QString::fromLatin1(name), "x");
     QDir().mkpath(root + QStringLiteral("empty.so.d"));
+    // A link back up the tree is followed once, not for ever.
+    ASSERT_TRUE(QFile::link(root, root + QStringLiteral("extra/up")));
 
     EXPECT_EQ(relative(root, PluginHost::FindFiles(root, QStringLiteral(".so"))),
               QStringList({"Report.SO", "a.so", "tool.so.bak", "extra/x.so", "extra/deeper/y.so"}));

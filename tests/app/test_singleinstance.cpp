@@ -90,8 +90,13 @@ TEST(SingleInstance, SecondProgramEndsAndTheFirstComesToTheFront)
     first.start(QStringLiteral(VORDA_EXECUTABLE), {});
     ASSERT_TRUE(first.waitForStarted(5000));
     ASSERT_TRUE(waitForTrace(trace, QStringLiteral("primary"), 10000)) << readTrace(trace);
-    // Let it reach its login window.
-    QThread::msleep(300);
+    // Wait until it answers from its login window (the guard's own question, as a second start
+    // asks it).
+    QElapsedTimer up;
+    up.start();
+    while (SingleInstance::askRunning(home.path(), 1000) != SingleInstance::Role::Secondary)
+        ASSERT_LT(up.elapsed(), 20000) << "the first program never showed its login window";
+    ASSERT_EQ(readTrace(trace).count(QStringLiteral("activated FRMLOGIN")), 1) << readTrace(trace);
 
     QProcess second;
     second.setProcessEnvironment(env);
@@ -107,8 +112,13 @@ TEST(SingleInstance, SecondProgramEndsAndTheFirstComesToTheFront)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
-    EXPECT_TRUE(waitForTrace(trace, QStringLiteral("activated FRMLOGIN"), 2000))
-        << readTrace(trace);
+    // The first brought its login window to the front for the second start.
+    QElapsedTimer answered;
+    answered.start();
+    while (readTrace(trace).count(QStringLiteral("activated FRMLOGIN")) < 2 &&
+           answered.elapsed() < 2000)
+        QThread::msleep(20);
+    EXPECT_EQ(readTrace(trace).count(QStringLiteral("activated FRMLOGIN")), 2) << readTrace(trace);
     EXPECT_EQ(readTrace(trace).count(QStringLiteral("primary")), 1);
     EXPECT_EQ(first.state(), QProcess::Running);
 

@@ -161,3 +161,23 @@ TEST(DbDescription, PostgresDescriptionsAreRecognisedAndPasswordsDropped)
 }
 
 } // namespace
+
+namespace {
+
+// A window walks one result while it reads single values for each row (names, settings).
+TEST_F(DbLayer, AResultSurvivesOtherStatementsWhileItIsRead)
+{
+    for (int i = 1; i <= 50; ++i)
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {i, QString::number(i)});
+    Query q = db->query("select fid, fname from t_item order by fid");
+    int seen = 0;
+    while (q.next()) {
+        ++seen;
+        EXPECT_EQ(q.text("fname"), QString::number(seen));
+        EXPECT_EQ(db->scalarText("select fname from t_item where fid = ?", {seen}),
+                  QString::number(seen));
+    }
+    EXPECT_EQ(seen, 50);
+}
+
+} // namespace
