@@ -1,6 +1,6 @@
 #pragma once
 // Single values, new keys and counts read from the database in one call each, and the text
-// splitters used by searches and specification parsing.
+// splitters used by searches and by the size texts (规格) of products.
 //
 // Table, field and expression arguments are program constants. The where argument is a complete
 // clause with its keyword (" where FType=? and fcs=?") or empty; its values travel in `params`
