@@ -162,11 +162,11 @@ public:
     DocInserter(Db &db, const QString &table, const QStringList &head, const QStringList &line)
         : db_(db), table_(table), head_(head), line_(line)
     {
-        for (const QString &spec : line_) {
-            if (spec.startsWith('@'))
-                joinKey_ = spec.mid(1);
-            else if (spec.contains('='))
-                fromProduct_ << spec;
+        for (const QString &item : line_) {
+            if (item.startsWith('@'))
+                joinKey_ = item.mid(1);
+            else if (item.contains('='))
+                fromProduct_ << item;
         }
     }
 
@@ -218,9 +218,9 @@ private:
     QStringList boundNames() const
     {
         QStringList names = head_;
-        for (const QString &spec : line_)
-            if (!spec.contains('='))
-                names << (spec.startsWith('@') ? spec.mid(1) : spec);
+        for (const QString &item : line_)
+            if (!item.contains('='))
+                names << (item.startsWith('@') ? item.mid(1) : item);
         return names;
     }
 
@@ -232,9 +232,9 @@ private:
     QStringList productColumns(QStringList *select) const
     {
         QStringList columns;
-        for (const QString &spec : fromProduct_) {
-            columns << spec.section('=', 0, 0);
-            *select << "p." + spec.section('=', 1);
+        for (const QString &item : fromProduct_) {
+            columns << item.section('=', 0, 0);
+            *select << "p." + item.section('=', 1);
         }
         return columns;
     }
@@ -249,15 +249,15 @@ private:
             select << typed(db_, table_, c, "?");
         QString joinKey;
         int n = 0;
-        for (const QString &spec : line_) {
-            if (spec.contains('='))
+        for (const QString &item : line_) {
+            if (item.contains('='))
                 continue;
             const QString v = QStringLiteral("v.column%1").arg(++n);
-            if (spec.startsWith('@')) {
-                joinKey = typed(db_, "cqproduct", spec.mid(1), v);
+            if (item.startsWith('@')) {
+                joinKey = typed(db_, "cqproduct", item.mid(1), v);
             } else {
-                columns << spec;
-                select << typed(db_, table_, spec, v);
+                columns << item;
+                select << typed(db_, table_, item, v);
             }
         }
         columns << productColumns(&select);

@@ -147,12 +147,12 @@ struct ExpectedColumn {
     bool upgrade;
 };
 
-std::vector<ExpectedColumn> expand(const char *spec)
+std::vector<ExpectedColumn> expand(const char *columnsText)
 {
     static const QRegularExpression rangeRe(QStringLiteral("^(.*)\\{(\\d+)\\.\\.(\\d+)\\}(.*)$"));
     std::vector<ExpectedColumn> out;
     for (const QString &item :
-         QString::fromUtf8(spec).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+         QString::fromUtf8(columnsText).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int colon = item.lastIndexOf(QLatin1Char(':'));
         QString name = item.left(colon);
         QString type = item.mid(colon + 1);
