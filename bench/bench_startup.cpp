@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -97,17 +96,18 @@ QString databaseFile(int kind)
     return history;
 }
 
-// A program folder holding a copy of the database of the kind, and the last user's name.
+// A program folder whose setting.ini names the database of the kind (none yet for a first
+// start, which creates data/vorda.db) and proposes the administrator as the user.
 std::unique_ptr<QTemporaryDir> makeHome(int kind)
 {
     auto home = std::make_unique<QTemporaryDir>();
-    QDir(home->path()).mkpath(QStringLiteral("data"));
-    const QString source = databaseFile(kind);
-    if (!source.isEmpty())
-        QFile::copy(source, home->path() + QStringLiteral("/data/vorda.db"));
-    QFile ini(home->path() + QStringLiteral("/setting.ini"));
-    if (ini.open(QIODevice::WriteOnly))
-        ini.write("[DATA]\nUSERNAME=系统管理员\n");
+    QByteArray ini = "[DATA]\nUSERNAME=系统管理员\n";
+    const QString database = databaseFile(kind);
+    if (!database.isEmpty())
+        ini += "PATH=" + database.toUtf8() + "\n[NET]\nTYPE=0\n";
+    QFile file(home->path() + QStringLiteral("/setting.ini"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(ini);
     return home;
 }
 
