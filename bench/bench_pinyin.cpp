@@ -91,8 +91,9 @@ private:
             words("螺丝 螺母 垫片 膨胀管 合页 拉手 门锁 水管 弯头 三通 阀门 "
                   "龙头 电线 开关 插座 灯泡 胶带 纸箱 托盘 手套 扳手 钳子 "
                   "钻头 砂轮 油漆 胶水 茄子 白菜 大米 食用油");
-        static const QStringList sizes = words("M6 M8×30 DN20 Φ25 4分 6分 1寸 2.5平方 10A 大号 小号 "
-                                              "加长 白色 黑色 A型 Ⅱ型 ①号");
+        static const QStringList sizes =
+            words("M6 M8×30 DN20 Φ25 4分 6分 1寸 2.5平方 10A 大号 小号 "
+                  "加长 白色 黑色 A型 Ⅱ型 ①号");
         switch (next() % 3) {
         case 0:
             return pick(item);

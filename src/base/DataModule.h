@@ -18,7 +18,8 @@ public:
 
     QString DBFilePath; // SQLite file, or empty for PostgreSQL
     QString DBFolder;   // its folder with a trailing "/"
-    QString ConnString; // what setting.ini names: the file or the PostgreSQL description (no password)
+    QString
+        ConnString; // what setting.ini names: the file or the PostgreSQL description (no password)
     bool LoginOK = false;
 
 private:

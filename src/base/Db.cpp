@@ -26,14 +26,15 @@ QString nextConnectionName()
 // A PostgreSQL description as shown to users or handed on: without any password.
 QString withoutPassword(const QString &conninfo)
 {
-    if (conninfo.startsWith(QLatin1String("postgresql://"))
-        || conninfo.startsWith(QLatin1String("postgres://"))) {
+    if (conninfo.startsWith(QLatin1String("postgresql://")) ||
+        conninfo.startsWith(QLatin1String("postgres://"))) {
         QUrl url(conninfo);
         url.setPassword(QString());
         return url.toString();
     }
     QString out = conninfo;
-    out.remove(QRegularExpression(QStringLiteral("\\s*password\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S*)")));
+    out.remove(
+        QRegularExpression(QStringLiteral("\\s*password\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S*)")));
     return out.trimmed();
 }
 
@@ -56,8 +57,8 @@ void applyPostgresDescription(QSqlDatabase &db, const QString &description)
         else
             options << key + QLatin1Char('=') + value;
     };
-    if (description.startsWith(QLatin1String("postgresql://"))
-        || description.startsWith(QLatin1String("postgres://"))) {
+    if (description.startsWith(QLatin1String("postgresql://")) ||
+        description.startsWith(QLatin1String("postgres://"))) {
         const QUrl url(description);
         if (!url.host().isEmpty())
             take(QStringLiteral("host"), url.host());
@@ -90,8 +91,8 @@ void applyPostgresDescription(QSqlDatabase &db, const QString &description)
 } // namespace
 
 DbError::DbError(const QString &statement, const QString &dbMessage)
-    : std::runtime_error((dbMessage + QStringLiteral(" [") + statement + QStringLiteral("]"))
-                             .toStdString()),
+    : std::runtime_error(
+          (dbMessage + QStringLiteral(" [") + statement + QStringLiteral("]")).toStdString()),
       statement_(statement), dbMessage_(dbMessage)
 {
 }
@@ -138,9 +139,15 @@ double Query::number(const QString &field) const
     return ok ? d : StrToNum(v.toString());
 }
 
-int Query::fieldCount() const { return q_.record().count(); }
+int Query::fieldCount() const
+{
+    return q_.record().count();
+}
 
-QString Query::fieldName(int index) const { return q_.record().fieldName(index); }
+QString Query::fieldName(int index) const
+{
+    return q_.record().fieldName(index);
+}
 
 QStringList Query::fieldNames() const
 {
@@ -154,8 +161,8 @@ QStringList Query::fieldNames() const
 bool Db::isPostgresDescription(const QString &d)
 {
     const QString t = d.trimmed();
-    return t.startsWith(QLatin1String("postgresql://")) || t.startsWith(QLatin1String("postgres://"))
-           || t.startsWith(QLatin1String("host="));
+    return t.startsWith(QLatin1String("postgresql://")) ||
+           t.startsWith(QLatin1String("postgres://")) || t.startsWith(QLatin1String("host="));
 }
 
 Db::Db(Engine engine, const QString &connectionName, const QString &description)
@@ -190,7 +197,8 @@ std::unique_ptr<Db> Db::openSqliteFile(const QString &path)
 
 std::unique_ptr<Db> Db::openSqliteMemory()
 {
-    std::unique_ptr<Db> db(new Db(Engine::SQLite, nextConnectionName(), QStringLiteral(":memory:")));
+    std::unique_ptr<Db> db(
+        new Db(Engine::SQLite, nextConnectionName(), QStringLiteral(":memory:")));
     db->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->connectionName_);
     db->db_.setDatabaseName(QStringLiteral(":memory:"));
     if (!db->db_.open())
@@ -256,7 +264,10 @@ int Db::exec(const QString &sql, const Params &params)
     return q.numRowsAffected();
 }
 
-Query Db::query(const QString &sql, const Params &params) { return Query(prepare(sql, params)); }
+Query Db::query(const QString &sql, const Params &params)
+{
+    return Query(prepare(sql, params));
+}
 
 QVariant Db::scalar(const QString &sql, const Params &params)
 {
@@ -295,18 +306,21 @@ void Db::lockTable(const QString &table)
 QStringList Db::tableNames()
 {
     QStringList names;
-    Query q = isPg() ? query(QStringLiteral(
-                           "select table_name from information_schema.tables "
-                           "where table_schema = current_schema() order by table_name"))
-                     : query(QStringLiteral("select name from sqlite_master "
-                                            "where type in ('table','view') "
-                                            "and name not like 'sqlite_%' order by name"));
+    Query q =
+        isPg() ? query(QStringLiteral("select table_name from information_schema.tables "
+                                      "where table_schema = current_schema() order by table_name"))
+               : query(QStringLiteral("select name from sqlite_master "
+                                      "where type in ('table','view') "
+                                      "and name not like 'sqlite_%' order by name"));
     while (q.next())
         names << q.text(0).toLower();
     return names;
 }
 
-bool Db::hasTable(const QString &table) { return tableNames().contains(table.toLower()); }
+bool Db::hasTable(const QString &table)
+{
+    return tableNames().contains(table.toLower());
+}
 
 QStringList Db::columnNames(const QString &table)
 {
@@ -320,8 +334,8 @@ QStringList Db::columnNames(const QString &table)
             names << q.text(0);
     } else {
         // pragma_table_info takes the table name as a bound value.
-        Query q = query(QStringLiteral("select name from pragma_table_info(?) order by cid"),
-                        {table});
+        Query q =
+            query(QStringLiteral("select name from pragma_table_info(?) order by cid"), {table});
         while (q.next())
             names << q.text(0);
     }

@@ -82,8 +82,8 @@ struct MaskSection {
 
 bool isDigitChar(QChar c)
 {
-    return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',')
-           || c == QLatin1Char('.');
+    return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') ||
+           c == QLatin1Char('.');
 }
 
 // Splits a mask on ';' outside quotes.
@@ -282,8 +282,9 @@ QString FloatToStr(double value)
             out.prepend(QLatin1Char('-'));
         return out;
     }
-    return QString::number(value, 'g', 15).toUpper().replace(QLatin1String("E+"),
-                                                             QLatin1String("E"));
+    return QString::number(value, 'g', 15)
+        .toUpper()
+        .replace(QLatin1String("E+"), QLatin1String("E"));
 }
 
 std::optional<Rgb> ColorFromText(const QString &text)

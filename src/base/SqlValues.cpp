@@ -14,8 +14,8 @@ QString joinWhere(const QString &table, const QString &where)
 QString GetFieldValue(Db &db, const QString &table, const QString &field, const QString &where,
                       const Params &params)
 {
-    return db.scalarText(QStringLiteral("select ") + field + QStringLiteral(" as FFF from ")
-                             + joinWhere(table, where),
+    return db.scalarText(QStringLiteral("select ") + field + QStringLiteral(" as FFF from ") +
+                             joinWhere(table, where),
                          params);
 }
 
@@ -24,15 +24,16 @@ QString GetNextID(Db &db, const QString &table, const QString &field, const QStr
 {
     if (db.inTransaction())
         db.lockTable(table);
-    const QString sql = QStringLiteral("select max(") + field + QStringLiteral(") as ") + field
-                        + QStringLiteral(" from ") + joinWhere(table, where);
+    const QString sql = QStringLiteral("select max(") + field + QStringLiteral(") as ") + field +
+                        QStringLiteral(" from ") + joinWhere(table, where);
     const QString max = db.scalarText(sql, params).trimmed();
     if (max.isEmpty())
         return QStringLiteral("1");
     bool ok = false;
     const qlonglong n = max.toLongLong(&ok);
     if (!ok)
-        throw DbError(sql, QStringLiteral("'") + max + QStringLiteral("' is not a valid integer value"));
+        throw DbError(sql,
+                      QStringLiteral("'") + max + QStringLiteral("' is not a valid integer value"));
     return QString::number(n + 1);
 }
 
@@ -40,8 +41,8 @@ int GetRecordCount(Db &db, const QString &table, const QString &field, const QSt
                    const Params &params)
 {
     return db
-        .scalar(QStringLiteral("select count(") + field + QStringLiteral(") as ") + field
-                    + QStringLiteral(" from ") + joinWhere(table, where),
+        .scalar(QStringLiteral("select count(") + field + QStringLiteral(") as ") + field +
+                    QStringLiteral(" from ") + joinWhere(table, where),
                 params)
         .toInt();
 }
@@ -54,16 +55,20 @@ QString GetSQLValue(Db &db, const QString &sql, const Params &params)
 QString GetGridSettingList(Db &db, const QString &gridKey, const QString &settingsTable,
                            const QString &column)
 {
-    Query q = db.query(QStringLiteral("select ") + column + QStringLiteral(" from ") + settingsTable
-                           + QStringLiteral(" where ftablename=? and fhide=0 order by findex asc"),
-                       {gridKey});
+    Query q =
+        db.query(QStringLiteral("select ") + column + QStringLiteral(" from ") + settingsTable +
+                     QStringLiteral(" where ftablename=? and fhide=0 order by findex asc"),
+                 {gridKey});
     QStringList values;
     while (q.next())
         values << q.text(0);
     return values.join(QLatin1Char(','));
 }
 
-QString GetDatasetFieldNames(const Query &dataset) { return dataset.fieldNames().join(QLatin1Char(',')); }
+QString GetDatasetFieldNames(const Query &dataset)
+{
+    return dataset.fieldNames().join(QLatin1Char(','));
+}
 
 QStringList SplitString(const QString &text, QChar delimiter)
 {
@@ -82,7 +87,10 @@ QStringList SplitString(const QString &text, QChar delimiter)
     return out;
 }
 
-QStringList SplitByComma(const QString &text) { return SplitString(text, QLatin1Char(',')); }
+QStringList SplitByComma(const QString &text)
+{
+    return SplitString(text, QLatin1Char(','));
+}
 
 QStringList SplitBySpace(const QString &text)
 {

@@ -12,11 +12,20 @@ Msg::Script *currentMsgScript = nullptr;
 FileDialogs::Script *currentFileScript = nullptr;
 } // namespace
 
-QString Msg::caption() { return QStringLiteral("衡舟科技"); }
+QString Msg::caption()
+{
+    return QStringLiteral("衡舟科技");
+}
 
-Msg::Script::Script() : previous_(currentMsgScript) { currentMsgScript = this; }
+Msg::Script::Script() : previous_(currentMsgScript)
+{
+    currentMsgScript = this;
+}
 
-Msg::Script::~Script() { currentMsgScript = previous_; }
+Msg::Script::~Script()
+{
+    currentMsgScript = previous_;
+}
 
 QStringList Msg::Script::texts() const
 {
@@ -26,7 +35,10 @@ QStringList Msg::Script::texts() const
     return out;
 }
 
-QString Msg::Script::lastText() const { return records_.empty() ? QString() : records_.back().text; }
+QString Msg::Script::lastText() const
+{
+    return records_.empty() ? QString() : records_.back().text;
+}
 
 bool Msg::show(Kind kind, const QString &text, QWidget *parent)
 {
@@ -66,14 +78,32 @@ bool Msg::show(Kind kind, const QString &text, QWidget *parent)
     return false;
 }
 
-void Msg::info(const QString &text, QWidget *parent) { show(Kind::Info, text, parent); }
-void Msg::warning(const QString &text, QWidget *parent) { show(Kind::Warning, text, parent); }
-void Msg::error(const QString &text, QWidget *parent) { show(Kind::Error, text, parent); }
-bool Msg::ask(const QString &text, QWidget *parent) { return show(Kind::Question, text, parent); }
+void Msg::info(const QString &text, QWidget *parent)
+{
+    show(Kind::Info, text, parent);
+}
+void Msg::warning(const QString &text, QWidget *parent)
+{
+    show(Kind::Warning, text, parent);
+}
+void Msg::error(const QString &text, QWidget *parent)
+{
+    show(Kind::Error, text, parent);
+}
+bool Msg::ask(const QString &text, QWidget *parent)
+{
+    return show(Kind::Question, text, parent);
+}
 
-FileDialogs::Script::Script() : previous_(currentFileScript) { currentFileScript = this; }
+FileDialogs::Script::Script() : previous_(currentFileScript)
+{
+    currentFileScript = this;
+}
 
-FileDialogs::Script::~Script() { currentFileScript = previous_; }
+FileDialogs::Script::~Script()
+{
+    currentFileScript = previous_;
+}
 
 bool FileDialogs::scripted(const QString &title, const QString &dir, QString *path)
 {
@@ -109,8 +139,7 @@ QString FileDialogs::getOpenFileName(QWidget *parent, const QString &title, cons
     return QFileDialog::getOpenFileName(parent, title, dir, filter);
 }
 
-QString FileDialogs::getExistingDirectory(QWidget *parent, const QString &title,
-                                          const QString &dir)
+QString FileDialogs::getExistingDirectory(QWidget *parent, const QString &title, const QString &dir)
 {
     QString path;
     if (scripted(title, dir, &path))

@@ -69,7 +69,8 @@ public:
                                    const QString &filter);
     static QString getExistingDirectory(QWidget *parent, const QString &title, const QString &dir);
 
-    // While it lives, the dialogs return the queued paths ("" for a cancel) and record their titles.
+    // While it lives, the dialogs return the queued paths ("" for a cancel) and record their
+    // titles.
     class Script {
     public:
         Script();

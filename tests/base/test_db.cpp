@@ -13,10 +13,10 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        db->exec("create table t_item (fid integer, fname varchar(50), fdate "
-                 + QString(db->isPg() ? "date" : "text") + ", ftime "
-                 + QString(db->isPg() ? "timestamp(0)" : "text") + ", famount "
-                 + QString(db->isPg() ? "double precision" : "real") + ")");
+        db->exec("create table t_item (fid integer, fname varchar(50), fdate " +
+                 QString(db->isPg() ? "date" : "text") + ", ftime " +
+                 QString(db->isPg() ? "timestamp(0)" : "text") + ", famount " +
+                 QString(db->isPg() ? "double precision" : "real") + ")");
     }
     int rows() { return db->scalar("select count(*) from t_item").toInt(); }
 };
@@ -87,8 +87,10 @@ TEST_F(DbLayer, NestedCommitsJoinTheOuterTransaction)
 
 TEST_F(DbLayer, AwkwardTextsRoundTripAndNeverBecomeStatementText)
 {
-    const QStringList values = {"O'Brien", "say \"hi\"", "a -- comment", "x; drop table t_item;",
-                                "back\\slash", "'; delete from t_item; --", "张三·李四", ""};
+    const QStringList values = {"O'Brien",      "say \"hi\"",
+                                "a -- comment", "x; drop table t_item;",
+                                "back\\slash",  "'; delete from t_item; --",
+                                "张三·李四",    ""};
     QStringList statements;
     db->setStatementObserver([&](const QString &sql) { statements << sql; });
     int id = 0;

@@ -14,10 +14,18 @@ TEST(Numbers, ReaderIsTolerantOfCellText)
         double value;
         bool ok;
     } cases[] = {
-        {"", 0, true},         {"   ", 0, true},      {"0", 0, true},
-        {"1,234.50", 1234.5, true}, {" -0.005 ", -0.005, true}, {"1e9", 1e9, true},
-        {"1,000,000", 1e6, true},   {"abc", 0, false},  {"12abc", 0, false},
-        {"1.2.3", 0, false},        {"+7", 7, true},    {"inf", 0, false},
+        {"", 0, true},
+        {"   ", 0, true},
+        {"0", 0, true},
+        {"1,234.50", 1234.5, true},
+        {" -0.005 ", -0.005, true},
+        {"1e9", 1e9, true},
+        {"1,000,000", 1e6, true},
+        {"abc", 0, false},
+        {"12abc", 0, false},
+        {"1.2.3", 0, false},
+        {"+7", 7, true},
+        {"inf", 0, false},
     };
     for (const auto &c : cases) {
         bool ok = !c.ok;
@@ -34,11 +42,11 @@ TEST(Numbers, MasksFormatAsTheSettingsWindowPromises)
         const char *text;
     } cases[] = {
         {"#0.00", 0, "0.00"},
-        {"#0.00", -0.005, "-0.01"},   // half away from zero
-        {"#0.00", -0.004, "0.00"},    // no "-0.00"
+        {"#0.00", -0.005, "-0.01"}, // half away from zero
+        {"#0.00", -0.004, "0.00"},  // no "-0.00"
         {"#0.00", 1234.5, "1234.50"},
         {"#0.00", 1e9, "1000000000.00"},
-        {"#0.00", 1.005, "1.01"},     // as it reads, not as the binary fraction falls
+        {"#0.00", 1.005, "1.01"}, // as it reads, not as the binary fraction falls
         {"#0.00", 2.675, "2.68"},
         {"#0.00", 0.125, "0.13"},
         {"#,##0.00", 1234.5, "1,234.50"},
@@ -83,9 +91,16 @@ TEST(Numbers, ShortestText)
         double value;
         const char *text;
     } cases[] = {
-        {0, "0"},          {-0.0, "0"},         {1234.5, "1234.5"},     {0.1 + 0.2, "0.3"},
-        {1e9, "1000000000"}, {-0.005, "-0.005"}, {100, "100"},          {1.0 / 3, "0.333333333333333"},
-        {123456789.123, "123456789.123"}, {0.00012, "0.00012"},
+        {0, "0"},
+        {-0.0, "0"},
+        {1234.5, "1234.5"},
+        {0.1 + 0.2, "0.3"},
+        {1e9, "1000000000"},
+        {-0.005, "-0.005"},
+        {100, "100"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789.123, "123456789.123"},
+        {0.00012, "0.00012"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;

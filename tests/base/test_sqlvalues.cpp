@@ -1,6 +1,6 @@
 // Single values, next keys, counts and the splitters, on both engines.
-#include "base/SqlValues.h"
 #include "TestDb.h"
+#include "base/SqlValues.h"
 
 #include <QSet>
 #include <QThread>
@@ -171,12 +171,8 @@ TEST(Splitters, CommaAndDelimiter)
         QString text;
         QStringList pieces;
     } cases[] = {
-        {"", {}},
-        {"abc", {"abc"}},
-        {"a,,b", {"a", "", "b"}},
-        {"a,", {"a"}},
-        {",a", {"", "a"}},
-        {" a , b ", {" a ", " b "}},
+        {"", {}},      {"abc", {"abc"}},  {"a,,b", {"a", "", "b"}},
+        {"a,", {"a"}}, {",a", {"", "a"}}, {" a , b ", {" a ", " b "}},
         {",", {""}},
     };
     for (const auto &c : cases)
@@ -191,12 +187,9 @@ TEST(Splitters, Space)
         QString text;
         QStringList words;
     } cases[] = {
-        {"ab cd", {"ab", "cd"}},
-        {"ab  cd ", {"ab", "cd"}},
-        {"ab ", {"ab", ""}},
-        {"", {""}},
-        {" ab", {"", "ab"}},
-        {"螺丝 M8  镀锌", {"螺丝", "M8", "镀锌"}},
+        {"ab cd", {"ab", "cd"}}, {"ab  cd ", {"ab", "cd"}},
+        {"ab ", {"ab", ""}},     {"", {""}},
+        {" ab", {"", "ab"}},     {"螺丝 M8  镀锌", {"螺丝", "M8", "镀锌"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SplitBySpace(c.text), c.words) << c.text.toStdString();

@@ -26,7 +26,10 @@ QString withDbName(const QString &server, const QString &name)
 
 } // namespace
 
-bool testingPostgres() { return qEnvironmentVariable("VORDA_TEST_ENGINE") == QLatin1String("pg"); }
+bool testingPostgres()
+{
+    return qEnvironmentVariable("VORDA_TEST_ENGINE") == QLatin1String("pg");
+}
 
 TestDatabase::TestDatabase()
 {
@@ -36,8 +39,8 @@ TestDatabase::TestDatabase()
                       .arg(databaseCounter.fetchAndAddRelaxed(1));
         auto admin = Db::openPostgres(serverDescription());
         admin->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName_);
-        admin->exec(QStringLiteral("CREATE DATABASE ") + pgName_
-                    + QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
+        admin->exec(QStringLiteral("CREATE DATABASE ") + pgName_ +
+                    QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
         description_ = withDbName(serverDescription(), pgName_);
     } else {
         description_ = QDir(dir_.path()).filePath(QStringLiteral("test.db"));
@@ -50,13 +53,17 @@ TestDatabase::~TestDatabase()
         return;
     try {
         auto admin = Db::openPostgres(serverDescription());
-        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName_ + QStringLiteral(" WITH (FORCE)"));
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName_ +
+                    QStringLiteral(" WITH (FORCE)"));
     } catch (const std::exception &) {
         // A left-over database dies with the throw-away cluster.
     }
 }
 
-std::unique_ptr<Db> TestDatabase::connect() const { return Db::open(description_); }
+std::unique_ptr<Db> TestDatabase::connect() const
+{
+    return Db::open(description_);
+}
 
 TempProgramFolder::TempProgramFolder()
     : previous_(qgetenv("VORDA_HOME")), hadPrevious_(qEnvironmentVariableIsSet("VORDA_HOME"))
@@ -72,7 +79,10 @@ TempProgramFolder::~TempProgramFolder()
         qunsetenv("VORDA_HOME");
 }
 
-QString TempProgramFolder::path() const { return dir_.path() + QLatin1Char('/'); }
+QString TempProgramFolder::path() const
+{
+    return dir_.path() + QLatin1Char('/');
+}
 
 void DbTest::SetUp()
 {
