@@ -3,12 +3,15 @@
 #include "base/Numbers.h"
 #include "ui/DataGridEditors.h"
 #include "ui/DataGridModel.h"
+#include "ui/Msg.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+
+#include <exception>
 
 namespace vorda {
 
@@ -498,8 +501,15 @@ void DataGrid::storeEdit(int col, int row, const QString &text)
     QString value = text;
     bool valid = true;
     if (cellValidateFn_) {
+        // The hook runs inside the view's event handling: a failure there (a database look-up)
+        // is reported, keeps the old text and must not leave the grid validating for ever.
         validating_ = true;
-        cellValidateFn_(col, row, value, valid);
+        try {
+            cellValidateFn_(col, row, value, valid);
+        } catch (const std::exception &e) {
+            valid = false;
+            Msg::error(QString::fromUtf8(e.what()), this);
+        }
         validating_ = false;
     }
     if (valid)

@@ -4,6 +4,7 @@
 #include "base/Numbers.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
+#include "ui/Msg.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace vorda;
 
@@ -355,6 +358,37 @@ TEST(DataGrid, ValidationMayRewriteTheTextRefuseItOrMoveTheCursor)
     type(g, "no");
     key(g, Qt::Key_Return);
     EXPECT_EQ(g.cells(2, 2), "2,2");
+}
+
+TEST(DataGrid, AValidationThatFailsIsReportedAndLeavesTheGridWorking)
+{
+    // Bill editors look typed codes up in the database; a failed look-up must not end the
+    // program nor leave the grid unable to store or move.
+    Fixture f(3, 2);
+    DataGrid &g = f.grid;
+    g.setEditable(true);
+    Msg::Script msgs;
+    bool fail = true;
+    g.setOnCellValidate([&](int, int, QString &value, bool &) {
+        if (fail)
+            throw std::runtime_error("database gone");
+        value = value.toUpper();
+    });
+    g.setCurrentCell(1, 1);
+    type(g, "x");
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(g.cells(1, 1), "1,1");
+    ASSERT_EQ(msgs.texts().size(), 1);
+    EXPECT_TRUE(msgs.texts()[0].contains("database gone"));
+
+    fail = false;
+    g.setCurrentCell(2, 2);
+    EXPECT_EQ(g.col(), 2);
+    EXPECT_EQ(g.row(), 2);
+    type(g, "y");
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(g.cells(2, 2), "Y");
+    EXPECT_EQ(g.col(), 3);
 }
 
 TEST(DataGrid, ReadOnlyColumnsAreShadedAndRefuseEditing)
