@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -86,6 +87,27 @@ void applyPostgresDescription(QSqlDatabase &db, const QString &description)
         }
     }
     db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+// Dates and times are bound as the workstation's wall-clock text. SQLite keeps dates as text,
+// and QSQLITE would write a QDateTime as "yyyy-MM-ddTHH:mm:ss.zzz", which neither reads back
+// like PostgreSQL's timestamps nor compares with the texts of the column defaults and the
+// date-range filters. QPSQL would send it converted to UTC, so a server in another time zone
+// would store another hour.
+QVariant boundValue(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime: {
+        const QString text = valueText(v); // empty for an invalid value: bound as NULL
+        return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+    }
+    default:
+        return v;
+    }
 }
 
 } // namespace
@@ -216,6 +238,17 @@ std::unique_ptr<Db> Db::openPostgres(const QString &conninfo)
         throw DbError(QStringLiteral("open ") + db->description_, db->db_.lastError().text());
     db->execRaw(QStringLiteral("SET client_min_messages = warning"));
     db->execRaw(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
+    // The database's "now" (column defaults, sqlNow) must be this workstation's wall clock, as
+    // it is on SQLite, whatever time zone the server runs in. A zone the server does not know
+    // leaves the server's own.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) {
+        try {
+            db->exec(QStringLiteral("select set_config('TimeZone', ?, false)"),
+                     {QString::fromLatin1(zone)});
+        } catch (const DbError &) {
+        }
+    }
     return db;
 }
 
@@ -252,7 +285,7 @@ QSqlQuery Db::prepare(const QString &sql, const Params &params)
     if (!q.prepare(sql))
         throw DbError(sql, q.lastError().text());
     for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params.at(i));
+        q.bindValue(i, boundValue(params.at(i)));
     if (!q.exec())
         throw DbError(sql, q.lastError().text());
     return q;

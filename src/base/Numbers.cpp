@@ -220,6 +220,9 @@ QString FormatFloat(const QString &mask, double value)
 {
     if (std::isnan(value))
         value = 0.0;
+    // An empty precision parameter is the general number format.
+    if (mask.trimmed().isEmpty())
+        return FloatToStr(value);
     const QStringList sections = maskSections(mask);
     const bool negative = value < 0;
     const bool useNegSection = negative && sections.size() > 1 && !sections.at(1).isEmpty();

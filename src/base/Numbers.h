@@ -20,7 +20,7 @@ double RoundTo(double value, int decimals);
 // Formats with a Delphi-style mask: "#0.00", "#,##0.000", "0.00", "#0", "#,##0.##".
 // "0" digits are always written, "#" digits only when significant, "," groups thousands,
 // text in quotes is copied; a ";" section, when present, is used for negative values.
-// A value that rounds to zero is written without a minus sign.
+// A value that rounds to zero is written without a minus sign; an empty mask writes FloatToStr.
 QString FormatFloat(const QString &mask, double value);
 
 // Decimals a mask writes at most ("#0.00" -> 2, "#0" -> 0).

@@ -1,7 +1,11 @@
 // The connection layer: transactions, bound values, errors, date texts — on both engines.
 #include "TestDb.h"
 
+#include <QDateTime>
+
 #include <QSqlDatabase>
+#include <cstdlib>
+#include <ctime>
 
 using namespace vorda;
 using vorda::test::DbTest;
@@ -124,6 +128,54 @@ TEST_F(DbLayer, DatesAndNumbersReadBackAsTheSameTextOnBothEngines)
     EXPECT_EQ(q.text("fname"), "");
     EXPECT_TRUE(q.isNull("fname"));
     EXPECT_THROW(q.value("nosuchfield"), DbError);
+}
+
+TEST_F(DbLayer, BoundDatesAndTimesAreStoredInTheSameFormOnBothEngines)
+{
+    // Editors bind QDate and QDateTime values directly; on SQLite they must land as the same
+    // texts that the database's own defaults and the range filters use.
+    const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58, 450));
+    db->exec("insert into t_item (fid, fdate, ftime) values (?, ?, ?)",
+             {1, QDate(2024, 2, 29), when});
+    Query q = db->query("select fdate, ftime from t_item");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text("fdate"), "2024-02-29");
+    EXPECT_EQ(q.text("ftime").left(16), "2024-02-29 23:59");
+    EXPECT_EQ(db->scalar("select count(*) from t_item where ftime <= ? and ftime >= ?",
+                         {QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)), "2024-02-29 00:00:00"})
+                  .toInt(),
+              1);
+    EXPECT_EQ(
+        db->scalar("select count(*) from t_item where fdate = ?", {QDate(2024, 2, 29)}).toInt(), 1);
+    // A date left empty in an editor stays NULL.
+    db->exec("insert into t_item (fid, fdate, ftime) values (?, ?, ?)", {2, QDate(), QDateTime()});
+    EXPECT_EQ(
+        db->scalar("select count(*) from t_item where fdate is null and ftime is null").toInt(), 1);
+}
+
+TEST_F(DbLayer, LocalTimesStayLocalWhenTheServerRunsInAnotherZone)
+{
+    // A workstation in China on a database server that keeps UTC: the times a bill is made
+    // and the database's own "now" must both be the workstation's wall clock.
+    const QByteArray previousTz = qgetenv("TZ");
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    {
+        auto conn = database->connect();
+        const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58));
+        conn->exec("insert into t_item (fid, ftime) values (?, ?)", {1, when});
+        EXPECT_EQ(conn->scalarText("select ftime from t_item where fid = ?", {1}),
+                  "2024-02-29 23:59:58");
+        const QDateTime now = QDateTime::fromString(conn->scalarText("select " + conn->sqlNow()),
+                                                    "yyyy-MM-dd HH:mm:ss");
+        ASSERT_TRUE(now.isValid());
+        EXPECT_LT(std::abs(now.secsTo(QDateTime::currentDateTime())), 300);
+    }
+    if (previousTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previousTz);
+    tzset();
 }
 
 TEST_F(DbLayer, ScalarOfNoRowIsInvalidAndItsTextEmpty)

@@ -64,6 +64,10 @@ TEST(Numbers, MasksFormatAsTheSettingsWindowPromises)
         {"#", 0, ""},
         {"#0.00元", 5, "5.00元"},
         {"#0.00;(#0.00)", -5, "(5.00)"},
+        // A precision parameter left empty means the general number format, not "no decimals".
+        {"", 1234.5, "1234.5"},
+        {"", 0.1 + 0.2, "0.3"},
+        {"  ", -2.25, "-2.25"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatFloat(c.mask, c.value), c.text) << c.mask << " " << c.value;
