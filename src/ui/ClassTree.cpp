@@ -64,20 +64,26 @@ void refreshIcons(QTreeWidget &tree)
         ct->setImageList(ct->imageList());
 }
 
+// Painting is off while a tree is filled, and on again however the filling ends.
+class PaintingPaused {
+public:
+    explicit PaintingPaused(QTreeWidget &tree) : tree_(tree) { tree_.setUpdatesEnabled(false); }
+    ~PaintingPaused() { tree_.setUpdatesEnabled(true); }
+    PaintingPaused(const PaintingPaused &) = delete;
+    PaintingPaused &operator=(const PaintingPaused &) = delete;
+
+private:
+    QTreeWidget &tree_;
+};
+
 bool loadRoots(Db &db, QTreeWidget &tree, const TreeSource &s)
 {
-    tree.setUpdatesEnabled(false);
+    PaintingPaused paused(tree);
     tree.clear();
-    try {
-        Query q = db.query(statement(s), {0});
-        while (q.next())
-            tree.addTopLevelItem(makeNode(q, s, true));
-    } catch (...) {
-        tree.setUpdatesEnabled(true);
-        throw;
-    }
+    Query q = db.query(statement(s), {0});
+    while (q.next())
+        tree.addTopLevelItem(makeNode(q, s, true));
     refreshIcons(tree);
-    tree.setUpdatesEnabled(true);
     return true;
 }
 
@@ -88,26 +94,20 @@ bool expand(Db &db, QTreeWidget &tree, QTreeWidgetItem *node, const TreeSource &
     QTreeWidgetItem *parent = node->parent();
     const int count = parent ? parent->childCount() : tree.topLevelItemCount();
     const int start = parent ? parent->indexOfChild(node) : tree.indexOfTopLevelItem(node);
-    tree.setUpdatesEnabled(false);
-    try {
-        for (int i = start; i >= 0 && i < count; ++i) {
-            QTreeWidgetItem *n = parent ? parent->child(i) : tree.topLevelItem(i);
-            const TBases b = ClassTreeNodeData(n);
-            // Only roots are expanded, and only once: the trees keep two levels.
-            if (b.FParentID != 0 || n->childCount() > 0)
-                continue;
-            Query q = db.query(statement(s), {b.FClassID});
-            while (q.next()) {
-                n->addChild(makeNode(q, s, false));
-                n->setExpanded(true);
-            }
+    PaintingPaused paused(tree);
+    for (int i = start; i >= 0 && i < count; ++i) {
+        QTreeWidgetItem *n = parent ? parent->child(i) : tree.topLevelItem(i);
+        const TBases b = ClassTreeNodeData(n);
+        // Only roots are expanded, and only once: the trees keep two levels.
+        if (b.FParentID != 0 || n->childCount() > 0)
+            continue;
+        Query q = db.query(statement(s), {b.FClassID});
+        while (q.next()) {
+            n->addChild(makeNode(q, s, false));
+            n->setExpanded(true);
         }
-    } catch (...) {
-        tree.setUpdatesEnabled(true);
-        throw;
     }
     refreshIcons(tree);
-    tree.setUpdatesEnabled(true);
     return true;
 }
 
