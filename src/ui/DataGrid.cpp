@@ -675,14 +675,19 @@ void DataGrid::setCurrentCell(int col, int row)
         pendingRow_ = row;
         return;
     }
-    if (editCol_ >= 0 && isEditing()) {
-        // Moving away from an open editor stores it first, as a click elsewhere does.
-        if (QWidget *editor = indexWidget(model_->index(editRow_ - 1, editCol_ - 1))) {
-            pendingKey_ = 0;
-            delegate_->finish(editor);
-        }
-    }
+    // Moving away from an open editor stores it first, as a click elsewhere does.
+    commitEdit();
     setCurrentIndex(i);
+}
+
+void DataGrid::commitEdit()
+{
+    if (editCol_ < 0 || !isEditing() || validating_)
+        return;
+    if (QWidget *editor = indexWidget(model_->index(editRow_ - 1, editCol_ - 1))) {
+        pendingKey_ = 0;
+        delegate_->finish(editor);
+    }
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -139,6 +139,10 @@ public:
     bool isEditing() const;
     // Starts editing the cell (when it may be edited).
     void editCell(int col, int row);
+    // Stores the open editor's text and closes it, staying on the cell. A save that a keyboard
+    // shortcut can start calls it first: the shortcut leaves the focus, and the typed text, in
+    // the editor.
+    void commitEdit();
     void setOnGetEditorType(EditorTypeFn fn) { editorTypeFn_ = std::move(fn); }
     void setOnCellValidate(CellValidateFn fn) { cellValidateFn_ = std::move(fn); }
     void setOnCanEditCell(CanEditCellFn fn);

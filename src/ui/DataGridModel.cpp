@@ -644,10 +644,13 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (row > lastDataRow() || col >= gridColCount())
         return f;
-    if (canEditCell(col, row))
-        f |= Qt::ItemIsEditable;
-    if (cellAttrs(col, row).check >= 0)
+    // A check-box cell is edited through its box alone (click or Space): typing or a
+    // double-click must not open a text editor over it.
+    const bool checkBox = cellAttrs(col, row).check >= 0;
+    if (checkBox)
         f |= Qt::ItemIsUserCheckable;
+    else if (canEditCell(col, row))
+        f |= Qt::ItemIsEditable;
     return f;
 }
 
