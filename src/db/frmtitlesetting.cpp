@@ -17,7 +17,9 @@ const char *const kSavedText = "设置成功。点击确定按钮退出即可看
 // Text that stays readable on the colour behind it.
 QColor textColorOn(const QColor &background)
 {
-    return background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+    const int luminance =
+        (299 * background.red() + 587 * background.green() + 114 * background.blue()) / 1000;
+    return luminance < 140 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 } // namespace

@@ -322,6 +322,17 @@ TEST(DataGrid, TypingEditsAndEnterOrTabMoveOn)
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(g.col(), 3);
 
+    // A save started by a shortcut stores the open edit first and stays on the cell.
+    type(g, "q");
+    g.commitEdit();
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.cells(3, 2), "q");
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(g.col(), 3);
+    EXPECT_EQ(g.row(), 2);
+    g.commitEdit(); // nothing open: nothing happens
+    EXPECT_EQ(done.count(), 1);
+
     // Escape outside an edit is left to the window (lists close on it).
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&g, &esc);
@@ -556,6 +567,20 @@ TEST(DataGrid, CheckBoxesToggleByClickUnlessTheWindowRefuses)
     g.setOnCanEditCell([](int, int row) { return row != 2; });
     EXPECT_FALSE(g.model()->setData(g.model()->index(1, 1), Qt::Checked, Qt::CheckStateRole));
     EXPECT_FALSE(g.isChecked(2, 2));
+
+    // In an editable grid the box is the cell's editor: Space ticks it, typing or a
+    // double-click opens no text editor over it.
+    g.setEditable(true);
+    g.setCurrentCell(2, 3);
+    key(g, Qt::Key_Space);
+    EXPECT_TRUE(g.isChecked(2, 3));
+    type(g, "x");
+    EXPECT_FALSE(g.isEditing());
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.currentIndex()).center());
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.cells(2, 3), "3,2");
+    EXPECT_TRUE(g.canEditCell(2, 3));
+    g.setChecked(2, 3, false);
 
     // The tick travels with its row.
     g.setCells(1, 1, "c");
