@@ -20,11 +20,36 @@ QString textValue(const QString &t)
     return t.isNull() ? QStringLiteral("") : t;
 }
 
-std::optional<qint64> rowId(const QString &text)
+// The rows a save writes, with their keys: a row without an ID (the empty row of a key without
+// settings) is skipped.
+template <class Row>
+std::vector<std::pair<qint64, const Row *>> keyedRows(const std::vector<Row> &rows)
 {
-    bool ok = false;
-    const qint64 id = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
+    std::vector<std::pair<qint64, const Row *>> out;
+    for (const Row &r : rows) {
+        bool ok = false;
+        const qint64 id = r.fitemid.trimmed().toLongLong(&ok);
+        if (ok)
+            out.emplace_back(id, &r);
+    }
+    return out;
+}
+
+// Sets one column of one settings row; `column` is a program constant.
+void setColumn(Db &db, const char *column, const QVariant &value, qint64 id)
+{
+    db.exec(QStringLiteral("update picxGridsetting set %1=? where FItemID=?")
+                .arg(QLatin1String(column)),
+            {value, id});
+}
+
+// The rows of the key that the settings dialogs offer, in their order.
+Query offeredRows(Db &db, const char *columns, const QString &gridKey)
+{
+    return db.query(QStringLiteral("select %1 from picxGridsetting where ftablename=? and "
+                                   "fsethide=0 order by findex, FItemID")
+                        .arg(QLatin1String(columns)),
+                    {gridKey});
 }
 
 } // namespace
@@ -53,11 +78,9 @@ std::optional<int> GridAlignCode(const QString &text)
 
 std::vector<GridSettingRow> LoadGridSettingRows(Db &db, const QString &gridKey)
 {
-    Query q = db.query(
-        QStringLiteral("select FItemID, fshowname, fwidth, FReadOnly, falign, FNULL, FEDITORTYPE, "
-                       "FStr1, FCOLID from picxGridsetting where ftablename=? and fsethide=0 "
-                       "order by findex, FItemID"),
-        {gridKey});
+    Query q = offeredRows(
+        db, "FItemID, fshowname, fwidth, FReadOnly, falign, FNULL, FEDITORTYPE, FStr1, FCOLID",
+        gridKey);
     std::vector<GridSettingRow> rows;
     while (q.next()) {
         GridSettingRow r;
@@ -89,21 +112,12 @@ std::vector<GridSettingRow> LoadGridSettingRows(Db &db, const QString &gridKey)
 
 void SaveGridSettingRows(Db &db, const std::vector<GridSettingRow> &rows)
 {
-    struct Target {
-        qint64 id;
-        const GridSettingRow *row;
-    };
-    std::vector<Target> targets;
-    for (const GridSettingRow &r : rows) {
-        if (const auto id = rowId(r.fitemid))
-            targets.push_back({*id, &r});
-    }
-
+    const auto targets = keyedRows(rows);
     Db::Transaction t(db);
     // Five passes, as the dialog always wrote them: width, caption, read-only, alignment,
     // required.
-    for (const Target &x : targets) {
-        const QString typed = x.row->fwidth.trimmed();
+    for (const auto &[id, row] : targets) {
+        const QString typed = row->fwidth.trimmed();
         int width = 0;
         if (!typed.isEmpty()) {
             bool ok = false;
@@ -112,31 +126,21 @@ void SaveGridSettingRows(Db &db, const std::vector<GridSettingRow> &rows)
                 throw std::runtime_error(
                     QStringLiteral("宽度必须是整数：%1").arg(typed).toStdString());
         }
-        db.exec(QStringLiteral("update picxGridsetting set fwidth=? where FItemID=?"),
-                {width, x.id});
+        setColumn(db, "fwidth", width, id);
     }
-    for (const Target &x : targets) {
-        const QString caption = x.row->fshowname.trimmed();
-        if (caption.isEmpty())
-            continue;
-        db.exec(QStringLiteral("update picxGridsetting set fshowname=? where FItemID=?"),
-                {caption, x.id});
+    for (const auto &[id, row] : targets) {
+        const QString caption = row->fshowname.trimmed();
+        if (!caption.isEmpty())
+            setColumn(db, "fshowname", caption, id);
     }
-    for (const Target &x : targets) {
-        db.exec(QStringLiteral("update picxGridsetting set FReadOnly=? where FItemID=?"),
-                {x.row->readOnly.value_or(false) ? 0 : -1, x.id});
+    for (const auto &[id, row] : targets)
+        setColumn(db, "FReadOnly", row->readOnly.value_or(false) ? 0 : -1, id);
+    for (const auto &[id, row] : targets) {
+        if (const std::optional<int> align = GridAlignCode(row->align))
+            setColumn(db, "falign", *align, id);
     }
-    for (const Target &x : targets) {
-        const std::optional<int> align = GridAlignCode(x.row->align);
-        if (!align)
-            continue;
-        db.exec(QStringLiteral("update picxGridsetting set falign=? where FItemID=?"),
-                {*align, x.id});
-    }
-    for (const Target &x : targets) {
-        db.exec(QStringLiteral("update picxGridsetting set FNULL=? where FItemID=?"),
-                {x.row->required.value_or(false) ? -1 : 0, x.id});
-    }
+    for (const auto &[id, row] : targets)
+        setColumn(db, "FNULL", row->required.value_or(false) ? -1 : 0, id);
     t.commit();
 }
 
@@ -206,11 +210,9 @@ QString TitleFontColorToStore(const QString &name)
 
 std::vector<TitleSettingRow> LoadTitleSettingRows(Db &db, const QString &gridKey)
 {
-    Query q = db.query(
-        QStringLiteral("select FItemID, FCOLID, fshowname, FFONTSIZE, FFONTNAME, FFONTCOLOR, "
-                       "FFONTSTYLE, FStr1 from picxGridsetting where ftablename=? and fsethide=0 "
-                       "order by findex, FItemID"),
-        {gridKey});
+    Query q = offeredRows(
+        db, "FItemID, FCOLID, fshowname, FFONTSIZE, FFONTNAME, FFONTCOLOR, FFONTSTYLE, FStr1",
+        gridKey);
     std::vector<TitleSettingRow> rows;
     while (q.next()) {
         TitleSettingRow r;
@@ -229,33 +231,19 @@ std::vector<TitleSettingRow> LoadTitleSettingRows(Db &db, const QString &gridKey
 
 void SaveTitleSettingRows(Db &db, const std::vector<TitleSettingRow> &rows)
 {
-    struct Target {
-        qint64 id;
-        const TitleSettingRow *row;
-    };
-    std::vector<Target> targets;
-    for (const TitleSettingRow &r : rows) {
-        if (const auto id = rowId(r.fitemid))
-            targets.push_back({*id, &r});
-    }
-
+    const auto targets = keyedRows(rows);
     Db::Transaction t(db);
     // Five passes: text, size, font name, colour, style.
-    for (const Target &x : targets)
-        db.exec(QStringLiteral("update picxGridsetting set fshowname=? where FItemID=?"),
-                {textValue(TitleTextToStore(x.row->fshowname, x.row->FStr1)), x.id});
-    for (const Target &x : targets)
-        db.exec(QStringLiteral("update picxGridsetting set FFONTSIZE=? where FItemID=?"),
-                {TitleFontSizeToStore(x.row->FFONTSIZE), x.id});
-    for (const Target &x : targets)
-        db.exec(QStringLiteral("update picxGridsetting set FFONTNAME=? where FItemID=?"),
-                {TitleFontNameToStore(x.row->FFONTNAME), x.id});
-    for (const Target &x : targets)
-        db.exec(QStringLiteral("update picxGridsetting set FFONTCOLOR=? where FItemID=?"),
-                {TitleFontColorToStore(x.row->FFONTCOLOR), x.id});
-    for (const Target &x : targets)
-        db.exec(QStringLiteral("update picxGridsetting set FFONTSTYLE=? where FItemID=?"),
-                {textValue(x.row->FFONTSTYLE.trimmed()), x.id});
+    for (const auto &[id, row] : targets)
+        setColumn(db, "fshowname", textValue(TitleTextToStore(row->fshowname, row->FStr1)), id);
+    for (const auto &[id, row] : targets)
+        setColumn(db, "FFONTSIZE", TitleFontSizeToStore(row->FFONTSIZE), id);
+    for (const auto &[id, row] : targets)
+        setColumn(db, "FFONTNAME", TitleFontNameToStore(row->FFONTNAME), id);
+    for (const auto &[id, row] : targets)
+        setColumn(db, "FFONTCOLOR", TitleFontColorToStore(row->FFONTCOLOR), id);
+    for (const auto &[id, row] : targets)
+        setColumn(db, "FFONTSTYLE", textValue(row->FFONTSTYLE.trimmed()), id);
     t.commit();
 }
 
