@@ -1,6 +1,6 @@
 #include "app/Startup.h"
 
-#include "base/SysParas.h"
+#include "db/Upgrade.h"
 
 #include <QFileInfo>
 
@@ -19,7 +19,7 @@ QString TodayTextOf(const QDate &date)
 
 void UpgradeDatabaseAtStart(Db &db)
 {
-    InsertDefaultSysParameters(db);
+    RunDatabaseUpgrade(db);
 }
 
 void SetAutoBackupHook(AutoBackupHook hook)

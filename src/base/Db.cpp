@@ -336,6 +336,44 @@ void Db::lockTable(const QString &table)
     exec(QStringLiteral("select pg_advisory_xact_lock(20240601, hashtext(?))"), {table.toLower()});
 }
 
+void Db::lockSession(const QString &name)
+{
+    if (isPg())
+        exec(QStringLiteral("select pg_advisory_lock(20240601, hashtext(?))"), {name.toLower()});
+}
+
+void Db::unlockSession(const QString &name)
+{
+    if (isPg())
+        exec(QStringLiteral("select pg_advisory_unlock(20240601, hashtext(?))"), {name.toLower()});
+}
+
+Db::SchemaObjects Db::schemaObjects()
+{
+    Query q =
+        isPg() ? query(QStringLiteral(
+                     "select 'c', c.relname::text, a.attname::text from pg_class c "
+                     "join pg_namespace n on n.oid = c.relnamespace "
+                     "join pg_attribute a on a.attrelid = c.oid "
+                     "where n.nspname = current_schema() and c.relkind in ('r', 'p') "
+                     "and a.attnum > 0 and not a.attisdropped "
+                     "union all select 'i', tablename::text, indexname::text from pg_indexes "
+                     "where schemaname = current_schema()"))
+               : query(QStringLiteral(
+                     "select 'c', m.name, p.name from sqlite_master m, pragma_table_info(m.name) p "
+                     "where m.type = 'table' and m.name not like 'sqlite_%' "
+                     "union all select 'i', tbl_name, name from sqlite_master "
+                     "where type = 'index'"));
+    SchemaObjects objects;
+    while (q.next()) {
+        if (q.text(0) == QLatin1String("c"))
+            objects.columns.emplace_back(q.text(1), q.text(2));
+        else
+            objects.indexes << q.text(2).toLower();
+    }
+    return objects;
+}
+
 QStringList Db::tableNames()
 {
     QStringList names;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace vorda {
 
@@ -105,6 +107,21 @@ public:
     // BEGIN IMMEDIATE already holds the database's write lock; PostgreSQL takes a
     // transaction-scoped advisory lock named after the table.
     void lockTable(const QString &table);
+
+    // Serialises one kind of work across workstations beyond a single transaction, until
+    // unlockSession() or the end of the connection. PostgreSQL takes a session-level advisory
+    // lock named after the work (the same key lockTable() would take inside a transaction);
+    // SQLite has no such lock and does nothing, its writers meet at BEGIN IMMEDIATE.
+    void lockSession(const QString &name);
+    void unlockSession(const QString &name);
+
+    // Every column of every table (views left out) and every index, read in one statement:
+    // table and column names as the database stores them, index names lower case.
+    struct SchemaObjects {
+        std::vector<std::pair<QString, QString>> columns; // (table, column)
+        QStringList indexes;
+    };
+    SchemaObjects schemaObjects();
 
     // Tables and views present, lower case.
     QStringList tableNames();

@@ -212,6 +212,8 @@ TableDef perfinance()
       << T("fstyle") << F("famount") << T("fzhidan") << T("fjingshou") << T("fmemo")
       << T("FBillStatus");
     t.key({"FItemID"}).filterIndexes().index({"faccount"});
+    // Only the voucher keyword search reads these; no window writes them, so they carry no index.
+    t << T("fzhuti").up() << T("fcontractno").up() << T("forderno").up() << T("foutstockno").up();
     return t.done();
 }
 
@@ -221,6 +223,8 @@ TableDef cgfukuan()
     t << I("FInterID") << T("fbillno") << D("fdate") << T("faccount") << F("famount") << T("fmemo")
       << T("FBillStatus");
     t.unique({"FInterID"}).filterIndexes().index({"faccount"});
+    // The account ledger lists kind 1; the account index already narrows its reads.
+    t << I("ftype").up();
     return t.done();
 }
 
@@ -592,6 +596,17 @@ QString TableDef::autoKey() const
     return QString();
 }
 
+TableDef OlderShape(const TableDef &table)
+{
+    TableDef shape;
+    shape.name = table.name;
+    shape.primaryKey = table.primaryKey;
+    for (const ColumnDef &c : table.columns)
+        if (!c.addedByUpgrade)
+            shape.columns.push_back(c);
+    return shape;
+}
+
 const std::vector<TableDef> &SchemaCatalogue()
 {
     static const std::vector<TableDef> catalogue = buildCatalogue();
@@ -659,11 +674,12 @@ QString CreateTableSql(const Db &db, const TableDef &t)
            parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
 }
 
-QString CreateIndexSql(const TableDef &t, const IndexDef &ix)
+QString CreateIndexSql(const TableDef &t, const IndexDef &ix, bool ifNotExists)
 {
     return QStringLiteral("create ") + (ix.unique ? QStringLiteral("unique ") : QString()) +
-           QStringLiteral("index ") + ix.name + QStringLiteral(" on ") + t.name +
-           QStringLiteral(" (") + ix.columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+           QStringLiteral("index ") + (ifNotExists ? QStringLiteral("if not exists ") : QString()) +
+           ix.name + QStringLiteral(" on ") + t.name + QStringLiteral(" (") +
+           ix.columns.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 QString AddColumnSql(const Db &db, const TableDef &t, const ColumnDef &c)

@@ -68,6 +68,10 @@ const std::vector<TableDef> &SchemaCatalogue();
 // The table of that name (case-insensitive), or nullptr.
 const TableDef *FindTableDef(const QString &name);
 
+// The table as an older release created it: without the columns the upgrade adds, without
+// indexes.
+TableDef OlderShape(const TableDef &table);
+
 // A saved print query or list query of the database.
 struct ViewDef {
     QString name;
@@ -79,7 +83,7 @@ const std::vector<ViewDef> &SchemaViews();
 // Type (with default) of a column as "alter table … add <name> <this>" and "create table" take it.
 QString ColumnTypeSql(const Db &db, const ColumnDef &col);
 QString CreateTableSql(const Db &db, const TableDef &table);
-QString CreateIndexSql(const TableDef &table, const IndexDef &index);
+QString CreateIndexSql(const TableDef &table, const IndexDef &index, bool ifNotExists = false);
 QString AddColumnSql(const Db &db, const TableDef &table, const ColumnDef &col);
 QString CreateViewSql(const Db &db, const ViewDef &view);
 

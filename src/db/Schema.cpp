@@ -2,6 +2,7 @@
 
 #include "base/Password.h"
 #include "base/SysParas.h"
+#include "db/Upgrade.h"
 
 namespace vorda {
 
@@ -97,8 +98,8 @@ const Module kModules[] = {
     {1702, 4, "应收账款余额(初始化)", "应收账款余额(初始化)", "10 11 12 13", 19, 3},
     {1105, 4, "对账单", "对账单", "10 13", 29, 4},
     {1650, 4, "帐户余额统计报表", "帐户余额统计报表", "10 13", 29, 5},
-    {1651, 4, "收入统计分析报表", "收入统计分析报表", "10", 29, 6},
-    {1652, 4, "支出统计分析报表", "支出统计分析报表", "10", 29, 7},
+    {1651, 4, "收入统计分析报表", "收入统计分析报表", "10 13", 29, 6},
+    {1652, 4, "支出统计分析报表", "支出统计分析报表", "10 13", 29, 7},
 
     {1800, 9, "增值服务-短信群发", "短信群发", "10 17 18", 27, 1},
 };
@@ -144,7 +145,9 @@ const char *const kHints[] = {
     "在权限管理中可以为每个用户分配功能权限。",
 };
 
-void insertShippedRows(Db &db)
+} // namespace
+
+void InsertShippedRows(Db &db)
 {
     for (const BillType &b : kBillTypes) {
         db.exec(QStringLiteral("insert into cqStockBillType(FTypeID,FName,FCaptionName,FPrefix,"
@@ -173,8 +176,8 @@ void insertShippedRows(Db &db)
                     {m.id * 100 + c, m.id, name, position});
         }
     }
-    // The two statistics reports check these identifiers for their export; offering them here
-    // is what lets an administrator grant that export.
+    // Earlier releases offered these identifiers for the exports of the two statistics reports
+    // (which now check 165113 and 165213); they stay so that rights granted under them remain.
     db.exec(QStringLiteral("insert into cq_ModulePermission(FPerssionID,FModuleID,FName,FIndex) "
                            "values (?,?,?,?)"),
             {125113, 1651, QStringLiteral("收入统计分析报表-打印(导出)"), 2});
@@ -199,8 +202,6 @@ void insertShippedRows(Db &db)
             {QStringLiteral("001"), QStringLiteral("系统管理员"), PasswordDigest(QString()),
              QStringLiteral("系统管理员")});
 }
-
-} // namespace
 
 void CreateTableWithIndexes(Db &db, const TableDef &t)
 {
@@ -235,7 +236,8 @@ void CreateDatabase(Db &db)
         for (const QString &statement : ddl)
             db.exec(statement);
     }
-    insertShippedRows(db);
+    InsertShippedRows(db);
+    CompleteNewDatabase(db);
     tx.commit();
 }
 

@@ -4,9 +4,14 @@
 
 namespace vorda {
 
-// Creates every table, view, index and shipped row on an empty database, in one transaction.
+// Creates every table, view, index and shipped row on an empty database, in one transaction. The
+// result is current: the upgrade finds nothing to add.
 // Throws DbError when the database already holds tables of the system.
 void CreateDatabase(Db &db);
+
+// The rows every new database holds apart from the grid layouts and the upgrade's rows: bill
+// kinds, modules and rights, system parameters, the company record, hints and the administrator.
+void InsertShippedRows(Db &db);
 
 // Creates one table of the catalogue with its indexes (the upgrade uses it for tables an older
 // database lacks).

@@ -4,7 +4,13 @@
 // changes a row that exists (an administrator may have changed its caption, width or position).
 //
 // The rows are plain constants grouped by the windows that lay out from them, one file each
-// (ShippedGridLayouts<Group>.cpp), so each group of windows keeps its own layouts beside the others.
+// (ShippedGridLayouts<Group>.cpp), so each group of windows keeps its own layouts beside the
+// others.
+//
+// A row is present when its grid key holds a row of the same field (letters compared without
+// regard to case). A row without a field (ffieldname nullptr) is a label row, such as the header
+// texts of the delivery note: it is stored without field and width and is present when its grid
+// key holds a row at the same FCOLID.
 
 #include <span>
 
@@ -13,19 +19,20 @@ namespace vorda {
 struct ShippedGridRow {
     const char *ftablename; // grid key
     int FCOLID;             // position 1..n; findex starts equal to it
-    const char *ffieldname;
-    const char *fshowname; // caption; FStr1 keeps it as the original caption
-    int fwidth = 64;
-    int falign = -1;    // -1 left, 0 centred, 1 right
-    int FReadOnly = -1; // 0 read-only, -1 editable
-    int FNULL = 0;      // -1: required before a bill is saved
-    int FIsSave = 0;    // 0: a bill save writes the column
+    const char *ffieldname; // nullptr: a label row (see above)
+    const char *fshowname;  // caption; FStr1 keeps it as the original caption
+    int fwidth = 64;        // not stored for label rows
+    int falign = -1;        // -1 left, 0 centred, 1 right
+    int FReadOnly = -1;     // 0 read-only, -1 editable
+    int FNULL = 0;          // -1: required before a bill is saved
+    int FIsSave = 0;        // 0: a bill save writes the column
     int fhide = 0;
     int fsethide = 0;
-    const char *FEDITORTYPE = "";
-    const char *ftype = "";
-    const char *FCalc = "";
-    const char *FHint = "";
+    // Texts left at nullptr are not set: the column stays NULL, which every reader takes as "".
+    const char *FEDITORTYPE = nullptr;
+    const char *ftype = nullptr;
+    const char *FCalc = nullptr;
+    const char *FHint = nullptr;
 };
 
 // Each group's rows, in grid-key order and position order within a key.

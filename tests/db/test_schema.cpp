@@ -61,8 +61,9 @@ const ExpectedTable kExpected[] = {
      "fyewuyuan:t fmemo:t FBillStatus:t"},
     {"piperfinance",
      "FItemID:i ftype:i fdate:d fbillno:t fzbbillno:t faccount:t fstyle:t famount:f fzhidan:t "
-     "fjingshou:t fmemo:t FBillStatus:t"},
-    {"cqcgfukuan", "FInterID:i fbillno:t fdate:d faccount:t famount:f fmemo:t FBillStatus:t"},
+     "fjingshou:t fmemo:t FBillStatus:t fzhuti:t+ fcontractno:t+ forderno:t+ foutstockno:t+"},
+    {"cqcgfukuan",
+     "FInterID:i fbillno:t fdate:d faccount:t famount:f fmemo:t FBillStatus:t ftype:i+"},
     {"cqproduct",
      "FModelID:i FClassID:i FBianma:t FName:t FXinghao:t FXINGHAOPYM:t255+ FGuige:t ftiaoma:t "
      "FUnit:t FUnit2:t20+ FWeight:f FFactoryPrice:f FSalePrice{1..5}:f FCBPrice:f "

@@ -1,0 +1,586 @@
+#include "db/Upgrade.h"
+
+#include "base/Permission.h"
+#include "base/SysParas.h"
+#include "db/Catalogue.h"
+#include "db/ShippedGridLayouts.h"
+#include "db/UpgradeSteps.h"
+
+#include <QHash>
+#include <QSet>
+#include <QtDebug>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vorda {
+
+namespace {
+
+// Every workstation's upgrade takes this lock before it writes.
+const QString kLockName = QStringLiteral("database upgrade");
+
+// Rows of one insert statement: well inside every engine's limit of bound values.
+constexpr int kRowsPerStatement = 50;
+
+QString fieldKey(const QString &gridKey, const QString &field)
+{
+    return gridKey.toUpper() + QChar(0x1f) + field.toUpper();
+}
+
+QString labelKey(const QString &gridKey, qint64 colId)
+{
+    return gridKey.toUpper() + QChar(0x1f) + QString::number(colId);
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant text(const char *utf8)
+{
+    return utf8 ? QVariant(QString::fromUtf8(utf8)) : nullText();
+}
+
+// What exists, as the guards of the steps see it.
+struct Picture {
+    QHash<QString, QSet<QString>> columns; // upper-case table -> its upper-case columns
+    QSet<QString> indexes;                 // lower case
+    QSet<QString> gridFields;              // fieldKey of every grid row
+    QSet<QString> gridLabels;              // labelKey of every grid row with an FCOLID
+    QSet<QString> parameterNames;
+    QSet<qint64> parameterIds;
+    QSet<qint64> modules;
+    QSet<qint64> permissions;
+    QSet<qint64> hiddenBillKinds;
+
+    bool hasTable(const QString &table) const { return columns.contains(table.toUpper()); }
+    bool hasColumn(const QString &table, const QString &column) const
+    {
+        const auto it = columns.constFind(table.toUpper());
+        return it != columns.constEnd() && it->contains(column.toUpper());
+    }
+};
+
+Picture readPicture(Db &db)
+{
+    Picture p;
+    const Db::SchemaObjects schema = db.schemaObjects();
+    for (const auto &[table, column] : schema.columns)
+        p.columns[table.toUpper()].insert(column.toUpper());
+    for (const QString &index : schema.indexes)
+        p.indexes.insert(index);
+
+    Query q = db.query(
+        QStringLiteral("select 'g', ftablename, ffieldname, FCOLID from picxGridsetting "
+                       "union all select 'p', fname, null, fitemid from pisysparameter "
+                       "union all select 'm', null, null, FModuleID from cq_Module "
+                       "union all select 'r', null, null, FPerssionID from cq_ModulePermission "
+                       "union all select 'b', null, null, FTypeID from cqStockBillType "
+                       "where FHide is null or FHide <> 0"));
+    while (q.next()) {
+        const QChar kind = q.text(0).at(0);
+        const qint64 number = q.value(3).toLongLong();
+        if (kind == QLatin1Char('g')) {
+            p.gridFields.insert(fieldKey(q.text(1), q.text(2)));
+            if (!q.value(3).isNull())
+                p.gridLabels.insert(labelKey(q.text(1), number));
+        } else if (kind == QLatin1Char('p')) {
+            p.parameterNames.insert(q.text(1));
+            p.parameterIds.insert(number);
+        } else if (kind == QLatin1Char('m')) {
+            p.modules.insert(number);
+        } else if (kind == QLatin1Char('r')) {
+            p.permissions.insert(number);
+        } else {
+            p.hiddenBillKinds.insert(number);
+        }
+    }
+    return p;
+}
+
+struct Statement {
+    QString sql;
+    Params params;
+};
+
+// Collects the statements of a step. Consecutive inserts into one table with the same columns
+// go out as one statement of many rows: a round trip each would make a first upgrade over a
+// slow line take minutes.
+class Writer {
+public:
+    explicit Writer(std::vector<Statement> &out) : out_(out) {}
+    ~Writer() { flush(); }
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    void exec(const QString &sql, const Params &params = {})
+    {
+        flush();
+        out_.push_back({sql, params});
+    }
+
+    // table and columns are program constants.
+    void insert(const QString &table, const QStringList &columns, const Params &values)
+    {
+        const QString head = QStringLiteral("insert into ") + table + QStringLiteral(" (") +
+                             columns.join(QStringLiteral(", ")) + QStringLiteral(") values ");
+        if (head != head_ || rows_ == kRowsPerStatement)
+            flush();
+        head_ = head;
+        if (rows_ > 0)
+            sql_ += QStringLiteral(", ");
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        sql_ += QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        params_ += values;
+        ++rows_;
+    }
+
+    void flush()
+    {
+        if (rows_ == 0)
+            return;
+        out_.push_back({head_ + sql_, params_});
+        head_.clear();
+        sql_.clear();
+        params_.clear();
+        rows_ = 0;
+    }
+
+private:
+    std::vector<Statement> &out_;
+    QString head_;
+    QString sql_;
+    Params params_;
+    int rows_ = 0;
+};
+
+const SysParameterDef &parameterById(int id)
+{
+    for (const SysParameterDef &p : SysParameterTable())
+        if (p.fitemid == id)
+            return p;
+    throw std::logic_error("upgrade: no system parameter with that id");
+}
+
+const TableDef &tableDef(const QString &name)
+{
+    const TableDef *t = FindTableDef(name);
+    if (!t)
+        throw std::logic_error("upgrade: a table outside the catalogue");
+    return *t;
+}
+
+void planColumn(const Db &db, const UpgradeAction &a, Picture &p, Writer &w)
+{
+    if (p.hasColumn(a.table, a.name))
+        return;
+    const TableDef &t = tableDef(a.table);
+    const ColumnDef *c = t.column(a.name);
+    if (!c)
+        throw std::logic_error("upgrade: a column outside the catalogue");
+    // A missing table makes the statement fail with the database's own message.
+    w.exec(AddColumnSql(db, t, *c));
+    p.columns[a.table.toUpper()].insert(a.name.toUpper());
+}
+
+void planTable(const Db &db, const UpgradeAction &a, Picture &p, Writer &w)
+{
+    if (p.hasTable(a.table))
+        return;
+    const TableDef shape = OlderShape(tableDef(a.table));
+    w.exec(CreateTableSql(db, shape));
+    QSet<QString> &columns = p.columns[a.table.toUpper()];
+    for (const ColumnDef &c : shape.columns)
+        columns.insert(c.name.toUpper());
+}
+
+void planGridRow(const UpgradeGridRow &g, Picture &p, Writer &w)
+{
+    const QString key = fieldKey(g.key, g.field);
+    if (p.gridFields.contains(key))
+        return;
+    QStringList columns = {QStringLiteral("ftablename"), QStringLiteral("ffieldname"),
+                           QStringLiteral("fshowname"), QStringLiteral("FStr1"),
+                           QStringLiteral("fwidth")};
+    Params values = {g.key, g.field, g.caption, g.caption, g.width};
+    if (g.setColId) {
+        columns << QStringLiteral("FCOLID");
+        values << g.index;
+    }
+    columns << QStringLiteral("findex");
+    values << g.index;
+    if (!g.editor.isNull()) {
+        columns << QStringLiteral("FEDITORTYPE");
+        values << g.editor;
+    }
+    w.insert(QStringLiteral("picxGridsetting"), columns, values);
+    p.gridFields.insert(key);
+    if (g.setColId)
+        p.gridLabels.insert(labelKey(g.key, g.index));
+}
+
+void planShippedRows(int groups, const QString &onlyKey, Picture &p, Writer &w)
+{
+    static const QStringList columns = {
+        QStringLiteral("ftablename"), QStringLiteral("ffieldname"),  QStringLiteral("fshowname"),
+        QStringLiteral("FStr1"),      QStringLiteral("fwidth"),      QStringLiteral("FCOLID"),
+        QStringLiteral("findex"),     QStringLiteral("falign"),      QStringLiteral("FReadOnly"),
+        QStringLiteral("FNULL"),      QStringLiteral("FIsSave"),     QStringLiteral("fhide"),
+        QStringLiteral("fsethide"),   QStringLiteral("FEDITORTYPE"), QStringLiteral("ftype"),
+        QStringLiteral("FCalc"),      QStringLiteral("FHint")};
+    const std::pair<int, std::span<const ShippedGridRow>> sources[] = {
+        {ShippedLists, ShippedGridRowsLists()},
+        {ShippedBills, ShippedGridRowsBills()},
+        {ShippedMasterData, ShippedGridRowsMasterData()}};
+    for (const auto &[group, rows] : sources) {
+        if (!(groups & group))
+            continue;
+        for (const ShippedGridRow &r : rows) {
+            const QString gridKey = QString::fromUtf8(r.ftablename);
+            if (!onlyKey.isEmpty() && gridKey != onlyKey)
+                continue;
+            const bool label = r.ffieldname == nullptr;
+            const QString key = label ? labelKey(gridKey, r.FCOLID)
+                                      : fieldKey(gridKey, QString::fromUtf8(r.ffieldname));
+            QSet<QString> &present = label ? p.gridLabels : p.gridFields;
+            if (present.contains(key))
+                continue;
+            const QString caption = QString::fromUtf8(r.fshowname);
+            w.insert(QStringLiteral("picxGridsetting"), columns,
+                     {gridKey, text(r.ffieldname), caption, caption,
+                      label ? QVariant(QMetaType::fromType<int>()) : QVariant(r.fwidth), r.FCOLID,
+                      r.FCOLID, r.falign, r.FReadOnly, r.FNULL, r.FIsSave, r.fhide, r.fsethide,
+                      text(r.FEDITORTYPE), text(r.ftype), text(r.FCalc), text(r.FHint)});
+            present.insert(key);
+            p.gridLabels.insert(labelKey(gridKey, r.FCOLID));
+        }
+    }
+}
+
+void planParameter(int id, Picture &p, Writer &w)
+{
+    const SysParameterDef &def = parameterById(id);
+    const QString name = QString::fromUtf8(def.fname);
+    if (p.parameterNames.contains(name))
+        return;
+    // A row of another name may hold the id (a database from elsewhere): the key must stay
+    // unique, so the row takes the next free one.
+    qint64 key = id;
+    if (p.parameterIds.contains(key)) {
+        for (qint64 taken : std::as_const(p.parameterIds))
+            key = std::max(key, taken + 1);
+    }
+    w.insert(QStringLiteral("pisysparameter"),
+             {QStringLiteral("fitemid"), QStringLiteral("fname"), QStringLiteral("fparameter"),
+              QStringLiteral("fbianliang"), QStringLiteral("fhide"), QStringLiteral("findex")},
+             {key, name, QString::fromUtf8(def.defaultValue), QString::fromLatin1(def.fieldName), 0,
+              id});
+    p.parameterNames.insert(name);
+    p.parameterIds.insert(key);
+}
+
+// The statements a step still needs against the picture, which is brought along as if they had
+// run. CreateIndexes is left to the runner.
+void plan(const Db &db, const UpgradeStep &step, Picture &p, Writer &w)
+{
+    for (const UpgradeAction &a : step.actions) {
+        switch (a.kind) {
+        case UpgradeActionKind::AddColumn:
+            planColumn(db, a, p, w);
+            break;
+        case UpgradeActionKind::CreateTable:
+            planTable(db, a, p, w);
+            break;
+        case UpgradeActionKind::GridRow:
+            planGridRow(a.grid, p, w);
+            break;
+        case UpgradeActionKind::ParameterRow:
+            planParameter(a.id, p, w);
+            break;
+        case UpgradeActionKind::ModuleRow:
+            if (p.modules.contains(a.module.id))
+                break;
+            w.insert(QStringLiteral("cq_Module"),
+                     {QStringLiteral("FModuleID"), QStringLiteral("FParentID"),
+                      QStringLiteral("FName"), QStringLiteral("FICON1"), QStringLiteral("FICON2"),
+                      QStringLiteral("FIndex")},
+                     {a.module.id, a.module.parent, a.module.name, a.module.icon1, a.module.icon2,
+                      a.module.index});
+            p.modules.insert(a.module.id);
+            break;
+        case UpgradeActionKind::PermissionRow:
+            if (p.permissions.contains(a.permission.id))
+                break;
+            w.insert(QStringLiteral("cq_ModulePermission"),
+                     {QStringLiteral("FPerssionID"), QStringLiteral("FModuleID"),
+                      QStringLiteral("FName"), QStringLiteral("FIndex")},
+                     {a.permission.id, a.permission.module, a.permission.name, a.permission.index});
+            p.permissions.insert(a.permission.id);
+            break;
+        case UpgradeActionKind::ShowBillKind:
+            if (p.hiddenBillKinds.remove(a.id))
+                w.exec(QStringLiteral("update cqStockBillType set FHide=0 where FTypeID=?"),
+                       {a.id});
+            break;
+        case UpgradeActionKind::ShippedGridRows:
+            planShippedRows(a.id, a.name, p, w);
+            break;
+        case UpgradeActionKind::CreateIndexes:
+            break;
+        }
+    }
+}
+
+void noteIndexLeftOut(const TableDef &t, const IndexDef &ix, const DbError &e)
+{
+    const QString memo = QStringLiteral("数据库升级：%1 中已有重复数据，唯一索引 %2 未能建立：%3")
+                             .arg(t.name, ix.name, e.dbMessage());
+    qWarning().noquote() << memo;
+    try {
+        WriteOperationLog(QStringLiteral("系统设置"), QStringLiteral("其它"), memo);
+    } catch (const std::exception &) {
+        // Without a log the warning above is all that is left; the start goes on.
+    }
+}
+
+class Runner {
+public:
+    explicit Runner(Db &db) : db_(db), picture_(readPicture(db)) {}
+    ~Runner()
+    {
+        if (!sessionLock_)
+            return;
+        try {
+            db_.unlockSession(kLockName);
+        } catch (const std::exception &) {
+            // The lock ends with the connection at the latest.
+        }
+    }
+    Runner(const Runner &) = delete;
+    Runner &operator=(const Runner &) = delete;
+
+    void run(const std::vector<UpgradeStep> &steps)
+    {
+        for (const UpgradeStep &step : steps)
+            runStep(step);
+    }
+
+private:
+    static bool isIndexStep(const UpgradeStep &step)
+    {
+        return step.actions.size() == 1 &&
+               step.actions.front().kind == UpgradeActionKind::CreateIndexes;
+    }
+
+    bool hasWork(const UpgradeStep &step) const
+    {
+        Picture scratch = picture_;
+        std::vector<Statement> statements;
+        {
+            Writer w(statements);
+            plan(db_, step, scratch, w);
+        }
+        return !statements.empty();
+    }
+
+    // Taken before the first write. What another workstation wrote while this one waited is
+    // read again: on PostgreSQL here, once; on SQLite at every step, where BEGIN IMMEDIATE is
+    // the lock.
+    void lock()
+    {
+        if (locked_)
+            return;
+        if (db_.inTransaction()) {
+            db_.lockTable(kLockName); // held to the end of the caller's transaction
+        } else {
+            db_.lockSession(kLockName);
+            sessionLock_ = db_.isPg();
+        }
+        locked_ = true;
+        if (db_.isPg())
+            picture_ = readPicture(db_);
+    }
+
+    void runStep(const UpgradeStep &step)
+    {
+        if (isIndexStep(step)) {
+            runIndexes();
+            return;
+        }
+        if (!hasWork(step))
+            return;
+        lock();
+        Db::Transaction tx(db_);
+        if (db_.isSqlite())
+            picture_ = readPicture(db_);
+        std::vector<Statement> statements;
+        {
+            Writer w(statements);
+            plan(db_, step, picture_, w);
+        }
+        for (const Statement &s : statements)
+            db_.exec(s.sql, s.params);
+        tx.commit();
+    }
+
+    void runIndexes()
+    {
+        for (const TableDef &t : SchemaCatalogue()) {
+            if (!picture_.hasTable(t.name))
+                continue;
+            for (const IndexDef &ix : t.indexes) {
+                const QString name = ix.name.toLower();
+                if (picture_.indexes.contains(name))
+                    continue;
+                lock();
+                if (picture_.indexes.contains(name))
+                    continue;
+                try {
+                    Db::Transaction tx(db_);
+                    db_.exec(CreateIndexSql(t, ix, true));
+                    tx.commit();
+                } catch (const DbError &e) {
+                    // Inside a caller's transaction the failure has spoilt it: nothing to go on
+                    // with. Otherwise only a unique index may be left out.
+                    if (!ix.unique || db_.inTransaction())
+                        throw;
+                    noteIndexLeftOut(t, ix, e);
+                }
+                picture_.indexes.insert(name);
+            }
+        }
+    }
+
+    Db &db_;
+    Picture picture_;
+    bool locked_ = false;
+    bool sessionLock_ = false;
+};
+
+const UpgradeStep &gridDefaultsStep(const char *routine)
+{
+    for (const UpgradeStep &s : GridDefaultsSteps())
+        if (s.routine == QLatin1String(routine))
+            return s;
+    throw std::logic_error("upgrade: no such grid defaults routine");
+}
+
+void runGridDefaults(Db &db, const char *routine)
+{
+    Runner(db).run({gridDefaultsStep(routine)});
+}
+
+// Everything after UpgradeDatabase, in order.
+void runRest(Runner &runner)
+{
+    runner.run(GridDefaultsSteps());
+    runner.run(ShippedLayoutsSteps());
+    runner.run(UpgradeDatabase2Steps());
+    runner.run(UpgradeDatabase3Steps());
+    runner.run(IndexSteps());
+}
+
+} // namespace
+
+void UpgradeDatabase(Db &db)
+{
+    Runner(db).run(UpgradeDatabaseSteps());
+}
+
+void AddGridDefaults_DeliveryHeaderTexts(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_DeliveryHeaderTexts");
+}
+void AddGridDefaults_SaleQueryDelivery(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_SaleQueryDelivery");
+}
+void AddGridDefaults_SaleQueryDelivery2(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_SaleQueryDelivery2");
+}
+void AddGridDefaults_SaleQueryReturn(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_SaleQueryReturn");
+}
+void AddGridDefaults_SaleQueryReturn2(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_SaleQueryReturn2");
+}
+void AddGridDefaults_SaleQueryOrder(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_SaleQueryOrder");
+}
+void AddGridDefaults_SaleQueryOrder2(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_SaleQueryOrder2");
+}
+void AddGridDefaults_StockQueryOut(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_StockQueryOut");
+}
+void AddGridDefaults_StockQueryOut2(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_StockQueryOut2");
+}
+void AddGridDefaults_StockQueryIn(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_StockQueryIn");
+}
+void AddGridDefaults_StockQueryIn2(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_StockQueryIn2");
+}
+void AddGridDefaults_SaleStatement(Db &db)
+{
+    runGridDefaults(db, "AddGridDefaults_SaleStatement");
+}
+
+void UpgradeDatabase2(Db &db)
+{
+    Runner(db).run(UpgradeDatabase2Steps());
+}
+
+void RunDatabaseUpgrade(Db &db, const std::function<void(Db &)> &afterUpgradeDatabase)
+{
+    Runner runner(db);
+    runner.run(UpgradeDatabaseSteps());
+    if (afterUpgradeDatabase)
+        afterUpgradeDatabase(db);
+    runRest(runner);
+}
+
+bool RunDatabaseUpgradeFromSettings(Db &db, const std::function<void(Db &)> &afterUpgradeDatabase,
+                                    QString *dbMessage)
+{
+    try {
+        RunDatabaseUpgrade(db, afterUpgradeDatabase);
+        return true;
+    } catch (const std::exception &e) {
+        // The user sees only the fixed text; the log keeps what the database said, and where.
+        const QString message = QString::fromUtf8(e.what());
+        if (dbMessage)
+            *dbMessage = message;
+        try {
+            WriteOperationLog(QStringLiteral("系统设置"), QStringLiteral("其它"),
+                              QStringLiteral("数据库升级失败：") + message);
+        } catch (const std::exception &) {
+            // A connection that is gone cannot keep a log either.
+        }
+        return false;
+    }
+}
+
+void CompleteNewDatabase(Db &db)
+{
+    Runner runner(db);
+    runner.run(NewDatabaseLayoutsSteps());
+    runner.run(UpgradeDatabaseSteps());
+    runRest(runner);
+}
+
+} // namespace vorda
