@@ -169,6 +169,14 @@ std::vector<ColumnDef> orderColumns()
     return t.done().columns;
 }
 
+// The columns as a table has them from its creation on.
+std::vector<ColumnDef> asCreated(std::vector<ColumnDef> columns)
+{
+    for (ColumnDef &c : columns)
+        c.addedByUpgrade = false;
+    return columns;
+}
+
 TableDef lineTable(const QString &name, const std::vector<ColumnDef> &columns)
 {
     Table t(name);
@@ -552,9 +560,10 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(shoukuan());
     v.push_back(perfinance());
     v.push_back(cgfukuan());
-    // Only emptied by the clear-data function; they keep the shape of their siblings.
-    v.push_back(lineTable(QStringLiteral("cqsalequote"), orderColumns()));
-    v.push_back(lineTable(QStringLiteral("cqstockbillWJ"), stockColumns()));
+    // Only emptied by the clear-data function; they keep the shape of their siblings. Nothing
+    // reads their columns, so the upgrade leaves an older database's copies as they are.
+    v.push_back(lineTable(QStringLiteral("cqsalequote"), asCreated(orderColumns())));
+    v.push_back(lineTable(QStringLiteral("cqstockbillWJ"), asCreated(stockColumns())));
     // Master data.
     v.push_back(product());
     v.push_back(productClass());

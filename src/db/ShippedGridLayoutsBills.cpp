@@ -2,6 +2,9 @@
 
 namespace vorda {
 
-std::span<const ShippedGridRow> ShippedGridRowsBills() { return {}; }
+std::span<const ShippedGridRow> ShippedGridRowsBills()
+{
+    return {};
+}
 
 } // namespace vorda

@@ -2,6 +2,9 @@
 
 namespace vorda {
 
-std::span<const ShippedGridRow> ShippedGridRowsMasterData() { return {}; }
+std::span<const ShippedGridRow> ShippedGridRowsMasterData()
+{
+    return {};
+}
 
 } // namespace vorda

@@ -7,6 +7,7 @@
 #include "db/UpgradeSteps.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtDebug>
 
@@ -335,6 +336,21 @@ void plan(const Db &db, const UpgradeStep &step, Picture &p, Writer &w)
     }
 }
 
+// An index over a column the table does not have (an older database's copy of a table nothing
+// reads) cannot be made and is not needed.
+bool indexColumnsPresent(const Picture &p, const TableDef &t, const IndexDef &ix)
+{
+    static const QRegularExpression word(QStringLiteral("\\w+"));
+    for (const QString &expression : ix.columns) {
+        QString column;
+        for (const auto &m : word.globalMatch(expression))
+            column = m.captured(); // upper(FUserName): the column is the last word
+        if (!p.hasColumn(t.name, column))
+            return false;
+    }
+    return true;
+}
+
 void noteIndexLeftOut(const TableDef &t, const IndexDef &ix, const DbError &e)
 {
     const QString memo = QStringLiteral("数据库升级：%1 中已有重复数据，唯一索引 %2 未能建立：%3")
@@ -434,7 +450,7 @@ private:
                 continue;
             for (const IndexDef &ix : t.indexes) {
                 const QString name = ix.name.toLower();
-                if (picture_.indexes.contains(name))
+                if (picture_.indexes.contains(name) || !indexColumnsPresent(picture_, t, ix))
                     continue;
                 lock();
                 if (picture_.indexes.contains(name))
@@ -478,8 +494,9 @@ void runGridDefaults(Db &db, const char *routine)
 void runRest(Runner &runner)
 {
     runner.run(GridDefaultsSteps());
-    runner.run(ShippedLayoutsSteps());
     runner.run(UpgradeDatabase2Steps());
+    // After the upgrade's own rows, so that an older database gets those as they always were.
+    runner.run(ShippedLayoutsSteps());
     runner.run(UpgradeDatabase3Steps());
     runner.run(IndexSteps());
 }

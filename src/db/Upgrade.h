@@ -49,7 +49,7 @@ void AddGridDefaults_SaleStatement(Db &db);
 void UpgradeDatabase2(Db &db);
 
 // The whole upgrade, in this order: UpgradeDatabase; afterUpgradeDatabase when given; the twelve
-// AddGridDefaults_* routines; every other shipped grid layout; UpgradeDatabase2; the columns and
+// AddGridDefaults_* routines; UpgradeDatabase2; every other shipped grid layout; the columns and
 // rights the finance windows read; the missing indexes. It runs at every start, because the
 // editors and the lists read columns and rows that only the later routines add.
 void RunDatabaseUpgrade(Db &db, const std::function<void(Db &)> &afterUpgradeDatabase = {});

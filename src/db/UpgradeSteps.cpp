@@ -10,10 +10,22 @@ using Actions = std::vector<UpgradeAction>;
 using Names = std::initializer_list<const char *>;
 
 // FEDITORTYPE values of the upgrade's grid rows: "not set" leaves the column NULL, "empty" writes
-// an empty text, as the rows of the pinyin-code columns always had.
-const QString kNotSet;
-const QString kFloat = QStringLiteral("edFloat");
-const QString kEmpty = QStringLiteral("");
+// an empty text, as the rows of the pinyin-code columns always had. Tables of steps may be built
+// during another file's static initialisation, so these are made when asked for.
+enum Editor { kNotSet, kFloat, kEmpty };
+
+QString editorText(Editor e)
+{
+    switch (e) {
+    case kFloat:
+        return QStringLiteral("edFloat");
+    case kEmpty:
+        return QStringLiteral("");
+    case kNotSet:
+        break;
+    }
+    return QString();
+}
 
 Actions &operator<<(Actions &to, const Actions &more)
 {
@@ -60,16 +72,16 @@ UpgradeAction createTable(const char *table)
 }
 
 UpgradeAction gridRow(const char *key, const QString &field, const QString &caption, int width,
-                      int index, bool setColId, const QString &editor)
+                      int index, bool setColId, Editor editor)
 {
     UpgradeAction a(UpgradeActionKind::GridRow);
-    a.grid = {QString::fromUtf8(key), field, caption, width, index, setColId, editor};
+    a.grid = {QString::fromUtf8(key), field, caption, width, index, setColId, editorText(editor)};
     return a;
 }
 
 // One grid row at its position, FCOLID equal to findex.
 UpgradeAction grid(const char *key, const char *field, const char *caption, int width, int index,
-                   const QString &editor = kNotSet)
+                   Editor editor = kNotSet)
 {
     return gridRow(key, QString::fromLatin1(field), QString::fromUtf8(caption), width, index, true,
                    editor);
@@ -78,7 +90,7 @@ UpgradeAction grid(const char *key, const char *field, const char *caption, int 
 // Grid rows numbered from..to: field and caption patterns hold %1; the positions run from
 // firstIndex on.
 Actions gridRange(const char *key, const char *field, const char *caption, int from, int to,
-                  int firstIndex, const QString &editor = kNotSet, bool setColId = true)
+                  int firstIndex, Editor editor = kNotSet, bool setColId = true)
 {
     Actions out;
     for (int i = from; i <= to; ++i)

@@ -1,0 +1,840 @@
+// The upgrade of older databases: the steps against the documented columns, rows and order, and
+// the engine on both engines: an oldest database becomes a current one, a current one costs two
+// reads, administrators' changes survive, a failure keeps the earlier steps, a unique index over
+// duplicates is left out, four workstations starting at once add nothing twice.
+#include "support/OldestDatabase.h"
+#include "support/TestDb.h"
+
+#include "app/Startup.h"
+#include "base/DataModule.h"
+#include "base/SysParas.h"
+#include "db/Catalogue.h"
+#include "db/Schema.h"
+#include "db/ShippedGridLayouts.h"
+#include "db/Upgrade.h"
+#include "db/UpgradeSteps.h"
+#include "db/frmupgradedatabase.h"
+#include "ui/Msg.h"
+
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <map>
+
+using namespace vorda;
+using vorda::test::DbTest;
+using vorda::test::SchemaDbTest;
+using vorda::test::TestDatabase;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// What the system's documentation lists, written out apart from the program's own tables.
+
+// "table.column:type" with type v<width> varchar, v bare varchar (255), f float, i int, d date;
+// "{a..b}" expands to the numbers a to b. One entry per step that adds columns.
+struct DocumentedColumns {
+    int step;
+    const char *columns;
+};
+
+const DocumentedColumns kStartColumns[] = {
+    {2, "cqproduct.FTCL:v10 cqproduct.FLinkProperty{1..5}:v50 cqsalebill.FTCL:v10 "
+        "cqsalebill.FLinkProperty{1..5}:v50 cqorderbill.FLinkProperty{1..5}:v50 "
+        "cqstockbill.FLinkProperty{1..5}:v50 cqorderbill.FDescription{2..5}:v50 "
+        "cqstockbill.FDescription{2..5}:v50"},
+    {4, "cqorderbill.FOutQty:f cqorderbill.FNoOutQty:f cqproduct.FUnit2:v20 "
+        "cqorderbill.fcsphone:v50 cqorderbill.fcsfax:v50"},
+    {6, "picxGridsetting.FFONTSIZE:v20 picxGridsetting.FFONTSTYLE:v30 "
+        "picxGridsetting.FFONTNAME:v30 picxGridsetting.FFONTCOLOR:v20"},
+    {8, "cqstockbill.FJIANQTY:f"},
+    {11, "cqstockbill.fcs:v100 cqorderbill.FTDQty{1..4}:f"},
+    {14, "cqproduct.FXINGHAOPYM:v255 picuslink.FCSPYM:v255 cqorderbill.FCSPYM:v255 "
+         "cqorderbill.FXINGHAOPYM:v255 cqsalebill.FCSPYM:v255 cqsalebill.FXINGHAOPYM:v255 "
+         "cqsaleshoukuan.FCSPYM:v255 cqstockbill.FCSPYM:v255 cqstockbill.FXINGHAOPYM:v255"},
+    {15, "cqsalebill.FLastPayDate:v30 cqsalebill.FAleadyPayAmount:v30 cqstockbill.FTDQty{1..4}:f"},
+    {18, "SMS_Linker.FParentID:i picuslink.FPRICESTYLE:v cqproduct.FLOWESTPRICE:f"},
+    {20, "cqsalebill.FLABELQTY:v20 cqorderbill.FLABELQTY:v20"},
+    {21, "cqsalebill.FTJAmount{1..3}:f"},
+    {22, "picuslink.FQUANPIN:v255"},
+};
+
+const DocumentedColumns kExtendedColumns[] = {
+    {1, "cqsalebill.FMemo{2..9}:v50"},
+    {4, "cqproduct.FMemo{1..20}:v50"},
+    {5, "cqsalebill.FOrderQty:f cqsalebill.FOrderOutQty:f cqsalebill.FSelfShoukuanStyle:v20 "
+        "cqsalebill.FSelfShoukuanAmount:f cqsalebill.FSelfShoukuanDate:d cqsalebill.FJIANQTY:f "
+        "cqorderbill.FJIANQTY:f cqproduct.FJIANQTY:f"},
+};
+
+// Read by the finance windows, created by no earlier release.
+const DocumentedColumns kFinanceColumns[] = {
+    {1, "piperfinance.fzhuti:t piperfinance.fcontractno:t piperfinance.forderno:t "
+        "piperfinance.foutstockno:t cqcgfukuan.ftype:i"},
+};
+
+struct DocumentedColumn {
+    int step;
+    QString table;
+    QString name;
+    ColType type;
+    int width;
+};
+
+template <size_t N> std::vector<DocumentedColumn> expand(const DocumentedColumns (&list)[N])
+{
+    static const QRegularExpression item(
+        QStringLiteral("^(\\w+)\\.(\\w*?)(?:\\{(\\d+)\\.\\.(\\d+)\\})?:([vfidt])(\\d*)$"));
+    std::vector<DocumentedColumn> out;
+    for (const DocumentedColumns &d : list) {
+        for (const QString &text :
+             QString::fromLatin1(d.columns).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const auto m = item.match(text);
+            if (!m.hasMatch()) {
+                ADD_FAILURE() << text.toStdString();
+                continue;
+            }
+            const QChar t = m.captured(5).at(0);
+            const ColType type = t == QLatin1Char('f')   ? ColType::Float
+                                 : t == QLatin1Char('i') ? ColType::Integer
+                                 : t == QLatin1Char('d') ? ColType::Date
+                                                         : ColType::Text;
+            // A bare varchar is the engine's default text of 255 characters.
+            const int width =
+                t == QLatin1Char('v') ? (m.captured(6).isEmpty() ? 255 : m.captured(6).toInt()) : 0;
+            const bool range = !m.captured(3).isEmpty();
+            const int from = range ? m.captured(3).toInt() : 0;
+            const int to = range ? m.captured(4).toInt() : 0;
+            for (int i = from; i <= to; ++i)
+                out.push_back({d.step, m.captured(1),
+                               m.captured(2) + (range ? QString::number(i) : QString()), type,
+                               width});
+        }
+    }
+    return out;
+}
+
+std::vector<DocumentedColumn> addedColumns(const std::vector<UpgradeStep> &steps)
+{
+    std::vector<DocumentedColumn> out;
+    for (const UpgradeStep &s : steps)
+        for (const UpgradeAction &a : s.actions)
+            if (a.kind == UpgradeActionKind::AddColumn)
+                out.push_back({s.number, a.table, a.name, ColType::Text, 0});
+    return out;
+}
+
+void expectColumns(const std::vector<UpgradeStep> &steps,
+                   const std::vector<DocumentedColumn> &documented)
+{
+    const std::vector<DocumentedColumn> added = addedColumns(steps);
+    ASSERT_EQ(added.size(), documented.size());
+    for (size_t i = 0; i < added.size(); ++i) {
+        const DocumentedColumn &d = documented[i];
+        SCOPED_TRACE((d.table + QLatin1Char('.') + d.name).toStdString());
+        EXPECT_EQ(added[i].step, d.step);
+        EXPECT_EQ(added[i].table.toLower(), d.table.toLower());
+        EXPECT_EQ(added[i].name.toLower(), d.name.toLower());
+        const TableDef *t = FindTableDef(d.table);
+        ASSERT_NE(t, nullptr);
+        const ColumnDef *c = t->column(d.name);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->addedByUpgrade);
+        EXPECT_EQ(c->type, d.type);
+        EXPECT_EQ(c->width, d.width);
+    }
+}
+
+TEST(UpgradeSteps, ColumnsAreTheDocumentedOnesInTheirOrderAndTypes)
+{
+    expectColumns(UpgradeDatabaseSteps(), expand(kStartColumns));
+    expectColumns(UpgradeDatabase2Steps(), expand(kExtendedColumns));
+    expectColumns(UpgradeDatabase3Steps(), expand(kFinanceColumns));
+    EXPECT_EQ(expand(kStartColumns).size(), 69u);
+    EXPECT_EQ(expand(kExtendedColumns).size(), 36u);
+    EXPECT_EQ(UpgradeDatabaseSteps().size(), 22u);
+    EXPECT_EQ(UpgradeDatabase2Steps().size(), 6u);
+
+    std::vector<std::pair<int, QString>> created;
+    for (const UpgradeStep &s : UpgradeDatabaseSteps())
+        for (const UpgradeAction &a : s.actions)
+            if (a.kind == UpgradeActionKind::CreateTable)
+                created.emplace_back(s.number, a.table);
+    const std::vector<std::pair<int, QString>> documented = {
+        {17, "SMS_Linker"}, {17, "SMS_Muban"}, {17, "SMS_SendDuanxin"}, {19, "_TMPTABLE"}};
+    EXPECT_EQ(created, documented);
+}
+
+// Whatever the catalogue marks as an older database's gap, some step fills, once.
+TEST(UpgradeSteps, CoverEveryColumnAndTableTheCatalogueMarks)
+{
+    QMap<QString, int> added;
+    QSet<QString> created;
+    for (const auto *steps :
+         {&UpgradeDatabaseSteps(), &UpgradeDatabase2Steps(), &UpgradeDatabase3Steps()}) {
+        for (const UpgradeStep &s : *steps) {
+            for (const UpgradeAction &a : s.actions) {
+                if (a.kind == UpgradeActionKind::AddColumn)
+                    ++added[(a.table + QLatin1Char('.') + a.name).toLower()];
+                if (a.kind == UpgradeActionKind::CreateTable)
+                    created.insert(a.table.toLower());
+            }
+        }
+    }
+    int marked = 0;
+    for (const TableDef &t : SchemaCatalogue()) {
+        EXPECT_EQ(t.createdByUpgrade, created.contains(t.name.toLower())) << t.name.toStdString();
+        for (const ColumnDef &c : t.columns) {
+            const QString key = (t.name + QLatin1Char('.') + c.name).toLower();
+            if (c.addedByUpgrade) {
+                ++marked;
+                EXPECT_EQ(added.value(key), 1) << key.toStdString();
+            } else {
+                EXPECT_FALSE(added.contains(key)) << key.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(marked, int(added.size()));
+}
+
+TEST(UpgradeSteps, RowsAreTheDocumentedOnes)
+{
+    // Grid rows per key, parameter ids, modules and rights of the start-up upgrade.
+    QMap<QString, int> gridRows;
+    QList<int> parameters, modules, permissions;
+    for (const UpgradeStep &s : UpgradeDatabaseSteps()) {
+        for (const UpgradeAction &a : s.actions) {
+            if (a.kind == UpgradeActionKind::GridRow)
+                ++gridRows[a.grid.key];
+            if (a.kind == UpgradeActionKind::ParameterRow)
+                parameters << a.id;
+            if (a.kind == UpgradeActionKind::ModuleRow)
+                modules << a.module.id;
+            if (a.kind == UpgradeActionKind::PermissionRow)
+                permissions << a.permission.id;
+        }
+    }
+    const QMap<QString, int> documentedGrid = {
+        {"cqproduct", 5},      {"cqsalebill", 11},         {"cqorderbill", 16},
+        {"cqstockbill", 15},   {"销售查单-送货单", 4},     {"销售查单-送货单2", 1},
+        {"销售查单-订单", 17}, {"仓存查单-产品出仓单", 4}, {"仓存查单-产品进仓单", 4},
+        {"销售对账单", 3}};
+    EXPECT_EQ(gridRows, documentedGrid);
+    EXPECT_EQ(parameters, (QList<int>{110, 111, 112, 113, 114, 115, 117, 118, 119, 120, 121, 122,
+                                      123, 124, 125, 127, 128}));
+    EXPECT_EQ(modules, (QList<int>{1163, 1800}));
+    EXPECT_EQ(permissions, (QList<int>{110219, 116310, 116313, 180010, 180017, 180018}));
+
+    // The parameter rows as both upgrades write them: id, name, default, field name.
+    struct Parameter {
+        int id;
+        const char *name;
+        const char *value;
+        const char *field;
+    };
+    const Parameter documented[] = {
+        {100, "单据上双击某个产品是否弹出存货信息", "0", "EJECTSTOCKINFO"},
+        {101, "inf文件的互联网路径", "/soft/vordaupdate/vordaupdate.inf", "UPDATEINF"},
+        {102, "自动记录产品资料到产品库中", "1", "AUTOSAVEMODEL"},
+        {104, "送货单保存成功后自动提示收款", "0", "AUTOHINTSKOUKUAN"},
+        {105, "推导性数量的算法", "0", "TUIDAOSUANFA"},
+        {106, "订单号码引用时来源于", "0", "GENERALORDERNO"},
+        {107, "起始单号", "0", "BEGINBILLNO"},
+        {108, "默认打印机", "", "PRINTERNAME"},
+        {109, "默认税率", "", "DEFAULTSHUILV"},
+        {110, "条码自动输入数量", "", "TIAOMAINPUTQTY"},
+        {111, "自动记忆单据备注1", "0", "AUTOSAVEMEMO1"},
+        {112, "自动记忆单据备注2", "0", "AUTOSAVEMEMO2"},
+        {113, "自动记忆单据备注3", "0", "AUTOSAVEMEMO3"},
+        {114, "自动记忆单据备注4", "0", "AUTOSAVEMEMO4"},
+        {115, "自动记忆物流信息", "0", "AUTOSAVEWULIU"},
+        {117, "未打印的颜色", "clWhite", "COLOR_WDY"},
+        {118, "已打印的颜色", "clWhite", "COLOR_YDY"},
+        {119, "已签回的颜色", "clWhite", "COLOR_YQH"},
+        {120, "已收款的颜色", "clWhite", "COLOR_YSK"},
+        {121, "已作废的颜色", "clWhite", "COLOR_YZF"},
+        {122, "短信平台账号", "", "SMS_ACCOUNT"},
+        {123, "短信平台密码", "", "SMS_PASSWORD"},
+        {124, "短信末尾签名", "", "SMS_QIANMING"},
+        {125, "短信产品ID", "", "SMS_PRODUCTID"},
+        {127, "按单位不同计算金额", "0", "GGAUTOUNITCALC"},
+        {128, "控制低于最低价格", "0", "CON_LOWESTPRICE"},
+    };
+    QList<int> extended;
+    for (const UpgradeStep &s : UpgradeDatabase2Steps())
+        for (const UpgradeAction &a : s.actions)
+            if (a.kind == UpgradeActionKind::ParameterRow)
+                extended << a.id;
+    EXPECT_EQ(extended, (QList<int>{100, 101, 102, 104, 105, 106, 107, 108, 109}));
+    for (const Parameter &d : documented) {
+        SCOPED_TRACE(d.id);
+        const SysParameterDef *p = FindSysParameter(QString::fromUtf8(d.name));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->fitemid, d.id);
+        EXPECT_EQ(QString::fromLatin1(p->fieldName), QString::fromLatin1(d.field));
+        // Only the path of the update address is fixed.
+        if (d.id == 101)
+            EXPECT_TRUE(QString::fromUtf8(p->defaultValue).endsWith(QString::fromUtf8(d.value)));
+        else
+            EXPECT_EQ(QString::fromUtf8(p->defaultValue), QString::fromUtf8(d.value));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list layouts.
+
+struct ListLayout {
+    const char *key;
+    int rows;
+    QList<int> hidden; // positions at width 0
+};
+
+QList<int> span(int from, int to)
+{
+    QList<int> out;
+    for (int i = from; i <= to; ++i)
+        out << i;
+    return out;
+}
+
+const std::vector<ListLayout> &documentedLists()
+{
+    static const std::vector<ListLayout> lists = {
+        {"销售查单-送货单", 74, QList<int>{1} + span(33, 74)},
+        {"销售查单-送货单2", 39, QList<int>{1} + span(25, 39)},
+        {"销售查单-退货单", 22, QList<int>{1, 9, 10} + span(20, 22)},
+        {"销售查单-退货单2", 11, {1}},
+        {"销售查单-订单", 27, QList<int>{1, 9, 10} + span(20, 27)},
+        {"销售查单-订单2", 14, QList<int>{1} + span(12, 14)},
+        {"仓存查单-产品出仓单", 25, {1, 11, 12, 24, 25}},
+        {"仓存查单-产品出仓单2", 13, {1}},
+        {"仓存查单-产品进仓单", 25, {1, 11, 12, 24, 25}},
+        {"仓存查单-产品进仓单2", 13, {1}},
+        {"销售对账单", 74, QList<int>{1} + span(33, 74)},
+    };
+    return lists;
+}
+
+std::vector<const ShippedGridRow *> listRows(const char *key)
+{
+    std::vector<const ShippedGridRow *> out;
+    for (const ShippedGridRow &r : ShippedGridRowsLists())
+        if (QByteArray(r.ftablename) == key)
+            out.push_back(&r);
+    return out;
+}
+
+TEST(ListLayouts, HoldTheDocumentedRowsPerKey)
+{
+    EXPECT_EQ(ShippedGridRowsLists().size(), 361u);
+    for (const ListLayout &l : documentedLists()) {
+        SCOPED_TRACE(l.key);
+        const auto rows = listRows(l.key);
+        ASSERT_EQ(int(rows.size()), l.rows);
+        QList<int> hidden;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]->FCOLID, int(i) + 1);
+            ASSERT_NE(rows[i]->ffieldname, nullptr);
+            EXPECT_TRUE(rows[i]->fwidth == 0 || rows[i]->fwidth == 64);
+            if (rows[i]->fwidth == 0)
+                hidden << rows[i]->FCOLID;
+            // Only caption, width and position are set; the rest is the table's default.
+            EXPECT_EQ(rows[i]->falign, -1);
+            EXPECT_EQ(rows[i]->FReadOnly, -1);
+            EXPECT_EQ(rows[i]->FNULL, 0);
+            EXPECT_EQ(rows[i]->FEDITORTYPE, nullptr);
+        }
+        EXPECT_EQ(hidden, l.hidden);
+    }
+
+    // Goods in lay out as goods out; the statement is the delivery list but for the system
+    // number's caption, the delivery-or-return mark and the bill kind in place of the warehouse.
+    for (const auto &[in, out] : {std::pair{"仓存查单-产品进仓单", "仓存查单-产品出仓单"},
+                                  std::pair{"仓存查单-产品进仓单2", "仓存查单-产品出仓单2"}}) {
+        const auto a = listRows(in), b = listRows(out);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_STREQ(a[i]->ffieldname, b[i]->ffieldname);
+            EXPECT_STREQ(a[i]->fshowname, b[i]->fshowname);
+            EXPECT_EQ(a[i]->fwidth, b[i]->fwidth);
+        }
+    }
+    const auto delivery = listRows("销售查单-送货单"), statement = listRows("销售对账单");
+    auto same = [&](int s, int d) {
+        EXPECT_STREQ(statement[s - 1]->ffieldname, delivery[d - 1]->ffieldname) << s;
+        EXPECT_STREQ(statement[s - 1]->fshowname, delivery[d - 1]->fshowname) << s;
+    };
+    for (int p = 1; p <= 58; ++p)
+        if (p != 2 && p != 14)
+            same(p, p);
+    for (int p = 60; p <= 66; ++p)
+        same(p, p - 1); // one place later
+    for (int p = 67; p <= 74; ++p)
+        same(p, p);
+    EXPECT_STREQ(statement[1]->fshowname, "系统单号");
+    EXPECT_STREQ(statement[13]->ffieldname, "fsalesyle");
+    EXPECT_STREQ(statement[13]->fshowname, "送/退");
+    EXPECT_STREQ(statement[58]->ffieldname, "ftype");
+    EXPECT_STREQ(statement[58]->fshowname, "BILLTYPE");
+    EXPECT_STREQ(delivery[65]->ffieldname, "FSTOCK");
+    for (const ShippedGridRow *r : statement)
+        EXPECT_STRNE(r->ffieldname, "FSTOCK");
+
+    const char *const labels[] = {
+        "送货单号:", "客户名称:", "客户地址:", "联系电话:", "联系人:",   "自编单号:",
+        "订单号码:", "合同号码:", "发票号码:", "送货日期:", "出货仓库:", "单据备注:",
+        "打印人员:", "客户传真:", "制单人员:", "付款方式:", "业务人员:", "送货司机:",
+        "送货地址:", "车牌:",     "备注1:",    "备注2:",    "备注3:",    "备注4:"};
+    const auto header = listRows("送货单表头文字");
+    ASSERT_EQ(header.size(), 24u);
+    for (size_t i = 0; i < header.size(); ++i) {
+        EXPECT_EQ(header[i]->FCOLID, int(i) + 1);
+        EXPECT_EQ(header[i]->ffieldname, nullptr);
+        EXPECT_STREQ(header[i]->fshowname, labels[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The engine on a database.
+
+// Every statement a connection runs.
+class Recorder {
+public:
+    explicit Recorder(Db &db) : db_(db)
+    {
+        db_.setStatementObserver([this](const QString &sql) { statements << sql.simplified(); });
+    }
+    ~Recorder() { db_.setStatementObserver({}); }
+    QStringList writes() const
+    {
+        static const QRegularExpression write(
+            QStringLiteral("^(alter|insert|create|update|delete|drop)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        return statements.filter(write);
+    }
+    QStringList statements;
+
+private:
+    Db &db_;
+};
+
+// How each column of a table is declared, as the engine reports it.
+QMap<QString, QString> declaredColumns(Db &db, const QString &table)
+{
+    QMap<QString, QString> out;
+    if (db.isPg()) {
+        Query q = db.query("select column_name, data_type, character_maximum_length, "
+                           "column_default, is_identity from information_schema.columns "
+                           "where table_schema = current_schema() and table_name = ?",
+                           {table.toLower()});
+        while (q.next())
+            out[q.text(0).toLower()] =
+                q.text(1) + '(' + q.text(2) + ") " + q.text(3) + ' ' + q.text(4);
+    } else {
+        Query q = db.query("select name, type, dflt_value, pk from pragma_table_info(?)", {table});
+        while (q.next())
+            out[q.text(0).toLower()] = q.text(1).toUpper() + ' ' + q.text(2) + ' ' + q.text(3);
+    }
+    return out;
+}
+
+QSet<QString> indexNames(Db &db)
+{
+    QSet<QString> out;
+    for (const QString &name : db.schemaObjects().indexes)
+        if (!name.startsWith(QLatin1String("sqlite_autoindex")))
+            out.insert(name);
+    return out;
+}
+
+// Rows as the guards see them, with duplicates counted.
+QStringList rowKeys(Db &db)
+{
+    QStringList out;
+    Query q =
+        db.query("select 'g ' || ftablename || ' ' || upper(coalesce(ffieldname, '#' || FCOLID)) "
+                 "from picxGridsetting union all select 'p ' || fname from pisysparameter "
+                 "union all select 'm ' || FModuleID from cq_Module "
+                 "union all select 'r ' || FPerssionID from cq_ModulePermission "
+                 "union all select 'b ' || FTypeID || ' ' || FHide from cqStockBillType");
+    while (q.next())
+        out << q.text(0);
+    out.sort();
+    return out;
+}
+
+QStringList duplicates(QStringList keys)
+{
+    keys.sort();
+    QStringList out;
+    for (qsizetype i = 1; i < keys.size(); ++i)
+        if (keys[i] == keys[i - 1])
+            out << keys[i];
+    return out;
+}
+
+// `db` matches a database the program creates today: tables, column declarations, indexes and
+// the keys of every shipped row.
+void expectCurrent(Db &db)
+{
+    TestDatabase freshDatabase;
+    auto fresh = freshDatabase.connect();
+    CreateDatabase(*fresh);
+    for (const TableDef &t : SchemaCatalogue()) {
+        SCOPED_TRACE(t.name.toStdString());
+        EXPECT_EQ(declaredColumns(db, t.name), declaredColumns(*fresh, t.name));
+    }
+    EXPECT_EQ(indexNames(db), indexNames(*fresh));
+    const QStringList keys = rowKeys(db);
+    EXPECT_EQ(keys, rowKeys(*fresh));
+    EXPECT_TRUE(duplicates(keys).isEmpty()) << duplicates(keys).join(", ").toStdString();
+}
+
+class OldestDbTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        test::CreateOldestDatabase(*db);
+    }
+};
+
+// The operation log on a second connection to the test database, as the program's data module
+// would hold it.
+class LoggedIn {
+public:
+    explicit LoggedIn(const TestDatabase &database) : previous_(frmData)
+    {
+        data_.setConnection(database.connect());
+        frmData = &data_;
+        SysParas.UserName = QStringLiteral("系统管理员");
+    }
+    ~LoggedIn()
+    {
+        frmData = previous_;
+        SysParas.UserName.clear();
+    }
+    QStringList log(const QString &like)
+    {
+        QStringList out;
+        Query q = data_.db().query("select FModule || '|' || FFunction || '|' || FMemo "
+                                   "from piOperation where FMemo like ? order by FItemID",
+                                   {like});
+        while (q.next())
+            out << q.text(0);
+        return out;
+    }
+
+private:
+    TfrmData data_;
+    TfrmData *previous_;
+};
+
+TEST_F(SchemaDbTest, CurrentDatabaseCostsTwoReadsAndWritesNothing)
+{
+    Recorder r(*db);
+    UpgradeDatabaseAtStart(*db);
+    EXPECT_EQ(r.statements.size(), 2) << r.statements.join("\n").toStdString();
+    EXPECT_TRUE(r.writes().isEmpty());
+}
+
+TEST_F(OldestDbTest, OldestDatabaseBecomesTheCurrentOne)
+{
+    {
+        Recorder r(*db);
+        UpgradeDatabaseAtStart(*db);
+        // One statement per column, as the tables' engines want it; rows go many at a time.
+        EXPECT_EQ(r.writes()
+                      .filter(QRegularExpression("^alter table",
+                                                 QRegularExpression::CaseInsensitiveOption))
+                      .size(),
+                  69 + 36 + 5);
+    }
+    expectCurrent(*db);
+
+    // The rows as the upgrade writes them where no window ships its own.
+    struct Row {
+        const char *key;
+        const char *field;
+        const char *expected; // width|FCOLID|findex|FEDITORTYPE, NULL as "-"
+    };
+    const Row rows[] = {
+        {"cqproduct", "FMemo7", "0|-|28|-"},
+        {"cqsalebill", "FJIANQTY", "0|50|50|edFloat"},
+        {"cqstockbill", "FXINGHAOPYM", "0|35|35|"},
+        {"销售查单-送货单2", "fzhidantime", "64|33|33|-"},
+        {"销售对账单", "FTJAmount3", "0|79|79|-"},
+        {"销售查单-退货单", "FInterID", "0|1|1|-"},
+        {"销售查单-退货单", "fbillno", "64|2|2|-"},
+    };
+    for (const Row &row : rows) {
+        Query q = db->query("select coalesce(cast(fwidth as varchar(9)), '-') || '|' || "
+                            "coalesce(cast(FCOLID as varchar(9)), '-') || '|' || "
+                            "coalesce(cast(findex as varchar(9)), '-') || '|' || "
+                            "coalesce(FEDITORTYPE, '-') from picxGridsetting "
+                            "where ftablename=? and ffieldname=?",
+                            {QString::fromUtf8(row.key), QString::fromUtf8(row.field)});
+        ASSERT_TRUE(q.next()) << row.key << ' ' << row.field;
+        EXPECT_EQ(q.text(0), QString::fromUtf8(row.expected)) << row.key << ' ' << row.field;
+    }
+    EXPECT_EQ(
+        db->scalarText("select fshowname || FStr1 || FColID || findex from picxGridsetting "
+                       "where ftablename='送货单表头文字' and FColID=20 and ffieldname is null "
+                       "and fwidth is null"),
+        QStringLiteral("车牌:车牌:2020"));
+    EXPECT_EQ(db->scalarText("select fparameter || fbianliang || findex || fhide from "
+                             "pisysparameter where fitemid=117"),
+              QStringLiteral("clWhiteCOLOR_WDY1170"));
+    EXPECT_EQ(db->scalarText("select FParentID || FName || FICON1 || FICON2 || FIndex "
+                             "from cq_Module where FModuleID=1163"),
+              QStringLiteral("2车号送货汇总明细表292916"));
+    EXPECT_EQ(db->scalarText("select FModuleID || FName || FIndex from cq_ModulePermission "
+                             "where FPerssionID=110219 and FDescription is null"),
+              QStringLiteral("1102销售送货-允许批量更改单据状态10"));
+
+    Recorder again(*db);
+    UpgradeDatabaseAtStart(*db);
+    EXPECT_TRUE(again.writes().isEmpty()) << again.writes().join("\n").toStdString();
+}
+
+TEST_F(OldestDbTest, StartAddsOnlyTheUpgradesOwnParameterRows)
+{
+    db->exec("delete from pisysparameter where fname in ('默认单据行数', '显示大写')");
+    UpgradeDatabaseAtStart(*db);
+    EXPECT_EQ(db->scalar("select count(*) from pisysparameter where fname in "
+                         "('默认单据行数', '显示大写')")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db->scalar("select count(*) from pisysparameter where fitemid >= 100").toInt(),
+              17 + 9);
+}
+
+TEST_F(OldestDbTest, ColumnInAnotherLetterCaseCountsAsPresent)
+{
+    // On PostgreSQL only a quoted name keeps its capitals.
+    db->exec(db->isPg() ? "alter table cqorderbill add \"FCSPHONE\" varchar(50)"
+                        : "alter table cqorderbill add FCSPHONE varchar(50)");
+    Recorder r(*db);
+    UpgradeDatabase(*db);
+    EXPECT_TRUE(r.writes()
+                    .filter(QRegularExpression("^alter table cqorderbill add fcsphone ",
+                                               QRegularExpression::CaseInsensitiveOption))
+                    .isEmpty());
+    EXPECT_EQ(r.writes()
+                  .filter(QRegularExpression("^alter table cqorderbill add fcsfax ",
+                                             QRegularExpression::CaseInsensitiveOption))
+                  .size(),
+              1);
+}
+
+TEST_F(OldestDbTest, MissingSmsContactsGetTheirTableAndThenItsLaterColumn)
+{
+    Recorder r(*db);
+    UpgradeDatabase(*db);
+    const QStringList writes = r.writes();
+    auto first = [&](const QString &head) {
+        for (qsizetype i = 0; i < writes.size(); ++i)
+            if (writes[i].startsWith(head))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype created = first("create table SMS_Linker (");
+    const qsizetype added = first("alter table SMS_Linker add FParentID ");
+    ASSERT_GE(created, 0);
+    EXPECT_GT(added, created);
+    EXPECT_TRUE(db->columnNames("SMS_Linker").contains("fparentid", Qt::CaseInsensitive));
+}
+
+TEST_F(SchemaDbTest, ChangedRowsSurviveAndDeletedDefaultsComeBack)
+{
+    db->exec("update picxGridsetting set fshowname='编号', fwidth=120, findex=9 "
+             "where ftablename='销售查单-送货单' and ffieldname='fbillno'");
+    db->exec("delete from picxGridsetting where ftablename='销售查单-送货单' and "
+             "ffieldname='fmemo'");
+    db->exec("update picxGridsetting set fshowname='客户:' where ftablename='送货单表头文字' "
+             "and FCOLID=2");
+    db->exec("delete from picxGridsetting where ftablename='送货单表头文字' and FCOLID=5");
+    db->exec(
+        "delete from picxGridsetting where ftablename='cqproduct' and ffieldname like 'FMemo%'");
+    db->exec("update picxGridsetting set ffieldname='FTDQTY1' where ftablename='cqstockbill' "
+             "and ffieldname='FTDQty1'");
+    // A parameter row kept under another id, and the id of another missing one taken.
+    db->exec("update pisysparameter set fitemid=990, fparameter='5' where fitemid=110");
+    db->exec("delete from pisysparameter where fitemid=111");
+    db->exec("insert into pisysparameter(fitemid,fname,fparameter) values (111,'本地参数','x')");
+    db->exec("delete from cqStockBillType where FTypeID=1001");
+
+    Recorder r(*db);
+    RunDatabaseUpgrade(*db);
+    EXPECT_EQ(db->scalarText("select fshowname || fwidth || findex from picxGridsetting where "
+                             "ftablename='销售查单-送货单' and ffieldname='fbillno'"),
+              QStringLiteral("编号1209"));
+    EXPECT_EQ(db->scalarText("select fshowname || FStr1 || fwidth || FCOLID from picxGridsetting "
+                             "where ftablename='销售查单-送货单' and ffieldname='fmemo'"),
+              QStringLiteral("单据备注单据备注6431"));
+    EXPECT_EQ(db->scalarText("select fshowname from picxGridsetting where "
+                             "ftablename='送货单表头文字' and FCOLID=2"),
+              QStringLiteral("客户:"));
+    EXPECT_EQ(db->scalarText("select fshowname from picxGridsetting where "
+                             "ftablename='送货单表头文字' and FCOLID=5"),
+              QStringLiteral("联系人:"));
+    EXPECT_EQ(db->scalar("select count(*) from picxGridsetting where ftablename='cqproduct' "
+                         "and ffieldname like 'FMemo%'")
+                  .toInt(),
+              20);
+    EXPECT_EQ(db->scalar("select count(*) from picxGridsetting where ftablename='cqstockbill' "
+                         "and upper(ffieldname)='FTDQTY1'")
+                  .toInt(),
+              1);
+    EXPECT_EQ(db->scalarText("select fitemid || fparameter from pisysparameter "
+                             "where fname='条码自动输入数量'"),
+              QStringLiteral("9905"));
+    EXPECT_EQ(db->scalarText("select fitemid || '|' || findex from pisysparameter "
+                             "where fname='自动记忆单据备注1'"),
+              QStringLiteral("991|111"));
+    // A list row, a header row, the product memos and one parameter: nothing else, and no
+    // update of the missing bill kind.
+    EXPECT_EQ(r.writes().size(), 4) << r.writes().join("\n").toStdString();
+}
+
+TEST_F(OldestDbTest, FailureMidwayKeepsTheEarlierStepsAndTheNextRunFinishes)
+{
+    db->setStatementObserver([](const QString &sql) {
+        if (sql.startsWith(QLatin1String("alter table SMS_Linker add FParentID")))
+            throw DbError(sql, QStringLiteral("injected failure"));
+    });
+    EXPECT_THROW(UpgradeDatabaseAtStart(*db), DbError);
+    db->setStatementObserver({});
+    const QStringList tables = db->tableNames();
+    EXPECT_TRUE(tables.contains("sms_sendduanxin"));
+    EXPECT_TRUE(db->columnNames("picuslink").contains("FCSPYM", Qt::CaseInsensitive));
+    EXPECT_EQ(db->scalar("select count(*) from cq_Module where FModuleID=1800").toInt(), 1);
+    // The failing step left nothing half-done, and nothing after it ran.
+    EXPECT_FALSE(db->columnNames("picuslink").contains("FPRICESTYLE", Qt::CaseInsensitive));
+    EXPECT_EQ(db->scalar("select count(*) from pisysparameter where fitemid=128").toInt(), 0);
+    EXPECT_FALSE(tables.contains("_tmptable"));
+
+    UpgradeDatabaseAtStart(*db);
+    expectCurrent(*db);
+}
+
+TEST_F(OldestDbTest, UniqueIndexOverDuplicatesIsLeftOutLoggedAndTheStartGoesOn)
+{
+    for (const char *no : {"XS-7", "XS-7b"})
+        db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno) values (7,1,1,?)",
+                 {QString::fromLatin1(no)});
+    LoggedIn admin(*database);
+    UpgradeDatabaseAtStart(*db);
+    const QSet<QString> indexes = indexNames(*db);
+    EXPECT_FALSE(indexes.contains("ux_cqsalebill_finterid_fentryid"));
+    EXPECT_TRUE(indexes.contains("ux_cqorderbill_finterid_fentryid"));
+    EXPECT_TRUE(indexes.contains("ix_cqsalebill_fdate"));
+    const QStringList log = admin.log("%ux_cqsalebill_finterid_fentryid%");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("系统设置|其它|")));
+
+    // Once the duplicate is mended, the next start creates it.
+    db->exec("update cqsalebill set FEntryID=2 where fbillno='XS-7b'");
+    UpgradeDatabaseAtStart(*db);
+    EXPECT_TRUE(indexNames(*db).contains("ux_cqsalebill_finterid_fentryid"));
+}
+
+TEST_F(OldestDbTest, SettingsButtonReportsSuccessAndFailureAndLogsTheDatabasesMessage)
+{
+    LoggedIn admin(*database);
+    Msg::Script msg;
+    int tweaks = 0;
+    EXPECT_FALSE(RunDatabaseUpgradeFromSettings(*db, [&](Db &) {
+        ++tweaks;
+        throw DbError(QStringLiteral("update picxGridsetting"), QStringLiteral("disk full"));
+    }));
+    EXPECT_EQ(tweaks, 1);
+    const QStringList log = admin.log("数据库升级失败%");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("disk full"))) << log[0].toStdString();
+    // The start-up part before the failure stays.
+    EXPECT_TRUE(db->hasTable("_TMPTABLE"));
+
+    db->exec("drop table cqcgfukuan");
+    EXPECT_FALSE(btnUpdateDatabaseClick(*db));
+    ASSERT_EQ(msg.records().size(), 1u);
+    EXPECT_EQ(msg.records()[0].kind, Msg::Kind::Error);
+    EXPECT_EQ(msg.lastText(), QString::fromUtf8(kUpgradeFailedText));
+    // What the steps before the failing one wrote stays.
+    EXPECT_EQ(
+        db->scalar("select count(*) from picxGridsetting where ftablename='销售对账单'").toInt(),
+        77);
+
+    msg.clear();
+    db->exec(CreateTableSql(*db, OlderShape(*FindTableDef("cqcgfukuan"))));
+    EXPECT_TRUE(btnUpdateDatabaseClick(*db));
+    ASSERT_EQ(msg.records().size(), 1u);
+    EXPECT_EQ(msg.records()[0].kind, Msg::Kind::Info);
+    EXPECT_EQ(msg.lastText(), QString::fromUtf8(kUpgradeSucceededText));
+    expectCurrent(*db);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Four workstations starting at once: each is this program again, started in the mode below.
+// They meet at a local socket and start the upgrade together when all four are connected.
+
+const char *const kChildDatabase = "VORDA_UPGRADE_CHILD_DB";
+const char *const kChildServer = "VORDA_UPGRADE_CHILD_SERVER";
+
+TEST(UpgradeChild, StartsLikeAWorkstation)
+{
+    if (qEnvironmentVariableIsEmpty(kChildDatabase))
+        GTEST_SKIP() << "runs only as one of the workstations of StartingAtOnce";
+    auto db = Db::open(qEnvironmentVariable(kChildDatabase));
+    QLocalSocket socket;
+    socket.connectToServer(qEnvironmentVariable(kChildServer));
+    ASSERT_TRUE(socket.waitForConnected(60000));
+    ASSERT_TRUE(socket.waitForReadyRead(120000));
+    UpgradeDatabaseAtStart(*db);
+    LoadSysParas(*db);
+}
+
+TEST_F(OldestDbTest, FourWorkstationsStartingAtOnceAllStartAndAddNothingTwice)
+{
+    test::TempProgramFolder home;
+    QLocalServer server;
+    const QString name = QStringLiteral("vorda-upgrade-%1").arg(QCoreApplication::applicationPid());
+    QLocalServer::removeServer(name);
+    ASSERT_TRUE(server.listen(name));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildDatabase, database->description());
+    env.insert(kChildServer, name);
+    std::vector<std::unique_ptr<QProcess>> workstations;
+    for (int i = 0; i < 4; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=UpgradeChild.*")});
+        workstations.push_back(std::move(p));
+    }
+    std::vector<QLocalSocket *> waiting;
+    while (waiting.size() < workstations.size()) {
+        ASSERT_TRUE(server.waitForNewConnection(120000)) << "a workstation never came";
+        while (QLocalSocket *s = server.nextPendingConnection())
+            waiting.push_back(s);
+    }
+    for (QLocalSocket *s : waiting) {
+        s->write("go");
+        s->waitForBytesWritten(10000);
+    }
+    for (auto &p : workstations) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    expectCurrent(*db);
+}
+
+} // namespace
