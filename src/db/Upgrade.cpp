@@ -237,13 +237,14 @@ void planShippedRows(int groups, const QString &onlyKey, Picture &p, Writer &w)
         {ShippedLists, ShippedGridRowsLists()},
         {ShippedBills, ShippedGridRowsBills()},
         {ShippedMasterData, ShippedGridRowsMasterData()}};
+    const QByteArray only = onlyKey.toUtf8();
     for (const auto &[group, rows] : sources) {
         if (!(groups & group))
             continue;
         for (const ShippedGridRow &r : rows) {
-            const QString gridKey = QString::fromUtf8(r.ftablename);
-            if (!onlyKey.isEmpty() && gridKey != onlyKey)
+            if (!only.isEmpty() && only != r.ftablename)
                 continue;
+            const QString gridKey = QString::fromUtf8(r.ftablename);
             const bool label = r.ffieldname == nullptr;
             const QString key = label ? labelKey(gridKey, r.FCOLID)
                                       : fieldKey(gridKey, QString::fromUtf8(r.ffieldname));

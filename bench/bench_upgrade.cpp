@@ -1,0 +1,136 @@
+// The database part of every start on a database that is already current: the upgrade, and the
+// upgrade with the loading of the system parameters that follows it. Over a shared PostgreSQL
+// database on a slow line each statement is a round trip, so the count matters as much as the
+// time: both are reported ("statements" per start).
+//
+// Each case runs on SQLite and, when VORDA_BENCH_PG (or VORDA_TEST_PG) describes a PostgreSQL
+// server where a database may be created, on PostgreSQL too. For comparison,
+// BM_ParameterRowsOneByOne is the start-up step as it was: one check per parameter row.
+//
+// Run: bench_upgrade [--benchmark_filter=...].
+
+#include "app/Startup.h"
+#include "base/SysParas.h"
+#include "db/Schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace vorda;
+
+namespace {
+
+enum EngineArg { SQLite = 0, PostgreSQL = 1 };
+
+QString pgServer()
+{
+    const QString bench = qEnvironmentVariable("VORDA_BENCH_PG");
+    return bench.isEmpty() ? qEnvironmentVariable("VORDA_TEST_PG") : bench;
+}
+
+// A current database of the engine, made once per program run.
+class CurrentDatabase {
+public:
+    explicit CurrentDatabase(EngineArg engine)
+    {
+        if (engine == PostgreSQL) {
+            name_ =
+                QStringLiteral("vorda_bench_upgrade_%1").arg(QCoreApplication::applicationPid());
+            auto admin = Db::openPostgres(pgServer());
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
+            admin->exec(QStringLiteral("CREATE DATABASE ") + name_ +
+                        QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
+            description_ = pgServer() + QStringLiteral(" dbname=") + name_;
+        } else {
+            description_ = dir_.path() + QStringLiteral("/current.db");
+        }
+        auto db = Db::open(description_);
+        CreateDatabase(*db);
+    }
+    ~CurrentDatabase()
+    {
+        if (name_.isEmpty())
+            return;
+        try {
+            Db::openPostgres(pgServer())
+                ->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name_ +
+                       QStringLiteral(" WITH (FORCE)"));
+        } catch (const std::exception &) {
+        }
+    }
+    std::unique_ptr<Db> connect() const { return Db::open(description_); }
+
+private:
+    QTemporaryDir dir_;
+    QString name_;
+    QString description_;
+};
+
+// Dropped before the application object goes, while the database drivers are still there.
+std::unique_ptr<CurrentDatabase> databases[2];
+
+CurrentDatabase *current(EngineArg engine)
+{
+    if (!databases[engine])
+        databases[engine] = std::make_unique<CurrentDatabase>(engine);
+    return databases[engine].get();
+}
+
+template <typename Step> void runStart(benchmark::State &state, Step step)
+{
+    const auto engine = EngineArg(state.range(0));
+    if (engine == PostgreSQL && pgServer().isEmpty()) {
+        state.SkipWithError("no PostgreSQL server: set VORDA_BENCH_PG");
+        return;
+    }
+    QTemporaryDir home; // LoadSysParas makes the working folders under the program folder
+    qputenv("VORDA_HOME", home.path().toLocal8Bit());
+    auto db = current(engine)->connect();
+    qint64 statements = 0;
+    db->setStatementObserver([&](const QString &) { ++statements; });
+    for (auto _ : state)
+        step(*db);
+    state.counters["statements"] =
+        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+    state.SetLabel(engine == PostgreSQL ? "PostgreSQL" : "SQLite");
+}
+
+void BM_UpgradeAtStart(benchmark::State &state)
+{
+    runStart(state, [](Db &db) { UpgradeDatabaseAtStart(db); });
+}
+BENCHMARK(BM_UpgradeAtStart)->Arg(SQLite)->Arg(PostgreSQL)->Unit(benchmark::kMillisecond);
+
+// What the database costs between the login and the main window.
+void BM_UpgradeAndParameters(benchmark::State &state)
+{
+    runStart(state, [](Db &db) {
+        UpgradeDatabaseAtStart(db);
+        LoadSysParas(db);
+    });
+}
+BENCHMARK(BM_UpgradeAndParameters)->Arg(SQLite)->Arg(PostgreSQL)->Unit(benchmark::kMillisecond);
+
+void BM_ParameterRowsOneByOne(benchmark::State &state)
+{
+    runStart(state, [](Db &db) { InsertDefaultSysParameters(db); });
+}
+BENCHMARK(BM_ParameterRowsOneByOne)->Arg(SQLite)->Arg(PostgreSQL)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    for (auto &d : databases)
+        d.reset();
+    return 0;
+}
