@@ -58,7 +58,7 @@ void RunDatabaseUpgrade(Db &db, const std::function<void(Db &)> &afterUpgradeDat
 // (the window passes ApplyCompanyGridTweak). True when the whole sequence ran. On a failure the
 // steps done so far stay, the operation log keeps the database's own message, *dbMessage (when
 // given) receives it, and the result is false; the caller shows kUpgradeSucceededText or
-// kUpgradeFailedText. frmupgradedatabase.h wraps exactly that for the window.
+// kUpgradeFailedText. UpgradeDatabaseWithMessages (frmupgradedatabase.h) does exactly that.
 bool RunDatabaseUpgradeFromSettings(Db &db, const std::function<void(Db &)> &afterUpgradeDatabase,
                                     QString *dbMessage = nullptr);
 

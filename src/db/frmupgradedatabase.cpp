@@ -6,7 +6,7 @@
 
 namespace vorda {
 
-bool btnUpdateDatabaseClick(Db &db, QWidget *parent)
+bool UpgradeDatabaseWithMessages(Db &db, QWidget *parent)
 {
     const bool ok = RunDatabaseUpgradeFromSettings(db, &ApplyCompanyGridTweak);
     if (ok)

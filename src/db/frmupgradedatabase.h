@@ -10,7 +10,8 @@ class QWidget;
 
 namespace vorda {
 
-// True when the upgrade ran to the end. Shows its message box over parent.
-bool btnUpdateDatabaseClick(Db &db, QWidget *parent = nullptr);
+// True when the upgrade ran to the end. Shows its message box over parent. The window's
+// btnUpdateDatabaseClick calls it with the connection of the data module.
+bool UpgradeDatabaseWithMessages(Db &db, QWidget *parent = nullptr);
 
 } // namespace vorda

@@ -495,6 +495,13 @@ void expectCurrent(Db &db)
     EXPECT_TRUE(duplicates(keys).isEmpty()) << duplicates(keys).join(", ").toStdString();
 }
 
+// Each query's single value, as text.
+void expectTexts(Db &db, std::initializer_list<std::pair<const char *, const char *>> cases)
+{
+    for (const auto &[sql, expected] : cases)
+        EXPECT_EQ(db.scalarText(QString::fromUtf8(sql)), QString::fromUtf8(expected)) << sql;
+}
+
 class OldestDbTest : public DbTest {
 protected:
     void SetUp() override
@@ -582,20 +589,22 @@ TEST_F(OldestDbTest, OldestDatabaseBecomesTheCurrentOne)
         ASSERT_TRUE(q.next()) << row.key << ' ' << row.field;
         EXPECT_EQ(q.text(0), QString::fromUtf8(row.expected)) << row.key << ' ' << row.field;
     }
-    EXPECT_EQ(
-        db->scalarText("select fshowname || FStr1 || FColID || findex from picxGridsetting "
-                       "where ftablename='送货单表头文字' and FColID=20 and ffieldname is null "
-                       "and fwidth is null"),
-        QStringLiteral("车牌:车牌:2020"));
-    EXPECT_EQ(db->scalarText("select fparameter || fbianliang || findex || fhide from "
-                             "pisysparameter where fitemid=117"),
-              QStringLiteral("clWhiteCOLOR_WDY1170"));
-    EXPECT_EQ(db->scalarText("select FParentID || FName || FICON1 || FICON2 || FIndex "
-                             "from cq_Module where FModuleID=1163"),
-              QStringLiteral("2车号送货汇总明细表292916"));
-    EXPECT_EQ(db->scalarText("select FModuleID || FName || FIndex from cq_ModulePermission "
-                             "where FPerssionID=110219 and FDescription is null"),
-              QStringLiteral("1102销售送货-允许批量更改单据状态10"));
+    expectTexts(
+        *db,
+        {
+            {"select fshowname || FStr1 || FColID || findex from picxGridsetting where "
+             "ftablename='送货单表头文字' and FColID=20 and ffieldname is null and fwidth is null",
+             "车牌:车牌:2020"},
+            {"select fparameter || fbianliang || findex || fhide from pisysparameter "
+             "where fitemid=117",
+             "clWhiteCOLOR_WDY1170"},
+            {"select FParentID || FName || FICON1 || FICON2 || FIndex from cq_Module "
+             "where FModuleID=1163",
+             "2车号送货汇总明细表292916"},
+            {"select FModuleID || FName || FIndex from cq_ModulePermission "
+             "where FPerssionID=110219 and FDescription is null",
+             "1102销售送货-允许批量更改单据状态10"},
+        });
 
     Recorder again(*db);
     UpgradeDatabaseAtStart(*db);
@@ -671,32 +680,30 @@ TEST_F(SchemaDbTest, ChangedRowsSurviveAndDeletedDefaultsComeBack)
 
     Recorder r(*db);
     RunDatabaseUpgrade(*db);
-    EXPECT_EQ(db->scalarText("select fshowname || fwidth || findex from picxGridsetting where "
-                             "ftablename='销售查单-送货单' and ffieldname='fbillno'"),
-              QStringLiteral("编号1209"));
-    EXPECT_EQ(db->scalarText("select fshowname || FStr1 || fwidth || FCOLID from picxGridsetting "
-                             "where ftablename='销售查单-送货单' and ffieldname='fmemo'"),
-              QStringLiteral("单据备注单据备注6431"));
-    EXPECT_EQ(db->scalarText("select fshowname from picxGridsetting where "
-                             "ftablename='送货单表头文字' and FCOLID=2"),
-              QStringLiteral("客户:"));
-    EXPECT_EQ(db->scalarText("select fshowname from picxGridsetting where "
-                             "ftablename='送货单表头文字' and FCOLID=5"),
-              QStringLiteral("联系人:"));
-    EXPECT_EQ(db->scalar("select count(*) from picxGridsetting where ftablename='cqproduct' "
-                         "and ffieldname like 'FMemo%'")
-                  .toInt(),
-              20);
-    EXPECT_EQ(db->scalar("select count(*) from picxGridsetting where ftablename='cqstockbill' "
-                         "and upper(ffieldname)='FTDQTY1'")
-                  .toInt(),
-              1);
-    EXPECT_EQ(db->scalarText("select fitemid || fparameter from pisysparameter "
-                             "where fname='条码自动输入数量'"),
-              QStringLiteral("9905"));
-    EXPECT_EQ(db->scalarText("select fitemid || '|' || findex from pisysparameter "
-                             "where fname='自动记忆单据备注1'"),
-              QStringLiteral("991|111"));
+    expectTexts(
+        *db,
+        {
+            {"select fshowname || fwidth || findex from picxGridsetting where "
+             "ftablename='销售查单-送货单' and ffieldname='fbillno'",
+             "编号1209"},
+            {"select fshowname || FStr1 || fwidth || FCOLID from picxGridsetting where "
+             "ftablename='销售查单-送货单' and ffieldname='fmemo'",
+             "单据备注单据备注6431"},
+            {"select fshowname from picxGridsetting where ftablename='送货单表头文字' and FCOLID=2",
+             "客户:"},
+            {"select fshowname from picxGridsetting where ftablename='送货单表头文字' and FCOLID=5",
+             "联系人:"},
+            {"select count(*) from picxGridsetting where ftablename='cqproduct' and "
+             "ffieldname like 'FMemo%'",
+             "20"},
+            {"select count(*) from picxGridsetting where ftablename='cqstockbill' and "
+             "upper(ffieldname)='FTDQTY1'",
+             "1"},
+            {"select fitemid || fparameter from pisysparameter where fname='条码自动输入数量'",
+             "9905"},
+            {"select fitemid || '|' || findex from pisysparameter where fname='自动记忆单据备注1'",
+             "991|111"},
+        });
     // A list row, a header row, the product memos and one parameter: nothing else, and no
     // update of the missing bill kind.
     EXPECT_EQ(r.writes().size(), 4) << r.writes().join("\n").toStdString();
@@ -761,7 +768,7 @@ TEST_F(OldestDbTest, SettingsButtonReportsSuccessAndFailureAndLogsTheDatabasesMe
     EXPECT_TRUE(db->hasTable("_TMPTABLE"));
 
     db->exec("drop table cqcgfukuan");
-    EXPECT_FALSE(btnUpdateDatabaseClick(*db));
+    EXPECT_FALSE(UpgradeDatabaseWithMessages(*db));
     ASSERT_EQ(msg.records().size(), 1u);
     EXPECT_EQ(msg.records()[0].kind, Msg::Kind::Error);
     EXPECT_EQ(msg.lastText(), QString::fromUtf8(kUpgradeFailedText));
@@ -772,7 +779,7 @@ TEST_F(OldestDbTest, SettingsButtonReportsSuccessAndFailureAndLogsTheDatabasesMe
 
     msg.clear();
     db->exec(CreateTableSql(*db, OlderShape(*FindTableDef("cqcgfukuan"))));
-    EXPECT_TRUE(btnUpdateDatabaseClick(*db));
+    EXPECT_TRUE(UpgradeDatabaseWithMessages(*db));
     ASSERT_EQ(msg.records().size(), 1u);
     EXPECT_EQ(msg.records()[0].kind, Msg::Kind::Info);
     EXPECT_EQ(msg.lastText(), QString::fromUtf8(kUpgradeSucceededText));
