@@ -1,0 +1,75 @@
+#pragma once
+// What a print run hands the report engine: the data rows and the parameter values.
+//
+// The rows come from a query the caller runs on the program's own connection with bound values;
+// the engine never sees a connection or a statement. Column names are those the templates use
+// (Chinese names of the print views, the print parameters as constant columns).
+
+#include "base/Db.h"
+#include "printing/ReportTemplate.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vorda {
+
+class ReportRows {
+public:
+    ReportRows() = default;
+    explicit ReportRows(const QStringList &columns);
+    // Every row of the query, each value in its text form (valueText): the same on both engines.
+    static ReportRows fromQuery(Query &query);
+
+    // Values in column order; missing ones are empty, extra ones are dropped.
+    void addRow(const QStringList &values);
+
+    int rowCount() const { return rows_; }
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    const QStringList &columns() const { return columns_; }
+    // The column of that name, found exactly or else without regard to letter case (PostgreSQL
+    // hands unquoted names over in lower case); -1 when there is none.
+    int columnIndex(const QString &name) const;
+    // "" for a NULL, a row out of range or column -1.
+    QString text(int row, int column) const;
+
+private:
+    QStringList columns_;
+    QHash<QString, int> exact_;
+    QHash<QString, int> folded_;
+    std::vector<QString> cells_;
+    int rows_ = 0;
+};
+
+// A value as a template prints it: empty stays empty (a price the view leaves out prints
+// nothing, not 0.00); with a mask a number is formatted by it ("#,##0.00"), other text prints
+// as it is; `upper` writes the amount in Chinese capitals.
+QString ReportValueText(const QString &value, const QString &mask, bool upper);
+
+// A template parameter with its value for the current print. Set values last until Reset(),
+// which goes back to the template's value (between the bills of one run).
+class ReportParameter {
+public:
+    explicit ReportParameter(const ReportParameterDef &def);
+
+    const QString &name() const { return def_.name; }
+    void setAsText(const QString &text);
+    void setAsNumber(double value);
+    void reset();
+
+    bool isNumber() const { return number_; }
+    QString asText() const;
+    double asNumber() const;
+    // The value as an item with this mask prints it.
+    QString displayText(const QString &mask, bool upper) const;
+
+private:
+    ReportParameterDef def_;
+    bool number_ = false;
+    QString text_;
+    double value_ = 0;
+};
+
+} // namespace vorda

@@ -1,0 +1,452 @@
+#include "printing/ui_Report.h"
+
+#include "printing/frmReportPreview.h"
+#include "printing/ui_ReportRender.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRawFont>
+#include <QSaveFile>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace vorda {
+
+namespace {
+
+ReportOutput::Script *currentScript = nullptr;
+
+bool isRadical(char16_t code)
+{
+    return code >= 0x2E80 && code <= 0x2FDF;
+}
+
+// The character a PDF viewer should give back for a glyph the PDF maps to `code`. Qt maps each
+// glyph to the lowest code point the font draws with it, and the CJK fonts draw the Kangxi and
+// supplementary radicals with the glyphs of the ideographs: 金 would come back as the radical
+// ⾦, 户 as ⼾, a blank as a tab. The ideograph is the one the template font itself draws with
+// the radical's glyph (户 in a simplified-Chinese font, where the radical's own reading is 戶).
+char16_t textOfGlyphCode(char16_t code)
+{
+    if (code == 0x09)
+        return 0x20;
+    if (!isRadical(code))
+        return code;
+    static const QHash<char16_t, char16_t> ideographs = [] {
+        QHash<char16_t, char16_t> map;
+        const QRawFont font = QRawFont::fromFont(ReportLayout::fontOf(ReportFont{}));
+        QString unified;
+        for (char16_t c = 0x4E00; c <= 0x9FFF; ++c)
+            unified += QChar(c);
+        const QList<quint32> glyphs = font.glyphIndexesForString(unified);
+        QHash<quint32, char16_t> byGlyph;
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            if (glyphs[i] != 0 && !byGlyph.contains(glyphs[i]))
+                byGlyph.insert(glyphs[i], static_cast<char16_t>(0x4E00 + i));
+        for (char16_t r = 0x2E80; r <= 0x2FDF; ++r) {
+            const QList<quint32> g = font.glyphIndexesForString(QString(QChar(r)));
+            const char16_t same = g.isEmpty() ? 0 : byGlyph.value(g.front(), 0);
+            if (same) {
+                map.insert(r, same);
+                continue;
+            }
+            const QString n = QString(QChar(r)).normalized(QString::NormalizationForm_KC);
+            if (n.size() == 1 && n.at(0).unicode() != r)
+                map.insert(r, n.at(0).unicode());
+        }
+        return map;
+    }();
+    return ideographs.value(code, code);
+}
+
+// Rewrites the character codes of the text maps (ToUnicode) of a PDF written by Qt, so copying
+// or searching the file gives the text that was printed. Each code keeps its length, so no
+// offset in the file moves. Only the targets are touched, never the glyph numbers.
+void mendPdfTextMaps(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    QByteArray pdf = file.readAll();
+    bool changed = false;
+    auto mendToken = [&](qsizetype open) {
+        // <XXXX>: one BMP code.
+        if (open + 5 >= pdf.size() || pdf[open + 5] != '>')
+            return;
+        bool ok = false;
+        const uint code = pdf.mid(open + 1, 4).toUInt(&ok, 16);
+        if (!ok)
+            return;
+        const char16_t text = textOfGlyphCode(static_cast<char16_t>(code));
+        if (text == code)
+            return;
+        const QByteArray hex = QByteArray::number(uint(text), 16).toUpper().rightJustified(4, '0');
+        pdf.replace(open + 1, 4, hex);
+        changed = true;
+    };
+    for (const char *kind : {"bfrange", "bfchar"}) {
+        const QByteArray begin = QByteArray("begin") + kind;
+        const QByteArray end = QByteArray("end") + kind;
+        const int sources = qstrcmp(kind, "bfrange") == 0 ? 2 : 1;
+        for (qsizetype at = pdf.indexOf(begin); at >= 0; at = pdf.indexOf(begin, at)) {
+            const qsizetype stop = pdf.indexOf(end, at);
+            if (stop < 0)
+                break;
+            qsizetype line = pdf.indexOf('\n', at) + 1;
+            while (line > 0 && line < stop) {
+                const qsizetype eol = std::min(pdf.indexOf('\n', line), stop);
+                int token = 0;
+                for (qsizetype i = line; i < eol; ++i) {
+                    if (pdf[i] != '<')
+                        continue;
+                    if (token++ >= sources)
+                        mendToken(i);
+                }
+                line = eol + 1;
+            }
+            at = stop;
+        }
+    }
+    if (changed && file.seek(0))
+        file.write(pdf);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void ReportDetailGrid::setRecordset(ReportRows rows)
+{
+    rows_ = std::move(rows);
+    owner_.invalidate();
+}
+
+const ReportDetail &ReportDetailGrid::definition() const
+{
+    return *owner_.template_.detail;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Report::Report(QObject *parent) : QObject(parent) {}
+
+Report::~Report()
+{
+    // Open previews paint from this report.
+    for (const QPointer<QDialog> &p : previews_)
+        delete p.data();
+}
+
+void Report::clear()
+{
+    template_ = ReportTemplate{};
+    loaded_ = false;
+    original_.clear();
+    snapshot_.clear();
+    parameters_.clear();
+    grid_.reset();
+    pictures_.clear();
+    invalidate();
+}
+
+bool Report::LoadFromFile(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        clear();
+        error_ = ReportFileErrorText({ReportFileError::Unreadable, file.errorString()}, name);
+        return false;
+    }
+    return LoadFromBytes(file.readAll(), name);
+}
+
+bool Report::LoadFromBytes(const QByteArray &bytes, const QString &name)
+{
+    ReportTemplate t;
+    const ReportParseResult result = ParseReportTemplate(bytes, &t);
+    clear();
+    name_ = name;
+    if (!result.ok()) {
+        error_ = ReportFileErrorText(result, name);
+        return false;
+    }
+    error_.clear();
+    SetTemplate(t);
+    original_ = bytes;
+    snapshot_ = WriteReportTemplate(template_);
+    loaded_ = true;
+    return true;
+}
+
+void Report::SetTemplate(const ReportTemplate &t)
+{
+    // Loaded pictures belong to items of the old template.
+    pictures_.clear();
+    ReportRows rows = grid_ ? std::move(grid_->rows_) : ReportRows();
+    template_ = t;
+    loaded_ = true;
+    parameters_.clear();
+    for (const ReportParameterDef &p : template_.parameters)
+        parameters_.emplace_back(p);
+    grid_.reset();
+    if (template_.detail) {
+        grid_.reset(new ReportDetailGrid(*this));
+        grid_->rows_ = std::move(rows);
+    }
+    invalidate();
+}
+
+bool Report::SaveToFile(const QString &path)
+{
+    const QByteArray canonical = WriteReportTemplate(template_);
+    const QByteArray bytes = canonical == snapshot_ && !original_.isEmpty() ? original_ : canonical;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error_ = QStringLiteral("打印模板【%1】保存失败：%2")
+                     .arg(QFileInfo(path).fileName(), file.errorString());
+        return false;
+    }
+    original_ = bytes;
+    snapshot_ = canonical;
+    return true;
+}
+
+ReportParameter *Report::ParameterByName(const QString &name)
+{
+    for (ReportParameter &p : parameters_)
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+bool Report::SetParameter(const QString &name, const QString &text)
+{
+    ReportParameter *p = ParameterByName(name);
+    if (p)
+        p->setAsText(text);
+    return p != nullptr;
+}
+
+bool Report::SetParameter(const QString &name, double value)
+{
+    ReportParameter *p = ParameterByName(name);
+    if (p)
+        p->setAsNumber(value);
+    return p != nullptr;
+}
+
+void Report::ResetParameters()
+{
+    for (ReportParameter &p : parameters_)
+        p.reset();
+}
+
+ReportDetailGrid *Report::DetailGrid()
+{
+    return grid_.get();
+}
+
+int Report::LoadPicture(const QString &controlName, const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return 0;
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return 0;
+    int loaded = 0;
+    for (const ReportItem &it : template_.pageHeader.items) {
+        if (it.type == ReportItemType::Picture &&
+            it.name.toUpper() == controlName.toUpper()) {
+            pictures_.insert(&it, image);
+            ++loaded;
+        }
+    }
+    if (loaded)
+        invalidate();
+    return loaded;
+}
+
+void Report::SetPrinterName(const QString &name)
+{
+    printerName_ = name;
+}
+
+QPageLayout Report::PageLayout() const
+{
+    const ReportPage &p = template_.page;
+    const QPageSize size(QSizeF(p.width, p.height), QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
+    QPageLayout layout(size, p.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(p.marginLeft, p.marginTop, p.marginRight, p.marginBottom),
+                       QPageLayout::Millimeter);
+    // The layout places everything from the paper's corner itself.
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
+}
+
+void Report::invalidate()
+{
+    layout_.reset();
+    ++generation_;
+}
+
+const ReportLayout &Report::Layout()
+{
+    if (!layout_) {
+        const ReportRows *rows = grid_ ? &grid_->rows_ : nullptr;
+        layout_ = std::make_unique<ReportLayout>(template_, rows, parameters_, pictures_);
+    }
+    return *layout_;
+}
+
+int Report::PageCount()
+{
+    return Layout().pageCount();
+}
+
+QImage Report::PageImage(int page, double dpi)
+{
+    return Layout().pageImage(page, dpi);
+}
+
+QWidget *Report::window() const
+{
+    return qobject_cast<QWidget *>(parent());
+}
+
+bool Report::ExportPdf(const QString &path)
+{
+    if (!loaded_) {
+        error_ = QStringLiteral("没有载入打印模板！");
+        return false;
+    }
+    {
+        QPdfWriter writer(path);
+        writer.setCreator(QStringLiteral("VORDA"));
+        writer.setTitle(QFileInfo(name_).completeBaseName());
+        writer.setPageLayout(PageLayout());
+        const ReportLayout &layout = Layout();
+        if (!layout.paintPages(writer, 0, layout.pageCount() - 1)) {
+            error_ = QStringLiteral("无法写入文件【%1】！").arg(path);
+            return false;
+        }
+    } // the file is complete once the writer is gone
+    mendPdfTextMaps(path);
+    return true;
+}
+
+bool Report::Print(bool showPrintDialog)
+{
+    error_.clear();
+    if (!loaded_) {
+        error_ = QStringLiteral("没有载入打印模板！");
+        return false;
+    }
+    ReportOutput::Script *script = ReportOutput::current();
+    const QString printerName = printerName_.isEmpty() ? template_.page.printer : printerName_;
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QFileInfo(name_).completeBaseName());
+    if (script) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(script->folder_).filePath(
+            QStringLiteral("job-%1.pdf").arg(script->jobs_.size() + 1)));
+    } else if (!printerName.isEmpty() && !QPrinterInfo::printerInfo(printerName).isNull()) {
+        printer.setPrinterName(printerName);
+    }
+    // After the printer: choosing one must not bring its own paper or margins.
+    printer.setPageLayout(PageLayout());
+
+    if (showPrintDialog) {
+        bool accepted = false;
+        if (script) {
+            ++script->dialogs_;
+            if (!script->answers_.empty()) {
+                accepted = script->answers_.front();
+                script->answers_.erase(script->answers_.begin());
+            }
+        } else {
+            QPrintDialog dialog(&printer, window());
+            dialog.setWindowTitle(QStringLiteral("打印"));
+            accepted = dialog.exec() == QDialog::Accepted;
+        }
+        if (!accepted)
+            return false;
+        // Another printer picked in the dialog prints the template's page too.
+        printer.setPageLayout(PageLayout());
+    }
+
+    const ReportLayout &layout = Layout();
+    int from = 0;
+    int to = layout.pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = printer.fromPage() - 1;
+        to = std::min(to, printer.toPage() - 1);
+    }
+    if (from > to || !layout.paintPages(printer, from, to)) {
+        error_ = printerName.isEmpty() ? QStringLiteral("打印失败，请检查打印机是否可用！")
+                                       : QStringLiteral("打印机【%1】打印失败，请检查打印机是否可用！")
+                                             .arg(printerName);
+        return false;
+    }
+    if (script) {
+        mendPdfTextMaps(printer.outputFileName());
+        script->jobs_.push_back(
+            {printerName, printer.pageLayout(), to - from + 1, printer.outputFileName()});
+    }
+    emit PrintEnd();
+    return true;
+}
+
+void Report::PrintPreview(bool modal)
+{
+    if (!loaded_)
+        return;
+    if (ReportOutput::Script *script = ReportOutput::current()) {
+        ++script->previews_;
+        TfrmReportPreview preview(*this, window());
+        if (script->runner_)
+            script->runner_(preview);
+        return;
+    }
+    if (modal) {
+        TfrmReportPreview preview(*this, window());
+        preview.exec();
+        return;
+    }
+    auto *preview = new TfrmReportPreview(*this, window());
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    previews_.erase(std::remove(previews_.begin(), previews_.end(), nullptr), previews_.end());
+    previews_.emplace_back(preview);
+    preview->show();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ReportOutput::Script::Script(const QString &folder) : folder_(folder), previous_(currentScript)
+{
+    currentScript = this;
+}
+
+ReportOutput::Script::~Script()
+{
+    currentScript = previous_;
+}
+
+ReportOutput::Script *ReportOutput::current()
+{
+    return currentScript;
+}
+
+} // namespace vorda

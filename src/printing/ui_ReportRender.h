@@ -1,0 +1,70 @@
+#pragma once
+// Lays a template out over its data and paints its pages. One layout serves the printer, the
+// PDF file, the preview and page images alike, so the preview is exactly what prints.
+//
+// Everything is laid out in hundredths of a millimetre with fonts sized in those units; the
+// painter of each device is only scaled. Text therefore breaks into the same lines on a 96 dpi
+// screen as on a 1200 dpi printer. Pages are painted on demand: the layout keeps only where each
+// band goes, never a painted page.
+
+#include "printing/ReportData.h"
+#include "printing/ReportTemplate.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace vorda {
+
+class ReportLayout {
+public:
+    // Layout units per millimetre.
+    static constexpr double kUnitsPerMm = 100.0;
+
+    // The template, rows, parameters and pictures must outlive the layout. `rows` is null when
+    // no data were handed over. `pictures` replace the embedded picture of an item.
+    ReportLayout(const ReportTemplate &tpl, const ReportRows *rows,
+                 const std::vector<ReportParameter> &parameters,
+                 const QHash<const ReportItem *, QImage> &pictures);
+    ~ReportLayout();
+    ReportLayout(const ReportLayout &) = delete;
+    ReportLayout &operator=(const ReportLayout &) = delete;
+
+    int pageCount() const;
+    // The page as printed, in millimetres.
+    QSizeF pageSizeMm() const;
+
+    // Paints page `page` (from 0) with the page's top-left corner at the painter's origin and
+    // `pixelsPerMm` device pixels to the millimetre.
+    void paintPage(QPainter &painter, int page, double pixelsPerMm) const;
+    // The page on white at `dpi`.
+    QImage pageImage(int page, double dpi) const;
+    // Paints pages from..to (from 0, inclusive) onto a device that is already set to the page
+    // size with its origin at the paper's corner; false when the device refuses.
+    bool paintPages(QPagedPaintDevice &device, int from, int to) const;
+
+    // A text as painted: what and where (layout units, page coordinates). For tests and
+    // searching a preview.
+    struct PaintedText {
+        QString text;
+        QRectF box;
+        int flags;
+    };
+    std::vector<PaintedText> pageTexts(int page) const;
+
+    // The font of a template font description in layout units.
+    static QFont fontOf(const ReportFont &f);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace vorda
