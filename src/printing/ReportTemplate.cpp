@@ -575,9 +575,11 @@ int nesting(const Json &j)
     return d;
 }
 
-constexpr int kLineWidth = 100;
+constexpr int kLineWidth = 100; // characters
 
-void writeJson(const Json &j, int indent, int used, QByteArray &out)
+// A record of a list (an item, a column, a parameter) always takes one line, so a diff shows
+// which ones changed; other short objects (margins, a font) join their key's line.
+void writeJson(const Json &j, int indent, int used, bool listElement, QByteArray &out)
 {
     if (!j.isContainer()) {
         out += inlineText(j);
@@ -585,7 +587,8 @@ void writeJson(const Json &j, int indent, int used, QByteArray &out)
     }
     const QByteArray flat = inlineText(j);
     const bool empty = j.array.empty() && j.object.empty();
-    if (empty || (indent > 0 && nesting(j) <= 1 && used + flat.size() <= kLineWidth)) {
+    const bool fits = used + QString::fromUtf8(flat).size() <= kLineWidth;
+    if (empty || (indent > 0 && nesting(j) <= 1 && (fits || (listElement && j.kind == Json::Object)))) {
         out += flat;
         return;
     }
@@ -595,11 +598,12 @@ void writeJson(const Json &j, int indent, int used, QByteArray &out)
     for (size_t i = 0; i < n; ++i) {
         out += pad;
         if (j.kind == Json::Array) {
-            writeJson(j.array[i], indent + 2, pad.size(), out);
+            writeJson(j.array[i], indent + 2, pad.size(), true, out);
         } else {
             const QByteArray key = quoted(j.object[i].first) + ": ";
             out += key;
-            writeJson(j.object[i].second, indent + 2, pad.size() + key.size(), out);
+            writeJson(j.object[i].second, indent + 2, pad.size() + QString::fromUtf8(key).size(),
+                      false, out);
         }
         out += i + 1 < n ? ",\n" : "\n";
     }
@@ -823,7 +827,7 @@ QByteArray WriteReportTemplate(const ReportTemplate &t)
     bandJson(root, "pageFooter", t.pageFooter);
 
     QByteArray out;
-    writeJson(root, 0, 0, out);
+    writeJson(root, 0, 0, false, out);
     out += '\n';
     return out;
 }
