@@ -3,6 +3,8 @@
 #include "base/MoneyText.h"
 #include "base/Numbers.h"
 
+#include <QSet>
+
 namespace vorda {
 
 ReportRows::ReportRows(const QStringList &columns) : columns_(columns)
@@ -15,12 +17,23 @@ ReportRows::ReportRows(const QStringList &columns) : columns_(columns)
     }
 }
 
-ReportRows ReportRows::fromQuery(Query &query)
+ReportRows ReportRows::fromQuery(Query &query, const QStringList &onlyColumns)
 {
-    const int n = query.fieldCount();
-    ReportRows rows(query.fieldNames());
+    QSet<QString> wanted;
+    for (const QString &c : onlyColumns)
+        wanted.insert(c.toCaseFolded());
+    QStringList names;
+    std::vector<int> kept;
+    const QStringList all = query.fieldNames();
+    for (int c = 0; c < all.size(); ++c) {
+        if (onlyColumns.isEmpty() || wanted.contains(all[c].toCaseFolded())) {
+            names << all[c];
+            kept.push_back(c);
+        }
+    }
+    ReportRows rows(names);
     while (query.next()) {
-        for (int c = 0; c < n; ++c)
+        for (int c : kept)
             rows.cells_.push_back(query.text(c));
         ++rows.rows_;
     }

@@ -21,7 +21,9 @@ public:
     ReportRows() = default;
     explicit ReportRows(const QStringList &columns);
     // Every row of the query, each value in its text form (valueText): the same on both engines.
-    static ReportRows fromQuery(Query &query);
+    // With `onlyColumns` (names found without regard to letter case) the other columns are left
+    // out, so a long bill costs the memory of what its template prints.
+    static ReportRows fromQuery(Query &query, const QStringList &onlyColumns = {});
 
     // Values in column order; missing ones are empty, extra ones are dropped.
     void addRow(const QStringList &values);

@@ -733,6 +733,27 @@ Json detailJson(const ReportDetail &d)
 
 } // namespace
 
+QStringList ReportTemplateFields(const ReportTemplate &t)
+{
+    QSet<QString> fields;
+    auto addItems = [&](const std::vector<ReportItem> &items) {
+        for (const ReportItem &it : items)
+            if ((it.type == ReportItemType::Field || it.type == ReportItemType::Sum) &&
+                !it.field.isEmpty())
+                fields.insert(it.field);
+    };
+    for (const ReportBand *b : {&t.reportHeader, &t.pageHeader, &t.columnHeader, &t.columnFooter,
+                                &t.reportFooter, &t.pageFooter})
+        addItems(b->items);
+    if (t.detail) {
+        for (const ReportColumn &c : t.detail->columns)
+            if (!c.field.isEmpty())
+                fields.insert(c.field);
+        addItems(t.detail->items);
+    }
+    return QStringList(fields.begin(), fields.end());
+}
+
 ReportParseResult ParseReportTemplate(const QByteArray &bytes, ReportTemplate *out)
 {
     ReportParseResult result;

@@ -167,6 +167,9 @@ struct ReportParseResult {
     bool ok() const { return error == ReportFileError::None; }
 };
 
+// Every data column the template prints (fields, sums, grid columns), in no particular order.
+QStringList ReportTemplateFields(const ReportTemplate &t);
+
 // Reads a template. On failure *out is left as it was.
 ReportParseResult ParseReportTemplate(const QByteArray &bytes, ReportTemplate *out);
 // The template in its canonical text: fixed key order, values that equal their default left out,

@@ -129,6 +129,11 @@ void ReportDetailGrid::setRecordset(ReportRows rows)
     owner_.invalidate();
 }
 
+void ReportDetailGrid::setRecordset(Query &query)
+{
+    setRecordset(ReportRows::fromQuery(query, ReportTemplateFields(owner_.template_)));
+}
+
 const ReportDetail &ReportDetailGrid::definition() const
 {
     return *owner_.template_.detail;

@@ -7,7 +7,7 @@
 //     if (!report.LoadFromFile(path)) { Msg::warning(report.errorString()); return; }
 //     if (ReportDetailGrid *grid = report.DetailGrid()) {
 //         Query q = db.query(sql, params); // the caller's own bound statement
-//         grid->setRecordset(ReportRows::fromQuery(q));
+//         grid->setRecordset(q);
 //         if (ReportParameter *p = report.ParameterByName("本单总金额"))
 //             p->setAsNumber(total);
 //     }
@@ -41,6 +41,9 @@ class ReportDetailGrid {
 public:
     // The rows to print, one detail row each. Replaces the rows of an earlier bill.
     void setRecordset(ReportRows rows);
+    // Reads the rows of a query the caller ran on its own connection with bound values; only the
+    // columns the template prints are kept.
+    void setRecordset(Query &query);
     const ReportRows &recordset() const { return rows_; }
     const ReportDetail &definition() const;
 

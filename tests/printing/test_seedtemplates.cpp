@@ -23,25 +23,6 @@ using vorda::test::SchemaDbTest;
 
 namespace {
 
-// Every column a template prints from its data.
-QSet<QString> fieldsOf(const ReportTemplate &t)
-{
-    QSet<QString> out;
-    for (const ReportBand *b : {&t.reportHeader, &t.pageHeader, &t.columnHeader, &t.columnFooter,
-                                &t.reportFooter, &t.pageFooter})
-        for (const ReportItem &it : b->items)
-            if (!it.field.isEmpty())
-                out.insert(it.field);
-    if (t.detail) {
-        for (const ReportColumn &c : t.detail->columns)
-            out.insert(c.field);
-        for (const ReportItem &it : t.detail->items)
-            if (!it.field.isEmpty())
-                out.insert(it.field);
-    }
-    return out;
-}
-
 const SeedTemplate *seed(const QString &name)
 {
     for (const SeedTemplate &s : SeedTemplates())
@@ -62,7 +43,7 @@ protected:
 
     // The print query of a bill as the print run builds it: the print parameters as constant
     // columns in front of the view's own.
-    ReportRows printRows(const QString &view, int id, bool ordered)
+    Query printQuery(const QString &view, int id, bool ordered)
     {
         const PrintParaSql para = GetPrintParaSQL(*db);
         Params params = para.params;
@@ -73,8 +54,7 @@ protected:
         }
         if (ordered)
             sql += " order by 序号";
-        Query q = db->query(sql, params);
-        return ReportRows::fromQuery(q);
+        return db->query(sql, params);
     }
 
     void storeBills();
@@ -226,7 +206,7 @@ TEST_F(SeedTemplateTest, EverySeedIsInCanonicalFormAndPrintsOnlyColumnsItsDataHa
             available = columnsOf("select '1' as ToWho, * from pntSaleBill");
         else
             available = columnsOf(views.at(s.kind));
-        for (const QString &f : fieldsOf(t))
+        for (const QString &f : ReportTemplateFields(t))
             EXPECT_TRUE(available.contains(f.toCaseFolded())) << f;
     }
 }
@@ -253,7 +233,7 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
 
     struct Case {
         const char *templateName;
-        std::function<ReportRows()> rows;
+        std::function<Query()> rows;
         QStringList shows;
         QStringList hides;
         int pages;
@@ -263,54 +243,54 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
                                    "膨胀螺丝",   "M8×80",   "2,000", "0.15", "300.00"};
     auto with = [](QStringList a, const QStringList &b) { return a << b; };
     const Case cases[] = {
-        {"送货单", [&] { return printRows("pntSaleBill", 1, true); },
+        {"送货单", [&] { return printQuery("pntSaleBill", 1, true); },
          with(saleLines, {"衡舟五金商行", "送  货  单", "XS-20240315-001", "华东五金机电有限公司",
                           "2024-03-15", "上海市嘉定区叶城路88号", "1,756.80", "2,156",
                           "壹仟柒佰伍拾陆元捌角", "月底结清", "王芳", "李强", "赵师傅",
                           "第1页 共1页"}),
          {},
          1},
-        {"送货单(不含价格)", [&] { return printRows("pntSaleBill", 1, true); },
+        {"送货单(不含价格)", [&] { return printQuery("pntSaleBill", 1, true); },
          {"XS-20240315-001", "华东五金机电有限公司", "不锈钢合页", "铜门把手", "膨胀螺丝", "M8×80",
           "2,000", "2,156"},
          {"28.80", "1,756.80", "壹仟"},
          1},
-        {"空白送货单", [&] { return printRows("piNullPntTable", 0, false); },
+        {"空白送货单", [&] { return printQuery("piNullPntTable", 0, false); },
          {"衡舟五金商行", "送  货  单", "客户名称:", "合计金额(大写):", "客户签收:"},
          {"XS-20240315-001", "华东五金机电有限公司"},
          1},
-        {"退货单", [&] { return printRows("pntSaleBill", 2, true); },
+        {"退货单", [&] { return printQuery("pntSaleBill", 2, true); },
          with(saleLines, {"退  货  单", "TH-20240316-001", "华东五金机电有限公司", "1,756.80",
                           "壹仟柒佰伍拾陆元捌角", "一号仓"}),
          {"-1,756.80", "-120"},
          1},
-        {"销售订单", [&] { return printRows("pntOrderBill", 3, true); },
+        {"销售订单", [&] { return printQuery("pntOrderBill", 3, true); },
          with(saleLines, {"销 售 订 单", "DD-20240310-002", "华东五金机电有限公司", "2024-03-20",
                           "HT-0307", "1,756.80", "壹仟柒佰伍拾陆元捌角", "分两批交货"}),
          {},
          1},
-        {"进仓单", [&] { return printRows("pntStockBill", 4, true); },
+        {"进仓单", [&] { return printQuery("pntStockBill", 4, true); },
          with(saleLines, {"进  仓  单", "JC-20240312-001", "永康市金盾五金厂", "一号仓", "B2403",
                           "1,756.80", "2,156"}),
          {},
          1},
-        {"出仓单", [&] { return printRows("pntStockBill", 5, true); },
+        {"出仓单", [&] { return printQuery("pntStockBill", 5, true); },
          with(saleLines, {"出  仓  单", "CC-20240313-004", "华东五金机电有限公司", "1,756.80",
                           "2,156"}),
          {"-1,756.80"},
          1},
-        {"收款单", [&] { return printRows("pntSaleShouKuan", 6, false); },
+        {"收款单", [&] { return printQuery("pntSaleShouKuan", 6, false); },
          {"收  款  单", "SK-20240318-001", "华东五金机电有限公司", "工商银行基本户", "转账",
           "XS-20240315-001", "FP-88001", "1,756.80", "￥1,756.80", "壹仟柒佰伍拾陆元捌角",
           "三月货款"},
          {},
          1},
-        {"收入单", [&] { return printRows("pntPiperFinance", 7, false); },
+        {"收入单", [&] { return printQuery("pntPiperFinance", 7, false); },
          {"收  入  单", "SR-20240319-001", "废品回收", "现金", "86.50", "￥86.50", "捌拾陆元伍角",
           "纸箱一批"},
          {},
          1},
-        {"支出单", [&] { return printRows("pntPiperFinance", 8, false); },
+        {"支出单", [&] { return printQuery("pntPiperFinance", 8, false); },
          {"支  出  单", "ZC-20240319-002", "运费", "工商银行基本户", "320.00", "￥320.00",
           "叁佰贰拾元", "三月物流费"},
          {"-320"},
@@ -324,8 +304,7 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
                         QString(" select '%1' as ToWho,单号,客户名称,产品名称,规格,数量,单位 "
                                 "from pntSaleBill where 单据内码=? and 序号=?")
                             .arg(copy);
-             Query q = db->query(sql + " order by ToWho", {1, 2, 1, 2, 1, 2});
-             return ReportRows::fromQuery(q);
+             return db->query(sql + " order by ToWho", {1, 2, 1, 2, 1, 2});
          },
          {"铜门把手", "L型 拉丝", "36", "套", "华东五金机电有限公司", "XS-20240315-001", "第1张",
           "第2张", "第3张"},
@@ -333,8 +312,7 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
          1},
         {"订单标签",
          [&] {
-             Query q = db->query("select * from _TMPTABLE order by FID");
-             return ReportRows::fromQuery(q);
+             return db->query("select * from _TMPTABLE order by FID");
          },
          {"铜门把手", "L型 拉丝", "36", "套", "华东五金机电有限公司", "DD-20240310-002",
           "2024-03-10"},
@@ -358,7 +336,8 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
         Report report;
         ASSERT_TRUE(report.LoadFromFile(file)) << report.errorString();
         ASSERT_NE(report.DetailGrid(), nullptr);
-        report.DetailGrid()->setRecordset(c.rows());
+        Query rows = c.rows();
+        report.DetailGrid()->setRecordset(rows);
         const QString pdf = QDir(folder.path()).filePath(name + ".pdf");
         ASSERT_TRUE(report.ExportPdf(pdf)) << report.errorString();
         EXPECT_EQ(report.PageCount(), c.pages);
