@@ -50,17 +50,19 @@ struct Bill {
         for (int i = 1; i <= lines; ++i) {
             const double qty = 1 + i % 97;
             const double price = 0.5 + (i % 331) * 0.37;
-            db->exec(QStringLiteral(
-                         "insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,"
-                         "faddress,fzhidan,FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,"
-                         "famount,fdescription) values (1,?,1,'XS-20240315-001','2024-03-15',"
-                         "'华东五金机电有限公司','上海市嘉定区叶城路88号','王芳','未打印',?,?,?,"
-                         "'个',?,?,?,?)"),
-                     {i, QStringLiteral("P-%1").arg(i, 5, 10, QLatin1Char('0')),
-                      i % 10 == 0 ? QStringLiteral("加厚型不锈钢重型合页（带轴承，静音，适用于实木门）%1").arg(i)
-                                  : QStringLiteral("不锈钢合页%1").arg(i),
-                      QStringLiteral("%1寸 304").arg(3 + i % 4), qty, price, qty * price,
-                      i % 7 == 0 ? QStringLiteral("加急") : QString()});
+            db->exec(
+                QStringLiteral(
+                    "insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,"
+                    "faddress,fzhidan,FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,"
+                    "famount,fdescription) values (1,?,1,'XS-20240315-001','2024-03-15',"
+                    "'华东五金机电有限公司','上海市嘉定区叶城路88号','王芳','未打印',?,?,?,"
+                    "'个',?,?,?,?)"),
+                {i, QStringLiteral("P-%1").arg(i, 5, 10, QLatin1Char('0')),
+                 i % 10 == 0
+                     ? QStringLiteral("加厚型不锈钢重型合页（带轴承，静音，适用于实木门）%1").arg(i)
+                     : QStringLiteral("不锈钢合页%1").arg(i),
+                 QStringLiteral("%1寸 304").arg(3 + i % 4), qty, price, qty * price,
+                 i % 7 == 0 ? QStringLiteral("加急") : QString()});
         }
         t.commit();
     }
@@ -78,9 +80,10 @@ struct Bill {
         const PrintParaSql para = GetPrintParaSQL(*db);
         Params params = para.params;
         params << 1;
-        Query q = db->query(QStringLiteral("select ") + para.sql +
-                                QStringLiteral(" * from pntSaleBill where 单据内码=? order by 序号"),
-                            params);
+        Query q =
+            db->query(QStringLiteral("select ") + para.sql +
+                          QStringLiteral(" * from pntSaleBill where 单据内码=? order by 序号"),
+                      params);
         return ReportRows::fromQuery(q);
     }
 };

@@ -47,7 +47,8 @@ struct Paper {
     double width, height;
 };
 const Paper kPapers[] = {
-    {"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"B5", 176, 250}, {"Letter", 215.9, 279.4},
+    {"A3", 297, 420}, {"A4", 210, 297},         {"A5", 148, 210},
+    {"B5", 176, 250}, {"Letter", 215.9, 279.4},
 };
 
 } // namespace
@@ -75,10 +76,14 @@ template <typename E> struct EnumName {
 };
 
 const EnumName<ReportItemType> kItemTypes[] = {
-    {ReportItemType::Text, "text"},         {ReportItemType::Field, "field"},
-    {ReportItemType::Parameter, "parameter"}, {ReportItemType::Sum, "sum"},
-    {ReportItemType::PageNumber, "pageNumber"}, {ReportItemType::Picture, "picture"},
-    {ReportItemType::Line, "line"},         {ReportItemType::Box, "box"},
+    {ReportItemType::Text, "text"},
+    {ReportItemType::Field, "field"},
+    {ReportItemType::Parameter, "parameter"},
+    {ReportItemType::Sum, "sum"},
+    {ReportItemType::PageNumber, "pageNumber"},
+    {ReportItemType::Picture, "picture"},
+    {ReportItemType::Line, "line"},
+    {ReportItemType::Box, "box"},
 };
 const EnumName<ReportAlign> kAligns[] = {
     {ReportAlign::Left, "left"}, {ReportAlign::Center, "center"}, {ReportAlign::Right, "right"}};
@@ -95,7 +100,8 @@ template <typename E, size_t N> QString nameOf(const EnumName<E> (&table)[N], E 
     return QString();
 }
 
-template <typename E, size_t N> bool valueOf(const EnumName<E> (&table)[N], const QString &name, E *out)
+template <typename E, size_t N>
+bool valueOf(const EnumName<E> (&table)[N], const QString &name, E *out)
 {
     for (const auto &e : table) {
         if (name == QLatin1String(e.name)) {
@@ -236,8 +242,7 @@ public:
         {
             for (auto it = o_.begin(); it != o_.end(); ++it)
                 if (!seen_.contains(it.key()))
-                    return r_.fail(path_.isEmpty() ? it.key()
-                                                   : path_ + QLatin1Char('.') + it.key(),
+                    return r_.fail(path_.isEmpty() ? it.key() : path_ + QLatin1Char('.') + it.key(),
                                    QStringLiteral("未知的属性"));
             return true;
         }
@@ -279,7 +284,8 @@ public:
                   o.text("parameter", &it->parameter) && o.choice("scope", kScopes, &it->scope) &&
                   o.text("mask", &it->mask) && o.flag("upper", &it->upper) &&
                   font(o, "font", &it->font) && o.colour("color", &it->color) &&
-                  o.colour("background", &it->background) && o.choice("align", kAligns, &it->align) &&
+                  o.colour("background", &it->background) &&
+                  o.choice("align", kAligns, &it->align) &&
                   o.choice("valign", kVAligns, &it->valign) && o.flag("wrap", &it->wrap) &&
                   o.sides("border", &it->border) && o.colour("borderColor", &it->borderColor) &&
                   o.number("lineWidth", &it->lineWidth, 0, 100) &&
@@ -331,7 +337,8 @@ public:
     {
         Object o(*this, v, path);
         return o.ok() && o.text("title", &c->title) && o.text("field", &c->field) &&
-               o.number("width", &c->width, 0, kMaxLength) && o.choice("align", kAligns, &c->align) &&
+               o.number("width", &c->width, 0, kMaxLength) &&
+               o.choice("align", kAligns, &c->align) &&
                o.choice("titleAlign", kAligns, &c->titleAlign) && o.text("mask", &c->mask) &&
                o.flag("upper", &c->upper) && o.flag("wrap", &c->wrap) && o.finish();
     }
@@ -343,7 +350,8 @@ public:
         ReportDetail d;
         Object o(*this, root.take("detail"), QStringLiteral("detail"));
         if (!o.ok() || !o.number("height", &d.height, 0.1, kMaxLength) ||
-            !o.number("width", &d.width, 0, kMaxLength) || !o.integer("across", &d.across, 1, 100) ||
+            !o.number("width", &d.width, 0, kMaxLength) ||
+            !o.integer("across", &d.across, 1, 100) ||
             !o.number("acrossSpacing", &d.acrossSpacing, 0, kMaxLength) ||
             !o.integer("minRows", &d.minRows, 0, 100000) || !font(o, "font", &d.font) ||
             !font(o, "titleFont", &d.titleFont) || !o.sides("border", &d.border) ||
@@ -554,8 +562,8 @@ QByteArray inlineText(const Json &j)
     case Json::Object: {
         QByteArray out = "{";
         for (size_t i = 0; i < j.object.size(); ++i)
-            out += (i ? ", " : "") + quoted(j.object[i].first) + ": " +
-                   inlineText(j.object[i].second);
+            out +=
+                (i ? ", " : "") + quoted(j.object[i].first) + ": " + inlineText(j.object[i].second);
         return out + '}';
     }
     }
@@ -588,7 +596,8 @@ void writeJson(const Json &j, int indent, int used, bool listElement, QByteArray
     const QByteArray flat = inlineText(j);
     const bool empty = j.array.empty() && j.object.empty();
     const bool fits = used + QString::fromUtf8(flat).size() <= kLineWidth;
-    if (empty || (indent > 0 && nesting(j) <= 1 && (fits || (listElement && j.kind == Json::Object)))) {
+    if (empty ||
+        (indent > 0 && nesting(j) <= 1 && (fits || (listElement && j.kind == Json::Object)))) {
         out += flat;
         return;
     }
@@ -788,13 +797,12 @@ ReportParseResult ParseReportTemplate(const QByteArray &bytes, ReportTemplate *o
     Reader::Object o(r, root, QString());
     o.take("format");
     o.take("version");
-    const bool ok = r.page(o, &t.page) && r.font(o, "font", &t.font) &&
-                    r.parameters(o, &t.parameters) && r.band(o, "reportHeader", &t.reportHeader) &&
-                    r.band(o, "pageHeader", &t.pageHeader) &&
-                    r.band(o, "columnHeader", &t.columnHeader) && r.detail(o, &t.detail) &&
-                    r.band(o, "columnFooter", &t.columnFooter) &&
-                    r.band(o, "reportFooter", &t.reportFooter) &&
-                    r.band(o, "pageFooter", &t.pageFooter) && o.finish();
+    const bool ok =
+        r.page(o, &t.page) && r.font(o, "font", &t.font) && r.parameters(o, &t.parameters) &&
+        r.band(o, "reportHeader", &t.reportHeader) && r.band(o, "pageHeader", &t.pageHeader) &&
+        r.band(o, "columnHeader", &t.columnHeader) && r.detail(o, &t.detail) &&
+        r.band(o, "columnFooter", &t.columnFooter) && r.band(o, "reportFooter", &t.reportFooter) &&
+        r.band(o, "pageFooter", &t.pageFooter) && o.finish();
     if (ok)
         *out = std::move(t);
     return result;
@@ -813,8 +821,8 @@ QByteArray WriteReportTemplate(const ReportTemplate &t)
         page.add("width", Json::number(t.page.width));
         page.add("height", Json::number(t.page.height));
     }
-    page.add("orientation",
-             Json::string(t.page.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")));
+    page.add("orientation", Json::string(t.page.landscape ? QStringLiteral("landscape")
+                                                          : QStringLiteral("portrait")));
     Json margins;
     margins.add("left", Json::number(t.page.marginLeft));
     margins.add("top", Json::number(t.page.marginTop));
@@ -831,7 +839,8 @@ QByteArray WriteReportTemplate(const ReportTemplate &t)
         for (const ReportParameterDef &p : t.parameters) {
             Json j;
             j.add("name", Json::string(p.name));
-            j.add("type", Json::string(p.number ? QStringLiteral("number") : QStringLiteral("text")));
+            j.add("type",
+                  Json::string(p.number ? QStringLiteral("number") : QStringLiteral("text")));
             j.add("value", p.number ? Json::number(StrToNum(p.value)) : Json::string(p.value));
             params.array.push_back(std::move(j));
         }
@@ -870,7 +879,8 @@ QString ReportFileErrorText(const ReportParseResult &result, const QString &name
             .arg(name, result.detail)
             .arg(kReportFormatVersion);
     case ReportFileError::Invalid:
-        return QStringLiteral("打印模板【%1】的内容有误，无法使用（%2）。").arg(name, result.detail);
+        return QStringLiteral("打印模板【%1】的内容有误，无法使用（%2）。")
+            .arg(name, result.detail);
     }
     return QString();
 }

@@ -62,12 +62,12 @@ struct ReportItem {
     QString background; // fill, "#rrggbb"; empty is none
     ReportAlign align = ReportAlign::Left;
     ReportVAlign valign = ReportVAlign::Middle;
-    bool wrap = false;       // word wrap; in the detail band a wrapped cell makes its row taller
-    QString border;          // sides drawn, any of "LTRB"
-    QString borderColor;     // borders and box outlines; empty is black
-    double lineWidth = 0.2;  // borders, lines and box outlines
-    bool stretch = false;    // Picture: fill the box instead of keeping the proportions
-    QByteArray image;        // Picture: the file's bytes (PNG, JPEG, GIF, BMP)
+    bool wrap = false;      // word wrap; in the detail band a wrapped cell makes its row taller
+    QString border;         // sides drawn, any of "LTRB"
+    QString borderColor;    // borders and box outlines; empty is black
+    double lineWidth = 0.2; // borders, lines and box outlines
+    bool stretch = false;   // Picture: fill the box instead of keeping the proportions
+    QByteArray image;       // Picture: the file's bytes (PNG, JPEG, GIF, BMP)
 
     bool operator==(const ReportItem &) const = default;
 };

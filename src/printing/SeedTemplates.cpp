@@ -52,8 +52,9 @@ int InsertMissingSeedTemplates(Db &db)
     db.lockTable(QStringLiteral("cq_doc_template"));
     int inserted = 0;
     for (const SeedTemplate &s : SeedTemplates()) {
-        if (db.query(QStringLiteral("select FItemID from cq_doc_template where upper(FName)=upper(?)"),
-                     {s.name})
+        if (db.query(
+                  QStringLiteral("select FItemID from cq_doc_template where upper(FName)=upper(?)"),
+                  {s.name})
                 .next())
             continue;
         const QByteArray content = s.content();

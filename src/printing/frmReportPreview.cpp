@@ -22,8 +22,8 @@ namespace vorda {
 
 namespace {
 
-constexpr int kGap = 16;       // pixels around and between the pages
-constexpr size_t kCached = 6;  // page images kept
+constexpr int kGap = 16;      // pixels around and between the pages
+constexpr size_t kCached = 6; // page images kept
 
 enum Zoom { FitWidth, FitPage, Z50, Z75, Z100, Z150, Z200 };
 
@@ -42,7 +42,7 @@ const ReportLayout &ReportPagesView::layout() const
     const ReportLayout &l = report_.Layout();
     if (generation_ != report_.LayoutGeneration()) {
         generation_ = report_.LayoutGeneration();
-        const_cast<ReportPagesView *>(this)->cache_.clear();
+        cache_.clear();
     }
     return l;
 }
@@ -197,7 +197,8 @@ TfrmReportPreview::TfrmReportPreview(Report &report, QWidget *parent)
             &TfrmReportPreview::updatePageLabel);
 
     area_->viewport()->installEventFilter(this);
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const QRect screen =
+        this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
     resize(std::min(1100, screen.width() * 9 / 10), screen.height() * 9 / 10);
     applyZoom();
 }
@@ -221,9 +222,8 @@ void TfrmReportPreview::showPage(int page)
 
 void TfrmReportPreview::updatePageLabel()
 {
-    lblPage_->setText(QStringLiteral("第 %1 页 / 共 %2 页")
-                          .arg(currentPage() + 1)
-                          .arg(report_.PageCount()));
+    lblPage_->setText(
+        QStringLiteral("第 %1 页 / 共 %2 页").arg(currentPage() + 1).arg(report_.PageCount()));
 }
 
 void TfrmReportPreview::applyZoom()
@@ -274,7 +274,7 @@ bool TfrmReportPreview::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmReportPreview::btnPrintClick()
 {
-    if (!report_.Print(true) && !report_.errorString().isEmpty())
+    if (!report_.Print(true, this) && !report_.errorString().isEmpty())
         Msg::warning(report_.errorString(), this);
 }
 

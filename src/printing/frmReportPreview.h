@@ -46,7 +46,7 @@ private:
     Report &report_;
     mutable int generation_ = -1;
     double pxPerMm_ = 96 / 25.4;
-    std::list<std::pair<int, QImage>> cache_; // most recent first
+    mutable std::list<std::pair<int, QImage>> cache_; // most recent first
 };
 
 class TfrmReportPreview : public QDialog {

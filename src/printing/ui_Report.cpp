@@ -271,8 +271,7 @@ int Report::LoadPicture(const QString &controlName, const QString &file)
         return 0;
     int loaded = 0;
     for (const ReportItem &it : template_.pageHeader.items) {
-        if (it.type == ReportItemType::Picture &&
-            it.name.toUpper() == controlName.toUpper()) {
+        if (it.type == ReportItemType::Picture && it.name.toUpper() == controlName.toUpper()) {
             pictures_.insert(&it, image);
             ++loaded;
         }
@@ -351,7 +350,7 @@ bool Report::ExportPdf(const QString &path)
     return true;
 }
 
-bool Report::Print(bool showPrintDialog)
+bool Report::Print(bool showPrintDialog, QWidget *dialogParent)
 {
     error_.clear();
     if (!loaded_) {
@@ -365,8 +364,9 @@ bool Report::Print(bool showPrintDialog)
     printer.setDocName(QFileInfo(name_).completeBaseName());
     if (script) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QDir(script->folder_).filePath(
-            QStringLiteral("job-%1.pdf").arg(script->jobs_.size() + 1)));
+        printer.setOutputFileName(
+            QDir(script->folder_)
+                .filePath(QStringLiteral("job-%1.pdf").arg(script->jobs_.size() + 1)));
     } else if (!printerName.isEmpty() && !QPrinterInfo::printerInfo(printerName).isNull()) {
         printer.setPrinterName(printerName);
     }
@@ -382,7 +382,7 @@ bool Report::Print(bool showPrintDialog)
                 script->answers_.erase(script->answers_.begin());
             }
         } else {
-            QPrintDialog dialog(&printer, window());
+            QPrintDialog dialog(&printer, dialogParent ? dialogParent : window());
             dialog.setWindowTitle(QStringLiteral("打印"));
             accepted = dialog.exec() == QDialog::Accepted;
         }
@@ -400,9 +400,10 @@ bool Report::Print(bool showPrintDialog)
         to = std::min(to, printer.toPage() - 1);
     }
     if (from > to || !layout.paintPages(printer, from, to)) {
-        error_ = printerName.isEmpty() ? QStringLiteral("打印失败，请检查打印机是否可用！")
-                                       : QStringLiteral("打印机【%1】打印失败，请检查打印机是否可用！")
-                                             .arg(printerName);
+        error_ =
+            printerName.isEmpty()
+                ? QStringLiteral("打印失败，请检查打印机是否可用！")
+                : QStringLiteral("打印机【%1】打印失败，请检查打印机是否可用！").arg(printerName);
         return false;
     }
     if (script) {

@@ -102,9 +102,10 @@ public:
     QPageLayout PageLayout() const;
 
     // --- output ---
-    // Prints every page, after the printer dialog when asked. True when output was sent
-    // (PrintEnd has then been emitted); false when the dialog was cancelled or printing failed.
-    bool Print(bool showPrintDialog);
+    // Prints every page, after the printer dialog when asked (over `dialogParent`, else over
+    // the report's parent window). True when output was sent (PrintEnd has then been emitted);
+    // false when the dialog was cancelled or printing failed (errorString() says which).
+    bool Print(bool showPrintDialog, QWidget *dialogParent = nullptr);
     // Shows the preview window; modal returns when it is closed. Its print button prints as
     // Print(true) does.
     void PrintPreview(bool modal);
@@ -151,7 +152,7 @@ public:
         QString printerName; // the printer the job was meant for
         QPageLayout layout;  // the page the printer was set to
         int pageCount = 0;
-        QString file;        // the PDF written in the printer's place
+        QString file; // the PDF written in the printer's place
     };
 
     class Script {
@@ -163,7 +164,10 @@ public:
 
         void answerPrintDialog(bool accept) { answers_.push_back(accept); }
         // Runs with the preview window before it is destroyed; none closes it at once.
-        void setPreviewRunner(std::function<void(QDialog &)> runner) { runner_ = std::move(runner); }
+        void setPreviewRunner(std::function<void(QDialog &)> runner)
+        {
+            runner_ = std::move(runner);
+        }
         const std::vector<Job> &jobs() const { return jobs_; }
         int printDialogs() const { return dialogs_; }
         int previews() const { return previews_; }

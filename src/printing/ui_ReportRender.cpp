@@ -249,8 +249,8 @@ struct ReportLayout::Impl {
             cell.font = fontOf(cellFont);
             cell.pen = d.lineWidth * U;
             cell.sides = d.border;
-            cell.flags = alignFlags(col.align) | Qt::AlignVCenter |
-                         (col.wrap ? Qt::TextWordWrap : 0);
+            cell.flags =
+                alignFlags(col.align) | Qt::AlignVCenter | (col.wrap ? Qt::TextWordWrap : 0);
             detail.items.push_back(cell);
             x += w;
         }
@@ -276,9 +276,9 @@ struct ReportLayout::Impl {
                 continue;
             const QRectF area = textArea(c.rect);
             const QFontMetricsF fm(c.font);
-            const QRectF need = fm.boundingRect(QRectF(0, 0, std::max(1.0, area.width()), 1e9),
-                                                (c.flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop,
-                                                s);
+            const QRectF need =
+                fm.boundingRect(QRectF(0, 0, std::max(1.0, area.width()), 1e9),
+                                (c.flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop, s);
             h = std::max(h, c.rect.top() + need.height() + (c.rect.height() - area.height()));
         }
         return h;
@@ -382,8 +382,9 @@ struct ReportLayout::Impl {
         case ReportItemType::Text:
             return c.text;
         case ReportItemType::Field:
-            return row < dataRows && rows ? ReportValueText(rows->text(row, c.column), c.mask, c.upper)
-                                          : QString();
+            return row < dataRows && rows
+                       ? ReportValueText(rows->text(row, c.column), c.mask, c.upper)
+                       : QString();
         case ReportItemType::Parameter:
             return c.parameter ? c.parameter->displayText(c.mask, c.upper) : QString();
         case ReportItemType::Sum:

@@ -19,8 +19,8 @@ namespace vorda::test {
 inline QString pdfText(const QString &pdf, const QString &mode = QStringLiteral("-layout"))
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {mode, QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                          pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {mode, QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     if (!p.waitForStarted(30000)) {
         ADD_FAILURE() << "pdftotext is missing (Debian package poppler-utils, scripts/bootstrap)";
         return QString();
@@ -50,7 +50,8 @@ inline void saveShots(Report &report, const QString &name, int maxPages = 3)
         return;
     QDir().mkpath(dir);
     for (int i = 0; i < std::min(maxPages, report.PageCount()); ++i)
-        report.PageImage(i, 110).save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name).arg(i + 1)));
+        report.PageImage(i, 110).save(
+            QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name).arg(i + 1)));
 }
 
 } // namespace vorda::test

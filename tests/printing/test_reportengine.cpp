@@ -200,7 +200,8 @@ TEST_F(ReportEngineTest, SaveAndLoadKeepEverySettingAndAnUnchangedSaveIsByteIden
     const QString text = QString::fromUtf8(readFile(path("a.grf")));
     EXPECT_TRUE(text.startsWith("{\n  \"format\": \"vorda-report\",\n  \"version\": 1,\n"));
     EXPECT_TRUE(text.contains("\"text\": \"送  货  单\""));
-    EXPECT_TRUE(text.contains("\"margins\": {\"left\": 8, \"top\": 6.5, \"right\": 7, \"bottom\": 5.25}"));
+    EXPECT_TRUE(
+        text.contains("\"margins\": {\"left\": 8, \"top\": 6.5, \"right\": 7, \"bottom\": 5.25}"));
 }
 
 TEST_F(ReportEngineTest, AFileSavedUnchangedKeepsItsOwnBytesAndAChangeWritesTheCanonicalText)
@@ -260,18 +261,20 @@ TEST_F(ReportEngineTest, AFileOfAnotherFormatIsRefusedWithAMessageAndPrintsNothi
          "{\"format\": \"vorda-report\", \"version\": 1, \"detail\": {\"height\": 5, "
          "\"titleBackground\": \"red\"}}",
          "#rrggbb"},
-        {"unknown paper", "{\"format\": \"vorda-report\", \"version\": 1, \"page\": {\"paper\": \"A9\"}}",
-         "A9"},
+        {"unknown paper",
+         "{\"format\": \"vorda-report\", \"version\": 1, \"page\": {\"paper\": \"A9\"}}", "A9"},
         {"margins wider than the paper",
-         "{\"format\": \"vorda-report\", \"version\": 1, \"page\": {\"paper\": \"A5\", \"margins\": "
+         "{\"format\": \"vorda-report\", \"version\": 1, \"page\": {\"paper\": \"A5\", "
+         "\"margins\": "
          "{\"left\": 100, \"top\": 0, \"right\": 60, \"bottom\": 0}}}",
          "页边距"},
         {"two parameters of one name",
          "{\"format\": \"vorda-report\", \"version\": 1, \"parameters\": [{\"name\": \"a\"}, "
          "{\"name\": \"A\"}]}",
          "重复"},
-        {"picture data", "{\"format\": \"vorda-report\", \"version\": 1, \"pageHeader\": {\"height\": "
-                         "5, \"items\": [{\"type\": \"picture\", \"image\": \"***\"}]}}",
+        {"picture data",
+         "{\"format\": \"vorda-report\", \"version\": 1, \"pageHeader\": {\"height\": "
+         "5, \"items\": [{\"type\": \"picture\", \"image\": \"***\"}]}}",
          "base64"},
     };
     ReportOutput::Script printer(dir.path());
@@ -516,13 +519,14 @@ TEST_F(ReportEngineTest, MasksAndAlignmentShowInTheRenderedText)
     };
     const Case cases[] = {
         {"甲", "2.5", "1234.5", "2.500", "1,234.50"},
-        {"乙", "", "", "", ""},          // a value the view leaves out prints nothing
+        {"乙", "", "", "", ""},                      // a value the view leaves out prints nothing
         {"丙", "0.0004", "-0.004", "0.000", "0.00"}, // no "-0.00"
         {"丁", "面议", "1,000", "面议", "1,000.00"}, // text prints as it is
         {"戊", "3", "0.064", "3.000", "0.06"},
     };
     for (const Case &c : cases)
-        rows.addRow({QString::fromUtf8(c.name), QString::fromUtf8(c.price), QString::fromUtf8(c.amount)});
+        rows.addRow(
+            {QString::fromUtf8(c.name), QString::fromUtf8(c.price), QString::fromUtf8(c.amount)});
 
     Report r;
     r.SetTemplate(t);
@@ -666,9 +670,10 @@ TEST_F(ReportEngineTest, AWrappedCellMakesItsRowTaller)
     t.detail->columns[0].wrap = true;
     ReportRows rows({QStringLiteral("说明"), QStringLiteral("金额")});
     for (int i = 0; i < 25; ++i)
-        rows.addRow({i == 3 ? QStringLiteral("一段很长的产品说明文字，放不进一行里，要折成好几行才能印全")
-                            : QStringLiteral("短"),
-                     QStringLiteral("1")});
+        rows.addRow(
+            {i == 3 ? QStringLiteral("一段很长的产品说明文字，放不进一行里，要折成好几行才能印全")
+                    : QStringLiteral("短"),
+             QStringLiteral("1")});
     Report r;
     r.SetTemplate(t);
     r.DetailGrid()->setRecordset(rows);
@@ -685,8 +690,11 @@ TEST_F(ReportEngineTest, APdfKeepsEveryCharacterOfItsTexts)
 {
     // Digits after Latin letters are where fonts like to put contextual forms; a PDF must still
     // give the bill number back when searched or copied.
-    const QStringList lines = {"XS-20240101-001", "单号 SHD-0001", "0123456789 ABC abc",
-                               "1,234.50 ×2 — 合计：￥2,469.00", "客户：华东五金（上海）有限公司",
+    const QStringList lines = {"XS-20240101-001",
+                               "单号 SHD-0001",
+                               "0123456789 ABC abc",
+                               "1,234.50 ×2 — 合计：￥2,469.00",
+                               "客户：华东五金（上海）有限公司",
                                "一人入八十大小山工日月水火木土口心手言门长见车马鱼黄黑"};
     ReportTemplate t;
     t.pageHeader.height = 60;
@@ -808,7 +816,9 @@ TEST_F(PrintTest, APrinterNameKeepsTheTemplatesPaperOrientationAndMargins)
     info.start(QStringLiteral("pdfinfo"), {job.file});
     ASSERT_TRUE(info.waitForFinished(60000));
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Page size:\\s+683(\\.\\d+)? x 39[67](\\.\\d+)? pts")))) << out;
+    EXPECT_TRUE(out.contains(
+        QRegularExpression(QStringLiteral("Page size:\\s+683(\\.\\d+)? x 39[67](\\.\\d+)? pts"))))
+        << out;
 
     // A landscape template turns the page; the printer name still changes nothing else.
     ReportTemplate turned = smallBill();

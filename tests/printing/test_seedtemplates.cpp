@@ -150,8 +150,7 @@ TEST_F(SeedTemplateTest, TheMissingSeedTemplatesAreStoredOnceAndAnAdministrators
                         "order by FGongnengID, FIndex, FItemID");
     while (q.next())
         byKind[q.value("FGongnengID").toInt()] << q.text("FFileName");
-    EXPECT_EQ(byKind[103],
-              QStringList({"送货单(不含价格)", "送货单", "空白送货单", "送货单标签"}));
+    EXPECT_EQ(byKind[103], QStringList({"送货单(不含价格)", "送货单", "空白送货单", "送货单标签"}));
     EXPECT_EQ(byKind[102], QStringList({"销售订单", "订单标签"}));
     EXPECT_EQ(byKind[105], QStringList({"退货单"}));
     EXPECT_EQ(byKind[104], QStringList({"我的收款单", "收款单"}));
@@ -184,9 +183,9 @@ TEST_F(SeedTemplateTest, EverySeedIsInCanonicalFormAndPrintsOnlyColumnsItsDataHa
         return cols;
     };
     const std::map<int, QString> views = {
-        {103, "select * from pntSaleBill"},      {105, "select * from pntSaleBill"},
-        {102, "select * from pntOrderBill"},     {1, "select * from pntStockBill"},
-        {2, "select * from pntStockBill"},       {104, "select * from pntSaleShouKuan"},
+        {103, "select * from pntSaleBill"},     {105, "select * from pntSaleBill"},
+        {102, "select * from pntOrderBill"},    {1, "select * from pntStockBill"},
+        {2, "select * from pntStockBill"},      {104, "select * from pntSaleShouKuan"},
         {150, "select * from pntPiperFinance"}, {151, "select * from pntPiperFinance"},
     };
     for (const SeedTemplate &s : SeedTemplates()) {
@@ -224,10 +223,11 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
                                 "funit from cqorderbill where FInterID=3 and FEntryID=2");
         ASSERT_TRUE(lines.next());
         for (const char *qty : {"36"})
-            db->exec("insert into _TMPTABLE(F1,F2,F3,F4,F5,F8,F9,F10,F11) values (?,?,?,?,?,?,?,?,?)",
-                     {lines.text("FInterID"), lines.text("FEntryID"), lines.text("fbillno"),
-                      lines.text("FDate"), lines.text("fcs"), lines.text("fxinghao"),
-                      lines.text("fguige"), QString::fromLatin1(qty), lines.text("funit")});
+            db->exec(
+                "insert into _TMPTABLE(F1,F2,F3,F4,F5,F8,F9,F10,F11) values (?,?,?,?,?,?,?,?,?)",
+                {lines.text("FInterID"), lines.text("FEntryID"), lines.text("fbillno"),
+                 lines.text("FDate"), lines.text("fcs"), lines.text("fxinghao"),
+                 lines.text("fguige"), QString::fromLatin1(qty), lines.text("funit")});
         db->exec("insert into _TMPTABLE(F1) values ('')");
     }
 
@@ -238,59 +238,69 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
         QStringList hides;
         int pages;
     };
-    const QStringList saleLines = {"不锈钢合页", "4寸 304", "120", "3.50",  "420.00",
-                                   "铜门把手",   "L型 拉丝", "36", "28.80", "1,036.80",
-                                   "膨胀螺丝",   "M8×80",   "2,000", "0.15", "300.00"};
+    const QStringList saleLines = {"不锈钢合页", "4寸 304",  "120",   "3.50",  "420.00",
+                                   "铜门把手",   "L型 拉丝", "36",    "28.80", "1,036.80",
+                                   "膨胀螺丝",   "M8×80",    "2,000", "0.15",  "300.00"};
     auto with = [](QStringList a, const QStringList &b) { return a << b; };
     const Case cases[] = {
-        {"送货单", [&] { return printQuery("pntSaleBill", 1, true); },
-         with(saleLines, {"衡舟五金商行", "送  货  单", "XS-20240315-001", "华东五金机电有限公司",
-                          "2024-03-15", "上海市嘉定区叶城路88号", "1,756.80", "2,156",
-                          "壹仟柒佰伍拾陆元捌角", "月底结清", "王芳", "李强", "赵师傅",
-                          "第1页 共1页"}),
+        {"送货单",
+         [&] { return printQuery("pntSaleBill", 1, true); },
+         with(saleLines,
+              {"衡舟五金商行", "送  货  单", "XS-20240315-001", "华东五金机电有限公司",
+               "2024-03-15", "上海市嘉定区叶城路88号", "1,756.80", "2,156", "壹仟柒佰伍拾陆元捌角",
+               "月底结清", "王芳", "李强", "赵师傅", "第1页 共1页"}),
          {},
          1},
-        {"送货单(不含价格)", [&] { return printQuery("pntSaleBill", 1, true); },
+        {"送货单(不含价格)",
+         [&] { return printQuery("pntSaleBill", 1, true); },
          {"XS-20240315-001", "华东五金机电有限公司", "不锈钢合页", "铜门把手", "膨胀螺丝", "M8×80",
           "2,000", "2,156"},
          {"28.80", "1,756.80", "壹仟"},
          1},
-        {"空白送货单", [&] { return printQuery("piNullPntTable", 0, false); },
+        {"空白送货单",
+         [&] { return printQuery("piNullPntTable", 0, false); },
          {"衡舟五金商行", "送  货  单", "客户名称:", "合计金额(大写):", "客户签收:"},
          {"XS-20240315-001", "华东五金机电有限公司"},
          1},
-        {"退货单", [&] { return printQuery("pntSaleBill", 2, true); },
+        {"退货单",
+         [&] { return printQuery("pntSaleBill", 2, true); },
          with(saleLines, {"退  货  单", "TH-20240316-001", "华东五金机电有限公司", "1,756.80",
                           "壹仟柒佰伍拾陆元捌角", "一号仓"}),
          {"-1,756.80", "-120"},
          1},
-        {"销售订单", [&] { return printQuery("pntOrderBill", 3, true); },
+        {"销售订单",
+         [&] { return printQuery("pntOrderBill", 3, true); },
          with(saleLines, {"销 售 订 单", "DD-20240310-002", "华东五金机电有限公司", "2024-03-20",
                           "HT-0307", "1,756.80", "壹仟柒佰伍拾陆元捌角", "分两批交货"}),
          {},
          1},
-        {"进仓单", [&] { return printQuery("pntStockBill", 4, true); },
+        {"进仓单",
+         [&] { return printQuery("pntStockBill", 4, true); },
          with(saleLines, {"进  仓  单", "JC-20240312-001", "永康市金盾五金厂", "一号仓", "B2403",
                           "1,756.80", "2,156"}),
          {},
          1},
-        {"出仓单", [&] { return printQuery("pntStockBill", 5, true); },
-         with(saleLines, {"出  仓  单", "CC-20240313-004", "华东五金机电有限公司", "1,756.80",
-                          "2,156"}),
+        {"出仓单",
+         [&] { return printQuery("pntStockBill", 5, true); },
+         with(saleLines,
+              {"出  仓  单", "CC-20240313-004", "华东五金机电有限公司", "1,756.80", "2,156"}),
          {"-1,756.80"},
          1},
-        {"收款单", [&] { return printQuery("pntSaleShouKuan", 6, false); },
+        {"收款单",
+         [&] { return printQuery("pntSaleShouKuan", 6, false); },
          {"收  款  单", "SK-20240318-001", "华东五金机电有限公司", "工商银行基本户", "转账",
           "XS-20240315-001", "FP-88001", "1,756.80", "￥1,756.80", "壹仟柒佰伍拾陆元捌角",
           "三月货款"},
          {},
          1},
-        {"收入单", [&] { return printQuery("pntPiperFinance", 7, false); },
+        {"收入单",
+         [&] { return printQuery("pntPiperFinance", 7, false); },
          {"收  入  单", "SR-20240319-001", "废品回收", "现金", "86.50", "￥86.50", "捌拾陆元伍角",
           "纸箱一批"},
          {},
          1},
-        {"支出单", [&] { return printQuery("pntPiperFinance", 8, false); },
+        {"支出单",
+         [&] { return printQuery("pntPiperFinance", 8, false); },
          {"支  出  单", "ZC-20240319-002", "运费", "工商银行基本户", "320.00", "￥320.00",
           "叁佰贰拾元", "三月物流费"},
          {"-320"},
@@ -311,9 +321,7 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
          {"不锈钢合页"},
          1},
         {"订单标签",
-         [&] {
-             return db->query("select * from _TMPTABLE order by FID");
-         },
+         [&] { return db->query("select * from _TMPTABLE order by FID"); },
          {"铜门把手", "L型 拉丝", "36", "套", "华东五金机电有限公司", "DD-20240310-002",
           "2024-03-10"},
          {"膨胀螺丝"},
