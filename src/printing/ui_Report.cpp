@@ -2,6 +2,7 @@
 
 #include "printing/frmReportPreview.h"
 #include "printing/ui_ReportRender.h"
+#include "ui/ModalDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -419,16 +420,9 @@ void Report::PrintPreview(bool modal)
 {
     if (!loaded_)
         return;
-    if (ReportOutput::Script *script = ReportOutput::current()) {
-        ++script->previews_;
-        TfrmReportPreview preview(*this, window());
-        if (script->runner_)
-            script->runner_(preview);
-        return;
-    }
     if (modal) {
         TfrmReportPreview preview(*this, window());
-        preview.exec();
+        ModalDialogs::exec(preview);
         return;
     }
     auto *preview = new TfrmReportPreview(*this, window());

@@ -24,7 +24,6 @@
 #include <QPageLayout>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -106,8 +105,8 @@ public:
     // the report's parent window). True when output was sent (PrintEnd has then been emitted);
     // false when the dialog was cancelled or printing failed (errorString() says which).
     bool Print(bool showPrintDialog, QWidget *dialogParent = nullptr);
-    // Shows the preview window; modal returns when it is closed. Its print button prints as
-    // Print(true) does.
+    // Shows the preview window; modal returns when it is closed (through ModalDialogs, so tests
+    // drive it). Its print button prints as Print(true) does.
     void PrintPreview(bool modal);
     bool ExportPdf(const QString &path);
     int PageCount();
@@ -142,10 +141,9 @@ private:
     std::vector<QPointer<QDialog>> previews_; // open without modality
 };
 
-// Printer dialogs, print jobs and preview windows pass through here. While a Script lives nothing
+// The test printer: printer dialogs and print jobs pass through here. While a Script lives nothing
 // is shown or sent to a printer: printer dialogs take the queued answers (none queued is a
-// cancel), every job is written as a PDF file into the script's folder and recorded, and preview
-// windows are handed to the preview runner instead of being run modally.
+// cancel), and every job is written as a PDF file into the script's folder and recorded.
 class ReportOutput {
 public:
     struct Job {
@@ -163,23 +161,15 @@ public:
         Script &operator=(const Script &) = delete;
 
         void answerPrintDialog(bool accept) { answers_.push_back(accept); }
-        // Runs with the preview window before it is destroyed; none closes it at once.
-        void setPreviewRunner(std::function<void(QDialog &)> runner)
-        {
-            runner_ = std::move(runner);
-        }
         const std::vector<Job> &jobs() const { return jobs_; }
         int printDialogs() const { return dialogs_; }
-        int previews() const { return previews_; }
 
     private:
         friend class Report;
         QString folder_;
         std::vector<bool> answers_;
-        std::function<void(QDialog &)> runner_;
         std::vector<Job> jobs_;
         int dialogs_ = 0;
-        int previews_ = 0;
         Script *previous_ = nullptr;
     };
 

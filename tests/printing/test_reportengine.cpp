@@ -7,6 +7,7 @@
 #include "printing/frmReportPreview.h"
 #include "printing/ui_Report.h"
 #include "printing/ui_ReportRender.h"
+#include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
 #include <QFile>
@@ -278,6 +279,7 @@ TEST_F(ReportEngineTest, AFileOfAnotherFormatIsRefusedWithAMessageAndPrintsNothi
          "base64"},
     };
     ReportOutput::Script printer(dir.path());
+    ModalDialogs::Script windows;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         writeFile(path("模板.grf"), c.bytes);
@@ -292,7 +294,7 @@ TEST_F(ReportEngineTest, AFileOfAnotherFormatIsRefusedWithAMessageAndPrintsNothi
         r.PrintPreview(true);
     }
     EXPECT_TRUE(printer.jobs().empty());
-    EXPECT_EQ(printer.previews(), 0);
+    EXPECT_EQ(windows.count(), 0);
 
     Report missing;
     EXPECT_FALSE(missing.LoadFromFile(path("没有这个文件.grf")));
@@ -765,8 +767,7 @@ TEST_F(PrintTest, PrintEndFollowsEveryPrintAndNothingElse)
     EXPECT_EQ(printer.printDialogs(), 2);
 
     // A preview closed without printing.
-    printer.setPreviewRunner([&](QDialog &d) {
-        d.show();
+    ModalDialogs::Script windows([&](QDialog &d) {
         QTest::mouseClick(button(d, "btnClose"), Qt::LeftButton);
         EXPECT_FALSE(d.isVisible());
     });
@@ -775,8 +776,7 @@ TEST_F(PrintTest, PrintEndFollowsEveryPrintAndNothingElse)
 
     // Printed from the preview, then closed.
     printer.answerPrintDialog(true);
-    printer.setPreviewRunner([&](QDialog &d) {
-        d.show();
+    windows.setHandler([&](QDialog &d) {
         QTest::mouseClick(button(d, "btnPrint"), Qt::LeftButton);
         QTest::mouseClick(button(d, "btnClose"), Qt::LeftButton);
     });
@@ -787,7 +787,9 @@ TEST_F(PrintTest, PrintEndFollowsEveryPrintAndNothingElse)
     printer.answerPrintDialog(false);
     report.PrintPreview(true);
     EXPECT_EQ(printEnds, 3);
-    EXPECT_EQ(printer.previews(), 3);
+    EXPECT_EQ(windows.names(),
+              QStringList({"frmReportPreview", "frmReportPreview", "frmReportPreview"}));
+    EXPECT_EQ(windows.titles().value(0), "打印预览");
     EXPECT_EQ(printer.jobs().size(), 3u);
     EXPECT_TRUE(messages.records().empty()) << messages.texts();
 }
