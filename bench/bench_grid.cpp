@@ -3,6 +3,7 @@
 //
 // Run: bench_grid [--benchmark_filter=...]; under /usr/bin/time -v for the whole run's peak.
 
+#include "BenchSupport.h"
 #include "base/Db.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
@@ -14,24 +15,17 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <memory>
 #include <vector>
 
 using namespace vorda;
+using vorda::bench::peakRssMb;
 
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kCols = 20;
-
-double peakRssMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0; // kilobytes on Linux
-}
 
 // The text of a cell as a database driver hands it over (UTF-8): codes, names, dates,
 // quantities and amounts with thousands separators. Made on the fly, as a query would.
@@ -235,13 +229,5 @@ BENCHMARK(BM_PlainSqlReadOfTheSameRows)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vorda::bench::runWithApplication(argc, argv);
 }

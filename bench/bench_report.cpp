@@ -6,6 +6,7 @@
 //
 // Run: bench_report [--benchmark_filter=...]
 
+#include "BenchSupport.h"
 #include "base/Db.h"
 #include "base/MiscRoutines.h"
 #include "db/Schema.h"
@@ -20,21 +21,14 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <map>
 #include <memory>
 
 using namespace vorda;
+using vorda::bench::peakRssMb;
 
 namespace {
-
-double peakRssMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0; // kilobytes on Linux
-}
 
 // A database holding one delivery note of `lines` lines, with long product names on some so
 // that rows wrap.
@@ -193,11 +187,5 @@ BENCHMARK(BM_PreviewEveryPage)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vorda::bench::runWithApplication(argc, argv);
 }

@@ -68,18 +68,24 @@ ReportColumn column(const QString &title, const QString &field, double width,
     return c;
 }
 
+void customPaper(ReportTemplate &t, double width, double height, double left, double top,
+                 double right, double bottom)
+{
+    t.page.paper = QStringLiteral("custom");
+    t.page.width = width;
+    t.page.height = height;
+    t.page.marginLeft = left;
+    t.page.marginTop = top;
+    t.page.marginRight = right;
+    t.page.marginBottom = bottom;
+}
+
 // A template that uses every setting the format has.
 ReportTemplate richTemplate()
 {
     ReportTemplate t;
-    t.page.paper = QStringLiteral("custom");
-    t.page.width = 241;
-    t.page.height = 140;
+    customPaper(t, 241, 140, 8, 6.5, 7, 5.25);
     t.page.landscape = true;
-    t.page.marginLeft = 8;
-    t.page.marginTop = 6.5;
-    t.page.marginRight = 7;
-    t.page.marginBottom = 5.25;
     t.page.printer = QStringLiteral("针式打印机");
     t.font = ReportFont{QStringLiteral("Noto Serif CJK SC"), 9.5, true, false, std::nullopt};
     t.parameters = {{QStringLiteral("本单总金额"), true, QStringLiteral("12.5")},
@@ -386,11 +392,7 @@ TEST_F(ReportEngineTest, WithoutADetailGridTheTemplatePrintsOnePageWithoutDataRo
 ReportTemplate ledgerTemplate()
 {
     ReportTemplate t;
-    t.page.paper = QStringLiteral("custom");
-    t.page.width = 200;
-    t.page.height = 204;
-    t.page.marginTop = 10;
-    t.page.marginBottom = 10;
+    customPaper(t, 200, 204, 10, 10, 10, 10);
     t.pageHeader.height = 20;
     t.pageHeader.items = {textItem(QStringLiteral("对账单"), 0, 0, 80, 8),
                           fieldItem(QStringLiteral("客户名称"), 0, 10, 80, 8)};
@@ -716,13 +718,7 @@ TEST_F(ReportEngineTest, APdfKeepsEveryCharacterOfItsTexts)
 ReportTemplate smallBill()
 {
     ReportTemplate t;
-    t.page.paper = QStringLiteral("custom");
-    t.page.width = 241;
-    t.page.height = 140;
-    t.page.marginLeft = 8;
-    t.page.marginTop = 6;
-    t.page.marginRight = 7;
-    t.page.marginBottom = 5;
+    customPaper(t, 241, 140, 8, 6, 7, 5);
     t.pageHeader.height = 10;
     t.pageHeader.items = {textItem(QStringLiteral("送货单 SHD-0001"), 0, 0, 100, 8)};
     return t;
