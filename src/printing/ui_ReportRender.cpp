@@ -52,6 +52,9 @@ struct CItem {
     int flags = 0;
     QImage image;
     bool stretch = false;
+    // Wrapped items: measuring, made once.
+    std::shared_ptr<QFontMetricsF> metrics;
+    double oneLine = 0;
 };
 
 struct CBand {
@@ -111,6 +114,12 @@ QColor colourOr(const QString &text, const QColor &fallback)
 QRectF unitsRect(double x, double y, double w, double h)
 {
     return QRectF(x * U, y * U, w * U, h * U);
+}
+
+// How a wrapped text is measured: its own alignment and breaks, from the top.
+int measureFlags(const CItem &c)
+{
+    return (c.flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
 }
 
 QRectF textArea(const QRectF &r)
@@ -256,9 +265,16 @@ struct ReportLayout::Impl {
         }
         for (const ReportItem &it : d.items)
             detail.items.push_back(compileItem(it, cellFont));
-        for (const CItem &c : detail.items)
-            if (c.flags & Qt::TextWordWrap)
-                detail.wraps = true;
+        for (CItem &c : detail.items) {
+            if (!(c.flags & Qt::TextWordWrap))
+                continue;
+            detail.wraps = true;
+            c.metrics = std::make_shared<QFontMetricsF>(c.font);
+            c.oneLine =
+                c.metrics
+                    ->boundingRect(QRectF(0, 0, 1e9, 1e9), measureFlags(c), QStringLiteral("国"))
+                    .height();
+        }
     }
 
     // Height a row needs: the band's, or more where a wrapped text needs more lines.
@@ -275,11 +291,15 @@ struct ReportLayout::Impl {
             if (s.isEmpty())
                 continue;
             const QRectF area = textArea(c.rect);
-            const QFontMetricsF fm(c.font);
-            const QRectF need =
-                fm.boundingRect(QRectF(0, 0, std::max(1.0, area.width()), 1e9),
-                                (c.flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop, s);
-            h = std::max(h, c.rect.top() + need.height() + (c.rect.height() - area.height()));
+            // Most cells hold one short line: its width tells without laying the text out.
+            const double width = std::max(1.0, area.width());
+            const bool oneLine =
+                !s.contains(QLatin1Char('\n')) && c.metrics->horizontalAdvance(s) <= width;
+            const double need =
+                oneLine ? c.oneLine
+                        : c.metrics->boundingRect(QRectF(0, 0, width, 1e9), measureFlags(c), s)
+                              .height();
+            h = std::max(h, c.rect.top() + need + (c.rect.height() - area.height()));
         }
         return h;
     }
