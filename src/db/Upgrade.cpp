@@ -5,6 +5,7 @@
 #include "db/Catalogue.h"
 #include "db/ShippedGridLayouts.h"
 #include "db/UpgradeSteps.h"
+#include "printing/SeedTemplates.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -55,6 +56,7 @@ struct Picture {
     QSet<qint64> modules;
     QSet<qint64> permissions;
     QSet<qint64> hiddenBillKinds;
+    QSet<QString> templateNames; // upper case
 
     bool hasTable(const QString &table) const { return columns.contains(table.toUpper()); }
     bool hasColumn(const QString &table, const QString &column) const
@@ -78,6 +80,7 @@ Picture readPicture(Db &db)
                        "union all select 'p', fname, null, fitemid from pisysparameter "
                        "union all select 'm', null, null, FModuleID from cq_Module "
                        "union all select 'r', null, null, FPerssionID from cq_ModulePermission "
+                       "union all select 't', FName, null, null from cq_doc_template "
                        "union all select 'b', null, null, FTypeID from cqStockBillType "
                        "where FHide is null or FHide <> 0"));
     while (q.next()) {
@@ -94,6 +97,8 @@ Picture readPicture(Db &db)
             p.modules.insert(number);
         } else if (kind == QLatin1Char('r')) {
             p.permissions.insert(number);
+        } else if (kind == QLatin1Char('t')) {
+            p.templateNames.insert(q.text(1).toUpper());
         } else {
             p.hiddenBillKinds.insert(number);
         }
@@ -386,6 +391,21 @@ public:
             runStep(step);
     }
 
+    // The print templates the program brings, where a database lacks them; an administrator's
+    // template of the same name is left alone.
+    void runSeedTemplates()
+    {
+        const auto &seeds = SeedTemplates();
+        if (std::all_of(seeds.begin(), seeds.end(), [this](const SeedTemplate &s) {
+                return picture_.templateNames.contains(s.name.toUpper());
+            }))
+            return;
+        lock();
+        InsertMissingSeedTemplates(db_);
+        for (const SeedTemplate &s : seeds)
+            picture_.templateNames.insert(s.name.toUpper());
+    }
+
 private:
     static bool isIndexStep(const UpgradeStep &step)
     {
@@ -500,6 +520,7 @@ void runRest(Runner &runner)
     runner.run(ShippedLayoutsSteps());
     runner.run(UpgradeDatabase3Steps());
     runner.run(IndexSteps());
+    runner.runSeedTemplates();
 }
 
 } // namespace

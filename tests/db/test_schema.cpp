@@ -835,6 +835,7 @@ TEST_F(PrintViews, BlankBillHasOneEmptyRowAndPrintParametersRideOnIt)
 
 TEST_F(PrintViews, TemplateListFollowsTheStoredTemplates)
 {
+    db->exec("delete from cq_doc_template"); // the templates a new database brings along
     db->exec("insert into cq_doc_template(FName,FGongneng,FDescription,FContent) values (?,?,?,?)",
              {"送货单A4", 103, "A4", QByteArray("{}")});
     db->exec("insert into cq_doc_template(FName,FGongneng,FDescription) values (?,?,?)",

@@ -2,6 +2,7 @@
 // the engine on both engines: an oldest database becomes a current one, a current one costs two
 // reads, administrators' changes survive, a failure keeps the earlier steps, a unique index over
 // duplicates is left out, four workstations starting at once add nothing twice.
+#include "printing/SeedTemplates.h"
 #include "support/OldestDatabase.h"
 #include "support/TestDb.h"
 
@@ -707,6 +708,24 @@ TEST_F(SchemaDbTest, ChangedRowsSurviveAndDeletedDefaultsComeBack)
     // A list row, a header row, the product memos and one parameter: nothing else, and no
     // update of the missing bill kind.
     EXPECT_EQ(r.writes().size(), 4) << r.writes().join("\n").toStdString();
+}
+
+TEST_F(SchemaDbTest, MissingSeedTemplatesComeBackAndAnAdministratorsOwnIsKept)
+{
+    const int seeds = int(SeedTemplates().size());
+    EXPECT_EQ(db->scalar("select count(*) from cq_doc_template").toInt(), seeds);
+    db->exec("delete from cq_doc_template where FName in ('收款单','出仓单')");
+    db->exec("update cq_doc_template set FDescription='本店格式', FContent=? where FName='送货单'",
+             {QByteArray("own")});
+
+    RunDatabaseUpgrade(*db);
+    EXPECT_EQ(db->scalar("select count(*) from cq_doc_template").toInt(), seeds);
+    expectTexts(*db, {{"select FDescription from cq_doc_template where FName='送货单'", "本店格式"},
+                      {"select count(*) from cq_doc_template where FName='收款单' and "
+                       "FGongneng=104",
+                       "1"}});
+    EXPECT_EQ(db->scalar("select FContent from cq_doc_template where FName='送货单'").toByteArray(),
+              QByteArray("own"));
 }
 
 TEST_F(OldestDbTest, FailureMidwayKeepsTheEarlierStepsAndTheNextRunFinishes)
