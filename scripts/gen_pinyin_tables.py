@@ -10,19 +10,19 @@ Only the standard library is used. The output is committed, so a build never nee
 Two tables come out of it:
 
 * The initials of the GB 2312 level-2 characters (plus five GBK characters and 后), keyed by
-  the character. A character takes the initial of its first Mandarin reading unless that reading
-  is pinned below. The stored search codes of existing databases were made with a table whose
-  letter totals are known (INITIAL_TOTALS); where first readings miss those totals, characters
-  are moved to the initial of another listed reading, choosing the moves that bring the totals
-  closest, then the fewest and most common readings (kMandarin and kXHC1983 before
-  kHanyuPinyin), then the lowest character codes. Totals the listed readings cannot reach stay
-  as close as they get; --report prints them.
+  the character. Search codes are what users type, so a character takes the initial of its
+  common Mandarin reading: the first of kMandarin, and only for characters that kMandarin leaves
+  out the first of kXHC1983, then of kHanyuPinyin. The letters of FIXED_INITIALS (the characters
+  stored in upper case, the pinned ones and the extra keys) are part of stored codes and stay as
+  they are. --report prints the letter totals beside those of the historic table.
 
 * The syllable number of every GBK double-byte code (lead 0x81-0xFE, trail 0x40-0xFE): the
-  number of the character's first Mandarin reading in SYLLABLES (for a GB 2312 level-1
-  character, its first listed reading under the initial GB 2312 sorts it by), 0 when that
-  reading is not spelled there (给 gěi) or when the character has no reading. A few readings
-  are pinned (SYLLABLE_PINS).
+  number of the character's first listed reading in SYLLABLES, 0 when that reading is not
+  spelled there (给 gěi) or when the character has no reading. Where the search code's letter
+  of a character is given (a GB 2312 level-1 character by the range GB 2312 sorts it under, a
+  level-2 character by the initials table), the first listed reading with that letter is taken
+  (茄 qié rather than kMandarin's jiā), so its full pinyin and its search code begin alike. A few
+  readings are pinned (SYLLABLE_PINS).
 """
 
 import argparse
@@ -71,11 +71,10 @@ SYLLABLE_PINS = {
     "倆": "liang",
     "嗯": "en",
     "嗲": "dia",
-    "唔": "n",  # the one character that keeps the syllable n once 嗯 reads en
 }
 
-# Letter totals of the initials table, both cases together.
-INITIAL_TOTALS = dict(A=34, B=130, C=193, D=142, E=30, F=81, G=141, H=144, J=227, K=98, L=204,
+# Letter totals of the historic initials table, both cases together; only reported beside ours.
+HISTORIC_TOTALS = dict(A=34, B=130, C=193, D=142, E=30, F=81, G=141, H=144, J=227, K=98, L=204,
                       M=154, N=77, O=5, P=106, Q=164, R=40, S=185, T=116, W=83, X=171, Y=268,
                       Z=221)
 
@@ -91,7 +90,7 @@ UPPER_INITIALS = {
 # which the level-1 ranges always catch first.
 EXTRA_INITIALS = {"啫": "Z", "噁": "E", "媞": "T", "焗": "J", "癥": "Z", "后": "h"}
 
-# Initials pinned by the stored codes (lower case).
+# Initials pinned by the stored codes (lower case); the five o's are the only ones.
 INITIAL_PINS = {
     "亍": "c", "丌": "j", "兀": "w", "丐": "g", "廿": "n", "卅": "s", "噩": "e", "匕": "b",
     "胤": "y", "馗": "k", "瑷": "a", "璇": "x", "噢": "o", "怄": "o", "瓯": "o", "耦": "o",
@@ -100,10 +99,6 @@ INITIAL_PINS = {
 
 GBK_LEADS = range(0x81, 0xFF)
 GBK_TRAILS = range(0x40, 0xFF)
-
-# Reading sources in order of preference, with the cost of taking a reading from them.
-COST_FIRST, COST_COMMON, COST_CLASSICAL = 0, 1, 2
-
 
 def default_unihan():
     for name in ("Unihan_Readings.txt", "Unihan_Readings.txt.bz2"):
@@ -139,14 +134,12 @@ def plain(reading):
 
 
 def readings(entry):
-    """(plain reading, cost) pairs in order of preference, duplicates kept."""
-    out = []
-    for i, r in enumerate(entry.get("kMandarin", "").split()):
-        out.append((plain(r), COST_FIRST if i == 0 else COST_COMMON))
-    for item in entry.get("kXHC1983", "").split():
-        out += [(plain(r), COST_COMMON) for r in item.split(":", 1)[1].split(",")]
-    for item in entry.get("kHanyuPinyin", "").split():
-        out += [(plain(r), COST_CLASSICAL) for r in item.split(":", 1)[1].split(",")]
+    """Plain readings in order of preference (kMandarin, kXHC1983, kHanyuPinyin), duplicates
+    kept."""
+    out = [plain(r) for r in entry.get("kMandarin", "").split()]
+    for field in ("kXHC1983", "kHanyuPinyin"):
+        for item in entry.get(field, "").split():
+            out += [plain(r) for r in item.split(":", 1)[1].split(",")]
     return out
 
 
@@ -162,54 +155,12 @@ def gbk_char(lead, trail):
 # Initials
 
 
-def balance(chars, choices, start, totals):
-    """Moves characters between letters so that the letter totals come as close to `totals` as
-    the choices allow, at the least cost. Successive shortest paths on the letter graph: every
-    push takes one unit from a letter above its total to one below along the cheapest chain of
-    moves, so each step keeps the assignment cheapest for its distance to the totals."""
-    assign = dict(start)
-    letters = sorted(totals)
-    inf = float("inf")
-    while True:
-        count = collections.Counter(assign.values())
-        surplus = {k for k in letters if count[k] > totals[k]}
-        deficit = {k for k in letters if count[k] < totals[k]}
-        if not surplus or not deficit:
-            break
-        best = {}  # (from, to) -> (cost change, character)
-        for c in chars:
-            a = assign[c]
-            for b, cost in choices[c].items():
-                if b != a:
-                    delta = cost - choices[c][a]
-                    if (a, b) not in best or delta < best[(a, b)][0]:
-                        best[(a, b)] = (delta, c)
-        dist = {k: (0 if k in surplus else inf) for k in letters}
-        prev = {}
-        edges = sorted(best.items())
-        for _ in range(len(letters)):
-            changed = False
-            for (a, b), (delta, c) in edges:
-                if dist[a] + delta < dist[b]:
-                    dist[b] = dist[a] + delta
-                    prev[b] = (a, c)
-                    changed = True
-            if not changed:
-                break
-        reachable = [k for k in sorted(deficit) if dist[k] < inf]
-        if not reachable:
-            break
-        x = min(reachable, key=lambda k: (dist[k], k))
-        moves = []
-        while x in prev:
-            a, c = prev[x]
-            moves.append((c, x))
-            x = a
-            if len(moves) > len(letters):
-                sys.exit("gen_pinyin_tables: cycle while balancing initials")
-        for c, b in moves:
-            assign[c] = b
-    return assign
+def common_reading(entry):
+    """The character's common Mandarin reading: the first of kMandarin, else the first of
+    kXHC1983, else the first of kHanyuPinyin (the older fields only speak for characters that
+    kMandarin leaves out)."""
+    rs = readings(entry)
+    return rs[0] if rs else None
 
 
 def build_initials(data):
@@ -222,39 +173,23 @@ def build_initials(data):
             keys.append(c)
     keys += list(EXTRA_INITIALS)
 
-    upper = {c: letter for letter, chars in UPPER_INITIALS.items() for c in chars}
-    pins = dict(INITIAL_PINS)
-    for c, letter in EXTRA_INITIALS.items():
-        if letter.isupper():
-            upper[c] = letter
-        else:
-            pins[c] = letter
-
-    choices = {}
-    for c in keys:
-        if c in upper:
-            choices[c] = {upper[c]: 0}
-            continue
-        if c in pins:
-            choices[c] = {pins[c].upper(): 0}
-            continue
-        options = {}
-        for r, cost in readings(data.get(c, {})):
-            letter = r[0].upper()
-            options[letter] = min(options.get(letter, cost), cost)
-        if not options:
-            sys.exit("gen_pinyin_tables: no reading for %s U+%04X" % (c, ord(c)))
-        choices[c] = options
-    start = {c: min(choices[c], key=lambda k: (choices[c][k], list(choices[c]).index(k)))
-             for c in keys}
-    assign = balance(keys, choices, start, INITIAL_TOTALS)
+    fixed = {c: letter for letter, chars in UPPER_INITIALS.items() for c in chars}
+    fixed.update(INITIAL_PINS)
+    fixed.update(EXTRA_INITIALS)
 
     table = {}
     for c in keys:
-        letter = assign[c]
-        table[c] = letter if c in upper else letter.lower()
-    moved = [(c, start[c], assign[c]) for c in keys if assign[c] != start[c]]
-    return table, moved
+        if c in fixed:
+            table[c] = fixed[c]
+            continue
+        rs = readings(data.get(c, {}))
+        if not rs:
+            sys.exit("gen_pinyin_tables: no reading for %s U+%04X" % (c, ord(c)))
+        # The letter o belongs to its pinned characters alone: another character read o (喔 ō)
+        # takes its next listed reading (wō).
+        rs = [r for r in rs if r[0] != "o"] or rs
+        table[c] = rs[0][0]
+    return table, fixed
 
 
 # ---------------------------------------------------------------------------------------------
@@ -292,10 +227,8 @@ def level1_letter(lead, trail):
 
 
 def first_reading(entry, letter):
-    """The first listed reading; for a level-1 character the first one starting with the letter
-    GB 2312 files it under (茄 qié rather than kMandarin's jiā), so its full pinyin and its search
-    code begin alike."""
-    rs = [r for r, _ in readings(entry)]
+    """The first listed reading, or the first one starting with letter when one does."""
+    rs = readings(entry)
     if letter:
         for r in rs:
             if r[0].upper() == letter:
@@ -303,7 +236,7 @@ def first_reading(entry, letter):
     return rs[0] if rs else None
 
 
-def build_syllables(data):
+def build_syllables(data, initials):
     number = {s: i + 1 for i, s in enumerate(SYLLABLES)}
     table = []
     lacking = []
@@ -314,7 +247,10 @@ def build_syllables(data):
             if c is not None:
                 syllable = SYLLABLE_PINS.get(c)
                 if syllable is None:
-                    syllable = first_reading(data.get(c, {}), level1_letter(lead, trail))
+                    letter = level1_letter(lead, trail)
+                    if letter is None and c in initials:
+                        letter = initials[c].upper()
+                    syllable = first_reading(data.get(c, {}), letter)
                 if syllable in number and syllable not in UNUSED_SYLLABLES:
                     n = number[syllable]
                 elif syllable is not None:
@@ -386,7 +322,8 @@ def main():
     ap.add_argument("--unihan", default=default_unihan())
     ap.add_argument("--out", default=os.path.join(root, "src", "base", "PinyinTables.cpp"))
     ap.add_argument("--report", action="store_true",
-                    help="list moved initials and characters without a syllable")
+                    help="list fixed initials away from the common reading, initials that differ from "
+                         "the syllable, and characters without a syllable")
     args = ap.parse_args()
     if not os.path.exists(args.unihan):
         sys.exit("gen_pinyin_tables: %s not found (apt-get install unicode-data)" % args.unihan)
@@ -394,25 +331,31 @@ def main():
         sys.exit("gen_pinyin_tables: the syllable list must hold 405 distinct entries")
 
     data, version = load_unihan(args.unihan)
-    initials, moved = build_initials(data)
-    syllables, lacking = build_syllables(data)
+    initials, fixed = build_initials(data)
+    syllables, lacking = build_syllables(data, initials)
     write_cpp(args.out, version, initials, syllables)
 
     count = collections.Counter(v.upper() for v in initials.values())
-    off = ["%s %d (%+d)" % (k, count[k], count[k] - t)
-           for k, t in sorted(INITIAL_TOTALS.items()) if count[k] != t]
-    print("initials: %d keys, %d upper case, %d moved from their first reading%s" % (
-        len(initials), sum(v.isupper() for v in initials.values()), len(moved),
-        "; totals off: " + ", ".join(off) if off else ""))
+    print("initials: %d keys, %d upper case; per letter (historic table in brackets):" % (
+        len(initials), sum(v.isupper() for v in initials.values())))
+    print("  " + ", ".join("%s %d (%d)" % (k, count[k], HISTORIC_TOTALS.get(k, 0))
+                           for k in sorted(set(count) | set(HISTORIC_TOTALS))))
     used = set(syllables) - {0}
     print("syllables: %d non-zero of %d, %d numbers used" % (
         sum(1 for v in syllables if v), len(syllables), len(used)))
     if args.report:
-        for c, a, b in moved:
-            print("  moved %s U+%04X %s -> %s" % (c, ord(c), a, b))
+        for c in sorted(fixed, key=ord):
+            r = common_reading(data.get(c, {}))
+            if r and r[0] != fixed[c].lower():
+                print("  fixed %s U+%04X %s, common reading %s" % (c, ord(c), fixed[c], r))
+        for c in sorted(initials, key=ord):
+            code = c.encode("gbk")
+            n = syllables[(code[0] - GBK_LEADS[0]) * len(GBK_TRAILS) + code[1] - GBK_TRAILS[0]]
+            if n and SYLLABLES[n - 1][0] != initials[c].lower():
+                print("  initial %s U+%04X %s, syllable %s" % (
+                    c, ord(c), initials[c], SYLLABLES[n - 1]))
         for c, s in lacking:
             print("  no syllable %s U+%04X (%s)" % (c, ord(c), s))
-
 
 if __name__ == "__main__":
     main()

@@ -298,38 +298,38 @@ const char16_t kInitialKeys[kInitialCount] = {
 };
 
 const char kInitialLetters[kInitialCount + 1] =
-    "jgpcgqzptmjcqgqtbxrldzztrwsmpwkyycczngTsygntwqkejtxykkzymcnqzylpqycylpfbgstkjqzwlyjrwxzlft"
-    "bncxjjztjxdwsyxcjmzmbhxlsfqddycwyjkgklwjspqjhymqshmmxbppfbfgKbsbygjzjscyjsmsdkcpljyhzyBqYe"
-    "FmydlbglyGcngzdkdnsgzylmMzjhxysPgkdxbhkDjnmczggxZmmlszjfslyshzLctdczZszbDlcjyNjDnywhklmKlk"
-    "asaskdcsgjchshQnhndatasdqcPgldbyMcplEcjdpjqlojeyxSprhchnwyxnhllyyyqhwgwpyzkqbbltgdnamcclld"
+    "jgpcgqzptmjcqgjtbxrldzztrgsmpwkyyccznjTsygntwqkejtjykkzymcnqzylpqycylpfbgstkjqzwlyjrwxzlft"
+    "bncxjjjtjxdwsyxcjmzmbhxlsfqddycwyjkgklwjspqjhymqshmxxbppfbfgKbsbygjzjscyjsssdkcpljyhzyBqYe"
+    "FwydlbglyGcngzdkdnsgzylmMzjhxysPgkdxbhkDjnmczggxZwmlszjfslyshzLctdczZszbDlcjyNjDnywhklmKlk"
+    "asaskdcsgjchshQnhndatasdqcPgldbyMcplEcjdpjqlojeyjSprhchnwjxnhllyyyqhwgwpyzkqbbltgdnamcclld"
     "gyfdseyknyslcsxgnpdazyskjptydhlcgyscmyljyhzksyhyklhyzxsfYjnbywygzdqzsspsjcyrlplswdwxcebjbJ"
-    "ctmyTapycgapplzlycmqxbsnymsjjfbBnnczmgmdycwlhggynggkjexjcqyjqqcqxalbkgxjdhmdmyxdjzllkjgxys"
-    "gwzyjsmrylszwcjzldydcQxwtpzcwzgwmzffmpgwpxxbatyjacxlygnbyysnjmbgjthzscfcxyhlxchyzjxdctttct"
-    "cwsbznkwoccczytdYpnfcdynxyhjznktykcyktybsqkqqfcxcwhtqzqqmbeylksqtyqdcqjcmmlmyzjqqjjkjgdjhl"
-    "jhfsmtcfapjzqjsyjllbanpjjtqbggyykxaydyzqczjssnqgesblzzyhzxlcghpbzxhznppymcjflHzwzmpjnlyglg"
-    "yzhxtzymnccyyhhcbgxkmajxtxyxnhrqzmcwbQmmgycPzPfrcljcxpzxGdlzxytdjncZzllykxklljhgAjzjyrzqhg"
+    "ctwyTapycgapplzlycmqxbsnymsjjfbBnnczmgmdycwlhggylggkjexjcqyjqqcqxalbkgxjdhmdmyxdjzllkjgxys"
+    "gwzyjsmrylszwcjzldydcQxwtpzcwzgwmzffypgwpxxbatyjacxlygnbyysnjmbgjthzscfcxyhlxchyzjxdctttct"
+    "cwsbznkwoccczyhdYpnfcdynxyhjznktykcyktybsqkqqfcxcwhcqzqqmbeylksqtyqdcqjcmmlmygjqqjjkjgdjhl"
+    "jhfsmtcfapjzqjsyjllbanpjjtqbggyykxaydyzqczjssnqgesblzzyhzxlcghpbzxhznppymcjflHzyzmpjnlyglg"
+    "yzhxtzymnccyyhhcbgxkmajxtxyxnhrqzmcwbQmmgycPzPfrcljcxpzxGdlzxytdjncZzlllgxklljhgAjzjyrzqhg"
     "sfjtgzfldczfgljdqldsZjlnmxjczqyplcljxrjzfsxctgsccgbzqhJctxqqzygtJjzlYqylBqlcyxysxsmctspyld"
-    "jbysgymcssjcplqdpdxcdyykystccqsmgbmyhzmdmfwsttlhgmslxPmyxslpjhyljzjwxtrxhjzhlhxbzxhwmsjclw"
-    "gszxqcfspgmldmszwxxmmpjhjyxtkmplqsXhtrpftbysyhlclxymthyxlhszsctgsslcdxslbhepzhyxfyhbbyjdwq"
+    "jbysgymcssjcplqdpdxcdyykystccqsmgbwyhdmdmfwsttlhgmslxPmyxllljhyljzjwxtrxhjzhlhxbzxhwmsjclw"
+    "gszxqcfspgmldmszwxxmmpjhjyxtkmplqsXhtrpftbysyhlclxymlhyxlhszsctgsslcdlslbhrpzhyxfyhbbyjdwq"
     "xtzshyywhmJdcydxyxwbhbtlyymsxfysxxjcyypddypmjgwgjjjpkjqqagmynpxfrsksybjyslxngmycslhwwnymcj"
-    "zajlxxhdjmbwddxPkjmjlgleyhhyljcHqkqwcymxynyytajccxzylhpbcqwzdholbmbzpDyntZbftqbzswjtpndjsl"
+    "zajlxxhdjwbwddxPkjmjlgleyhhyljcHqkqwcymxynyytajccxzylhpbcqwzdholbmbzpDyntZbftqbzswjtpndjsl"
     "ylzpgkdjxzyyzcwSlxfgwYzdhlyjylscjbcblczmyyHLbyPDlZdqgjhxpjchgxdmmdkysyzscmsdljyspnkgrmksmp"
     "cmklgQjjscjgdhycdffztdzflballtngxdxqwmddbqcdjbdxszgqqddjmcbssxzfzzQhcmtzqbcxzxrybmszlflrks"
     "jzsrxqzbytkDxyjysZydjjzhjscltsdzzgjpbxqqkbzypsxsygbqkqyzqtdxrzzhhkfglbcdmgsldddzbzldxbtlxz"
-    "clzsrhxzcqjmzqqmydsyzgwkypsgxfzfcdkhjgxtlqfsgslqwzkxtmhsdpgzmjrzglyjBpmLmsXlzjqqhzfyqxwfgg"
-    "ynplzjdQSjtxlcyylxfzjphYmqdlzcshltolnjmdddlngkayyhrWzngyqJTszGzzjzyxldkljnyGhdpksmlwcpNljy"
+    "clzsrhxzcqjmzqqmydsyzgwkypsgxfzfcdkhjgxtlqfsgslqwzkxtmhsdbgzmjrzglyjBpmLmsXlzjqqhzfyqxwfgg"
+    "ylplzjdQSjtxlcyylxfzjphYmqdlzcshltolnjmdddlngkayyhrWzngyqJTszGzzjzyxldkljnyGhdpksmlwcpNljy"
     "fZdcsnejymwlGbzLcyslsgznyycxsccsybfbzzzglxswmsccmgfcjnwmqXdqxpFsqkjQQyrjwzyfCBlexczrLsqmmy"
-    "jpbGfmbcMclnyqmygqjFzjHctxqxrtrbQHjxlxjsmhzbdtsljMstywyLpEkswxyycwjjfcsbthxDgyjsqcBqdhNtyx"
-    "yeBfxsqpjwtxqckklplbksjjehzwsrblyymxLxscdllkfxqhzrjqwjhhwybxhsxrtgxlHhbqfmhqgqjhmgcrpyhgJf"
-    "cdxqyzyhhrglLcqmykjqzjnsqsszwflctfqmqxtymyqqgwgkybfyqMfknlcrlpxysqtmsccAtPzsMmxZmxpphhscgL"
-    "mhmljdqnqycgnrqjmnjpmqgdkcpqssljbdbtjbbbcldcqlzqbrptcjxdygjqjgzsgszhhzljqyjhsojngHdqzyklgj"
+    "jpjGfmbcMclnyqmygqjFzjHctxqxrtrbQHjxlxjsmhzbdtsljMstygyLfEkswxyycwjjfcsbthxDgyjsqcBqdhNtyx"
+    "yeBfxrqpjwtxqckklplbksjjehzwsrblyymxLxscdllkfxqhzrjqwjhhwybxhsxrtgxlHhnqfmhqgqjhmgcrpyhgJf"
+    "cdxqyzyhhrglLcqmykjqzjnsqsszwflctfqmqxtypyqqgwgkybfyqMfknlcrlpxysqtmsccAtPzsMmxZmxpphhsclL"
+    "mhmljdqnqycgnrqjmnjpmqgdkcpqslljbdbtjbbbcldcqlzqbrptcjxdygjqjgzsgszhhzljqyjhsojngHdqzyklgj"
     "hsgqzhxqgkezzwyscscjxyeyxzadpmdssmzjzqjyzcjCstbzdxmpmbskyzzgjqzljgdfzynZjjzlzbdfjtqttjZfsb"
-    "lxjqkqbxjjxlchcbzdzdzcjjdprjcqnmcbfccjpzllczxwregklzyhzlyszqlznwczcpllcywyjjdezjphbXqtqlhd"
+    "lxjqkqbxjjxlchcbzdzdzcjjdprjcqnmcbfccjpzllczxwregklzyhzlyszqlznwczcpllcywyjjdezjphbXqtqlhl"
     "kwcxhqgltaljxsmlyhmqkfwtpbbdyzqzhjkyxfgylptyjyyzspzlfDzygtcgmZXctlyspkthXhtlbjxljxqlwzmlaa"
-    "bXjgyzpltcsmncbtjbqkfhtpyzGkpbbymtdssxtBnpdkleycjynddykzddhqshdzsctArlltklzgecllkjlqjaqnbd"
-    "kkgjhptzqkqseczshalfmmgjnlyjbbtmlydzxcjpldlpcqdhzycbsywhmktlkjlycxwheqqhtqkfqwbjzypxgznzcp"
-    "whkxhzsjzjlcywljtpsfyaxmLydydqmrjjgbwythxqhxhykheznmshrpbsjsbbsxytytsttxrycyxbyhcsmxjsznkg"
-    "fXzsfznydxhplqkzczwalqspccjxtjdkhgbkqlkbdbkmtzRxjqjbhlceybmyxlwcyfbpnlfhtgjwejjxxglljstgSh"
+    "bXjgyzpltcsmncbtjbqkfhtbyzGkpbbymtdssxtBnpdkleycjynddykzddhqshdzsctArlltklzgecllkjlqjaqnbd"
+    "kkgjhptzqkqseczshalfmmgjnlyjbbtmlydzxcjpldlpcqdhzycbsywhmktlkjlycxwheqqhtqhfqwbjzdbxgznzcp"
+    "whkxhzsjzjlcywljtpsfyaxmLydydqmrjjgbwythxqhjhykheznmshrpbsjsbbsxytytsttxrycyxbyhcsmxjsznkg"
+    "fXzsfznydxhplqkzczwalqsbccjxtjdkhgbkqlkbdbkmtzRxjqjbhlcgybmyxlwcyfbpnlfhtgjwejjxxglljstgSh"
     "jqlzfkcgnndszfdeqfhbsaqtgylbXMmygszljybzgdlcqszegxlblgyxtwmabchegcmwyjyzlljjylhgcjjzmqSlqf"
     "mhhnDcyyxqqldcazffmytntpfywxyqhzjcjbtzYycwky";
 
@@ -427,7 +427,7 @@ const std::uint16_t kGbkSyllables[kGbkLeadCount * kGbkTrailCount] = {
     // 8B
     157,349,39,203,84,178,3,154,349,344,134,164,63,332,117,117,58,220,201,46,124,315,354,325,
     62,262,186,57,264,246,121,328,243,45,191,84,129,71,348,376,120,190,3,350,341,129,325,374,
-    249,284,335,320,166,184,254,294,233,325,321,50,116,129,10,0,340,315,102,40,220,355,261,263,
+    249,309,335,320,166,184,254,294,233,325,321,50,116,129,10,0,340,315,102,40,220,355,261,263,
     172,186,226,5,180,153,246,373,355,129,261,194,350,297,211,306,227,159,203,10,232,348,354,341,
     182,348,141,352,208,102,130,381,363,107,160,372,116,116,5,206,180,235,97,329,127,320,369,191,
     332,332,196,168,166,117,102,61,375,340,348,117,330,153,256,345,31,128,186,79,79,332,348,121,
@@ -1159,7 +1159,7 @@ const std::uint16_t kGbkSyllables[kGbkLeadCount * kGbkTrailCount] = {
     95,159,258,179,2,92,134,146,160,345,186,141,250,174,160,0,74,375,345,309,59,350,354,34,
     344,102,137,356,336,56,341,79,258,278,152,286,319,35,56,75,199,241,184,264,152,243,381,114,
     116,231,316,272,56,148,65,349,163,115,91,355,182,352,167,37,336,232,348,26,128,200,70,243,
-    92,323,248,241,333,84,345,357,81,92,164,75,134,232,375,265,332,32,48,246,329,243,241,278,
+    92,323,338,241,333,84,345,357,81,92,164,75,134,232,375,265,332,32,48,246,329,243,241,278,
     15,378,147,348,196,88,235,173,6,198,134,254,247,37,84,171,211,349,184,350,248,193,280,243,
     309,256,14,47,134,314,121,378,313,127,84,258,337,251,121,343,194,92,128,38,126,179,337,
     // DD
@@ -1188,14 +1188,14 @@ const std::uint16_t kGbkSyllables[kGbkLeadCount * kGbkTrailCount] = {
     148,372,335,175,392,51,88,119,232,337,385,123,390,202,348,307,56,284,21,37,92,147,59,161,
     367,344,220,84,329,348,56,164,75,14,11,104,246,349,358,138,86,97,171,68,214,74,203,353,
     294,152,92,282,121,55,169,348,334,14,47,101,121,339,348,225,150,74,92,192,189,367,216,93,
-    197,180,37,160,94,397,367,301,362,330,393,92,83,363,221,191,170,381,371,306,116,52,276,
+    197,180,37,160,94,329,367,301,362,330,393,92,83,363,221,191,170,381,371,306,116,52,276,
     // E0
     87,110,92,115,337,330,102,221,159,345,36,69,404,84,329,159,124,94,20,330,11,334,241,247,
     377,388,237,157,208,353,21,333,134,352,127,348,186,267,11,286,354,357,115,153,333,333,296,305,
     194,330,263,40,386,388,347,329,333,357,109,352,184,33,84,0,168,381,116,127,182,127,340,61,
     14,343,14,366,325,374,184,170,57,188,347,26,150,83,188,152,166,360,31,353,92,345,31,54,
     119,351,57,20,66,159,164,287,41,65,55,201,164,153,129,352,153,133,296,349,37,129,174,148,
-    222,121,246,5,297,70,143,212,110,35,301,91,1,76,109,398,2,2,301,106,314,37,229,162,
+    328,121,246,5,297,70,143,212,110,35,301,91,1,76,109,398,2,2,301,106,314,37,229,162,
     26,234,241,350,13,296,62,189,231,136,168,240,41,128,222,246,175,28,61,109,130,136,348,269,
     232,263,22,123,202,325,125,201,178,116,171,353,354,247,354,119,325,375,229,305,39,363,104,
     // E1
@@ -1377,7 +1377,7 @@ const std::uint16_t kGbkSyllables[kGbkLeadCount * kGbkTrailCount] = {
     331,63,360,61,20,157,377,354,354,38,330,212,405,42,278,348,14,376,8,80,91,175,378,363,
     330,280,325,188,285,26,38,188,246,211,124,249,276,14,62,244,301,129,305,330,332,189,6,164,
     311,330,386,24,170,387,270,115,360,47,340,262,249,126,93,92,348,171,330,378,81,125,233,110,
-    348,189,375,241,241,220,59,84,250,133,134,169,386,360,201,372,126,284,66,88,377,348,97,
+    348,189,375,241,241,220,59,84,250,133,134,169,386,360,201,372,126,37,66,88,377,348,97,
     // F5
     250,107,232,171,320,20,249,237,84,14,47,325,134,64,6,353,103,232,209,337,303,10,84,367,
     134,97,284,68,56,302,129,286,115,333,77,3,325,371,378,349,169,179,314,309,348,19,325,128,
@@ -1392,8 +1392,8 @@ const std::uint16_t kGbkSyllables[kGbkLeadCount * kGbkTrailCount] = {
     284,282,119,309,115,337,378,156,387,364,15,15,119,251,364,325,325,354,45,262,65,120,166,345,
     249,249,125,14,75,346,84,269,88,331,320,116,284,267,341,0,326,243,109,329,80,272,172,180,
     284,284,100,386,308,302,220,75,352,243,241,326,267,282,166,5,161,121,193,92,311,250,125,282,
-    182,95,297,375,386,247,131,354,164,326,313,92,229,81,276,349,2,332,181,35,134,10,311,386,
-    144,354,46,328,190,355,320,383,300,135,134,179,250,39,248,176,329,360,197,5,172,11,336,353,
+    182,95,297,375,386,247,167,354,164,326,313,92,229,81,276,349,2,332,181,35,134,10,311,386,
+    349,354,46,328,190,355,320,383,300,135,134,179,250,39,248,176,329,360,197,5,172,11,336,353,
     80,6,237,209,175,297,84,115,303,102,129,325,77,92,128,333,343,94,164,166,125,284,311,103,
     276,119,92,247,171,388,81,154,32,97,208,209,64,284,386,82,65,75,249,84,120,15,272,
     // F7

@@ -157,6 +157,27 @@ TEST(PinyinInitials, TellingLevel2CharactersInAText)
               "ABCDEFGHJKLMNPQRSTWXYZ");
 }
 
+TEST(PinyinInitials, PlaceAndPersonNamesGiveTheInitialsUsersType)
+{
+    // Each name holds level-2 characters, which take the initial of their common reading in
+    // lower case; level-1 characters take their range's upper-case letter, and the characters
+    // stored in upper case keep it (瞿 Q, 靓 L, 琥 H, 婧 J).
+    const TextCase cases[] = {
+        {"东莞", "Dg"},    {"汶川", "wC"}, {"婺源", "wY"},    {"濂溪", "lX"},    {"逯", "l"},
+        {"濡", "r"},       {"亳州", "bZ"}, {"泸州", "lZ"},    {"衢州", "qZ"},    {"漯河", "lH"},
+        {"鄱阳", "pY"},    {"岷县", "mX"}, {"泗洪", "sH"},    {"歙县", "sX"},    {"黟县", "yX"},
+        {"儋州", "dZ"},    {"崂山", "lS"}, {"邳州", "pZ"},    {"盱眙", "xy"},    {"睢宁", "sN"},
+        {"沭阳", "sY"},    {"邗江", "hJ"}, {"珲春", "hC"},    {"缙云", "jY"},    {"嵊州", "sZ"},
+        {"诸暨", "Zj"},    {"鄞州", "yZ"}, {"溧阳", "lY"},    {"郓城", "yC"},    {"莒县", "jX"},
+        {"涿州", "zZ"},    {"邛崃", "ql"}, {"濮存昕", "pCx"}, {"芮", "r"},       {"佘太君", "sTJ"},
+        {"郦道元", "lDY"}, {"晁盖", "cG"}, {"蔺相如", "lXR"}, {"岑参", "cC"},    {"笪", "d"},
+        {"逄", "p"},       {"亓", "q"},    {"幺", "y"},       {"瞿秋白", "QQB"}, {"张靓颖", "ZLY"},
+        {"婧", "J"},       {"琥珀", "HP"},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(GetPYIndexStr(u(c.text)), u(c.expected)) << c.text;
+}
+
 TEST(PinyinInitials, SurrogatesAndIgnorableCharactersComeThroughUnchanged)
 {
     // A lone half of a pair, a zero-width joiner (no GBK bytes at all), a private-use

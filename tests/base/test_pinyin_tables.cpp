@@ -107,14 +107,16 @@ TEST(PinyinTables, LetterTotalsAndUpperCaseSet)
         if (letter >= 'A' && letter <= 'Z')
             upper += QChar(kInitialLetters[i]) + QString(QChar(kInitialKeys[i]));
     }
-    // The historic table had L 204 and M 154. Unihan lists eleven more characters under L and
-    // eleven fewer under M, and none of the readings it lists closes that gap; every other
-    // letter has its historic total.
+    // Every character takes the initial of its common reading, so the totals are what those
+    // readings give; the historic table's differ (in brackets) because it filed a few dozen
+    // characters under rare readings.
     const QMap<char, int> expected = {
-        {'A', 34},  {'B', 130}, {'C', 193}, {'D', 142}, {'E', 30},  {'F', 81},
-        {'G', 141}, {'H', 144}, {'J', 227}, {'K', 98},  {'L', 215}, {'M', 143},
-        {'N', 77},  {'O', 5},   {'P', 106}, {'Q', 164}, {'R', 40},  {'S', 185},
-        {'T', 116}, {'W', 83},  {'X', 171}, {'Y', 268}, {'Z', 221},
+        {'A', 34},  /* 34 */ {'B', 132},  /* 130 */ {'C', 194}, /* 193 */ {'D', 143}, /* 142 */
+        {'E', 28},  /* 30 */ {'F', 82},   /* 81 */ {'G', 144},  /* 141 */ {'H', 146}, /* 144 */
+        {'J', 235}, /* 227 */ {'K', 96},  /* 98 */ {'L', 225},  /* 204 */ {'M', 134}, /* 154 */
+        {'N', 76},  /* 77 */ {'O', 5},    /* 5 */ {'P', 101},   /* 106 */ {'Q', 163}, /* 164 */
+        {'R', 42},  /* 40 */ {'S', 183},  /* 185 */ {'T', 113}, /* 116 */ {'W', 85},  /* 83 */
+        {'X', 168}, /* 171 */ {'Y', 267}, /* 268 */ {'Z', 218},                       /* 221 */
     };
     EXPECT_EQ(totals, expected);
     EXPECT_FALSE(totals.contains('I') || totals.contains('U') || totals.contains('V'));
@@ -195,7 +197,9 @@ TEST(PinyinTables, SyllableRowsAndCounts)
     // The historic table had 20,745: Unihan gives readings to 130 GBK characters that it left
     // without one.
     EXPECT_EQ(nonZero, 20875);
-    EXPECT_EQ(used.size(), 400);
+    // The syllable n is spelled but unused: 嗯 reads en, and 唔 its common wú.
+    EXPECT_EQ(used.size(), 399);
+    EXPECT_FALSE(used.contains(397)) << kSyllables[397];
     for (int never : {165, 394, 401, 402, 403})
         EXPECT_FALSE(used.contains(never)) << kSyllables[never];
 }
@@ -232,6 +236,39 @@ TEST(PinyinTables, SearchCodeAndFullPinyinAgreeOnLevel1Initials)
         }
     }
     QString expected = u("行长厦曾");
+    std::sort(expected.begin(), expected.end(),
+              [](QChar a, QChar b) { return gbkCode(a) < gbkCode(b); });
+    EXPECT_EQ(differ, expected);
+}
+
+TEST(PinyinTables, EveryCharacterSearchCodeBeginsItsFullPinyin)
+{
+    // A search code and a full pinyin are two spellings of one reading: wherever a character
+    // has both, they begin with the same letter. Apart from the extension characters inside
+    // the level-1 ranges, which take the range's letter whatever they read, only the characters
+    // whose stored syllable is another reading than the one their initial comes from differ:
+    // 行 长 厦 曾 (filed under xíng, cháng, xià, zēng) and 嗯 (ń, stored as en).
+    QString differ;
+    int compared = 0;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            const unsigned code = lead * 256 + trail;
+            if (trail < 0xA1 && code >= 0xB0A1 && code <= 0xD7F9)
+                continue;
+            const QString ch = decodeGbk(lead, trail);
+            if (ch.size() != 1 || ch == QStringLiteral("\uFFFD"))
+                continue;
+            const QString initial = GetPYIndexStr(ch);
+            const QString syllable = GetFullPinyin(ch, 0, 255);
+            if (initial == ch || syllable.isEmpty())
+                continue;
+            ++compared;
+            if (initial.toUpper() != syllable)
+                differ += ch;
+        }
+    }
+    EXPECT_GT(compared, 6700);
+    QString expected = u("行长厦曾嗯");
     std::sort(expected.begin(), expected.end(),
               [](QChar a, QChar b) { return gbkCode(a) < gbkCode(b); });
     EXPECT_EQ(differ, expected);
