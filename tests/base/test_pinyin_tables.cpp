@@ -108,15 +108,14 @@ TEST(PinyinTables, LetterTotalsAndUpperCaseSet)
             upper += QChar(kInitialLetters[i]) + QString(QChar(kInitialKeys[i]));
     }
     // Every character takes the initial of its common reading, so the totals are what those
-    // readings give; the historic table's differ (in brackets) because it filed a few dozen
-    // characters under rare readings.
+    // readings give. The historic table, which filed a few dozen characters under rare readings,
+    // had A 34, B 130, C 193, D 142, E 30, F 81, G 141, H 144, J 227, K 98, L 204, M 154, N 77,
+    // O 5, P 106, Q 164, R 40, S 185, T 116, W 83, X 171, Y 268, Z 221.
     const QMap<char, int> expected = {
-        {'A', 34},  /* 34 */ {'B', 132},  /* 130 */ {'C', 194}, /* 193 */ {'D', 143}, /* 142 */
-        {'E', 28},  /* 30 */ {'F', 82},   /* 81 */ {'G', 144},  /* 141 */ {'H', 146}, /* 144 */
-        {'J', 235}, /* 227 */ {'K', 96},  /* 98 */ {'L', 225},  /* 204 */ {'M', 134}, /* 154 */
-        {'N', 76},  /* 77 */ {'O', 5},    /* 5 */ {'P', 101},   /* 106 */ {'Q', 163}, /* 164 */
-        {'R', 42},  /* 40 */ {'S', 183},  /* 185 */ {'T', 113}, /* 116 */ {'W', 85},  /* 83 */
-        {'X', 168}, /* 171 */ {'Y', 267}, /* 268 */ {'Z', 218},                       /* 221 */
+        {'A', 34},  {'B', 132}, {'C', 194}, {'D', 143}, {'E', 28},  {'F', 82},
+        {'G', 144}, {'H', 146}, {'J', 235}, {'K', 96},  {'L', 225}, {'M', 134},
+        {'N', 76},  {'O', 5},   {'P', 101}, {'Q', 163}, {'R', 42},  {'S', 183},
+        {'T', 113}, {'W', 85},  {'X', 168}, {'Y', 267}, {'Z', 218},
     };
     EXPECT_EQ(totals, expected);
     EXPECT_FALSE(totals.contains('I') || totals.contains('U') || totals.contains('V'));
