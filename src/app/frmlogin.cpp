@@ -10,6 +10,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "ui/Msg.h"
+#include "ui/TitlePictures.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -71,8 +72,7 @@ TFRMLOGIN::TFRMLOGIN(QWidget *parent) : QDialog(parent)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedHeight(64);
-    Image1->setScaledContents(true);
+    ShowTitlePicture(Image1, TitleKind::Login);
 
     lver = new QLabel(this);
     lver->setObjectName(QStringLiteral("lver"));
@@ -205,7 +205,7 @@ void TFRMLOGIN::btnLoginClick()
             qWarning("database connection failed: %s", qUtf8Printable(detail));
         if (frmData)
             frmData->LoginOK = false;
-        Msg::warning(QString::fromUtf8(kConnectFailed), this);
+        Msg::warning(QString::fromUtf8(kConnectFailed), detail, this);
         finish(Outcome::ConnectionFailed);
         return;
     }
@@ -215,7 +215,8 @@ void TFRMLOGIN::btnLoginClick()
         user = CheckLogin(frmData->db(), edUser->currentText(), edPassword->text());
     } catch (const std::exception &e) {
         // A database without the user table, or one that went away: say so and stay open.
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(QStringLiteral("读取用户信息失败，请检查账套。"), QString::fromUtf8(e.what()),
+                   this);
         return;
     }
     if (!user) {

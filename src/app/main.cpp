@@ -5,6 +5,7 @@
 #include "app/frmmain2.h"
 #include "base/DataModule.h"
 #include "base/ProgramFolder.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORDA"));
+    vorda::InstallQtTranslation(app);
 
     // A second start only asks the running program to come to the front.
     vorda::SingleInstance instance(vorda::ProgramFolder());

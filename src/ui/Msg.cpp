@@ -1,9 +1,11 @@
 #include "ui/Msg.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace vorda {
 
@@ -40,10 +42,75 @@ QString Msg::Script::lastText() const
     return records_.empty() ? QString() : records_.back().text;
 }
 
-bool Msg::show(Kind kind, const QString &text, QWidget *parent)
+namespace {
+
+// The window a box belongs to: the requested one when it is on screen, else the active window,
+// else none.
+QWidget *visibleParent(QWidget *requested)
+{
+    if (requested && requested->window()->isVisible())
+        return requested;
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
+// A box without a window under it opens in the middle of the screen. It is placed once its
+// size is final, which a message box only knows when it is shown.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (parentWidget())
+            return;
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            move(screen->availableGeometry().center() - rect().center());
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QMessageBox> Msg::createBox(Kind kind, const QString &text, const QString &detail,
+                                            QWidget *parent)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (kind) {
+    case Kind::Info:
+        icon = QMessageBox::Information;
+        break;
+    case Kind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case Kind::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case Kind::Question:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    }
+    QWidget *owner = visibleParent(parent);
+    auto box = std::make_unique<CentredMessageBox>(icon, caption(), text, buttons, owner);
+    if (kind == Kind::Question) {
+        box->button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box->button(QMessageBox::No)->setText(QStringLiteral("否"));
+        box->setDefaultButton(QMessageBox::Yes);
+    }
+    if (!detail.isEmpty())
+        box->setDetailedText(detail);
+    return box;
+}
+
+bool Msg::show(Kind kind, const QString &text, const QString &detail, QWidget *parent)
 {
     if (Script *s = currentMsgScript) {
-        s->records_.push_back({kind, text});
+        s->records_.push_back({kind, text, detail});
         if (kind != Kind::Question)
             return true;
         if (s->answers_.empty()) {
@@ -54,45 +121,33 @@ bool Msg::show(Kind kind, const QString &text, QWidget *parent)
         s->answers_.pop_front();
         return yes;
     }
-    if (!parent)
-        parent = QApplication::activeWindow();
-    switch (kind) {
-    case Kind::Info:
-        QMessageBox::information(parent, caption(), text);
-        return true;
-    case Kind::Warning:
-        QMessageBox::warning(parent, caption(), text);
-        return true;
-    case Kind::Error:
-        QMessageBox::critical(parent, caption(), text);
-        return true;
-    case Kind::Question: {
-        QMessageBox box(QMessageBox::NoIcon, caption(), text, QMessageBox::Yes | QMessageBox::No,
-                        parent);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes;
-    }
-    }
-    return false;
+    const std::unique_ptr<QMessageBox> box = createBox(kind, text, detail, parent);
+    return box->exec() == QMessageBox::Yes;
 }
 
 void Msg::info(const QString &text, QWidget *parent)
 {
-    show(Kind::Info, text, parent);
+    show(Kind::Info, text, QString(), parent);
 }
 void Msg::warning(const QString &text, QWidget *parent)
 {
-    show(Kind::Warning, text, parent);
+    show(Kind::Warning, text, QString(), parent);
 }
 void Msg::error(const QString &text, QWidget *parent)
 {
-    show(Kind::Error, text, parent);
+    show(Kind::Error, text, QString(), parent);
+}
+void Msg::warning(const QString &text, const QString &detail, QWidget *parent)
+{
+    show(Kind::Warning, text, detail, parent);
+}
+void Msg::error(const QString &text, const QString &detail, QWidget *parent)
+{
+    show(Kind::Error, text, detail, parent);
 }
 bool Msg::ask(const QString &text, QWidget *parent)
 {
-    return show(Kind::Question, text, parent);
+    return show(Kind::Question, text, QString(), parent);
 }
 
 FileDialogs::Script::Script() : previous_(currentFileScript)

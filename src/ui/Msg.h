@@ -2,13 +2,18 @@
 // Every message box of the system goes through Msg, with the caption "衡舟科技".
 // Tests install a Script: it records each message and answers questions from its queue instead
 // of showing a window, so no test ever waits on a modal box.
+//
+// A box sits over its parent window. A parent that is not on screen (the main window before the
+// start-up has finished) would put the box in a corner, so such a box is centred on the screen.
 
 #include <QString>
 #include <QStringList>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 namespace vorda {
@@ -20,6 +25,7 @@ public:
     struct Record {
         Kind kind;
         QString text;
+        QString detail;
     };
 
     static QString caption();
@@ -27,8 +33,17 @@ public:
     static void info(const QString &text, QWidget *parent = nullptr);
     static void warning(const QString &text, QWidget *parent = nullptr);
     static void error(const QString &text, QWidget *parent = nullptr);
+    // The message says what happened in the user's words; detail carries what the machine said
+    // (a database's or the system's own text), shown on request under the message.
+    static void warning(const QString &text, const QString &detail, QWidget *parent = nullptr);
+    static void error(const QString &text, const QString &detail, QWidget *parent = nullptr);
     // Yes/No question; anything but Yes is false.
     static bool ask(const QString &text, QWidget *parent = nullptr);
+
+    // The box the calls above show, not yet shown: over parent when that window is on screen,
+    // else with no parent and centred on the screen. Tests open it with show() and look at it.
+    static std::unique_ptr<QMessageBox> createBox(Kind kind, const QString &text,
+                                                  const QString &detail, QWidget *parent);
 
     // Answers and records in place of the boxes while it lives.
     class Script {
@@ -56,7 +71,7 @@ public:
     };
 
 private:
-    static bool show(Kind kind, const QString &text, QWidget *parent);
+    static bool show(Kind kind, const QString &text, const QString &detail, QWidget *parent);
 };
 
 // Open and save dialogs go through this hook so that tests can supply the paths.

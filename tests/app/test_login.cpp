@@ -112,8 +112,12 @@ TEST_F(LoginWindowTest, LayoutTextsAndTheSettingsItShows)
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("登录系统"));
     EXPECT_EQ(w.size(), QSize(420, 222));
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowSystemMenuHint);
+    // Only a title: no system menu, no minimise, maximise or close button.
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowTitleHint);
+    for (Qt::WindowType hint :
+         {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+          Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
+        EXPECT_FALSE(w.windowFlags() & hint) << std::hex << int(hint);
     EXPECT_EQ(w.property("HelpKeyword").toString(), QStringLiteral("VORDA"));
 
     struct Label {
@@ -128,7 +132,12 @@ TEST_F(LoginWindowTest, LayoutTextsAndTheSettingsItShows)
         ASSERT_TRUE(label) << l.name;
         EXPECT_EQ(label->text(), l.text) << l.name;
     }
-    EXPECT_TRUE(w.findChild<QLabel *>(QStringLiteral("Image1")));
+    // The header shows the program's own picture across the whole window.
+    auto *image1 = w.findChild<QLabel *>(QStringLiteral("Image1"));
+    ASSERT_TRUE(image1);
+    EXPECT_FALSE(image1->pixmap().isNull());
+    EXPECT_EQ(image1->pixmap().size(), QSize(420, 64));
+    EXPECT_EQ(image1->geometry(), QRect(0, 0, 420, 64));
     auto *edUser = w.findChild<QComboBox *>(QStringLiteral("edUser"));
     auto *edPassword = w.findChild<QLineEdit *>(QStringLiteral("edPassword"));
     ASSERT_TRUE(edUser && edPassword);
@@ -360,6 +369,8 @@ TEST_F(LoginWindowTest, ConnectionFailureEndsTheProgram)
         ASSERT_EQ(msg_.records().size(), 1u) << c.what;
         EXPECT_EQ(msg_.records()[0].kind, Msg::Kind::Warning) << c.what;
         EXPECT_EQ(msg_.records()[0].text, kConnectFailed) << c.what;
+        // Why it failed goes with the message, for whoever sets the database up.
+        EXPECT_FALSE(msg_.records()[0].detail.isEmpty()) << c.what;
         EXPECT_EQ(w.outcome(), TFRMLOGIN::Outcome::ConnectionFailed) << c.what;
         EXPECT_NE(w.exitCode(), 0) << c.what;
         EXPECT_FALSE(w.isVisible()) << c.what;

@@ -646,7 +646,11 @@ TEST_F(MainTest, StartUpThatCannotLoadParametersEnds)
     EXPECT_FALSE(main->StartAfterLogin());
     ASSERT_EQ(script.records().size(), 1u);
     EXPECT_EQ(script.records()[0].kind, Msg::Kind::Error);
-    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("系统启动失败")));
+    // The user's words first; the database's own text goes with it as detail.
+    EXPECT_EQ(script.lastText(), QStringLiteral("系统启动失败，程序将退出。"));
+    EXPECT_TRUE(
+        script.records()[0].detail.contains(QStringLiteral("pisysparameter"), Qt::CaseInsensitive))
+        << script.records()[0].detail.toStdString();
     EXPECT_FALSE(main->TimerHint->isActive());
 }
 
