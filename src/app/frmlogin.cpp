@@ -11,6 +11,7 @@
 #include "base/SysParas.h"
 #include "ui/Msg.h"
 #include "ui/TitlePictures.h"
+#include "ui/WindowFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -66,8 +67,7 @@ TFRMLOGIN::TFRMLOGIN(QWidget *parent) : QDialog(parent)
     setProperty(kHelpKeywordProperty, QString::fromLatin1(kHelpKeyword));
     setWindowTitle(QStringLiteral("登录系统"));
     // A title bar without buttons: no system menu, no close box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    SetTitleOnlyFrame(this);
     setFixedSize(420, 222);
 
     Image1 = new QLabel(this);
