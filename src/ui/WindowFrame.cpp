@@ -23,10 +23,14 @@ constexpr std::uint32_t kDecorationTitle = 1u << 3;
 
 void writeTitleOnlyHints(QWidget *window)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window->windowHandle())
+    // Only the xcb platform talks to a window manager (offscreen, used by the tests, may still
+    // answer for X11, without a connection).
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->windowHandle())
         return;
-    xcb_connection_t *c = x11->connection();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
     static const char kName[] = "_MOTIF_WM_HINTS";
     xcb_intern_atom_reply_t *reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(kName), kName), nullptr);
