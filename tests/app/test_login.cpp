@@ -7,7 +7,6 @@
 #include "base/Ini.h"
 #include "base/Password.h"
 #include "base/SysParas.h"
-#include "db/Schema.h"
 #include "ui/Msg.h"
 
 #include "support/TestDb.h"
@@ -52,9 +51,8 @@ protected:
     // setting.ini pointing at a fresh database of the engine under test.
     void useTestDatabase()
     {
-        database_ = std::make_unique<test::TestDatabase>();
+        database_ = std::make_unique<test::TestDatabase>(test::TestDatabase::Content::Schema);
         auto db = database_->connect();
-        CreateDatabase(*db);
         db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin,"
                                 "FDescription) values (?,?,?,?,?,?)"),
                  {QStringLiteral("002"), QStringLiteral("Zhang"),

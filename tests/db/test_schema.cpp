@@ -564,6 +564,32 @@ TEST_F(SchemaDbTest, FirstAdministratorCompanyAndHintsShip)
     EXPECT_EQ(db->scalar("select min(finterid) from cqfriendhint").toInt(), 1);
 }
 
+TEST_F(DbTest, TestsGetWholeSeparateCopiesOfTheSchema)
+{
+    // Tests with a schema work on copies of one made at the start: each copy holds what a fresh
+    // CreateDatabase makes, and what one test writes, automatic keys included, no other sees.
+    CreateDatabase(*db);
+    test::TestDatabase first(test::TestDatabase::Content::Schema);
+    test::TestDatabase second(test::TestDatabase::Content::Schema);
+    auto a = first.connect();
+    auto b = second.connect();
+    for (const TableDef &t : SchemaCatalogue()) {
+        const QString count = "select count(*) from " + t.name;
+        const int made = db->scalar(count).toInt();
+        EXPECT_EQ(a->scalar(count).toInt(), made) << t.name.toStdString();
+        EXPECT_EQ(b->scalar(count).toInt(), made) << t.name.toStdString();
+    }
+    EXPECT_EQ(a->tableNames(), db->tableNames());
+
+    const QString add = "insert into cq_user(FUsreCode,FUserName,FValid,FIfAdmin) values (?,?,1,0)";
+    a->exec(add, {"002", "Lee"});
+    b->exec(add, {"002", "Wang"});
+    EXPECT_EQ(a->lastInsertId("cq_user", "FUserID"), b->lastInsertId("cq_user", "FUserID"));
+    EXPECT_EQ(a->scalarText("select FUserName from cq_user where FUsreCode='002'"), "Lee");
+    EXPECT_EQ(b->scalarText("select FUserName from cq_user where FUsreCode='002'"), "Wang");
+    EXPECT_EQ(db->scalar("select count(*) from cq_user").toInt(), 1);
+}
+
 TEST_F(SchemaDbTest, UserNamesAreUniqueIgnoringCaseAndPasswordsTakeArgon2Strings)
 {
     const QString argon =

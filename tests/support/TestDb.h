@@ -5,6 +5,12 @@
 // (e.g. "host=/tmp/pg port=5432 user=postgres dbname=postgres") on which each TestDatabase
 // creates a database of its own and drops it at the end. Otherwise each TestDatabase is a
 // SQLite file in a temporary folder.
+//
+// A database with the whole schema is a copy: the schema is created once and copied for every
+// test. On PostgreSQL the original is a template database named after a fingerprint of what
+// CreateDatabase builds, made once per server under an advisory lock, so test programs running
+// side by side share it and a changed schema gets a template of its own. On SQLite each test
+// program creates one file and copies it.
 
 #include "base/Db.h"
 
@@ -20,7 +26,12 @@ bool testingPostgres();
 
 class TestDatabase {
 public:
-    TestDatabase();
+    enum class Content {
+        Empty,  // no tables
+        Schema, // every table, view, index and shipped row, as CreateDatabase makes them
+    };
+
+    explicit TestDatabase(Content content = Content::Empty);
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -35,6 +46,10 @@ private:
     QString pgName_;
     QString description_;
 };
+
+// Drops the PostgreSQL databases of finished tests: those nobody is connected to any more, or
+// all of them (at the end of the program). Nothing to do on SQLite.
+void DropTestDatabases(bool all);
 
 // A temporary program folder: VORDA_HOME points at it while it lives.
 class TempProgramFolder {
