@@ -13,7 +13,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORDA"));
-    vorda::InstallQtTranslation(app);
 
     // A second start only asks the running program to come to the front.
     vorda::SingleInstance instance(vorda::ProgramFolder());
@@ -27,6 +26,8 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Qt's own texts (standard buttons, file dialogs) in Chinese; a second start shows nothing.
+    vorda::InstallQtTranslation(app);
     vorda::RegisterProgramWindows();
     vorda::TfrmData data;
     vorda::frmData = &data;
