@@ -79,29 +79,38 @@ public:
     Table &unique(const QStringList &cols) { return index(cols, true); }
     Table &index(const QStringList &cols, bool isUnique = false)
     {
-        IndexDef ix;
-        ix.columns = cols;
-        ix.unique = isUnique;
         QString tail;
         for (const QString &c : cols) {
             QString part = c.toLower();
             part.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
             tail += QLatin1Char('_') + part;
         }
-        ix.name =
-            (isUnique ? QStringLiteral("ux_") : QStringLiteral("ix_")) + t_.name.toLower() + tail;
+        return named((isUnique ? QStringLiteral("ux_") : QStringLiteral("ix_")) +
+                         t_.name.toLower() + tail,
+                     cols, isUnique);
+    }
+    // An index with a name of its own: for expressions and for long column lists (PostgreSQL
+    // cuts names at 63 characters, and the upgrade finds an index by its name).
+    Table &named(const QString &name, const QStringList &cols, bool isUnique = false)
+    {
+        IndexDef ix;
+        ix.name = name;
+        ix.columns = cols;
+        ix.unique = isUnique;
         t_.indexes.push_back(ix);
         return *this;
     }
-    // Indexes for the list and report filters, on whichever of these columns the table has.
+    // Indexes for the list and report filters, on whichever of these columns the table has,
+    // unless an index declared before begins with the same columns and serves already.
     Table &filterIndexes()
     {
         static const QStringList single = {"fdate", "fcs",     "FBillNo",    "FBillStatus",
                                            "FType", "fautoid", "foutstockno"};
         for (const QString &c : single)
-            if (t_.column(c))
+            if (t_.column(c) && !led({c}))
                 index({c});
-        if (t_.column(QStringLiteral("fxinghao")))
+        if (t_.column(QStringLiteral("fxinghao")) &&
+            !led({QStringLiteral("fxinghao"), QStringLiteral("fguige")}))
             index({QStringLiteral("fxinghao"), QStringLiteral("fguige")});
         if (t_.column(QStringLiteral("FQuoteInterID")))
             index({QStringLiteral("FQuoteInterID"), QStringLiteral("FQuoteEntryID")});
@@ -117,6 +126,21 @@ public:
     TableDef done() const { return t_; }
 
 private:
+    // Whether an index already declared begins with these columns.
+    bool led(const QStringList &cols) const
+    {
+        for (const IndexDef &ix : t_.indexes) {
+            if (ix.columns.size() < cols.size())
+                continue;
+            bool same = true;
+            for (int i = 0; i < cols.size() && same; ++i)
+                same = ix.columns[i].compare(cols[i], Qt::CaseInsensitive) == 0;
+            if (same)
+                return true;
+        }
+        return false;
+    }
+
     TableDef t_;
 };
 
@@ -148,7 +172,18 @@ TableDef salebill()
       << range(F("FTDQty%1"), 1, 4) << range(F("FTJAmount%1").up(), 1, 3) << T("FLABELQTY", 20).up()
       << I("FQuoteInterID").def("0") << I("FQuoteEntryID").def("0") << F("FOrderQty").up()
       << F("FOrderOutQty").up() << F("FOutQty");
-    t.unique({"FInterID", "FEntryID"}).filterIndexes();
+    t.unique({"FInterID", "FEntryID"})
+        // Balances and sales per customer, and sales per product, over any period: the sums
+        // are read from these indexes alone.
+        .named("ix_cqsalebill_cs_date", {"fcs", "fdate", "FBillStatus", "famount", "fqty"})
+        .named("ix_cqsalebill_product_date",
+               {"fxinghao", "fguige", "fdate", "FBillStatus", "fqty", "famount"})
+        // The newest price of a product, whatever the letter case the lines were typed in.
+        .named("ix_cqsalebill_product_nocase",
+               {"upper(fxinghao)", "coalesce(upper(fguige),'')", "finterid", "fentryid"})
+        .index({"fcontractno"})
+        .index({"finvoiceno"})
+        .filterIndexes();
     return t.done();
 }
 
@@ -185,6 +220,20 @@ TableDef lineTable(const QString &name, const std::vector<ColumnDef> &columns)
     return t.done();
 }
 
+std::vector<ColumnDef> stockColumns();
+
+TableDef stockBill()
+{
+    Table t(QStringLiteral("cqstockbill"));
+    t << stockColumns();
+    t.unique({"FInterID", "FEntryID"})
+        // Stock on hand and movements per product over any period, from the index alone.
+        .named("ix_cqstockbill_product_date",
+               {"fxinghao", "fguige", "fdate", "FBillStatus", "ftype", "fqty", "famount"})
+        .filterIndexes();
+    return t.done();
+}
+
 std::vector<ColumnDef> stockColumns()
 {
     Table t(QString{});
@@ -209,7 +258,12 @@ TableDef shoukuan()
       << T("foutstockno") << T("fcontractno") << T("FInvoiceNo") << F("famount") << T("fzhidan")
       << T("fjingshou") << T("fyewuyuan") << T("fmemo") << T("FBillStatus");
     // One row per receipt: the id alone identifies it.
-    t.unique({"FInterID"}).filterIndexes().index({"faccount"});
+    t.unique({"FInterID"})
+        .named("ix_cqsaleshoukuan_cs_date", {"fcs", "fdate", "FBillStatus", "ftype", "famount"})
+        .named("ix_cqsaleshoukuan_account_date", {"faccount", "fdate", "FBillStatus", "famount"})
+        .index({"fcontractno"})
+        .index({"FInvoiceNo"})
+        .filterIndexes();
     return t.done();
 }
 
@@ -219,7 +273,10 @@ TableDef perfinance()
     t << I("FItemID") << I("ftype") << D("fdate") << T("fbillno") << T("fzbbillno") << T("faccount")
       << T("fstyle") << F("famount") << T("fzhidan") << T("fjingshou") << T("fmemo")
       << T("FBillStatus");
-    t.key({"FItemID"}).filterIndexes().index({"faccount"});
+    t.key({"FItemID"})
+        .named("ix_piperfinance_account_date",
+               {"faccount", "ftype", "fdate", "FBillStatus", "famount"})
+        .filterIndexes();
     // Only the voucher keyword search reads these; no window writes them, so they carry no index.
     t << T("fzhuti").up() << T("fcontractno").up() << T("forderno").up() << T("foutstockno").up();
     return t.done();
@@ -230,7 +287,9 @@ TableDef cgfukuan()
     Table t(QStringLiteral("cqcgfukuan"));
     t << I("FInterID") << T("fbillno") << D("fdate") << T("faccount") << F("famount") << T("fmemo")
       << T("FBillStatus");
-    t.unique({"FInterID"}).filterIndexes().index({"faccount"});
+    t.unique({"FInterID"})
+        .named("ix_cqcgfukuan_account_date", {"faccount", "fdate", "FBillStatus", "famount"})
+        .filterIndexes();
     // The account ledger lists kind 1; the account index already narrows its reads.
     t << I("ftype").up();
     return t.done();
@@ -249,6 +308,7 @@ TableDef product()
     t.key({"FModelID"})
         .index({"FClassID"})
         .index({"FXinghao", "FGuige"})
+        .named("ix_cqproduct_product_nocase", {"upper(FXinghao)", "coalesce(upper(FGuige),'')"})
         .index({"FBianma"})
         .index({"ftiaoma"});
     return t.done();
@@ -556,7 +616,7 @@ std::vector<TableDef> buildCatalogue()
     // Documents.
     v.push_back(salebill());
     v.push_back(lineTable(QStringLiteral("cqorderbill"), orderColumns()));
-    v.push_back(lineTable(QStringLiteral("cqstockbill"), stockColumns()));
+    v.push_back(stockBill());
     v.push_back(shoukuan());
     v.push_back(perfinance());
     v.push_back(cgfukuan());

@@ -1,0 +1,50 @@
+#pragma once
+// Delivered quantities kept in step with the documents that follow:
+//   - a sales-order line (cqorderbill) counts what the delivery-note lines quoting it deliver:
+//     FOutQty = sum(FQty) of the cqsalebill lines whose FQuoteInterID/FQuoteEntryID name it
+//     (of every type and status, as stored), FNoOutQty = FQty - FOutQty;
+//   - a delivery-note line (cqsalebill) counts what has left the warehouse for it:
+//     FOutQty = sum(|FQty|) of the goods-out lines (cqstockbill, ftype 2, any status) whose
+//     FSaleInterID/FSaleEntryID name it.
+// A line that nothing quotes any more gets 0. Return lines (cqsalebill.ftype 2) keep the
+// FOutQty their own goods-in bill set, unless a goods-out line names them.
+//
+// The whole-table forms cost time in proportion to the history (about half a second on three
+// years of a busy shop); a save or a delete recomputes only the documents it touched:
+//
+//     const auto orders = QuotedOrderIds(db, saleId);  // before the lines change or go
+//     ... delete / write the delivery note's lines ...
+//     UpdateOrderOutQty(db, orders + QuotedOrderIds(db, saleId));
+//
+//     const auto notes = LinkedSaleBillIds(db, stockId); // before the lines change or go
+//     ... delete / write the goods-out bill's lines ...
+//     UpdateSaleBillOutQty(db, notes + LinkedSaleBillIds(db, stockId));
+//
+// An order save calls UpdateOrderOutQty(db, {orderId}) after writing its lines, so that new
+// lines start with FOutQty 0 and FNoOutQty = FQty.
+//
+// Each writing routine runs inside the caller's transaction, or in its own when there is none:
+// all or nothing. Database errors propagate as DbError. Ids of 0 or below are passed over.
+
+#include "base/Db.h"
+
+#include <QList>
+
+namespace vorda {
+
+// The sales orders (cqorderbill.FInterID) that lines of the bill (cqsalebill.FInterID) quote.
+QList<qint64> QuotedOrderIds(Db &db, qint64 saleInterId);
+// Recomputes every line of these sales orders.
+void UpdateOrderOutQty(Db &db, const QList<qint64> &orderIds);
+// Recomputes every sales-order line of the table.
+void UpdateOrderOutQty(Db &db);
+
+// The delivery notes (cqsalebill.FInterID) that goods-out lines of the stock bill
+// (cqstockbill.FInterID) ship.
+QList<qint64> LinkedSaleBillIds(Db &db, qint64 stockInterId);
+// Recomputes every line of these delivery notes.
+void UpdateSaleBillOutQty(Db &db, const QList<qint64> &saleInterIds);
+// Recomputes every delivery-note line of the table.
+void UpdateSaleBillOutQty(Db &db);
+
+} // namespace vorda

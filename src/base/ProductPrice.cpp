@@ -1,0 +1,181 @@
+#include "base/ProductPrice.h"
+
+#include "base/Pinyin.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+
+namespace vorda {
+
+namespace {
+
+// The product identity as the indexes on cqproduct and cqsalebill spell it (an expression
+// index serves only a statement that spells the expression the same way).
+const QString kSameProduct =
+    QStringLiteral("upper(%1)=upper(?) and coalesce(upper(%2),'')=upper(?)");
+
+QString sameProduct(const QString &nameColumn, const QString &specColumn)
+{
+    return kSameProduct.arg(nameColumn, specColumn);
+}
+
+// A null text would be bound as NULL, which equals nothing.
+QString bound(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+// The cqproduct column of a price level, or "" when the text names none.
+QString priceColumn(const QString &level, bool withCost)
+{
+    if (level == QLatin1String("出厂价"))
+        return QStringLiteral("FFactoryPrice");
+    if (withCost && level == QLatin1String("成本价"))
+        return QStringLiteral("FCBPrice");
+    for (int i = 1; i <= 5; ++i)
+        if (level == QStringLiteral("销售价%1").arg(i))
+            return QStringLiteral("FSalePrice%1").arg(i);
+    return QString();
+}
+
+QString productPrice(Db &db, const QString &column, const QString &name, const QString &spec)
+{
+    return db.scalarText(QStringLiteral("select ") + column + QStringLiteral(" from cqproduct ") +
+                             QStringLiteral("where ") +
+                             sameProduct(QStringLiteral("FXinghao"), QStringLiteral("FGuige")),
+                         {bound(name), bound(spec)});
+}
+
+// The newest positive value of a price column of the product's sale lines.
+QString latestLinePrice(Db &db, const QString &column, const QString &name, const QString &spec,
+                        const QString *customer)
+{
+    QString sql = QStringLiteral("select ") + column + QStringLiteral(" from cqsalebill where ") +
+                  sameProduct(QStringLiteral("fxinghao"), QStringLiteral("fguige")) +
+                  QStringLiteral(" and ") + column + QStringLiteral(">0");
+    Params params = {bound(name), bound(spec)};
+    if (customer) {
+        sql += QStringLiteral(" and upper(fcs)=upper(?)");
+        params << bound(*customer);
+    }
+    sql += QStringLiteral(" order by finterid desc, fentryid desc limit 1");
+    return db.scalarText(sql, params);
+}
+
+// The write of an automatic master-data entry: false when it fails. The caller then leaves its
+// transaction scope without commit, which dooms the transaction (the database may have aborted
+// it already).
+bool tryWrite(Db &db, const QString &sql, const Params &params)
+{
+    try {
+        db.exec(sql, params);
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
+                        const QString &customer)
+{
+    const QString source = SysParas.PriceSource;
+    if (source == QLatin1String("最近该产品售价"))
+        return latestLinePrice(db, QStringLiteral("fprice"), productName, spec, nullptr);
+    if (source == QLatin1String("最近该客户售价"))
+        return latestLinePrice(db, QStringLiteral("fprice"), productName, spec, &customer);
+    QString column;
+    if (source == QLatin1String("客户关联产品价格")) {
+        const QString level =
+            db.scalarText(QStringLiteral("select FPRICESTYLE from picuslink where fparentid<>0 "
+                                         "and upper(fname)=upper(?)"),
+                          {bound(customer)});
+        column = priceColumn(level, true);
+    } else {
+        column = priceColumn(source, false);
+    }
+    if (column.isEmpty())
+        return QString();
+    return productPrice(db, column, productName, spec);
+}
+
+QString GetLastSalePrice(Db &db, const QString &productName, const QString &spec)
+{
+    return latestLinePrice(db, QStringLiteral("fprice2"), productName, spec, nullptr);
+}
+
+bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QString &address,
+                      const QString &phone, const QString &fax, const QString &contact)
+{
+    Db::Transaction tx(db);
+    const QString member = QStringLiteral(" where FParentID<>0 and fname=?");
+    const Params byName = {bound(name)};
+    if (GetRecordCount(db, QStringLiteral("picuslink"), QStringLiteral("FName"), member, byName) >
+        0) {
+        const QString id = GetFieldValue(db, QStringLiteral("picuslink"),
+                                         QStringLiteral("FItemID"), member, byName);
+        if (!tryWrite(db,
+                      QStringLiteral("update picuslink set faddress=?,fphone=?,ffax=?,flinker=? "
+                                     "where FItemID=?"),
+                      {bound(address), bound(phone), bound(fax), bound(contact), id.toLongLong()}))
+            return false;
+        tx.commit();
+        return true;
+    }
+    const qint64 classId =
+        db.scalar(QStringLiteral("select min(FItemID) from picuslink where FParentID=0"))
+            .toLongLong();
+    if (classId < 1) {
+        tx.commit();
+        return false;
+    }
+    const QString index = GetNextID(db, QStringLiteral("picuslink"), QStringLiteral("FIndex"),
+                                    QStringLiteral(" where FParentID=?"), {classId});
+    if (!tryWrite(db,
+                  QStringLiteral("insert into picuslink(fparentid,fname,FCSPYM,fbianma,faddress,"
+                                 "fphone,ffax,flinker,fhide,findex) values (?,?,?,?,?,?,?,?,0,?)"),
+                  {classId, bound(name), GetPYIndexStr(name), bound(code), bound(address),
+                   bound(phone), bound(fax), bound(contact), index.toLongLong()}))
+        return false;
+    tx.commit();
+    return true;
+}
+
+bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
+                     const QString &productName, const QString &spec, const QString &unit)
+{
+    Db::Transaction tx(db);
+    auto refuse = [&] {
+        tx.commit();
+        return false;
+    };
+    // Two products differ when their names or their specifications do: the pair is never run
+    // together into one text, so "ab" + "cd" is not "abc" + "d".
+    if (!db.scalarText(QStringLiteral("select 1 from cqproduct where ") +
+                           sameProduct(QStringLiteral("FXinghao"), QStringLiteral("FGuige")),
+                       {productName.trimmed(), spec.trimmed()})
+             .isEmpty())
+        return refuse();
+    const QString trimmedCode = code.trimmed();
+    if (!trimmedCode.isEmpty() &&
+        !db.scalarText(QStringLiteral("select 1 from cqproduct where upper(FBianma)=upper(?)"),
+                       {trimmedCode})
+             .isEmpty())
+        return refuse();
+    const qint64 classId =
+        db.scalar(QStringLiteral("select min(FClassID) from cqproductclass")).toLongLong();
+    if (classId < 1)
+        return refuse();
+    const QString id =
+        GetNextID(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), QString());
+    if (!tryWrite(db,
+                  QStringLiteral("insert into cqproduct(FModelID,FClassID,FBianma,FName,FXinghao,"
+                                 "FXINGHAOPYM,FGuige,FHide,FUnit) values (?,?,?,?,?,?,?,0,?)"),
+                  {id.toLongLong(), classId, bound(code), bound(description), bound(productName),
+                   GetPYIndexStr(productName), bound(spec), bound(unit)}))
+        return false;
+    tx.commit();
+    return true;
+}
+
+} // namespace vorda

@@ -1,0 +1,47 @@
+#pragma once
+// Default prices of a product on a bill line, and the master data that grow from daily billing.
+//
+// A product is identified by its name (FXinghao) and specification (FGuige), each compared on
+// its own and without regard to letter case (upper() of the database on both sides; a missing
+// specification equals an empty one). Customers are found by name.
+
+#include "base/Db.h"
+
+#include <QString>
+
+namespace vorda {
+
+// The default unit price of a product for a customer, by SysParas.PriceSource:
+//   "出厂价", "销售价1" … "销售价5"  the product's FFactoryPrice, FSalePrice1 … FSalePrice5;
+//   "最近该产品售价"                 the newest positive fprice of the product on any cqsalebill
+//                                    line (highest FInterID, then FEntryID; any type, any status);
+//   "最近该客户售价"                 the same among the lines of that customer (fcs);
+//   "客户关联产品价格"               the column named by the customer's FPRICESTYLE ("出厂价",
+//                                    "成本价" FCBPrice, "销售价1" … "销售价5").
+// The price is the stored number as text ("12.5"). Empty when nothing is found, and also when
+// the source or the customer's price style is none of the above or the customer is unknown:
+// the caller then keeps the price it has. Database errors propagate.
+QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
+                        const QString &customer);
+
+// The newest positive second price (fprice2) of the product on a cqsalebill line; "" if none.
+QString GetLastSalePrice(Db &db, const QString &productName, const QString &spec);
+
+// A delivery note's customer into the customer master data (picuslink member rows), by exact
+// name. A known customer gets the address, phone, fax and contact person given, empty ones
+// included; its code stays. An unknown one is added to the first customer class with its
+// pinyin code, at the end of that class. False when there is no customer class, or when the
+// write fails; errors of the look-ups propagate. Runs inside the caller's transaction or its
+// own; a failed write leaves the caller's transaction doomed (it rolls back at its end).
+bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QString &address,
+                      const QString &phone, const QString &fax, const QString &contact);
+
+// A bill line's product into the product master data. Nothing is added (false) when a product
+// of that name and specification exists (surrounding blanks ignored), when a non-empty code is
+// already another product's (without regard to case), or when there is no product class. Else
+// a row with the next FModelID in the lowest class, values as passed, FHide 0, no prices: true.
+// Transaction and errors as AutoSaveCustomer.
+bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
+                     const QString &productName, const QString &spec, const QString &unit);
+
+} // namespace vorda
