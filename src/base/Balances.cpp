@@ -67,10 +67,10 @@ double sumOf(Db &db, const QString &table, const QString &expr, const QString &w
 {
     Params all = {QString::fromUtf8(kStatusVoid)};
     all += params;
-    const QVariant v = db.scalar(QStringLiteral("select sum(") + expr +
-                                     QStringLiteral(") as amount from ") + table +
-                                     QStringLiteral(" where FBillStatus<>? and ") + where,
-                                 all);
+    const QVariant v =
+        db.scalar(QStringLiteral("select sum(") + expr + QStringLiteral(") as amount from ") +
+                      table + QStringLiteral(" where FBillStatus<>? and ") + where,
+                  all);
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
@@ -94,10 +94,10 @@ QString receivable(Db &db, const QString &key, int mode, const QString &date, Pa
                              ? 0.0
                              : sumOf(db, QStringLiteral("cqsalebill"), QStringLiteral("FAmount"),
                                      sale->sql, sale->params);
-    const double receipts =
-        part == Part::Sales ? 0.0
-                            : sumOf(db, QStringLiteral("cqsaleshoukuan"),
-                                    QStringLiteral("FAmount"), receipt->sql, receipt->params);
+    const double receipts = part == Part::Sales
+                                ? 0.0
+                                : sumOf(db, QStringLiteral("cqsaleshoukuan"),
+                                        QStringLiteral("FAmount"), receipt->sql, receipt->params);
     const double value = part == Part::Receipts ? receipts : sales - receipts;
     return money(value);
 }

@@ -17,12 +17,12 @@ namespace vorda {
 
 // What the key of the three receivable routines names.
 enum ReceivableMode : int {
-    ReceivableAll = 0,           // every document up to the date; the key is not used
-    ReceivableCustomer = 1,      // customer name (fcs)
-    ReceivableContract = 2,      // contract number (fcontractno)
-    ReceivableInvoice = 3,       // invoice number (finvoiceno)
-    ReceivableBill = 4,          // delivery note number: its lines, and receipts by foutstockno
-    ReceivableCustomerTo = 11,   // customer name, documents dated on or before the date
+    ReceivableAll = 0,         // every document up to the date; the key is not used
+    ReceivableCustomer = 1,    // customer name (fcs)
+    ReceivableContract = 2,    // contract number (fcontractno)
+    ReceivableInvoice = 3,     // invoice number (finvoiceno)
+    ReceivableBill = 4,        // delivery note number: its lines, and receipts by foutstockno
+    ReceivableCustomerTo = 11, // customer name, documents dated on or before the date
 };
 
 // Sales (cqsalebill, returns negative) minus everything in cqsaleshoukuan (receipts, and the

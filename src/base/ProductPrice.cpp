@@ -27,9 +27,9 @@ QString bound(const QString &s)
 // The cqproduct column of a price level, or "" when the text names none.
 QString priceColumn(const QString &level, bool withCost)
 {
-    if (level == QLatin1String("出厂价"))
+    if (level == QStringLiteral("出厂价"))
         return QStringLiteral("FFactoryPrice");
-    if (withCost && level == QLatin1String("成本价"))
+    if (withCost && level == QStringLiteral("成本价"))
         return QStringLiteral("FCBPrice");
     for (int i = 1; i <= 5; ++i)
         if (level == QStringLiteral("销售价%1").arg(i))
@@ -80,12 +80,12 @@ QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
                         const QString &customer)
 {
     const QString source = SysParas.PriceSource;
-    if (source == QLatin1String("最近该产品售价"))
+    if (source == QStringLiteral("最近该产品售价"))
         return latestLinePrice(db, QStringLiteral("fprice"), productName, spec, nullptr);
-    if (source == QLatin1String("最近该客户售价"))
+    if (source == QStringLiteral("最近该客户售价"))
         return latestLinePrice(db, QStringLiteral("fprice"), productName, spec, &customer);
     QString column;
-    if (source == QLatin1String("客户关联产品价格")) {
+    if (source == QStringLiteral("客户关联产品价格")) {
         const QString level =
             db.scalarText(QStringLiteral("select FPRICESTYLE from picuslink where fparentid<>0 "
                                          "and upper(fname)=upper(?)"),
@@ -112,8 +112,8 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
     const Params byName = {bound(name)};
     if (GetRecordCount(db, QStringLiteral("picuslink"), QStringLiteral("FName"), member, byName) >
         0) {
-        const QString id = GetFieldValue(db, QStringLiteral("picuslink"),
-                                         QStringLiteral("FItemID"), member, byName);
+        const QString id = GetFieldValue(db, QStringLiteral("picuslink"), QStringLiteral("FItemID"),
+                                         member, byName);
         if (!tryWrite(db,
                       QStringLiteral("update picuslink set faddress=?,fphone=?,ffax=?,flinker=? "
                                      "where FItemID=?"),

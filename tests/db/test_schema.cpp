@@ -336,6 +336,26 @@ TEST_F(SchemaDbTest, LiveSchemaMatchesTheCatalogue)
         EXPECT_TRUE(present.contains(QString::fromUtf8(v).toLower())) << v;
 }
 
+// The upgrade finds an index by its name: each name is unique, fits PostgreSQL's 63 characters
+// (longer ones are cut there) and is found under exactly that name.
+TEST_F(SchemaDbTest, EveryIndexIsPresentUnderItsOwnName)
+{
+    const QString sql = db->isPg()
+                            ? "select indexname from pg_indexes where schemaname=current_schema()"
+                            : "select name from sqlite_master where type='index'";
+    QSet<QString> present;
+    for (Query q = db->query(sql); q.next();)
+        present.insert(q.text(0).toLower());
+    QSet<QString> names;
+    for (const TableDef &t : SchemaCatalogue())
+        for (const IndexDef &ix : t.indexes) {
+            EXPECT_LE(ix.name.size(), 63) << ix.name.toStdString();
+            EXPECT_FALSE(names.contains(ix.name.toLower())) << ix.name.toStdString();
+            names.insert(ix.name.toLower());
+            EXPECT_TRUE(present.contains(ix.name.toLower())) << ix.name.toStdString();
+        }
+}
+
 // The pieces an upgrade uses on an older database: a missing table created whole, a missing
 // column added with the type the catalogue gives it.
 TEST_F(SchemaDbTest, UpgradePiecesBuildWhatTheCatalogueDescribes)

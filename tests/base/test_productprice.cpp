@@ -1,0 +1,216 @@
+// Default prices by every price source, the newest second price, and the automatic customer and
+// product entries of a delivery-note save, on both engines.
+#include "base/ProductPrice.h"
+
+#include "base/SysParas.h"
+#include "db/Schema.h"
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorda;
+using vorda::test::SchemaDbTest;
+
+namespace {
+
+class ProductPrice : public SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDbTest::SetUp();
+        saved = SysParas;
+    }
+    void TearDown() override
+    {
+        SysParas = saved;
+        SchemaDbTest::TearDown();
+    }
+    void productClass(int id)
+    {
+        db->exec("insert into cqproductclass(FClassID,FParentID,FName) values (?,0,'类')", {id});
+    }
+    void product(int id, const QString &name, const QVariant &spec, const QString &code,
+                 double base = 0)
+    {
+        db->exec("insert into cqproduct(FModelID,FClassID,FBianma,FXinghao,FGuige,FFactoryPrice,"
+                 "FSalePrice1,FSalePrice2,FSalePrice3,FSalePrice4,FSalePrice5,FCBPrice) "
+                 "values (?,1,?,?,?,?,?,?,?,?,?,?)",
+                 {id, code, name, spec, base + 1, base + 11, base + 12, base + 13, base + 14,
+                  base + 15, base + 0.5});
+    }
+    void customerClass(int id)
+    {
+        db->exec("insert into picuslink(FItemID,FParentID,fname,FIndex) values (?,0,?,0)",
+                 {id, QStringLiteral("客户类%1").arg(id)});
+        ResyncIdentity(*db, "picuslink", "FItemID");
+    }
+    void customer(int parent, const QString &name, const QString &priceStyle, int index = 1)
+    {
+        db->exec("insert into picuslink(FParentID,fname,fbianma,FPRICESTYLE,faddress,fphone,ffax,"
+                 "flinker,FIndex) values (?,?,'KH1',?,'旧地址','111','222','张三',?)",
+                 {parent, name, priceStyle, index});
+    }
+    void saleLine(int id, int entry, const QString &customer, const QString &name,
+                  const QVariant &spec, double price, double price2)
+    {
+        db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fcs,fxinghao,fguige,fprice,"
+                 "fprice2) values (?,?,1,?,?,?,?,?)",
+                 {id, entry, customer, name, spec, price, price2});
+    }
+    QStringList rows(const QString &sql)
+    {
+        Query q = db->query(sql);
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                cells << q.text(i);
+            out << cells.join("|");
+        }
+        return out;
+    }
+    TSysParas saved;
+};
+
+TEST_F(ProductPrice, EveryPriceSource)
+{
+    productClass(1);
+    product(1, "ABC", "10X20", "P1");
+    product(2, "螺丝", QVariant(), "P2", 100); // no specification stored
+    customerClass(1);
+    customer(1, "华兴", "销售价3");
+    customer(1, "老王", "成本价");
+    customer(1, "怪客", "批发价");
+    customer(1, "Acme", "出厂价");
+    saleLine(1, 1, "华兴", "ABC", "10X20", 20, 2);
+    saleLine(2, 1, "老王", "abc", "10x20", 21, 0);
+    saleLine(2, 2, "老王", "ABC", "10X20", 0, 3); // no price: passed over
+    saleLine(3, 1, "华兴", "ABC", "10X20", 22, 0);
+    saleLine(3, 2, "华兴", "ABC", "other", 99, 9);
+    saleLine(4, 1, "华兴", "螺丝", "", 123, 0);
+
+    struct Case {
+        const char *source;
+        const char *name;
+        const char *spec;
+        const char *customer;
+        const char *expected;
+    } cases[] = {
+        {"出厂价", "abc", "10x20", "", "1"}, // letter case does not matter
+        {"销售价1", "ABC", "10X20", "", "11"},
+        {"销售价2", "ABC", "10X20", "", "12"},
+        {"销售价3", "ABC", "10X20", "", "13"},
+        {"销售价4", "ABC", "10X20", "", "14"},
+        {"销售价5", "ABC", "10X20", "", "15"},
+        {"销售价1", "螺丝", "", "", "111"}, // a missing specification is an empty one
+        {"销售价1", "ABC", "10X2", "", ""},
+        {"销售价1", "AB", "C10X20", "", ""},
+        {"最近该产品售价", "abc", "10x20", "", "22"},
+        {"最近该产品售价", "螺丝", "", "", "123"},
+        {"最近该产品售价", "无此产品", "", "", ""},
+        {"最近该客户售价", "ABC", "10X20", "老王", "21"},
+        {"最近该客户售价", "ABC", "10X20", "华兴", "22"},
+        {"最近该客户售价", "ABC", "10X20", "新客户", ""}, // no history: the caller keeps its own
+        {"客户关联产品价格", "ABC", "10X20", "华兴", "13"},
+        {"客户关联产品价格", "ABC", "10X20", "老王", "0.5"},
+        {"客户关联产品价格", "ABC", "10X20", "acme", "1"},
+        {"客户关联产品价格", "ABC", "10X20", "怪客", ""},
+        {"客户关联产品价格", "ABC", "10X20", "无此客户", ""},
+        {"客户关联产品价格", "ABC", "10X20", "客户类1", ""}, // a class row is no customer
+        {"成本价", "ABC", "10X20", "", ""},                  // not a source of its own
+        {"", "ABC", "10X20", "", ""},
+    };
+    for (const Case &c : cases) {
+        SysParas.PriceSource = QString::fromUtf8(c.source);
+        EXPECT_EQ(GetProductPrice(*db, QString::fromUtf8(c.name), QString::fromUtf8(c.spec),
+                                  QString::fromUtf8(c.customer)),
+                  QString::fromUtf8(c.expected))
+            << c.source << " " << c.name << " " << c.customer;
+    }
+
+    EXPECT_EQ(GetLastSalePrice(*db, "abc", "10X20"), "3");
+    EXPECT_EQ(GetLastSalePrice(*db, "ABC", "OTHER"), "9");
+    EXPECT_EQ(GetLastSalePrice(*db, "螺丝", ""), "");
+}
+
+TEST_F(ProductPrice, AutoSaveCustomer)
+{
+    EXPECT_FALSE(AutoSaveCustomer(*db, "新客户", "K9", "地址", "电话", "", "李四"));
+    EXPECT_TRUE(rows("select fname from picuslink").isEmpty()); // no class to put it in
+
+    customerClass(3);
+    customerClass(2);
+    customer(2, "华兴", "销售价1", 4);
+    // A known customer: contact data overwritten, blank values included; the code stays.
+    EXPECT_TRUE(AutoSaveCustomer(*db, "华兴", "NEW", "新地址", "139", "", ""));
+    EXPECT_EQ(rows("select fbianma,faddress,fphone,ffax,flinker from picuslink where fname='华兴'"),
+              QStringList{"KH1|新地址|139||"});
+
+    // An unknown one goes to the end of the first class, with its pinyin code.
+    EXPECT_TRUE(AutoSaveCustomer(*db, "华北O'Hara", "K2", "北京", "010", "020", "王五"));
+    EXPECT_TRUE(AutoSaveCustomer(*db, "华兴x", "K3", "", "", "", ""));
+    EXPECT_EQ(
+        rows("select FParentID,fname,FCSPYM,fbianma,faddress,fphone,ffax,flinker,FHide,"
+             "FIndex from picuslink where FParentID<>0 order by FItemID"),
+        (QStringList{"2|华兴||KH1|新地址|139|||0|4",
+                     "2|华北O'Hara|HBO'Hara|K2|北京|010|020|王五|0|5", "2|华兴x|HXx|K3|||||0|6"}));
+    // The name is taken as typed.
+    EXPECT_TRUE(AutoSaveCustomer(*db, "华兴X", "", "", "", "", ""));
+    EXPECT_EQ(rows("select count(*) from picuslink where FParentID<>0"), QStringList{"4"});
+}
+
+TEST_F(ProductPrice, AutoSaveProduct)
+{
+    EXPECT_FALSE(AutoSaveProduct(*db, "P9", "描述", "新品", "1x1", "个"));
+    EXPECT_TRUE(rows("select FModelID from cqproduct").isEmpty()); // no product class
+
+    productClass(7);
+    productClass(3);
+    product(5, "ABC", "10X20", "P1");
+    product(9, "abc", "d", "P2");
+    product(2, "螺丝", QVariant(), "");
+    struct Case {
+        const char *what;
+        const char *code, *name, *spec;
+        bool added;
+    } cases[] = {
+        {"same pair in another case, with blanks", "Q1", " abc ", "10x20 ", false},
+        {"specification missing on both sides", "Q2", "螺丝", "", false},
+        {"code of another product", "p1", "新品", "1x1", false},
+        {"run together like another pair, but another pair", "Q3", "ab", "cd", true},
+        {"new, without a code", "", "垫片", "M8", true},
+        {"new", "Q4", "Ab", "C", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AutoSaveProduct(*db, c.code, "描述", c.name, c.spec, "个"), c.added) << c.what;
+    EXPECT_EQ(rows("select FModelID,FClassID,FBianma,FName,FXinghao,FXINGHAOPYM,FGuige,FHide,"
+                   "FUnit,FSalePrice1 from cqproduct where FModelID>9 order by FModelID"),
+              (QStringList{"10|3|Q3|描述|ab|ab|cd|0|个|", "11|3||描述|垫片|DP|M8|0|个|",
+                           "12|3|Q4|描述|Ab|Ab|C|0|个|"}));
+}
+
+TEST_F(ProductPrice, AutoSaveRefusalsLeaveTheCallersTransactionWhole)
+{
+    productClass(1);
+    product(1, "ABC", "1", "P1");
+    customerClass(1);
+    Db::Transaction tx(*db);
+    db->exec("insert into cqunit(FItemID,FName) values (1,'箱')");
+    EXPECT_FALSE(AutoSaveProduct(*db, "", "", "abc", "1", ""));
+    EXPECT_TRUE(AutoSaveProduct(*db, "", "", "新品", "1", ""));
+    EXPECT_TRUE(AutoSaveCustomer(*db, "新客户", "", "", "", "", ""));
+    EXPECT_NO_THROW(tx.commit());
+    EXPECT_EQ(rows("select count(*) from cqunit"), QStringList{"1"});
+    EXPECT_EQ(rows("select count(*) from cqproduct"), QStringList{"2"});
+
+    // Rolled back with the caller's transaction.
+    {
+        Db::Transaction outer(*db);
+        EXPECT_TRUE(AutoSaveProduct(*db, "", "", "另一品", "1", ""));
+        EXPECT_TRUE(AutoSaveCustomer(*db, "又一客户", "", "", "", "", ""));
+    }
+    EXPECT_EQ(rows("select count(*) from cqproduct"), QStringList{"2"});
+    EXPECT_EQ(rows("select count(*) from picuslink where FParentID<>0"), QStringList{"1"});
+}
+
+} // namespace
