@@ -558,6 +558,8 @@ public:
 
         Db::Transaction first(db_);
         openingReceivables();
+        openingStock();
+        stock.flush();
         first.commit();
 
         QDate monthStart = start_;
@@ -799,6 +801,22 @@ private:
             products_.push_back(p);
         }
         b.flush();
+        // Expected daily outflow of each product to begin with: product() picks the product
+        // at rank i with probability ((i+1)/n)^(1/1.6) - (i/n)^(1/1.6); some 1,150 sale lines of
+        // about 100 pieces each go out a day.
+        const size_t count = products_.size();
+        onHand_.assign(count, 0.0);
+        outToday_.assign(count, 0.0);
+        demand_.resize(count);
+        supplyEnds_.assign(count, QDate());
+        for (size_t i = 0; i < count; ++i) {
+            const double share = std::pow(double(i + 1) / double(count), 1 / 1.6) -
+                                 std::pow(double(i) / double(count), 1 / 1.6);
+            demand_[i] = 1150.0 * 100.0 * share;
+            // About one product in a hundred runs short in the last two months.
+            if (rng_.chance(0.01))
+                supplyEnds_[i] = end_.addDays(-rng_.range(20, 60));
+        }
     }
 
     // --- documents ---------------------------------------------------------------------------
@@ -876,29 +894,75 @@ private:
         for (int i = 0; i < returns; ++i)
             saleReturn(d);
         vouchers(d);
+
+        for (size_t i = 0; i < demand_.size(); ++i) {
+            demand_[i] += (outToday_[i] - demand_[i]) / 30.0;
+            outToday_[i] = 0.0;
+        }
     }
 
+    // Counted stock on the day before the history begins: a month of each product's sales.
+    void openingStock()
+    {
+        const QDate d = start_.addDays(-1);
+        std::vector<QVariantList> lines;
+        auto flushBill = [&] {
+            if (lines.empty())
+                return;
+            stock_->add({++stockId_, 1, nums_.next("JC-", d), iso(d), QString(),
+                         QStringLiteral("仓储部"), QStringLiteral("成品仓"), makers_[0], kNull,
+                         QStringLiteral("期初库存"), statusText(Printed)},
+                        lines);
+            lines.clear();
+        };
+        for (const Product &p : products_) {
+            const double qty = restockQuantity(p, 0.0);
+            onHand_[size_t(p.id - 1)] += qty;
+            lines.push_back({int(lines.size()) + 1, p.id, qty, p.cost, money(qty * p.cost),
+                             money(qty * p.weight), 0, 0});
+            if (lines.size() == 100)
+                flushBill();
+        }
+        flushBill();
+    }
+
+    // Enough to last about a month, in tens.
+    double restockQuantity(const Product &p, double onHand) const
+    {
+        const double target = std::max(600.0, 30.0 * demand_[size_t(p.id - 1)]);
+        return std::ceil((target - onHand) / 10.0) * 10.0;
+    }
+
+    // Each morning every product below about ten days of sales is bought again, from its
+    // supplier, up to about a month's worth.
     void purchases(const QDate &d)
     {
         const QStringList suppliers = {"永达五金厂", "宏源钢材有限公司", "金利电器厂",
                                        "新光包装厂"};
-        const int bills = rng_.range(4, 8);
-        for (int b = 0; b < bills; ++b) {
-            const int id = ++stockId_;
-            const QString no = nums_.next("JC-", d);
-            const Status st = d.daysTo(end_) > 3 ? Printed : NotPrinted;
-            const int n = rng_.range(5, 20);
-            std::vector<QVariantList> lines;
-            for (int l = 1; l <= n; ++l) {
-                const Product *p = product();
-                const double qty = double(rng_.range(50, 1000));
-                lines.push_back(
-                    {l, p->id, qty, p->cost, money(qty * p->cost), money(qty * p->weight), 0, 0});
+        std::vector<std::vector<const Product *>> due(size_t(suppliers.size()));
+        for (const Product &p : products_) {
+            const size_t i = size_t(p.id - 1);
+            if (supplyEnds_[i].isValid() && d >= supplyEnds_[i])
+                continue;
+            if (onHand_[i] < std::max(200.0, 10.0 * demand_[i]))
+                due[size_t(p.id) % due.size()].push_back(&p);
+        }
+        const Status st = d.daysTo(end_) > 3 ? Printed : NotPrinted;
+        for (size_t s = 0; s < due.size(); ++s) {
+            for (size_t from = 0; from < due[s].size(); from += 20) {
+                std::vector<QVariantList> lines;
+                for (size_t k = from; k < std::min(due[s].size(), from + 20); ++k) {
+                    const Product *p = due[s][k];
+                    const double qty = restockQuantity(*p, onHand_[size_t(p->id - 1)]);
+                    onHand_[size_t(p->id - 1)] += qty;
+                    lines.push_back({int(lines.size()) + 1, p->id, qty, p->cost,
+                                     money(qty * p->cost), money(qty * p->weight), 0, 0});
+                }
+                stock_->add({++stockId_, 1, nums_.next("JC-", d), iso(d), suppliers[int(s)],
+                             QStringLiteral("采购部"), QStringLiteral("成品仓"), rng_.pick(makers_),
+                             rng_.pick(sales_), QString(), statusText(st)},
+                            lines);
             }
-            stock_->add({id, 1, no, iso(d), suppliers[b % suppliers.size()],
-                         QStringLiteral("采购部"), QStringLiteral("成品仓"), rng_.pick(makers_),
-                         rng_.pick(sales_), QString(), statusText(st)},
-                        lines);
         }
     }
 
@@ -1034,6 +1098,11 @@ private:
                             l.qty});
         }
         sale_->add(head, rows);
+        if (!isVoid)
+            for (const Line &l : lines) {
+                onHand_[size_t(l.p->id - 1)] -= l.qty;
+                outToday_[size_t(l.p->id - 1)] += l.qty;
+            }
         // The goods-out bill the save generates, one line per delivery line.
         generated_->add(++stockId_, 2, nums_.next("CC-", d),
                         QStringLiteral("由销售送货单:") + no + QStringLiteral("自动生成"),
@@ -1065,10 +1134,13 @@ private:
             const Product *p = product();
             const double qty = double(rng_.range(1, 20));
             const double amount = money(qty * p->price);
-            // Returns store quantities, amounts and weights negative.
+            // Returns store quantities, amounts and weights negative; their own goods-in bill
+            // sets FOutQty to the quantity.
             rows.push_back({e, kNull, kNull, p->id, -qty, p->price, -amount, 10.0, 0.0, -amount,
                             -money(qty * p->weight), std::ceil(qty / p->perPiece), 0, 0, kNull,
-                            kNull, 0.0});
+                            kNull, -qty});
+            if (st != Void)
+                onHand_[size_t(p->id - 1)] += qty;
         }
         sale_->add({id,
                     2,
@@ -1127,6 +1199,11 @@ private:
     std::vector<QString> accounts_, incomeItems_, expenseItems_, makers_, sales_, drivers_, plates_;
     std::vector<Customer> customers_;
     std::vector<Product> products_;
+    // Stock kept as the shop would: on hand per product, the expected daily outflow (a moving
+    // average of what went out), today's outflow, and the few products whose supply dries up
+    // before the end (from that day on, none is bought).
+    std::vector<double> onHand_, demand_, outToday_;
+    std::vector<QDate> supplyEnds_;
     std::deque<OpenOrder> open_;
     std::multimap<QDate, PendingReceipt> dueReceipts_;
     int saleId_ = 0, stockId_ = 0, orderId_ = 0, receiptId_ = 0, voucherId_ = 0;
@@ -1221,9 +1298,26 @@ int main(int argc, char **argv)
         }
         out() << "indexes built in " << timer.elapsed() - generated << " ms\n";
 
-        db->exec("ANALYZE");
+        // PostgreSQL answers from an index alone only for pages its visibility map marks.
+        db->exec(pg ? "VACUUM ANALYZE" : "ANALYZE");
         if (!pg)
             db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+
+        {
+            Query q = db->query("select sum(case when ftype=1 then fqty else 0 end), "
+                                "sum(case when ftype=2 then -fqty else 0 end) from cqstockbill "
+                                "where FBillStatus<>?",
+                                {QStringLiteral("已作废")});
+            q.next();
+            const qint64 shortOnes = db->scalar("select count(*) from (select fxinghao, fguige "
+                                                "from cqstockbill where FBillStatus<>? group by "
+                                                "fxinghao, fguige having sum(fqty)<0) s",
+                                                {QStringLiteral("已作废")})
+                                         .toLongLong();
+            out() << "stock: " << qint64(q.value(0).toDouble()) << " in, "
+                  << qint64(q.value(1).toDouble()) << " out, " << shortOnes
+                  << " products short at the end\n";
+        }
 
         out() << "\nrows per table:\n";
         for (const TableDef &t : SchemaCatalogue()) {

@@ -1,7 +1,5 @@
 #include "base/OutQty.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace vorda {
@@ -31,60 +29,102 @@ QList<qint64> distinctIds(const QList<qint64> &in)
     return out;
 }
 
-// Runs the statements once for the whole table, or once per id with "FInterID=? and " in
-// front of each condition. Each statement writes only rows whose value changes.
-void recompute(Db &db, const QStringList &statements, const QList<qint64> *only)
+// A delivered quantity kept on the lines of `target` (FOutQty) as the sum of `amount` over the
+// lines of `source` that name them by `linkId`/`linkEntry`.
+struct Link {
+    QString target, source, linkId, linkEntry;
+    QString sourceFilter; // a condition on the source lines, followed by " and ", or ""
+    QString amount;       // over the source line "s"
+    QString resetFilter;  // target lines that may be reset to 0, followed by " and ", or ""
+    bool openQuantity;    // FNoOutQty = FQty - FOutQty as well
+};
+
+const Link &orderLink()
+{
+    static const Link link{QStringLiteral("cqorderbill"),
+                           QStringLiteral("cqsalebill"),
+                           QStringLiteral("FQuoteInterID"),
+                           QStringLiteral("FQuoteEntryID"),
+                           QString(),
+                           QStringLiteral("s.FQty"),
+                           QString(),
+                           true};
+    return link;
+}
+
+const Link &saleLink()
+{
+    // A return's own goods-in bill sets its FOutQty: only delivery lines are reset.
+    static const Link link{QStringLiteral("cqsalebill"),
+                           QStringLiteral("cqstockbill"),
+                           QStringLiteral("FSaleInterID"),
+                           QStringLiteral("FSaleEntryID"),
+                           QStringLiteral("s.ftype=2 and "),
+                           QStringLiteral("abs(s.FQty)"),
+                           QStringLiteral("coalesce(ftype,1)<>2 and "),
+                           false};
+    return link;
+}
+
+// The statements of one recomputation: for the lines of one document (bound FInterID), or for
+// the whole table (the sums then come from one grouped pass over the source instead of one
+// look-up per line). Each writes only lines whose value changes.
+QStringList statements(const Link &l, bool oneDocument)
+{
+    const QString linked = QStringLiteral("from ") + l.source + QStringLiteral(" s where ") +
+                           l.sourceFilter + QStringLiteral("s.") + l.linkId + '=' + l.target +
+                           QStringLiteral(".FInterID and s.") + l.linkEntry + '=' + l.target +
+                           QStringLiteral(".FEntryID");
+    const QString one = oneDocument ? QStringLiteral("FInterID=? and ") : QString();
+    QStringList out;
+    if (oneDocument) {
+        const QString sum = QStringLiteral("(select coalesce(sum(") + l.amount +
+                            QStringLiteral("),0) ") + linked + ')';
+        out << QStringLiteral("update ") + l.target + QStringLiteral(" set FOutQty=") + sum +
+                   QStringLiteral(" where FInterID=? and exists (select 1 ") + linked +
+                   QStringLiteral(") and (FOutQty is null or FOutQty<>") + sum + ')';
+    } else {
+        out << QStringLiteral("update ") + l.target +
+                   QStringLiteral(" set FOutQty=q.fqty from (select s.") + l.linkId +
+                   QStringLiteral(" as fid, s.") + l.linkEntry +
+                   QStringLiteral(" as fentry, coalesce(sum(") + l.amount +
+                   QStringLiteral("),0) as fqty from ") + l.source + QStringLiteral(" s where ") +
+                   l.sourceFilter + QStringLiteral("s.") + l.linkId + QStringLiteral(">0 and s.") +
+                   l.linkEntry + QStringLiteral(">0 group by s.") + l.linkId +
+                   QStringLiteral(", s.") + l.linkEntry + QStringLiteral(") q where ") + l.target +
+                   QStringLiteral(".FInterID=q.fid and ") + l.target +
+                   QStringLiteral(".FEntryID=q.fentry and (") + l.target +
+                   QStringLiteral(".FOutQty is null or ") + l.target +
+                   QStringLiteral(".FOutQty<>q.fqty)");
+    }
+    // Per line, and with NOT EXISTS: a line no longer named is reset even while other lines of
+    // its document are, and a NULL link anywhere cannot stop it.
+    out << QStringLiteral("update ") + l.target + QStringLiteral(" set FOutQty=0 where ") + one +
+               l.resetFilter +
+               QStringLiteral("(FOutQty is null or FOutQty<>0) and not exists (select 1 ") +
+               linked + ')';
+    if (l.openQuantity)
+        out << QStringLiteral("update ") + l.target +
+                   QStringLiteral(" set FNoOutQty=FQty-FOutQty where ") + one +
+                   QStringLiteral("(FNoOutQty is null or FQty is null or "
+                                  "FNoOutQty<>FQty-FOutQty)");
+    return out;
+}
+
+// All or nothing, inside the caller's transaction or its own.
+void recompute(Db &db, const Link &link, const QList<qint64> *only)
 {
     Db::Transaction tx(db);
     if (!only) {
-        for (const QString &sql : statements)
-            db.exec(sql.arg(QString()));
+        for (const QString &sql : statements(link, false))
+            db.exec(sql);
     } else {
+        const QStringList perDocument = statements(link, true);
         for (qint64 id : distinctIds(*only))
-            for (const QString &sql : statements)
-                db.exec(sql.arg(QStringLiteral("FInterID=? and ")), {id});
+            for (const QString &sql : perDocument)
+                db.exec(sql, {id});
     }
     tx.commit();
-}
-
-// %1 is the optional "FInterID=? and " of the per-document form.
-const QStringList &orderStatements()
-{
-    static const QString quoting =
-        QStringLiteral("from cqsalebill s where s.FQuoteInterID=cqorderbill.FInterID "
-                       "and s.FQuoteEntryID=cqorderbill.FEntryID");
-    static const QString delivered = QStringLiteral("(select sum(s.FQty) ") + quoting + ')';
-    static const QStringList statements = {
-        QStringLiteral("update cqorderbill set FOutQty=") + delivered +
-            QStringLiteral(" where %1exists (select 1 ") + quoting +
-            QStringLiteral(") and (FOutQty is null or FOutQty<>") + delivered + ')',
-        // Per line, and with NOT EXISTS: a line no longer quoted is reset even while other
-        // lines of its order are, and a NULL link anywhere cannot stop it.
-        QStringLiteral("update cqorderbill set FOutQty=0 where %1(FOutQty is null or FOutQty<>0) "
-                       "and not exists (select 1 ") +
-            quoting + ')',
-        QStringLiteral("update cqorderbill set FNoOutQty=FQty-FOutQty where %1(FNoOutQty is null "
-                       "or FQty is null or FNoOutQty<>FQty-FOutQty)"),
-    };
-    return statements;
-}
-
-const QStringList &saleStatements()
-{
-    static const QString shipping =
-        QStringLiteral("from cqstockbill s where s.ftype=2 and s.FSaleInterID=cqsalebill.FInterID "
-                       "and s.FSaleEntryID=cqsalebill.FEntryID");
-    static const QString shipped = QStringLiteral("(select sum(abs(s.FQty)) ") + shipping + ')';
-    static const QStringList statements = {
-        QStringLiteral("update cqsalebill set FOutQty=") + shipped +
-            QStringLiteral(" where %1exists (select 1 ") + shipping +
-            QStringLiteral(") and (FOutQty is null or FOutQty<>") + shipped + ')',
-        // A return's own goods-in bill sets its FOutQty: only delivery lines are reset.
-        QStringLiteral("update cqsalebill set FOutQty=0 where %1coalesce(ftype,1)<>2 "
-                       "and (FOutQty is null or FOutQty<>0) and not exists (select 1 ") +
-            shipping + ')',
-    };
-    return statements;
 }
 
 } // namespace
@@ -99,12 +139,17 @@ QList<qint64> QuotedOrderIds(Db &db, qint64 saleInterId)
 
 void UpdateOrderOutQty(Db &db, const QList<qint64> &orderIds)
 {
-    recompute(db, orderStatements(), &orderIds);
+    recompute(db, orderLink(), &orderIds);
 }
 
 void UpdateOrderOutQty(Db &db)
 {
-    recompute(db, orderStatements(), nullptr);
+    recompute(db, orderLink(), nullptr);
+}
+
+QStringList UpdateOrderOutQtySql(bool perOrder)
+{
+    return statements(orderLink(), perOrder);
 }
 
 QList<qint64> LinkedSaleBillIds(Db &db, qint64 stockInterId)
@@ -117,12 +162,12 @@ QList<qint64> LinkedSaleBillIds(Db &db, qint64 stockInterId)
 
 void UpdateSaleBillOutQty(Db &db, const QList<qint64> &saleInterIds)
 {
-    recompute(db, saleStatements(), &saleInterIds);
+    recompute(db, saleLink(), &saleInterIds);
 }
 
 void UpdateSaleBillOutQty(Db &db)
 {
-    recompute(db, saleStatements(), nullptr);
+    recompute(db, saleLink(), nullptr);
 }
 
 } // namespace vorda

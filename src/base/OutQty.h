@@ -29,6 +29,7 @@
 #include "base/Db.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace vorda {
 
@@ -46,5 +47,9 @@ QList<qint64> LinkedSaleBillIds(Db &db, qint64 stockInterId);
 void UpdateSaleBillOutQty(Db &db, const QList<qint64> &saleInterIds);
 // Recomputes every delivery-note line of the table.
 void UpdateSaleBillOutQty(Db &db);
+
+// The statements UpdateOrderOutQty runs, in order: per order (each binds the order id) or for
+// the whole table. For measuring them beside the routine.
+QStringList UpdateOrderOutQtySql(bool perOrder);
 
 } // namespace vorda

@@ -175,9 +175,13 @@ TableDef salebill()
     t.unique({"FInterID", "FEntryID"})
         // Balances and sales per customer, and sales per product, over any period: the sums
         // are read from these indexes alone.
-        .named("ix_cqsalebill_cs_date", {"fcs", "fdate", "FBillStatus", "famount", "fqty"})
+        .named("ix_cqsalebill_cs_date", {"fcs", "fdate", "FBillStatus", "ftype", "famount", "fqty"})
         .named("ix_cqsalebill_product_date",
-               {"fxinghao", "fguige", "fdate", "FBillStatus", "fqty", "famount"})
+               {"fxinghao", "fguige", "fdate", "FBillStatus", "ftype", "fqty", "famount"})
+        // Period totals by customer or product where the engine groups by hashing (PostgreSQL)
+        // rather than in index order; it serves the bill lists' date ranges as well.
+        .named("ix_cqsalebill_date_cover",
+               {"fdate", "FBillStatus", "ftype", "fcs", "fxinghao", "fguige", "fqty", "famount"})
         // The newest price of a product, whatever the letter case the lines were typed in.
         .named("ix_cqsalebill_product_nocase",
                {"upper(fxinghao)", "coalesce(upper(fguige),'')", "finterid", "fentryid"})
@@ -227,9 +231,10 @@ TableDef stockBill()
     Table t(QStringLiteral("cqstockbill"));
     t << stockColumns();
     t.unique({"FInterID", "FEntryID"})
-        // Stock on hand and movements per product over any period, from the index alone.
-        .named("ix_cqstockbill_product_date",
-               {"fxinghao", "fguige", "fdate", "FBillStatus", "ftype", "fqty", "famount"})
+        // Stock on hand per product at any date, and receipts or issues per product over any
+        // period, from the index alone.
+        .named("ix_cqstockbill_product_type_date",
+               {"fxinghao", "fguige", "ftype", "fdate", "FBillStatus", "fqty", "famount"})
         .filterIndexes();
     return t.done();
 }

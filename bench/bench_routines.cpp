@@ -1,0 +1,452 @@
+// The shared routines and the year queries on a three-year history, each beside the same SQL
+// run straight on the engine's own client library (sqlite3 / libpq) without the program:
+//   - GetReceivableBalance, mode 1, for the customer with the most lines;
+//   - UpdateOrderOutQty for the orders the newest order-quoting delivery note quotes (as a
+//     save runs it), and for the whole order table;
+//   - the year queries: sales per customer, sales per product and month, receivables per
+//     customer (before the year, in it), stock per product (before the year, movements in it).
+// Program and plain runs alternate, so a busy machine slows both alike. The time of a case is
+// the program's; the counters give both means (ms) and their ratio.
+//
+// Run: bench_routines [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
+// by vorda_gen (else one is made first, which takes a minute); VORDA_BENCH_PG a PostgreSQL
+// description of a database filled by vorda_gen (else the PostgreSQL cases are skipped).
+// Writing cases roll back: the databases stay as they were.
+
+#include "base/Balances.h"
+#include "base/BillStatus.h"
+#include "base/Db.h"
+#include "base/OutQty.h"
+#include "base/SysParas.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+using namespace vorda;
+
+namespace {
+
+enum Which { SQLite = 0, PostgreSQL = 1 };
+
+// One history database, reached both through the program and through the plain client.
+struct History {
+    std::unique_ptr<Db> db;
+    sqlite3 *lite = nullptr;
+    PGconn *pg = nullptr;
+    QString customer;   // most lines
+    qint64 note = 0;    // newest delivery note that quotes an order
+    QString from, to;   // the last year of the history: from <= fdate < to
+    QString skipReason; // why the engine is not available
+};
+
+QString generateSqliteHistory()
+{
+    static QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/history.db");
+    std::fprintf(stderr, "generating a three-year history with vorda_gen ...\n");
+    QProcess gen;
+    gen.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    gen.start(QStringLiteral(VORDA_GEN_EXECUTABLE),
+              {QStringLiteral("--years"), QStringLiteral("3"), file});
+    if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
+        qFatal("vorda_gen failed");
+    return file;
+}
+
+History *openHistory(int which)
+{
+    auto h = std::make_unique<History>();
+    try {
+        if (which == SQLite) {
+            QString file = qEnvironmentVariable("VORDA_BENCH_HISTORY");
+            if (file.isEmpty())
+                file = generateSqliteHistory();
+            h->db = Db::openSqliteFile(file);
+            if (sqlite3_open_v2(file.toUtf8().constData(), &h->lite, SQLITE_OPEN_READWRITE,
+                                nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(h->lite));
+            sqlite3_busy_timeout(h->lite, 10000);
+        } else {
+            const QString description = qEnvironmentVariable("VORDA_BENCH_PG");
+            if (description.isEmpty()) {
+                h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
+                return h.release();
+            }
+            h->db = Db::openPostgres(description);
+            // libpq takes the "host=… dbname=…" form and the URL form alike.
+            h->pg = PQconnectdb(description.toUtf8().constData());
+            if (PQstatus(h->pg) != CONNECTION_OK)
+                throw std::runtime_error(PQerrorMessage(h->pg));
+        }
+        Db &db = *h->db;
+        h->customer = db.scalarText(QStringLiteral(
+            "select fcs from cqsalebill group by fcs order by count(*) desc limit 1"));
+        h->note = db.scalar(QStringLiteral("select max(FInterID) from cqsalebill where "
+                                           "FQuoteInterID>0 and FQuoteEntryID>0"))
+                      .toLongLong();
+        const QDate last = QDate::fromString(
+            db.scalarText(QStringLiteral("select max(fdate) from cqsalebill")), "yyyy-MM-dd");
+        h->to = last.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        h->from = last.addDays(1).addYears(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    } catch (const std::exception &e) {
+        h->skipReason = QString::fromUtf8(e.what());
+    }
+    return h.release();
+}
+
+History &history(int which)
+{
+    static History *engines[2] = {nullptr, nullptr};
+    if (!engines[which])
+        engines[which] = openHistory(which);
+    return *engines[which];
+}
+
+// --- the plain client: every value of every row read as text -------------------------------
+
+// '?' placeholders in the program's statements; libpq numbers them.
+std::string pgText(const QString &sql)
+{
+    QString out;
+    int n = 0;
+    for (QChar c : sql)
+        out += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
+    return out.toStdString();
+}
+
+long long plainRun(History &h, const QString &sql, const QStringList &params)
+{
+    long long values = 0;
+    if (h.lite) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h.lite, text.constData(), int(text.size()), &st, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(h.lite));
+        std::vector<QByteArray> bound;
+        for (int i = 0; i < params.size(); ++i) {
+            bound.push_back(params[i].toUtf8());
+            sqlite3_bind_text(st, i + 1, bound.back().constData(), int(bound.back().size()),
+                              SQLITE_TRANSIENT);
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(st);
+            for (int i = 0; i < n; ++i)
+                values += sqlite3_column_text(st, i) != nullptr;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(h.lite));
+        return values;
+    }
+    std::vector<QByteArray> bound;
+    std::vector<const char *> ptrs;
+    for (const QString &p : params)
+        bound.push_back(p.toUtf8());
+    for (const QByteArray &b : bound)
+        ptrs.push_back(b.constData());
+    PGresult *r = PQexecParams(h.pg, pgText(sql).c_str(), int(ptrs.size()), nullptr, ptrs.data(),
+                               nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const std::string message = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(message);
+    }
+    for (int row = 0; row < PQntuples(r); ++row)
+        for (int col = 0; col < PQnfields(r); ++col)
+            values += PQgetvalue(r, row, col)[0] != '\0';
+    PQclear(r);
+    return values;
+}
+
+// --- the program: the statement through Db, every value read as the windows read it ---------
+
+long long programRun(Db &db, const QString &sql, const QStringList &params)
+{
+    Params bound;
+    for (const QString &p : params)
+        bound << p;
+    Query q = db.query(sql, bound);
+    long long values = 0;
+    const int n = q.fieldCount();
+    while (q.next())
+        for (int i = 0; i < n; ++i)
+            values += !q.text(i).isEmpty();
+    return values;
+}
+
+// --- one case: program and plain alternately -----------------------------------------------
+
+struct Side {
+    std::function<void()> run;
+    std::function<void()> before, after; // untimed
+};
+
+Side timedOnly(std::function<void()> run)
+{
+    Side side;
+    side.run = std::move(run);
+    return side;
+}
+
+void runAlternately(benchmark::State &state, History &h, const Side &program, const Side &plain)
+{
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](const Side &side) {
+        if (side.before)
+            side.before();
+        const auto t0 = Clock::now();
+        side.run();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (side.after)
+            side.after();
+        return s;
+    };
+    double programTotal = 0, plainTotal = 0;
+    try {
+        for (auto _ : state) {
+            const double t = timed(program);
+            plainTotal += timed(plain);
+            programTotal += t;
+            state.SetIterationTime(t);
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const double n = double(state.iterations());
+    state.counters["program_ms"] = programTotal / n * 1e3;
+    state.counters["plain_ms"] = plainTotal / n * 1e3;
+    state.counters["ratio"] = plainTotal > 0 ? programTotal / plainTotal : 0;
+}
+
+std::string label(int which, const QString &more)
+{
+    return std::string(which == SQLite ? "SQLite" : "PostgreSQL") + ", " + more.toStdString();
+}
+
+QString voidText()
+{
+    return QString::fromUtf8(kStatusVoid);
+}
+
+// --- cases -----------------------------------------------------------------------------------
+
+void BM_ReceivableBalanceMode1(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    SysParas.jineround = QStringLiteral("#0.00");
+    QString result;
+    Side program =
+        timedOnly([&] { result = GetReceivableBalance(*h.db, h.customer, 1, "2013-05-07"); });
+    Side plain = timedOnly([&] {
+        for (const char *table : {"cqsalebill", "cqsaleshoukuan"})
+            plainRun(h,
+                     QStringLiteral("select sum(FAmount) as amount from %1 where FBillStatus<>? "
+                                    "and fcs=?")
+                         .arg(QLatin1String(table)),
+                     {voidText(), h.customer});
+    });
+    runAlternately(state, h, program, plain);
+    state.SetLabel(label(which, h.customer + " " + result));
+}
+
+// Each side works in a transaction of its own connection that is rolled back afterwards; the
+// order lines are spoilt first, so that the recomputation has something to write.
+void orderCase(benchmark::State &state, bool wholeTable)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    QStringList ids;
+    for (qint64 id : QuotedOrderIds(*h.db, h.note))
+        ids << QString::number(id);
+    const QString spoil = QStringLiteral("update cqorderbill set FOutQty=0, FNoOutQty=0 where ") +
+                          (wholeTable ? QStringLiteral("FInterID % 10 = 0")
+                                      : QStringLiteral("FInterID in (%1)").arg(ids.join(',')));
+    std::optional<Db::Transaction> tx;
+    Side program;
+    program.before = [&] {
+        tx.emplace(*h.db);
+        h.db->exec(spoil);
+    };
+    program.after = [&] { tx.reset(); };
+    program.run = [&] {
+        if (wholeTable)
+            UpdateOrderOutQty(*h.db);
+        else
+            UpdateOrderOutQty(*h.db, QuotedOrderIds(*h.db, h.note));
+    };
+    Side plain;
+    plain.before = [&] {
+        plainRun(h, QStringLiteral("BEGIN"), {});
+        plainRun(h, spoil, {});
+    };
+    plain.after = [&] { plainRun(h, QStringLiteral("ROLLBACK"), {}); };
+    plain.run = [&] {
+        if (wholeTable) {
+            for (const QString &sql : UpdateOrderOutQtySql(false))
+                plainRun(h, sql, {});
+            return;
+        }
+        // The plain side finds the orders the same way.
+        plainRun(h,
+                 QStringLiteral("select distinct FQuoteInterID from cqsalebill where FInterID=? "
+                                "and FQuoteInterID>0 and FQuoteEntryID>0"),
+                 {QString::number(h.note)});
+        for (const QString &id : ids)
+            for (const QString &sql : UpdateOrderOutQtySql(true))
+                plainRun(h, sql, {id});
+    };
+    runAlternately(state, h, program, plain);
+    state.SetLabel(label(
+        which, wholeTable ? QStringLiteral("whole table")
+                          : QStringLiteral("note %1, orders %2").arg(h.note).arg(ids.join(','))));
+}
+
+void BM_UpdateOrderOutQty(benchmark::State &state)
+{
+    orderCase(state, false);
+}
+
+void BM_UpdateOrderOutQtyWholeTable(benchmark::State &state)
+{
+    orderCase(state, true);
+}
+
+// --- the year queries --------------------------------------------------------------------------
+
+struct Statement {
+    QString sql;
+    QStringList params;
+};
+
+void yearCase(benchmark::State &state, const std::function<std::vector<Statement>(History &)> &make)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    const std::vector<Statement> statements = make(h);
+    long long values = 0;
+    Side program = timedOnly([&] {
+        values = 0;
+        for (const Statement &s : statements)
+            values += programRun(*h.db, s.sql, s.params);
+    });
+    Side plain = timedOnly([&] {
+        for (const Statement &s : statements)
+            plainRun(h, s.sql, s.params);
+    });
+    runAlternately(state, h, program, plain);
+    state.SetLabel(
+        label(which, QStringLiteral("%1 to %2, %3 values").arg(h.from, h.to).arg(values)));
+}
+
+void BM_YearSalesByCustomer(benchmark::State &state)
+{
+    yearCase(state, [](History &h) -> std::vector<Statement> {
+        return {{"select fcs, sum(fqty) as fqty, sum(famount) as famount from cqsalebill "
+                 "where FBillStatus<>? and ftype=1 and fdate>=? and fdate<? "
+                 "group by fcs order by fcs",
+                 {voidText(), h.from, h.to}}};
+    });
+}
+
+void BM_YearSalesByProductMonth(benchmark::State &state)
+{
+    yearCase(state, [](History &h) -> std::vector<Statement> {
+        const QString month = h.db->sqlMonth(QStringLiteral("fdate"));
+        return {{"select fxinghao, fguige, " + month +
+                     " as fmonth, sum(fqty) as fqty, sum(famount) as famount from cqsalebill "
+                     "where FBillStatus<>? and fdate>=? and fdate<? group by fxinghao, fguige, " +
+                     month + " order by fxinghao, fguige, fmonth",
+                 {voidText(), h.from, h.to}}};
+    });
+}
+
+// Per customer: sales before the year and in it; receipts before the year and in it, and the
+// opening receivables (stored negated), whatever their date.
+void BM_YearReceivablesByCustomer(benchmark::State &state)
+{
+    yearCase(state, [](History &h) -> std::vector<Statement> {
+        return {{"select fcs, sum(case when fdate<? then famount else 0 end) as fbefore, "
+                 "sum(case when fdate>=? then famount else 0 end) as fsales from cqsalebill "
+                 "where FBillStatus<>? and fdate<? group by fcs order by fcs",
+                 {h.from, h.from, voidText(), h.to}},
+                {"select fcs, sum(case when ftype=1 and fdate<? then famount else 0 end) as "
+                 "fbefore, sum(case when ftype=1 and fdate>=? then famount else 0 end) as "
+                 "freceived, sum(case when ftype=2 then -famount else 0 end) as fopening "
+                 "from cqsaleshoukuan where FBillStatus<>? and fdate<? group by fcs order by fcs",
+                 {h.from, h.from, voidText(), h.to}}};
+    });
+}
+
+// Per product: stock before the year, and receipts and issues (by stock bill type) in it; the
+// closing stock is their sum.
+void BM_YearStockByProduct(benchmark::State &state)
+{
+    yearCase(state, [](History &h) -> std::vector<Statement> {
+        return {{"select fxinghao, fguige, sum(fqty) as fqty, sum(famount) as famount "
+                 "from cqstockbill where FBillStatus<>? and fdate<? "
+                 "group by fxinghao, fguige order by fxinghao, fguige",
+                 {voidText(), h.from}},
+                {"select fxinghao, fguige, ftype, sum(fqty) as fqty, sum(famount) as famount "
+                 "from cqstockbill where FBillStatus<>? and fdate>=? and fdate<? "
+                 "group by fxinghao, fguige, ftype order by fxinghao, fguige, ftype",
+                 {voidText(), h.from, h.to}}};
+    });
+}
+
+void engines(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("engine")
+        ->Arg(SQLite)
+        ->Arg(PostgreSQL)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ReceivableBalanceMode1)->Apply(engines)->Iterations(30);
+BENCHMARK(BM_UpdateOrderOutQty)->Apply(engines)->Iterations(30);
+BENCHMARK(BM_UpdateOrderOutQtyWholeTable)->Apply(engines)->Iterations(2);
+BENCHMARK(BM_YearSalesByCustomer)->Apply(engines)->Iterations(5);
+BENCHMARK(BM_YearSalesByProductMonth)->Apply(engines)->Iterations(5);
+BENCHMARK(BM_YearReceivablesByCustomer)->Apply(engines)->Iterations(5);
+BENCHMARK(BM_YearStockByProduct)->Apply(engines)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}
