@@ -1,7 +1,9 @@
 // vorda_gen: fills an empty database with a synthetic history of a small trading business, in
 // the shapes the program itself writes (header repeated on every line, stored signs, statuses,
-// links between orders, deliveries, stock bills and receipts). Used to measure the lists and
-// reports on realistic volumes.
+// links between orders, deliveries, stock bills and receipts). Stock is kept as a shop keeps
+// it: an opening count, and each morning whatever runs below about ten days of sales is bought
+// again, so goods in cover goods out; about one product in a hundred stops being supplied in the
+// last two months and runs short. Used to measure the lists and reports on realistic volumes.
 //
 //   vorda_gen [--years N] [--seed S] [--end yyyy-MM-dd] [--replace] <sqlite-file | pg-description>
 
