@@ -19,9 +19,10 @@
 #include "base/OutQty.h"
 #include "base/SysParas.h"
 
+#include "GenHistory.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -55,15 +56,7 @@ struct History {
 QString generateSqliteHistory()
 {
     static QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/history.db");
-    std::fprintf(stderr, "generating a three-year history with vorda_gen ...\n");
-    QProcess gen;
-    gen.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    gen.start(QStringLiteral(VORDA_GEN_EXECUTABLE),
-              {QStringLiteral("--years"), QStringLiteral("3"), file});
-    if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
-        qFatal("vorda_gen failed");
-    return file;
+    return GenerateHistory(dir.path() + QStringLiteral("/history.db"));
 }
 
 History *openHistory(int which)

@@ -19,6 +19,8 @@
 #include "base/SysParas.h"
 #include "ui/Msg.h"
 
+#include "GenHistory.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -70,18 +72,6 @@ QString createNewDatabase(const QString &file)
     return file;
 }
 
-QString createHistory(const QString &file)
-{
-    std::fprintf(stderr, "generating a three-year history with vorda_gen ...\n");
-    QProcess gen;
-    gen.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    gen.start(QStringLiteral(VORDA_GEN_EXECUTABLE),
-              {QStringLiteral("--years"), QStringLiteral("3"), file});
-    if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
-        qFatal("vorda_gen failed");
-    return file;
-}
-
 // The database file a program folder of the kind starts from; empty for a first start.
 QString databaseFile(int kind)
 {
@@ -92,7 +82,8 @@ QString databaseFile(int kind)
     static const QString newDb = createNewDatabase(scratch().path() + QStringLiteral("/new.db"));
     if (kind == NewDatabase)
         return newDb;
-    static const QString history = createHistory(scratch().path() + QStringLiteral("/history.db"));
+    static const QString history =
+        GenerateHistory(scratch().path() + QStringLiteral("/history.db"));
     return history;
 }
 
