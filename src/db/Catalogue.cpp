@@ -224,21 +224,6 @@ TableDef lineTable(const QString &name, const std::vector<ColumnDef> &columns)
     return t.done();
 }
 
-std::vector<ColumnDef> stockColumns();
-
-TableDef stockBill()
-{
-    Table t(QStringLiteral("cqstockbill"));
-    t << stockColumns();
-    t.unique({"FInterID", "FEntryID"})
-        // Stock on hand per product at any date, and receipts or issues per product over any
-        // period, from the index alone.
-        .named("ix_cqstockbill_product_type_date",
-               {"fxinghao", "fguige", "ftype", "fdate", "FBillStatus", "fqty", "famount"})
-        .filterIndexes();
-    return t.done();
-}
-
 std::vector<ColumnDef> stockColumns()
 {
     Table t(QString{});
@@ -253,6 +238,19 @@ std::vector<ColumnDef> stockColumns()
       << range(F("FTDQty%1").up(), 1, 4) << I("FSaleInterID").def("0") << I("FSaleEntryID").def("0")
       << I("fautoid");
     return t.done().columns;
+}
+
+TableDef stockBill()
+{
+    Table t(QStringLiteral("cqstockbill"));
+    t << stockColumns();
+    t.unique({"FInterID", "FEntryID"})
+        // Stock on hand per product at any date, and receipts or issues per product over any
+        // period, from the index alone.
+        .named("ix_cqstockbill_product_type_date",
+               {"fxinghao", "fguige", "ftype", "fdate", "FBillStatus", "fqty", "famount"})
+        .filterIndexes();
+    return t.done();
 }
 
 TableDef shoukuan()
