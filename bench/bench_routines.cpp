@@ -6,7 +6,8 @@
 //   - the year queries: sales per customer, sales per product and month, receivables per
 //     customer (before the year, in it), stock per product (before the year, movements in it).
 // Program and plain runs alternate, so a busy machine slows both alike. The time of a case is
-// the program's; the counters give both means (ms) and their ratio.
+// the program's; the counters give both means (ms, wall clock and this thread's CPU time) and
+// the ratio of the wall-clock means.
 //
 // Run: bench_routines [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
 // by vorda_gen (else one is made first, which takes a minute); VORDA_BENCH_PG a PostgreSQL
@@ -31,6 +32,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -204,32 +206,48 @@ void runAlternately(benchmark::State &state, History &h, const Side &program, co
         return;
     }
     using Clock = std::chrono::steady_clock;
-    auto timed = [](const Side &side) {
+    // CPU time of this thread as well: SQLite works in it, so on a busy machine its CPU time
+    // shows the work where the wall-clock time also shows the wait for a processor.
+    auto cpuNow = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    };
+    struct Took {
+        double wall, cpu;
+    };
+    auto timed = [&](const Side &side) {
         if (side.before)
             side.before();
+        const double c0 = cpuNow();
         const auto t0 = Clock::now();
         side.run();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        const Took took{std::chrono::duration<double>(Clock::now() - t0).count(), cpuNow() - c0};
         if (side.after)
             side.after();
-        return s;
+        return took;
     };
-    double programTotal = 0, plainTotal = 0;
+    Took programTotal{0, 0}, plainTotal{0, 0};
     try {
         for (auto _ : state) {
-            const double t = timed(program);
-            plainTotal += timed(plain);
-            programTotal += t;
-            state.SetIterationTime(t);
+            const Took t = timed(program);
+            const Took p = timed(plain);
+            programTotal.wall += t.wall;
+            programTotal.cpu += t.cpu;
+            plainTotal.wall += p.wall;
+            plainTotal.cpu += p.cpu;
+            state.SetIterationTime(t.wall);
         }
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
         return;
     }
     const double n = double(state.iterations());
-    state.counters["program_ms"] = programTotal / n * 1e3;
-    state.counters["plain_ms"] = plainTotal / n * 1e3;
-    state.counters["ratio"] = plainTotal > 0 ? programTotal / plainTotal : 0;
+    state.counters["program_ms"] = programTotal.wall / n * 1e3;
+    state.counters["plain_ms"] = plainTotal.wall / n * 1e3;
+    state.counters["program_cpu_ms"] = programTotal.cpu / n * 1e3;
+    state.counters["plain_cpu_ms"] = plainTotal.cpu / n * 1e3;
+    state.counters["ratio"] = plainTotal.wall > 0 ? programTotal.wall / plainTotal.wall : 0;
 }
 
 std::string label(int which, const QString &more)
