@@ -187,6 +187,8 @@ TableDef salebill()
                {"upper(fxinghao)", "coalesce(upper(fguige),'')", "finterid", "fentryid"})
         .index({"fcontractno"})
         .index({"finvoiceno"})
+        // The delivered quantities of order lines are summed from this index alone.
+        .named("ix_cqsalebill_quote", {"FQuoteInterID", "FQuoteEntryID", "FQty"})
         .filterIndexes();
     return t.done();
 }
@@ -249,6 +251,8 @@ TableDef stockBill()
         // period, from the index alone.
         .named("ix_cqstockbill_product_type_date",
                {"fxinghao", "fguige", "ftype", "fdate", "FBillStatus", "fqty", "famount"})
+        // The shipped quantities of delivery lines are summed from this index alone.
+        .named("ix_cqstockbill_sale_link", {"FSaleInterID", "FSaleEntryID", "ftype", "FQty"})
         .filterIndexes();
     return t.done();
 }
