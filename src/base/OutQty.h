@@ -9,8 +9,9 @@
 // A line that nothing quotes any more gets 0. Return lines (cqsalebill.ftype 2) keep the
 // FOutQty their own goods-in bill set, unless a goods-out line names them.
 //
-// The whole-table forms cost time in proportion to the history (about half a second on three
-// years of a busy shop); a save or a delete recomputes only the documents it touched:
+// The whole-table forms cost time in proportion to the history (around a second on three years
+// of a busy shop, several on PostgreSQL): a repair, not a step of every save. A save or a delete
+// recomputes only the documents it touched, in well under a millisecond on SQLite:
 //
 //     const auto orders = QuotedOrderIds(db, saleId);  // before the lines change or go
 //     ... delete / write the delivery note's lines ...
