@@ -759,7 +759,7 @@ TEST_F(OldestDbTest, UniqueIndexOverDuplicatesIsLeftOutLoggedAndTheStartGoesOn)
     const QSet<QString> indexes = indexNames(*db);
     EXPECT_FALSE(indexes.contains("ux_cqsalebill_finterid_fentryid"));
     EXPECT_TRUE(indexes.contains("ux_cqorderbill_finterid_fentryid"));
-    EXPECT_TRUE(indexes.contains("ix_cqsalebill_fdate"));
+    EXPECT_TRUE(indexes.contains("ix_cqsalebill_date_cover"));
     const QStringList log = admin.log("%ux_cqsalebill_finterid_fentryid%");
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("系统设置|其它|")));
