@@ -2,8 +2,15 @@
 // offered (button and menu item) as soon as its window is registered here.
 #include "app/frmfunctionwindows.h"
 
+#include "db/frmmodpwd.h"
+#include "db/frmuser.h"
+
 namespace vorda {
 
-void RegisterProgramWindows() {}
+void RegisterProgramWindows()
+{
+    RegisterModalWindow<TfrmUser>("TfrmUser");
+    RegisterModalWindow<TfrmModPWD>("TfrmModPWD");
+}
 
 } // namespace vorda

@@ -78,8 +78,13 @@ void InvalidatePermissions()
 
 void WriteOperationLog(const QString &module, const QString &action, const QString &memo)
 {
+    WriteOperationLog(connection(), module, action, memo);
+}
+
+void WriteOperationLog(Db &db, const QString &module, const QString &action, const QString &memo)
+{
     const QString user = SysParas.UserName.isNull() ? QStringLiteral("") : SysParas.UserName;
-    connection().exec(QStringLiteral("insert into piOperation(FUserName,FModule,FFunction,FMemo) "
+    db.exec(QStringLiteral("insert into piOperation(FUserName,FModule,FFunction,FMemo) "
                                      "values(?,?,?,?)"),
                       {user, logText(module), logText(action), logText(memo)});
 }

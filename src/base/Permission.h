@@ -7,6 +7,8 @@
 // code (10 open/view/search, 11 add and edit, 12 delete, 13 print/preview/export, 14 re-open,
 // 15 void, 16 sign back, 17-19 module-specific). Identifier 0 marks what only administrators do.
 
+#include "base/Db.h"
+
 #include <QString>
 
 namespace vorda {
@@ -27,5 +29,8 @@ void InvalidatePermissions();
 // Appends one piOperation entry for the current user: UserName as it stands, module, action and
 // memo trimmed. The database stamps the key and the time. Database errors propagate.
 void WriteOperationLog(const QString &module, const QString &action, const QString &memo);
+// The same entry on a given connection: lets an action write its entry inside its own
+// transaction, so the entry and the change are kept or lost together.
+void WriteOperationLog(Db &db, const QString &module, const QString &action, const QString &memo);
 
 } // namespace vorda
