@@ -85,8 +85,8 @@ void WriteOperationLog(Db &db, const QString &module, const QString &action, con
 {
     const QString user = SysParas.UserName.isNull() ? QStringLiteral("") : SysParas.UserName;
     db.exec(QStringLiteral("insert into piOperation(FUserName,FModule,FFunction,FMemo) "
-                                     "values(?,?,?,?)"),
-                      {user, logText(module), logText(action), logText(memo)});
+                           "values(?,?,?,?)"),
+            {user, logText(module), logText(action), logText(memo)});
 }
 
 } // namespace vorda

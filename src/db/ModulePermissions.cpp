@@ -14,8 +14,8 @@ namespace {
 QSet<qint64> grantedIds(Db &db, qint64 userId)
 {
     QSet<qint64> ids;
-    Query q = db.query(QStringLiteral("select FPermissionID from cq_UserPermission where FUserID=?"),
-                       {userId});
+    Query q = db.query(
+        QStringLiteral("select FPermissionID from cq_UserPermission where FUserID=?"), {userId});
     while (q.next())
         ids.insert(q.value(0).toLongLong());
     return ids;
@@ -121,10 +121,11 @@ int GenerateModulePermissions(Db &db, int moduleId, const QString &moduleName,
         const QString name = b.name.trimmed();
         if (b.code >= 14 && name.isEmpty())
             continue;
-        db.exec(QStringLiteral("insert into cq_ModulePermission(FPerssionID,FModuleID,FName,FIndex) "
-                               "values (?,?,?,?)"),
-                {qint64(moduleId) * 100 + b.code, moduleId, moduleName + QLatin1Char('-') + name,
-                 b.code - 9});
+        db.exec(
+            QStringLiteral("insert into cq_ModulePermission(FPerssionID,FModuleID,FName,FIndex) "
+                           "values (?,?,?,?)"),
+            {qint64(moduleId) * 100 + b.code, moduleId, moduleName + QLatin1Char('-') + name,
+             b.code - 9});
         ++written;
     }
     WriteOperationLog(db, QString::fromUtf8(kModuleLogModule), QStringLiteral("生成权限子项"),

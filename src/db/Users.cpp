@@ -101,8 +101,8 @@ std::vector<UserRow> LoadUserList(Db &db)
 
 std::optional<UserRow> LoadUser(Db &db, qint64 userId)
 {
-    Query q = db.query(QString::fromUtf8(kUserColumns) + QStringLiteral("where FUserID=?"),
-                       {userId});
+    Query q =
+        db.query(QString::fromUtf8(kUserColumns) + QStringLiteral("where FUserID=?"), {userId});
     if (!q.next())
         return std::nullopt;
     return userFrom(q);
@@ -134,8 +134,7 @@ QString SaveUserRefusal(Db &db, qint64 userId, const UserFields &fields, const A
     return QString();
 }
 
-qint64 AddUser(Db &db, const UserFields &fields, const QString &password,
-               const ActingUser &acting)
+qint64 AddUser(Db &db, const UserFields &fields, const QString &password, const ActingUser &acting)
 {
     const QString hash = HashPassword(password.trimmed());
     Db::Transaction t(db);
@@ -270,9 +269,10 @@ PasswordChange ChangeOwnPassword(Db &db, const ActingUser &acting, const QString
     if (!numeric)
         return PasswordChange::UserGone;
     const QString name = acting.UserName.trimmed();
-    const QVariant stored = db.scalar(QStringLiteral("select FPassword from cq_user "
-                                                     "where FUserID=? and upper(FUserName)=upper(?)"),
-                                      {userId, name});
+    const QVariant stored =
+        db.scalar(QStringLiteral("select FPassword from cq_user "
+                                 "where FUserID=? and upper(FUserName)=upper(?)"),
+                  {userId, name});
     if (!stored.isValid())
         return PasswordChange::UserGone;
     const QString storedForm = valueText(stored);

@@ -88,8 +88,7 @@ struct UserFields {
 // use, or the change would leave no enabled administrator, or would disable the acting user.
 QString SaveUserRefusal(Db &db, qint64 userId, const UserFields &fields, const ActingUser &acting);
 // Inserts a new user with the hash of the trimmed password; returns its FUserID.
-qint64 AddUser(Db &db, const UserFields &fields, const QString &password,
-               const ActingUser &acting);
+qint64 AddUser(Db &db, const UserFields &fields, const QString &password, const ActingUser &acting);
 // Changes code, name, type, validity and description of an existing user; the password stays.
 void UpdateUser(Db &db, qint64 userId, const UserFields &fields, const ActingUser &acting);
 

@@ -59,7 +59,8 @@ TfrmModule::TfrmModule(QWidget *parent) : TUserDialog(parent, "frmModule", false
     pqxgn->setObjectName(QStringLiteral("pqxgn"));
     const char *boxCaptions[kCodeCount] = {"查看",    "编辑",    "删除",    "打印",   "特殊项1",
                                            "特殊项2", "特殊项3", "特殊项4", "特殊项4"};
-    const char *actionNames[kCodeCount] = {"查看", "编辑", "删除", "打印(导出)", "", "", "", "", ""};
+    const char *actionNames[kCodeCount] = {"查看", "编辑", "删除", "打印(导出)", "", "",
+                                           "",     "",     ""};
     auto *generator = new QGridLayout(pqxgn);
     generator->setContentsMargins(6, 4, 6, 4);
     for (int i = 0; i < kCodeCount; ++i) {

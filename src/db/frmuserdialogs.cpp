@@ -53,8 +53,7 @@ TUserDialog::TUserDialog(QWidget *parent, const char *objectName, bool enterMove
 
 void TUserDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (enterMovesFocus_ &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (enterMovesFocus_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
             button->click();
         else

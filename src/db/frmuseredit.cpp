@@ -74,8 +74,8 @@ TfrmUserEdit::TfrmUserEdit(QWidget *parent) : TUserDialog(parent, "frmUserEdit",
     layout->addSpacing(8);
     layout->addLayout(buttons);
     setFixedSize(380, 300);
-    QWidget *order[] = {edusercode, edusername, cbtype, cbvalid, edpw1, edpw2, eddescription,
-                        btnYES, btnNO};
+    QWidget *order[] = {edusercode, edusername,    cbtype, cbvalid, edpw1,
+                        edpw2,      eddescription, btnYES, btnNO};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 

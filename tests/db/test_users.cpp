@@ -9,16 +9,16 @@
 #include "base/Password.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
-#include "db/Users.h"
 #include "db/ModulePermissions.h"
+#include "db/Users.h"
 #include "db/frmmodpwd.h"
 #include "db/frmmodule.h"
 #include "db/frmpermissioncopy.h"
 #include "db/frmuser.h"
 #include "db/frmuseredit.h"
+#include "ui/ClassTree.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
-#include "ui/ClassTree.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
@@ -77,8 +77,8 @@ protected:
     {
         db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin,"
                                 "FDescription) values (?,?,?,?,?,?)"),
-                 {QStringLiteral("C-") + name, name, hashOf(password), valid ? 1 : 0,
-                  admin ? 1 : 0, QString()});
+                 {QStringLiteral("C-") + name, name, hashOf(password), valid ? 1 : 0, admin ? 1 : 0,
+                  QString()});
         return id(name);
     }
     // Hashing takes its time on purpose: the empty password is hashed once.
@@ -170,8 +170,9 @@ TEST_F(UserWindowsTest, ListShowsEveryUserWithItsStateAndType)
     auto w = openList();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("用户权限管理"));
     EXPECT_EQ(w->property(kHelpKeywordProperty).toString(), QStringLiteral("VORDA"));
-    const QStringList captions = {QString(),   QStringLiteral("FUserID"), "用户编码", "用户名称",
-                                  "是否生效", "用户类型",                 "说明"};
+    const QStringList captions = {
+        QString(), QStringLiteral("FUserID"), "用户编码", "用户名称", "是否生效", "用户类型",
+        "说明"};
     for (int c = 1; c < TfrmUser::colCount; ++c)
         EXPECT_EQ(w->advgrid->cells(c, 0), captions[c]) << c;
     EXPECT_EQ(w->advgrid->colWidth(TfrmUser::colId), 0);
@@ -191,10 +192,10 @@ TEST_F(UserWindowsTest, ListShowsEveryUserWithItsStateAndType)
         QAction *action;
         const char *text;
     };
-    for (const Item &i : {Item{w->N4, "清除当前用户密码（设置为空密码）"},
-                          Item{w->N6, "设置当前用户为生效"}, Item{w->N7, "设置当前用户为失效"},
-                          Item{w->N9, "关闭"}, Item{w->nfenpeiper, "分配权限"},
-                          Item{w->ncopyper, "权限复制"}, Item{w->nmodiusername, "更改用户名称"}})
+    for (const Item &i :
+         {Item{w->N4, "清除当前用户密码（设置为空密码）"}, Item{w->N6, "设置当前用户为生效"},
+          Item{w->N7, "设置当前用户为失效"}, Item{w->N9, "关闭"}, Item{w->nfenpeiper, "分配权限"},
+          Item{w->ncopyper, "权限复制"}, Item{w->nmodiusername, "更改用户名称"}})
         EXPECT_EQ(i.action->text(), QString::fromUtf8(i.text));
     for (const char *b : {"snnew", "sbdelete", "sbexcel", "sbexit"})
         EXPECT_TRUE(w->findChild<QPushButton *>(QLatin1String(b))) << b;
@@ -294,9 +295,9 @@ TEST_F(UserWindowsTest, EnablingAndDisablingKeepAnAdministratorAndTheOwnAccount)
         if (*c.refusal) {
             EXPECT_EQ(msg_.lastText(), QString::fromUtf8(c.refusal));
         } else {
-            EXPECT_EQ(msg_.lastText(), QStringLiteral("确实要使用户【") +
-                                           QString::fromUtf8(c.target) +
-                                           QString::fromUtf8(c.enable ? "】生效吗？" : "】失效吗？"));
+            EXPECT_EQ(msg_.lastText(),
+                      QStringLiteral("确实要使用户【") + QString::fromUtf8(c.target) +
+                          QString::fromUtf8(c.enable ? "】生效吗？" : "】失效吗？"));
         }
         EXPECT_EQ(field(QString::fromUtf8(c.target), "FValid"), QString::fromUtf8(c.validAfter));
         EXPECT_EQ(w->advgrid->isChecked(TfrmUser::colValid, rowOf(*w, QString::fromUtf8(c.target))),
@@ -344,9 +345,9 @@ TEST_F(UserWindowsTest, NamesAreUniqueInAnyCaseAndAnEditKeepsItsOwn)
         {"", "ZHANG", "【用户名称】已经使用，请重新输入！"},
         {"", "  ", "必须输入用户名称！"},
         {"Wang", "Zhang", "【用户名称】已经使用，请重新输入！"},
-        {"zhang", "zhang", ""},  // the same name, kept
-        {"zhang", "Zhang", ""},  // its own name in another case
-        {"", " 李四 ", ""},      // stored trimmed
+        {"zhang", "zhang", ""}, // the same name, kept
+        {"zhang", "Zhang", ""}, // its own name in another case
+        {"", " 李四 ", ""},     // stored trimmed
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.editing) + " -> " + c.name);
@@ -500,11 +501,13 @@ TEST_F(UserWindowsTest, PasswordsWorkAtTheRealLoginWindow)
     ASSERT_TRUE(login(QStringLiteral("lisi2"), QString()));
 
     // Neither a password nor any stored form of one is in the log or a message.
-    const QStringList secrets = {QStringLiteral("n3w-Secret"), QStringLiteral("abc"), stored,
-                                 before, cleared, PasswordDigest(QString())};
+    const QStringList secrets = {
+        QStringLiteral("n3w-Secret"), QStringLiteral("abc"), stored, before, cleared,
+        PasswordDigest(QString())};
     const QStringList log = logEntries();
     EXPECT_TRUE(log.contains(QStringLiteral("lisi|更改密码|更改密码|")));
-    EXPECT_TRUE(log.contains(QStringLiteral("系统管理员|用户权限管理|新增用户|用户【lisi】普通用户,生效")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("系统管理员|用户权限管理|新增用户|用户【lisi】普通用户,生效")));
     EXPECT_TRUE(log.contains(QStringLiteral("系统管理员|用户权限管理|清除用户密码|用户【lisi2】")));
     for (const QString &secret : secrets) {
         for (const QString &entry : log)
@@ -595,13 +598,35 @@ TEST_F(UserWindowsTest, ActionsOnTheCaptionRowOrAnEmptyRowDoNothing)
 
     // A double-click on a user's row opens its rights; an administrator needs none.
     select(*w, QStringLiteral("Clerk"));
-    const QModelIndex cell = w->advgrid->model()->index(rowOf(*w, QStringLiteral("Clerk")) - 1,
-                                                        TfrmUser::colName - 1);
+    const QModelIndex cell =
+        w->advgrid->model()->index(rowOf(*w, QStringLiteral("Clerk")) - 1, TfrmUser::colName - 1);
     emit w->advgrid->doubleClicked(cell);
     EXPECT_EQ(dialogs.names(), QStringList{"frmModule"});
     select(*w, kAdmin);
     w->nfenpeiper->trigger();
     EXPECT_EQ(msg_.texts(), QStringList{"系统管理员无须分配权限。"});
+}
+
+TEST_F(UserWindowsTest, EnterMovesOnInTheEntryDialogs)
+{
+    TfrmUserEdit e;
+    e.show();
+    e.edusercode->setFocus();
+    QTest::keyClick(e.edusercode, Qt::Key_Return);
+    EXPECT_EQ(e.focusWidget(), e.edusername);
+    QTest::keyClick(e.edusername, Qt::Key_Enter);
+    EXPECT_EQ(e.focusWidget(), e.cbtype);
+    EXPECT_TRUE(e.isVisible());
+
+    TfrmModPWD p;
+    p.show();
+    p.foldpw->setFocus();
+    QTest::keyClick(p.foldpw, Qt::Key_Return);
+    EXPECT_EQ(p.focusWidget(), p.edpw1);
+    // On a button, Enter presses it.
+    p.btnNO->setFocus();
+    QTest::keyClick(p.btnNO, Qt::Key_Return);
+    EXPECT_FALSE(p.isVisible());
 }
 
 TEST_F(UserWindowsTest, ExportWritesTheListAndEnablesTheWindowAgain)
@@ -688,8 +713,9 @@ TEST_F(ModuleWindowTest, SelectingAModuleListsItsRightsTickedAsHeld)
     auto w = openModules();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("权限设置 - 【Clerk】"));
     EXPECT_FALSE(w->pqxgn->isVisible());
-    EXPECT_EQ(w->tvproduct->topLevelItemCount(),
-              db->scalar(QStringLiteral("select count(*) from cq_Module where FParentID=0")).toInt());
+    EXPECT_EQ(
+        w->tvproduct->topLevelItemCount(),
+        db->scalar(QStringLiteral("select count(*) from cq_Module where FParentID=0")).toInt());
     EXPECT_TRUE(w->tvproduct->topLevelItem(1)->isExpanded());
     const QStringList captions = {"权限ID", "是/否", "权限名称"};
     for (int c = 1; c < TfrmModule::colCount; ++c)
@@ -817,8 +843,9 @@ TEST_F(ModuleWindowTest, GeneratorRebuildsTheDefinitionsOfOneModuleForAdministra
     };
     auto defs = [&] {
         std::vector<Def> out;
-        Query q = db->query(QStringLiteral("select FPerssionID,FName,FIndex from cq_ModulePermission "
-                                           "where FModuleID=1102 order by FIndex"));
+        Query q =
+            db->query(QStringLiteral("select FPerssionID,FName,FIndex from cq_ModulePermission "
+                                     "where FModuleID=1102 order by FIndex"));
         while (q.next())
             out.push_back({q.value(0).toLongLong(), q.text(1), q.value(2).toInt()});
         return out;
