@@ -15,30 +15,16 @@ namespace vorda {
 TfrmModPWD::TfrmModPWD(QWidget *parent) : TUserDialog(parent, "frmModPWD", true)
 {
     setWindowTitle(QStringLiteral("更改密码"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedBorder(340, 250);
 
-    auto edit = [this](const char *name, bool password) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        if (password)
-            e->setEchoMode(QLineEdit::Password);
-        return e;
-    };
-    edusername = edit("edusername", false);
+    edusername = makeEdit("edusername");
     edusername->setEnabled(false);
     edusername->setReadOnly(true);
     auto *group = new QGroupBox(QStringLiteral("更改密码"), this);
-    foldpw = edit("foldpw", true);
-    edpw1 = edit("edpw1", true);
-    edpw2 = edit("edpw2", true);
-    btnYES = new QPushButton(QStringLiteral("确定"), this);
-    btnYES->setObjectName(QStringLiteral("btnYES"));
-    btnNO = new QPushButton(QStringLiteral("取消"), this);
-    btnNO->setObjectName(QStringLiteral("btnNO"));
-    for (QPushButton *b : {btnYES, btnNO})
-        b->setAutoDefault(false);
+    foldpw = makeEdit("foldpw", true);
+    edpw1 = makeEdit("edpw1", true);
+    edpw2 = makeEdit("edpw2", true);
+    QHBoxLayout *buttons = makeYesNo(&btnYES, &btnNO);
 
     auto *top = new QFormLayout;
     top->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -49,10 +35,6 @@ TfrmModPWD::TfrmModPWD(QWidget *parent) : TUserDialog(parent, "frmModPWD", true)
     fields->addRow(QStringLiteral("原密码:"), foldpw);
     fields->addRow(QStringLiteral("新密码:"), edpw1);
     fields->addRow(QStringLiteral("确认密码:"), edpw2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnYES);
-    buttons->addWidget(btnNO);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 12);
     layout->addLayout(top);
@@ -60,7 +42,6 @@ TfrmModPWD::TfrmModPWD(QWidget *parent) : TUserDialog(parent, "frmModPWD", true)
     layout->addWidget(group);
     layout->addSpacing(6);
     layout->addLayout(buttons);
-    setFixedSize(340, 250);
 
     connect(btnYES, &QPushButton::clicked, this, &TfrmModPWD::btnYESClick);
     connect(btnNO, &QPushButton::clicked, this, &TfrmModPWD::btnNOClick);

@@ -5,7 +5,6 @@
 #include "db/ModulePermissions.h"
 #include "ui/ClassTree.h"
 #include "ui/DataGrid.h"
-#include "ui/GridExport.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -24,16 +23,10 @@ TfrmModule::TfrmModule(QWidget *parent) : TUserDialog(parent, "frmModule", false
     setWindowTitle(QStringLiteral("权限设置"));
     resize(720, 520);
 
-    auto makeButton = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    sbedit = makeButton("sbedit", "授权");
-    sbexcel = makeButton("sbexcel", "导出");
+    sbedit = makeButton("sbedit", QStringLiteral("授权"));
+    sbexcel = makeButton("sbexcel", QStringLiteral("导出"));
     sbexcel->setToolTip(QStringLiteral("导出EXCEL"));
-    sbexit = makeButton("sbexit", "退出");
+    sbexit = makeButton("sbexit", QStringLiteral("退出"));
 
     tvproduct = new ClassTree(this);
     tvproduct->setObjectName(QStringLiteral("tvproduct"));
@@ -199,14 +192,7 @@ void TfrmModule::sbeditClick()
 
 void TfrmModule::sbexcelClick()
 {
-    sbexcel->setEnabled(false);
-    advgrid->setEnabled(false);
-    RunUserAction(this, [this] {
-        ExportGridToExcel(*advgrid, TSAVEGRID{QString(), QStringLiteral("用户权限-") + l_UserName},
-                          this);
-    });
-    sbexcel->setEnabled(true);
-    advgrid->setEnabled(true);
+    ExportUserGrid(this, sbexcel, advgrid, QStringLiteral("用户权限-") + l_UserName);
 }
 
 void TfrmModule::sbexitClick()

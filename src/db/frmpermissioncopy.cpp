@@ -14,9 +14,7 @@ TfrmPermissionCopy::TfrmPermissionCopy(QWidget *parent)
     : TUserDialog(parent, "frmPermissionCopy", false)
 {
     setWindowTitle(QStringLiteral("权限复制"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedBorder(340, 360);
 
     lHINT = new QLabel(this);
     lHINT->setObjectName(QStringLiteral("lHINT"));
@@ -24,17 +22,7 @@ TfrmPermissionCopy::TfrmPermissionCopy(QWidget *parent)
     auto *choose = new QLabel(QStringLiteral("选择一个用户"), this);
     LB = new QListWidget(this);
     LB->setObjectName(QStringLiteral("LB"));
-    btnYES = new QPushButton(QStringLiteral("确定"), this);
-    btnYES->setObjectName(QStringLiteral("btnYES"));
-    btnNO = new QPushButton(QStringLiteral("取消"), this);
-    btnNO->setObjectName(QStringLiteral("btnNO"));
-    for (QPushButton *b : {btnYES, btnNO})
-        b->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnYES);
-    buttons->addWidget(btnNO);
+    QHBoxLayout *buttons = makeYesNo(&btnYES, &btnNO);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(lHINT);
@@ -42,7 +30,6 @@ TfrmPermissionCopy::TfrmPermissionCopy(QWidget *parent)
     layout->addWidget(choose);
     layout->addWidget(LB, 1);
     layout->addLayout(buttons);
-    setFixedSize(340, 360);
 
     connect(btnYES, &QPushButton::clicked, this, &TfrmPermissionCopy::btnYESClick);
     connect(btnNO, &QPushButton::clicked, this, &TfrmPermissionCopy::btnNOClick);

@@ -5,7 +5,6 @@
 #include "db/frmpermissioncopy.h"
 #include "db/frmuseredit.h"
 #include "ui/DataGrid.h"
-#include "ui/GridExport.h"
 #include "ui/ModalDialogs.h"
 
 #include <QAction>
@@ -35,38 +34,30 @@ TfrmUser::TfrmUser(QWidget *parent) : TUserDialog(parent, "frmUser", false)
     resize(720, 480);
 
     auto *menuBar = new QMenuBar(this);
-    QMenu *actions = menuBar->addMenu(QStringLiteral("操作"));
-    N4 = actions->addAction(QStringLiteral("清除当前用户密码（设置为空密码）"));
-    N4->setObjectName(QStringLiteral("N4"));
-    actions->addSeparator();
-    N6 = actions->addAction(QStringLiteral("设置当前用户为生效"));
-    N6->setObjectName(QStringLiteral("N6"));
-    N7 = actions->addAction(QStringLiteral("设置当前用户为失效"));
-    N7->setObjectName(QStringLiteral("N7"));
-    actions->addSeparator();
-    N9 = actions->addAction(QStringLiteral("关闭"));
-    N9->setObjectName(QStringLiteral("N9"));
-    QMenu *rights = menuBar->addMenu(QStringLiteral("权限管理"));
-    nfenpeiper = rights->addAction(QStringLiteral("分配权限"));
-    nfenpeiper->setObjectName(QStringLiteral("nfenpeiper"));
-    rights->addSeparator();
-    ncopyper = rights->addAction(QStringLiteral("权限复制"));
-    ncopyper->setObjectName(QStringLiteral("ncopyper"));
-    rights->addSeparator();
-    nmodiusername = rights->addAction(QStringLiteral("更改用户名称"));
-    nmodiusername->setObjectName(QStringLiteral("nmodiusername"));
-
-    auto makeButton = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
+    auto item = [](QMenu *menu, const char *name, const char *text) {
+        QAction *a = menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
     };
-    snnew = makeButton("snnew", "新增用户");
-    sbdelete = makeButton("sbdelete", "删除用户");
-    sbexcel = makeButton("sbexcel", "导出");
+    QMenu *actions = menuBar->addMenu(QStringLiteral("操作"));
+    N4 = item(actions, "N4", "清除当前用户密码（设置为空密码）");
+    actions->addSeparator();
+    N6 = item(actions, "N6", "设置当前用户为生效");
+    N7 = item(actions, "N7", "设置当前用户为失效");
+    actions->addSeparator();
+    N9 = item(actions, "N9", "关闭");
+    QMenu *rights = menuBar->addMenu(QStringLiteral("权限管理"));
+    nfenpeiper = item(rights, "nfenpeiper", "分配权限");
+    rights->addSeparator();
+    ncopyper = item(rights, "ncopyper", "权限复制");
+    rights->addSeparator();
+    nmodiusername = item(rights, "nmodiusername", "更改用户名称");
+
+    snnew = makeButton("snnew", QStringLiteral("新增用户"));
+    sbdelete = makeButton("sbdelete", QStringLiteral("删除用户"));
+    sbexcel = makeButton("sbexcel", QStringLiteral("导出"));
     sbexcel->setToolTip(QStringLiteral("导出EXCEL"));
-    sbexit = makeButton("sbexit", "退出");
+    sbexit = makeButton("sbexit", QStringLiteral("退出"));
 
     advgrid = new DataGrid(this);
     advgrid->setObjectName(QStringLiteral("advgrid"));
@@ -193,19 +184,10 @@ void TfrmUser::sbdeleteClick()
     const std::optional<Selected> user = selectedUser();
     if (!user)
         return;
-    RunUserAction(this, [&] {
-        Db &db = frmData->db();
-        const ActingUser acting = CurrentActingUser();
-        const QString refusal = DeleteUserRefusal(db, user->id, acting);
-        if (!refusal.isEmpty()) {
-            Msg::info(refusal, this);
-            return;
-        }
-        if (!Msg::ask(quoted("确实要删除用户【", user->name, "】吗？"), this))
-            return;
-        DeleteUser(db, user->id, acting);
-    });
-    LoadUserList();
+    checkAskAndRun(
+        [&](Db &db, const ActingUser &acting) { return DeleteUserRefusal(db, user->id, acting); },
+        quoted("确实要删除用户【", user->name, "】吗？"),
+        [&](Db &db, const ActingUser &acting) { DeleteUser(db, user->id, acting); });
 }
 
 void TfrmUser::N4Click()
@@ -213,10 +195,8 @@ void TfrmUser::N4Click()
     const std::optional<Selected> user = selectedUser();
     if (!user)
         return;
-    if (!Msg::ask(quoted("确实要清除用户【", user->name, "】的密码吗？"), this))
-        return;
-    RunUserAction(this, [&] { ClearUserPassword(frmData->db(), user->id); });
-    LoadUserList();
+    checkAskAndRun({}, quoted("确实要清除用户【", user->name, "】的密码吗？"),
+                   [&](Db &db, const ActingUser &) { ClearUserPassword(db, user->id); });
 }
 
 void TfrmUser::N6Click()
@@ -234,19 +214,29 @@ void TfrmUser::setValid(bool valid)
     const std::optional<Selected> user = selectedUser();
     if (!user)
         return;
+    checkAskAndRun(
+        [&](Db &db, const ActingUser &acting) {
+            return SetUserValidRefusal(db, user->id, valid, acting);
+        },
+        valid ? quoted("确实要使用户【", user->name, "】生效吗？")
+              : quoted("确实要使用户【", user->name, "】失效吗？"),
+        [&](Db &db, const ActingUser &acting) { SetUserValid(db, user->id, valid, acting); });
+}
+
+void TfrmUser::checkAskAndRun(const std::function<QString(Db &, const ActingUser &)> &refusal,
+                              const QString &question,
+                              const std::function<void(Db &, const ActingUser &)> &action)
+{
     RunUserAction(this, [&] {
         Db &db = frmData->db();
         const ActingUser acting = CurrentActingUser();
-        const QString refusal = SetUserValidRefusal(db, user->id, valid, acting);
-        if (!refusal.isEmpty()) {
-            Msg::info(refusal, this);
+        const QString refused = refusal ? refusal(db, acting) : QString();
+        if (!refused.isEmpty()) {
+            Msg::info(refused, this);
             return;
         }
-        const QString question = valid ? quoted("确实要使用户【", user->name, "】生效吗？")
-                                       : quoted("确实要使用户【", user->name, "】失效吗？");
-        if (!Msg::ask(question, this))
-            return;
-        SetUserValid(db, user->id, valid, acting);
+        if (Msg::ask(question, this))
+            action(db, acting);
     });
     LoadUserList();
 }
@@ -288,13 +278,7 @@ void TfrmUser::ncopyperClick()
 
 void TfrmUser::sbexcelClick()
 {
-    sbexcel->setEnabled(false);
-    advgrid->setEnabled(false);
-    RunUserAction(this, [this] {
-        ExportGridToExcel(*advgrid, TSAVEGRID{QString(), QStringLiteral("用户及权限管理")}, this);
-    });
-    sbexcel->setEnabled(true);
-    advgrid->setEnabled(true);
+    ExportUserGrid(this, sbexcel, advgrid, QStringLiteral("用户及权限管理"));
 }
 
 void TfrmUser::sbexitClick()

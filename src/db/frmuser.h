@@ -5,6 +5,7 @@
 
 #include "db/frmuserdialogs.h"
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -70,6 +71,11 @@ private:
     std::optional<Selected> selectedUser(int row) const;
     std::optional<Selected> selectedUser() const;
     void assignPermissions(const Selected &user);
+    // Shows the refusal when there is one, else asks and, on Yes, runs the action (which checks
+    // again inside its transaction); reloads the list either way.
+    void checkAskAndRun(const std::function<QString(Db &, const ActingUser &)> &refusal,
+                        const QString &question,
+                        const std::function<void(Db &, const ActingUser &)> &action);
     void setValid(bool valid);
 };
 

@@ -1,14 +1,26 @@
 #include "db/frmuserdialogs.h"
 
 #include "app/frmfunctionwindows.h"
+#include "ui/DataGrid.h"
+#include "ui/GridExport.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace vorda {
+
+void ExportUserGrid(QWidget *owner, QPushButton *button, DataGrid *grid, const QString &sheet)
+{
+    button->setEnabled(false);
+    grid->setEnabled(false);
+    RunUserAction(owner, [&] { ExportGridToExcel(*grid, TSAVEGRID{QString(), sheet}, owner); });
+    button->setEnabled(true);
+    grid->setEnabled(true);
+}
 
 QWidget *MakeHeaderStrip(QWidget *parent, const QString &titleText, const QString &note,
                          QLabel **title)
@@ -49,6 +61,42 @@ TUserDialog::TUserDialog(QWidget *parent, const char *objectName, bool enterMove
 {
     setObjectName(QString::fromLatin1(objectName));
     setProperty(kHelpKeywordProperty, QString::fromLatin1(kHelpKeyword));
+}
+
+QPushButton *TUserDialog::makeButton(const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *TUserDialog::makeEdit(const char *name, bool password)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    if (password)
+        e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QHBoxLayout *TUserDialog::makeYesNo(QPushButton **yes, QPushButton **no)
+{
+    *yes = makeButton("btnYES", QStringLiteral("确定"));
+    *no = makeButton("btnNO", QStringLiteral("取消"));
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(*yes);
+    row->addWidget(*no);
+    return row;
+}
+
+void TUserDialog::setFixedBorder(int width, int height)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(width, height);
 }
 
 void TUserDialog::keyPressEvent(QKeyEvent *event)

@@ -7,7 +7,10 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace vorda {
 
@@ -26,6 +29,12 @@ template <class F> bool RunUserAction(QWidget *parent, F &&handler)
     return false;
 }
 
+class DataGrid;
+
+// Exports a window's grid to Excel (the user picks the file) with `button` and the grid disabled
+// meanwhile; both are enabled again however the export ends.
+void ExportUserGrid(QWidget *owner, QPushButton *button, DataGrid *grid, const QString &sheet);
+
 // The strip across the top of a window: its title in large type and an optional note beside
 // it. `title` receives the title label (double-clicks on it reach its event filters).
 QWidget *MakeHeaderStrip(QWidget *parent, const QString &titleText, const QString &note,
@@ -40,6 +49,14 @@ public:
     TUserDialog(QWidget *parent, const char *objectName, bool enterMovesFocus);
 
 protected:
+    // A button that Enter in a field never presses by accident.
+    QPushButton *makeButton(const char *name, const QString &text);
+    QLineEdit *makeEdit(const char *name, bool password = false);
+    // 确定 (btnYES) and 取消 (btnNO) at the right of a row.
+    QHBoxLayout *makeYesNo(QPushButton **yes, QPushButton **no);
+    // A fixed border with the system menu and the close box only.
+    void setFixedBorder(int width, int height);
+
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Runs when the window is shown by the program (not when it comes back from minimised).

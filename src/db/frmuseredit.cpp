@@ -21,35 +21,20 @@ const char *const kPasswordHint = "如需更改,请使用清空密码功能";
 TfrmUserEdit::TfrmUserEdit(QWidget *parent) : TUserDialog(parent, "frmUserEdit", true)
 {
     setWindowTitle(QStringLiteral("新增用户"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedBorder(380, 300);
 
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    edusercode = edit("edusercode");
-    edusername = edit("edusername");
-    eddescription = edit("eddescription");
+    edusercode = makeEdit("edusercode");
+    edusername = makeEdit("edusername");
+    eddescription = makeEdit("eddescription");
     cbtype = new QComboBox(this);
     cbtype->setObjectName(QStringLiteral("cbtype"));
     cbtype->addItems({QStringLiteral("普通用户"), QStringLiteral("系统管理员")});
     cbvalid = new QCheckBox(QStringLiteral("是否生效"), this);
     cbvalid->setObjectName(QStringLiteral("cbvalid"));
     cbvalid->setChecked(true);
-    edpw1 = edit("edpw1");
-    edpw2 = edit("edpw2");
-    for (QLineEdit *e : {edpw1, edpw2})
-        e->setEchoMode(QLineEdit::Password);
-
-    btnYES = new QPushButton(QStringLiteral("确定"), this);
-    btnYES->setObjectName(QStringLiteral("btnYES"));
-    btnNO = new QPushButton(QStringLiteral("取消"), this);
-    btnNO->setObjectName(QStringLiteral("btnNO"));
-    for (QPushButton *b : {btnYES, btnNO})
-        b->setAutoDefault(false);
+    edpw1 = makeEdit("edpw1", true);
+    edpw2 = makeEdit("edpw2", true);
+    QHBoxLayout *buttons = makeYesNo(&btnYES, &btnNO);
 
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -63,17 +48,11 @@ TfrmUserEdit::TfrmUserEdit(QWidget *parent) : TUserDialog(parent, "frmUserEdit",
     form->addRow(QStringLiteral("确认密码:"), edpw2);
     form->addRow(QStringLiteral("说明:"), eddescription);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnYES);
-    buttons->addWidget(btnNO);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 12);
     layout->addLayout(form);
     layout->addSpacing(8);
     layout->addLayout(buttons);
-    setFixedSize(380, 300);
     QWidget *order[] = {edusercode, edusername,    cbtype, cbvalid, edpw1,
                         edpw2,      eddescription, btnYES, btnNO};
     for (size_t i = 1; i < std::size(order); ++i)
