@@ -28,8 +28,14 @@
  * app is the program's QApplication object as an opaque pointer. A plugin that is not written
  * with the same Qt must treat it as an opaque value.
  *
- * A library without both functions is reported to the user and not loaded; the other plugins
- * load all the same.
+ * A library without GetCaption is reported to the user and not loaded; the other plugins load
+ * all the same. A library without ShowDLLForm gets its menu item, which shows "加载插件错误！"
+ * when it is picked.
+ *
+ * A library that makes the program crash while it is loaded (in its initialisation or in
+ * GetCaption) is skipped at the next start with a message, and added to the list of libraries
+ * not to load, setting.ini [PLUGINS] SKIP (file names or paths under plugins/, separated by
+ * ","). Removing it from that list loads it again.
  *
  * Errors: a plugin must not let a C++ exception leave ShowDLLForm. When one does, and the plugin
  * was built with the same C++ runtime (GCC or Clang on Linux), the program catches it at the

@@ -1,9 +1,12 @@
 #include "app/PluginHost.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QSet>
+
+#include <algorithm>
 
 namespace vorda {
 
@@ -65,10 +68,51 @@ QStringList PluginHost::FindFiles(const QString &folder, const QString &pattern)
     return list;
 }
 
-std::vector<PluginFailure> PluginHost::LoadPlugins(const QString &folder, void *app)
+std::vector<PluginFailure> PluginHost::LoadPlugins(const QString &folder, void *app,
+                                                   const PluginLoadOptions &options)
 {
     std::vector<PluginFailure> failures;
+    const QDir root(folder);
+    auto sameFile = [](const QString &a, const QString &b) {
+        return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+    };
+
+    // The library whose loading the last start never finished.
+    QString crashed;
+    if (!options.markerFile.isEmpty()) {
+        QFile marker(options.markerFile);
+        if (marker.open(QIODevice::ReadOnly))
+            crashed = QString::fromUtf8(marker.readAll()).trimmed();
+        marker.close();
+        QFile::remove(options.markerFile);
+    }
+    auto setMarker = [&](const QString &path) {
+        if (options.markerFile.isEmpty())
+            return;
+        QFile marker(options.markerFile);
+        if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            marker.write(path.toUtf8());
+    };
+
     for (const QString &path : FindFiles(folder, libraryPattern())) {
+        const QString relative = root.relativeFilePath(path);
+        const bool skipped =
+            std::any_of(options.skip.cbegin(), options.skip.cend(), [&](const QString &entry) {
+                QString e = entry.trimmed();
+                e.replace(QLatin1Char('\\'), QLatin1Char('/'));
+                return !e.isEmpty() && (sameFile(e, relative) || sameFile(e, path) ||
+                                        (!e.contains(QLatin1Char('/')) &&
+                                         sameFile(e, QFileInfo(path).fileName())));
+            });
+        if (skipped)
+            continue;
+        if (!crashed.isEmpty() && sameFile(crashed, path)) {
+            failures.push_back(
+                {path, QStringLiteral("上次启动时加载它使程序异常退出"), true});
+            continue;
+        }
+
+        setMarker(path);
         auto library = std::make_shared<QLibrary>(path);
         if (!library->load()) {
             failures.push_back({path, QStringLiteral("无法加载：") + library->errorString()});
@@ -76,8 +120,8 @@ std::vector<PluginFailure> PluginHost::LoadPlugins(const QString &folder, void *
         }
         auto getCaption = reinterpret_cast<VordaGetCaptionFn>(library->resolve("GetCaption"));
         auto showForm = reinterpret_cast<VordaShowDLLFormFn>(library->resolve("ShowDLLForm"));
-        if (!getCaption || !showForm) {
-            failures.push_back({path, QStringLiteral("缺少入口函数 GetCaption 或 ShowDLLForm")});
+        if (!getCaption) {
+            failures.push_back({path, QStringLiteral("缺少入口函数 GetCaption")});
             library->unload();
             continue;
         }
@@ -93,6 +137,8 @@ std::vector<PluginFailure> PluginHost::LoadPlugins(const QString &folder, void *
         }
         plugins_.push_back(TExtPlugin{caption, path, std::move(library), showForm});
     }
+    if (!options.markerFile.isEmpty())
+        QFile::remove(options.markerFile);
     return failures;
 }
 

@@ -26,6 +26,18 @@ struct TExtPlugin {
 struct PluginFailure {
     QString path;
     QString reason;
+    bool crashed = false; // it made the program crash while it was loaded at the last start
+};
+
+struct PluginLoadOptions {
+    // A file that holds the path of the library being loaded while it loads and is removed
+    // afterwards. Found at the next start, it names the library that made the program crash
+    // (in its initialisation or in GetCaption): that one is skipped and reported as crashed.
+    // Empty: no marker.
+    QString markerFile;
+    // Libraries not to load: file names, or paths relative to the plugin folder (letter case
+    // ignored, "\\" taken as "/").
+    QStringList skip;
 };
 
 class PluginHost {
@@ -43,10 +55,12 @@ public:
     // The name part every plugin file carries on this platform.
     static QString libraryPattern();
 
-    // Loads every plugin library under folder, in FindFiles order. A file that cannot be loaded,
-    // lacks GetCaption or ShowDLLForm, or whose GetCaption throws is skipped and returned as a
-    // failure; the files after it load all the same.
-    std::vector<PluginFailure> LoadPlugins(const QString &folder, void *app);
+    // Loads every plugin library under folder, in FindFiles order, except those the options
+    // skip. A file that cannot be loaded, lacks GetCaption, or whose GetCaption throws is
+    // passed over and returned as a failure, as is one that crashed the last start; the files
+    // after it load all the same. A library without ShowDLLForm is loaded: calling it fails.
+    std::vector<PluginFailure> LoadPlugins(const QString &folder, void *app,
+                                           const PluginLoadOptions &options = {});
 
     const std::vector<TExtPlugin> &plugins() const { return plugins_; }
 

@@ -1,8 +1,8 @@
 #include "app/frmlogin.h"
 
+#include "app/DatabaseSetup.h"
 #include "app/frmfunctionwindows.h"
 
-#include "base/Connection.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
 #include "base/Password.h"
@@ -200,7 +200,8 @@ void TFRMLOGIN::applySkin()
 void TFRMLOGIN::btnLoginClick()
 {
     QString detail;
-    if (!frmData || !ConnectDatabase(*frmData, &detail)) {
+    QStringList notices;
+    if (!frmData || !OpenProgramDatabase(*frmData, &detail, &notices)) {
         if (!detail.isEmpty())
             qWarning("database connection failed: %s", qUtf8Printable(detail));
         if (frmData)
@@ -209,12 +210,19 @@ void TFRMLOGIN::btnLoginClick()
         finish(Outcome::ConnectionFailed);
         return;
     }
+    for (const QString &notice : notices)
+        Msg::warning(notice, this);
 
     std::optional<LoginUser> user;
     try {
         user = CheckLogin(frmData->db(), edUser->currentText(), edPassword->text());
-    } catch (const std::exception &e) {
+    } catch (const DbError &e) {
         // A database without the user table, or one that went away: say so and stay open.
+        Msg::error(e.kind() == DbErrorKind::Other ? QStringLiteral("读取用户信息失败，请检查账套。")
+                                                  : e.userText(),
+                   e.dbMessage(), this);
+        return;
+    } catch (const std::exception &e) {
         Msg::error(QStringLiteral("读取用户信息失败，请检查账套。"), QString::fromUtf8(e.what()),
                    this);
         return;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -782,8 +783,13 @@ QString TfrmMain2::connectionForPlugins() const
 void TfrmMain2::LoadPlugins()
 {
     UnloadPlugins();
-    const std::vector<PluginFailure> failures =
-        plugins_.LoadPlugins(ProgramFolder() + QStringLiteral("plugins/"), qApp);
+    const QString folder = ProgramFolder() + QStringLiteral("plugins/");
+    PluginLoadOptions options;
+    options.markerFile = ProgramFolder() + QStringLiteral("plugins.loading");
+    QStringList skip = ReadIniString(IniKeys::PluginsSkip).split(QLatin1Char(','));
+    skip.removeAll(QString());
+    options.skip = skip;
+    const std::vector<PluginFailure> failures = plugins_.LoadPlugins(folder, qApp, options);
     const std::vector<TExtPlugin> &list = plugins_.plugins();
     for (size_t i = 0; i < list.size(); ++i) {
         QAction *a = MenuExtplugins->addAction(list[i].sCaption);
@@ -795,13 +801,30 @@ void TfrmMain2::LoadPlugins()
     const bool any = !MenuExtplugins->actions().isEmpty();
     MenuExtplugins->menuAction()->setVisible(any);
     NCJL->setVisible(any);
-    if (!failures.empty()) {
-        QString text = QStringLiteral("以下插件未能加载，已跳过：");
-        for (const PluginFailure &f : failures)
-            text += QStringLiteral("\n") + f.path + QStringLiteral("（") + f.reason +
-                    QStringLiteral("）");
-        Msg::warning(text, this);
+    if (failures.empty())
+        return;
+
+    // A library that crashed the program stays out until the user takes it off the list.
+    QStringList crashed;
+    for (const PluginFailure &f : failures)
+        if (f.crashed)
+            crashed << QDir(folder).relativeFilePath(f.path);
+    bool listed = crashed.isEmpty();
+    if (!crashed.isEmpty()) {
+        try {
+            WriteIniString(IniKeys::PluginsSkip, (skip + crashed).join(QLatin1Char(',')));
+            listed = true;
+        } catch (const IniWriteError &) {
+        }
     }
+    QString text = QStringLiteral("以下插件未能加载，已跳过：");
+    for (const PluginFailure &f : failures)
+        text += QStringLiteral("\n") + f.path + QStringLiteral("（") + f.reason +
+                QStringLiteral("）");
+    if (!crashed.isEmpty() && listed)
+        text += QStringLiteral("\n异常退出的插件已列入 setting.ini 的 [PLUGINS] SKIP，"
+                               "以后不再加载；从中删去即可重新启用。");
+    Msg::warning(text, this);
 }
 
 void TfrmMain2::PluginMenuClick(int index)

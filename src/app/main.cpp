@@ -4,7 +4,9 @@
 #include "app/frmfunctionwindows.h"
 #include "app/frmmain2.h"
 #include "base/DataModule.h"
+#include "base/Ini.h"
 #include "base/ProgramFolder.h"
+#include "ui/Msg.h"
 #include "ui/Translations.h"
 
 #include <QApplication>
@@ -16,18 +18,32 @@ int main(int argc, char *argv[])
 
     // A second start only asks the running program to come to the front.
     vorda::SingleInstance instance(vorda::ProgramFolder());
-    switch (instance.start()) {
+    const vorda::SingleInstance::Role role = instance.start();
+    switch (role) {
     case vorda::SingleInstance::Role::Primary:
         break;
     case vorda::SingleInstance::Role::Secondary:
         return 0;
     case vorda::SingleInstance::Role::NoAnswer:
-        qWarning("VORDA is already running in this program folder and did not answer.");
-        return 0;
+    case vorda::SingleInstance::Role::Unavailable:
+        instance.trace(QStringLiteral("message ") + instance.messageFor(role));
+        vorda::InstallQtTranslation(app);
+        vorda::Msg::warning(instance.messageFor(role));
+        return role == vorda::SingleInstance::Role::NoAnswer ? 0 : 1;
     }
 
     // Qt's own texts (standard buttons, file dialogs) in Chinese; a second start shows nothing.
     vorda::InstallQtTranslation(app);
+
+    // Without a usable setting.ini the program cannot know where its database is; it must not
+    // go on with the defaults (a new, empty database) nor overwrite the file.
+    const QString settingsProblem = vorda::SettingIniProblem();
+    if (!settingsProblem.isEmpty()) {
+        instance.trace(QStringLiteral("message ") + settingsProblem);
+        vorda::Msg::error(settingsProblem);
+        return 1;
+    }
+
     vorda::RegisterProgramWindows();
     vorda::TfrmData data;
     vorda::frmData = &data;

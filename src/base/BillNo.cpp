@@ -107,7 +107,90 @@ void checkIdentifier(const QString &name, const QString &what)
                                      QStringLiteral(" '") + name + QLatin1Char('\''));
 }
 
+// The numbering statement of a kind, rebuilt from its checked parts: "select max(KEY) from
+// TABLE where …" with the filter's values bound.
+struct NumberingSelect {
+    QString sql;
+    Params params;
+};
+
+NumberingSelect numberingSelect(Db &db, int kind, const QString &stored, const QString &table,
+                                const QString &keyField)
+{
+    auto refuse = [&](const QString &why) {
+        return DbError(stored, QStringLiteral("cqStockBillType.FBillNoSQL of bill kind %1 is not "
+                                              "\"select max(key) from table where "
+                                              "column=value\": %2")
+                                   .arg(kind)
+                                   .arg(why));
+    };
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*select\\s+max\\s*\\(\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\)"
+                       "(?:\\s+as\\s+[A-Za-z_][A-Za-z0-9_]*)?\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)"
+                       "\\s+where\\s+(.+?)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = shape.match(stored);
+    if (!m.hasMatch())
+        throw refuse(QStringLiteral("another statement"));
+    if (m.captured(1).compare(keyField, Qt::CaseInsensitive) != 0)
+        throw refuse(QStringLiteral("it does not select the key ") + keyField);
+    if (m.captured(2).compare(table, Qt::CaseInsensitive) != 0)
+        throw refuse(QStringLiteral("it does not read the table ") + table);
+
+    QStringList columns;
+    for (const QString &c : db.columnNames(table))
+        columns << c.toLower();
+    if (!columns.contains(keyField.toLower()) || !columns.contains(QStringLiteral("fbillno")))
+        throw refuse(QStringLiteral("the table has no key or bill number column"));
+
+    static const QRegularExpression andWord(QStringLiteral("\\s+and\\s+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression always(QStringLiteral("^1\\s*=\\s*1$"));
+    static const QRegularExpression compare(QStringLiteral(
+        "^([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(?:(-?[0-9]{1,9})|'([^']*)')$"));
+    NumberingSelect out;
+    QStringList terms;
+    for (const QString &rawTerm : m.captured(3).split(andWord)) {
+        const QString term = rawTerm.trimmed();
+        if (always.match(term).hasMatch()) {
+            terms << QStringLiteral("1=1");
+            continue;
+        }
+        const QRegularExpressionMatch c = compare.match(term);
+        if (!c.hasMatch())
+            throw refuse(QStringLiteral("the filter \"") + term +
+                         QStringLiteral("\" is not a comparison of a column with a value"));
+        const QString column = c.captured(1);
+        if (!columns.contains(column.toLower()))
+            throw refuse(QStringLiteral("the table has no column ") + column);
+        terms << column + QStringLiteral("=?");
+        if (c.captured(2).isEmpty())
+            out.params << c.captured(3);
+        else
+            out.params << c.captured(2).toInt();
+    }
+    out.sql = QStringLiteral("select max(") + keyField + QStringLiteral(") from ") + table +
+              QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+    return out;
+}
+
 } // namespace
+
+QString BillNoIndexName(const QString &table)
+{
+    return QStringLiteral("ux_") + table.toLower() + QStringLiteral("_billno");
+}
+
+bool IsBillNoConflict(const DbError &error)
+{
+    if (error.kind() != DbErrorKind::UniqueViolation)
+        return false;
+    for (const char *table :
+         {"cqsalebill", "cqorderbill", "cqstockbill", "cqsaleshoukuan", "piperfinance"})
+        if (error.violates(BillNoIndexName(QString::fromLatin1(table))))
+            return true;
+    return false;
+}
 
 QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateTime &now)
 {
@@ -134,9 +217,6 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateT
         throw DbError(QString(), QStringLiteral("cqStockBillType: no numbering statement for "
                                                 "bill kind ") +
                                      QString::number(kind));
-    if (select.contains(QLatin1Char(';')))
-        throw DbError(select, QStringLiteral("cqStockBillType: numbering statement must be one "
-                                             "select"));
     const QString table = GetFieldValue(db, QStringLiteral("cqStockBillType"),
                                         QStringLiteral("FTableName"), kKindWhere, kindParam)
                               .trimmed();
@@ -146,14 +226,15 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateT
             .trimmed();
     checkIdentifier(table, QStringLiteral("table"));
     checkIdentifier(keyField, QStringLiteral("key column"));
+    const NumberingSelect numbering = numberingSelect(db, kind, select, table, keyField);
     if (db.inTransaction())
         db.lockTable(table);
 
     // The serial continues the newest bill (highest key) whose number is the head followed by
     // digits only. A number typed by hand with letters after the head is passed over instead of
     // stopping the numbering of the whole kind.
-    QString sql = select;
-    Params params;
+    QString sql = numbering.sql;
+    Params params = numbering.params;
     if (head.restricted) {
         // Bill numbers were always compared without regard to case; upper() keeps it so on
         // both engines (SQLite's LIKE ignores ASCII case, PostgreSQL's does not).

@@ -43,7 +43,22 @@ inline constexpr int kDefaultBillNoDecimal = 7;
 // in a serial after the head (typed by hand) are passed over: numbering continues from the newest
 // bill that does, or starts at the begin number. Throws DbError when the kind has no numbering
 // statement.
+//
+// The kind's cqStockBillType.FBillNoSQL is not run as written: only the shape
+// "select max(<key>) from <table> where <filter>" is accepted, where <key> and <table> are the
+// kind's FInterIDFieldByName and FTableName and <filter> is "1=1" or comparisons
+// "<column>=<number or 'text'>" joined by "and", all on columns the table has. The statement
+// that runs is built from these checked parts with the values bound. Any other text throws
+// DbError.
 QString GetNewBillNo(Db &db, int kind, const QString &customerCode,
                      const QDateTime &now = QDateTime::currentDateTime());
+
+// The unique index that keeps one bill number per kind in a bill table (on its first line,
+// without regard to letter case): "ux_<table>_billno".
+QString BillNoIndexName(const QString &table);
+
+// Whether a save failed because another workstation saved the same bill number first. A save
+// that draws its number inside RunWriteAction passes this as retryAlso and gets a fresh number.
+bool IsBillNoConflict(const DbError &error);
 
 } // namespace vorda

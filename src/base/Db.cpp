@@ -24,19 +24,10 @@ QString nextConnectionName()
     return QStringLiteral("vorda-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
 }
 
-// A PostgreSQL description as shown to users or handed on: without any password.
-QString withoutPassword(const QString &conninfo)
+bool isUriDescription(const QString &d)
 {
-    if (conninfo.startsWith(QLatin1String("postgresql://")) ||
-        conninfo.startsWith(QLatin1String("postgres://"))) {
-        QUrl url(conninfo);
-        url.setPassword(QString());
-        return url.toString();
-    }
-    QString out = conninfo;
-    out.remove(
-        QRegularExpression(QStringLiteral("\\s*password\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S*)")));
-    return out.trimmed();
+    return d.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           d.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
 // The pieces of a PostgreSQL description ("postgresql://user@host:port/db?sslmode=…" or libpq
@@ -44,7 +35,8 @@ QString withoutPassword(const QString &conninfo)
 void applyPostgresDescription(QSqlDatabase &db, const QString &description)
 {
     QStringList options;
-    auto take = [&](const QString &key, const QString &value) {
+    auto take = [&](const QString &givenKey, const QString &value) {
+        const QString key = givenKey.trimmed().toLower();
         if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
             db.setHostName(value);
         else if (key == QLatin1String("port"))
@@ -58,8 +50,7 @@ void applyPostgresDescription(QSqlDatabase &db, const QString &description)
         else
             options << key + QLatin1Char('=') + value;
     };
-    if (description.startsWith(QLatin1String("postgresql://")) ||
-        description.startsWith(QLatin1String("postgres://"))) {
+    if (isUriDescription(description)) {
         const QUrl url(description);
         if (!url.host().isEmpty())
             take(QStringLiteral("host"), url.host());
@@ -86,8 +77,25 @@ void applyPostgresDescription(QSqlDatabase &db, const QString &description)
             take(m.captured(1).toLower(), value);
         }
     }
+    // A server that accepts the connection and then never answers would hold the login for
+    // ever, and a server that went away silently would only be noticed after the operating
+    // system's two-hour keepalive. The description's own settings win.
+    static const std::pair<const char *, const char *> kDefaults[] = {
+        {"connect_timeout", "10"},     {"keepalives", "1"},      {"keepalives_idle", "60"},
+        {"keepalives_interval", "10"}, {"keepalives_count", "6"},
+    };
+    for (const auto &[key, value] : kDefaults) {
+        const QString prefix = QString::fromLatin1(key) + QLatin1Char('=');
+        const bool given = std::any_of(options.cbegin(), options.cend(), [&](const QString &o) {
+            return o.startsWith(prefix, Qt::CaseInsensitive);
+        });
+        if (!given)
+            options << prefix + QString::fromLatin1(value);
+    }
     db.setConnectOptions(options.join(QLatin1Char(';')));
 }
+
+const char *const kNoDbText = "数据库没有给出错误说明";
 
 // Dates and times are bound as the workstation's wall-clock text. SQLite keeps dates as text,
 // and QSQLITE would write a QDateTime as "yyyy-MM-ddTHH:mm:ss.zzz", which neither reads back
@@ -112,11 +120,84 @@ QVariant boundValue(const QVariant &v)
 
 } // namespace
 
-DbError::DbError(const QString &statement, const QString &dbMessage)
-    : std::runtime_error(
-          (dbMessage + QStringLiteral(" [") + statement + QStringLiteral("]")).toStdString()),
-      statement_(statement), dbMessage_(dbMessage)
+namespace {
+QString nonEmptyMessage(const QString &dbMessage, const QString &code)
 {
+    if (!dbMessage.trimmed().isEmpty())
+        return dbMessage;
+    QString text = QString::fromUtf8(kNoDbText);
+    if (!code.isEmpty())
+        text += QStringLiteral("（代码 ") + code + QStringLiteral("）");
+    return text;
+}
+} // namespace
+
+DbError::DbError(const QString &statement, const QString &dbMessage, DbErrorKind kind,
+                 const QString &nativeCode)
+    : std::runtime_error((nonEmptyMessage(dbMessage, nativeCode) + QStringLiteral(" [") +
+                          statement + QStringLiteral("]"))
+                             .toStdString()),
+      statement_(statement), dbMessage_(nonEmptyMessage(dbMessage, nativeCode)), kind_(kind),
+      nativeCode_(nativeCode)
+{
+}
+
+bool DbError::violates(const QString &indexName) const
+{
+    return kind_ == DbErrorKind::UniqueViolation && !indexName.isEmpty() &&
+           dbMessage_.contains(indexName, Qt::CaseInsensitive);
+}
+
+QString DbError::userText() const
+{
+    switch (kind_) {
+    case DbErrorKind::Busy:
+    case DbErrorKind::Deadlock:
+        return QStringLiteral("数据库正忙，请稍后重试");
+    case DbErrorKind::ConnectionLost:
+        return QStringLiteral("与数据库服务器的连接已断开，请重新启动程序。");
+    case DbErrorKind::UniqueViolation:
+        return QStringLiteral("数据与已有的记录重复，未能保存。");
+    case DbErrorKind::Other:
+        break;
+    }
+    return QStringLiteral("数据库操作失败。");
+}
+
+QString ErrorText(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const DbError *>(&e))
+        return dbError->userText() + QLatin1Char('\n') + dbError->dbMessage();
+    const QString text = QString::fromUtf8(e.what());
+    return text.trimmed().isEmpty() ? QString::fromUtf8(kNoDbText) : text;
+}
+
+QString DescriptionWithoutPassword(const QString &description)
+{
+    const QString d = description.trimmed();
+    if (isUriDescription(d)) {
+        QUrl url(d);
+        url.setPassword(QString());
+        // Query items are filtered on their raw text, so that values keep their escapes; a key
+        // is compared in its decoded form ("%70assword" is "password" too).
+        QStringList kept;
+        const QStringList items =
+            url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts);
+        for (const QString &item : items) {
+            const QString key =
+                QUrl::fromPercentEncoding(item.section(QLatin1Char('='), 0, 0).toUtf8());
+            if (key.trimmed().compare(QLatin1String("password"), Qt::CaseInsensitive) != 0)
+                kept << item;
+        }
+        url.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::StrictMode);
+        return url.toString();
+    }
+    static const QRegularExpression keyword(
+        QStringLiteral("(^|\\s)password\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = d;
+    out.replace(keyword, QStringLiteral("\\1"));
+    return out.simplified();
 }
 
 QString valueText(const QVariant &v)
@@ -203,17 +284,23 @@ Db::~Db()
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-std::unique_ptr<Db> Db::openSqliteFile(const QString &path)
+std::unique_ptr<Db> Db::openSqliteFile(const QString &path, bool writeAheadLog)
 {
     std::unique_ptr<Db> db(new Db(Engine::SQLite, nextConnectionName(), path));
     db->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->connectionName_);
     db->db_.setDatabaseName(path);
     // Another workstation's writer holds the lock only for the length of one save.
-    db->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db->db_.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(db->busyTimeoutMs_));
     if (!db->db_.open())
         throw DbError(QStringLiteral("open ") + path, db->db_.lastError().text());
     db->execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    db->execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (writeAheadLog) {
+        db->execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
+    } else {
+        db->execRaw(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        db->execRaw(QStringLiteral("PRAGMA synchronous = FULL"));
+    }
     return db;
 }
 
@@ -230,26 +317,49 @@ std::unique_ptr<Db> Db::openSqliteMemory()
 
 std::unique_ptr<Db> Db::openPostgres(const QString &conninfo)
 {
-    std::unique_ptr<Db> db(
-        new Db(Engine::PostgreSQL, nextConnectionName(), withoutPassword(conninfo.trimmed())));
+    std::unique_ptr<Db> db(new Db(Engine::PostgreSQL, nextConnectionName(),
+                                  DescriptionWithoutPassword(conninfo.trimmed())));
     db->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->connectionName_);
     applyPostgresDescription(db->db_, conninfo.trimmed());
     if (!db->db_.open())
-        throw DbError(QStringLiteral("open ") + db->description_, db->db_.lastError().text());
-    db->execRaw(QStringLiteral("SET client_min_messages = warning"));
-    db->execRaw(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
+        throw DbError(QStringLiteral("open ") + db->description_, db->db_.lastError().text(),
+                      DbErrorKind::Other, db->db_.lastError().nativeErrorCode());
+    db->initPostgresSession();
+    return db;
+}
+
+// The session settings every PostgreSQL connection needs, again after a reopen. Run without
+// the reconnecting path: a failure here is reported as it is.
+void Db::initPostgresSession()
+{
+    auto run = [this](const QString &sql, const Params &params = {}) {
+        QSqlQuery q(db_);
+        bool ok = false;
+        if (params.isEmpty()) {
+            ok = q.exec(sql);
+        } else if (q.prepare(sql)) {
+            for (int i = 0; i < params.size(); ++i)
+                q.bindValue(i, params.at(i));
+            ok = q.exec();
+        }
+        if (!ok)
+            throw errorOf(sql, q.lastError());
+    };
+    run(QStringLiteral("SET client_min_messages = warning"));
+    run(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
+    run(QStringLiteral("select set_config('lock_timeout', ?, false)"),
+        {QString::number(busyTimeoutMs_) + QStringLiteral("ms")});
     // The database's "now" (column defaults, sqlNow) must be this workstation's wall clock, as
     // it is on SQLite, whatever time zone the server runs in. A zone the server does not know
     // leaves the server's own.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty()) {
         try {
-            db->exec(QStringLiteral("select set_config('TimeZone', ?, false)"),
-                     {QString::fromLatin1(zone)});
+            run(QStringLiteral("select set_config('TimeZone', ?, false)"),
+                {QString::fromLatin1(zone)});
         } catch (const DbError &) {
         }
     }
-    return db;
 }
 
 std::unique_ptr<Db> Db::open(const QString &description)
@@ -259,36 +369,128 @@ std::unique_ptr<Db> Db::open(const QString &description)
     return openSqliteFile(description);
 }
 
+void Db::setBusyTimeout(int ms)
+{
+    busyTimeoutMs_ = qMax(0, ms);
+    if (isPg())
+        exec(QStringLiteral("select set_config('lock_timeout', ?, false)"),
+             {QString::number(busyTimeoutMs_) + QStringLiteral("ms")});
+    else
+        execRaw(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs_));
+}
+
+DbError Db::errorOf(const QString &sql, const QSqlError &error) const
+{
+    const QString code = error.nativeErrorCode().trimmed();
+    const QString text = error.text().trimmed();
+    DbErrorKind kind = DbErrorKind::Other;
+    if (isPg()) {
+        if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
+            kind = DbErrorKind::Deadlock;
+        else if (code == QLatin1String("55P03"))
+            kind = DbErrorKind::Busy;
+        else if (code == QLatin1String("23505"))
+            kind = DbErrorKind::UniqueViolation;
+        else if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+                 code == QLatin1String("57P02") || code == QLatin1String("57P03"))
+            kind = DbErrorKind::ConnectionLost;
+    } else {
+        // The primary result code is the low byte of an extended one.
+        bool ok = false;
+        const int primary = code.toInt(&ok) & 0xff;
+        if (ok && (primary == 5 || primary == 6)) // SQLITE_BUSY, SQLITE_LOCKED
+            kind = DbErrorKind::Busy;
+        else if (ok && primary == 19 && // SQLITE_CONSTRAINT
+                 text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive))
+            kind = DbErrorKind::UniqueViolation;
+        else if (text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive))
+            kind = DbErrorKind::Busy;
+    }
+    return DbError(sql, text, kind, code);
+}
+
+// Whether a failed PostgreSQL statement failed because the connection is gone. libpq reports a
+// connection that broke while idle without a SQLSTATE, so such a failure is put to the test
+// with a statement of its own.
+bool Db::connectionIsGone(const DbError &error)
+{
+    if (!isPg())
+        return false;
+    if (error.kind() == DbErrorKind::ConnectionLost)
+        return true;
+    if (!error.nativeCode().isEmpty())
+        return false;
+    QSqlQuery probe(db_);
+    if (probe.exec(QStringLiteral("select 1")))
+        return false;
+    // Inside a transaction that the failure aborted, the probe is refused, but the connection
+    // is alive.
+    return probe.lastError().nativeErrorCode() != QLatin1String("25P02");
+}
+
+bool Db::reopen()
+{
+    db_.close();
+    if (!db_.open())
+        return false;
+    try {
+        initPostgresSession();
+    } catch (const DbError &) {
+        db_.close();
+        return false;
+    }
+    return true;
+}
+
 void Db::execRaw(const QString &sql)
 {
-    QSqlQuery q(db_);
-    if (!q.exec(sql))
-        throw DbError(sql, q.lastError().text());
+    run(sql, {}, false);
 }
 
 QSqlQuery Db::prepare(const QString &sql, const Params &params)
 {
-    if (observer_)
+    return run(sql, params, true);
+}
+
+QSqlQuery Db::run(const QString &sql, const Params &params, bool observe)
+{
+    if (observe && observer_)
         observer_(sql);
-    QSqlQuery q(db_);
-    // QPSQL streams forward-only results row by row, and any other statement on the connection
-    // then cuts them short; so on PostgreSQL a result is fetched whole. SQLite keeps several
-    // statements open side by side.
-    q.setForwardOnly(!isPg());
-    // A statement without values runs as it is: PostgreSQL cannot prepare DDL and utility
-    // statements, and there is nothing to bind.
-    if (params.isEmpty()) {
-        if (!q.exec(sql))
-            throw DbError(sql, q.lastError().text());
-        return q;
+    for (int attempt = 0;; ++attempt) {
+        QSqlQuery q(db_);
+        // QPSQL streams forward-only results row by row, and any other statement on the
+        // connection then cuts them short; so on PostgreSQL a result is fetched whole. SQLite
+        // keeps several statements open side by side.
+        q.setForwardOnly(!isPg());
+        bool ok = false;
+        // A statement without values runs as it is: PostgreSQL cannot prepare DDL and utility
+        // statements, and there is nothing to bind.
+        if (params.isEmpty()) {
+            ok = q.exec(sql);
+        } else if (q.prepare(sql)) {
+            for (int i = 0; i < params.size(); ++i)
+                q.bindValue(i, boundValue(params.at(i)));
+            ok = q.exec();
+        }
+        if (ok)
+            return q;
+
+        DbError error = errorOf(sql, q.lastError());
+        if (connectionIsGone(error)) {
+            // Outside a transaction nothing is lost by connecting again (a server restart):
+            // once. Inside one, the server has thrown the whole action away; only the user can
+            // decide what to do now.
+            if (depth_ == 0 && attempt == 0 && reopen())
+                continue;
+            error = DbError(sql, error.dbMessage(), DbErrorKind::ConnectionLost,
+                            error.nativeCode());
+        }
+        // Any failure inside a transaction dooms it, even when the caller catches the error:
+        // PostgreSQL refuses everything after it, and SQLite must not keep the rest either.
+        if (depth_ > 0 && !doomed_)
+            doomed_ = std::make_unique<DbError>(error);
+        throw error;
     }
-    if (!q.prepare(sql))
-        throw DbError(sql, q.lastError().text());
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, boundValue(params.at(i)));
-    if (!q.exec())
-        throw DbError(sql, q.lastError().text());
-    return q;
 }
 
 int Db::exec(const QString &sql, const Params &params)
@@ -440,7 +642,7 @@ QString Db::sqlToNumber(const QString &expr) const
 Db::Transaction::Transaction(Db &db) : db_(db)
 {
     if (db_.depth_ == 0) {
-        db_.rollbackOnly_ = false;
+        db_.doomed_.reset();
         // IMMEDIATE takes SQLite's write lock now, so keys read inside stay ours until commit.
         db_.execRaw(db_.isPg() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     }
@@ -452,31 +654,43 @@ void Db::Transaction::commit()
     if (done_)
         return;
     done_ = true;
-    --db_.depth_;
-    if (db_.depth_ > 0)
+    if (db_.depth_ > 1) {
+        --db_.depth_;
         return;
-    if (db_.rollbackOnly_) {
-        db_.execRaw(QStringLiteral("ROLLBACK"));
-        throw DbError(QStringLiteral("COMMIT"),
-                      QStringLiteral("an inner step failed; the whole action was undone"));
     }
+    if (db_.doomed_) {
+        const std::unique_ptr<DbError> doom = std::move(db_.doomed_);
+        db_.depth_ = 0;
+        QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
+        throw DbError(doom->statement(), doom->dbMessage(), doom->kind(), doom->nativeCode());
+    }
+    // The transaction counts as open while COMMIT runs: a connection lost now must not be
+    // reopened and the COMMIT sent to a session that has no transaction.
     try {
         db_.execRaw(QStringLiteral("COMMIT"));
     } catch (...) {
+        db_.depth_ = 0;
+        db_.doomed_.reset();
         QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+    db_.depth_ = 0;
 }
 
 Db::Transaction::~Transaction()
 {
     if (done_)
         return;
-    --db_.depth_;
-    if (db_.depth_ > 0) {
-        db_.rollbackOnly_ = true;
+    if (db_.depth_ > 1) {
+        --db_.depth_;
+        if (!db_.doomed_)
+            db_.doomed_ = std::make_unique<DbError>(
+                QStringLiteral("COMMIT"),
+                QStringLiteral("an inner step failed; the whole action was undone"));
         return;
     }
+    db_.depth_ = 0;
+    db_.doomed_.reset();
     QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
 }
 

@@ -18,22 +18,67 @@
 #include <utility>
 #include <vector>
 
+class QSqlError;
+
 namespace vorda {
 
 using Params = QVariantList;
 
 enum class Engine { SQLite, PostgreSQL };
 
+// What kind of failure a database error is, as far as the caller can act on it.
+enum class DbErrorKind {
+    Other,
+    // The database is held by another writer longer than the wait allows: SQLite "database is
+    // locked"/"busy", a PostgreSQL lock wait that ran out. The whole action may be run again.
+    Busy,
+    // PostgreSQL broke a deadlock or a serialization conflict by cancelling this transaction.
+    // The whole action may be run again.
+    Deadlock,
+    // A unique index or key refused a row (see violates()).
+    UniqueViolation,
+    // The connection to the server is gone (server restart, network). Inside a transaction
+    // nothing of the action was kept; the program should be restarted.
+    ConnectionLost,
+};
+
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString &statement, const QString &dbMessage);
+    // An empty database message is replaced by a text that says so: no error ever reaches a
+    // user without words.
+    DbError(const QString &statement, const QString &dbMessage,
+            DbErrorKind kind = DbErrorKind::Other, const QString &nativeCode = QString());
     const QString &statement() const { return statement_; }
     const QString &dbMessage() const { return dbMessage_; }
+    DbErrorKind kind() const { return kind_; }
+    // SQLite result code or PostgreSQL SQLSTATE, as the driver gave it; may be empty.
+    const QString &nativeCode() const { return nativeCode_; }
+
+    // Busy or deadlock: running the whole action again from its start may well succeed.
+    bool isRetryable() const
+    {
+        return kind_ == DbErrorKind::Busy || kind_ == DbErrorKind::Deadlock;
+    }
+    // A unique violation of the named index (both engines name it in their message).
+    bool violates(const QString &indexName) const;
+
+    // What the user is told, in Chinese; dbMessage() is the detail that goes with it.
+    QString userText() const;
 
 private:
     QString statement_;
     QString dbMessage_;
+    DbErrorKind kind_;
+    QString nativeCode_;
 };
+
+// The text of a failure as a message box shows it: for a database error the Chinese text first,
+// then the database's own words; otherwise what() as it is.
+QString ErrorText(const std::exception &e);
+
+// A PostgreSQL description ("postgresql://…" or "host=… password=…") without any password: the
+// keyword, the URI's password part and a "password" query item are dropped, in any letter case.
+QString DescriptionWithoutPassword(const QString &description);
 
 // Text form of a value as every caller sees it, whatever the engine.
 QString valueText(const QVariant &v);
@@ -66,7 +111,13 @@ public:
     // A PostgreSQL description is "postgresql://…" or "host=…"; the password comes from libpq's
     // own sources (PGPASSWORD, ~/.pgpass), never from the description stored by the program.
     static bool isPostgresDescription(const QString &description);
-    static std::unique_ptr<Db> openSqliteFile(const QString &path);
+    // writeAheadLog false keeps the rollback journal: every commit is then in the file itself,
+    // as the creation of a new database file needs before the file is put in place.
+    static std::unique_ptr<Db> openSqliteFile(const QString &path, bool writeAheadLog = true);
+    // Unless the description sets them, a PostgreSQL connection gets a connect timeout (a
+    // server that accepts and never answers must not freeze the login) and TCP keepalives (a
+    // server gone silent is noticed). The session waits at most 10 s for a lock, as SQLite
+    // waits for another writer.
     static std::unique_ptr<Db> openSqliteMemory();
     static std::unique_ptr<Db> openPostgres(const QString &conninfo);
     // SQLite file path or PostgreSQL description, as setting.ini names it.
@@ -95,6 +146,10 @@ public:
     qint64 lastInsertId(const QString &table, const QString &keyColumn);
 
     bool inTransaction() const { return depth_ > 0; }
+
+    // How long a statement waits for another writer's lock before it fails as Busy (SQLite's
+    // busy timeout, PostgreSQL's lock_timeout). 10 s unless changed.
+    void setBusyTimeout(int ms);
 
     // Sees the text of every statement before it runs (tests use it to prove that no typed
     // value ever becomes statement text).
@@ -144,18 +199,29 @@ private:
     Db(Engine engine, const QString &connectionName, const QString &description);
     QSqlQuery prepare(const QString &sql, const Params &params);
     void execRaw(const QString &sql);
+    QSqlQuery run(const QString &sql, const Params &params, bool observe);
+    DbError errorOf(const QString &sql, const QSqlError &error) const;
+    bool connectionIsGone(const DbError &error);
+    bool reopen();
+    void initPostgresSession();
 
     Engine engine_;
     QString connectionName_;
     QString description_;
     QSqlDatabase db_;
     int depth_ = 0;
-    bool rollbackOnly_ = false;
+    int busyTimeoutMs_ = 10000;
+    // Set by the first failure inside a transaction, or by an inner scope left without commit:
+    // the outermost commit then undoes everything and throws this.
+    std::unique_ptr<DbError> doomed_;
     std::function<void(const QString &)> observer_;
 };
 
 // One writing user action. Rolls back unless commit() was called. Nested scopes join the
-// outermost one; an inner scope left without commit dooms the whole transaction.
+// outermost one. A statement that fails inside the transaction, or an inner scope left without
+// commit, dooms the whole transaction on both engines, even when the caller caught the error:
+// the outermost commit() then rolls back and throws. Callers that want a user action run again
+// when the database is busy use RunWriteAction (base/WriteAction.h).
 class Db::Transaction {
 public:
     explicit Transaction(Db &db);

@@ -2,7 +2,9 @@
 
 #include "base/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -16,20 +18,42 @@ IniWriteError::IniWriteError(const QString &message) : std::runtime_error(messag
 
 namespace {
 
-// The file as lines, plus what is needed to write it back the way it was.
+// The file as lines, plus what is needed to write it back the way it was. problem is set when
+// the file exists but cannot be used: it is then read as empty and never written.
 struct IniText {
     QStringList lines;
     QString eol = QStringLiteral("\n");
     bool bom = false;
+    QString problem;
 };
+
+// A settings file is a few hundred bytes; anything near this size is not one.
+constexpr qint64 kMaxIniBytes = 1024 * 1024;
 
 IniText readIni(const QString &path)
 {
     IniText ini;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return ini;
-    QByteArray bytes = f.readAll();
+    if (!info.isFile()) {
+        ini.problem = QStringLiteral("它不是一个普通文件");
+        return ini;
+    }
+    if (info.size() > kMaxIniBytes) {
+        ini.problem = QStringLiteral("文件过大（%1 字节）").arg(info.size());
+        return ini;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ini.problem = QStringLiteral("无法读取：") + f.errorString();
+        return ini;
+    }
+    QByteArray bytes = f.read(kMaxIniBytes + 1);
+    if (f.error() != QFileDevice::NoError || bytes.size() > kMaxIniBytes) {
+        ini.problem = QStringLiteral("无法读取：") + f.errorString();
+        return ini;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         ini.bom = true;
         bytes.remove(0, 3);
@@ -40,8 +64,11 @@ IniText readIni(const QString &path)
         // A file left by an older installation in the Chinese ANSI code page: read it as such,
         // so its lines survive the next write (which stores them as UTF-8).
         QStringDecoder gb("GB18030");
-        if (gb.isValid())
-            text = gb.decode(bytes);
+        text = gb.isValid() ? gb.decode(bytes) : QString();
+        if (!gb.isValid() || gb.hasError()) {
+            ini.problem = QStringLiteral("无法识别其文字编码（既不是 UTF-8 也不是 GBK）");
+            return ini;
+        }
     }
     if (text.contains(QLatin1String("\r\n")))
         ini.eol = QStringLiteral("\r\n");
@@ -138,6 +165,21 @@ QString SettingIniPath()
     return ProgramFolder() + QStringLiteral("setting.ini");
 }
 
+QString IniFileProblem(const QString &iniPath)
+{
+    return readIni(iniPath).problem;
+}
+
+QString SettingIniProblem()
+{
+    const QString problem = IniFileProblem(SettingIniPath());
+    if (problem.isEmpty())
+        return QString();
+    return QStringLiteral("配置文件 ") + QDir::toNativeSeparators(SettingIniPath()) +
+           QStringLiteral(" 无法使用：") + problem +
+           QStringLiteral("。\n程序不会改写它，也不会另用一个新的账套。请修复或移走该文件后再启动。");
+}
+
 QString ReadIniStringFrom(const QString &iniPath, const QString &section, const QString &key,
                           const QString &defaultValue)
 {
@@ -161,6 +203,10 @@ void WriteIniStringTo(const QString &iniPath, const QString &section, const QStr
     v.replace(QLatin1Char('\n'), QLatin1Char(' '));
 
     IniText ini = readIni(iniPath);
+    // A file that exists but could not be read would be replaced by one holding this key
+    // alone, and every other setting (where the database is) would be lost.
+    if (!ini.problem.isEmpty())
+        throw IniWriteError(iniPath + QStringLiteral(" 未改写：") + ini.problem);
     qsizetype sectionEnd = -1;
     const qsizetype i = findKey(ini, section, key, &sectionEnd);
     if (i >= 0) {

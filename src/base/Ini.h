@@ -50,15 +50,26 @@ inline constexpr IniKey PrintShowDialog{"PRINT", "SHOWDIALOG", "1"};
 inline constexpr IniKey PrintOptionPrice{"PRINT", "OPTIONPRICE", ""};
 inline constexpr IniKey PrintTemplateName{"PRINT", "TEMPLATENAME", ""};
 inline constexpr IniKey LabelPrintFields{"LABELPRINT", "FIELDS", "规格"};
+// Plugin libraries not to load, separated by ",": file names, or paths under plugins/. A library
+// that made the program crash while it was loaded is added by the program.
+inline constexpr IniKey PluginsSkip{"PLUGINS", "SKIP", ""};
 } // namespace IniKeys
 
 // ProgramFolder() + "setting.ini".
 QString SettingIniPath();
 
+// Why an ini file that exists cannot be used (unreadable, not a file, absurdly large, neither
+// UTF-8 nor GBK text), in Chinese; empty when it is usable or missing. Such a file reads as
+// empty (every key its default) and is never written: a write throws IniWriteError.
+QString IniFileProblem(const QString &iniPath);
+// The start-up's message about setting.ini, or empty when there is nothing to say. Without a
+// usable setting.ini the program cannot know where its database is.
+QString SettingIniProblem();
+
 // The key's text, or defaultValue when the file, the section or the key is missing. Never fails.
 QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue);
 // Writes the key, creating the file, the section or the key as needed. Throws IniWriteError when
-// the file cannot be written.
+// the file cannot be written, or exists but cannot be read (it is then left as it is).
 void WriteIniString(const QString &section, const QString &key, const QString &value);
 
 // The same on a named key with its default.

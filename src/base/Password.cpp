@@ -208,6 +208,36 @@ bool PasswordNeedsRehash(const QString &stored)
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
 }
 
+namespace {
+
+// An Argon2id hash of a password nobody types, made once with the same cost limits as every
+// stored hash.
+const QString &timingDummyHash()
+{
+    static const QString hash = HashPassword(QStringLiteral("\x01vorda-no-such-user\x01"));
+    return hash;
+}
+
+// Replaces a verified user's legacy digest or outdated hash. The hash is made before the
+// transaction, so the write lock is held only for the update. A user whose password was just
+// verified is let in even when the row cannot be written now (database busy or read-only): the
+// new form is then written at a later login.
+void rehash(Db &db, qint64 userId, const QString &stored, const QString &password)
+{
+    try {
+        const QString fresh = HashPassword(password);
+        // Only this user's row, and only if nobody changed the password meanwhile.
+        Db::Transaction t(db);
+        db.exec(QStringLiteral("update cq_user set FPassword=? where FUserID=? and FPassword=?"),
+                {fresh, userId, stored});
+        t.commit();
+    } catch (const std::exception &e) {
+        qWarning("the password of user %lld stays in its old form for now: %s", userId, e.what());
+    }
+}
+
+} // namespace
+
 std::optional<LoginUser> CheckLogin(Db &db, const QString &userName, const QString &password)
 {
     const QString name = userName.trimmed();
@@ -227,19 +257,19 @@ std::optional<LoginUser> CheckLogin(Db &db, const QString &userName, const QStri
         while (q.next())
             candidates.push_back({q.value(0).toLongLong(), q.text(1), q.text(2)});
     }
+    bool hashed = false;
     for (const Candidate &c : candidates) {
+        hashed = hashed || isArgon2(c.stored);
         if (!VerifyPassword(c.stored, password))
             continue;
-        if (PasswordNeedsRehash(c.stored)) {
-            // Only this user's row, and only if nobody changed the password meanwhile.
-            Db::Transaction t(db);
-            db.exec(
-                QStringLiteral("update cq_user set FPassword=? where FUserID=? and FPassword=?"),
-                {HashPassword(password), c.id, c.stored});
-            t.commit();
-        }
+        if (PasswordNeedsRehash(c.stored))
+            rehash(db, c.id, c.stored, password);
         return LoginUser{QString::number(c.id), c.ifAdmin, name};
     }
+    // A name that does not exist (or whose stored form is cheap to check) must cost as much as
+    // a wrong password, or the time of the answer tells which names exist.
+    if (!hashed)
+        VerifyPassword(timingDummyHash(), password);
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "base/SysParas.h"
 
 #include "base/ProgramFolder.h"
+#include "base/WriteAction.h"
 
 #include <stdexcept>
 
@@ -267,15 +268,16 @@ void WriteSysParameter(Db &db, QString TSysParas::*field, const QString &value)
     const SysParameterDef *p = FindSysParameter(field);
     if (!p)
         throw std::logic_error("WriteSysParameter: the field is not a stored system parameter");
-    Db::Transaction t(db);
-    const int changed =
-        db.exec(QStringLiteral("update pisysparameter set fparameter=? where fname=?"),
-                {value, QString::fromUtf8(p->fname)});
-    if (changed == 0) {
+    // Locked before the row is looked for: two workstations writing a parameter whose row is
+    // missing must not both find it missing and both insert it.
+    RunWriteAction(db, [&] {
         db.lockTable(QStringLiteral("pisysparameter"));
-        insertParameterRow(db, *p, value);
-    }
-    t.commit();
+        const int changed =
+            db.exec(QStringLiteral("update pisysparameter set fparameter=? where fname=?"),
+                    {value, QString::fromUtf8(p->fname)});
+        if (changed == 0)
+            insertParameterRow(db, *p, value);
+    });
     SysParas.*field = value;
 }
 

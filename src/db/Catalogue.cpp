@@ -1,5 +1,7 @@
 #include "db/Catalogue.h"
 
+#include "base/BillNo.h"
+
 namespace vorda {
 
 namespace {
@@ -118,6 +120,23 @@ public:
             index({QStringLiteral("FSaleInterID"), QStringLiteral("FSaleEntryID")});
         return *this;
     }
+    // One bill number per kind (ftype, when the table holds several kinds), compared without
+    // regard to letter case as the numbering compares it. A document's number is kept on each
+    // of its lines, so only the first line counts; bills without a number are left alone.
+    Table &uniqueBillNo()
+    {
+        IndexDef ix;
+        ix.name = BillNoIndexName(t_.name);
+        ix.unique = true;
+        if (t_.column(QStringLiteral("ftype")))
+            ix.columns << QStringLiteral("ftype");
+        ix.columns << QStringLiteral("upper(fbillno)");
+        ix.where = QStringLiteral("fbillno <> ''");
+        if (t_.column(QStringLiteral("FEntryID")) && t_.name != QLatin1String("cqsaleshoukuan"))
+            ix.where = QStringLiteral("FEntryID = 1 and ") + ix.where;
+        t_.indexes.push_back(ix);
+        return *this;
+    }
     Table &byUpgrade()
     {
         t_.createdByUpgrade = true;
@@ -189,7 +208,8 @@ TableDef salebill()
         .index({"finvoiceno"})
         // The delivered quantities of order lines are summed from this index alone.
         .named("ix_cqsalebill_quote", {"FQuoteInterID", "FQuoteEntryID", "FQty"})
-        .filterIndexes();
+        .filterIndexes()
+        .uniqueBillNo();
     return t.done();
 }
 
@@ -218,11 +238,14 @@ std::vector<ColumnDef> asCreated(std::vector<ColumnDef> columns)
     return columns;
 }
 
-TableDef lineTable(const QString &name, const std::vector<ColumnDef> &columns)
+TableDef lineTable(const QString &name, const std::vector<ColumnDef> &columns,
+                   bool numbered = false)
 {
     Table t(name);
     t << columns;
     t.unique({"FInterID", "FEntryID"}).filterIndexes();
+    if (numbered)
+        t.uniqueBillNo();
     return t.done();
 }
 
@@ -253,7 +276,8 @@ TableDef stockBill()
                {"fxinghao", "fguige", "ftype", "fdate", "FBillStatus", "fqty", "famount"})
         // The shipped quantities of delivery lines are summed from this index alone.
         .named("ix_cqstockbill_sale_link", {"FSaleInterID", "FSaleEntryID", "ftype", "FQty"})
-        .filterIndexes();
+        .filterIndexes()
+        .uniqueBillNo();
     return t.done();
 }
 
@@ -270,7 +294,8 @@ TableDef shoukuan()
         .named("ix_cqsaleshoukuan_account_date", {"faccount", "fdate", "FBillStatus", "famount"})
         .index({"fcontractno"})
         .index({"FInvoiceNo"})
-        .filterIndexes();
+        .filterIndexes()
+        .uniqueBillNo();
     return t.done();
 }
 
@@ -283,7 +308,8 @@ TableDef perfinance()
     t.key({"FItemID"})
         .named("ix_piperfinance_account_date",
                {"faccount", "ftype", "fdate", "FBillStatus", "famount"})
-        .filterIndexes();
+        .filterIndexes()
+        .uniqueBillNo();
     // Only the voucher keyword search reads these; no window writes them, so they carry no index.
     t << T("fzhuti").up() << T("fcontractno").up() << T("forderno").up() << T("foutstockno").up();
     return t.done();
@@ -426,7 +452,8 @@ TableDef sysParameters()
     Table t(QStringLiteral("pisysparameter"));
     t << I("fitemid") << T("fname") << T("fparameter") << T("fbianliang") << I("fhide").def("0")
       << I("findex").def("0");
-    t.key({"fitemid"}).index({"fname"});
+    // One row per parameter: the name is what every reader looks the value up by.
+    t.key({"fitemid"}).unique({"fname"});
     return t.done();
 }
 
@@ -622,7 +649,7 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(hints());
     // Documents.
     v.push_back(salebill());
-    v.push_back(lineTable(QStringLiteral("cqorderbill"), orderColumns()));
+    v.push_back(lineTable(QStringLiteral("cqorderbill"), orderColumns(), true));
     v.push_back(stockBill());
     v.push_back(shoukuan());
     v.push_back(perfinance());
@@ -755,7 +782,8 @@ QString CreateIndexSql(const TableDef &t, const IndexDef &ix, bool ifNotExists)
     return QStringLiteral("create ") + (ix.unique ? QStringLiteral("unique ") : QString()) +
            QStringLiteral("index ") + (ifNotExists ? QStringLiteral("if not exists ") : QString()) +
            ix.name + QStringLiteral(" on ") + t.name + QStringLiteral(" (") +
-           ix.columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+           ix.columns.join(QStringLiteral(", ")) + QLatin1Char(')') +
+           (ix.where.isEmpty() ? QString() : QStringLiteral(" where ") + ix.where);
 }
 
 QString AddColumnSql(const Db &db, const TableDef &t, const ColumnDef &c)

@@ -48,6 +48,7 @@ struct IndexDef {
     QString name;
     QStringList columns; // column names or expressions (program constants)
     bool unique = false;
+    QString where; // a partial index: only rows matching this condition (program constant)
 };
 
 struct TableDef {

@@ -111,6 +111,8 @@ TEST_F(SysParasTest, ANewDatabaseLoadsEveryParameterWithItsDefault)
 TEST_F(SysParasTest, LoadingRules)
 {
     db->exec("delete from pisysparameter");
+    // New databases keep one row per name; older ones may hold several.
+    db->exec("drop index ux_pisysparameter_fname");
     const struct {
         int id;
         const char *name;

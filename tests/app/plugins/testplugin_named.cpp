@@ -23,7 +23,7 @@ std::string ownPath()
 }
 
 // UTF-16 to UTF-8, enough for the texts of the tests (no surrogate pairs).
-std::string utf8(const char16_t *text)
+[[maybe_unused]] std::string utf8(const char16_t *text)
 {
     std::string out;
     for (; *text; ++text) {
@@ -54,6 +54,7 @@ PLUGIN_EXPORT const char16_t *GetCaption(void *)
 }
 #endif
 
+#ifndef VORDA_TEST_PLUGIN_NO_SHOW
 PLUGIN_EXPORT void ShowDLLForm(void *, const char16_t *cap, const char16_t *connection)
 {
     const char *log = std::getenv("VORDA_TEST_PLUGIN_LOG");
@@ -65,3 +66,4 @@ PLUGIN_EXPORT void ShowDLLForm(void *, const char16_t *cap, const char16_t *conn
         std::fclose(f);
     }
 }
+#endif

@@ -1,0 +1,39 @@
+#include "base/WriteAction.h"
+
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace vorda {
+
+void RunWriteAction(Db &db, const std::function<void()> &action, const WriteActionOptions &options)
+{
+    if (db.inTransaction()) {
+        Db::Transaction t(db);
+        action();
+        t.commit();
+        return;
+    }
+    const int attempts = qMax(1, options.attempts);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Db::Transaction t(db);
+            action();
+            t.commit();
+            return;
+        } catch (const DbError &e) {
+            const bool again = e.isRetryable() || (options.retryAlso && options.retryAlso(e));
+            if (!again)
+                throw;
+            if (attempt >= attempts)
+                throw DbError(e.statement(), e.dbMessage(), DbErrorKind::Busy, e.nativeCode());
+            if (options.beforeRetry)
+                options.beforeRetry(e, attempt + 1);
+            // Workstations that collided must not collide again in step: each waits a random
+            // while, longer after every failure.
+            const int base = 20 << qMin(attempt - 1, 5);
+            QThread::msleep(ulong(base + QRandomGenerator::global()->bounded(base)));
+        }
+    }
+}
+
+} // namespace vorda

@@ -1,0 +1,42 @@
+#pragma once
+// Running one writing user action (a save, a status change, a delete, an import) as one
+// transaction that is tried again when the database was busy.
+//
+// Several workstations share one database. A save that meets another workstation's writer
+// (SQLite "database is locked") or that PostgreSQL cancels to break a deadlock or a
+// serialization conflict has changed nothing: running the whole action again a moment later
+// normally succeeds. Only when it keeps failing is the user told "数据库正忙，请稍后重试", with
+// the database's own words as the detail.
+
+#include "base/Db.h"
+
+#include <functional>
+
+namespace vorda {
+
+struct WriteActionOptions {
+    // How often the action is run at most.
+    int attempts = 5;
+    // Further failures after which the whole action is run again, by the caller's choice: a
+    // save that lost the race for a bill number (IsBillNoConflict, base/BillNo.h) draws a fresh
+    // number on its next run.
+    std::function<bool(const DbError &)> retryAlso;
+    // Called before each further run, with the failure that caused it and the number of the
+    // run to come (2, 3, …); a window may say that it waits.
+    std::function<void(const DbError &, int nextAttempt)> beforeRetry;
+};
+
+// Runs action inside one Db::Transaction and commits it. A DbError that is retryable (busy,
+// deadlock, or chosen by retryAlso) rolls everything back and, after a short random pause, runs
+// the action again from its start; after the last attempt a DbError of kind Busy is thrown,
+// whose userText() is "数据库正忙，请稍后重试" and whose dbMessage() is the last failure's text.
+// Any other error is thrown at once, with nothing saved.
+//
+// The action must be repeatable: it reads what it needs, takes its keys and bill numbers inside
+// (GetNextID, GetNewBillNo) and changes nothing outside the database that a second run would
+// find changed. Called inside a transaction that is already open, the action simply joins it
+// and runs once; the outermost action decides about running again.
+void RunWriteAction(Db &db, const std::function<void()> &action,
+                    const WriteActionOptions &options = {});
+
+} // namespace vorda
