@@ -438,6 +438,11 @@ TEST(DatabaseLocation, PostgresPasswordsInSettingIniAreNeverUsed)
          QStringLiteral("host=db1 passfile=/home/u/.pgpass")},
         {QStringLiteral("postgresql://u:s3cret@db1/vorda?password=s3cret&sslmode=require"),
          QStringLiteral("postgresql://u@db1/vorda?sslmode=require")},
+        // Any letter case: libpq would take these as well.
+        {QStringLiteral("host=db1 PASSWORD=s3cret dbname=vorda"),
+         QStringLiteral("host=db1 dbname=vorda")},
+        {QStringLiteral("postgresql://db1/vorda?Password=s3cret"),
+         QStringLiteral("postgresql://db1/vorda")},
     };
     WriteIniString(IniKeys::NetType, QStringLiteral("0"));
     for (const Case &c : cases) {

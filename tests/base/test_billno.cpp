@@ -3,6 +3,7 @@
 #include "base/BillNo.h"
 
 #include "base/SysParas.h"
+#include "base/WriteAction.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -334,3 +335,127 @@ TEST_F(BillNoTest, WidthNotANumberFallsBackToSeven)
     SysParas.BEGINBILLNO = "0";
     EXPECT_EQ(s(next()), "0000001");
 }
+
+namespace {
+
+// The numbering statement in cqStockBillType runs only in the described shape: the latest key
+// of the kind's table under a simple filter. Anything else placed there is refused and never
+// reaches the database.
+TEST_F(BillNoTest, OnlyTheDescribedShapeOfNumberingStatementRuns)
+{
+    params(1, 4);
+    addSaleBill(7, "0007");
+    addSaleBill(8, "0041", BillKindSaleReturn);
+    struct Row {
+        const char *sql;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"select max(FInterID) from cqsalebill where ftype=1", true},
+        {" SELECT MAX( finterid ) FROM CQSALEBILL WHERE FType = 1 AND 1=1 ", true},
+        {"select max(FInterID) as latest from cqsalebill where ftype='1'", true},
+        {"select FUserID from cq_user where 1=1", false},
+        {"select max(FUserID) from cq_user where 1=1", false},
+        {"select max(FInterID) from cqorderbill where 1=1", false},
+        {"select max(FEntryID) from cqsalebill where 1=1", false},
+        {"select max(FInterID) from cqsalebill where 1=1 or (select count(*) from cq_user) > 0",
+         false},
+        {"select max(FInterID) from cqsalebill where ftype=(select max(FIfAdmin) from cq_user)",
+         false},
+        {"select max(FInterID) from cqsalebill where ftype=1; delete from cq_user", false},
+        {"select max(FInterID) from cqsalebill where ftype=1 union select max(FUserID) from "
+         "cq_user where 1=1",
+         false},
+        {"delete from cq_user where 1=1", false},
+        {"select max(FInterID) from cqsalebill where nosuchcolumn=1", false},
+        {"select max(FInterID) from cqsalebill", false},
+    };
+    for (const Row &r : rows) {
+        db->exec("update cqStockBillType set FBillNoSQL=? where FTypeID=?",
+                 {QString::fromUtf8(r.sql), int(BillKindDeliveryNote)});
+        QStringList statements;
+        db->setStatementObserver([&](const QString &sql) { statements << sql; });
+        if (r.accepted) {
+            EXPECT_EQ(s(next()), "0008") << r.sql;
+        } else {
+            EXPECT_THROW(next(), DbError) << r.sql;
+        }
+        db->setStatementObserver(nullptr);
+        for (const QString &sql : statements) {
+            EXPECT_FALSE(sql.contains("cq_user", Qt::CaseInsensitive)) << r.sql << ": " << s(sql);
+            EXPECT_FALSE(sql.contains("delete", Qt::CaseInsensitive)) << r.sql << ": " << s(sql);
+        }
+    }
+    EXPECT_EQ(db->scalar("select count(*) from cq_user").toInt(), 1);
+}
+
+// One number per kind and bill table, kept by the database itself: on the first line (the
+// number is repeated on every line), without regard to letter case as the numbering compares.
+TEST_F(BillNoTest, TheDatabaseKeepsOneBillNumberPerKind)
+{
+    struct Row {
+        const char *what;
+        const char *sql;
+        QVariantList values;
+        bool accepted;
+    };
+    const char *sale = "insert into cqsalebill(FInterID,FEntryID,ftype,fbillno) values(?,?,?,?)";
+    const char *order = "insert into cqorderbill(FInterID,FEntryID,fbillno) values(?,?,?)";
+    const char *stock = "insert into cqstockbill(FInterID,FEntryID,ftype,fbillno) values(?,?,?,?)";
+    const char *receipt = "insert into cqsaleshoukuan(FInterID,ftype,fbillno) values(?,?,?)";
+    const char *voucher = "insert into piperfinance(FItemID,ftype,fbillno) values(?,?,?)";
+    const Row rows[] = {
+        {"a delivery note", sale, {1, 1, 1, "XS-001"}, true},
+        {"its second line", sale, {1, 2, 1, "XS-001"}, true},
+        {"another note, same number", sale, {2, 1, 1, "XS-001"}, false},
+        {"in other letter case", sale, {2, 1, 1, "xs-001"}, false},
+        {"a return may carry it", sale, {3, 1, 2, "XS-001"}, true},
+        {"bills without a number", sale, {4, 1, 1, ""}, true},
+        {"and another one", sale, {5, 1, 1, ""}, true},
+        {"an order", order, {1, 1, "DD-001"}, true},
+        {"another order", order, {2, 1, "dd-001"}, false},
+        {"a goods-in bill", stock, {1, 1, 1, "JC-001"}, true},
+        {"a goods-out bill with it", stock, {2, 1, 2, "JC-001"}, true},
+        {"another goods-in bill", stock, {3, 1, 1, "JC-001"}, false},
+        {"a receipt", receipt, {1, 1, "SK-001"}, true},
+        {"another receipt", receipt, {2, 1, "SK-001"}, false},
+        {"an income voucher", voucher, {1, 1, "SR-001"}, true},
+        {"another income voucher", voucher, {2, 1, "SR-001"}, false},
+        {"an expense voucher with it", voucher, {3, 2, "SR-001"}, true},
+    };
+    for (const Row &r : rows) {
+        try {
+            db->exec(r.sql, r.values);
+            EXPECT_TRUE(r.accepted) << r.what;
+        } catch (const DbError &e) {
+            EXPECT_FALSE(r.accepted) << r.what << ": " << e.what();
+            EXPECT_TRUE(IsBillNoConflict(e)) << r.what << ": " << e.what();
+        }
+    }
+}
+
+// A save drew its number before another workstation saved the same one: the database refuses
+// the second, and the save runs again with a fresh number.
+TEST_F(BillNoTest, ASaveThatLosesTheRaceForANumberRunsAgainWithAFreshOne)
+{
+    params(5, 4);
+    addSaleBill(1, "XS-2010050001");
+    const QString shown = next();
+    addSaleBill(2, shown.toUtf8().constData()); // the other workstation was quicker
+    int runs = 0;
+    QString saved;
+    WriteActionOptions options;
+    options.retryAlso = IsBillNoConflict;
+    RunWriteAction(
+        *db,
+        [&] {
+            saved = runs++ == 0 ? shown : next();
+            addSaleBill(3, saved.toUtf8().constData());
+        },
+        options);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(s(saved), "XS-2010050003");
+    EXPECT_EQ(db->scalar("select count(*) from cqsalebill where FInterID=3").toInt(), 2);
+}
+
+} // namespace

@@ -5,6 +5,10 @@
 
 #include "support/TestDb.h"
 
+#include <QElapsedTimer>
+
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace vorda {
@@ -191,6 +195,78 @@ TEST_F(LoginCheckTest, TypedNameNeverBecomesStatementText)
     for (const QString &sql : statements)
         EXPECT_FALSE(sql.contains(QLatin1Char('\''))) << sql.toStdString();
     EXPECT_EQ(storedOf(QStringLiteral("系统管理员")), PasswordDigest(QString()));
+}
+
+// The row of a user whose password was just verified cannot be written now (another
+// workstation holds the database): the user is let in all the same, and the old form is
+// replaced at a later login.
+TEST_F(LoginCheckTest, AVerifiedUserIsLetInWhenTheRehashCannotBeWritten)
+{
+    const qint64 id = addUser(QStringLiteral("zhao"), PasswordDigest(QStringLiteral("pw")));
+    auto other = database->connect();
+    {
+        Db::Transaction hold(*other);
+        // SQLite: the transaction holds the write lock; PostgreSQL: the row.
+        other->query(QString(other->isPg() ? "select FUserID from cq_user where FUserID=? for update"
+                                           : "select FUserID from cq_user where FUserID=?"),
+                     {id});
+        db->setBusyTimeout(100);
+        const std::optional<LoginUser> user =
+            CheckLogin(*db, QStringLiteral("zhao"), QStringLiteral("pw"));
+        ASSERT_TRUE(user.has_value());
+        EXPECT_EQ(user->UserID, QString::number(id));
+        EXPECT_FALSE(CheckLogin(*db, QStringLiteral("zhao"), QStringLiteral("wrong")));
+        hold.commit();
+    }
+    EXPECT_EQ(storedOf(QStringLiteral("zhao")), PasswordDigest(QStringLiteral("pw")));
+    db->setBusyTimeout(10000);
+    EXPECT_TRUE(CheckLogin(*db, QStringLiteral("zhao"), QStringLiteral("pw")));
+    EXPECT_TRUE(storedOf(QStringLiteral("zhao")).startsWith(QLatin1String("$argon2id$")));
+}
+
+// The time of a refusal must not tell which user names exist: a name that does not exist, or
+// whose stored form is a cheap legacy digest, costs as much as a wrong password of a user with
+// an Argon2id hash. The fastest of several tries is compared, so a busy machine's pauses do
+// not count; the margin is wide, the difference it catches is a hundredfold.
+TEST_F(LoginCheckTest, AnUnknownNameCostsAsMuchAsAWrongPassword)
+{
+    addUser(QStringLiteral("qian"), HashPassword(QStringLiteral("right")));
+    addUser(QStringLiteral("sun"), PasswordDigest(QStringLiteral("right")));
+    auto fastest = [&](const QString &name) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            EXPECT_FALSE(CheckLogin(*db, name, QStringLiteral("wrong")));
+            best = std::min(best, t.nsecsElapsed());
+        }
+        return best;
+    };
+    const qint64 wrongPassword = fastest(QStringLiteral("qian"));
+    const qint64 unknownName = fastest(QStringLiteral("nobody-by-this-name"));
+    const qint64 legacyUser = fastest(QStringLiteral("sun"));
+    EXPECT_GT(unknownName * 3, wrongPassword)
+        << "unknown " << unknownName << " ns, wrong password " << wrongPassword << " ns";
+    EXPECT_GT(legacyUser * 3, wrongPassword)
+        << "legacy " << legacyUser << " ns, wrong password " << wrongPassword << " ns";
+}
+
+TEST_F(LoginCheckTest, TheDatabaseKeepsUserNamesUniqueWithoutRegardToCase)
+{
+    addUser(QStringLiteral("Zhang"), HashPassword(QStringLiteral("a")));
+    for (const QString &name : {QStringLiteral("ZHANG"), QStringLiteral("zhang"),
+                                QStringLiteral("Zhang")}) {
+        try {
+            addUser(name, HashPassword(QStringLiteral("b")));
+            ADD_FAILURE() << name.toStdString() << " was taken as a second user";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbErrorKind::UniqueViolation) << e.what();
+        }
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from cq_user where upper(FUserName)=?"),
+                         {QStringLiteral("ZHANG")})
+                  .toInt(),
+              1);
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 //   vorda_testprobe first-start        opens the program's database as the login does (creating
 //                                       it on a first start) and records one row of its own;
 //                                       prints "ok" or "fail <reason>"
+//   vorda_testprobe write-parameter V  opens the database and writes V into the system
+//                                       parameter "短信末尾签名"; prints "ok" or "fail <reason>"
 //   vorda_testprobe load-plugins F M   loads the plugins under folder F with the marker file M
 //                                       and prints their captions
 #include "app/DatabaseSetup.h"
 #include "app/PluginHost.h"
 #include "base/DataModule.h"
+#include "base/SysParas.h"
 
 #include <QCoreApplication>
 
@@ -56,6 +59,24 @@ int firstStart()
     return 0;
 }
 
+int writeParameter(const QString &value)
+{
+    TfrmData data;
+    QString detail;
+    if (!OpenProgramDatabase(data, &detail)) {
+        say(QStringLiteral("fail ") + detail);
+        return 2;
+    }
+    try {
+        WriteSysParameter(data.db(), &TSysParas::SMS_QIANMING, value);
+    } catch (const std::exception &e) {
+        say(QStringLiteral("fail ") + QString::fromUtf8(e.what()));
+        return 3;
+    }
+    say(QStringLiteral("ok"));
+    return 0;
+}
+
 int loadPlugins(const QString &folder, const QString &marker)
 {
     PluginHost host;
@@ -77,6 +98,8 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 2 && args[1] == QLatin1String("first-start"))
         return firstStart();
+    if (args.size() >= 3 && args[1] == QLatin1String("write-parameter"))
+        return writeParameter(args[2]);
     if (args.size() >= 4 && args[1] == QLatin1String("load-plugins"))
         return loadPlugins(args[2], args[3]);
     say(QStringLiteral("usage: vorda_testprobe first-start | load-plugins FOLDER MARKER"));

@@ -1,0 +1,281 @@
+// The connection layer under faults, on both engines: failed statements inside a transaction,
+// a busy database, deadlocks, unique violations, a server that drops the connection.
+#include "base/WriteAction.h"
+
+#include "TestDb.h"
+
+#include <QDeadlineTimer>
+
+#include <latch>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace vorda;
+using vorda::test::DbTest;
+using vorda::test::testingPostgres;
+
+namespace {
+
+class DbFaults : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        db->exec("create table t_item (fid integer, fname varchar(50))");
+        db->exec("create unique index ux_t_item_fname on t_item (upper(fname))");
+    }
+    int rows() { return db->scalar("select count(*) from t_item").toInt(); }
+};
+
+// Holds the database's write lock for the table from another connection, as another
+// workstation in the middle of a save does.
+class OtherWriter {
+public:
+    explicit OtherWriter(const test::TestDatabase &database) : db_(database.connect())
+    {
+        tx_ = std::make_unique<Db::Transaction>(*db_);
+        db_->lockTable("t_item");
+        db_->exec("insert into t_item (fid, fname) values (?, ?)", {100, "other"});
+    }
+    void finish()
+    {
+        if (tx_) {
+            tx_->commit();
+            tx_.reset();
+        }
+    }
+
+private:
+    std::unique_ptr<Db> db_;
+    std::unique_ptr<Db::Transaction> tx_;
+};
+
+TEST_F(DbFaults, AFailedStatementDoomsTheTransactionEvenWhenTheCallerCaughtIt)
+{
+    db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "taken"});
+    struct Case {
+        const char *what;
+        const char *sql;
+        QVariantList params;
+    };
+    const Case cases[] = {
+        {"unknown table", "insert into no_such_table values (?)", {1}},
+        {"unique violation", "insert into t_item (fid, fname) values (?, ?)", {2, "TAKEN"}},
+    };
+    for (const Case &c : cases) {
+        Db::Transaction t(*db);
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {3, "first"});
+        EXPECT_THROW(db->exec(c.sql, c.params), DbError) << c.what;
+        try {
+            db->exec("insert into t_item (fid, fname) values (?, ?)", {4, "after"});
+        } catch (const DbError &) {
+            // PostgreSQL refuses anything after the failure; SQLite would take it.
+        }
+        EXPECT_THROW(t.commit(), DbError) << c.what;
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(rows(), 1) << c.what << ": nothing of the action may be kept";
+    }
+    // The connection goes on working.
+    db->exec("insert into t_item (fid, fname) values (?, ?)", {5, "later"});
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(DbFaults, ErrorsAreClassifiedAndNeverWithoutWords)
+{
+    db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "XS-001"});
+    try {
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {2, "xs-001"});
+        FAIL() << "the unique index must refuse the row";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::UniqueViolation) << e.what();
+        EXPECT_TRUE(e.violates("ux_t_item_fname")) << e.what();
+        EXPECT_FALSE(e.violates("ux_other")) << e.what();
+        EXPECT_FALSE(e.isRetryable());
+    }
+    try {
+        db->exec("select nothing from nowhere");
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Other);
+        EXPECT_TRUE(ErrorText(e).startsWith(QStringLiteral("数据库操作失败"))) << e.what();
+    }
+    const DbError silent("select 1", QString());
+    EXPECT_FALSE(silent.dbMessage().trimmed().isEmpty());
+    EXPECT_FALSE(QString::fromUtf8(silent.what()).trimmed().isEmpty());
+    EXPECT_FALSE(ErrorText(std::runtime_error("")).isEmpty());
+}
+
+TEST_F(DbFaults, AnActionMeetingABusyDatabaseRunsAgainWhenTheOtherWriterIsDone)
+{
+    OtherWriter other(*database);
+    db->setBusyTimeout(100);
+    int runs = 0;
+    std::vector<DbErrorKind> seen;
+    WriteActionOptions options;
+    options.beforeRetry = [&](const DbError &e, int next) {
+        seen.push_back(e.kind());
+        if (next == 2)
+            other.finish();
+    };
+    RunWriteAction(
+        *db,
+        [&] {
+            ++runs;
+            db->lockTable("t_item");
+            db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "mine"});
+        },
+        options);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], DbErrorKind::Busy);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(db->scalar("select count(*) from t_item where fname = ?", {"mine"}).toInt(), 1);
+    EXPECT_LE(runs, 2);
+}
+
+TEST_F(DbFaults, ABusyDatabaseThatStaysBusyEndsInTheChineseMessage)
+{
+    OtherWriter other(*database);
+    db->setBusyTimeout(50);
+    WriteActionOptions options;
+    options.attempts = 3;
+    int retries = 0;
+    options.beforeRetry = [&](const DbError &, int) { ++retries; };
+    try {
+        RunWriteAction(
+            *db,
+            [&] {
+                db->lockTable("t_item");
+                db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "mine"});
+            },
+            options);
+        FAIL() << "the database stayed busy";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Busy);
+        EXPECT_EQ(e.userText(), QStringLiteral("数据库正忙，请稍后重试"));
+        EXPECT_FALSE(e.dbMessage().isEmpty());
+        EXPECT_TRUE(ErrorText(e).startsWith(QStringLiteral("数据库正忙，请稍后重试\n")));
+    }
+    EXPECT_EQ(retries, 2);
+    other.finish();
+    EXPECT_EQ(rows(), 1) << "only the other writer's row";
+}
+
+TEST_F(DbFaults, AUniqueViolationIsRunAgainOnlyWhenTheCallerChoosesSo)
+{
+    db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "A-1"});
+    // The action takes "the next number" as a save does; the first run loses the race.
+    auto action = [&](int *runs) {
+        return [this, runs] {
+            const QString number = QStringLiteral("a-%1").arg(*runs == 0 ? 1 : rows() + 1);
+            ++*runs;
+            db->exec("insert into t_item (fid, fname) values (?, ?)", {10 + *runs, number});
+        };
+    };
+    int runs = 0;
+    try {
+        RunWriteAction(*db, action(&runs));
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::UniqueViolation);
+    }
+    EXPECT_EQ(runs, 1);
+
+    runs = 0;
+    WriteActionOptions options;
+    options.retryAlso = [](const DbError &e) { return e.violates("ux_t_item_fname"); };
+    RunWriteAction(*db, action(&runs), options);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(db->scalarText("select fname from t_item where fid = ?", {12}), "a-2");
+}
+
+TEST_F(DbFaults, AnActionInsideAnOpenTransactionJoinsItAndRunsOnce)
+{
+    Db::Transaction outer(*db);
+    int runs = 0;
+    RunWriteAction(*db, [&] {
+        ++runs;
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "inner"});
+    });
+    EXPECT_TRUE(db->inTransaction());
+    outer.commit();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(rows(), 1);
+}
+
+// Two workstations update the same two rows in opposite order: PostgreSQL cancels one of
+// them, which then runs again and succeeds.
+TEST_F(DbFaults, ADeadlockVictimRunsAgain)
+{
+    if (!testingPostgres())
+        GTEST_SKIP() << "SQLite's writers never deadlock: one waits for the other";
+    db->exec("insert into t_item (fid, fname) values (1, 'one'), (2, 'two')");
+    std::latch bothHoldOneRow(2);
+    std::vector<int> runs(2, 0);
+    std::vector<std::string> errors(2);
+    auto worker = [&](int me) {
+        try {
+            auto own = database->connect();
+            const int first = me == 0 ? 1 : 2;
+            const int second = me == 0 ? 2 : 1;
+            RunWriteAction(*own, [&] {
+                own->exec("update t_item set fname = fname || ? where fid = ?",
+                          {QString::number(me), first});
+                if (runs[me]++ == 0)
+                    bothHoldOneRow.arrive_and_wait();
+                own->exec("update t_item set fname = fname || ? where fid = ?",
+                          {QString::number(me), second});
+            });
+        } catch (const std::exception &e) {
+            errors[me] = e.what();
+        }
+    };
+    std::thread a(worker, 0), b(worker, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
+    EXPECT_EQ(runs[0] + runs[1], 3) << "exactly one of them ran again";
+    EXPECT_EQ(db->scalarText("select fname from t_item where fid = 1").size(), 5);
+    EXPECT_EQ(db->scalarText("select fname from t_item where fid = 2").size(), 5);
+}
+
+// The server ends the session (a restart, an administrator): outside a transaction the
+// connection is opened again and the statement runs; inside one, the action is reported lost.
+TEST_F(DbFaults, AConnectionTheServerClosedIsOpenedAgainOutsideATransaction)
+{
+    if (!testingPostgres())
+        GTEST_SKIP() << "a server connection";
+    auto admin = database->connect();
+    auto cut = [&] {
+        const QVariant pid = db->scalar("select pg_backend_pid()");
+        // Waits until the session is really gone.
+        EXPECT_TRUE(admin->scalar("select pg_terminate_backend(?, 20000)", {pid}).toBool());
+        return pid;
+    };
+
+    const QVariant before = cut();
+    EXPECT_EQ(db->scalar("select count(*) from t_item").toInt(), 0);
+    EXPECT_NE(db->scalar("select pg_backend_pid()"), before);
+    // The session settings came back with it.
+    EXPECT_EQ(db->scalarText("show DateStyle"), "ISO, YMD");
+
+    {
+        Db::Transaction t(*db);
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "lost"});
+        cut();
+        try {
+            db->exec("insert into t_item (fid, fname) values (?, ?)", {2, "lost too"});
+            FAIL() << "the session is gone";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbErrorKind::ConnectionLost) << e.what();
+            EXPECT_TRUE(e.userText().contains(QStringLiteral("重新启动"))) << e.what();
+        }
+        EXPECT_THROW(t.commit(), DbError);
+    }
+    EXPECT_EQ(rows(), 0);
+    db->exec("insert into t_item (fid, fname) values (?, ?)", {3, "afterwards"});
+    EXPECT_EQ(rows(), 1);
+}
+
+} // namespace
