@@ -4,12 +4,14 @@
 #include "MainWindowTest.h"
 
 #include "app/PluginHost.h"
+#include "base/Ini.h"
 #include "base/ProgramFolder.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,9 @@ namespace {
 const QString kNamed = QStringLiteral(VORDA_TESTPLUGIN_NAMED);
 const QString kNoCaption = QStringLiteral(VORDA_TESTPLUGIN_NOCAPTION);
 const QString kThrowing = QStringLiteral(VORDA_TESTPLUGIN_THROWING);
+const QString kNoShow = QStringLiteral(VORDA_TESTPLUGIN_NOSHOW);
+const QString kCrashing = QStringLiteral(VORDA_TESTPLUGIN_CRASHING);
+const QString kProbe = QStringLiteral(VORDA_TESTPROBE);
 
 void put(const QString &source, const QString &target)
 {
@@ -226,3 +231,83 @@ TEST_F(PluginMenuTest, LibrariesThatFailAreReportedOnceAndTheRestLoad)
     EXPECT_TRUE(main->plugins().plugins().empty());
     EXPECT_TRUE(items().isEmpty());
 }
+
+// A library without ShowDLLForm gets its item; picking it says so, and the program goes on.
+TEST_F(PluginMenuTest, APluginWithoutShowDLLFormLoadsAndSaysSoWhenPicked)
+{
+    put(kNoShow, pluginFolder() + QStringLiteral("a_noshow.so"));
+    put(kNamed, pluginFolder() + QStringLiteral("b_good.so"));
+    makeMain();
+    Msg::Script script;
+    ASSERT_TRUE(main->StartAfterLogin());
+    EXPECT_TRUE(script.records().empty()) << script.lastText().toStdString();
+    ASSERT_EQ(items().size(), 2);
+    EXPECT_EQ(items()[0]->text(), QStringLiteral("插件-a_noshow"));
+
+    items()[0]->trigger();
+    ASSERT_EQ(script.records().size(), 1u);
+    EXPECT_EQ(script.records()[0].kind, Msg::Kind::Info);
+    EXPECT_EQ(script.lastText(), QStringLiteral("加载插件错误！"));
+
+    PluginLog log;
+    items()[1]->trigger();
+    EXPECT_EQ(log.callsOf(pluginFolder() + QStringLiteral("b_good.so")).size(), 1);
+}
+
+// A library that crashes the program while it is loaded: the start that crashed is a real
+// process; the next start skips it with a message and lists it in setting.ini, so later starts
+// leave it out without a word until it is taken off the list.
+TEST_F(PluginMenuTest, APluginThatCrashedTheLastStartIsSkippedAndListed)
+{
+    put(kCrashing, pluginFolder() + QStringLiteral("a_crash.so"));
+    put(kNamed, pluginFolder() + QStringLiteral("b_good.so"));
+    const QString marker = ProgramFolder() + QStringLiteral("plugins.loading");
+
+    QProcess crashing;
+    crashing.setProcessChannelMode(QProcess::MergedChannels);
+    crashing.start(kProbe, {QStringLiteral("load-plugins"), pluginFolder(), marker});
+    ASSERT_TRUE(crashing.waitForFinished(60000));
+    ASSERT_EQ(crashing.exitStatus(), QProcess::CrashExit) << crashing.readAll().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(marker));
+
+    makeMain();
+    {
+        Msg::Script script;
+        ASSERT_TRUE(main->StartAfterLogin());
+        ASSERT_EQ(script.records().size(), 1u);
+        EXPECT_EQ(script.records()[0].kind, Msg::Kind::Warning);
+        EXPECT_TRUE(script.lastText().contains(QStringLiteral("a_crash.so")));
+        EXPECT_TRUE(script.lastText().contains(QStringLiteral("异常退出")));
+        ASSERT_EQ(items().size(), 1);
+        EXPECT_EQ(items()[0]->text(), QStringLiteral("插件-b_good"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(ReadIniString(IniKeys::PluginsSkip), QStringLiteral("a_crash.so"));
+
+    // The next start: left out, nothing said.
+    main->FormDestroy();
+    data.setConnection(database->connect());
+    makeMain();
+    Msg::Script script;
+    ASSERT_TRUE(main->StartAfterLogin());
+    EXPECT_TRUE(script.records().empty()) << script.lastText().toStdString();
+    ASSERT_EQ(items().size(), 1);
+}
+
+TEST_F(PluginMenuTest, LibrariesListedInSettingIniAreLeftOut)
+{
+    put(kNamed, pluginFolder() + QStringLiteral("a_one.so"));
+    put(kNamed, pluginFolder() + QStringLiteral("b_two.so"));
+    put(kNamed, pluginFolder() + QStringLiteral("extra/c_three.so"));
+    put(kNamed, pluginFolder() + QStringLiteral("extra/d_four.so"));
+    WriteIniString(IniKeys::PluginsSkip, QStringLiteral("B_TWO.so, extra\\c_three.so,,"));
+    makeMain();
+    Msg::Script script;
+    ASSERT_TRUE(main->StartAfterLogin());
+    EXPECT_TRUE(script.records().empty());
+    QStringList captions;
+    for (QAction *a : items())
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({"插件-a_one", "插件-d_four"}));
+}
+

@@ -7,7 +7,17 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +44,53 @@ bool waitForTrace(const QString &path, const QString &text, int ms)
     return false;
 }
 
+// A plain client socket, as any local process can make one; non-blocking once connected.
+int rawConnect(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::strncpy(address.sun_path, native.constData(), sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+
+// Reads what has arrived; true when the other side has closed the connection.
+bool drain(int fd, QByteArray *into = nullptr)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return errno != EAGAIN && errno != EWOULDBLOCK;
+        if (into)
+            into->append(buffer, n);
+    }
+}
+
+// Runs a function as the unprivileged user "nobody" in a child process; its exit code.
+template <class F> int asAnotherUser(F f)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        ::_exit(f());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
 } // namespace
 
 TEST(SingleInstance, NamesDifferByProgramFolder)
@@ -43,6 +100,183 @@ TEST(SingleInstance, NamesDifferByProgramFolder)
               SingleInstance::serverName(a.path() + QStringLiteral("/")));
     EXPECT_NE(SingleInstance::serverName(a.path()), SingleInstance::serverName(b.path()));
     EXPECT_TRUE(SingleInstance::serverName(a.path()).contains(QLatin1String(kInstanceGuid)));
+
+    // The names lie in a folder that only this user can enter.
+    const QString folder = QFileInfo(SingleInstance::serverName(a.path())).path();
+    EXPECT_EQ(folder, SingleInstance::privateFolder());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// A runtime folder that is not safely this user's is not used.
+TEST(SingleInstance, AnUnsafeRuntimeFolderIsPassedOver)
+{
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime, elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), runtime.path() + QStringLiteral("/vorda")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString folder = SingleInstance::privateFolder();
+    if (had)
+        qputenv("XDG_RUNTIME_DIR", previous);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_FALSE(folder.isEmpty());
+    EXPECT_FALSE(folder.startsWith(runtime.path())) << folder.toStdString();
+    EXPECT_FALSE(folder.startsWith(elsewhere.path())) << folder.toStdString();
+}
+
+TEST(SingleInstance, PeerCredentialsTellTheUserApart)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(SingleInstance::peerIsCurrentUser(pair[0]));
+    ::close(pair[0]);
+    ::close(pair[1]);
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a connection from another user needs root to make";
+    // A listener anyone may reach; the connection comes from the user "nobody".
+    QTemporaryDir open;
+    ::chmod(QFile::encodeName(open.path()).constData(), 0777);
+    const QString path = open.path() + QStringLiteral("/open.sock");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(path).constData(),
+                 sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::chmod(address.sun_path, 0777);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const int code = asAnotherUser([&] {
+        const int fd = rawConnect(path);
+        return fd >= 0 ? 0 : 1;
+    });
+    ASSERT_EQ(code, 0);
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    EXPECT_FALSE(SingleInstance::peerIsCurrentUser(accepted));
+    ::close(accepted);
+    ::close(listener);
+}
+
+// Another user can neither reach the running program nor make it do anything.
+TEST(SingleInstance, AnotherUserCannotReachTheRunningProgram)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running as another user needs root";
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    int activations = 0;
+    first.setActivationHandler([&] {
+        ++activations;
+        return QString();
+    });
+    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    const QString name = SingleInstance::serverName(folder.path());
+    const int code = asAnotherUser([&] {
+        const int fd = rawConnect(name);
+        if (fd >= 0) {
+            ::send(fd, "ACTIVATE\n", 9, MSG_NOSIGNAL);
+            return 1;
+        }
+        return errno == EACCES ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(activations, 0);
+}
+
+// What one local process can do to the running program is bounded: a request that never ends,
+// a connection that stays silent, many connections at once.
+TEST(SingleInstance, FloodsSilenceAndCrowdsAreCutOff)
+{
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    SingleInstance::Limits limits;
+    limits.idleMs = 300;
+    limits.maxConnections = 3;
+    first.setLimits(limits);
+    int activations = 0;
+    first.setActivationHandler([&] {
+        ++activations;
+        return QString();
+    });
+    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    const QString name = SingleInstance::serverName(folder.path());
+
+    // A request of a megabyte without an end.
+    {
+        const int fd = rawConnect(name);
+        ASSERT_GE(fd, 0);
+        const QByteArray chunk(64 * 1024, 'A');
+        qint64 sent = 0;
+        bool cut = false;
+        QElapsedTimer t;
+        t.start();
+        while (!cut && sent < 1024 * 1024 && t.elapsed() < 20000) {
+            const ssize_t n = ::send(fd, chunk.constData(), size_t(chunk.size()),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += n;
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                cut = true;
+            else
+                QTest::qWait(5);
+            cut = cut || drain(fd);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cut || (cut = drain(fd)); }, 20000))
+            << "the flood was still read after " << sent << " bytes";
+        ::close(fd);
+    }
+
+    // A connection that says nothing.
+    {
+        const int fd = rawConnect(name);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drain(fd); }, 20000));
+        ::close(fd);
+    }
+
+    // More connections than allowed: the ones beyond the limit are closed at once.
+    {
+        SingleInstance::Limits patient = limits;
+        patient.idleMs = 60000;
+        first.setLimits(patient);
+        std::vector<int> fds;
+        for (int i = 0; i < 5; ++i) {
+            fds.push_back(rawConnect(name));
+            ASSERT_GE(fds.back(), 0);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drain(fds[3]) && drain(fds[4]); }, 20000));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(drain(fds[size_t(i)])) << "connection " << i << " is within the limit";
+        for (const int fd : fds)
+            ::close(fd);
+        first.setLimits(limits);
+    }
+
+    // The program still answers a proper request.
+    EXPECT_EQ(activations, 0);
+    QByteArray answer;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int fd = rawConnect(name);
+            if (fd < 0)
+                return false;
+            ::send(fd, "ACTIVATE\n", 9, MSG_NOSIGNAL);
+            answer.clear();
+            const bool ended = QTest::qWaitFor(
+                [&] { return drain(fd, &answer) || answer.contains('\n'); }, 5000);
+            ::close(fd);
+            return ended && answer == "OK\n";
+        },
+        20000))
+        << answer.toStdString();
+    EXPECT_GE(activations, 1);
 }
 
 TEST(SingleInstance, SecondGuardOfTheSameFolderNeverWaitsLong)
@@ -91,12 +325,16 @@ TEST(SingleInstance, SecondProgramEndsAndTheFirstComesToTheFront)
     ASSERT_TRUE(first.waitForStarted(5000));
     ASSERT_TRUE(waitForTrace(trace, QStringLiteral("primary"), 10000)) << readTrace(trace);
     // Wait until it answers from its login window (the guard's own question, as a second start
-    // asks it).
+    // asks it). On a busy machine a question may time out and be asked again, so activations
+    // are counted from here on, not from the start.
     QElapsedTimer up;
     up.start();
     while (SingleInstance::askRunning(home.path(), 1000) != SingleInstance::Role::Secondary)
         ASSERT_LT(up.elapsed(), 20000) << "the first program never showed its login window";
-    ASSERT_EQ(readTrace(trace).count(QStringLiteral("activated FRMLOGIN")), 1) << readTrace(trace);
+    ASSERT_GE(readTrace(trace).count(QStringLiteral("activated FRMLOGIN")), 1) << readTrace(trace);
+
+    // Activations traced so far, once no question of ours is still on its way.
+    const int before = readTrace(trace).count(QStringLiteral("activated FRMLOGIN"));
 
     QProcess second;
     second.setProcessEnvironment(env);
@@ -104,7 +342,7 @@ TEST(SingleInstance, SecondProgramEndsAndTheFirstComesToTheFront)
     t.start();
     second.start(QStringLiteral(VORDA_EXECUTABLE), {});
     ASSERT_TRUE(second.waitForStarted(5000));
-    const bool ended = second.waitForFinished(2000);
+    const bool ended = second.waitForFinished(5000);
     const qint64 took = t.elapsed();
     if (!ended)
         second.kill();
@@ -115,13 +353,50 @@ TEST(SingleInstance, SecondProgramEndsAndTheFirstComesToTheFront)
     // The first brought its login window to the front for the second start.
     QElapsedTimer answered;
     answered.start();
-    while (readTrace(trace).count(QStringLiteral("activated FRMLOGIN")) < 2 &&
-           answered.elapsed() < 2000)
+    while (readTrace(trace).count(QStringLiteral("activated FRMLOGIN")) <= before &&
+           answered.elapsed() < 5000)
         QThread::msleep(20);
-    EXPECT_EQ(readTrace(trace).count(QStringLiteral("activated FRMLOGIN")), 2) << readTrace(trace);
+    EXPECT_GT(readTrace(trace).count(QStringLiteral("activated FRMLOGIN")), before)
+        << readTrace(trace);
     EXPECT_EQ(readTrace(trace).count(QStringLiteral("primary")), 1);
+    EXPECT_FALSE(readTrace(trace).contains(QStringLiteral("message "))) << readTrace(trace);
     EXPECT_EQ(first.state(), QProcess::Running);
 
+    first.kill();
+    first.waitForFinished(5000);
+}
+
+// The running program is stopped (hung): a second start does not end in silence but says so.
+TEST(SingleInstance, ASecondStartThatGetsNoAnswerSaysSo)
+{
+    QTemporaryDir home;
+    const QString trace = home.path() + QStringLiteral("/instance.trace");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORDA_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VORDA_INSTANCE_TRACE"), trace);
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(VORDA_EXECUTABLE), {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    QElapsedTimer up;
+    up.start();
+    while (SingleInstance::askRunning(home.path(), 1000) != SingleInstance::Role::Secondary)
+        ASSERT_LT(up.elapsed(), 20000) << "the first program never showed its login window";
+    ::kill(pid_t(first.processId()), SIGSTOP);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(VORDA_EXECUTABLE), {});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    // It shows its message (and waits for the user): the trace says which.
+    EXPECT_TRUE(waitForTrace(trace, QStringLiteral("message 衡舟销售管理系统已经在运行，但它没有响应"),
+                             20000))
+        << readTrace(trace);
+    second.kill();
+    second.waitForFinished(5000);
+    ::kill(pid_t(first.processId()), SIGCONT);
     first.kill();
     first.waitForFinished(5000);
 }

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace vorda;
@@ -165,6 +168,69 @@ TEST(Ini, AWriteThatCannotReachTheDiskRaises)
     ASSERT_TRUE(QDir().mkpath(SettingIniPath()));
     EXPECT_THROW(WriteIniString(IniKeys::DataUserName, "张三"), IniWriteError);
     EXPECT_EQ(s(ReadIniString(IniKeys::DataUserName)), "衡舟科技");
+}
+
+// A setting.ini that exists but cannot be used (unreadable, undecodable, absurdly large) is
+// reported and never replaced: replacing it by a file holding one key would silently send the
+// next start to a new, empty database.
+TEST(Ini, AFileThatCannotBeUsedIsReportedAndNeverOverwritten)
+{
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool unreadable;
+    };
+    QByteArray huge;
+    while (huge.size() < 2 * 1024 * 1024)
+        huge += "[DATA]\r\nPATH=/srv/vorda/shared.db\r\n";
+    const Case cases[] = {
+        {"neither UTF-8 nor GBK", QByteArray("\xff\xfe[\x00N\x00" "ET]\x00\x81\xff", 12), false},
+        {"absurdly large", huge, false},
+        {"unreadable", QByteArray("[NET]\r\nTYPE=0\r\n"), true},
+    };
+    for (const Case &c : cases) {
+        TempProgramFolder home;
+        QFile::setPermissions(home.path(), QFileDevice::Permissions(0x7777));
+        writeFile(SettingIniPath(), c.bytes);
+        if (c.unreadable)
+            QFile::setPermissions(SettingIniPath(), QFileDevice::Permissions());
+
+        // What the program sees and does: 0 when the file is reported, reads as the defaults
+        // and refuses the write; otherwise the first thing that went wrong.
+        auto check = [] {
+            if (SettingIniProblem().isEmpty() ||
+                !SettingIniProblem().contains(QStringLiteral("setting.ini")))
+                return 1;
+            if (ReadIniString(IniKeys::NetType) != QLatin1String("1"))
+                return 2;
+            try {
+                WriteIniString(IniKeys::DataUserName, QStringLiteral("张三"));
+                return 3;
+            } catch (const IniWriteError &) {
+                return 0;
+            } catch (...) {
+                return 4;
+            }
+        };
+        int outcome = 0;
+        if (c.unreadable && ::geteuid() == 0) {
+            // As root every file is readable: the program runs as another user here.
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(5);
+                ::_exit(check());
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            outcome = WIFEXITED(status) ? WEXITSTATUS(status) : 6;
+        } else {
+            outcome = check();
+        }
+        EXPECT_EQ(outcome, 0) << c.what;
+        QFile::setPermissions(SettingIniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(fileBytes(SettingIniPath()), c.bytes) << c.what;
+    }
 }
 
 class IniUserList : public SchemaDbTest {
