@@ -30,9 +30,9 @@ QByteArray nativePath(const QString &path)
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
-    throw DbError(QStringLiteral("create ") + path,
-                  QStringLiteral("无法创建数据库 ") + QDir::toNativeSeparators(path) +
-                      QStringLiteral("：") + reason);
+    throw DbError(QStringLiteral("create ") + path, QStringLiteral("无法创建数据库 ") +
+                                                        QDir::toNativeSeparators(path) +
+                                                        QStringLiteral("：") + reason);
 }
 
 QString systemError(int error)
@@ -195,8 +195,7 @@ void EnsureBuiltInDatabase(const QString &path, QStringList *notices)
         removeWithJournals(building);
         // Only a file that some other way came to stand there is taken as it is.
         if (error != EEXIST)
-            fail(path,
-                 QStringLiteral("无法放到位（") + systemError(error) + QStringLiteral("）"));
+            fail(path, QStringLiteral("无法放到位（") + systemError(error) + QStringLiteral("）"));
     }
     syncPath(folder, true);
 }

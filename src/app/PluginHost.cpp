@@ -100,15 +100,14 @@ std::vector<PluginFailure> PluginHost::LoadPlugins(const QString &folder, void *
             std::any_of(options.skip.cbegin(), options.skip.cend(), [&](const QString &entry) {
                 QString e = entry.trimmed();
                 e.replace(QLatin1Char('\\'), QLatin1Char('/'));
-                return !e.isEmpty() && (sameFile(e, relative) || sameFile(e, path) ||
-                                        (!e.contains(QLatin1Char('/')) &&
-                                         sameFile(e, QFileInfo(path).fileName())));
+                return !e.isEmpty() &&
+                       (sameFile(e, relative) || sameFile(e, path) ||
+                        (!e.contains(QLatin1Char('/')) && sameFile(e, QFileInfo(path).fileName())));
             });
         if (skipped)
             continue;
         if (!crashed.isEmpty() && sameFile(crashed, path)) {
-            failures.push_back(
-                {path, QStringLiteral("上次启动时加载它使程序异常退出"), true});
+            failures.push_back({path, QStringLiteral("上次启动时加载它使程序异常退出"), true});
             continue;
         }
 

@@ -29,13 +29,12 @@ bool ensurePrivateFolder(const QString &path, QString *problem)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        *problem = path + QStringLiteral(" 无法创建（") +
-                   QString::fromLocal8Bit(strerror(errno)) + QStringLiteral("）");
+        *problem = path + QStringLiteral(" 无法创建（") + QString::fromLocal8Bit(strerror(errno)) +
+                   QStringLiteral("）");
         return false;
     }
     struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::geteuid()) {
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
         *problem = path + QStringLiteral(" 不是当前用户自己的文件夹");
         return false;
     }

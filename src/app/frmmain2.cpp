@@ -61,7 +61,7 @@ template <class F> void reporting(QWidget *parent, F &&f)
     try {
         f();
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), parent);
+        Msg::error(ErrorText(e), parent);
     }
 }
 
@@ -819,8 +819,8 @@ void TfrmMain2::LoadPlugins()
     }
     QString text = QStringLiteral("以下插件未能加载，已跳过：");
     for (const PluginFailure &f : failures)
-        text += QStringLiteral("\n") + f.path + QStringLiteral("（") + f.reason +
-                QStringLiteral("）");
+        text +=
+            QStringLiteral("\n") + f.path + QStringLiteral("（") + f.reason + QStringLiteral("）");
     if (!crashed.isEmpty() && listed)
         text += QStringLiteral("\n异常退出的插件已列入 setting.ini 的 [PLUGINS] SKIP，"
                                "以后不再加载；从中删去即可重新启用。");

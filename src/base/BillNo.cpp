@@ -146,8 +146,8 @@ NumberingSelect numberingSelect(Db &db, int kind, const QString &stored, const Q
     static const QRegularExpression andWord(QStringLiteral("\\s+and\\s+"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression always(QStringLiteral("^1\\s*=\\s*1$"));
-    static const QRegularExpression compare(QStringLiteral(
-        "^([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(?:(-?[0-9]{1,9})|'([^']*)')$"));
+    static const QRegularExpression compare(
+        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(?:(-?[0-9]{1,9})|'([^']*)')$"));
     NumberingSelect out;
     QStringList terms;
     for (const QString &rawTerm : m.captured(3).split(andWord)) {

@@ -81,7 +81,7 @@ void applyPostgresDescription(QSqlDatabase &db, const QString &description)
     // ever, and a server that went away silently would only be noticed after the operating
     // system's two-hour keepalive. The description's own settings win.
     static const std::pair<const char *, const char *> kDefaults[] = {
-        {"connect_timeout", "10"},     {"keepalives", "1"},      {"keepalives_idle", "60"},
+        {"connect_timeout", "10"},     {"keepalives", "1"},       {"keepalives_idle", "60"},
         {"keepalives_interval", "10"}, {"keepalives_count", "6"},
     };
     for (const auto &[key, value] : kDefaults) {
@@ -290,8 +290,7 @@ std::unique_ptr<Db> Db::openSqliteFile(const QString &path, bool writeAheadLog)
     db->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->connectionName_);
     db->db_.setDatabaseName(path);
     // Another workstation's writer holds the lock only for the length of one save.
-    db->db_.setConnectOptions(
-        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(db->busyTimeoutMs_));
+    db->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(db->busyTimeoutMs_));
     if (!db->db_.open())
         throw DbError(QStringLiteral("open ") + path, db->db_.lastError().text());
     db->execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
@@ -482,8 +481,8 @@ QSqlQuery Db::run(const QString &sql, const Params &params, bool observe)
             // decide what to do now.
             if (depth_ == 0 && attempt == 0 && reopen())
                 continue;
-            error = DbError(sql, error.dbMessage(), DbErrorKind::ConnectionLost,
-                            error.nativeCode());
+            error =
+                DbError(sql, error.dbMessage(), DbErrorKind::ConnectionLost, error.nativeCode());
         }
         // Any failure inside a transaction dooms it, even when the caller catches the error:
         // PostgreSQL refuses everything after it, and SQLite must not keep the rest either.

@@ -177,7 +177,8 @@ QString SettingIniProblem()
         return QString();
     return QStringLiteral("配置文件 ") + QDir::toNativeSeparators(SettingIniPath()) +
            QStringLiteral(" 无法使用：") + problem +
-           QStringLiteral("。\n程序不会改写它，也不会另用一个新的账套。请修复或移走该文件后再启动。");
+           QStringLiteral(
+               "。\n程序不会改写它，也不会另用一个新的账套。请修复或移走该文件后再启动。");
 }
 
 QString ReadIniStringFrom(const QString &iniPath, const QString &section, const QString &key,

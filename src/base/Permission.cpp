@@ -2,6 +2,7 @@
 
 #include "base/DataModule.h"
 #include "base/SysParas.h"
+#include "base/WriteAction.h"
 
 #include <QSet>
 
@@ -84,9 +85,12 @@ void WriteOperationLog(const QString &module, const QString &action, const QStri
 void WriteOperationLog(Db &db, const QString &module, const QString &action, const QString &memo)
 {
     const QString user = SysParas.UserName.isNull() ? QStringLiteral("") : SysParas.UserName;
-    db.exec(QStringLiteral("insert into piOperation(FUserName,FModule,FFunction,FMemo) "
-                           "values(?,?,?,?)"),
-            {user, logText(module), logText(action), logText(memo)});
+    // One writing action of its own (or part of the caller's): a busy database is waited out.
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("insert into piOperation(FUserName,FModule,FFunction,FMemo) "
+                               "values(?,?,?,?)"),
+                {user, logText(module), logText(action), logText(memo)});
+    });
 }
 
 } // namespace vorda

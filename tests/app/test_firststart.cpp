@@ -120,7 +120,9 @@ TEST_F(BuiltInFirstStart, LeftoversOfAnInterruptedCreationAreRemoved)
 
 TEST_F(BuiltInFirstStart, AnUnusableSettingIniIsReportedAndNoDatabaseIsMade)
 {
-    const QByteArray undecodable("\xff\xfe[\x00N\x00" "ET]\r\nTYPE=0\r\n\x81\xff", 18);
+    const QByteArray undecodable("\xff\xfe[\x00N\x00"
+                                 "ET]\r\nTYPE=0\r\n\x81\xff",
+                                 18);
     writeFile(folder_.path() + QStringLiteral("setting.ini"), undecodable);
     TfrmData data;
     QString detail;
@@ -191,8 +193,7 @@ TEST_F(BuiltInFirstStart, AFullDiskNeverLeavesABrokenDatabaseInPlace)
             const QString files = line.section(QStringLiteral(" files: "), 1).trimmed();
             // Either the finished database, or nothing but the lock file.
             for (const QString &f : files.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                EXPECT_TRUE(f == QLatin1String("vorda.db.lock") ||
-                            f == QLatin1String("vorda.db") ||
+                EXPECT_TRUE(f == QLatin1String("vorda.db.lock") || f == QLatin1String("vorda.db") ||
                             f.startsWith(QLatin1String("vorda.db-")))
                     << line.toStdString();
             }
@@ -217,8 +218,8 @@ TEST_F(BuiltInFirstStart, ThreeProgramsStartingTogetherShareOneDatabase)
         QTemporaryDir home;
         std::vector<std::unique_ptr<QProcess>> probes;
         for (int i = 0; i < 3; ++i)
-            probes.push_back(startProbe(home.path() + QLatin1Char('/'),
-                                        {QStringLiteral("first-start")}));
+            probes.push_back(
+                startProbe(home.path() + QLatin1Char('/'), {QStringLiteral("first-start")}));
         for (auto &p : probes) {
             const QString out = finish(*p);
             ASSERT_TRUE(out.endsWith(QLatin1String("ok")))

@@ -310,4 +310,3 @@ TEST_F(PluginMenuTest, LibrariesListedInSettingIniAreLeftOut)
         captions << a->text();
     EXPECT_EQ(captions, QStringList({"插件-a_one", "插件-d_four"}));
 }
-

@@ -218,8 +218,8 @@ TEST(SingleInstance, FloodsSilenceAndCrowdsAreCutOff)
         QElapsedTimer t;
         t.start();
         while (!cut && sent < 1024 * 1024 && t.elapsed() < 20000) {
-            const ssize_t n = ::send(fd, chunk.constData(), size_t(chunk.size()),
-                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n =
+                ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0)
                 sent += n;
             else if (errno != EAGAIN && errno != EWOULDBLOCK)
@@ -269,8 +269,8 @@ TEST(SingleInstance, FloodsSilenceAndCrowdsAreCutOff)
                 return false;
             ::send(fd, "ACTIVATE\n", 9, MSG_NOSIGNAL);
             answer.clear();
-            const bool ended = QTest::qWaitFor(
-                [&] { return drain(fd, &answer) || answer.contains('\n'); }, 5000);
+            const bool ended =
+                QTest::qWaitFor([&] { return drain(fd, &answer) || answer.contains('\n'); }, 5000);
             ::close(fd);
             return ended && answer == "OK\n";
         },
@@ -391,8 +391,8 @@ TEST(SingleInstance, ASecondStartThatGetsNoAnswerSaysSo)
     second.start(QStringLiteral(VORDA_EXECUTABLE), {});
     ASSERT_TRUE(second.waitForStarted(5000));
     // It shows its message (and waits for the user): the trace says which.
-    EXPECT_TRUE(waitForTrace(trace, QStringLiteral("message 衡舟销售管理系统已经在运行，但它没有响应"),
-                             20000))
+    EXPECT_TRUE(waitForTrace(
+        trace, QStringLiteral("message 衡舟销售管理系统已经在运行，但它没有响应"), 20000))
         << readTrace(trace);
     second.kill();
     second.waitForFinished(5000);

@@ -42,13 +42,13 @@ TEST(Workstations, WritingAMissingParameterTogetherLeavesOneRow)
             if (!p->waitForFinished(120000))
                 p->kill();
             const QString out = QString::fromUtf8(p->readAll()).trimmed();
-            EXPECT_TRUE(out.endsWith(QLatin1String("ok"))) << "round " << round << ": "
-                                                          << out.toStdString();
+            EXPECT_TRUE(out.endsWith(QLatin1String("ok")))
+                << "round " << round << ": " << out.toStdString();
         }
-        ASSERT_EQ(db->scalar(QStringLiteral("select count(*) from pisysparameter where fname=?"),
-                             {name})
-                      .toInt(),
-                  1)
+        ASSERT_EQ(
+            db->scalar(QStringLiteral("select count(*) from pisysparameter where fname=?"), {name})
+                .toInt(),
+            1)
             << "round " << round;
     }
 }

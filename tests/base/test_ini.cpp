@@ -184,7 +184,11 @@ TEST(Ini, AFileThatCannotBeUsedIsReportedAndNeverOverwritten)
     while (huge.size() < 2 * 1024 * 1024)
         huge += "[DATA]\r\nPATH=/srv/vorda/shared.db\r\n";
     const Case cases[] = {
-        {"neither UTF-8 nor GBK", QByteArray("\xff\xfe[\x00N\x00" "ET]\x00\x81\xff", 12), false},
+        {"neither UTF-8 nor GBK",
+         QByteArray("\xff\xfe[\x00N\x00"
+                    "ET]\x00\x81\xff",
+                    12),
+         false},
         {"absurdly large", huge, false},
         {"unreadable", QByteArray("[NET]\r\nTYPE=0\r\n"), true},
     };

@@ -207,8 +207,9 @@ TEST_F(LoginCheckTest, AVerifiedUserIsLetInWhenTheRehashCannotBeWritten)
     {
         Db::Transaction hold(*other);
         // SQLite: the transaction holds the write lock; PostgreSQL: the row.
-        other->query(QString(other->isPg() ? "select FUserID from cq_user where FUserID=? for update"
-                                           : "select FUserID from cq_user where FUserID=?"),
+        other->query(QString(other->isPg()
+                                 ? "select FUserID from cq_user where FUserID=? for update"
+                                 : "select FUserID from cq_user where FUserID=?"),
                      {id});
         db->setBusyTimeout(100);
         const std::optional<LoginUser> user =
@@ -254,8 +255,8 @@ TEST_F(LoginCheckTest, AnUnknownNameCostsAsMuchAsAWrongPassword)
 TEST_F(LoginCheckTest, TheDatabaseKeepsUserNamesUniqueWithoutRegardToCase)
 {
     addUser(QStringLiteral("Zhang"), HashPassword(QStringLiteral("a")));
-    for (const QString &name : {QStringLiteral("ZHANG"), QStringLiteral("zhang"),
-                                QStringLiteral("Zhang")}) {
+    for (const QString &name :
+         {QStringLiteral("ZHANG"), QStringLiteral("zhang"), QStringLiteral("Zhang")}) {
         try {
             addUser(name, HashPassword(QStringLiteral("b")));
             ADD_FAILURE() << name.toStdString() << " was taken as a second user";

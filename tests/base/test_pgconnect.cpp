@@ -20,8 +20,8 @@ TEST(PostgresConnect, AServerThatNeverAnswersIsGivenUpOnInBoundedTime)
 {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    const QString description =
-        QStringLiteral("host=127.0.0.1 port=%1 user=nobody dbname=nothing").arg(silent.serverPort());
+    const QString description = QStringLiteral("host=127.0.0.1 port=%1 user=nobody dbname=nothing")
+                                    .arg(silent.serverPort());
 
     QElapsedTimer t;
     t.start();
