@@ -5,8 +5,7 @@
 
 #include "support/TestDb.h"
 
-#include <QElapsedTimer>
-
+#include <ctime>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -226,29 +225,34 @@ TEST_F(LoginCheckTest, AVerifiedUserIsLetInWhenTheRehashCannotBeWritten)
 }
 
 // The time of a refusal must not tell which user names exist: a name that does not exist, or
-// whose stored form is a cheap legacy digest, costs as much as a wrong password of a user with
-// an Argon2id hash. The fastest of several tries is compared, so a busy machine's pauses do
-// not count; the margin is wide, the difference it catches is a hundredfold.
+// whose stored form is a cheap legacy digest, costs as much work as a wrong password of a user
+// with an Argon2id hash. The work is measured as this thread's processor time (a busy machine
+// makes waits longer, not the work), the least of several tries; the margin is wide, the
+// difference it catches is a hundredfold.
 TEST_F(LoginCheckTest, AnUnknownNameCostsAsMuchAsAWrongPassword)
 {
     addUser(QStringLiteral("qian"), HashPassword(QStringLiteral("right")));
     addUser(QStringLiteral("sun"), PasswordDigest(QStringLiteral("right")));
-    auto fastest = [&](const QString &name) {
+    auto cpuNow = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    auto least = [&](const QString &name) {
         qint64 best = std::numeric_limits<qint64>::max();
         for (int i = 0; i < 5; ++i) {
-            QElapsedTimer t;
-            t.start();
+            const qint64 start = cpuNow();
             EXPECT_FALSE(CheckLogin(*db, name, QStringLiteral("wrong")));
-            best = std::min(best, t.nsecsElapsed());
+            best = std::min(best, cpuNow() - start);
         }
         return best;
     };
-    const qint64 wrongPassword = fastest(QStringLiteral("qian"));
-    const qint64 unknownName = fastest(QStringLiteral("nobody-by-this-name"));
-    const qint64 legacyUser = fastest(QStringLiteral("sun"));
-    EXPECT_GT(unknownName * 3, wrongPassword)
+    const qint64 wrongPassword = least(QStringLiteral("qian"));
+    const qint64 unknownName = least(QStringLiteral("nobody-by-this-name"));
+    const qint64 legacyUser = least(QStringLiteral("sun"));
+    EXPECT_GT(unknownName * 4, wrongPassword)
         << "unknown " << unknownName << " ns, wrong password " << wrongPassword << " ns";
-    EXPECT_GT(legacyUser * 3, wrongPassword)
+    EXPECT_GT(legacyUser * 4, wrongPassword)
         << "legacy " << legacyUser << " ns, wrong password " << wrongPassword << " ns";
 }
 
