@@ -2,6 +2,8 @@
 // started twice against the same folder.
 #include "app/SingleInstance.h"
 
+#include "support/AsAnotherUser.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,7 +18,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,37 @@ bool waitForTrace(const QString &path, const QString &text, int ms)
     }
     return false;
 }
+
+// The program itself, started against one temporary program folder that records its trace.
+class ProgramFolderRuns {
+public:
+    QString trace() const { return home_.path() + QStringLiteral("/instance.trace"); }
+    QString home() const { return home_.path(); }
+    bool start(QProcess &p) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORDA_HOME"), home_.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VORDA_INSTANCE_TRACE"), trace());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VORDA_EXECUTABLE), {});
+        return p.waitForStarted(5000);
+    }
+    // Until the program running there answers from its login window (the guard's own
+    // question, as a second start asks it).
+    bool waitUntilAnswering() const
+    {
+        QElapsedTimer up;
+        up.start();
+        while (SingleInstance::askRunning(home_.path(), 1000) != SingleInstance::Role::Secondary)
+            if (up.elapsed() > 20000)
+                return false;
+        return true;
+    }
+
+private:
+    QTemporaryDir home_;
+};
 
 // A plain client socket, as any local process can make one; non-blocking once connected.
 int rawConnect(const QString &path)
@@ -75,20 +107,6 @@ bool drain(int fd, QByteArray *into = nullptr)
         if (into)
             into->append(buffer, n);
     }
-}
-
-// Runs a function as the unprivileged user "nobody" in a child process; its exit code.
-template <class F> int asAnotherUser(F f)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(100);
-        ::_exit(f());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
 } // namespace
@@ -151,7 +169,7 @@ TEST(SingleInstance, PeerCredentialsTellTheUserApart)
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     ::chmod(address.sun_path, 0777);
     ASSERT_EQ(::listen(listener, 4), 0);
-    const int code = asAnotherUser([&] {
+    const int code = vorda::test::AsAnotherUser([&] {
         const int fd = rawConnect(path);
         return fd >= 0 ? 0 : 1;
     });
@@ -177,7 +195,7 @@ TEST(SingleInstance, AnotherUserCannotReachTheRunningProgram)
     });
     ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
     const QString name = SingleInstance::serverName(folder.path());
-    const int code = asAnotherUser([&] {
+    const int code = vorda::test::AsAnotherUser([&] {
         const int fd = rawConnect(name);
         if (fd >= 0) {
             ::send(fd, "ACTIVATE\n", 9, MSG_NOSIGNAL);
@@ -312,36 +330,23 @@ TEST(SingleInstance, FolderIsFreeAgainWhenTheFirstEnds)
 // the second must end within 2 s, and the first brings its login window to the front.
 TEST(SingleInstance, SecondProgramEndsAndTheFirstComesToTheFront)
 {
-    QTemporaryDir home;
-    const QString trace = home.path() + QStringLiteral("/instance.trace");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORDA_HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VORDA_INSTANCE_TRACE"), trace);
-
+    ProgramFolderRuns runs;
+    const QString trace = runs.trace();
     QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(QStringLiteral(VORDA_EXECUTABLE), {});
-    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(runs.start(first));
     ASSERT_TRUE(waitForTrace(trace, QStringLiteral("primary"), 10000)) << readTrace(trace);
-    // Wait until it answers from its login window (the guard's own question, as a second start
-    // asks it). On a busy machine a question may time out and be asked again, so activations
-    // are counted from here on, not from the start.
-    QElapsedTimer up;
-    up.start();
-    while (SingleInstance::askRunning(home.path(), 1000) != SingleInstance::Role::Secondary)
-        ASSERT_LT(up.elapsed(), 20000) << "the first program never showed its login window";
+    // On a busy machine a question may time out and be asked again, so activations are
+    // counted from here on, not from the start.
+    ASSERT_TRUE(runs.waitUntilAnswering()) << "the first program never showed its login window";
     ASSERT_GE(readTrace(trace).count(QStringLiteral("activated FRMLOGIN")), 1) << readTrace(trace);
 
     // Activations traced so far, once no question of ours is still on its way.
     const int before = readTrace(trace).count(QStringLiteral("activated FRMLOGIN"));
 
     QProcess second;
-    second.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    second.start(QStringLiteral(VORDA_EXECUTABLE), {});
-    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(runs.start(second));
     const bool ended = second.waitForFinished(5000);
     const qint64 took = t.elapsed();
     if (!ended)
@@ -369,27 +374,15 @@ TEST(SingleInstance, SecondProgramEndsAndTheFirstComesToTheFront)
 // The running program is stopped (hung): a second start does not end in silence but says so.
 TEST(SingleInstance, ASecondStartThatGetsNoAnswerSaysSo)
 {
-    QTemporaryDir home;
-    const QString trace = home.path() + QStringLiteral("/instance.trace");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORDA_HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VORDA_INSTANCE_TRACE"), trace);
-
+    ProgramFolderRuns runs;
+    const QString trace = runs.trace();
     QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(QStringLiteral(VORDA_EXECUTABLE), {});
-    ASSERT_TRUE(first.waitForStarted(5000));
-    QElapsedTimer up;
-    up.start();
-    while (SingleInstance::askRunning(home.path(), 1000) != SingleInstance::Role::Secondary)
-        ASSERT_LT(up.elapsed(), 20000) << "the first program never showed its login window";
+    ASSERT_TRUE(runs.start(first));
+    ASSERT_TRUE(runs.waitUntilAnswering()) << "the first program never showed its login window";
     ::kill(pid_t(first.processId()), SIGSTOP);
 
     QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(QStringLiteral(VORDA_EXECUTABLE), {});
-    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(runs.start(second));
     // It shows its message (and waits for the user): the trace says which.
     EXPECT_TRUE(waitForTrace(
         trace, QStringLiteral("message 衡舟销售管理系统已经在运行，但它没有响应"), 20000))

@@ -2,13 +2,13 @@
 // the user list written from the database.
 #include "base/Ini.h"
 
+#include "support/AsAnotherUser.h"
 #include "support/TestDb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -219,15 +219,7 @@ TEST(Ini, AFileThatCannotBeUsedIsReportedAndNeverOverwritten)
         int outcome = 0;
         if (c.unreadable && ::geteuid() == 0) {
             // As root every file is readable: the program runs as another user here.
-            const pid_t child = ::fork();
-            if (child == 0) {
-                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                    ::_exit(5);
-                ::_exit(check());
-            }
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            outcome = WIFEXITED(status) ? WEXITSTATUS(status) : 6;
+            outcome = vorda::test::AsAnotherUser(check);
         } else {
             outcome = check();
         }
