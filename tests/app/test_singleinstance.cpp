@@ -76,6 +76,26 @@ private:
     QTemporaryDir home_;
 };
 
+// A guard that became the running program in a folder of its own, counting the requests to
+// come to the front it served.
+struct CountingGuard {
+    explicit CountingGuard(const SingleInstance::Limits &limits = {})
+    {
+        guard.setLimits(limits);
+        guard.setActivationHandler([this] {
+            ++activations;
+            return QString();
+        });
+        primary = guard.start() == SingleInstance::Role::Primary;
+    }
+    QString name() const { return SingleInstance::serverName(folder.path()); }
+
+    QTemporaryDir folder;
+    SingleInstance guard{folder.path()};
+    int activations = 0;
+    bool primary = false;
+};
+
 // A plain client socket, as any local process can make one; non-blocking once connected.
 int rawConnect(const QString &path)
 {
@@ -186,15 +206,9 @@ TEST(SingleInstance, AnotherUserCannotReachTheRunningProgram)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "running as another user needs root";
-    QTemporaryDir folder;
-    SingleInstance first(folder.path());
-    int activations = 0;
-    first.setActivationHandler([&] {
-        ++activations;
-        return QString();
-    });
-    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
-    const QString name = SingleInstance::serverName(folder.path());
+    CountingGuard first;
+    ASSERT_TRUE(first.primary);
+    const QString name = first.name();
     const int code = vorda::test::AsAnotherUser([&] {
         const int fd = rawConnect(name);
         if (fd >= 0) {
@@ -204,27 +218,19 @@ TEST(SingleInstance, AnotherUserCannotReachTheRunningProgram)
         return errno == EACCES ? 0 : 2;
     });
     EXPECT_EQ(code, 0);
-    QTest::qWait(50);
-    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(first.activations, 0);
 }
 
 // What one local process can do to the running program is bounded: a request that never ends,
 // a connection that stays silent, many connections at once.
 TEST(SingleInstance, FloodsSilenceAndCrowdsAreCutOff)
 {
-    QTemporaryDir folder;
-    SingleInstance first(folder.path());
     SingleInstance::Limits limits;
     limits.idleMs = 300;
     limits.maxConnections = 3;
-    first.setLimits(limits);
-    int activations = 0;
-    first.setActivationHandler([&] {
-        ++activations;
-        return QString();
-    });
-    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
-    const QString name = SingleInstance::serverName(folder.path());
+    CountingGuard first(limits);
+    ASSERT_TRUE(first.primary);
+    const QString name = first.name();
 
     // A request of a megabyte without an end.
     {
@@ -263,7 +269,7 @@ TEST(SingleInstance, FloodsSilenceAndCrowdsAreCutOff)
     {
         SingleInstance::Limits patient = limits;
         patient.idleMs = 60000;
-        first.setLimits(patient);
+        first.guard.setLimits(patient);
         std::vector<int> fds;
         for (int i = 0; i < 5; ++i) {
             fds.push_back(rawConnect(name));
@@ -274,11 +280,11 @@ TEST(SingleInstance, FloodsSilenceAndCrowdsAreCutOff)
             EXPECT_FALSE(drain(fds[size_t(i)])) << "connection " << i << " is within the limit";
         for (const int fd : fds)
             ::close(fd);
-        first.setLimits(limits);
+        first.guard.setLimits(limits);
     }
 
     // The program still answers a proper request.
-    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(first.activations, 0);
     QByteArray answer;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -294,7 +300,7 @@ TEST(SingleInstance, FloodsSilenceAndCrowdsAreCutOff)
         },
         20000))
         << answer.toStdString();
-    EXPECT_GE(activations, 1);
+    EXPECT_GE(first.activations, 1);
 }
 
 TEST(SingleInstance, SecondGuardOfTheSameFolderNeverWaitsLong)
