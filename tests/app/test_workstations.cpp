@@ -1,7 +1,6 @@
 // Several workstations writing the same thing at the same moment, as separate programs
 // (vorda_testprobe) on one database of the engine under test.
 #include "base/Ini.h"
-#include "db/Schema.h"
 
 #include "support/TestDb.h"
 
@@ -21,9 +20,8 @@ const QString kProbe = QStringLiteral(VORDA_TESTPROBE);
 TEST(Workstations, WritingAMissingParameterTogetherLeavesOneRow)
 {
     TempProgramFolder folder;
-    TestDatabase database;
+    TestDatabase database(TestDatabase::Content::Schema);
     auto db = database.connect();
-    CreateDatabase(*db);
     WriteIniString(IniKeys::NetType, QStringLiteral("0"));
     WriteIniString(IniKeys::DataPath, database.description());
     const QString name = QStringLiteral("短信末尾签名");
