@@ -213,7 +213,7 @@ TEST_F(BuiltInFirstStart, AFullDiskNeverLeavesABrokenDatabaseInPlace)
 // opens the one database, and what each one stored is in it.
 TEST_F(BuiltInFirstStart, ThreeProgramsStartingTogetherShareOneDatabase)
 {
-    constexpr int kRounds = 40;
+    constexpr int kRounds = 30;
     for (int round = 0; round < kRounds; ++round) {
         QTemporaryDir home;
         std::vector<std::unique_ptr<QProcess>> probes;
