@@ -2,6 +2,7 @@
 // offered (button and menu item) as soon as its window is registered here.
 #include "app/frmfunctionwindows.h"
 
+#include "bills/frmsalebill.h"
 #include "db/frmmodpwd.h"
 #include "db/frmuser.h"
 
@@ -11,6 +12,7 @@ void RegisterProgramWindows()
 {
     RegisterModalWindow<TfrmUser>("TfrmUser");
     RegisterModalWindow<TfrmModPWD>("TfrmModPWD");
+    RegisterModalWindow<TfrmSaleBill>("TfrmSaleBill");
 }
 
 } // namespace vorda

@@ -210,6 +210,10 @@ TableDef salebill()
         .named("ix_cqsalebill_quote", {"FQuoteInterID", "FQuoteEntryID", "FQty"})
         .filterIndexes()
         .uniqueBillNo();
+    // The delivery-note window offers the salespersons, payment terms, drivers and plates of
+    // past bills: walked value by value on these, a long history costs nothing at opening.
+    for (const char *c : {"fyewuyuan", "fpaystyle", "fsiji", "fchepai"})
+        t.index({QString::fromLatin1(c)});
     return t.done();
 }
 

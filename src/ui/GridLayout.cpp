@@ -85,17 +85,26 @@ void resetGrid(DataGrid &grid, int columns, int rows)
     grid.setCells(0, 0, fixedCaption);
 }
 
-} // namespace
-
-void LoadGridColumns(Db &db, DataGrid &grid, const QString &gridKey, int rowCount)
+// The settings rows of a key in findex order: those the windows show (fhide 0), or those the
+// layout hides.
+std::vector<TCols> settingsRows(Db &db, const QString &gridKey, bool hiddenRows)
 {
     Query q = db.query(QStringLiteral("select ") + kSettingsColumns +
-                           QStringLiteral(" from picxGridsetting where ftablename=? and fhide=0 "
-                                          "order by findex asc"),
+                           QStringLiteral(" from picxGridsetting where ftablename=? and ") +
+                           (hiddenRows ? QStringLiteral("fhide<>0") : QStringLiteral("fhide=0")) +
+                           QStringLiteral(" order by findex asc"),
                        {gridKey});
     std::vector<TCols> columns;
     while (q.next())
         columns.push_back(colsFromRow(q));
+    return columns;
+}
+
+} // namespace
+
+void LoadGridColumns(Db &db, DataGrid &grid, const QString &gridKey, int rowCount)
+{
+    const std::vector<TCols> columns = settingsRows(db, gridKey, false);
 
     DataGrid::UpdateScope update(grid);
     resetGrid(grid, static_cast<int>(columns.size()), rowCount);
@@ -105,6 +114,26 @@ void LoadGridColumns(Db &db, DataGrid &grid, const QString &gridKey, int rowCoun
         grid.setColSettings(c, t);
         grid.setCells(c, 0, t.fshowname);
         grid.setColWidth(c, t.fwidth);
+    }
+}
+
+void AppendHiddenGridColumns(Db &db, DataGrid &grid, const QString &gridKey)
+{
+    const std::vector<TCols> hidden = settingsRows(db, gridKey, true);
+    if (hidden.empty())
+        return;
+    DataGrid::UpdateScope update(grid);
+    const int first = grid.colCount();
+    grid.setColCount(first + static_cast<int>(hidden.size()));
+    for (size_t i = 0; i < hidden.size(); ++i) {
+        const int c = first + static_cast<int>(i);
+        TCols t = hidden[i];
+        t.FItemID = 0; // not shown, so never written back as a shown column
+        grid.resetColumn(c);
+        grid.setColSettings(c, t);
+        grid.setCells(c, 0, t.fshowname);
+        grid.setColWidth(c, t.fwidth);
+        grid.hideColumn(c);
     }
 }
 

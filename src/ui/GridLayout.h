@@ -20,6 +20,12 @@ inline constexpr const char *kGridTotalNotANumber = "#VALUE!";
 // alone. Database errors propagate.
 void LoadGridColumns(Db &db, DataGrid &grid, const QString &gridKey, int rowCount);
 
+// Appends one hidden column per settings row of the key that the layout hides (fhide not 0), in
+// findex order, behind the shown ones. A bill editor keeps the values of such fields in them
+// without showing them, so that saving the bill writes them back unchanged. The columns carry
+// their TCols without FItemID: SaveGridColumnLayout leaves their rows as they are.
+void AppendHiddenGridColumns(Db &db, DataGrid &grid, const QString &gridKey);
+
 // Lays the grid out with the captions, widths and alignments of the settings rows and fills it
 // with every row of the dataset: the dataset's fields in order go to columns 1, 2, ...; column
 // 0 numbers the rows. An empty dataset leaves one empty data row. Fields beyond the settings

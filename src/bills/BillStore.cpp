@@ -1,0 +1,201 @@
+#include "bills/BillStore.h"
+
+#include "base/BillNo.h"
+#include "base/Numbers.h"
+#include "base/Permission.h"
+#include "base/SqlValues.h"
+
+#include <QSqlRecord>
+
+namespace vorda {
+
+namespace {
+
+// A bill id as bound to the integer key column; nullopt for text that is no id.
+std::optional<qlonglong> billKey(const QString &interId)
+{
+    bool ok = false;
+    const qlonglong id = interId.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(id) : std::nullopt;
+}
+
+QString table(const BillTraits &traits)
+{
+    return QString::fromLatin1(traits.table);
+}
+
+} // namespace
+
+QString FormatStoredLineValue(const QVariant &value, LineFieldFormat format)
+{
+    if (format == LineFieldFormat::Text)
+        return valueText(value);
+    if (value.isNull())
+        return QString();
+    bool ok = false;
+    double number = value.toDouble(&ok);
+    if (!ok)
+        number = StrToNum(valueText(value), &ok);
+    if (!ok)
+        return valueText(value); // not a number: shown as stored rather than as 0
+    if (number == 0)
+        return QString();
+    switch (format) {
+    case LineFieldFormat::Qty:
+        return FormatFloat(SysParas.qtyround, number);
+    case LineFieldFormat::Price:
+        return FormatFloat(SysParas.priceround, number);
+    case LineFieldFormat::Amount:
+        return FormatFloat(SysParas.jineround, number);
+    case LineFieldFormat::Weight:
+        return FormatFloat(SysParas.weighrround, number);
+    default:
+        return valueText(value);
+    }
+}
+
+StoredBill LoadStoredBill(Db &db, const BillTraits &traits, const QString &interId)
+{
+    StoredBill bill;
+    for (const LineFieldDef &f : *traits.lineFields)
+        bill.lineFields << QString::fromLatin1(f.field);
+    const std::optional<qlonglong> key = billKey(interId);
+    if (!key)
+        return bill;
+
+    Query q = db.query(QStringLiteral("select * from ") + table(traits) +
+                           QStringLiteral(" where FInterID=? order by fentryid asc"),
+                       {*key});
+    std::vector<int> index; // record position of each line field, -1 when the table lacks it
+    while (q.next()) {
+        if (index.empty()) {
+            const QSqlRecord record = q.raw().record();
+            for (int i = 0; i < record.count(); ++i)
+                bill.header.insert(record.fieldName(i).toLower(), q.text(i));
+            for (const QString &field : bill.lineFields)
+                index.push_back(record.indexOf(field));
+        }
+        std::vector<QString> line;
+        line.reserve(index.size());
+        for (size_t i = 0; i < index.size(); ++i)
+            line.push_back(index[i] < 0 ? QString()
+                                        : FormatStoredLineValue(q.value(index[i]),
+                                                                (*traits.lineFields)[i].format));
+        bill.lines.push_back(std::move(line));
+    }
+    return bill;
+}
+
+QString GetPreNextBill(Db &db, const BillTraits &traits, int kind, const QString &interId)
+{
+    const bool newBill = interId.trimmed() == QLatin1String("0");
+    const std::optional<qlonglong> key = billKey(interId);
+    QStringList conditions;
+    Params params;
+    if (traits.fType != 0) {
+        conditions << QStringLiteral("FType=?");
+        params << traits.fType;
+    }
+    QString field = QStringLiteral("max(FInterID)");
+    if (!newBill && key) {
+        if (kind == 1) {
+            conditions << QStringLiteral("FInterID<?");
+        } else {
+            field = QStringLiteral("min(FInterID)");
+            conditions << QStringLiteral("FInterID>?");
+        }
+        params << *key;
+    }
+    const QString where =
+        conditions.isEmpty() ? QString()
+                             : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    const QString id = GetFieldValue(db, table(traits), field, where, params).trimmed();
+    return id.isEmpty() ? QString::fromLatin1(kNoPreNextBill) : id;
+}
+
+EditGate CheckEditGate(Db &db, const BillTraits &traits, const QString &interId)
+{
+    if (interId.trimmed() == QLatin1String("0"))
+        return EditGate::Allowed;
+    const std::optional<qlonglong> key = billKey(interId);
+    if (!key)
+        return EditGate::Allowed;
+    const QString status = GetFieldValue(db, table(traits), QStringLiteral("FBillStatus"),
+                                         QStringLiteral(" where FInterID=?"), {*key})
+                               .trimmed();
+    if (status == QStringLiteral("已打印") || status == QStringLiteral("已签回") ||
+        status == QStringLiteral("已收款")) {
+        if (!CheckPermission(traits.right(BillActionReopen)))
+            return EditGate::NoReopenRight;
+    } else if (status == QStringLiteral("已作废")) {
+        return EditGate::Void;
+    }
+    return EditGate::Allowed;
+}
+
+QString CustomerCodeOfName(Db &db, const QString &customerName)
+{
+    const QString name = customerName.trimmed();
+    if (name.isEmpty())
+        return QString();
+    // Customer names were always compared without regard to case.
+    return GetFieldValue(db, QStringLiteral("picuslink"), QStringLiteral("FBianma"),
+                         QStringLiteral(" where upper(FName)=upper(?)"), {name});
+}
+
+QString NewBillNumber(Db &db, const BillTraits &traits, const QString &customerName)
+{
+    return GetNewBillNo(db, traits.billKind, CustomerCodeOfName(db, customerName));
+}
+
+QStringList DistinctColumnValues(Db &db, const QString &table, const QString &column)
+{
+    // The smallest value, then repeatedly the smallest value above the last one: each step is
+    // one index seek, however many lines share a value.
+    const QString sql =
+        QStringLiteral("with recursive d(v) as (select min(%2) from %1 where %2 > '' "
+                       "union all select (select min(%2) from %1 where %2 > d.v) from d "
+                       "where d.v is not null) select v from d where v is not null")
+            .arg(table, column);
+    QStringList values;
+    Query q = db.query(sql);
+    while (q.next())
+        values << q.text(0);
+    return values;
+}
+
+SaleHeaderLists LoadSaleHeaderLists(Db &db)
+{
+    auto column = [&db](const QString &sql, const Params &params = {}) {
+        QStringList values;
+        Query q = db.query(sql, params);
+        while (q.next())
+            values << q.text(0);
+        return values;
+    };
+    SaleHeaderLists lists;
+    lists.stock = column(QStringLiteral("select fname from cqstock where FType=? order by FItemID"),
+                         {QStringLiteral("产品类型")});
+    const QString bills = QStringLiteral("cqsalebill");
+    lists.salesmen = DistinctColumnValues(db, bills, QStringLiteral("fyewuyuan"));
+    lists.customerCodes = column(QStringLiteral("select distinct(fbianma) as fbianma from picuslink "
+                                                "where FParentID<>0 and FHide=0 order by fbianma"));
+    lists.payStyles = DistinctColumnValues(db, bills, QStringLiteral("fpaystyle"));
+    lists.drivers = DistinctColumnValues(db, bills, QStringLiteral("fsiji"));
+    lists.plates = DistinctColumnValues(db, bills, QStringLiteral("fchepai"));
+    return lists;
+}
+
+QString LikeContainsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace vorda

@@ -1,0 +1,65 @@
+#include "bills/BillTraits.h"
+
+namespace vorda {
+
+namespace {
+
+using F = LineFieldFormat;
+
+// The line fields a stored delivery note shows. Fields of the layout that are not listed here stay
+// empty when a bill is opened.
+const std::vector<LineFieldDef> kDeliveryLineFields = {
+    {"finterid", F::Text},       {"fentryid", F::Text},       {"fbianma", F::Text},
+    {"fname", F::Text},          {"fxinghao", F::Text},       {"fguige", F::Text},
+    {"fcolor", F::Text},         {"fpack", F::Text},          {"ffenduan", F::Text},
+    {"funit", F::Text},          {"fcompany", F::Text},       {"fdescription", F::Text},
+    {"FQuoteInterID", F::Text},  {"FQuoteEntryID", F::Text},  {"FBatchNo", F::Text},
+    {"fguige1", F::Text},        {"fguige2", F::Text},        {"fguige3", F::Text},
+    {"fguige4", F::Text},        {"fguige5", F::Text},        {"fdescription2", F::Text},
+    {"fdescription3", F::Text},  {"fdescription4", F::Text},  {"fdescription5", F::Text},
+    {"fdescription6", F::Text},  {"fdescription7", F::Text},  {"fdescription8", F::Text},
+    {"fdescription9", F::Text},  {"FLinkProperty1", F::Text}, {"FLinkProperty2", F::Text},
+    {"FLinkProperty3", F::Text}, {"FLinkProperty4", F::Text}, {"FLinkProperty5", F::Text},
+    {"FJIANQTY", F::Text},       {"funit2", F::Text},         {"FXINGHAOPYM", F::Text},
+    {"FLABELQTY", F::Text},      {"fqty", F::Qty},            {"FQty2", F::Qty},
+    {"FTDQty1", F::Qty},         {"FTDQty2", F::Qty},         {"FTDQty3", F::Qty},
+    {"FTDQty4", F::Qty},         {"fprice", F::Price},        {"FGRCB", F::Price},
+    {"FPrice2", F::Price},       {"famount", F::Amount},      {"FZhekou", F::Amount},
+    {"FZhekouAmount", F::Amount}, {"FAmountBefore", F::Amount}, {"FTJAmount1", F::Amount},
+    {"FTJAmount2", F::Amount},   {"FTJAmount3", F::Amount},   {"FWeight", F::Weight},
+    {"FShuilv", F::Number},
+};
+
+} // namespace
+
+QString BillModeWord(BillMode mode)
+{
+    switch (mode) {
+    case BillMode::New:
+        return QStringLiteral("新增");
+    case BillMode::View:
+        return QStringLiteral("查看");
+    case BillMode::Edit:
+        break;
+    }
+    return QStringLiteral("编辑");
+}
+
+QString BillTraits::modeCaption(BillMode mode) const
+{
+    return QStringLiteral(" ") + captionText() + QStringLiteral(" - ") + BillModeWord(mode);
+}
+
+const BillTraits &DeliveryNoteTraits()
+{
+    static const BillTraits traits{
+        "cqsalebill",          1,
+        BillKindDeliveryNote,  &TBillParas::BillName_ss,
+        "销售(送货)单",        1102,
+        "cqsalebill",          "送货单表头文字",
+        &kDeliveryLineFields,
+    };
+    return traits;
+}
+
+} // namespace vorda

@@ -1,0 +1,68 @@
+#pragma once
+// What tells one bill editor from another: the table its lines live in, the FType that marks its
+// bills there, the numbering kind, its caption, its rights module, its grid layout and the way its
+// stored lines are shown. The delivery note, order, return, goods-in and goods-out editors share
+// one window and one set of rules; each is this record plus its own header and line rules.
+
+#include "base/SysParas.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace vorda {
+
+// How a stored line value is shown in its grid cell.
+enum class LineFieldFormat {
+    Text,   // the stored value as text, always written
+    Qty,    // quantity mask (qtyround); a stored 0 shows as an empty cell
+    Price,  // price mask (priceround); 0 shows empty
+    Amount, // amount mask (jineround); 0 shows empty
+    Weight, // weight mask (weighrround); 0 shows empty
+    Number, // the stored number as text; 0 shows empty
+};
+
+struct LineFieldDef {
+    const char *field;
+    LineFieldFormat format;
+};
+
+// The edit states of a bill window and the word its title ends in.
+enum class BillMode { New, View, Edit };
+
+// Action codes of the rights: the right is the rights module * 100 + the action.
+enum BillAction : int {
+    BillActionOpen = 10,
+    BillActionEdit = 11,
+    BillActionDelete = 12,
+    BillActionPrint = 13,
+    BillActionReopen = 14,
+    BillActionVoid = 15,
+    BillActionSignBack = 16,
+    BillActionReceipt = 17,
+};
+
+struct BillTraits {
+    const char *table;   // the line table, one row per bill line ("cqsalebill")
+    int fType;           // FType of this kind's bills in the table; 0: the table has no FType
+    int billKind;        // cqStockBillType.FTypeID: numbering and printing (103)
+    QString TBillParas::*caption; // the kind's caption in BillParas (&TBillParas::BillName_ss)
+    const char *windowTitle;      // the window's own title ("销售(送货)单")
+    int rightsModule;             // 1102: the rights of the kind are 1102xx
+    const char *gridKey;          // picxGridsetting key of the line grid ("cqsalebill")
+    const char *titleKey;         // key of the header label texts; empty when the kind has none
+    const std::vector<LineFieldDef> *lineFields; // the line fields a stored bill fills, and how
+
+    int right(int action) const { return rightsModule * 100 + action; }
+    QString captionText() const { return BillParas.*caption; }
+    // " " + caption + " - " + "新增" / "查看" / "编辑": the title label of the window.
+    QString modeCaption(BillMode mode) const;
+};
+
+// The delivery note (销售送货单): cqsalebill rows with FType 1, kind 103, rights 1102xx.
+const BillTraits &DeliveryNoteTraits();
+
+// "新增", "查看", "编辑".
+QString BillModeWord(BillMode mode);
+
+} // namespace vorda

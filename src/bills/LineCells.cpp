@@ -1,0 +1,68 @@
+#include "bills/LineCells.h"
+
+namespace vorda {
+
+QString FieldKey(const QString &field)
+{
+    QString out = field;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+int LineCells::findCol(const QString &field) const
+{
+    const QString wanted = FieldKey(field);
+    if (wanted.isEmpty())
+        return 0;
+    for (int c = 1; c < colCount(); ++c)
+        if (FieldKey(fieldName(c)) == wanted)
+            return c;
+    return 0;
+}
+
+QString LineCells::text(const QString &field, int row) const
+{
+    const int c = findCol(field);
+    return c > 0 ? cell(c, row) : QString();
+}
+
+void LineCells::setText(const QString &field, int row, const QString &text)
+{
+    const int c = findCol(field);
+    if (c > 0)
+        setCell(c, row, text);
+}
+
+MemoryLineCells::MemoryLineCells(const QStringList &fields, int lines) : fields_(fields)
+{
+    for (int r = 0; r < lines; ++r)
+        addRow();
+}
+
+void MemoryLineCells::addRow()
+{
+    rows_.emplace_back(size_t(colCount()));
+}
+
+QString MemoryLineCells::fieldName(int col) const
+{
+    return col >= 1 && col <= fields_.size() ? fields_[col - 1] : QString();
+}
+
+QString MemoryLineCells::cell(int col, int row) const
+{
+    if (row < 1 || row > lastRow() || col < 0 || col >= colCount())
+        return QString();
+    return rows_[size_t(row - 1)][size_t(col)];
+}
+
+void MemoryLineCells::setCell(int col, int row, const QString &text)
+{
+    if (row < 1 || row > lastRow() || col < 0 || col >= colCount())
+        return;
+    rows_[size_t(row - 1)][size_t(col)] = text;
+}
+
+} // namespace vorda

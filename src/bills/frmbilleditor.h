@@ -1,0 +1,215 @@
+#pragma once
+// The window every bill editor is: a title bar with the mode caption and the command buttons, a
+// header built from the kind's header table, the line grid laid out from picxGridsetting, the
+// totals and the "更多..." menu. A kind (delivery note, order, return, stock bills) is a subclass
+// with its traits, its header table and its line rules; the window holds no rule of its own.
+//
+// The public contract callers rely on:
+//   - l_InterID: the bill on screen, "0" for a new one. A caller that opens a stored bill sets it
+//     before showing the window (or uses OpenBillEditor); navigation and saving change it.
+//   - b_IfEdit: edit mode; b_IfFirstSave: the bill on screen was started as a new bill.
+//   - GetBillStatus(): opens the bill l_InterID (new bill for "0", else the stored bill in view
+//     mode). The show handler calls it; a caller that shows the window without modality may call
+//     it before showing.
+//   - GetPreNextBill(), LOADPRODUCTDROPDOWNDATA(), LOADCUSTOMERDROPDOWNDATA(), _SELECTDROPDOWN(),
+//     ShowBillTitle().
+//   - headerValues() / headerControl(): the header as the save gathers it.
+
+#include "bills/BillHeader.h"
+#include "bills/BillTraits.h"
+#include "bills/LineCells.h"
+#include "bills/SaleLineRules.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace vorda {
+
+class DataGrid;
+class Db;
+
+// The line grid of a window as the line rules see it.
+class GridLineCells : public LineCells {
+public:
+    explicit GridLineCells(DataGrid &grid) : grid_(grid) {}
+    int colCount() const override;
+    int lastRow() const override;
+    QString fieldName(int col) const override;
+    QString cell(int col, int row) const override;
+    void setCell(int col, int row, const QString &text) override;
+
+private:
+    DataGrid &grid_;
+};
+
+class TfrmBillEditor : public QDialog {
+    Q_OBJECT
+public:
+    TfrmBillEditor(const BillTraits &traits, const std::vector<HeaderFieldDef> &header,
+                   QWidget *parent = nullptr);
+    ~TfrmBillEditor() override;
+
+    const BillTraits &traits() const { return traits_; }
+
+    // --- public fields ---
+    QString l_InterID = QStringLiteral("0");
+    bool b_IfEdit = true;
+    bool b_IfFirstSave = false;
+
+    // --- public methods of every bill editor ---
+    void GetBillStatus();
+    // The previous (1) or next (2) bill of the kind, "-999" for none.
+    QString GetPreNextBill(int kind) const;
+    void LOADPRODUCTDROPDOWNDATA();
+    void LOADCUSTOMERDROPDOWNDATA() {}
+    void _SELECTDROPDOWN();
+    void ShowBillTitle();
+
+    // --- opening, loading and edit state ---
+    void FormShow();
+    void LoadBill();
+    // 1: view mode; anything else: edit mode, after the status checks of a stored bill.
+    void SetEditState(int state);
+
+    // --- title bar and menus ---
+    void spnewbillClick();
+    void speditbillClick();
+    void spcloseClick();
+    void spmoreClick();
+    void mpreviousClick();
+    void mnextClick();
+    void mni1Click(); // 复制上一格
+    void mni2Click(); // 复制上一行
+    void mniN5Click() { mni1Click(); }
+    void mniN4Click() { mni2Click(); }
+    void N7Click() { naddrowClick(); }
+    void N8Click() { ndeleterowClick(); }
+    void naddrowClick();
+    void ndeleterowClick();
+    void ngripropertysetClick();
+    void nsavegridpropertyClick();
+    void mnititlesettingClick();
+    void aptitleDblClick();
+
+    // --- line grid events ---
+    void advgridDblClickCell(int col, int row);
+    void advgridEllipsClick(int col, int row);
+    void advgridEditChange(int col, int row);
+    void advgridEditingDone(int col, int row);
+
+    // --- the header as data ---
+    // The control holding a header column (or named by objectName), nullptr when none.
+    QWidget *headerControl(const QString &name) const;
+    // Every header column with its control's text ("yyyy-MM-dd" for dates, "" for an empty
+    // date), by lower-case column name.
+    QHash<QString, QString> headerValues() const;
+    QString headerText(const QString &name) const;
+    void setHeaderText(const QString &name, const QString &text);
+
+    // Recomputes the totals below the grid and the amount in capitals.
+    void RefreshTotals();
+    // The header panel's height (the bands it shows follow it).
+    void setHeaderHeight(int height);
+
+    // Shows modal windows (this editor as opened by OpenBillEditor, and the dialogs it opens);
+    // tests replace it so that nothing waits. The default is exec().
+    static std::function<void(QDialog &)> &modalRunner();
+
+    // Widgets other code and tests reach by name too.
+    QFrame *aptitle = nullptr;
+    QFrame *aptitlechild = nullptr;
+    QLabel *pResult = nullptr;
+    QFrame *ptitle = nullptr;
+    DataGrid *advgrid = nullptr;
+    QFrame *apbottom = nullptr;
+    QLabel *pqty = nullptr;
+    QLabel *pamount = nullptr;
+    QLabel *pweight = nullptr;
+    QLabel *pdaxie = nullptr;
+    QFrame *pweightparent = nullptr;
+    QFrame *pdaxieparent = nullptr;
+    QFrame *pkuan = nullptr; // the receipt panel, when the kind has one
+    QMenu *pm1 = nullptr;
+    QMenu *pmgrid = nullptr;
+
+protected:
+    // --- what a kind adds ---
+    // Header drop-down lists, optional panels and the header height (show handler).
+    virtual void prepareHeader() {}
+    // After the bill was opened by the show handler.
+    virtual void afterOpening() {}
+    // After a stored bill was loaded.
+    virtual void afterLoading() {}
+    // The receipt panel's state in view (false) and edit (true) mode.
+    virtual void setReceiptPanelEditable(bool editable);
+    // The fields a new bill resets beyond the header (receipt panel).
+    virtual void resetForNewBill() {}
+    // The line rules after a cell was typed.
+    virtual CellValidateOutcome cellValidate(int col, int row, QString &value);
+    // Takes a product picked in the product drop-down into the line.
+    virtual bool takeDropDownProduct(int row, const QStringList &item);
+
+    // Helpers for kinds.
+    Db &db() const;
+    QToolButton *titleButton(const QString &name) const;
+    QToolButton *addTitleButton(const char *name, const QString &caption, const QString &hint,
+                                const char *before = nullptr);
+    QGridLayout *headerGrid() const { return headerGrid_; }
+    // Places a widget at the right end of a header row, shown with the row's band.
+    void addHeaderRowEnd(QWidget *widget, int row, int band);
+    QHBoxLayout *receiptLayout() const { return receiptLayout_; }
+    // The trimmed customer name of the header ("" when the kind has none).
+    QString customerName() const;
+    // Runs a handler; an error is reported in a message box and the window goes on.
+    void guarded(const std::function<void()> &f);
+    int defaultRowCount() const;
+    void renumberLines();
+
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildTitleBar();
+    void buildHeader();
+    void buildGrid();
+    void buildBottom();
+    void buildMenus();
+    QWidget *makeControl(const HeaderFieldDef &def);
+    void setControlText(const HeaderFieldDef &def, const QString &text);
+    QString controlText(const HeaderFieldDef &def) const;
+    void applyEditState(bool edit);
+    void resetHeaderForNewBill();
+    void setTitlePicture(const QString &path);
+    void openGridSettings();
+    void openTitleSettings();
+
+    const BillTraits &traits_;
+    std::vector<HeaderFieldDef> header_;
+    std::map<QString, QWidget *> controls_; // by objectName
+    std::map<QString, const HeaderFieldDef *> byColumn_; // by lower-case column
+    QGridLayout *headerGrid_ = nullptr;
+    QHBoxLayout *receiptLayout_ = nullptr;
+    int rowEndColumn_ = 0;
+    std::vector<std::pair<QWidget *, int>> headerRowWidgets_; // widget, band
+    bool shown_ = false;
+    bool prepared_ = false;
+};
+
+// Opens a stored bill in its editor, modally, as the bill lists and the report drill-downs do:
+// refused with the permission message when the user lacks the kind's open right. The editor is
+// deleted afterwards. False when refused.
+bool OpenBillEditor(TfrmBillEditor *editor, const QString &interId);
+
+} // namespace vorda

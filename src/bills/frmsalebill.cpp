@@ -1,0 +1,239 @@
+#include "bills/frmsalebill.h"
+
+#include "base/DataModule.h"
+#include "base/Permission.h"
+#include "base/SysParas.h"
+#include "bills/BillStore.h"
+#include "ui/DataGrid.h"
+#include "ui/Msg.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vorda {
+
+namespace {
+
+void fillList(QWidget *control, const QStringList &items)
+{
+    auto *combo = qobject_cast<QComboBox *>(control);
+    if (!combo)
+        return;
+    combo->clear();
+    combo->addItems(items);
+}
+
+} // namespace
+
+TfrmSaleBill::TfrmSaleBill(QWidget *parent)
+    : TfrmBillEditor(DeliveryNoteTraits(), DeliveryNoteHeader(), parent)
+{
+    setObjectName(QStringLiteral("frmSaleBill"));
+
+    addTitleButton("spImport", QStringLiteral("引入"), QStringLiteral("从订单引入"), "spnewbill");
+    addTitleButton("sbqianhui", QStringLiteral("签回"), QStringLiteral("送货单签回"), "speditbill");
+
+    auto smallButton = [this](const char *name) {
+        auto *b = new QToolButton(ptitle);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QStringLiteral("更多项目"));
+        b->setArrowType(Qt::DownArrow);
+        b->setAutoRaise(true);
+        b->setFixedSize(20, 20);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    QToolButton *more = smallButton("sbmore");
+    addHeaderRowEnd(more, 3, 1);
+    connect(more, &QToolButton::clicked, this, [this] { guarded([this] { sbmoreClick(); }); });
+    QToolButton *more2 = smallButton("sbmore2");
+    addHeaderRowEnd(more2, 5, 2);
+    connect(more2, &QToolButton::clicked, this, [this] { guarded([this] { sbmore2Click(); }); });
+
+    if (auto *status = qobject_cast<QLabel *>(headerControl(QStringLiteral("lBillStatus")))) {
+        QFont f = status->font();
+        f.setBold(true);
+        status->setFont(f);
+        status->setStyleSheet(QStringLiteral("color: #b00000;"));
+    }
+    if (auto *barcode = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edtiaoma")))) {
+        barcode->setToolTip(QStringLiteral("请录入或扫入条码"));
+        barcode->setStyleSheet(
+            QStringLiteral("QLineEdit { color: red; font-weight: bold; background: #ffffe0; }"));
+    }
+    if (auto *style = qobject_cast<QComboBox *>(headerControl(QStringLiteral("edstyle")))) {
+        style->addItems(ReceiptStyles());
+        style->setEditText(QString());
+    }
+    if (auto *received = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edwei")))) {
+        received->setText(QStringLiteral("0.00"));
+        received->setToolTip(QStringLiteral("双击获取本单未收款金额"));
+        received->setMaximumWidth(90);
+    }
+    auto *receipt = new QToolButton(pkuan);
+    receipt->setObjectName(QStringLiteral("btnshoukuan"));
+    receipt->setText(QStringLiteral("点击手动收款"));
+    receiptLayout()->addWidget(receipt);
+
+    pm1->addSeparator();
+    for (auto [name, caption] : {std::pair{"nfanshen", "反审本单(标记为未打印)"},
+                                 std::pair{"nshoukuan", "标记为已收款"},
+                                 std::pair{"nzuofei", "作废本单"}}) {
+        QAction *a = pm1->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+    }
+    pm1->addSeparator();
+    pm1->addAction(QStringLiteral("特殊应用：标签打印"))->setObjectName(QStringLiteral("nlabelprint"));
+
+    pjinqijiage = new QGroupBox(QStringLiteral("近5次售价"), advgrid);
+    pjinqijiage->setObjectName(QStringLiteral("pjinqijiage"));
+    pjinqijiage->setFixedSize(110, 110);
+    pjinqijiage->setAutoFillBackground(true);
+    auto *prices = new QVBoxLayout(pjinqijiage);
+    prices->setContentsMargins(3, 3, 3, 3);
+    l5price = new QLabel(pjinqijiage);
+    l5price->setObjectName(QStringLiteral("l5price"));
+    l5price->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
+    l5price->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prices->addWidget(l5price);
+    pjinqijiage->hide();
+
+    advcsgrid = new DataGrid(this);
+    advcsgrid->setObjectName(QStringLiteral("advcsgrid"));
+    advcsgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    advcsgrid->setEditable(false);
+    advcsgrid->hide();
+    advgrid->installEventFilter(this);
+}
+
+void TfrmSaleBill::prepareHeader()
+{
+    setHeaderHeight(SaleBillHeaderHeightFromIni());
+
+    const SaleHeaderLists lists = LoadSaleHeaderLists(frmData->db());
+    fillList(headerControl(QStringLiteral("edstock")), lists.stock);
+    if (auto *stock = qobject_cast<QComboBox *>(headerControl(QStringLiteral("edstock"))))
+        stock->setCurrentIndex(stock->count() > 0 ? 0 : -1);
+    fillList(headerControl(QStringLiteral("edyewuyuan")), lists.salesmen);
+    fillList(headerControl(QStringLiteral("edcsbianma")), lists.customerCodes);
+    fillList(headerControl(QStringLiteral("edpaystyle")), lists.payStyles);
+    fillList(headerControl(QStringLiteral("edsiji")), lists.drivers);
+    fillList(headerControl(QStringLiteral("edchepai")), lists.plates);
+
+    apbottom->show();
+    pjinqijiage->setVisible(SysParas.IFSHOW5PRICE == QLatin1String("1"));
+    pdaxieparent->setVisible(SysParas.showdaxie == QLatin1String("1"));
+    pweightparent->setVisible(SysParas.SHOWWEIGHT == QLatin1String("1"));
+    const bool barcode = SysParas.tiaomastart == QLatin1String("1");
+    if (QWidget *w = headerControl(QStringLiteral("edtiaoma")))
+        w->parentWidget()->setVisible(barcode);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("ltiaoma")))
+        label->setVisible(barcode);
+    placeRecentPrices();
+}
+
+void TfrmSaleBill::showReceiptPanelByRight()
+{
+    pkuan->setVisible(CheckPermission(traits().right(BillActionReceipt)));
+}
+
+void TfrmSaleBill::afterOpening()
+{
+    showReceiptPanelByRight();
+    // A stored bill shows the amount received with it; only a new bill starts at 0.00.
+    if (pkuan->isVisibleTo(this) && l_InterID.trimmed() == QLatin1String("0"))
+        setHeaderText(QStringLiteral("edwei"), QStringLiteral("0.00"));
+    LoadCustomerGrid();
+    advcsgrid->hide();
+}
+
+void TfrmSaleBill::afterLoading()
+{
+    showReceiptPanelByRight();
+}
+
+void TfrmSaleBill::resetForNewBill()
+{
+    setHeaderText(QStringLiteral("edwei"), QStringLiteral("0.00"));
+    setHeaderText(QStringLiteral("edskdate"), QDate::currentDate().toString(u"yyyy-MM-dd"));
+}
+
+void TfrmSaleBill::LoadCustomerGrid()
+{
+    Query q = frmData->db().query(
+        QStringLiteral("select FItemID,fbianma,fname,fphone,faddress,FQUANPIN from picuslink "
+                       "where FParentID<>0 order by fname"));
+    DataGrid::UpdateScope update(*advcsgrid);
+    advcsgrid->clear();
+    advcsgrid->setRowCount(1);
+    advcsgrid->setColCount(7);
+    int r = 0;
+    while (q.next()) {
+        ++r;
+        advcsgrid->setRowCount(r + 1);
+        advcsgrid->setCells(0, r, QString::number(r));
+        for (int c = 1; c <= 6; ++c)
+            advcsgrid->setCells(c, r, q.text(c - 1));
+    }
+    if (r == 0)
+        advcsgrid->setRowCount(2);
+    const int widths[] = {30, 0, 49, 186, 92, 85, 0};
+    for (int c = 0; c < 7; ++c)
+        advcsgrid->setColWidth(c, widths[c]);
+    advcsgrid->verticalHeader()->setDefaultSectionSize(20);
+}
+
+void TfrmSaleBill::sbmoreClick()
+{
+    setHeaderHeight(SaleBillMoreClick(ptitle->height()));
+}
+
+void TfrmSaleBill::sbmore2Click()
+{
+    setHeaderHeight(SaleBillMore2Click(ptitle->height()));
+}
+
+CellValidateOutcome TfrmSaleBill::cellValidate(int col, int row, QString &value)
+{
+    GridLineCells cells(*advgrid);
+    return SaleLineCellValidate(frmData->db(), cells, col, row, value, customerName());
+}
+
+bool TfrmSaleBill::takeDropDownProduct(int row, const QStringList &item)
+{
+    GridLineCells cells(*advgrid);
+    return SaleLineTakeDropDownProduct(frmData->db(), cells, row, item);
+}
+
+void TfrmSaleBill::placeRecentPrices()
+{
+    pjinqijiage->move(advgrid->width() - pjinqijiage->width() - 5,
+                      advgrid->height() - pjinqijiage->height() - 20);
+    pjinqijiage->raise();
+}
+
+bool TfrmSaleBill::eventFilter(QObject *watched, QEvent *event)
+{
+    // The recent prices keep to the grid's lower right corner as the window is resized.
+    if (watched == advgrid && event->type() == QEvent::Resize &&
+        SysParas.IFSHOW5PRICE == QLatin1String("1"))
+        placeRecentPrices();
+    return TfrmBillEditor::eventFilter(watched, event);
+}
+
+bool OpenSaleBill(const QString &interId, QWidget *parent)
+{
+    return OpenBillEditor(new TfrmSaleBill(parent), interId);
+}
+
+} // namespace vorda

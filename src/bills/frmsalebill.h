@@ -1,0 +1,48 @@
+#pragma once
+// TfrmSaleBill, the delivery-note editor (销售(送货)单): the bill editor window with the delivery
+// note's header, its receipt panel, the recent-prices panel, the barcode entry and the customer
+// drop-down, and the delivery note's line rules.
+//
+// The main window opens it for "开送货单" with l_InterID "0" (a new bill). Other windows open a
+// stored delivery note with OpenSaleBill(id), which checks the open right first.
+
+#include "bills/frmbilleditor.h"
+
+class QGroupBox;
+
+namespace vorda {
+
+class TfrmSaleBill : public TfrmBillEditor {
+    Q_OBJECT
+public:
+    explicit TfrmSaleBill(QWidget *parent = nullptr);
+
+    // Fills the customer drop-down grid with every customer.
+    void LoadCustomerGrid();
+    // The small buttons that fold and unfold the header bands.
+    void sbmoreClick();
+    void sbmore2Click();
+
+    DataGrid *advcsgrid = nullptr;   // the customer drop-down below the customer name
+    QGroupBox *pjinqijiage = nullptr; // recent prices, floating over the grid
+    QLabel *l5price = nullptr;
+
+protected:
+    void prepareHeader() override;
+    void afterOpening() override;
+    void afterLoading() override;
+    void resetForNewBill() override;
+    CellValidateOutcome cellValidate(int col, int row, QString &value) override;
+    bool takeDropDownProduct(int row, const QStringList &item) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showReceiptPanelByRight();
+    void placeRecentPrices();
+};
+
+// Opens the stored delivery note `interId` modally, as the bill lists and report drill-downs do;
+// refused with the permission message without the open right (110210). False when refused.
+bool OpenSaleBill(const QString &interId, QWidget *parent = nullptr);
+
+} // namespace vorda

@@ -1,0 +1,242 @@
+#pragma once
+// Fixtures of the bill-editor tests: a fresh database held by the data module as the program
+// holds it, a temporary program folder, the system parameters loaded, a logged-in user, scripted
+// message boxes, the delivery note's grid layout and header texts, and helpers that store
+// products, customers and delivery notes the way the program stores them.
+
+#include "TestDb.h"
+
+#include "base/DataModule.h"
+#include "base/Permission.h"
+#include "base/SysParas.h"
+#include "db/ShippedGridLayouts.h"
+#include "ui/Msg.h"
+
+#include <QStringList>
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+
+namespace vorda::test {
+
+// The rows the start-up upgrade adds to the delivery note's grid (positions 45 to 55), as
+// the upgrade writes them: caption, width 0 and editor, everything else by the table's defaults.
+inline void InsertUpgradeSaleGridRows(Db &db)
+{
+    struct Row {
+        const char *field;
+        const char *caption;
+        int position;
+        const char *editor;
+    };
+    const Row rows[] = {
+        {"FLinkProperty1", "关联属性1", 45, nullptr}, {"FLinkProperty2", "关联属性2", 46, nullptr},
+        {"FLinkProperty3", "关联属性3", 47, nullptr}, {"FLinkProperty4", "关联属性4", 48, nullptr},
+        {"FLinkProperty5", "关联属性5", 49, nullptr}, {"FJIANQTY", "件数", 50, "edFloat"},
+        {"FXINGHAOPYM", "拼音码", 51, ""},            {"FLABELQTY", "标签数量", 52, "edFloat"},
+        {"FTJAmount1", "调节金额1", 53, "edFloat"},   {"FTJAmount2", "调节金额2", 54, "edFloat"},
+        {"FTJAmount3", "调节金额3", 55, "edFloat"},
+    };
+    for (const Row &r : rows)
+        db.exec(QStringLiteral("insert into picxGridsetting(ftablename,ffieldname,fshowname,FStr1,"
+                               "fwidth,FCOLID,findex,FEDITORTYPE) values(?,?,?,?,0,?,?,?)"),
+                {QStringLiteral("cqsalebill"), QString::fromUtf8(r.field),
+                 QString::fromUtf8(r.caption), QString::fromUtf8(r.caption), r.position,
+                 r.position,
+                 r.editor ? QVariant(QString::fromUtf8(r.editor))
+                          : QVariant(QMetaType::fromType<QString>())});
+}
+
+// The shipped rows of a grid key, as a new database gets them.
+inline void InsertShippedGridRows(Db &db, const QString &gridKey)
+{
+    for (const ShippedGridRow &r : ShippedGridRowsBills()) {
+        if (QString::fromUtf8(r.ftablename) != gridKey)
+            continue;
+        db.exec(QStringLiteral("insert into picxGridsetting(ftablename,ffieldname,fshowname,FStr1,"
+                               "fwidth,FCOLID,findex,falign,FReadOnly,FNULL,FIsSave,fhide,"
+                               "fsethide,FEDITORTYPE,ftype,FCalc,FHint) "
+                               "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {gridKey, QString::fromUtf8(r.ffieldname), QString::fromUtf8(r.fshowname),
+                 QString::fromUtf8(r.fshowname), r.fwidth, r.FCOLID, r.FCOLID, r.falign,
+                 r.FReadOnly, r.FNULL, r.FIsSave, r.fhide, r.fsethide,
+                 QString::fromUtf8(r.FEDITORTYPE), QString::fromUtf8(r.ftype),
+                 QString::fromUtf8(r.FCalc), QString::fromUtf8(r.FHint)});
+    }
+}
+
+// The 24 header texts of the delivery note ("送货单表头文字").
+inline void InsertDeliveryHeaderTexts(Db &db)
+{
+    const char *texts[] = {"送货单号:", "客户名称:", "客户地址:", "联系电话:", "联系人:",
+                           "自编单号:", "订单号码:", "合同号码:", "发票号码:", "送货日期:",
+                           "出货仓库:", "单据备注:", "打印人员:", "客户传真:", "制单人员:",
+                           "付款方式:", "业务人员:", "送货司机:", "送货地址:", "车牌:",
+                           "备注1:",    "备注2:",    "备注3:",    "备注4:"};
+    int n = 0;
+    for (const char *t : texts) {
+        ++n;
+        db.exec(QStringLiteral("insert into picxGridsetting(ftablename,fshowname,FStr1,FColID,"
+                               "findex) values(?,?,?,?,?)"),
+                {QStringLiteral("送货单表头文字"), QString::fromUtf8(t), QString::fromUtf8(t), n,
+                 n});
+    }
+}
+
+inline qint64 InsertCustomer(Db &db, const QString &name, const QString &code)
+{
+    const QString cls = db.scalarText(QStringLiteral("select FItemID from picuslink where "
+                                                     "FParentID=0 order by FItemID"));
+    qint64 parent = cls.toLongLong();
+    if (cls.isEmpty()) {
+        db.exec(QStringLiteral("insert into picuslink(FParentID,FName,FBianma,FHide) "
+                               "values(0,'客户类别','',0)"));
+        parent = db.scalar(QStringLiteral("select max(FItemID) from picuslink")).toLongLong();
+    }
+    db.exec(QStringLiteral("insert into picuslink(FParentID,FName,FBianma,FHide) values(?,?,?,0)"),
+            {parent, name, code});
+    return db.scalar(QStringLiteral("select max(FItemID) from picuslink")).toLongLong();
+}
+
+inline void InsertProduct(Db &db, int modelId, const QString &code, const QString &name,
+                          const QString &spec, const QString &unit = QStringLiteral("个"),
+                          const QString &description = QString())
+{
+    db.exec(QStringLiteral("insert into cqproduct(FModelID,FClassID,FBianma,FName,FXinghao,FGuige,"
+                           "FUnit,FUnit2,FXINGHAOPYM,FLinkProperty1,FCBPrice) "
+                           "values(?,1,?,?,?,?,?,'',?,?,?)"),
+            {modelId, code, description, name, spec, unit, code.toLower(),
+             QStringLiteral("属性") + code, 3.5});
+}
+
+// One stored delivery-note line: the header columns of `header` repeated, then the line's own.
+using Values = std::map<QString, QVariant>;
+
+inline void InsertBillRows(Db &db, qint64 interId, int ftype, const Values &header,
+                           const std::vector<Values> &lines)
+{
+    int entry = 0;
+    for (const Values &line : lines) {
+        Values row = header;
+        for (const auto &[k, v] : line)
+            row[k] = v;
+        row[QStringLiteral("FInterID")] = interId;
+        row[QStringLiteral("FEntryID")] = ++entry;
+        row[QStringLiteral("ftype")] = ftype;
+        QStringList columns, marks;
+        Params params;
+        for (const auto &[k, v] : row) {
+            columns << k;
+            marks << QStringLiteral("?");
+            params << v;
+        }
+        db.exec(QStringLiteral("insert into cqsalebill(") + columns.join(',') +
+                    QStringLiteral(") values(") + marks.join(',') + QStringLiteral(")"),
+                params);
+    }
+}
+
+// A plain delivery note with `lines` lines of one product.
+inline void InsertDeliveryNote(Db &db, qint64 interId, int lines = 1,
+                               const QString &status = QStringLiteral("未打印"), int ftype = 1)
+{
+    std::vector<Values> rows;
+    for (int i = 0; i < lines; ++i)
+        rows.push_back({{"fxinghao", QStringLiteral("螺丝")},
+                        {"fguige", QStringLiteral("M%1").arg(i + 1)},
+                        {"fqty", 2.0},
+                        {"fprice", 1.5},
+                        {"famount", 3.0}});
+    InsertBillRows(db, interId, ftype,
+                   {{"fbillno", QStringLiteral("XS-%1").arg(interId)},
+                    {"fcs", QStringLiteral("甲公司")},
+                    {"FDate", QStringLiteral("2024-03-05")},
+                    {"FBillStatus", status}},
+                   rows);
+}
+
+// A database with the delivery note's layout and header texts, held by the data module, the
+// parameters loaded and the administrator logged in; messages are recorded, and a test that
+// expects none fails when one appears.
+class BillDbTest : public SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDbTest::SetUp();
+        folder = std::make_unique<TempProgramFolder>();
+        data.setConnection(database->connect());
+        data.ConnString = database->description();
+        data.LoginOK = true;
+        previousData_ = frmData;
+        frmData = &data;
+
+        InsertShippedGridRows(*db, QStringLiteral("cqsalebill"));
+        InsertUpgradeSaleGridRows(*db);
+        InsertDeliveryHeaderTexts(*db);
+
+        SysParas = TSysParas{};
+        BillParas = TBillParas{};
+        InitProgramTexts();
+        LoadSysParas(*db);
+        loginAs(QStringLiteral("系统管理员"));
+        messages = std::make_unique<Msg::Script>();
+    }
+
+    void TearDown() override
+    {
+        messages.reset();
+        frmData = previousData_;
+        data.close();
+        InvalidatePermissions();
+        SysParas = TSysParas{};
+        BillParas = TBillParas{};
+        folder.reset();
+        SchemaDbTest::TearDown();
+    }
+
+    void loginAs(const QString &name)
+    {
+        Query q = db->query(
+            QStringLiteral("select FUserID,FIfAdmin from cq_user where FUserName=?"), {name});
+        ASSERT_TRUE(q.next()) << name.toStdString();
+        SysParas.UserName = name;
+        SysParas.UserID = q.text(QStringLiteral("FUserID"));
+        SysParas.IfAdmin = q.text(QStringLiteral("FIfAdmin"));
+        InvalidatePermissions();
+    }
+
+    // A user who is no administrator, with the given rights, logged in.
+    void loginAsClerk(std::initializer_list<int> rights)
+    {
+        const QString name = QStringLiteral("开单员");
+        if (db->scalarText(QStringLiteral("select FUserID from cq_user where FUserName=?"), {name})
+                .isEmpty())
+            db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,"
+                                    "FIfAdmin) values(?,?,?,1,0)"),
+                     {name, name, QString()});
+        const qint64 id =
+            db->scalar(QStringLiteral("select FUserID from cq_user where FUserName=?"), {name})
+                .toLongLong();
+        db->exec(QStringLiteral("delete from cq_UserPermission where FUserID=?"), {id});
+        for (int right : rights)
+            db->exec(QStringLiteral("insert into cq_UserPermission(FUserID,FPermissionID) "
+                                    "values(?,?)"),
+                     {id, right});
+        loginAs(name);
+    }
+
+    void setParameter(QString TSysParas::*field, const QString &value)
+    {
+        WriteSysParameter(*db, field, value);
+    }
+
+    std::unique_ptr<TempProgramFolder> folder;
+    std::unique_ptr<Msg::Script> messages;
+    TfrmData data;
+
+private:
+    TfrmData *previousData_ = nullptr;
+};
+
+} // namespace vorda::test

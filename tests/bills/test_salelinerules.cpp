@@ -1,0 +1,171 @@
+// The delivery note's line rules on lines held in memory: amounts from quantity, price, discount,
+// second quantity and adjustments; a typed product code; the product drop-down's pick; and the
+// quiet end of a rule that meets a text that is no number.
+
+#include "BillTestSupport.h"
+
+#include "bills/LineCells.h"
+#include "bills/SaleLineRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+const QStringList kFields = {"FBIANMA", "FXINGHAO", "FGUIGE", "FNAME",   "FUNIT",   "FUNIT2",
+                             "FQTY",    "FPRICE",   "FAMOUNT", "FZHEKOU", "FZHEKOUAMOUNT",
+                             "FAMOUNTBEFORE", "FQTY2", "FPRICE2", "FTJAmount1", "FTJAmount2",
+                             "FTJAmount3", "FSHUILV", "FLinkProperty1", "FXINGHAOPYM"};
+
+class SaleLineRulesTest : public BillDbTest {
+protected:
+    MemoryLineCells cells{kFields, 3};
+
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        SysParas.qtyround = QStringLiteral("#0.00");
+        SysParas.priceround = QStringLiteral("#0.00");
+        SysParas.jineround = QStringLiteral("#,##0.00");
+    }
+
+    // Types `text` into the field's cell of line 1 as the grid does: the rule runs, then the
+    // (possibly rewritten) text is stored.
+    CellValidateOutcome type(const char *field, const QString &text, int row = 1)
+    {
+        QString value = text;
+        const int col = cells.findCol(QString::fromLatin1(field));
+        const CellValidateOutcome out = SaleLineCellValidate(*db, cells, col, row, value, "甲");
+        cells.setCell(col, row, value);
+        return out;
+    }
+    QString at(const char *field, int row = 1)
+    {
+        return cells.text(QString::fromLatin1(field), row);
+    }
+};
+
+TEST_F(SaleLineRulesTest, AmountsFromQuantityPriceDiscountSecondQuantityAndAdjustments)
+{
+    struct Case {
+        const char *q, *p, *z, *q2, *p2, *a1;
+        const char *amount, *before, *discount;
+    };
+    const Case cases[] = {
+        {"10", "5", "", "", "", "", "50.00", "50.00", "0.00"},
+        {"10", "5", "9", "", "", "", "45.00", "50.00", "5.00"},
+        {"10", "5", "9", "2", "3", "1", "52.00", "57.00", "5.00"},
+        {"1,000", "1,234.5", "", "", "", "", "1,234,500.00", "1,234,500.00", "0.00"},
+        {"", "", "", "", "", "", "0.00", "0.00", "0.00"},
+    };
+    for (const Case &c : cases) {
+        cells.setText("FQTY", 1, c.q);
+        cells.setText("FPRICE", 1, c.p);
+        cells.setText("FZHEKOU", 1, c.z);
+        cells.setText("FQTY2", 1, c.q2);
+        cells.setText("FPRICE2", 1, c.p2);
+        cells.setText("FTJAmount1", 1, c.a1);
+        SaleLineAmount(cells, 1);
+        EXPECT_EQ(at("FAMOUNT"), c.amount) << c.q << "x" << c.p;
+        EXPECT_EQ(at("FAMOUNTBEFORE"), c.before);
+        EXPECT_EQ(at("FZHEKOUAMOUNT"), c.discount);
+    }
+}
+
+TEST_F(SaleLineRulesTest, TypedQuantityAndPriceAreFormattedAndPriceTheLine)
+{
+    EXPECT_TRUE(type("FQTY", "10").refreshTotals);
+    EXPECT_EQ(at("FQTY"), "10.00");
+    EXPECT_EQ(at("FAMOUNT"), "0.00");
+    EXPECT_TRUE(type("FPRICE", "1,234.5").refreshTotals);
+    EXPECT_EQ(at("FPRICE"), "1234.50"); // stored with the price mask, computed with 1234.5
+    EXPECT_EQ(at("FAMOUNT"), "12,345.00");
+    type("FZHEKOU", "9");
+    EXPECT_EQ(at("FZHEKOU"), "9"); // kept as typed
+    EXPECT_EQ(at("FAMOUNT"), "11,110.50");
+    EXPECT_EQ(at("FZHEKOUAMOUNT"), "1,234.50");
+
+    // An empty quantity prices the line at 0 and stays empty.
+    type("FQTY", "");
+    EXPECT_EQ(at("FQTY"), "");
+    EXPECT_EQ(at("FAMOUNT"), "0.00");
+}
+
+TEST_F(SaleLineRulesTest, TextThatIsNoNumberEndsTheRuleQuietly)
+{
+    type("FQTY", "2");
+    type("FPRICE", "3");
+    const CellValidateOutcome out = type("FQTY", "abc");
+    EXPECT_FALSE(out.refreshTotals); // the totals stay as they were
+    EXPECT_EQ(at("FQTY"), "abc");    // stored as typed
+    EXPECT_EQ(at("FAMOUNT"), "6.00"); // nothing else changed
+
+    cells.setText("FZHEKOU", 2, "x");
+    EXPECT_FALSE(type("FPRICE", "5", 2).refreshTotals);
+    EXPECT_EQ(at("FPRICE", 2), "5");
+    EXPECT_EQ(at("FAMOUNT", 2), "");
+
+    // Column 0 (line numbers) runs no rule.
+    QString value = QStringLiteral("7");
+    EXPECT_FALSE(SaleLineCellValidate(*db, cells, 0, 1, value, "").refreshTotals);
+    EXPECT_EQ(value, "7");
+}
+
+TEST_F(SaleLineRulesTest, TypedCodeFillsTheOneProductWithItAndGoesToTheQuantity)
+{
+    SysParas.DEFAULTSHUILV = QStringLiteral("13");
+    InsertProduct(*db, 1, "LS-6", "螺丝", "M6", "个", "不锈钢");
+    InsertProduct(*db, 2, "DP", "垫片", "8mm", "片");
+    InsertProduct(*db, 3, "dp", "垫片", "10mm", "片"); // shares the code in other letter case
+
+    CellValidateOutcome out = type("FBIANMA", " ls-6");
+    EXPECT_TRUE(out.refreshTotals);
+    EXPECT_EQ(out.moveToCol, cells.findCol("FQTY"));
+    EXPECT_EQ(at("FXINGHAO"), "螺丝");
+    EXPECT_EQ(at("FGUIGE"), "M6");
+    EXPECT_EQ(at("FNAME"), "不锈钢");
+    EXPECT_EQ(at("FUNIT"), "个");
+    EXPECT_EQ(at("FSHUILV"), "13");
+    EXPECT_EQ(at("FLinkProperty1"), "属性LS-6");
+    EXPECT_EQ(at("FBIANMA"), " ls-6"); // the typed code stays
+
+    out = type("FBIANMA", "DP", 2);
+    EXPECT_TRUE(out.refreshTotals);
+    EXPECT_EQ(out.moveToCol, 0);
+    EXPECT_EQ(at("FXINGHAO", 2), "");
+
+    out = type("FBIANMA", "nothing", 3);
+    EXPECT_EQ(out.moveToCol, 0);
+    EXPECT_EQ(at("FXINGHAO", 3), "");
+
+    out = type("FBIANMA", "  ", 3);
+    EXPECT_FALSE(out.refreshTotals);
+}
+
+TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndSpec)
+{
+    InsertProduct(*db, 1, "LS-6", "螺丝", "M6");
+    cells.setText("FQTY", 1, "5");
+    cells.setText("FAMOUNT", 1, "50.00");
+    cells.setText("FPRICE2", 1, "1");
+    cells.setText("FPRICE", 1, "10.00");
+    ASSERT_TRUE(SaleLineTakeDropDownProduct(*db, cells, 1,
+                                            {"1", "", "LS-6", "ls-6", "", "螺丝", "M6"}));
+    EXPECT_EQ(at("FBIANMA"), "LS-6");
+    EXPECT_EQ(at("FXINGHAOPYM"), "ls-6");
+    EXPECT_EQ(at("FQTY"), "");
+    EXPECT_EQ(at("FAMOUNT"), "");
+    EXPECT_EQ(at("FPRICE2"), "");
+    EXPECT_EQ(at("FPRICE"), "10.00"); // prices are the price rules' business
+
+    ASSERT_TRUE(
+        SaleLineTakeDropDownProduct(*db, cells, 2, {"", "", "", "", "", " 螺丝", "M6 "}));
+    EXPECT_EQ(at("FBIANMA", 2), "LS-6");
+    EXPECT_FALSE(SaleLineTakeDropDownProduct(*db, cells, 3, {"", "", "", "", "", "旧品", "X"}));
+    EXPECT_FALSE(SaleLineTakeDropDownProduct(*db, cells, 3, {"99", "", "", "", "", "", ""}));
+    EXPECT_EQ(at("FXINGHAO", 3), "");
+}
+
+} // namespace
