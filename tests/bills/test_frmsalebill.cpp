@@ -1,0 +1,519 @@
+// The delivery-note window, offscreen: opening a new bill and a stored one, view and edit mode by
+// status and right, previous and next, title labels, header heights, hidden layout columns, the
+// column-layout save, the new-bill button, the opening entry for other windows, its place in the
+// main window, and a bill typed with the keyboard alone.
+
+#include "BillTestSupport.h"
+
+#include "app/FunctionTable.h"
+#include "app/frmfunctionwindows.h"
+#include "base/BillNo.h"
+#include "base/Ini.h"
+#include "bills/frmsalebill.h"
+#include "ui/DataGrid.h"
+#include "ui/GridLayout.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+const char *const kNoRight = "您没有权限进行此操作！请咨询系统管理员。";
+
+class SaleBillWindowTest : public BillDbTest {
+protected:
+    std::unique_ptr<TfrmSaleBill> open(const QString &id = QStringLiteral("0"))
+    {
+        auto w = std::make_unique<TfrmSaleBill>();
+        w->l_InterID = id;
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
+    }
+
+    template <class T> T *child(QWidget &w, const char *name)
+    {
+        T *c = w.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QString textOf(QWidget &w, const char *name)
+    {
+        QWidget *c = w.findChild<QWidget *>(QString::fromLatin1(name));
+        if (auto *e = qobject_cast<QLineEdit *>(c))
+            return e->text();
+        if (auto *l = qobject_cast<QLabel *>(c))
+            return l->text();
+        if (auto *b = qobject_cast<QComboBox *>(c))
+            return b->currentText();
+        if (auto *d = qobject_cast<QDateEdit *>(c))
+            return d->text();
+        return QString();
+    }
+    QString cell(TfrmSaleBill &w, const char *field, int row)
+    {
+        const int col = FindGridCol(*w.advgrid, QString::fromLatin1(field));
+        EXPECT_GT(col, 0) << field;
+        return w.advgrid->cells(col, row);
+    }
+    QStringList texts() { return messages->texts(); }
+    int count(const QString &sql, const Params &params = {})
+    {
+        return db->scalar(sql, params).toInt();
+    }
+};
+
+TEST_F(SaleBillWindowTest, OpensAsANewBillWithANumberTheDefaultCustomerAndItsLists)
+{
+    setParameter(&TSysParas::DefaultCS, QStringLiteral("零售客户"));
+    LoadSysParas(*db);
+    InsertCustomer(*db, QStringLiteral("零售客户"), QStringLiteral("LS"));
+    db->exec("insert into cqstock(FItemID,FName,FType) values(1,'成品仓','产品类型'),"
+             "(2,'原料仓','原料类型'),(3,'退货仓','产品类型')");
+    InsertBillRows(*db, 1, 1, {{"fyewuyuan", QStringLiteral("张三")}, {"fsiji", QString()}},
+                   {{{"fxinghao", QStringLiteral("螺丝")}}});
+    const QString expectedNo = GetNewBillNo(*db, 103, QString());
+
+    auto w = open();
+    EXPECT_EQ(w->l_InterID, "0");
+    EXPECT_TRUE(w->b_IfEdit);
+    EXPECT_TRUE(w->b_IfFirstSave);
+    EXPECT_EQ(w->pResult->text(), " " + BillParas.BillName_ss + " - 新增");
+    EXPECT_EQ(w->windowTitle(), "销售(送货)单");
+    // The number is drawn before the default customer is filled in, so without its code.
+    EXPECT_EQ(textOf(*w, "edBillNo"), expectedNo);
+    EXPECT_EQ(textOf(*w, "edcs"), "零售客户");
+    EXPECT_EQ(textOf(*w, "lBillStatus"), "");
+    EXPECT_EQ(textOf(*w, "edzhidan"), SysParas.UserName);
+    EXPECT_EQ(w->headerValues().value("fdate"), QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_EQ(textOf(*w, "edwei"), "0.00");
+    EXPECT_TRUE(w->pkuan->isVisible());
+
+    auto *stock = child<QComboBox>(*w, "edstock");
+    ASSERT_EQ(stock->count(), 2);
+    EXPECT_EQ(stock->currentText(), "成品仓");
+    EXPECT_EQ(child<QComboBox>(*w, "edyewuyuan")->findText("张三"), 0);
+    EXPECT_EQ(child<QComboBox>(*w, "edsiji")->count(), 0);
+
+    EXPECT_EQ(w->advgrid->rowCount(), 11); // DefRowCount, caption row included
+    EXPECT_EQ(w->advgrid->colWidth(0), 0);
+    EXPECT_EQ(w->advgrid->cells(0, 10), "10");
+    EXPECT_TRUE(w->advgrid->isEditable());
+    EXPECT_EQ(w->advgrid->cells(1, 0), "产品编码");
+    EXPECT_EQ(w->ptitle->height(), 100);
+    EXPECT_TRUE(child<QLineEdit>(*w, "edBillNo")->isReadOnly());
+    EXPECT_FALSE(child<QLineEdit>(*w, "edzhidan")->isEnabled());
+    EXPECT_TRUE(texts().isEmpty());
+}
+
+TEST_F(SaleBillWindowTest, OptionalPanelsFollowTheirParameters)
+{
+    for (const char *on : {"0", "1"}) {
+        for (auto f : {&TSysParas::IFSHOW5PRICE, &TSysParas::showdaxie, &TSysParas::SHOWWEIGHT,
+                       &TSysParas::tiaomastart})
+            SysParas.*f = QString::fromLatin1(on);
+        auto w = open();
+        const bool shown = QString::fromLatin1(on) == "1";
+        EXPECT_EQ(w->pjinqijiage->isVisible(), shown) << on;
+        EXPECT_EQ(w->pdaxieparent->isVisible(), shown);
+        EXPECT_EQ(w->pweightparent->isVisible(), shown);
+        EXPECT_EQ(w->headerControl("edtiaoma")->isVisible(), shown);
+        EXPECT_EQ(child<QLabel>(*w, "ltiaoma")->isVisible(), shown);
+    }
+    // Without the receipt right there is no receipt panel.
+    loginAsClerk({110210, 110211});
+    auto w = open();
+    EXPECT_FALSE(w->pkuan->isVisible());
+}
+
+TEST_F(SaleBillWindowTest, StoredBillOfTwentyLinesShowsEveryFieldAndLineAsStored)
+{
+    db->exec("insert into cqstock(FItemID,FName,FType) values(1,'成品仓','产品类型'),"
+             "(2,'二号仓','产品类型')");
+    const Values header = {
+        {"fbillno", QStringLiteral("XS-2024-0042")},
+        {"fzbbillno", QStringLiteral("ZB-7")},
+        {"FDate", QStringLiteral("2024-02-29")},
+        {"fcs", QStringLiteral("甲公司")},
+        {"fcsbianma", QStringLiteral("JGS")},
+        {"fcsaddress", QStringLiteral("北京路1号")},
+        {"fcsphone", QStringLiteral("020-1234")},
+        {"fcsfax", QStringLiteral("020-5678")},
+        {"fcslinker", QStringLiteral("王经理")},
+        {"faddress", QStringLiteral("工地3号门")},
+        {"fzhidan", QStringLiteral("李四")},
+        {"fzhidantime", QStringLiteral("2024-02-29 09:30:00")},
+        {"fyewuyuan", QStringLiteral("张三")},
+        {"fstock", QStringLiteral("二号仓")},
+        {"forderno", QStringLiteral("DD-1")},
+        {"fcontractno", QStringLiteral("HT-1")},
+        {"finvoiceno", QStringLiteral("FP-1")},
+        {"fpaystyle", QStringLiteral("月结")},
+        {"fsiji", QStringLiteral("老赵")},
+        {"fchepai", QStringLiteral("粤A12345")},
+        {"fmemo", QStringLiteral("轻放 ")},
+        {"FMemo2", QStringLiteral("备一")},
+        {"FMemo3", QStringLiteral("备二")},
+        {"FMemo4", QStringLiteral("备三")},
+        {"FMemo5", QStringLiteral("备四")},
+        {"FBillStatus", QStringLiteral("已打印")},
+        {"fdayin", QStringLiteral("王五")},
+        {"fdayintime", QStringLiteral("2024-03-01 10:00:00")},
+        {"FSelfShoukuanStyle", QStringLiteral("转账")},
+        {"FSelfShoukuanAmount", 88.8},
+        {"FSelfShoukuanDate", QStringLiteral("2024-03-02")},
+    };
+    std::vector<Values> lines;
+    for (int i = 1; i <= 20; ++i)
+        lines.push_back({{"fbianma", QStringLiteral("C%1").arg(i)},
+                         {"fxinghao", QStringLiteral("产品%1").arg(i)},
+                         {"fguige", QStringLiteral("规格%1").arg(i)},
+                         {"fdescription", QStringLiteral("备注 %1").arg(i)},
+                         {"fqty", double(i)},
+                         {"fprice", 2.5},
+                         {"famount", i * 2.5},
+                         {"FWeight", i == 3 ? 0.0 : 1.25}});
+    InsertBillRows(*db, 42, 1, header, lines);
+
+    auto w = open(QStringLiteral("42"));
+    EXPECT_EQ(w->pResult->text(), " " + BillParas.BillName_ss + " - 查看");
+    EXPECT_FALSE(w->b_IfEdit);
+    EXPECT_FALSE(w->b_IfFirstSave);
+
+    const QHash<QString, QString> shown = w->headerValues();
+    for (const auto &[column, value] : header) {
+        if (column == "FSelfShoukuanAmount")
+            continue;
+        EXPECT_EQ(shown.value(column.toLower()), value.toString()) << column.toStdString();
+    }
+    // The received amount is shown as stored, not reset.
+    EXPECT_EQ(textOf(*w, "edwei"), "88.8");
+    EXPECT_EQ(textOf(*w, "edstyle"), "转账");
+
+    ASSERT_EQ(w->advgrid->rowCount(), 21);
+    for (int r = 1; r <= 20; ++r) {
+        EXPECT_EQ(w->advgrid->cells(0, r), QString::number(r));
+        EXPECT_EQ(cell(*w, "FBIANMA", r), QStringLiteral("C%1").arg(r));
+        EXPECT_EQ(cell(*w, "FXINGHAO", r), QStringLiteral("产品%1").arg(r));
+        EXPECT_EQ(cell(*w, "FGUIGE", r), QStringLiteral("规格%1").arg(r));
+        EXPECT_EQ(cell(*w, "FDESCRIPTION", r), QStringLiteral("备注 %1").arg(r));
+        EXPECT_EQ(cell(*w, "FQTY", r), QStringLiteral("%1.00").arg(r));
+        EXPECT_EQ(cell(*w, "FPRICE", r), "2.50");
+        EXPECT_EQ(cell(*w, "FAMOUNT", r), QString::number(r * 2.5, 'f', 2));
+        EXPECT_EQ(cell(*w, "FWEIGHT", r), r == 3 ? "" : "1.25");
+        EXPECT_EQ(cell(*w, "FENTRYID", r), QString::number(r));
+    }
+    EXPECT_EQ(w->pqty->text(), "210.00");
+    EXPECT_EQ(w->pamount->text(), "525.00");
+    EXPECT_EQ(w->pweight->text(), "23.75");
+    EXPECT_EQ(w->pdaxie->text(), "伍佰贰拾伍元整");
+
+    // View mode: nothing can be typed.
+    EXPECT_FALSE(w->advgrid->isEditable());
+    EXPECT_FALSE(w->headerControl("edcs")->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(*w, "edcsaddress")->isReadOnly());
+    EXPECT_FALSE(w->headerControl("eddate")->isEnabled());
+    EXPECT_FALSE(w->headerControl("edstock")->isEnabled());
+    EXPECT_FALSE(w->pkuan->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(*w, "btnshoukuan")->isEnabled());
+    EXPECT_TRUE(texts().isEmpty());
+}
+
+TEST_F(SaleBillWindowTest, EditButtonFollowsStatusAndRights)
+{
+    struct Case {
+        const char *status;
+        std::vector<int> rights; // empty: the administrator
+        bool editable;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {"未打印", {110210, 110211}, true, nullptr},
+        {"", {110210, 110211}, true, nullptr},
+        {"已打印", {110210, 110211}, false, kNoRight},
+        {"已签回", {110210, 110211}, false, kNoRight},
+        {"已收款", {110210, 110211, 110214}, true, nullptr},
+        {"未打印", {110210}, false, kNoRight}, // the edit button itself needs 110211
+        {"已作废", {}, false, "本单在【已作废】状态，不能再次编辑！"},
+    };
+    int id = 0;
+    for (const Case &c : cases) {
+        InsertDeliveryNote(*db, ++id, 2, QString::fromUtf8(c.status));
+        if (c.rights.empty()) {
+            loginAs(QStringLiteral("系统管理员"));
+        } else {
+            loginAsClerk({});
+            for (int right : c.rights)
+                db->exec("insert into cq_UserPermission(FUserID,FPermissionID) values(?,?)",
+                         {SysParas.UserID.toLongLong(), right});
+            InvalidatePermissions();
+        }
+        auto w = open(QString::number(id));
+        messages->clear();
+        w->speditbillClick();
+        EXPECT_EQ(w->b_IfEdit, c.editable) << c.status;
+        EXPECT_EQ(w->advgrid->isEditable(), c.editable) << c.status;
+        EXPECT_EQ(w->headerControl("edcs")->isEnabled(), c.editable) << c.status;
+        EXPECT_EQ(w->pResult->text().endsWith(c.editable ? "编辑" : "查看"), true) << c.status;
+        if (c.message)
+            EXPECT_EQ(texts(), QStringList{QString::fromUtf8(c.message)}) << c.status;
+        else
+            EXPECT_TRUE(texts().isEmpty()) << c.status;
+        // Who made and who printed the bill never become writable.
+        EXPECT_FALSE(w->headerControl("edzhidan")->isEnabled());
+        EXPECT_FALSE(w->headerControl("eddayin")->isEnabled());
+        EXPECT_TRUE(child<QLineEdit>(*w, "edBillNo")->isReadOnly());
+    }
+}
+
+TEST_F(SaleBillWindowTest, PreviousAndNextAcrossKindsAndAtBothEnds)
+{
+    InsertDeliveryNote(*db, 5, 3);
+    InsertDeliveryNote(*db, 9, 12);
+    InsertDeliveryNote(*db, 10, 1, QStringLiteral("未打印"), 2); // a sales return
+    InsertDeliveryNote(*db, 12, 1);
+    auto w = open();
+    w->mpreviousClick(); // a new bill leads to the newest note
+    EXPECT_EQ(w->l_InterID, "12");
+    EXPECT_EQ(textOf(*w, "edBillNo"), "XS-12");
+    EXPECT_FALSE(w->b_IfEdit);
+
+    w->mnextClick();
+    EXPECT_EQ(texts(), QStringList{"已到最后一张单据！"});
+    EXPECT_EQ(w->l_InterID, "12");
+
+    w->mpreviousClick(); // past the return 10
+    EXPECT_EQ(w->l_InterID, "9");
+    EXPECT_EQ(w->advgrid->rowCount(), 13);
+    w->mpreviousClick();
+    EXPECT_EQ(w->l_InterID, "5");
+    // Fewer lines than before: nothing of the longer bill is left behind.
+    EXPECT_EQ(w->advgrid->rowCount(), 4);
+    EXPECT_EQ(cell(*w, "FGUIGE", 3), "M3");
+    messages->clear();
+    w->mpreviousClick();
+    EXPECT_EQ(texts(), QStringList{"已到第一张单据！"});
+    EXPECT_EQ(w->l_InterID, "5");
+
+    w->mnextClick();
+    w->mnextClick();
+    EXPECT_EQ(w->l_InterID, "12");
+    EXPECT_EQ(w->advgrid->rowCount(), 2);
+    EXPECT_EQ(cell(*w, "FGUIGE", 1), "M1");
+}
+
+TEST_F(SaleBillWindowTest, TitleLabelsComeFromTheTitleSettings)
+{
+    db->exec("update picxGridsetting set fshowname=?,FFONTSTYLE=?,FFONTCOLOR=? where "
+             "ftablename=? and FColID=2",
+             {QStringLiteral("顾客:"), QStringLiteral("fsBold"), QStringLiteral("Red"),
+              QStringLiteral("送货单表头文字")});
+    auto w = open();
+    auto *customer = child<QLabel>(*w, "L2");
+    EXPECT_EQ(customer->text(), "顾客:");
+    EXPECT_TRUE(customer->font().bold());
+    EXPECT_EQ(customer->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(child<QLabel>(*w, "L3")->text(), "客户地址:");
+
+    // After the title settings the texts are applied again; only administrators get there.
+    db->exec("update picxGridsetting set fshowname=? where ftablename=? and FColID=3",
+             {QStringLiteral("地址:"), QStringLiteral("送货单表头文字")});
+    loginAsClerk({110210, 110211});
+    w->mnititlesettingClick();
+    EXPECT_EQ(texts(), QStringList{kNoRight});
+    EXPECT_EQ(child<QLabel>(*w, "L3")->text(), "客户地址:");
+    loginAs(QStringLiteral("系统管理员"));
+    w->mnititlesettingClick();
+    EXPECT_EQ(child<QLabel>(*w, "L3")->text(), "地址:");
+}
+
+TEST_F(SaleBillWindowTest, HeaderHeightIsRememberedAndSwitchedByTheSmallButtons)
+{
+    WriteIniString(IniKeys::FormSaleBillPanel, "2");
+    WriteIniString(IniKeys::FormSaleBillPanel2, "2");
+    auto w = open();
+    EXPECT_EQ(w->ptitle->height(), 188);
+    EXPECT_TRUE(w->headerControl("edmemo5")->isVisible());
+    child<QToolButton>(*w, "sbmore")->click();
+    EXPECT_EQ(w->ptitle->height(), 100);
+    EXPECT_FALSE(w->headerControl("edcsfax")->isVisible());
+    EXPECT_FALSE(child<QToolButton>(*w, "sbmore2")->isVisible());
+    EXPECT_EQ(ReadIniString(IniKeys::FormSaleBillPanel), "1");
+    child<QToolButton>(*w, "sbmore")->click();
+    EXPECT_EQ(w->ptitle->height(), 188);
+    child<QToolButton>(*w, "sbmore2")->click();
+    EXPECT_EQ(w->ptitle->height(), 156);
+    EXPECT_TRUE(w->headerControl("edcsfax")->isVisible());
+    EXPECT_FALSE(w->headerControl("edmemo2")->isVisible());
+}
+
+TEST_F(SaleBillWindowTest, ColumnsTheLayoutHidesAreKeptAndLayoutSavesLeaveThemAlone)
+{
+    db->exec("update picxGridsetting set fhide=1 where ftablename='cqsalebill' and "
+             "ffieldname='FCOLOR'");
+    InsertBillRows(*db, 3, 1, {{"fbillno", QStringLiteral("XS-3")}},
+                   {{{"fxinghao", QStringLiteral("布")}, {"fcolor", QStringLiteral("红")}}});
+    auto w = open(QStringLiteral("3"));
+    const int colour = FindGridCol(*w->advgrid, QStringLiteral("fcolor"));
+    ASSERT_GT(colour, 0);
+    EXPECT_TRUE(w->advgrid->isColumnHidden(colour));
+    EXPECT_EQ(w->advgrid->cells(colour, 1), "红");
+    EXPECT_TRUE(GetGridFieldList(*w->advgrid).contains("FCOLOR"));
+    EXPECT_FALSE(GetGridFieldList(*w->advgrid).contains("FINTERID"));
+
+    // The layout save: administrators only, and the hidden row keeps its position.
+    w->advgrid->moveColumn(3, 1);
+    loginAsClerk({110210, 110211});
+    w->nsavegridpropertyClick();
+    EXPECT_EQ(texts(), QStringList{kNoRight});
+    loginAs(QStringLiteral("系统管理员"));
+    messages->clear();
+    w->nsavegridpropertyClick();
+    EXPECT_EQ(texts(), QStringList{"表格的宽度和列顺序保存成功。"});
+    auto position = [&](const char *field) {
+        return count("select findex from picxGridsetting where ftablename='cqsalebill' and "
+                     "ffieldname=?",
+                     {QString::fromLatin1(field)});
+    };
+    EXPECT_EQ(position("FGUIGE"), 1);
+    EXPECT_EQ(position("FBIANMA"), 2);
+    EXPECT_EQ(position("FCOLOR"), 19);
+    EXPECT_EQ(count("select count(*) from piOperation where FModule=? and FFunction='其它' and "
+                    "FMemo='保存表格宽度和列顺序'",
+                    {BillParas.BillName_ss}),
+              1);
+}
+
+TEST_F(SaleBillWindowTest, NewBillButtonStartsAFreshBillAndLeavesTheStoredOneAlone)
+{
+    setParameter(&TSysParas::DefaultCS, QStringLiteral("零售客户"));
+    LoadSysParas(*db);
+    InsertDeliveryNote(*db, 12, 4, QStringLiteral("已签回"));
+    auto w = open(QStringLiteral("12"));
+
+    loginAsClerk({110210});
+    w->spnewbillClick();
+    EXPECT_EQ(texts(), QStringList{kNoRight});
+    EXPECT_EQ(w->l_InterID, "12");
+    EXPECT_FALSE(w->b_IfEdit);
+
+    loginAsClerk({110210, 110211});
+    messages->clear();
+    w->spnewbillClick();
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(w->l_InterID, "0");
+    EXPECT_TRUE(w->b_IfEdit);
+    EXPECT_FALSE(w->b_IfFirstSave); // left as it was
+    EXPECT_EQ(w->pResult->text(), " " + BillParas.BillName_ss + " - 新增");
+    EXPECT_EQ(textOf(*w, "lBillStatus"), "未打印");
+    EXPECT_EQ(textOf(*w, "edcs"), "零售客户");
+    EXPECT_EQ(textOf(*w, "edzhidan"), "开单员");
+    EXPECT_EQ(textOf(*w, "edBillNo"), GetNewBillNo(*db, 103, QString()));
+    EXPECT_EQ(w->headerValues().value("fdate"), QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_EQ(textOf(*w, "edwei"), "0.00");
+    EXPECT_EQ(w->advgrid->rowCount(), 11);
+    EXPECT_EQ(cell(*w, "FXINGHAO", 1), "");
+    EXPECT_EQ(w->pqty->text(), "");
+    EXPECT_EQ(count("select count(*) from cqsalebill where FInterID=12 and FBillStatus='已签回'"),
+              4);
+}
+
+TEST_F(SaleBillWindowTest, OtherWindowsOpenAStoredBillThroughTheOpenRight)
+{
+    InsertDeliveryNote(*db, 7, 2);
+    QStringList seen;
+    const auto previous = TfrmBillEditor::modalRunner();
+    TfrmBillEditor::modalRunner() = [&](QDialog &d) {
+        d.show();
+        auto &bill = static_cast<TfrmSaleBill &>(d);
+        seen << bill.l_InterID << textOf(bill, "edBillNo") << bill.pResult->text();
+    };
+    loginAsClerk({110211});
+    EXPECT_FALSE(OpenSaleBill(QStringLiteral("7")));
+    EXPECT_EQ(texts(), QStringList{kNoRight});
+    EXPECT_TRUE(seen.isEmpty());
+    loginAsClerk({110210});
+    EXPECT_TRUE(OpenSaleBill(QStringLiteral("7")));
+    TfrmBillEditor::modalRunner() = previous;
+    EXPECT_EQ(seen, (QStringList{"7", "XS-7", " " + BillParas.BillName_ss + " - 查看"}));
+}
+
+TEST_F(SaleBillWindowTest, MainWindowOffersTheDeliveryNoteAsANewBill)
+{
+    RegisterProgramWindows();
+    const FunctionDef *def = FindFunction(QStringLiteral("btnX2"));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->caption, "开送货单");
+    EXPECT_EQ(def->permission, 110210);
+    const ModalWindowFactory *factory = FindModalWindow(def->formClass);
+    ASSERT_NE(factory, nullptr);
+    std::unique_ptr<QDialog> window((*factory)());
+    auto *bill = qobject_cast<TfrmSaleBill *>(window.get());
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->l_InterID, "0");
+    UnregisterWindow(def->formClass);
+}
+
+// What a keyboard sends goes to the focused widget, as a user's keys do.
+void press(QWidget &window, Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : &window, key);
+}
+
+void typeText(QWidget &window, const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClicks(target ? target : &window, QString(c));
+    }
+}
+
+TEST_F(SaleBillWindowTest, ProductCodeQuantityAndPriceTypedWithTheKeyboardGiveTheTotals)
+{
+    InsertProduct(*db, 1, "LS-6", "不锈钢螺丝", "M6");
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_EQ(QApplication::focusWidget(), w->headerControl("edcs"));
+
+    // Tab through the header to the grid.
+    for (int i = 0; i < 80 && QApplication::focusWidget() != w->advgrid; ++i)
+        press(*w, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w->advgrid);
+    ASSERT_EQ(w->advgrid->row(), 1);
+    ASSERT_EQ(w->advgrid->col(), FindGridCol(*w->advgrid, "FBIANMA"));
+
+    typeText(*w, "LS-6");
+    press(*w, Qt::Key_Return);
+    EXPECT_EQ(cell(*w, "FXINGHAO", 1), "不锈钢螺丝");
+    EXPECT_EQ(cell(*w, "FGUIGE", 1), "M6");
+    EXPECT_EQ(w->advgrid->col(), FindGridCol(*w->advgrid, "FQTY"));
+
+    typeText(*w, "5");
+    press(*w, Qt::Key_Return);
+    EXPECT_EQ(w->advgrid->col(), FindGridCol(*w->advgrid, "FPRICE"));
+    typeText(*w, "12.5");
+    press(*w, Qt::Key_Return);
+
+    EXPECT_EQ(cell(*w, "FQTY", 1), "5.00");
+    EXPECT_EQ(cell(*w, "FPRICE", 1), "12.50");
+    EXPECT_EQ(cell(*w, "FAMOUNT", 1), "62.50");
+    EXPECT_EQ(w->pqty->text(), "5.00");
+    EXPECT_EQ(w->pamount->text(), "62.50");
+    EXPECT_EQ(w->pdaxie->text(), "陆拾贰元伍角整");
+    EXPECT_TRUE(texts().isEmpty());
+}
+
+} // namespace
