@@ -364,7 +364,7 @@ void TfrmBillEditor::buildHeader()
                 if (d.kind == HeaderControlKind::Combo)
                     control->setFixedWidth(80);
                 else if (d.kind == HeaderControlKind::Label)
-                    control->setMinimumWidth(120);
+                    control->setMinimumWidth(130);
             }
             continue;
         }
@@ -391,7 +391,8 @@ void TfrmBillEditor::buildHeader()
     for (int p = 0; p <= maxPair; ++p) {
         headerGrid_->setColumnStretch(p * 2, 0);
         headerGrid_->setColumnMinimumWidth(p * 2, 64);
-        headerGrid_->setColumnStretch(p * 2 + 1, 1);
+        // The second pair holds the customer name with its code: it gets more room.
+        headerGrid_->setColumnStretch(p * 2 + 1, p == 1 ? 3 : 2);
     }
     ptitle->setFixedHeight(kHeaderHeightBand1);
 }
@@ -481,58 +482,72 @@ void TfrmBillEditor::buildBottom()
     apbottom->setObjectName(QStringLiteral("apbottom"));
     apbottom->setFrameShape(QFrame::StyledPanel);
     auto *row = new QHBoxLayout(apbottom);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->setSpacing(6);
-    auto caption = [this](const char *name, const char *text, QWidget *parent) {
+    row->setContentsMargins(6, 3, 6, 3);
+    row->setSpacing(12);
+    auto caption = [](const char *name, const char *text, QWidget *parent) {
         auto *l = new QLabel(QString::fromUtf8(text), parent);
         l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return l;
     };
-    row->addWidget(caption("lpqty", "合计数量:", apbottom));
-    pqty = totalPanel("pqty", apbottom, 80);
-    row->addWidget(pqty);
-    row->addWidget(caption("lpamount", "合计金额:", apbottom));
-    pamount = totalPanel("pamount", apbottom, 100);
-    row->addWidget(pamount);
 
+    // The totals: quantity, amount and weight above, the amount in capitals below.
+    auto *totals = new QGridLayout;
+    totals->setHorizontalSpacing(4);
+    totals->setVerticalSpacing(3);
+    totals->addWidget(caption("lpqty", "合计数量:", apbottom), 0, 0);
+    pqty = totalPanel("pqty", apbottom, 80);
+    totals->addWidget(pqty, 0, 1);
+    totals->addWidget(caption("lpamount", "合计金额:", apbottom), 0, 2);
+    pamount = totalPanel("pamount", apbottom, 100);
+    totals->addWidget(pamount, 0, 3);
     pweightparent = new QFrame(apbottom);
     pweightparent->setObjectName(QStringLiteral("pweightparent"));
     auto *weight = new QHBoxLayout(pweightparent);
     weight->setContentsMargins(0, 0, 0, 0);
+    weight->setSpacing(4);
     weight->addWidget(caption("lpweight", "合计重量:", pweightparent));
     pweight = totalPanel("pweight", pweightparent, 80);
     weight->addWidget(pweight);
-    row->addWidget(pweightparent);
-
+    totals->addWidget(pweightparent, 0, 4);
     pdaxieparent = new QFrame(apbottom);
     pdaxieparent->setObjectName(QStringLiteral("pdaxieparent"));
     auto *capitals = new QHBoxLayout(pdaxieparent);
     capitals->setContentsMargins(0, 0, 0, 0);
+    capitals->setSpacing(4);
     capitals->addWidget(caption("lpdaxie", "大写金额:", pdaxieparent));
-    pdaxie = totalPanel("pdaxie", pdaxieparent, 220);
+    pdaxie = totalPanel("pdaxie", pdaxieparent, 260);
     pdaxie->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     capitals->addWidget(pdaxie, 1);
-    row->addWidget(pdaxieparent, 1);
+    totals->addWidget(pdaxieparent, 1, 0, 1, 5);
+    row->addLayout(totals);
+    row->addStretch(1);
 
     bool hasReceipt = false;
     for (const HeaderFieldDef &d : header_)
         hasReceipt = hasReceipt || d.panel == HeaderPanel::Receipt;
     if (!hasReceipt)
         return;
+    // The receipt panel: label and control pairs, two a row.
     pkuan = new QFrame(apbottom);
     pkuan->setObjectName(QStringLiteral("pkuan"));
     pkuan->setFrameShape(QFrame::StyledPanel);
-    receiptLayout_ = new QHBoxLayout(pkuan);
-    receiptLayout_->setContentsMargins(4, 2, 4, 2);
-    receiptLayout_->setSpacing(4);
+    pkuan->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    receiptLayout_ = new QGridLayout(pkuan);
+    receiptLayout_->setContentsMargins(6, 3, 6, 3);
+    receiptLayout_->setHorizontalSpacing(4);
+    receiptLayout_->setVerticalSpacing(3);
     for (const HeaderFieldDef &d : header_) {
         if (d.panel != HeaderPanel::Receipt)
             continue;
+        const int r = d.pair / 2;
+        const int c = (d.pair % 2) * 2;
         if (d.label)
-            receiptLayout_->addWidget(caption(d.label, d.caption, pkuan));
+            receiptLayout_->addWidget(caption(d.label, d.caption, pkuan), r, c);
         QWidget *control = makeControl(d);
         control->setParent(pkuan);
-        receiptLayout_->addWidget(control);
+        control->setMinimumWidth(100);
+        receiptLayout_->addWidget(control, r, c + 1);
     }
     row->addWidget(pkuan);
 }
@@ -595,6 +610,7 @@ void TfrmBillEditor::setControlText(const HeaderFieldDef &def, const QString &te
     QWidget *w = headerControl(QString::fromLatin1(def.control));
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
         e->setText(text);
+        e->setCursorPosition(0); // a long text shows its beginning
     } else if (auto *d = qobject_cast<QDateEdit *>(w)) {
         const QDate date = QDate::fromString(text.left(10), QLatin1String(kDateFormat));
         d->setDate(date.isValid() ? date : kNoDate);

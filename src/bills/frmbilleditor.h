@@ -170,7 +170,8 @@ protected:
     QGridLayout *headerGrid() const { return headerGrid_; }
     // Places a widget at the right end of a header row, shown with the row's band.
     void addHeaderRowEnd(QWidget *widget, int row, int band);
-    QHBoxLayout *receiptLayout() const { return receiptLayout_; }
+    // The receipt panel's grid: label/control pairs, two a row.
+    QGridLayout *receiptLayout() const { return receiptLayout_; }
     // The trimmed customer name of the header ("" when the kind has none).
     QString customerName() const;
     // Runs a handler; an error is reported in a message box and the window goes on.
@@ -200,7 +201,7 @@ private:
     std::map<QString, QWidget *> controls_; // by objectName
     std::map<QString, const HeaderFieldDef *> byColumn_; // by lower-case column
     QGridLayout *headerGrid_ = nullptr;
-    QHBoxLayout *receiptLayout_ = nullptr;
+    QGridLayout *receiptLayout_ = nullptr;
     int rowEndColumn_ = 0;
     std::vector<std::pair<QWidget *, int>> headerRowWidgets_; // widget, band
     bool shown_ = false;

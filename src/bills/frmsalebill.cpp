@@ -78,12 +78,11 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     if (auto *received = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edwei")))) {
         received->setText(QStringLiteral("0.00"));
         received->setToolTip(QStringLiteral("双击获取本单未收款金额"));
-        received->setMaximumWidth(90);
     }
     auto *receipt = new QToolButton(pkuan);
     receipt->setObjectName(QStringLiteral("btnshoukuan"));
     receipt->setText(QStringLiteral("点击手动收款"));
-    receiptLayout()->addWidget(receipt);
+    receiptLayout()->addWidget(receipt, 1, 2, 1, 2);
 
     pm1->addSeparator();
     for (auto [name, caption] : {std::pair{"nfanshen", "反审本单(标记为未打印)"},

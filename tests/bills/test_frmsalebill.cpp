@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -513,6 +515,93 @@ TEST_F(SaleBillWindowTest, ProductCodeQuantityAndPriceTypedWithTheKeyboardGiveTh
     EXPECT_EQ(w->pqty->text(), "5.00");
     EXPECT_EQ(w->pamount->text(), "62.50");
     EXPECT_EQ(w->pdaxie->text(), "陆拾贰元伍角整");
+    EXPECT_TRUE(texts().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaleBillWindowTest, CopyCellAndRowOnlyInEditModeAndIntoARowBelow)
+{
+    InsertDeliveryNote(*db, 3, 2);
+    auto w = open(QStringLiteral("3"));
+    DataGrid &g = *w->advgrid;
+    const int spec = FindGridCol(g, "FGUIGE");
+    g.setCurrentCell(spec, 2);
+    w->mni1Click(); // view mode: nothing, and no message
+    EXPECT_EQ(g.rowCount(), 3);
+    EXPECT_TRUE(texts().isEmpty());
+
+    w->speditbillClick();
+    g.setCurrentCell(spec, 2);
+    w->mniN5Click(); // the last row: a row is added to copy into
+    ASSERT_EQ(g.rowCount(), 4);
+    EXPECT_EQ(g.cells(spec, 3), "M2");
+    EXPECT_EQ(cell(*w, "FXINGHAO", 3), "");
+    g.setCurrentCell(spec, 1);
+    w->mniN4Click();
+    EXPECT_EQ(cell(*w, "FGUIGE", 2), "M1");
+    EXPECT_EQ(cell(*w, "FXINGHAO", 2), "螺丝");
+    EXPECT_EQ(g.cells(0, 2), "2"); // line numbers stay
+    EXPECT_EQ(cell(*w, "FAMOUNT", 2), "3.00"); // copied as text, nothing recomputed
+
+    loginAsClerk({110210});
+    w->mni2Click();
+    EXPECT_EQ(texts(), QStringList{kNoRight});
+}
+
+TEST_F(SaleBillWindowTest, GridSettingsAndTitlePictureAreForAdministrators)
+{
+    auto w = open();
+    loginAsClerk({110210, 110211});
+    w->ngripropertysetClick();
+    w->advgridDblClickCell(2, 0);
+    w->aptitleDblClick();
+    EXPECT_EQ(texts(), (QStringList{kNoRight, kNoRight, kNoRight}));
+
+    loginAs(QStringLiteral("系统管理员"));
+    messages->clear();
+    QImage picture(40, 10, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString chosen = folder->path() + "mine.jpg";
+    ASSERT_TRUE(picture.save(chosen, "JPG"));
+    FileDialogs::Script dialogs;
+    dialogs.answer(chosen);
+    dialogs.answer(QString()); // then a cancelled choice changes nothing
+    w->aptitleDblClick();
+    const QString target = folder->path() + "resource/billtop.jpg";
+    EXPECT_TRUE(QFile::exists(target));
+    w->aptitleDblClick();
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(texts().isEmpty());
+    // The next window opens with the picture as its title.
+    auto next = open();
+    const QColor corner = next->aptitle->grab().toImage().pixelColor(2, 2);
+    EXPECT_LT(corner.red(), 40);
+    EXPECT_GT(corner.green(), 100);
+}
+
+TEST_F(SaleBillWindowTest, BillAskedForBeforeTheWindowIsShownAndABillWithoutRows)
+{
+    InsertDeliveryNote(*db, 4, 3);
+    TfrmSaleBill w;
+    w.l_InterID = QStringLiteral("4");
+    w.GetBillStatus(); // as a window shown without modality is prepared
+    EXPECT_EQ(w.advgrid->rowCount(), 4);
+    EXPECT_EQ(textOf(w, "edBillNo"), "XS-4");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.advgrid->rowCount(), 4);
+    EXPECT_FALSE(w.b_IfEdit);
+
+    // An id without rows shows an empty bill with one empty line.
+    w.l_InterID = QStringLiteral("99");
+    w.GetBillStatus();
+    EXPECT_EQ(textOf(w, "edBillNo"), "");
+    EXPECT_EQ(w.advgrid->rowCount(), 2);
+    EXPECT_EQ(cell(w, "FXINGHAO", 1), "");
+    EXPECT_EQ(w.advgrid->cells(0, 1), "1");
     EXPECT_TRUE(texts().isEmpty());
 }
 
