@@ -67,11 +67,12 @@ struct History {
                         "FCOLID,findex,falign,FReadOnly,FNULL,FIsSave,FEDITORTYPE) "
                         "values(?,?,?,?,?,?,?,?,?,?,?,?)",
                         {QString::fromUtf8(r.ftablename), QString::fromUtf8(r.ffieldname),
-                         QString::fromUtf8(r.fshowname), QString::fromUtf8(r.fshowname),
-                         r.fwidth, r.FCOLID, r.FCOLID, r.falign, r.FReadOnly, r.FNULL, r.FIsSave,
+                         QString::fromUtf8(r.fshowname), QString::fromUtf8(r.fshowname), r.fwidth,
+                         r.FCOLID, r.FCOLID, r.falign, r.FReadOnly, r.FNULL, r.FIsSave,
                          QString::fromUtf8(r.FEDITORTYPE)});
         }
-        billId = QString::number(db.scalar("select max(FInterID) from cqsalebill").toLongLong() + 1);
+        billId =
+            QString::number(db.scalar("select max(FInterID) from cqsalebill").toLongLong() + 1);
         for (int line = 1; line <= kLines; ++line)
             db.exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs,FDate,fzhidan,"
                     "FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,famount,FWeight,"
@@ -80,8 +81,8 @@ struct History {
                      QStringLiteral("基准客户"), QStringLiteral("2024-06-30"),
                      QStringLiteral("系统管理员"), QStringLiteral("未打印"),
                      QStringLiteral("B%1").arg(line), QStringLiteral("产品%1").arg(line),
-                     QStringLiteral("规格%1").arg(line), QStringLiteral("个"), 1.0 + line,
-                     12.5, (1.0 + line) * 12.5, 0.75, QStringLiteral("第%1行").arg(line)});
+                     QStringLiteral("规格%1").arg(line), QStringLiteral("个"), 1.0 + line, 12.5,
+                     (1.0 + line) * 12.5, 0.75, QStringLiteral("第%1行").arg(line)});
         t.commit();
 
         SysParas = TSysParas{};
@@ -109,7 +110,8 @@ History &history()
 
 bool shownAsStored(const TfrmSaleBill &w)
 {
-    return w.advgrid->rowCount() == kLines + 1 && w.pResult->text().endsWith(QStringLiteral("查看"));
+    return w.advgrid->rowCount() == kLines + 1 &&
+           w.pResult->text().endsWith(QStringLiteral("查看"));
 }
 
 void BM_OpenStoredBill(benchmark::State &state)

@@ -178,8 +178,9 @@ SaleHeaderLists LoadSaleHeaderLists(Db &db)
                          {QStringLiteral("产品类型")});
     const QString bills = QStringLiteral("cqsalebill");
     lists.salesmen = DistinctColumnValues(db, bills, QStringLiteral("fyewuyuan"));
-    lists.customerCodes = column(QStringLiteral("select distinct(fbianma) as fbianma from picuslink "
-                                                "where FParentID<>0 and FHide=0 order by fbianma"));
+    lists.customerCodes =
+        column(QStringLiteral("select distinct(fbianma) as fbianma from picuslink "
+                              "where FParentID<>0 and FHide=0 order by fbianma"));
     lists.payStyles = DistinctColumnValues(db, bills, QStringLiteral("fpaystyle"));
     lists.drivers = DistinctColumnValues(db, bills, QStringLiteral("fsiji"));
     lists.plates = DistinctColumnValues(db, bills, QStringLiteral("fchepai"));

@@ -31,8 +31,8 @@ std::vector<BillTitleLabel> LoadBillTitles(Db &db, const QString &titleKey)
             colour = QStringLiteral("BLACK");
         l.colour = ColorFromText(QStringLiteral("cl") + colour);
         // The style names are found as written, case included.
-        const QString style = QLatin1Char('[') + q.text(QStringLiteral("FFONTSTYLE")) +
-                              QLatin1Char(']');
+        const QString style =
+            QLatin1Char('[') + q.text(QStringLiteral("FFONTSTYLE")) + QLatin1Char(']');
         l.bold = style.contains(QLatin1String("fsBold"));
         l.italic = style.contains(QLatin1String("fsItalic"));
         l.underline = style.contains(QLatin1String("fsUnderline"));

@@ -43,9 +43,9 @@ enum BillAction : int {
 };
 
 struct BillTraits {
-    const char *table;   // the line table, one row per bill line ("cqsalebill")
-    int fType;           // FType of this kind's bills in the table; 0: the table has no FType
-    int billKind;        // cqStockBillType.FTypeID: numbering and printing (103)
+    const char *table; // the line table, one row per bill line ("cqsalebill")
+    int fType;         // FType of this kind's bills in the table; 0: the table has no FType
+    int billKind;      // cqStockBillType.FTypeID: numbering and printing (103)
     QString TBillParas::*caption; // the kind's caption in BillParas (&TBillParas::BillName_ss)
     const char *windowTitle;      // the window's own title ("销售(送货)单")
     int rightsModule;             // 1102: the rights of the kind are 1102xx

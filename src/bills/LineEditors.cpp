@@ -119,16 +119,15 @@ QStringList LineComboItems(Db &db, const QString &field, const LineComboContext 
 const std::vector<ProductDropColumn> &ProductDropColumns()
 {
     static const std::vector<ProductDropColumn> columns = {
-        {"内码", false, 0},      {"", true, 23},          {"编码", false, 80},
-        {"拼音码", false, 0},    {"产品描述", false, 0},  {"产品名称", false, 150},
+        {"内码", false, 0},   {"", true, 23},         {"编码", false, 80},
+        {"拼音码", false, 0}, {"产品描述", false, 0}, {"产品名称", false, 150},
         {"规格", false, 100},
     };
     return columns;
 }
 
 std::vector<QStringList> LoadProductDropDownItems(Db &db, const QString &lineTable,
-                                                  const QString &xsdqslzy,
-                                                  const QString &customer)
+                                                  const QString &xsdqslzy, const QString &customer)
 {
     QString sql;
     Params params;
@@ -151,8 +150,8 @@ std::vector<QStringList> LoadProductDropDownItems(Db &db, const QString &lineTab
     std::vector<QStringList> items;
     Query q = db.query(sql, params);
     while (q.next())
-        items.push_back({q.text(0), QString(), q.text(1), q.text(2), q.text(3), q.text(4),
-                         q.text(5)});
+        items.push_back(
+            {q.text(0), QString(), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)});
     return items;
 }
 

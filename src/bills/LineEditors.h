@@ -52,7 +52,6 @@ inline constexpr int kProductDropImage = 12;
 // lines, "3" those of the customer's past lines (no key: a pick is found by name and spec).
 // Another xsdqslzy gives no item.
 std::vector<QStringList> LoadProductDropDownItems(Db &db, const QString &lineTable,
-                                                  const QString &xsdqslzy,
-                                                  const QString &customer);
+                                                  const QString &xsdqslzy, const QString &customer);
 
 } // namespace vorda

@@ -104,13 +104,13 @@ void SaleLineAmount(LineCells &cells, int row, const QString &field, const QStri
     cells.setText(QStringLiteral("FAMOUNTBEFORE"), row, before);
     // The discount amount is the difference of the two texts as written, so the three cells
     // always add up as shown.
-    cells.setText(QStringLiteral("FZHEKOUAMOUNT"), row,
-                  FormatFloat(SysParas.jineround,
-                              operand(before, "0.00") - operand(amount, "0.00")));
+    cells.setText(
+        QStringLiteral("FZHEKOUAMOUNT"), row,
+        FormatFloat(SysParas.jineround, operand(before, "0.00") - operand(amount, "0.00")));
 }
 
-CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int row,
-                                         QString &value, const QString &customer)
+CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int row, QString &value,
+                                         const QString &customer)
 {
     Q_UNUSED(customer); // the price rules read it
     if (col <= 0)

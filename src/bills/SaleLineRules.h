@@ -25,8 +25,8 @@ struct CellValidateOutcome {
 
 // The cell-validation of a line: `value` is the typed text and may be rewritten (a formatted
 // number); col and row address the typed cell; customer is the header's trimmed customer name.
-CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int row,
-                                         QString &value, const QString &customer);
+CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int row, QString &value,
+                                         const QString &customer);
 
 // Line amount: FAMOUNT = Q*P*Z/10 + Q2*P2 + A1 + A2 + A3, FAMOUNTBEFORE the same without the
 // discount, FZHEKOUAMOUNT their difference; operands from the line's cells unless `field` names

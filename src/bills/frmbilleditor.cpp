@@ -1131,8 +1131,8 @@ void TfrmBillEditor::aptitleDblClick()
         Msg::info(str(kNoPermissionText), this);
         return;
     }
-    const QString chosen = FileDialogs::getOpenFileName(this, QString(), QString(),
-                                                        QStringLiteral("JPG图片格式 (*.JPG *.jpg)"));
+    const QString chosen = FileDialogs::getOpenFileName(
+        this, QString(), QString(), QStringLiteral("JPG图片格式 (*.JPG *.jpg)"));
     if (chosen.isEmpty() || !QFileInfo::exists(chosen))
         return;
     const QPixmap picture(chosen);
@@ -1143,8 +1143,8 @@ void TfrmBillEditor::aptitleDblClick()
     static_cast<PictureFrame *>(aptitle)->setPicture(picture);
     static_cast<PictureFrame *>(aptitlechild)->setPicture(picture);
     // Every bill window shows this picture the next time it opens.
-    const QString target = ProgramSubfolder(QStringLiteral("resource")) +
-                           QStringLiteral("billtop.jpg");
+    const QString target =
+        ProgramSubfolder(QStringLiteral("resource")) + QStringLiteral("billtop.jpg");
     if (QFileInfo(chosen).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return;
     if (QFile::exists(target)) {

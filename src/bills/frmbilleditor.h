@@ -198,7 +198,7 @@ private:
 
     const BillTraits &traits_;
     std::vector<HeaderFieldDef> header_;
-    std::map<QString, QWidget *> controls_; // by objectName
+    std::map<QString, QWidget *> controls_;              // by objectName
     std::map<QString, const HeaderFieldDef *> byColumn_; // by lower-case column
     QGridLayout *headerGrid_ = nullptr;
     QGridLayout *receiptLayout_ = nullptr;

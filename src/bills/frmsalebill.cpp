@@ -9,14 +9,14 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,14 +85,15 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     receiptLayout()->addWidget(receipt, 1, 2, 1, 2);
 
     pm1->addSeparator();
-    for (auto [name, caption] : {std::pair{"nfanshen", "反审本单(标记为未打印)"},
-                                 std::pair{"nshoukuan", "标记为已收款"},
-                                 std::pair{"nzuofei", "作废本单"}}) {
+    for (auto [name, caption] :
+         {std::pair{"nfanshen", "反审本单(标记为未打印)"}, std::pair{"nshoukuan", "标记为已收款"},
+          std::pair{"nzuofei", "作废本单"}}) {
         QAction *a = pm1->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
     }
     pm1->addSeparator();
-    pm1->addAction(QStringLiteral("特殊应用：标签打印"))->setObjectName(QStringLiteral("nlabelprint"));
+    pm1->addAction(QStringLiteral("特殊应用：标签打印"))
+        ->setObjectName(QStringLiteral("nlabelprint"));
 
     pjinqijiage = new QGroupBox(QStringLiteral("近5次售价"), advgrid);
     pjinqijiage->setObjectName(QStringLiteral("pjinqijiage"));

@@ -23,7 +23,7 @@ public:
     void sbmoreClick();
     void sbmore2Click();
 
-    DataGrid *advcsgrid = nullptr;   // the customer drop-down below the customer name
+    DataGrid *advcsgrid = nullptr;    // the customer drop-down below the customer name
     QGroupBox *pjinqijiage = nullptr; // recent prices, floating over the grid
     QLabel *l5price = nullptr;
 

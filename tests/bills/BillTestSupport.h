@@ -31,19 +31,23 @@ inline void InsertUpgradeSaleGridRows(Db &db)
         const char *editor;
     };
     const Row rows[] = {
-        {"FLinkProperty1", "关联属性1", 45, nullptr}, {"FLinkProperty2", "关联属性2", 46, nullptr},
-        {"FLinkProperty3", "关联属性3", 47, nullptr}, {"FLinkProperty4", "关联属性4", 48, nullptr},
-        {"FLinkProperty5", "关联属性5", 49, nullptr}, {"FJIANQTY", "件数", 50, "edFloat"},
-        {"FXINGHAOPYM", "拼音码", 51, ""},            {"FLABELQTY", "标签数量", 52, "edFloat"},
-        {"FTJAmount1", "调节金额1", 53, "edFloat"},   {"FTJAmount2", "调节金额2", 54, "edFloat"},
+        {"FLinkProperty1", "关联属性1", 45, nullptr},
+        {"FLinkProperty2", "关联属性2", 46, nullptr},
+        {"FLinkProperty3", "关联属性3", 47, nullptr},
+        {"FLinkProperty4", "关联属性4", 48, nullptr},
+        {"FLinkProperty5", "关联属性5", 49, nullptr},
+        {"FJIANQTY", "件数", 50, "edFloat"},
+        {"FXINGHAOPYM", "拼音码", 51, ""},
+        {"FLABELQTY", "标签数量", 52, "edFloat"},
+        {"FTJAmount1", "调节金额1", 53, "edFloat"},
+        {"FTJAmount2", "调节金额2", 54, "edFloat"},
         {"FTJAmount3", "调节金额3", 55, "edFloat"},
     };
     for (const Row &r : rows)
         db.exec(QStringLiteral("insert into picxGridsetting(ftablename,ffieldname,fshowname,FStr1,"
                                "fwidth,FCOLID,findex,FEDITORTYPE) values(?,?,?,?,0,?,?,?)"),
                 {QStringLiteral("cqsalebill"), QString::fromUtf8(r.field),
-                 QString::fromUtf8(r.caption), QString::fromUtf8(r.caption), r.position,
-                 r.position,
+                 QString::fromUtf8(r.caption), QString::fromUtf8(r.caption), r.position, r.position,
                  r.editor ? QVariant(QString::fromUtf8(r.editor))
                           : QVariant(QMetaType::fromType<QString>())});
 }
@@ -69,18 +73,18 @@ inline void InsertShippedGridRows(Db &db, const QString &gridKey)
 // The 24 header texts of the delivery note ("送货单表头文字").
 inline void InsertDeliveryHeaderTexts(Db &db)
 {
-    const char *texts[] = {"送货单号:", "客户名称:", "客户地址:", "联系电话:", "联系人:",
-                           "自编单号:", "订单号码:", "合同号码:", "发票号码:", "送货日期:",
-                           "出货仓库:", "单据备注:", "打印人员:", "客户传真:", "制单人员:",
-                           "付款方式:", "业务人员:", "送货司机:", "送货地址:", "车牌:",
-                           "备注1:",    "备注2:",    "备注3:",    "备注4:"};
+    const char *texts[] = {
+        "送货单号:", "客户名称:", "客户地址:", "联系电话:", "联系人:",   "自编单号:",
+        "订单号码:", "合同号码:", "发票号码:", "送货日期:", "出货仓库:", "单据备注:",
+        "打印人员:", "客户传真:", "制单人员:", "付款方式:", "业务人员:", "送货司机:",
+        "送货地址:", "车牌:",     "备注1:",    "备注2:",    "备注3:",    "备注4:"};
     int n = 0;
     for (const char *t : texts) {
         ++n;
-        db.exec(QStringLiteral("insert into picxGridsetting(ftablename,fshowname,FStr1,FColID,"
-                               "findex) values(?,?,?,?,?)"),
-                {QStringLiteral("送货单表头文字"), QString::fromUtf8(t), QString::fromUtf8(t), n,
-                 n});
+        db.exec(
+            QStringLiteral("insert into picxGridsetting(ftablename,fshowname,FStr1,FColID,"
+                           "findex) values(?,?,?,?,?)"),
+            {QStringLiteral("送货单表头文字"), QString::fromUtf8(t), QString::fromUtf8(t), n, n});
     }
 }
 

@@ -79,15 +79,24 @@ TEST_F(BillStoreTest, StoredBillShowsHeaderAsStoredAndLinesWithTheirMasks)
         const char *shown;
     };
     const Case cases[] = {
-        {0, "fentryid", "1"},         {0, "fxinghao", "螺丝"},
-        {0, "fqty", "1234.500"},      {0, "fprice", "1,234.50"},
-        {0, "famount", "1,524,107.25"}, {0, "FWeight", "2.3"},
-        {0, "FShuilv", "0.17"},       {0, "FJIANQTY", "0"}, // pieces are shown as stored, 0 too
-        {0, "FLABELQTY", "0"},        {0, "FZhekou", "9.50"},
-        {0, "FQuoteInterID", "0"},    {1, "fentryid", "2"},
-        {1, "fqty", ""},              {1, "fprice", ""}, // a stored 0 is an empty cell
-        {1, "famount", ""},           {1, "FWeight", ""},
-        {1, "FShuilv", ""},           {1, "FGRCB", ""},
+        {0, "fentryid", "1"},
+        {0, "fxinghao", "螺丝"},
+        {0, "fqty", "1234.500"},
+        {0, "fprice", "1,234.50"},
+        {0, "famount", "1,524,107.25"},
+        {0, "FWeight", "2.3"},
+        {0, "FShuilv", "0.17"},
+        {0, "FJIANQTY", "0"}, // pieces are shown as stored, 0 too
+        {0, "FLABELQTY", "0"},
+        {0, "FZhekou", "9.50"},
+        {0, "FQuoteInterID", "0"},
+        {1, "fentryid", "2"},
+        {1, "fqty", ""},
+        {1, "fprice", ""}, // a stored 0 is an empty cell
+        {1, "famount", ""},
+        {1, "FWeight", ""},
+        {1, "FShuilv", ""},
+        {1, "FGRCB", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(lineValue(bill, c.line, c.field), QString::fromUtf8(c.shown))
@@ -111,8 +120,8 @@ TEST_F(BillStoreTest, PreviousAndNextStayWithTheKindAndSayWhenThereIsNone)
         const char *to;
     };
     const Case cases[] = {
-        {1, "0", "12"}, {2, "0", "12"}, // a new bill leads to the newest note both ways
-        {2, "9", "12"}, {1, "12", "9"}, // the return 10 is passed over
+        {1, "0", "12"},    {2, "0", "12"}, // a new bill leads to the newest note both ways
+        {2, "9", "12"},    {1, "12", "9"}, // the return 10 is passed over
         {2, "12", "-999"}, {1, "5", "-999"}, {2, "5", "9"},
     };
     for (const Case &c : cases)
@@ -127,15 +136,11 @@ TEST_F(BillStoreTest, EditGateByStoredStatusAndReopenRight)
         EditGate gate;
     };
     const Case cases[] = {
-        {"未打印", false, EditGate::Allowed},
-        {"", false, EditGate::Allowed},
-        {"其它", false, EditGate::Allowed},
-        {"已打印", false, EditGate::NoReopenRight},
+        {"未打印", false, EditGate::Allowed},         {"", false, EditGate::Allowed},
+        {"其它", false, EditGate::Allowed},           {"已打印", false, EditGate::NoReopenRight},
         {" 已签回 ", false, EditGate::NoReopenRight}, // judged by its trimmed text
-        {"已收款", false, EditGate::NoReopenRight},
-        {"已打印", true, EditGate::Allowed},
-        {"已收款", true, EditGate::Allowed},
-        {"已作废", true, EditGate::Void},
+        {"已收款", false, EditGate::NoReopenRight},   {"已打印", true, EditGate::Allowed},
+        {"已收款", true, EditGate::Allowed},          {"已作废", true, EditGate::Void},
     };
     int id = 0;
     for (const Case &c : cases) {
@@ -177,8 +182,8 @@ TEST_F(BillStoreTest, DistinctValuesLeaveOutEmptyAndMissingOnes)
     EXPECT_EQ(values.size(), 3);
     for (const QString &e : expected)
         EXPECT_TRUE(values.contains(e)) << e.toStdString();
-    EXPECT_TRUE(
-        DistinctColumnValues(*db, QStringLiteral("cqsalebill"), QStringLiteral("fchepai")).isEmpty());
+    EXPECT_TRUE(DistinctColumnValues(*db, QStringLiteral("cqsalebill"), QStringLiteral("fchepai"))
+                    .isEmpty());
 }
 
 TEST_F(BillStoreTest, TitleLabelsTakeTheirTextAndFontWithDefaults)
@@ -299,7 +304,8 @@ TEST_F(BillStoreTest, ProductDropDownFromProductsOrPastLines)
     InsertProduct(*db, 2, "B2", "垫片", "M8");
     InsertProduct(*db, 1, "A1", "螺丝", "M6");
     InsertBillRows(*db, 1, 1, {{"fcs", QStringLiteral("甲公司")}},
-                   {{{"fxinghao", QStringLiteral("螺丝")}, {"fguige", QStringLiteral("M6")},
+                   {{{"fxinghao", QStringLiteral("螺丝")},
+                     {"fguige", QStringLiteral("M6")},
                      {"FXINGHAOPYM", QStringLiteral("ls")}}});
     const auto all = LoadProductDropDownItems(*db, "cqsalebill", "1", QString());
     ASSERT_EQ(all.size(), 2u);
@@ -320,7 +326,7 @@ TEST_F(BillStoreTest, HeaderHeightFollowsSettingIni)
         int height;
     };
     const Case cases[] = {
-        {nullptr, nullptr, 100}, {"1", "2", 100}, {"2", "1", 156},
+        {nullptr, nullptr, 100}, {"1", "2", 100},  {"2", "1", 156},
         {" 2 ", nullptr, 156},   {"2", " 2", 188}, {"x", "2", 188},
     };
     for (const Case &c : cases) {

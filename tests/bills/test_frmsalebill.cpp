@@ -543,7 +543,7 @@ TEST_F(SaleBillWindowTest, CopyCellAndRowOnlyInEditModeAndIntoARowBelow)
     w->mniN4Click();
     EXPECT_EQ(cell(*w, "FGUIGE", 2), "M1");
     EXPECT_EQ(cell(*w, "FXINGHAO", 2), "螺丝");
-    EXPECT_EQ(g.cells(0, 2), "2"); // line numbers stay
+    EXPECT_EQ(g.cells(0, 2), "2");             // line numbers stay
     EXPECT_EQ(cell(*w, "FAMOUNT", 2), "3.00"); // copied as text, nothing recomputed
 
     loginAsClerk({110210});

@@ -14,10 +14,11 @@ using namespace vorda::test;
 
 namespace {
 
-const QStringList kFields = {"FBIANMA", "FXINGHAO", "FGUIGE", "FNAME",   "FUNIT",   "FUNIT2",
-                             "FQTY",    "FPRICE",   "FAMOUNT", "FZHEKOU", "FZHEKOUAMOUNT",
-                             "FAMOUNTBEFORE", "FQTY2", "FPRICE2", "FTJAmount1", "FTJAmount2",
-                             "FTJAmount3", "FSHUILV", "FLinkProperty1", "FXINGHAOPYM"};
+const QStringList kFields = {"FBIANMA",    "FXINGHAO", "FGUIGE",         "FNAME",
+                             "FUNIT",      "FUNIT2",   "FQTY",           "FPRICE",
+                             "FAMOUNT",    "FZHEKOU",  "FZHEKOUAMOUNT",  "FAMOUNTBEFORE",
+                             "FQTY2",      "FPRICE2",  "FTJAmount1",     "FTJAmount2",
+                             "FTJAmount3", "FSHUILV",  "FLinkProperty1", "FXINGHAOPYM"};
 
 class SaleLineRulesTest : public BillDbTest {
 protected:
@@ -98,8 +99,8 @@ TEST_F(SaleLineRulesTest, TextThatIsNoNumberEndsTheRuleQuietly)
     type("FQTY", "2");
     type("FPRICE", "3");
     const CellValidateOutcome out = type("FQTY", "abc");
-    EXPECT_FALSE(out.refreshTotals); // the totals stay as they were
-    EXPECT_EQ(at("FQTY"), "abc");    // stored as typed
+    EXPECT_FALSE(out.refreshTotals);  // the totals stay as they were
+    EXPECT_EQ(at("FQTY"), "abc");     // stored as typed
     EXPECT_EQ(at("FAMOUNT"), "6.00"); // nothing else changed
 
     cells.setText("FZHEKOU", 2, "x");
@@ -151,8 +152,8 @@ TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndSpec)
     cells.setText("FAMOUNT", 1, "50.00");
     cells.setText("FPRICE2", 1, "1");
     cells.setText("FPRICE", 1, "10.00");
-    ASSERT_TRUE(SaleLineTakeDropDownProduct(*db, cells, 1,
-                                            {"1", "", "LS-6", "ls-6", "", "螺丝", "M6"}));
+    ASSERT_TRUE(
+        SaleLineTakeDropDownProduct(*db, cells, 1, {"1", "", "LS-6", "ls-6", "", "螺丝", "M6"}));
     EXPECT_EQ(at("FBIANMA"), "LS-6");
     EXPECT_EQ(at("FXINGHAOPYM"), "ls-6");
     EXPECT_EQ(at("FQTY"), "");
@@ -160,8 +161,7 @@ TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndSpec)
     EXPECT_EQ(at("FPRICE2"), "");
     EXPECT_EQ(at("FPRICE"), "10.00"); // prices are the price rules' business
 
-    ASSERT_TRUE(
-        SaleLineTakeDropDownProduct(*db, cells, 2, {"", "", "", "", "", " 螺丝", "M6 "}));
+    ASSERT_TRUE(SaleLineTakeDropDownProduct(*db, cells, 2, {"", "", "", "", "", " 螺丝", "M6 "}));
     EXPECT_EQ(at("FBIANMA", 2), "LS-6");
     EXPECT_FALSE(SaleLineTakeDropDownProduct(*db, cells, 3, {"", "", "", "", "", "旧品", "X"}));
     EXPECT_FALSE(SaleLineTakeDropDownProduct(*db, cells, 3, {"99", "", "", "", "", "", ""}));
