@@ -1,5 +1,7 @@
 #include "bills/BillTraits.h"
 
+#include "db/GridSettings.h"
+
 namespace vorda {
 
 namespace {
@@ -89,9 +91,15 @@ QString BillTraits::modeCaption(BillMode mode) const
 const BillTraits &DeliveryNoteTraits()
 {
     static const BillTraits traits{
-        "cqsalebill",         1,    BillKindDeliveryNote, &TBillParas::BillName_ss,
-        "销售(送货)单",       1102, "cqsalebill",         "送货单表头文字",
-        &kDeliveryLineFields,
+        .table = "cqsalebill",
+        .fType = 1,
+        .billKind = BillKindDeliveryNote,
+        .caption = &TBillParas::BillName_ss,
+        .windowTitle = "销售(送货)单",
+        .rightsModule = 1102,
+        .gridKey = "cqsalebill",
+        .titleKey = kSaleBillTitleKey,
+        .lineFields = &kDeliveryLineFields,
     };
     return traits;
 }

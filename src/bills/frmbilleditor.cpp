@@ -10,8 +10,11 @@
 #include "bills/BillStore.h"
 #include "bills/BillTitles.h"
 #include "bills/LineEditors.h"
+#include "db/frmgridsetting.h"
+#include "db/frmtitlesetting.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
+#include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
 #include <QAction>
@@ -214,12 +217,6 @@ void TfrmBillEditor::guarded(const std::function<void()> &f)
     } catch (const std::exception &e) {
         Msg::error(QString::fromUtf8(e.what()), this);
     }
-}
-
-std::function<void(QDialog &)> &TfrmBillEditor::modalRunner()
-{
-    static std::function<void(QDialog &)> runner = [](QDialog &dialog) { dialog.exec(); };
-    return runner;
 }
 
 void TfrmBillEditor::buildTitleBar()
@@ -1046,27 +1043,12 @@ void TfrmBillEditor::ndeleterowClick()
 
 // --- grid settings, layout and title texts ---
 
-void TfrmBillEditor::openGridSettings()
-{
-    // The grid settings dialog (Tfrmgridsetting, key traits_.gridKey, caption "表格设置-" + the
-    // bill caption, kind empty for bill editors) is not part of the program yet; this is the one
-    // place the bill editors open it from. The window keeps its layout until it is opened again.
-}
-
-void TfrmBillEditor::openTitleSettings()
-{
-    // The bill title settings dialog (Tfrmtitlesetting, key traits_.titleKey, caption
-    // "单据标题文字设置-" + the bill caption) is not part of the program yet; this is the one
-    // place the bill editors open it from.
-}
-
 void TfrmBillEditor::ngripropertysetClick()
 {
-    if (!CheckPermission(0)) {
-        Msg::info(str(kNoPermissionText), this);
-        return;
-    }
-    openGridSettings();
+    // The dialog refuses anyone but an administrator itself. The open window keeps its layout:
+    // the changed settings show the next time a bill window lays its grid out.
+    OpenGridSetting(this, QStringLiteral("表格设置-") + traits_.captionText(),
+                    QString::fromLatin1(traits_.gridKey), QString());
 }
 
 void TfrmBillEditor::nsavegridpropertyClick()
@@ -1089,12 +1071,9 @@ void TfrmBillEditor::nsavegridpropertyClick()
 
 void TfrmBillEditor::mnititlesettingClick()
 {
-    if (!CheckPermission(0)) {
-        Msg::info(str(kNoPermissionText), this);
-        return;
-    }
-    openTitleSettings();
-    ShowBillTitle();
+    if (OpenTitleSetting(this, QStringLiteral("单据标题文字设置-") + traits_.captionText(),
+                         QString::fromUtf8(traits_.titleKey)))
+        ShowBillTitle();
 }
 
 void TfrmBillEditor::ShowBillTitle()
@@ -1268,7 +1247,7 @@ bool OpenBillEditor(TfrmBillEditor *editor, const QString &interId)
         return false;
     }
     editor->l_InterID = interId;
-    TfrmBillEditor::modalRunner()(*editor);
+    ModalDialogs::exec(*editor);
     return true;
 }
 

@@ -124,10 +124,6 @@ public:
     // The header panel's height (the bands it shows follow it).
     void setHeaderHeight(int height);
 
-    // Shows modal windows (this editor as opened by OpenBillEditor, and the dialogs it opens);
-    // tests replace it so that nothing waits. The default is exec().
-    static std::function<void(QDialog &)> &modalRunner();
-
     // Widgets other code and tests reach by name too.
     QFrame *aptitle = nullptr;
     QFrame *aptitlechild = nullptr;
@@ -193,8 +189,6 @@ private:
     void applyEditState(bool edit);
     void resetHeaderForNewBill();
     void setTitlePicture(const QString &path);
-    void openGridSettings();
-    void openTitleSettings();
 
     const BillTraits &traits_;
     std::vector<HeaderFieldDef> header_;
@@ -208,9 +202,9 @@ private:
     bool prepared_ = false;
 };
 
-// Opens a stored bill in its editor, modally, as the bill lists and the report drill-downs do:
-// refused with the permission message when the user lacks the kind's open right. The editor is
-// deleted afterwards. False when refused.
+// Opens a stored bill in its editor, modally (through ModalDialogs), as the bill lists and the
+// report drill-downs do: refused with the permission message when the user lacks the kind's open
+// right. The editor is deleted afterwards. False when refused.
 bool OpenBillEditor(TfrmBillEditor *editor, const QString &interId);
 
 } // namespace vorda

@@ -1,8 +1,8 @@
 #pragma once
 // Fixtures of the bill-editor tests: a fresh database held by the data module as the program
 // holds it, a temporary program folder, the system parameters loaded, a logged-in user, scripted
-// message boxes, the delivery note's grid layout and header texts, and helpers that store
-// products, customers and delivery notes the way the program stores them.
+// message boxes and dialogs, the delivery note's grid layout and header texts, and helpers that
+// store products, customers and delivery notes the way the program stores them.
 
 #include "TestDb.h"
 
@@ -10,6 +10,7 @@
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "db/ShippedGridLayouts.h"
+#include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
 #include <QStringList>
@@ -185,10 +186,13 @@ protected:
         LoadSysParas(*db);
         loginAs(QStringLiteral("系统管理员"));
         messages = std::make_unique<Msg::Script>();
+        // A dialog a window opens is shown and closed again at once unless a test drives it.
+        dialogs = std::make_unique<ModalDialogs::Script>();
     }
 
     void TearDown() override
     {
+        dialogs.reset();
         messages.reset();
         frmData = previousData_;
         data.close();
@@ -237,6 +241,7 @@ protected:
 
     std::unique_ptr<TempProgramFolder> folder;
     std::unique_ptr<Msg::Script> messages;
+    std::unique_ptr<ModalDialogs::Script> dialogs;
     TfrmData data;
 
 private:

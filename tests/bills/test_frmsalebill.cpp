@@ -10,8 +10,11 @@
 #include "base/BillNo.h"
 #include "base/Ini.h"
 #include "bills/frmsalebill.h"
+#include "db/frmgridsetting.h"
+#include "db/frmtitlesetting.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
+#include "ui/ModalDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -335,8 +338,13 @@ TEST_F(SaleBillWindowTest, TitleLabelsComeFromTheTitleSettings)
     w->mnititlesettingClick();
     EXPECT_EQ(texts(), QStringList{kNoRight});
     EXPECT_EQ(child<QLabel>(*w, "L3")->text(), "客户地址:");
+    EXPECT_EQ(dialogs->count(), 0);
     loginAs(QStringLiteral("系统管理员"));
+    QString key;
+    dialogs->setHandler([&](QDialog &d) { key = static_cast<Tfrmtitlesetting &>(d).l_tn; });
     w->mnititlesettingClick();
+    EXPECT_EQ(dialogs->titles(), QStringList{"单据标题文字设置-" + BillParas.BillName_ss});
+    EXPECT_EQ(key, "送货单表头文字");
     EXPECT_EQ(child<QLabel>(*w, "L3")->text(), "地址:");
 }
 
@@ -435,19 +443,17 @@ TEST_F(SaleBillWindowTest, OtherWindowsOpenAStoredBillThroughTheOpenRight)
 {
     InsertDeliveryNote(*db, 7, 2);
     QStringList seen;
-    const auto previous = TfrmBillEditor::modalRunner();
-    TfrmBillEditor::modalRunner() = [&](QDialog &d) {
-        d.show();
+    ModalDialogs::Script dialogs([&](QDialog &d) {
         auto &bill = static_cast<TfrmSaleBill &>(d);
         seen << bill.l_InterID << textOf(bill, "edBillNo") << bill.pResult->text();
-    };
+    });
     loginAsClerk({110211});
     EXPECT_FALSE(OpenSaleBill(QStringLiteral("7")));
     EXPECT_EQ(texts(), QStringList{kNoRight});
     EXPECT_TRUE(seen.isEmpty());
     loginAsClerk({110210});
     EXPECT_TRUE(OpenSaleBill(QStringLiteral("7")));
-    TfrmBillEditor::modalRunner() = previous;
+    EXPECT_EQ(dialogs.names(), QStringList{"frmSaleBill"});
     EXPECT_EQ(seen, (QStringList{"7", "XS-7", " " + BillParas.BillName_ss + " - 查看"}));
 }
 
@@ -559,9 +565,22 @@ TEST_F(SaleBillWindowTest, GridSettingsAndTitlePictureAreForAdministrators)
     w->advgridDblClickCell(2, 0);
     w->aptitleDblClick();
     EXPECT_EQ(texts(), (QStringList{kNoRight, kNoRight, kNoRight}));
+    EXPECT_EQ(dialogs->count(), 0);
 
+    // Both ways to the grid settings open them on the delivery note's grid, as a bill editor's.
     loginAs(QStringLiteral("系统管理员"));
     messages->clear();
+    QStringList opened;
+    dialogs->setHandler([&](QDialog &d) {
+        auto &settings = static_cast<Tfrmgridsetting &>(d);
+        opened << settings.l_tn + "|" + settings.l_flag;
+    });
+    w->ngripropertysetClick();
+    w->advgridDblClickCell(2, 0);
+    w->advgridDblClickCell(2, 1); // a line: not the settings
+    EXPECT_EQ(opened, (QStringList{"cqsalebill|", "cqsalebill|"}));
+    EXPECT_EQ(dialogs->titles().value(0), "表格设置-" + BillParas.BillName_ss);
+
     QImage picture(40, 10, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     const QString chosen = folder->path() + "mine.jpg";
