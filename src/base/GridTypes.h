@@ -7,6 +7,17 @@
 
 namespace vorda {
 
+// A field name as grid columns are found by it: ASCII letters in upper case, nothing else
+// changed ("fqty" finds the column of "FQTY").
+inline QString FieldKey(const QString &field)
+{
+    QString out = field;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
 // One picxGridsetting row while its column is shown; it travels with the column when the user
 // drags the column elsewhere.
 struct TCols {

@@ -2,15 +2,6 @@
 
 namespace vorda {
 
-QString FieldKey(const QString &field)
-{
-    QString out = field;
-    for (QChar &c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
-}
-
 int LineCells::findCol(const QString &field) const
 {
     const QString wanted = FieldKey(field);

@@ -4,6 +4,8 @@
 // The window hands its grid to the rules through this; tests and code without a window use
 // MemoryLineCells.
 
+#include "base/GridTypes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,9 +31,6 @@ public:
     // written in its place).
     void setText(const QString &field, int row, const QString &text);
 };
-
-// Field names compare as the grids always compared them: ASCII letters without case.
-QString FieldKey(const QString &field);
 
 class MemoryLineCells : public LineCells {
 public:

@@ -947,26 +947,26 @@ void TfrmBillEditor::spnewbillClick()
     resetForNewBill();
 }
 
-void TfrmBillEditor::mpreviousClick()
+void TfrmBillEditor::moveToBill(int kind, const char *noneMessage)
 {
-    const QString id = GetPreNextBill(1);
+    // What was typed and not saved is dropped without a question.
+    const QString id = GetPreNextBill(kind);
     if (id == QLatin1String(kNoPreNextBill)) {
-        Msg::info(str(kFirstBill), this);
+        Msg::info(str(noneMessage), this);
         return;
     }
     l_InterID = id;
     GetBillStatus();
 }
 
+void TfrmBillEditor::mpreviousClick()
+{
+    moveToBill(1, kFirstBill);
+}
+
 void TfrmBillEditor::mnextClick()
 {
-    const QString id = GetPreNextBill(2);
-    if (id == QLatin1String(kNoPreNextBill)) {
-        Msg::info(str(kLastBill), this);
-        return;
-    }
-    l_InterID = id;
-    GetBillStatus();
+    moveToBill(2, kLastBill);
 }
 
 QString TfrmBillEditor::GetPreNextBill(int kind) const
@@ -976,14 +976,22 @@ QString TfrmBillEditor::GetPreNextBill(int kind) const
 
 // --- copying cells and rows ---
 
-void TfrmBillEditor::mni1Click()
+bool TfrmBillEditor::lineCommandAllowed()
 {
+    // In view mode the line commands do nothing, without a message.
     if (!b_IfEdit)
-        return;
+        return false;
     if (!CheckPermission(traits_.right(BillActionEdit))) {
         Msg::info(str(kNoPermissionText), this);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TfrmBillEditor::mni1Click()
+{
+    if (!lineCommandAllowed())
+        return;
     const int r = advgrid->row();
     const int c = advgrid->col();
     if (r == 0)
@@ -995,12 +1003,8 @@ void TfrmBillEditor::mni1Click()
 
 void TfrmBillEditor::mni2Click()
 {
-    if (!b_IfEdit)
+    if (!lineCommandAllowed())
         return;
-    if (!CheckPermission(traits_.right(BillActionEdit))) {
-        Msg::info(str(kNoPermissionText), this);
-        return;
-    }
     const int r = advgrid->row();
     if (r == 0)
         return;
@@ -1012,24 +1016,16 @@ void TfrmBillEditor::mni2Click()
 
 void TfrmBillEditor::naddrowClick()
 {
-    if (!b_IfEdit)
+    if (!lineCommandAllowed())
         return;
-    if (!CheckPermission(traits_.right(BillActionEdit))) {
-        Msg::info(str(kNoPermissionText), this);
-        return;
-    }
     advgrid->addRow();
     renumberLines();
 }
 
 void TfrmBillEditor::ndeleterowClick()
 {
-    if (!b_IfEdit)
+    if (!lineCommandAllowed())
         return;
-    if (!CheckPermission(traits_.right(BillActionEdit))) {
-        Msg::info(str(kNoPermissionText), this);
-        return;
-    }
     const int r = advgrid->row();
     if (r < 1 || r > advgrid->lastDataRow())
         return;

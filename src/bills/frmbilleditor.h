@@ -188,6 +188,8 @@ private:
     QString controlText(const HeaderFieldDef &def) const;
     void applyEditState(bool edit);
     void resetHeaderForNewBill();
+    void moveToBill(int kind, const char *noneMessage);
+    bool lineCommandAllowed();
     void setTitlePicture(const QString &path);
 
     const BillTraits &traits_;

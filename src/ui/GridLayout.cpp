@@ -61,16 +61,6 @@ TCols colsFromRow(const Query &q)
     return t;
 }
 
-// Upper case of the ASCII letters only, as the field names were always compared.
-QString asciiUpper(const QString &s)
-{
-    QString out = s;
-    for (QChar &c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
-}
-
 // Empties the grid and gives it `columns` data columns and `rows` rows; column 0 keeps its
 // width and caption.
 void resetGrid(DataGrid &grid, int columns, int rows)
@@ -207,12 +197,12 @@ void SaveGridColumnLayout(Db &db, const DataGrid &grid)
 
 int FindGridCol(const DataGrid &grid, const QString &fieldName)
 {
-    const QString wanted = asciiUpper(fieldName);
+    const QString wanted = FieldKey(fieldName);
     if (wanted.isEmpty())
         return 0;
     for (int c = 1; c < grid.colCount(); ++c) {
         const TCols *s = grid.colSettings(c);
-        if (s && asciiUpper(s->ffieldname) == wanted)
+        if (s && FieldKey(s->ffieldname) == wanted)
             return c;
     }
     return 0;

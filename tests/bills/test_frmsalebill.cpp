@@ -625,3 +625,30 @@ TEST_F(SaleBillWindowTest, BillAskedForBeforeTheWindowIsShownAndABillWithoutRows
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaleBillWindowTest, PinyinCodeTypedInTheLinePicksFromTheProductDropDown)
+{
+    InsertProduct(*db, 1, "LS-6", "不锈钢螺丝", "M6");
+    InsertProduct(*db, 2, "DP-8", "垫片", "8mm");
+    auto w = open();
+    DataGrid &g = *w->advgrid;
+    ASSERT_EQ(g.dropDownItemCount(), 2);
+    const int pinyin = FindGridCol(g, "FXINGHAOPYM");
+    ASSERT_GT(pinyin, 0);
+    g.setColWidth(pinyin, 60); // the shipped layout keeps it narrow
+    g.setFocus();
+    g.editCell(pinyin, 1);
+    ASSERT_TRUE(g.isEditing());
+    typeText(*w, "dp");
+    EXPECT_TRUE(g.isDropDownOpen());
+    press(*w, Qt::Key_Return);
+    EXPECT_EQ(cell(*w, "FXINGHAO", 1), "垫片");
+    EXPECT_EQ(cell(*w, "FBIANMA", 1), "DP-8");
+    EXPECT_EQ(cell(*w, "FXINGHAOPYM", 1), "dp-8");
+    EXPECT_EQ(g.col(), FindGridCol(g, "FQTY"));
+    EXPECT_TRUE(texts().isEmpty());
+}
+
+} // namespace
