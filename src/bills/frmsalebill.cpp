@@ -222,6 +222,14 @@ void TfrmSaleBill::placeRecentPrices()
     pjinqijiage->raise();
 }
 
+void TfrmSaleBill::changeEvent(QEvent *event)
+{
+    // Coming back to the window, the customer drop-down is closed.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        advcsgrid->hide();
+    TfrmBillEditor::changeEvent(event);
+}
+
 bool TfrmSaleBill::eventFilter(QObject *watched, QEvent *event)
 {
     // The recent prices keep to the grid's lower right corner as the window is resized.

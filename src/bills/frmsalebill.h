@@ -35,6 +35,7 @@ protected:
     CellValidateOutcome cellValidate(int col, int row, QString &value) override;
     bool takeDropDownProduct(int row, const QStringList &item) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showReceiptPanelByRight();
