@@ -10,21 +10,22 @@
 // database (SQLite file) to use instead of generating one with vorda_gen; the bill added for the
 // run is removed at the end.
 
+#include "BenchSupport.h"
+#include "GenHistory.h"
+
 #include "base/DataModule.h"
 #include "base/SysParas.h"
 #include "bills/frmsalebill.h"
-#include "db/ShippedGridLayouts.h"
+#include "db/Upgrade.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 using namespace vorda;
@@ -38,17 +39,10 @@ QString historyFile()
     if (!qEnvironmentVariableIsEmpty("VORDA_BENCH_HISTORY"))
         return qEnvironmentVariable("VORDA_BENCH_HISTORY");
     static QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/history.db");
-    std::fprintf(stderr, "generating a three-year history with vorda_gen ...\n");
-    QProcess gen;
-    gen.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    gen.start(QStringLiteral(VORDA_GEN_EXECUTABLE), {QStringLiteral("--years"), "3", file});
-    if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
-        qFatal("vorda_gen failed");
-    return file;
+    return GenerateHistory(dir.path() + QStringLiteral("/history.db"));
 }
 
-// The history with the delivery note's grid layout, the administrator logged in and one stored
+// The history brought up to date, the administrator logged in and one stored
 // delivery note of kLines lines.
 struct History {
     TfrmData data;
@@ -59,18 +53,8 @@ struct History {
         data.setConnection(Db::open(historyFile()));
         frmData = &data;
         Db &db = data.db();
+        RunDatabaseUpgrade(db); // a history made by an older program gets what this one reads
         Db::Transaction t(db);
-        if (db.scalarText("select count(*) from picxGridsetting where ftablename='cqsalebill'") ==
-            QLatin1String("0")) {
-            for (const ShippedGridRow &r : ShippedGridRowsBills())
-                db.exec("insert into picxGridsetting(ftablename,ffieldname,fshowname,FStr1,fwidth,"
-                        "FCOLID,findex,falign,FReadOnly,FNULL,FIsSave,FEDITORTYPE) "
-                        "values(?,?,?,?,?,?,?,?,?,?,?,?)",
-                        {QString::fromUtf8(r.ftablename), QString::fromUtf8(r.ffieldname),
-                         QString::fromUtf8(r.fshowname), QString::fromUtf8(r.fshowname), r.fwidth,
-                         r.FCOLID, r.FCOLID, r.falign, r.FReadOnly, r.FNULL, r.FIsSave,
-                         QString::fromUtf8(r.FEDITORTYPE)});
-        }
         billId =
             QString::number(db.scalar("select max(FInterID) from cqsalebill").toLongLong() + 1);
         for (int line = 1; line <= kLines; ++line)
@@ -195,12 +179,7 @@ BENCHMARK(BM_PlainBillQuery)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
+    const int result = vorda::bench::runWithApplication(argc, argv);
     made.reset(); // removes the bill added for the run
-    return 0;
+    return result;
 }

@@ -1,15 +1,15 @@
 #pragma once
 // Fixtures of the bill-editor tests: a fresh database held by the data module as the program
 // holds it, a temporary program folder, the system parameters loaded, a logged-in user, scripted
-// message boxes and dialogs, the delivery note's grid layout and header texts, and helpers that
-// store products, customers and delivery notes the way the program stores them.
+// message boxes and dialogs, and helpers that store products, customers and delivery notes the
+// way the program stores them. A new database holds the delivery note's grid layout and header
+// texts as the program ships them.
 
 #include "TestDb.h"
 
 #include "base/DataModule.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
-#include "db/ShippedGridLayouts.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
@@ -20,74 +20,6 @@
 #include <memory>
 
 namespace vorda::test {
-
-// The rows the start-up upgrade adds to the delivery note's grid (positions 45 to 55), as
-// the upgrade writes them: caption, width 0 and editor, everything else by the table's defaults.
-inline void InsertUpgradeSaleGridRows(Db &db)
-{
-    struct Row {
-        const char *field;
-        const char *caption;
-        int position;
-        const char *editor;
-    };
-    const Row rows[] = {
-        {"FLinkProperty1", "关联属性1", 45, nullptr},
-        {"FLinkProperty2", "关联属性2", 46, nullptr},
-        {"FLinkProperty3", "关联属性3", 47, nullptr},
-        {"FLinkProperty4", "关联属性4", 48, nullptr},
-        {"FLinkProperty5", "关联属性5", 49, nullptr},
-        {"FJIANQTY", "件数", 50, "edFloat"},
-        {"FXINGHAOPYM", "拼音码", 51, ""},
-        {"FLABELQTY", "标签数量", 52, "edFloat"},
-        {"FTJAmount1", "调节金额1", 53, "edFloat"},
-        {"FTJAmount2", "调节金额2", 54, "edFloat"},
-        {"FTJAmount3", "调节金额3", 55, "edFloat"},
-    };
-    for (const Row &r : rows)
-        db.exec(QStringLiteral("insert into picxGridsetting(ftablename,ffieldname,fshowname,FStr1,"
-                               "fwidth,FCOLID,findex,FEDITORTYPE) values(?,?,?,?,0,?,?,?)"),
-                {QStringLiteral("cqsalebill"), QString::fromUtf8(r.field),
-                 QString::fromUtf8(r.caption), QString::fromUtf8(r.caption), r.position, r.position,
-                 r.editor ? QVariant(QString::fromUtf8(r.editor))
-                          : QVariant(QMetaType::fromType<QString>())});
-}
-
-// The shipped rows of a grid key, as a new database gets them.
-inline void InsertShippedGridRows(Db &db, const QString &gridKey)
-{
-    for (const ShippedGridRow &r : ShippedGridRowsBills()) {
-        if (QString::fromUtf8(r.ftablename) != gridKey)
-            continue;
-        db.exec(QStringLiteral("insert into picxGridsetting(ftablename,ffieldname,fshowname,FStr1,"
-                               "fwidth,FCOLID,findex,falign,FReadOnly,FNULL,FIsSave,fhide,"
-                               "fsethide,FEDITORTYPE,ftype,FCalc,FHint) "
-                               "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {gridKey, QString::fromUtf8(r.ffieldname), QString::fromUtf8(r.fshowname),
-                 QString::fromUtf8(r.fshowname), r.fwidth, r.FCOLID, r.FCOLID, r.falign,
-                 r.FReadOnly, r.FNULL, r.FIsSave, r.fhide, r.fsethide,
-                 QString::fromUtf8(r.FEDITORTYPE), QString::fromUtf8(r.ftype),
-                 QString::fromUtf8(r.FCalc), QString::fromUtf8(r.FHint)});
-    }
-}
-
-// The 24 header texts of the delivery note ("送货单表头文字").
-inline void InsertDeliveryHeaderTexts(Db &db)
-{
-    const char *texts[] = {
-        "送货单号:", "客户名称:", "客户地址:", "联系电话:", "联系人:",   "自编单号:",
-        "订单号码:", "合同号码:", "发票号码:", "送货日期:", "出货仓库:", "单据备注:",
-        "打印人员:", "客户传真:", "制单人员:", "付款方式:", "业务人员:", "送货司机:",
-        "送货地址:", "车牌:",     "备注1:",    "备注2:",    "备注3:",    "备注4:"};
-    int n = 0;
-    for (const char *t : texts) {
-        ++n;
-        db.exec(
-            QStringLiteral("insert into picxGridsetting(ftablename,fshowname,FStr1,FColID,"
-                           "findex) values(?,?,?,?,?)"),
-            {QStringLiteral("送货单表头文字"), QString::fromUtf8(t), QString::fromUtf8(t), n, n});
-    }
-}
 
 inline qint64 InsertCustomer(Db &db, const QString &name, const QString &code)
 {
@@ -161,9 +93,8 @@ inline void InsertDeliveryNote(Db &db, qint64 interId, int lines = 1,
                    rows);
 }
 
-// A database with the delivery note's layout and header texts, held by the data module, the
-// parameters loaded and the administrator logged in; messages are recorded, and a test that
-// expects none fails when one appears.
+// A new database held by the data module, the parameters loaded and the administrator logged in;
+// messages are recorded, and a test that expects none fails when one appears.
 class BillDbTest : public SchemaDbTest {
 protected:
     void SetUp() override
@@ -175,10 +106,6 @@ protected:
         data.LoginOK = true;
         previousData_ = frmData;
         frmData = &data;
-
-        InsertShippedGridRows(*db, QStringLiteral("cqsalebill"));
-        InsertUpgradeSaleGridRows(*db);
-        InsertDeliveryHeaderTexts(*db);
 
         SysParas = TSysParas{};
         BillParas = TBillParas{};
