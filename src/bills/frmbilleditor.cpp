@@ -16,6 +16,7 @@
 #include "ui/GridLayout.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
+#include "ui/TitlePictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +45,8 @@ const char *const kDateFormat = "yyyy-MM-dd";
 const QDate kNoDate(1900, 1, 1);
 const QColor kReadOnlyShade(233, 236, 237);
 constexpr int kHeaderRowHeight = 22;
+// The width the program's mark takes at the right end of its title band.
+constexpr int kBandMarkWidth = 186;
 
 const char *const kVoidNoEdit = "本单在【已作废】状态，不能再次编辑！";
 const char *const kFirstBill = "已到第一张单据！";
@@ -57,10 +60,11 @@ QString str(const char *text)
     return QString::fromUtf8(text);
 }
 
-// A panel that paints a picture over its whole area, or a quiet gradient when it has none.
+// A title panel: the picture chosen for the bill windows stretched over its whole area, or, while
+// none is chosen, the program's own band (its mark at the right end) or nothing at all.
 class PictureFrame : public QFrame {
 public:
-    using QFrame::QFrame;
+    PictureFrame(QWidget *parent, bool paintsBand) : QFrame(parent), paintsBand_(paintsBand) {}
     void setPicture(const QPixmap &picture)
     {
         picture_ = picture;
@@ -72,26 +76,23 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
-        if (!picture_.isNull()) {
+        if (!picture_.isNull())
             p.drawPixmap(rect(), picture_);
-        } else {
-            QLinearGradient g(0, 0, 0, height());
-            g.setColorAt(0, QColor(70, 120, 180));
-            g.setColorAt(1, QColor(40, 80, 140));
-            p.fillRect(rect(), g);
-        }
+        else if (paintsBand_)
+            p.drawPixmap(0, 0, TitlePicture(TitleKind::Bill, width()));
         QFrame::paintEvent(event);
     }
 
 private:
     QPixmap picture_;
+    bool paintsBand_;
 };
 
 // The title panel reports a double click to its window.
 class TitleBarFrame : public PictureFrame {
 public:
     TitleBarFrame(QWidget *parent, std::function<void()> onDoubleClick)
-        : PictureFrame(parent), onDoubleClick_(std::move(onDoubleClick))
+        : PictureFrame(parent, true), onDoubleClick_(std::move(onDoubleClick))
     {
     }
 
@@ -226,17 +227,20 @@ void TfrmBillEditor::buildTitleBar()
     aptitle->setObjectName(QStringLiteral("aptitle"));
     aptitle->setFixedHeight(44);
     auto *row = new QHBoxLayout(aptitle);
-    row->setContentsMargins(10, 2, 4, 2);
+    // The buttons keep clear of the program's mark at the right end of its band.
+    row->setContentsMargins(10, 2, kBandMarkWidth, 2);
     pResult = new QLabel(QStringLiteral(" ") + QString::fromUtf8(traits_.windowTitle), aptitle);
     pResult->setObjectName(QStringLiteral("pResult"));
     QFont f = pResult->font();
-    f.setPointSize(f.pointSize() + 5);
+    f.setPointSize(f.pointSize() + 4);
     f.setBold(true);
     pResult->setFont(f);
     pResult->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    pResult->setMinimumWidth(0);
+    pResult->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(pResult, 1);
 
-    aptitlechild = new PictureFrame(aptitle);
+    aptitlechild = new PictureFrame(aptitle, false);
     aptitlechild->setObjectName(QStringLiteral("aptitlechild"));
     auto *buttons = new QHBoxLayout(aptitlechild);
     buttons->setContentsMargins(2, 2, 2, 2);
@@ -276,10 +280,11 @@ QToolButton *TfrmBillEditor::addTitleButton(const char *name, const QString &cap
     b->setToolTip(hint);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumWidth(56);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; padding: 4px; }"
-                                    "QToolButton:hover { background: rgba(255,255,255,60); }"
-                                    "QToolButton:disabled { color: #c0c8d0; }"));
+    b->setMinimumWidth(40);
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; font-weight: bold; padding: 4px 5px; }"
+                       "QToolButton:hover { background: rgba(255,255,255,60); }"
+                       "QToolButton:disabled { color: #c0c8d0; }"));
     auto *row = static_cast<QHBoxLayout *>(aptitlechild->layout());
     int at = row->count();
     if (before)
@@ -720,7 +725,7 @@ void TfrmBillEditor::FormShow()
         }
         const QString picture = ProgramFolder() + QStringLiteral("resource/billtop.jpg");
         if (QFileInfo::exists(picture))
-            setTitlePicture(picture);
+            setTitlePicture(QPixmap(picture));
         prepareHeader();
         advgrid->setRowCount(defaultRowCount());
         renumberLines();
@@ -1093,11 +1098,13 @@ void TfrmBillEditor::ShowBillTitle()
     }
 }
 
-void TfrmBillEditor::setTitlePicture(const QString &path)
+void TfrmBillEditor::setTitlePicture(const QPixmap &picture)
 {
-    const QPixmap picture(path);
     static_cast<PictureFrame *>(aptitle)->setPicture(picture);
     static_cast<PictureFrame *>(aptitlechild)->setPicture(picture);
+    // A chosen picture has no mark to keep clear of.
+    if (auto *row = qobject_cast<QHBoxLayout *>(aptitle->layout()))
+        row->setContentsMargins(10, 2, picture.isNull() ? kBandMarkWidth : 4, 2);
 }
 
 void TfrmBillEditor::aptitleDblClick()
@@ -1115,8 +1122,7 @@ void TfrmBillEditor::aptitleDblClick()
         Msg::error(QStringLiteral("无法读取图片：") + chosen, this);
         return;
     }
-    static_cast<PictureFrame *>(aptitle)->setPicture(picture);
-    static_cast<PictureFrame *>(aptitlechild)->setPicture(picture);
+    setTitlePicture(picture);
     // Every bill window shows this picture the next time it opens.
     const QString target =
         ProgramSubfolder(QStringLiteral("resource")) + QStringLiteral("billtop.jpg");

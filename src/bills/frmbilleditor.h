@@ -190,7 +190,7 @@ private:
     void resetHeaderForNewBill();
     void moveToBill(int kind, const char *noneMessage);
     bool lineCommandAllowed();
-    void setTitlePicture(const QString &path);
+    void setTitlePicture(const QPixmap &picture);
 
     const BillTraits &traits_;
     std::vector<HeaderFieldDef> header_;
