@@ -5,6 +5,8 @@
 #include "bills/frmsalebill.h"
 #include "db/frmmodpwd.h"
 #include "db/frmuser.h"
+#include "db/frmcleardata.h"
+#include "db/frmoperationrecord.h"
 
 namespace vorda {
 
@@ -13,6 +15,8 @@ void RegisterProgramWindows()
     RegisterModalWindow<TfrmUser>("TfrmUser");
     RegisterModalWindow<TfrmModPWD>("TfrmModPWD");
     RegisterModalWindow<TfrmSaleBill>("TfrmSaleBill");
+    RegisterMdiWindow<TfrmOperationRecord>("TfrmOperationRecord");
+    RegisterModalWindow<TfrmClearData>("TfrmClearData");
 }
 
 } // namespace vorda

@@ -56,19 +56,6 @@ Head headFor(int style, const QString &prefix, const QString &customer, const QD
     }
 }
 
-// The head as a LIKE pattern that matches itself only: a prefix or customer code holding "_"
-// or "%" must not widen the match to other numbers.
-QString likeHead(const QString &head)
-{
-    QString p;
-    for (const QChar c : head) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            p += QLatin1Char('\\');
-        p += c;
-    }
-    return p + QLatin1Char('%');
-}
-
 QString padded(const QString &digits, int width)
 {
     return digits.size() < width ? QString(width - digits.size(), QLatin1Char('0')) + digits
@@ -236,10 +223,11 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateT
     QString sql = numbering.sql;
     Params params = numbering.params;
     if (head.restricted) {
-        // Bill numbers were always compared without regard to case; upper() keeps it so on
-        // both engines (SQLite's LIKE ignores ASCII case, PostgreSQL's does not).
-        sql += QStringLiteral(" and upper(FBillNo) like upper(?) escape '\\'");
-        params << likeHead(head.text);
+        // Bill numbers were always compared without regard to case. The head is a pattern that
+        // matches itself only: a prefix or customer code holding "_" or "%" must not widen the
+        // match to other numbers.
+        sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("FBillNo"));
+        params << LikeEscaped(head.text) + QLatin1Char('%');
     }
     sql += QStringLiteral(" and ltrim(substr(FBillNo, ?), '0123456789') = ''");
     params << int(head.text.size() + 1);

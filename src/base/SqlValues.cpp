@@ -11,6 +11,28 @@ QString joinWhere(const QString &table, const QString &where)
 
 } // namespace
 
+QString LikeEscaped(const QString &text)
+{
+    QString p;
+    p.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            p += QLatin1Char('\\');
+        p += c;
+    }
+    return p;
+}
+
+QString LikeContains(const QString &text)
+{
+    return QLatin1Char('%') + LikeEscaped(text) + QLatin1Char('%');
+}
+
+QString SqlLikeNoCase(const QString &column)
+{
+    return QStringLiteral("upper(") + column + QStringLiteral(") like upper(?) escape '\\'");
+}
+
 QString GetFieldValue(Db &db, const QString &table, const QString &field, const QString &where,
                       const Params &params)
 {

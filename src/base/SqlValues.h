@@ -37,6 +37,17 @@ QString GetGridSettingList(Db &db, const QString &gridKey, const QString &settin
 // Field names of a result, joined with ",".
 QString GetDatasetFieldNames(const Query &dataset);
 
+// Typed text inside a LIKE pattern, taken literally: "%", "_" and "\\" are escaped with "\\", so
+// the pattern goes with "escape '\\'". A typed "%" must never widen a search, or a delete.
+QString LikeEscaped(const QString &text);
+// The pattern that finds the text anywhere: "%" + LikeEscaped(text) + "%".
+QString LikeContains(const QString &text);
+// "column contains the bound pattern, letters compared without regard to case", for a value
+// made by LikeContains (or LikeEscaped). upper() on both sides: SQLite's LIKE ignores case only
+// for ASCII letters and PostgreSQL's not at all; the user names and captions searched here were
+// always compared without case.
+QString SqlLikeNoCase(const QString &column);
+
 // Pieces between delimiters, untrimmed; an empty text gives no piece, a trailing delimiter
 // adds no empty last piece, empty pieces elsewhere stay.
 QStringList SplitString(const QString &text, QChar delimiter);

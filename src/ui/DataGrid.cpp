@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <exception>
 
@@ -199,6 +200,29 @@ void DataGrid::setColWidth(int col, int width)
     if (col < 0 || col >= colCount())
         return;
     model_->column(col).width = std::max(width, 0);
+    applyColumnStates();
+}
+
+void DataGrid::autoSizeColumns()
+{
+    const QFontMetrics cellMetrics(font());
+    const QFontMetrics captionMetrics(horizontalHeader()->font());
+    const QFontMetrics numberMetrics(verticalHeader()->font());
+    // The room a section or cell keeps around its text (frame and margins on both sides).
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
+    const int rows = rowCount();
+    applyingColumns_ = true;
+    for (int c = 0; c < colCount(); ++c) {
+        DataGridModel::Column &k = model_->column(c);
+        if (k.hidden || k.width <= 0)
+            continue;
+        const QFontMetrics &metrics = c == 0 ? numberMetrics : cellMetrics;
+        int widest = captionMetrics.horizontalAdvance(model_->column(c).caption);
+        for (int r = 1; r < rows; ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(model_->cellRef(c, r)));
+        k.width = widest + padding;
+    }
+    applyingColumns_ = false;
     applyColumnStates();
 }
 

@@ -95,6 +95,9 @@ public:
     void clearColSettings(int col);
     // Back to a plain column: no settings, caption, colour or alignment, shown, width 64.
     void resetColumn(int col);
+    // Fits every shown column, the row numbers included, to its widest text: the caption and
+    // every cell, the footer's too. Hidden columns and columns of width 0 stay as they are.
+    void autoSizeColumns();
     void setColAlignment(int col, Qt::Alignment alignment);
     void setColReadOnly(int col, bool readOnly);
     bool colReadOnly(int col) const;

@@ -105,6 +105,39 @@ TEST_F(SqlValues, AwkwardValuesTravelBesideTheStatement)
     }
 }
 
+TEST_F(SqlValues, ContainsSearchTakesTypedTextLiterallyAndIgnoresCase)
+{
+    const QStringList names = {"Zhang Wei", "zhangsan", "张三", "a%b",
+                               "axb",       "a_b",      "c\\d", "O'Brien"};
+    int id = 0;
+    for (const QString &n : names)
+        addProduct(++id, 1, n);
+    struct Case {
+        const char *typed;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"ZHANG", {"Zhang Wei", "zhangsan"}},
+        {"张", {"张三"}},
+        {"%", {"a%b"}},
+        {"_", {"a_b"}},
+        {"a_b", {"a_b"}},
+        {"\\", {"c\\d"}},
+        {"'", {"O'Brien"}},
+        {"", names},
+    };
+    for (const Case &c : cases) {
+        Query q = db->query("select FName from t_product where " + SqlLikeNoCase("FName") +
+                                " order by FModelID",
+                            {LikeContains(QString::fromUtf8(c.typed))});
+        QStringList found;
+        while (q.next())
+            found << q.text(0);
+        EXPECT_EQ(found, c.found) << c.typed;
+    }
+    EXPECT_EQ(LikeEscaped("50%_a\\b"), "50\\%\\_a\\\\b");
+}
+
 TEST_F(SqlValues, GridSettingListKeepsOrderAndSkipsHiddenRows)
 {
     EXPECT_EQ(GetGridSettingList(*db, "送货单", "picxGridsetting", "ffieldname"), "");

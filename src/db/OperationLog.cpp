@@ -1,0 +1,60 @@
+#include "db/OperationLog.h"
+
+#include "base/SqlValues.h"
+
+namespace vorda {
+
+namespace {
+
+// " where …" of the filter, with its values appended to params.
+QString whereOf(const OperationLogFilter &filter, Params &params)
+{
+    // Half-open on the stored moments (see DateRange.h): the FDateTime index does the work.
+    QString where = QStringLiteral(" where FDateTime >= ? and FDateTime < ?");
+    params << DayRangeStart(filter.days.from) << DayRangeEnd(filter.days.to);
+    const QString user = filter.userName.trimmed();
+    if (!user.isEmpty()) {
+        where += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("FUserName"));
+        params << LikeContains(user);
+    }
+    return where;
+}
+
+} // namespace
+
+std::vector<OperationLogEntry> ReadOperationLog(Db &db, const OperationLogFilter &filter, int limit)
+{
+    Params params;
+    const QString where = whereOf(filter, params);
+    params << limit;
+    Query q = db.query(QStringLiteral("select FItemID, FDateTime, FUserName, FModule, FFunction, "
+                                      "FMemo from piOperation") +
+                           where + QStringLiteral(" order by FItemID desc limit ?"),
+                       params);
+    std::vector<OperationLogEntry> entries;
+    while (q.next())
+        entries.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)});
+    return entries;
+}
+
+int DeleteOperationLog(Db &db, const OperationLogFilter &filter)
+{
+    Params params;
+    const QString where = whereOf(filter, params);
+    Db::Transaction tx(db);
+    const int n = db.exec(QStringLiteral("delete from piOperation") + where, params);
+    tx.commit();
+    return n;
+}
+
+QStringList OperationLogUserNames(Db &db)
+{
+    QStringList names;
+    Query q = db.query(
+        QStringLiteral("select distinct FUserName as fname from cq_user order by FUserName"));
+    while (q.next())
+        names << q.text(0);
+    return names;
+}
+
+} // namespace vorda
