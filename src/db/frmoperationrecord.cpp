@@ -219,6 +219,10 @@ void TfrmOperationRecord::sbexcelClick()
 void TfrmOperationRecord::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // An MDI child window can be made narrower than the window it holds: it keeps the room of
+    // this window's minimum width and its own frame.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->setMinimumWidth(sub->minimumSizeHint().width());
     if (!shown_) {
         shown_ = true;
         FormShow();

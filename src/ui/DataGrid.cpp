@@ -12,7 +12,10 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
 #include <exception>
+#include <functional>
+#include <vector>
 
 namespace vorda {
 
@@ -203,26 +206,51 @@ void DataGrid::setColWidth(int col, int width)
     applyColumnStates();
 }
 
+namespace {
+
+// A text's width in half-width characters: what decides the widest of many texts before any is
+// measured. East Asian characters take two.
+int roughWidth(const QString &text)
+{
+    int w = 0;
+    for (const QChar c : text)
+        w += c.unicode() >= 0x1100 ? 2 : 1;
+    return w;
+}
+
+} // namespace
+
 void DataGrid::autoSizeColumns()
 {
+    // Measuring a text costs microseconds, and a report may hold 100,000 rows of 20 columns: a
+    // column measures only its roughly widest texts, enough of them that letters of different
+    // widths cannot hide the widest.
+    constexpr int kMeasured = 500;
     const QFontMetrics cellMetrics(font());
     const QFontMetrics captionMetrics(horizontalHeader()->font());
     const QFontMetrics numberMetrics(verticalHeader()->font());
     // The room a section or cell keeps around its text (frame and margins on both sides).
     const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
     const int rows = rowCount();
-    applyingColumns_ = true;
+    std::vector<std::pair<int, int>> candidates; // (rough width, row)
     for (int c = 0; c < colCount(); ++c) {
         DataGridModel::Column &k = model_->column(c);
         if (k.hidden || k.width <= 0)
             continue;
         const QFontMetrics &metrics = c == 0 ? numberMetrics : cellMetrics;
-        int widest = captionMetrics.horizontalAdvance(model_->column(c).caption);
+        candidates.clear();
         for (int r = 1; r < rows; ++r)
+            candidates.emplace_back(roughWidth(model_->cellRef(c, r)), r);
+        if (candidates.size() > size_t(kMeasured)) {
+            std::nth_element(candidates.begin(), candidates.begin() + kMeasured, candidates.end(),
+                             std::greater<>());
+            candidates.resize(kMeasured);
+        }
+        int widest = captionMetrics.horizontalAdvance(k.caption);
+        for (const auto &[rough, r] : candidates)
             widest = std::max(widest, metrics.horizontalAdvance(model_->cellRef(c, r)));
         k.width = widest + padding;
     }
-    applyingColumns_ = false;
     applyColumnStates();
 }
 

@@ -14,6 +14,8 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
@@ -274,9 +276,19 @@ TEST_F(OperationLogTest, OpensWithTheUsersAndTheAutomaticSearchDaysAndAnEmptyGri
     EXPECT_EQ(w.dtpfrom->date(), QDate::currentDate().addDays(-7));
     EXPECT_TRUE(column(kLogColItemId).isEmpty()); // nothing is searched before asked
 
-    // Never narrower than 700 pixels.
+    // Never narrower than 700 pixels, also inside its MDI child window.
     w.resize(500, 400);
     EXPECT_EQ(w.width(), 700);
+    QMdiArea area;
+    area.resize(1000, 700);
+    auto *inner = new TfrmOperationRecord;
+    QMdiSubWindow *sub = area.addSubWindow(inner);
+    area.show();
+    sub->show();
+    sub->resize(400, 500);
+    QCoreApplication::processEvents();
+    EXPECT_GE(inner->width(), 700);
+    EXPECT_TRUE(sub->rect().contains(inner->geometry())); // none of it cut off
 }
 
 TEST_F(OperationLogTest, QuickDateSetsBothPickersAndSearches)

@@ -207,6 +207,39 @@ TEST(DataGrid, ADraggedColumnTakesItsCellsSettingsAndWidthAlong)
     EXPECT_EQ(g.colWidth(2), 123);
 }
 
+TEST(DataGrid, ColumnsFitTheirWidestTextAmongManyRows)
+{
+    DataGrid grid;
+    grid.setColCount(5);
+    grid.setRowCount(20002);
+    grid.setCells(1, 0, QStringLiteral("时间"));
+    grid.setCells(2, 0, QStringLiteral("一个比内容宽得多的标题"));
+    for (int r = 1; r <= 20001; ++r) {
+        grid.setCells(0, r, QString::number(r));
+        grid.setCells(1, r, QStringLiteral("WWWW%1").arg(r % 10));
+        grid.setCells(2, r, QStringLiteral("x"));
+        grid.setCells(3, r, QStringLiteral("内容"));
+        grid.setCells(4, r, QStringLiteral("隐藏"));
+    }
+    // One long text deep among the rows, and letters far wider than the row's length says.
+    grid.setCells(3, 15000, QStringLiteral("加厚型不锈钢重型合页（带轴承）"));
+    grid.setCells(1, 12345, QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"));
+    grid.setColWidth(4, 0);
+    grid.autoSizeColumns();
+
+    const QFontMetrics fm(grid.font());
+    EXPECT_GE(grid.colWidth(1), fm.horizontalAdvance(QStringLiteral("WWWW0")));
+    EXPECT_GE(grid.colWidth(1), fm.horizontalAdvance(QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiii"
+                                                                    "iiiiiii")));
+    EXPECT_GE(grid.colWidth(2), grid.horizontalHeader()->fontMetrics().horizontalAdvance(
+                                    QStringLiteral("一个比内容宽得多的标题")));
+    const int longest = fm.horizontalAdvance(QStringLiteral("加厚型不锈钢重型合页（带轴承）"));
+    EXPECT_GE(grid.colWidth(3), longest);
+    EXPECT_LT(grid.colWidth(3), longest + 40); // fitted, not merely wide
+    EXPECT_GE(grid.colWidth(0), grid.verticalHeader()->fontMetrics().horizontalAdvance("20001"));
+    EXPECT_EQ(grid.colWidth(4), 0); // a column of width 0 stays hidden
+}
+
 TEST(DataGrid, TheFooterIsTheLastRowAndStaysBelowTheData)
 {
     Fixture f(2, 0);
