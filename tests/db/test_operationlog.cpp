@@ -289,6 +289,9 @@ TEST_F(OperationLogTest, OpensWithTheUsersAndTheAutomaticSearchDaysAndAnEmptyGri
     QCoreApplication::processEvents();
     EXPECT_GE(inner->width(), 700);
     EXPECT_TRUE(sub->rect().contains(inner->geometry())); // none of it cut off
+    // A list window closes on Escape.
+    QTest::keyClick(inner->advgrid, Qt::Key_Escape);
+    EXPECT_FALSE(sub->isVisible());
 }
 
 TEST_F(OperationLogTest, QuickDateSetsBothPickersAndSearches)
