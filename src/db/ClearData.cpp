@@ -1,6 +1,7 @@
 #include "db/ClearData.h"
 
 #include "base/Permission.h"
+#include "base/WriteAction.h"
 
 namespace vorda {
 
@@ -68,19 +69,20 @@ const ClearDataGroup *FindClearDataGroup(const QString &button)
 
 void ClearData(Db &db, const ClearDataGroup &group)
 {
-    Db::Transaction tx(db);
-    for (const ClearStatement &s : group.statements) {
-        QString sql = QStringLiteral("delete from ") + QLatin1String(s.table);
-        Params params;
-        if (s.whereColumn) {
-            sql += QStringLiteral(" where ") + QLatin1String(s.whereColumn) + QStringLiteral("=?");
-            params << s.whereValue;
+    RunWriteAction(db, [&] {
+        for (const ClearStatement &s : group.statements) {
+            QString sql = QStringLiteral("delete from ") + QLatin1String(s.table);
+            Params params;
+            if (s.whereColumn) {
+                sql +=
+                    QStringLiteral(" where ") + QLatin1String(s.whereColumn) + QStringLiteral("=?");
+                params << s.whereValue;
+            }
+            db.exec(sql, params);
         }
-        db.exec(sql, params);
-    }
-    WriteOperationLog(db, QString::fromUtf8(kClearDataCaption), QString::fromUtf8(group.caption),
-                      QString());
-    tx.commit();
+        WriteOperationLog(db, QString::fromUtf8(kClearDataCaption),
+                          QString::fromUtf8(group.caption), QString());
+    });
 }
 
 } // namespace vorda

@@ -36,7 +36,8 @@ const ClearDataGroup *FindClearDataGroup(const QString &button);
 inline constexpr const char *kClearDataCaption = "清空账套数据(账套初始化)";
 
 // Runs the group's deletes in order and writes the log entry (module kClearDataCaption, action
-// the button's caption), in one transaction. Database errors propagate, with nothing changed.
+// the button's caption), as one write action (base/WriteAction.h): a busy database is waited
+// out; any other failure propagates with nothing changed.
 void ClearData(Db &db, const ClearDataGroup &group);
 
 } // namespace vorda

@@ -1,6 +1,7 @@
 #include "db/OperationLog.h"
 
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 
 namespace vorda {
 
@@ -41,9 +42,9 @@ int DeleteOperationLog(Db &db, const OperationLogFilter &filter)
 {
     Params params;
     const QString where = whereOf(filter, params);
-    Db::Transaction tx(db);
-    const int n = db.exec(QStringLiteral("delete from piOperation") + where, params);
-    tx.commit();
+    int n = 0;
+    RunWriteAction(db,
+                   [&] { n = db.exec(QStringLiteral("delete from piOperation") + where, params); });
     return n;
 }
 

@@ -37,7 +37,8 @@ struct OperationLogEntry {
 std::vector<OperationLogEntry> ReadOperationLog(Db &db, const OperationLogFilter &filter,
                                                 int limit = kOperationLogShown);
 
-// Deletes every entry of the filter in one transaction; returns how many went.
+// Deletes every entry of the filter as one write action (base/WriteAction.h); returns how many
+// went.
 int DeleteOperationLog(Db &db, const OperationLogFilter &filter);
 
 // The user names offered by the viewer's user box: every name of cq_user once, in order.

@@ -87,7 +87,7 @@ void TfrmClearData::clearClick(const ClearDataGroup &group)
     try {
         ClearData(frmData->db(), group);
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
     }
 }
 

@@ -40,7 +40,7 @@ template <class F> bool reporting(QWidget *parent, F &&f)
         f();
         return true;
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), parent);
+        Msg::error(ErrorText(e), parent);
         return false;
     }
 }
