@@ -3,6 +3,7 @@
 #include "app/frmfunctionwindows.h"
 #include "base/DataModule.h"
 #include "db/ClearData.h"
+#include "db/frmuserdialogs.h"
 #include "ui/Msg.h"
 
 #include <QGridLayout>
@@ -84,11 +85,7 @@ void TfrmClearData::clearClick(const ClearDataGroup &group)
         if (b)
             b->setEnabled(true);
     });
-    try {
-        ClearData(frmData->db(), group);
-    } catch (const std::exception &e) {
-        Msg::error(ErrorText(e), this);
-    }
+    RunUserAction(this, [&] { ClearData(frmData->db(), group); });
 }
 
 void TfrmClearData::keyPressEvent(QKeyEvent *event)

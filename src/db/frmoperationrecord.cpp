@@ -3,9 +3,9 @@
 #include "app/frmfunctionwindows.h"
 #include "base/DataModule.h"
 #include "base/SysParas.h"
+#include "db/frmuserdialogs.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
-#include "ui/GridExport.h"
 #include "ui/Msg.h"
 
 #include <QApplication>
@@ -32,18 +32,6 @@ const char *const kBarStyle = "#pbuttons { background: #bbbbff; }";
 
 // The window is never narrower than this.
 constexpr int kMinWidth = 700;
-
-// A handler's failure is reported and the window carries on.
-template <class F> bool reporting(QWidget *parent, F &&f)
-{
-    try {
-        f();
-        return true;
-    } catch (const std::exception &e) {
-        Msg::error(ErrorText(e), parent);
-        return false;
-    }
-}
 
 QPushButton *button(const char *name, const QString &text, const QString &hint, QWidget *parent)
 {
@@ -177,7 +165,7 @@ void TfrmOperationRecord::FormShow()
     const QDate today = QDate::currentDate();
     dtpend->setDate(today);
     dtpfrom->setDate(today.addDays(-SysParas.AutoSearchDay.trimmed().toInt()));
-    reporting(this, [this] {
+    RunUserAction(this, [this] {
         edusername->addItems(OperationLogUserNames(frmData->db()));
         edusername->setCurrentIndex(-1);
         edusername->setEditText(QString());
@@ -192,7 +180,7 @@ void TfrmOperationRecord::sbsearchClick()
         QApplication::restoreOverrideCursor();
         sbsearch->setEnabled(true);
     });
-    reporting(this, [this] {
+    RunUserAction(this, [this] {
         InitOperationLogGrid(*advgrid);
         LoadOperationLog(frmData->db(), *advgrid, filter());
         advgrid->setColWidth(kLogColItemId, 0);
@@ -203,17 +191,13 @@ void TfrmOperationRecord::sbdeleteClick()
 {
     if (!Msg::ask(QStringLiteral("确实要删除操作日志吗？"), this))
         return;
-    if (reporting(this, [this] { DeleteOperationLog(frmData->db(), filter()); }))
+    if (RunUserAction(this, [this] { DeleteOperationLog(frmData->db(), filter()); }))
         sbsearchClick();
 }
 
 void TfrmOperationRecord::sbexcelClick()
 {
-    sbexcel->setEnabled(false);
-    const auto enable = qScopeGuard([this] { sbexcel->setEnabled(true); });
-    TSAVEGRID request;
-    request.SHEETNAME = ptitle->text();
-    reporting(this, [&] { ExportGridToExcel(*advgrid, request, this); });
+    ExportUserGrid(this, sbexcel, advgrid, ptitle->text());
 }
 
 void TfrmOperationRecord::showEvent(QShowEvent *event)

@@ -14,8 +14,9 @@ class QPushButton;
 
 namespace vorda {
 
-// Runs a handler: a refusal shows its text (information icon), any other failure its message
-// (error icon). Nothing escapes into the event loop. True when the handler ran through.
+// Runs a handler of an administration window: a refusal shows its text (information icon), any
+// other failure its message (error icon, a database's Chinese text first). Nothing escapes into the
+// event loop. True when the handler ran through.
 template <class F> bool RunUserAction(QWidget *parent, F &&handler)
 {
     try {
@@ -24,7 +25,7 @@ template <class F> bool RunUserAction(QWidget *parent, F &&handler)
     } catch (const UserActionRefused &r) {
         Msg::info(r.text(), parent);
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), parent);
+        Msg::error(ErrorText(e), parent);
     }
     return false;
 }
