@@ -70,8 +70,4 @@ struct SaleHeaderLists {
 };
 SaleHeaderLists LoadSaleHeaderLists(Db &db);
 
-// A LIKE pattern that finds `text` anywhere, with %, _ and \ of the text taken literally
-// (to be used with " like ? escape '\'").
-QString LikeContainsPattern(const QString &text);
-
 } // namespace vorda

@@ -1,5 +1,6 @@
 #include "bills/LineEditors.h"
 
+#include "base/SqlValues.h"
 #include "bills/BillStore.h"
 #include "bills/LineCells.h"
 
@@ -15,9 +16,6 @@ QStringList firstColumn(Db &db, const QString &sql, const Params &params = {})
         items << q.text(0);
     return items;
 }
-
-// The customers' names were always matched without regard to case.
-const char *const kCustomerLike = " upper(FCS) like upper(?) escape '\\'";
 
 bool isLineNote(const QString &key)
 {
@@ -46,8 +44,8 @@ QStringList productOrLineValues(Db &db, const LineComboContext &c, const QString
     } else if (c.xsdqslzy == QLatin1String("2") || c.xsdqslzy == QLatin1String("3")) {
         from = c.lineTable;
         if (c.xsdqslzy == QLatin1String("3")) {
-            where << QString::fromLatin1(kCustomerLike);
-            params << LikeContainsPattern(c.customer);
+            where << QStringLiteral(" ") + SqlLikeNoCase(QStringLiteral("FCS"));
+            params << LikeContains(c.customer);
         }
     } else {
         return {}; // no source: the list stays empty
@@ -89,8 +87,8 @@ QStringList LineComboItems(Db &db, const QString &field, const LineComboContext 
         if (c.description.isEmpty())
             return productOrLineValues(db, c, QStringLiteral("fxinghao"), QString(), {});
         return productOrLineValues(db, c, QStringLiteral("fxinghao"),
-                                   QStringLiteral(" upper(FName) like upper(?) escape '\\'"),
-                                   {LikeContainsPattern(c.description)});
+                                   QStringLiteral(" ") + SqlLikeNoCase(QStringLiteral("FName")),
+                                   {LikeContains(c.description)});
     }
     if (key == QLatin1String("FGUIGE")) {
         if (c.productName.isEmpty())
@@ -139,8 +137,8 @@ std::vector<QStringList> LoadProductDropDownItems(Db &db, const QString &lineTab
                              "from ") +
               lineTable;
         if (xsdqslzy == QLatin1String("3")) {
-            sql += QStringLiteral(" where") + QString::fromLatin1(kCustomerLike);
-            params << LikeContainsPattern(customer);
+            sql += QStringLiteral(" where ") + SqlLikeNoCase(QStringLiteral("FCS"));
+            params << LikeContains(customer);
         }
         sql += QStringLiteral(" group by FBIANMA,FXINGHAOPYM,FNAME,FXINGHAO,FGUIGE "
                               "order by FXINGHAOPYM");
