@@ -1,4 +1,5 @@
-// Draws the title pictures of the program's windows into PNG files:
+// Draws the title pictures of the program's windows, and the pictures of the about and
+// customisation-service windows, into PNG files:
 //
 //     scripts/gen_title_pictures            (builds this program and writes src/ui/pictures/)
 //
@@ -170,6 +171,114 @@ QImage drawBand(const Band &b)
     return image;
 }
 
+// The about window's logo: the mark on a rounded tile of the program's blue.
+QImage drawLogo(int width, int height, const QColor &accent)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient shade(0, 0, 0, height);
+    shade.setColorAt(0, QColor(0x2F, 0x6E, 0xBA));
+    shade.setColorAt(1, QColor(0x17, 0x3F, 0x78));
+    p.setPen(Qt::NoPen);
+    p.setBrush(shade);
+    p.drawRoundedRect(QRectF(0.5, 0.5, width - 1, height - 1), 10, 10);
+    drawMark(p, QPointF(width / 2.0, height / 2.0), height * 0.4, accent);
+    p.end();
+    return image;
+}
+
+// The customisation service's way from the first talk to the running system: six numbered
+// steps with arrows between them, and what the maker builds underneath.
+QImage drawServiceSteps(int width, int height, const QColor &band, const QColor &accent)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    p.setPen(band.darker(120));
+    p.setFont(cjkFont(16, true));
+    p.drawText(QRect(0, 8, width, 26), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("定制开发服务流程"));
+
+    struct Step {
+        const char *title;
+        const char *text;
+    };
+    const Step steps[] = {
+        {"需求沟通", "了解业务\n明确需求"}, {"方案报价", "设计方案\n评估报价"},
+        {"签订合同", "确定功能\n约定工期"}, {"开发实施", "分步开发\n及时沟通"},
+        {"测试验收", "全面测试\n客户验收"}, {"交付维护", "上线培训\n长期维护"},
+    };
+    const int n = int(sizeof steps / sizeof steps[0]);
+    const int arrow = 18;
+    const int boxWidth = (width - 16 - (n - 1) * arrow) / n;
+    const int top = 48, boxHeight = 118;
+    for (int i = 0; i < n; ++i) {
+        const int x = 8 + i * (boxWidth + arrow);
+        const QRectF box(x + 0.5, top + 0.5, boxWidth - 1, boxHeight - 1);
+        QLinearGradient shade(0, top, 0, top + boxHeight);
+        shade.setColorAt(0, band.lighter(185));
+        shade.setColorAt(1, band.lighter(160));
+        p.setPen(QPen(band, 1.2));
+        p.setBrush(shade);
+        p.drawRoundedRect(box, 8, 8);
+
+        const QPointF badge(x + boxWidth / 2.0, top + 22);
+        p.setPen(Qt::NoPen);
+        p.setBrush(band);
+        p.drawEllipse(badge, 14, 14);
+        p.setPen(Qt::white);
+        p.setFont(cjkFont(15, true));
+        p.drawText(QRectF(badge.x() - 14, badge.y() - 14, 28, 28), Qt::AlignCenter,
+                   QString::number(i + 1));
+
+        p.setPen(band.darker(150));
+        p.setFont(cjkFont(14, true));
+        p.drawText(QRect(x, top + 42, boxWidth, 22), Qt::AlignHCenter | Qt::AlignVCenter,
+                   QString::fromUtf8(steps[i].title));
+        p.setPen(QColor(0x44, 0x44, 0x44));
+        p.setFont(cjkFont(12, false));
+        p.drawText(QRect(x, top + 68, boxWidth, 42), Qt::AlignHCenter | Qt::AlignTop,
+                   QString::fromUtf8(steps[i].text));
+
+        if (i + 1 < n) {
+            const qreal ax = x + boxWidth + 3, ay = top + boxHeight / 2.0;
+            QPainterPath head;
+            head.moveTo(ax, ay - 7);
+            head.lineTo(ax + arrow - 6, ay);
+            head.lineTo(ax, ay + 7);
+            head.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            p.drawPath(head);
+        }
+    }
+
+    const int lineTop = top + boxHeight + 16;
+    p.fillRect(QRect(8, lineTop, width - 16, 1), band.lighter(150));
+    p.setPen(band.darker(120));
+    p.setFont(cjkFont(13, true));
+    p.drawText(QRect(0, lineTop + 8, width, 22), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("行业相关软件工具研发 · ERP系统 · 网站建设 · 系统集成"));
+    p.end();
+    return image;
+}
+
+bool save(const QImage &image, const QDir &out, const char *file)
+{
+    const QString path = out.filePath(QString::fromLatin1(file));
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "gen_title_pictures: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -194,12 +303,11 @@ int main(int argc, char **argv)
         {"basetop.png", 360, 44, QColor(0x5B, 0x62, 0xA8), QColor(0x3C, 0x41, 0x7E), gold, false},
     };
     for (const Band &b : bands) {
-        const QString path = out.filePath(QString::fromLatin1(b.file));
-        if (!drawBand(b).save(path, "PNG")) {
-            std::fprintf(stderr, "gen_title_pictures: cannot write %s\n", qPrintable(path));
+        if (!save(drawBand(b), out, b.file))
             return 1;
-        }
-        std::printf("%s\n", qPrintable(path));
     }
+    if (!save(drawLogo(82, 66, gold), out, "aboutlogo.png") ||
+        !save(drawServiceSteps(597, 230, QColor(0x2F, 0x6E, 0xBA), gold), out, "liucheng.png"))
+        return 1;
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "app/frmmain2.h"
 
+#include "app/MakerContacts.h"
+#include "app/Skins.h"
 #include "app/Startup.h"
 #include "app/frmlogin.h"
+#include "app/frmmainservices.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
 #include "base/MiscRoutines.h"
@@ -14,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -40,7 +42,6 @@ const char *const kFormClassProperty = "vordaFormClass";
 const char *const kGuardedEditorFailed =
     "启动时产生异常，一般是由于COM组件注册失败造成！请与软件供应商联系，获取技术支持。";
 const char *const kPluginFailed = "加载插件错误！";
-const char *const kMakerPage = "https://www.vorda.example/";
 
 bool carriesHelpKeyword(const QWidget *w)
 {
@@ -80,18 +81,6 @@ QLabel *picture(const char *name, QSize size, QWidget *parent)
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
-
-// The nine skins of the skin menu: item name and caption.
-struct SkinItem {
-    const char *name;
-    const char *text;
-};
-
-const SkinItem kSkinItems[] = {
-    {"skin01", "银装素裹"}, {"skin02", "蓝色妖娆"}, {"skin03", "现代节奏"},
-    {"skin04", "田野风光"}, {"skin05", "钢铁战士"}, {"skin06", "绿色快车"},
-    {"skin07", "蓝色情调"}, {"skin08", "蔚蓝天空"}, {"skin09", "略施粉黛"},
-};
 
 } // namespace
 
@@ -188,6 +177,8 @@ void TfrmMain2::buildLayout()
     userBox->addStretch(1);
     pr->addLayout(userBox);
     ilogo = picture("ilogo", QSize(220, 80), panelright);
+    ilogo->setToolTip(QStringLiteral("双击更换为公司LOGO图片,PNG格式,220*80"));
+    ilogo->installEventFilter(this);
     pr->addWidget(ilogo);
     rightLayout->addWidget(panelright);
     top->addWidget(toppanel_right);
@@ -236,6 +227,8 @@ void TfrmMain2::buildLayout()
     }
     left->addStretch(1);
     AP2 = picture("AP2", QSize(180, 120), panelfunction);
+    AP2->setToolTip(QStringLiteral("双击更换图片,PNG格式,177*120"));
+    AP2->installEventFilter(this);
     left->addWidget(AP2, 0, Qt::AlignHCenter);
     body->addWidget(panelfunction);
 
@@ -401,8 +394,9 @@ void TfrmMain2::buildMenus()
     own(nsys, "N18", "显示/隐藏左侧功能栏", &TfrmMain2::N18Click);
     nsys->addSeparator();
     QMenu *npifu = menu(nsys, "npifu", "界面皮肤");
-    for (const SkinItem &skin : kSkinItems)
-        action(npifu, skin.name, skin.text);
+    for (int n = 1; n <= kSkinCount; ++n)
+        action(npifu, SkinItemName(n).toLatin1().constData(),
+               SkinCaption(n).toUtf8().constData());
     nsys->addSeparator();
     QMenu *mini = menu(nsys, "mini", "数据初始化");
     function(mini, "mcleardata");
@@ -562,8 +556,20 @@ bool TfrmMain2::StartAfterLogin()
         showPicture(AP2, SysParas.SHOWPHOTO, QStringLiteral("11.PNG"));
         showPicture(ilogo, SysParas.SHOWMAINLOGO, QStringLiteral("mainlogo.PNG"));
         SB->setVisible(ReadIniString(IniKeys::FormShowStatusBar).trimmed() == QLatin1String("1"));
+        followSkin();
     });
     return true;
+}
+
+// The login applied the chosen skin to the whole program; the window's own colours of its
+// panels would otherwise hide it there.
+void TfrmMain2::followSkin()
+{
+    if (qApp->styleSheet().isEmpty())
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(toppanel), static_cast<QWidget *>(panelfunction),
+                       static_cast<QWidget *>(PMAIN)})
+        w->setStyleSheet(QString());
 }
 
 void TfrmMain2::showPicture(QLabel *image, const QString &flag, const QString &storedName)
@@ -724,16 +730,32 @@ void TfrmMain2::nclosesysClick()
     close();
 }
 
+void TfrmMain2::ilogoDblClick()
+{
+    ReplaceMainPicture(this, ilogo, QStringLiteral("mainlogo.PNG"));
+}
+
+void TfrmMain2::AP2DblClick()
+{
+    ReplaceMainPicture(this, AP2, QStringLiteral("11.PNG"));
+}
+
 void TfrmMain2::nuseClick()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerPage)));
+    OpenExternalLink(QUrl(QString::fromLatin1(maker::kWebSite)), this);
 }
 
 bool TfrmMain2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == toppanel_left && event->type() == QEvent::MouseButtonDblClick) {
-        toppanel_leftDblClick();
-        return true;
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == toppanel_left) {
+            toppanel_leftDblClick();
+            return true;
+        }
+        if (watched == ilogo || watched == AP2) {
+            reporting(this, [&] { watched == ilogo ? ilogoDblClick() : AP2DblClick(); });
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -71,6 +71,9 @@ public:
     void NCLOSEWINDOWSClick();
     void nclosesysClick();
     void nuseClick();
+    // The two pictures an administrator replaces by a double-click.
+    void ilogoDblClick();
+    void AP2DblClick();
 
     // --- timers ---
     void TimerHintTimer();
@@ -145,6 +148,7 @@ private:
     void runModal(const FunctionDef &def, const QString &module);
     void fillWindowList();
     void showPicture(QLabel *image, const QString &flag, const QString &storedName);
+    void followSkin();
     QString connectionForPlugins() const;
 
     std::unique_ptr<TFRMLOGIN> login_;

@@ -1,6 +1,13 @@
 // The windows of the program, one registration per window: a function of the main window is
 // offered (button and menu item) as soon as its window is registered here.
+#include "app/Backup.h"
+#include "app/Skins.h"
+#include "app/Startup.h"
+#include "app/frmabout.h"
+#include "app/frmbackup.h"
 #include "app/frmfunctionwindows.h"
+#include "app/frmmain2.h"
+#include "app/frmmainservices.h"
 
 #include "bills/frmsalebill.h"
 #include "db/frmmodpwd.h"
@@ -17,6 +24,19 @@ void RegisterProgramWindows()
     RegisterModalWindow<TfrmSaleBill>("TfrmSaleBill");
     RegisterMdiWindow<TfrmOperationRecord>("TfrmOperationRecord");
     RegisterModalWindow<TfrmClearData>("TfrmClearData");
+    RegisterModalWindow<TFRMABOUT>("TFRMABOUT");
+    RegisterModalWindow<TFRMDINGZHI>("TFRMDINGZHI");
+
+    RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
+    RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });
+    RegisterMenuAction(QStringLiteral("nrepair"), [](TfrmMain2 &main) { nrepairClick(&main); });
+    SetAutoBackupHook(&AutoBackupDatabase);
+
+    for (int n = 1; n <= kSkinCount; ++n)
+        RegisterMenuAction(SkinItemName(n), [n](TfrmMain2 &main) { SkinItemClick(n, &main); });
+    RegisterMenuAction(QStringLiteral("nhelpfile"),
+                       [](TfrmMain2 &main) { nhelpfileClick(&main); });
+    RegisterMenuAction(QStringLiteral("NUPDATE"), [](TfrmMain2 &main) { NUPDATEClick(&main); });
 }
 
 } // namespace vorda

@@ -177,12 +177,14 @@ bool FileDialogs::scripted(const QString &title, const QString &dir, QString *pa
 }
 
 QString FileDialogs::getSaveFileName(QWidget *parent, const QString &title, const QString &dir,
-                                     const QString &filter)
+                                     const QString &filter, bool askOverwrite)
 {
     QString path;
     if (scripted(title, dir, &path))
         return path;
-    return QFileDialog::getSaveFileName(parent, title, dir, filter);
+    return QFileDialog::getSaveFileName(
+        parent, title, dir, filter, nullptr,
+        askOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
 }
 
 QString FileDialogs::getOpenFileName(QWidget *parent, const QString &title, const QString &dir,

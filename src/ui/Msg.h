@@ -77,9 +77,10 @@ private:
 // Open and save dialogs go through this hook so that tests can supply the paths.
 class FileDialogs {
 public:
-    // "" when the user cancels.
+    // "" when the user cancels. askOverwrite false: the dialog does not ask before it returns the
+    // name of an existing file (for callers that refuse to overwrite anyway).
     static QString getSaveFileName(QWidget *parent, const QString &title, const QString &dir,
-                                   const QString &filter);
+                                   const QString &filter, bool askOverwrite = true);
     static QString getOpenFileName(QWidget *parent, const QString &title, const QString &dir,
                                    const QString &filter);
     static QString getExistingDirectory(QWidget *parent, const QString &title, const QString &dir);

@@ -1,0 +1,281 @@
+#include "app/Backup.h"
+
+#include "base/SysParas.h"
+#include "db/Upgrade.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace vorda {
+
+namespace {
+
+// Tables every release of the system has had: a database without them is not ours.
+const char *const kSystemTables[] = {"cq_user", "pisysparameter", "picxGridsetting", "cqsalebill",
+                                     "cqproduct", "cqcustomer"};
+
+void removeSqliteFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// SQLite does not flush the file VACUUM INTO writes, nor does a copy: a file is put in place only
+// once it is on disk, and the rename once the folder is.
+bool syncPath(const QString &path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFile(const QString &path)
+{
+    if (!syncPath(path, false))
+        throw BackupError(BackupError::Kind::Failed,
+                          QStringLiteral("文件无法写入磁盘：") + path);
+}
+
+void syncFolderOf(const QString &path)
+{
+    // The rename is done; a folder that cannot be flushed only costs durability on power loss.
+    syncPath(QFileInfo(path).absolutePath(), true);
+}
+
+// Renames from over to, replacing what is there in one step.
+void replaceFile(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(),
+                            QFile::encodeName(to).toStdString(), ec);
+    if (ec)
+        throw BackupError(BackupError::Kind::Failed,
+                          to + QStringLiteral("：") + QString::fromLocal8Bit(ec.message()));
+}
+
+// The database is to be replaced: the write-ahead log is folded into the file and switched
+// off, which SQLite allows only to the one connection left. Any other connection (another
+// program, another workstation) refuses it, and the database must then not be replaced under
+// it.
+void makeSoleOwner(const QString &path)
+{
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("vorda-restore-%1").arg(counter.fetchAndAddRelaxed(1));
+    bool switched = false;
+    QString reason;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        c.setDatabaseName(path);
+        c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        if (c.open()) {
+            QSqlQuery q(c);
+            switched = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
+                       q.value(0).toString().compare(QLatin1String("delete"),
+                                                     Qt::CaseInsensitive) == 0;
+            reason = q.lastError().text();
+        } else {
+            reason = c.lastError().text();
+        }
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!switched || QFileInfo::exists(path + QStringLiteral("-wal")))
+        throw BackupError(BackupError::Kind::InUse, reason);
+}
+
+} // namespace
+
+BackupError::BackupError(Kind kind, const QString &detail)
+    : std::runtime_error(detail.toStdString()), kind_(kind), detail_(detail)
+{
+}
+
+QString ManualBackupName(const QDate &today)
+{
+    return QStringLiteral("衡舟送货单") + today.toString(QLatin1String(kShortDateFormat)) +
+           QStringLiteral(".") + QLatin1String(kBackupSuffix);
+}
+
+QString AutoBackupFileName(const QDateTime &now)
+{
+    return now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".") +
+           QLatin1String(kBackupSuffix);
+}
+
+QString AutoBackupPath(const QString &folder, const QDateTime &now)
+{
+    return QDir::cleanPath(folder.trimmed() + QLatin1Char('/') + AutoBackupFileName(now));
+}
+
+void CopyDatabaseTo(Db &db, const QString &target, bool replace)
+{
+    if (!db.isSqlite())
+        throw BackupError(BackupError::Kind::Failed, QString::fromUtf8(kServerBackupText));
+    const QString path = QFileInfo(target).absoluteFilePath();
+    if (!replace && QFileInfo::exists(path))
+        throw BackupError(BackupError::Kind::Exists, path);
+
+    // The copy is made under a name of its own and takes the target's name only when whole.
+    const QString part = path + QStringLiteral(".part");
+    removeSqliteFiles(part);
+    auto cleanup = qScopeGuard([&part] { removeSqliteFiles(part); });
+    try {
+        db.exec(QStringLiteral("VACUUM INTO ?"), {part});
+    } catch (const DbError &e) {
+        throw BackupError(BackupError::Kind::Failed, e.dbMessage());
+    }
+    syncFile(part);
+    if (replace) {
+        replaceFile(part, path);
+    } else if (!QFile::rename(part, path)) {
+        // Someone made the file meanwhile: it is still never overwritten.
+        if (QFileInfo::exists(path))
+            throw BackupError(BackupError::Kind::Exists, path);
+        throw BackupError(BackupError::Kind::Failed, path);
+    }
+    cleanup.dismiss();
+    syncFolderOf(path);
+}
+
+void RecordBackupDate(Db &db, const QDate &today)
+{
+    Db::Transaction t(db);
+    WriteSysParameter(db, &TSysParas::BackUpDate, today.toString(QLatin1String(kShortDateFormat)));
+    t.commit();
+}
+
+void AutoBackupDatabase(Db &db, const QString &folder)
+{
+    if (!db.isSqlite())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    CopyDatabaseTo(db, AutoBackupPath(folder, now), true);
+    RecordBackupDate(db, now.date());
+}
+
+void CheckSystemDatabase(const QString &path)
+{
+    try {
+        auto db = Db::openSqliteFile(path);
+        Query q = db->query(QStringLiteral("PRAGMA integrity_check"));
+        QStringList problems;
+        while (q.next())
+            problems << q.text(0);
+        if (problems != QStringList{QStringLiteral("ok")})
+            throw BackupError(BackupError::Kind::NotOurs, problems.join(QLatin1Char('\n')));
+        QStringList missing;
+        for (const char *table : kSystemTables) {
+            if (!db->hasTable(QString::fromLatin1(table)))
+                missing << QString::fromLatin1(table);
+        }
+        if (!missing.isEmpty())
+            throw BackupError(BackupError::Kind::NotOurs,
+                              QStringLiteral("缺少数据表：") + missing.join(QStringLiteral("、")));
+    } catch (const DbError &e) {
+        throw BackupError(BackupError::Kind::NotOurs, e.dbMessage());
+    }
+}
+
+void RestoreDatabase(TfrmData &data, const QString &backupFile,
+                     const std::function<void(RestoreStep)> &observer)
+{
+    const auto passed = [&observer](RestoreStep step) {
+        if (observer)
+            observer(step);
+    };
+    if (!data.connected() || !data.db().isSqlite() || data.DBFilePath.isEmpty())
+        throw BackupError(BackupError::Kind::Failed, QString::fromUtf8(kServerBackupText));
+    const QString database = QFileInfo(data.DBFilePath).absoluteFilePath();
+    const QFileInfo source(backupFile);
+    if (!source.isFile())
+        throw BackupError(BackupError::Kind::Failed, backupFile);
+    if (source.canonicalFilePath() == QFileInfo(database).canonicalFilePath())
+        throw BackupError(BackupError::Kind::SameFile, backupFile);
+
+    // Everything that can fail on the backup happens to a copy beside the database, on the same
+    // file system, so that the copy can take the database's place by a rename.
+    const QString beside = database + QStringLiteral(".restoring");
+    removeSqliteFiles(beside);
+    auto cleanup = qScopeGuard([&beside] { removeSqliteFiles(beside); });
+    if (!QFile::copy(source.absoluteFilePath(), beside))
+        throw BackupError(BackupError::Kind::Failed,
+                          QStringLiteral("无法复制备份文件到 ") + beside);
+    passed(RestoreStep::Copied);
+
+    CheckSystemDatabase(beside);
+    try {
+        // A backup of an earlier release gets the structure this program works with.
+        auto copy = Db::openSqliteFile(beside);
+        RunDatabaseUpgrade(*copy);
+    } catch (const std::exception &e) {
+        throw BackupError(BackupError::Kind::Failed, QString::fromUtf8(e.what()));
+    }
+    // Closing the copy folded its log into the file; the file alone is the database now.
+    if (QFileInfo::exists(beside + QStringLiteral("-wal")))
+        throw BackupError(BackupError::Kind::Failed, beside + QStringLiteral("-wal"));
+    syncFile(beside);
+    passed(RestoreStep::Checked);
+
+    const auto reconnect = [&data] { data.setConnection(Db::open(data.ConnString)); };
+    data.close();
+    try {
+        makeSoleOwner(database);
+        passed(RestoreStep::Closed);
+        replaceFile(beside, database);
+    } catch (...) {
+        try {
+            reconnect();
+        } catch (const std::exception &) {
+            // The old database is intact; the caller's message says the restore failed, and
+            // the next start connects again.
+        }
+        throw;
+    }
+    cleanup.dismiss();
+    syncFolderOf(database);
+    passed(RestoreStep::Replaced);
+
+    try {
+        reconnect();
+    } catch (const std::exception &e) {
+        throw BackupError(BackupError::Kind::Reconnect, QString::fromUtf8(e.what()));
+    }
+    passed(RestoreStep::Reconnected);
+}
+
+bool CompactDatabase(Db &db, QString *error)
+{
+    try {
+        if (!db.isSqlite())
+            throw BackupError(BackupError::Kind::Failed, QString::fromUtf8(kServerBackupText));
+        db.exec(QStringLiteral("VACUUM"));
+        // The rewritten pages sit in the write-ahead log until they are folded into the file.
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return true;
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.dbMessage();
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+} // namespace vorda

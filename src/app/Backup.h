@@ -1,0 +1,111 @@
+#pragma once
+// Backup, restore and compaction of the program's database.
+//
+// On SQLite a backup is a consistent copy taken while the program stays connected (VACUUM INTO
+// reads one snapshot, whatever other connections write meanwhile). It is written beside its
+// target and renamed into place only when complete and on disk, so a backup file is never
+// half-made. A restore first copies the chosen file beside the database and checks the copy (a
+// database that passes the integrity check and has this system's tables, brought up to the
+// current structure); only then does it close the connection and rename the copy over the
+// database file in one step. Whenever the program dies, the database file is either the old one
+// or the restored one, whole.
+//
+// A PostgreSQL database is backed up with the server's own tools; these routines do nothing on
+// it (kServerBackupText says so to the user).
+
+#include "base/DataModule.h"
+#include "base/Db.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace vorda {
+
+inline constexpr const char *kBackupExistsText = "文件已存在，备份失败。";
+inline constexpr const char *kBackupFailedText = "数据备份失败！";
+inline constexpr const char *kRestoreNotOursText =
+    "所选文件不是本系统的数据库备份，数据没有恢复，原数据保持不变。";
+inline constexpr const char *kRestoreInUseText =
+    "数据库正被其他程序使用，无法恢复。请先关闭其他使用该数据库的程序（包括其他工作站）。";
+inline constexpr const char *kRestoreSameFileText =
+    "所选文件就是当前正在使用的数据库，不能用它恢复数据。";
+inline constexpr const char *kRestoreFailedText = "数据恢复失败，原数据保持不变。";
+inline constexpr const char *kRestoreReconnectFailedText =
+    "数据已恢复，但重新连接数据库失败，请重新启动本程序。";
+inline constexpr const char *kCompactSucceededText = "压缩/修复数据库成功！";
+inline constexpr const char *kCompactFailedText = "压缩/修复数据库失败！";
+inline constexpr const char *kServerBackupText =
+    "当前账套使用 PostgreSQL 数据库服务器。数据的备份、恢复和压缩请使用数据库服务器自带的工具"
+    "（如 pg_dump、pg_restore 和 VACUUM），由服务器管理员进行；本程序不做这些操作。";
+
+// Backup files: "备份|*.vrd".
+inline constexpr const char *kBackupSuffix = "vrd";
+
+class BackupError : public std::runtime_error {
+public:
+    enum class Kind {
+        Exists,      // the target of a manual backup is there already
+        NotOurs,     // a restore file that is no database of this system
+        InUse,       // another connection holds the database: it cannot be replaced
+        SameFile,    // a restore from the database file itself
+        Failed,      // anything else; the database is as it was
+        Reconnect,   // the database was replaced but could not be opened again
+    };
+    BackupError(Kind kind, const QString &detail);
+    Kind kind() const { return kind_; }
+    const QString &detail() const { return detail_; }
+
+private:
+    Kind kind_;
+    QString detail_;
+};
+
+// "衡舟送货单2013-12-30.vrd": the name proposed for a manual backup.
+QString ManualBackupName(const QDate &today);
+// "20131230235959.vrd": year, month, day, hour, minute and second of the moment.
+QString AutoBackupFileName(const QDateTime &now);
+// The automatic backup's file directly inside folder (trimmed; a trailing "/" is welcome).
+QString AutoBackupPath(const QString &folder, const QDateTime &now);
+
+// Writes a consistent copy of the open SQLite database to target. An existing target is kept
+// (BackupError::Exists) unless replace is set. Throws BackupError; nothing is left at target
+// after a failure.
+void CopyDatabaseTo(Db &db, const QString &target, bool replace);
+
+// The parameter "上次保存数据库的日期" and SysParas.BackUpDate become today's date
+// ("yyyy-MM-dd").
+void RecordBackupDate(Db &db, const QDate &today);
+
+// The automatic backup at exit: a copy named by AutoBackupPath (an existing file of that name is
+// replaced), then the date recorded. Nothing on PostgreSQL. Throws on failure; the caller at
+// exit swallows it.
+void AutoBackupDatabase(Db &db, const QString &folder);
+
+// Throws BackupError::NotOurs unless the SQLite file at path opens, passes the integrity check
+// and holds this system's tables. Opening may finish a write-ahead log left beside the file.
+void CheckSystemDatabase(const QString &path);
+
+// The points a restore passes, in this order (for observers that watch its progress).
+enum class RestoreStep {
+    Copied,      // the chosen file is copied beside the database
+    Checked,     // the copy is checked and brought up to date; the database is untouched
+    Closed,      // the connection is closed and the database is in one file
+    Replaced,    // the copy has taken the database's place
+    Reconnected, // the program is connected to the restored database
+};
+
+// Restores the data module's SQLite database from backupFile and reconnects with ConnString.
+// Throws BackupError; with any kind but Reconnect the database is as it was and the connection
+// open again.
+void RestoreDatabase(TfrmData &data, const QString &backupFile,
+                     const std::function<void(RestoreStep)> &observer = {});
+
+// Compacts the SQLite database in place (VACUUM); its name and the connection stay. False with
+// *error set when the database refused.
+bool CompactDatabase(Db &db, QString *error = nullptr);
+
+} // namespace vorda
