@@ -23,8 +23,8 @@ namespace vorda {
 namespace {
 
 // Tables every release of the system has had: a database without them is not ours.
-const char *const kSystemTables[] = {"cq_user", "pisysparameter", "picxGridsetting", "cqsalebill",
-                                     "cqproduct", "cqcustomer"};
+const char *const kSystemTables[] = {"cq_user",   "pisysparameter", "picxGridsetting",
+                                     "cqsalebill", "cqproduct",     "picuslink"};
 
 void removeSqliteFiles(const QString &path)
 {
