@@ -110,7 +110,7 @@ QTabBar::tab:!selected:hover {{ background: {hover}; }}
 QGroupBox {{ border: 1px solid {border}; border-radius: 4px; margin-top: 10px; padding-top: 4px; }}
 QGroupBox::title {{ subcontrol-origin: margin; left: 8px; padding: 0 3px; color: {accent}; }}
 
-QMdiArea {{ background: {mdi}; }}
+QMdiArea {{ qproperty-background: {mdi}; }}
 
 /* The main window */
 #toppanel {{ background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 {top1}, stop:1 {top2}); }}

@@ -23,8 +23,8 @@ namespace vorda {
 namespace {
 
 // Tables every release of the system has had: a database without them is not ours.
-const char *const kSystemTables[] = {"cq_user",   "pisysparameter", "picxGridsetting",
-                                     "cqsalebill", "cqproduct",     "picuslink"};
+const char *const kSystemTables[] = {"cq_user",    "pisysparameter", "picxGridsetting",
+                                     "cqsalebill", "cqproduct",      "picuslink"};
 
 void removeSqliteFiles(const QString &path)
 {
@@ -36,8 +36,8 @@ void removeSqliteFiles(const QString &path)
 // once it is on disk, and the rename once the folder is.
 bool syncPath(const QString &path, bool folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -48,8 +48,7 @@ bool syncPath(const QString &path, bool folder)
 void syncFile(const QString &path)
 {
     if (!syncPath(path, false))
-        throw BackupError(BackupError::Kind::Failed,
-                          QStringLiteral("文件无法写入磁盘：") + path);
+        throw BackupError(BackupError::Kind::Failed, QStringLiteral("文件无法写入磁盘：") + path);
 }
 
 void syncFolderOf(const QString &path)
@@ -85,9 +84,9 @@ void makeSoleOwner(const QString &path)
         c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         if (c.open()) {
             QSqlQuery q(c);
-            switched = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
-                       q.value(0).toString().compare(QLatin1String("delete"),
-                                                     Qt::CaseInsensitive) == 0;
+            switched =
+                q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
+                q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
             reason = q.lastError().text();
         } else {
             reason = c.lastError().text();

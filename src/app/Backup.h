@@ -48,12 +48,12 @@ inline constexpr const char *kBackupSuffix = "vrd";
 class BackupError : public std::runtime_error {
 public:
     enum class Kind {
-        Exists,      // the target of a manual backup is there already
-        NotOurs,     // a restore file that is no database of this system
-        InUse,       // another connection holds the database: it cannot be replaced
-        SameFile,    // a restore from the database file itself
-        Failed,      // anything else; the database is as it was
-        Reconnect,   // the database was replaced but could not be opened again
+        Exists,    // the target of a manual backup is there already
+        NotOurs,   // a restore file that is no database of this system
+        InUse,     // another connection holds the database: it cannot be replaced
+        SameFile,  // a restore from the database file itself
+        Failed,    // anything else; the database is as it was
+        Reconnect, // the database was replaced but could not be opened again
     };
     BackupError(Kind kind, const QString &detail);
     Kind kind() const { return kind_; }

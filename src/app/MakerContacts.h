@@ -18,7 +18,6 @@ inline constexpr const char *kPhoneCooperation = "400-000-1234";
 inline constexpr const char *kPhones[3] = {"400-000-1234", "0571-0000-1234", "138-0000-1234"};
 
 // The messenger's web link that opens a chat with a number.
-inline constexpr const char *kQQChatLink =
-    "https://wpa.qq.com/msgrd?v=3&uin=%1&site=qq&menu=yes";
+inline constexpr const char *kQQChatLink = "https://wpa.qq.com/msgrd?v=3&uin=%1&site=qq&menu=yes";
 
 } // namespace vorda::maker

@@ -41,8 +41,9 @@ SkinChoice ChooseSkin(int n)
     if (n < 1 || n > kSkinCount)
         return SkinChoice::NotFound;
     const QString file = SkinFileName(n);
-    const bool found = QFileInfo(SysParas.ExePath + QStringLiteral("skin/") + file).isFile() ||
-                       (n >= kFirstSkinBesideProgram && QFileInfo(SysParas.ExePath + file).isFile());
+    const bool found =
+        QFileInfo(SysParas.ExePath + QStringLiteral("skin/") + file).isFile() ||
+        (n >= kFirstSkinBesideProgram && QFileInfo(SysParas.ExePath + file).isFile());
     if (!found)
         return SkinChoice::NotFound;
     WriteIniString(IniKeys::DataSkinName, file);

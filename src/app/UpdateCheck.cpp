@@ -80,21 +80,21 @@ UpdateCheckResult CheckForUpdate(const QString &infoUrl, const QString &versionD
         result.detail = reply.error;
         return result;
     }
-    if (reply.status < 200 || reply.status > 299 || !reply.error.isEmpty()) {
+    if (reply.status < 200 || reply.status > 299) {
         result.state = UpdateState::NoInfoFile;
         result.detail = QStringLiteral("HTTP %1 %2").arg(reply.status).arg(reply.error).trimmed();
         return result;
     }
-    const std::optional<UpdateInfo> info = ParseUpdateInfo(reply.body, url);
+    const std::optional<UpdateInfo> info =
+        reply.error.isEmpty() ? ParseUpdateInfo(reply.body, url) : std::nullopt;
     if (!info) {
         result.state = UpdateState::BadInfoFile;
-        result.detail = url.toDisplayString();
+        result.detail = reply.error.isEmpty() ? url.toDisplayString() : reply.error;
         return result;
     }
     result.info = *info;
     const QDate last = ParseUpdateDate(versionDate);
-    result.state =
-        !last.isValid() || info->date > last ? UpdateState::Newer : UpdateState::Current;
+    result.state = !last.isValid() || info->date > last ? UpdateState::Newer : UpdateState::Current;
     return result;
 }
 

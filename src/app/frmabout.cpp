@@ -83,8 +83,10 @@ TFRMABOUT::TFRMABOUT(QWidget *parent) : QDialog(parent)
     Panel1 = panel("Panel1", this);
     Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: white; border-bottom: 1px solid "
                                          "#c8c8c8; }"));
+    // The texts of the top panel and of the company keep their height; the links give way.
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *top = new QHBoxLayout(Panel1);
-    top->setContentsMargins(10, 8, 8, 8);
+    top->setContentsMargins(10, 6, 8, 6);
     top->setSpacing(10);
     ilogo = label<QLabel>("ilogo", QString(), Panel1);
     ilogo->setFixedSize(82, 66);
@@ -93,12 +95,16 @@ TFRMABOUT::TFRMABOUT(QWidget *parent) : QDialog(parent)
     top->addWidget(ilogo, 0, Qt::AlignTop);
     auto *info = new QVBoxLayout;
     info->setSpacing(2);
-    linfo1 = label<QLabel>("linfo1",
-                           QStringLiteral("软件名称: ") + QString::fromUtf8(kSimpName), Panel1);
+    linfo1 = label<QLabel>("linfo1", QStringLiteral("软件名称: ") + QString::fromUtf8(kSimpName),
+                           Panel1);
     colour(linfo1, "#1f4e8c", true);
     linfo2 =
         label<QLabel>("linfo2", QStringLiteral("软件版本: ") + QString::fromUtf8(kVersion), Panel1);
-    linfo3 = label<QLabel>("linfo3", QString(), Panel1);
+    linfo3 = label<QLabel>("linfo3",
+                           QStringLiteral("  使用范围: 中小微型企业商户、个体户用来管理\n") +
+                               QString(21, QLatin1Char(' ')) +
+                               QStringLiteral("销售流程以及管理商品进出、收款"),
+                           Panel1);
     info->addWidget(linfo1);
     info->addWidget(linfo2);
     info->addWidget(linfo3);
@@ -107,8 +113,8 @@ TFRMABOUT::TFRMABOUT(QWidget *parent) : QDialog(parent)
     outer->addWidget(Panel1);
 
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 8, 12, 6);
-    body->setSpacing(6);
+    body->setContentsMargins(12, 6, 12, 4);
+    body->setSpacing(4);
     Label1 = label<QLabel>("Label1", QString::fromUtf8(kDescription), this);
     Label1->setWordWrap(true);
     body->addWidget(Label1);
@@ -125,7 +131,7 @@ TFRMABOUT::TFRMABOUT(QWidget *parent) : QDialog(parent)
 
     pcompany = label<QLabel>("pcompany", QString(), this);
     pcompany->setAlignment(Qt::AlignCenter);
-    pcompany->setFixedHeight(28);
+    pcompany->setFixedHeight(26);
     pcompany->setFrameShape(QFrame::Panel);
     pcompany->setFrameShadow(QFrame::Sunken);
     QFont bold = pcompany->font();
@@ -135,21 +141,21 @@ TFRMABOUT::TFRMABOUT(QWidget *parent) : QDialog(parent)
 
     Panel2 = panel("Panel2", this);
     auto *links = new QVBoxLayout(Panel2);
-    links->setContentsMargins(12, 6, 12, 8);
-    links->setSpacing(3);
+    links->setContentsMargins(12, 4, 12, 6);
+    links->setSpacing(2);
     LWEB = link("LWEB", QStringLiteral("官方网址: ") + QString::fromLatin1(maker::kWebSiteText),
                 "#0000ff", Panel2);
-    QQCONSULT = link("QQCONSULT", QStringLiteral("咨询QQ: ") + QString::fromLatin1(maker::kQQConsult),
-                     "#ff0000", Panel2);
+    QQCONSULT =
+        link("QQCONSULT", QStringLiteral("咨询QQ: ") + QString::fromLatin1(maker::kQQConsult),
+             "#ff0000", Panel2);
     LMAIL = link("LMAIL",
                  QStringLiteral("联系MAIL: ") + QString::fromLatin1(maker::kMail1) +
                      QStringLiteral("  ") + QString::fromLatin1(maker::kMail2),
                  "#0000ff", Panel2);
-    LCORPORATION =
-        link("LCORPORATION",
-             QStringLiteral("欢迎合作: 行业相关软件工具研发/ERP系统/网站等, ") +
-                 QString::fromLatin1(maker::kPhoneCooperation),
-             "#000000", Panel2);
+    LCORPORATION = link("LCORPORATION",
+                        QStringLiteral("欢迎合作: 行业相关软件工具研发/ERP系统/网站等, ") +
+                            QString::fromLatin1(maker::kPhoneCooperation),
+                        "#000000", Panel2);
     LCORPORATION->setWordWrap(true);
     QQTECH = link("QQTECH", QStringLiteral("技术QQ: ") + QString::fromLatin1(maker::kQQTech),
                   "#ff0000", Panel2);
@@ -180,16 +186,13 @@ void TFRMABOUT::FormShow()
 {
     setWindowTitle(windowTitle() + QStringLiteral("   (版本号 : ") + SysParas.IN_VERSION +
                    QStringLiteral(")"));
-    linfo3->setText(QStringLiteral("  使用范围: 中小微型企业商户、个体户用来管理\n") +
-                    QString(21, QLatin1Char(' ')) +
-                    QStringLiteral("销售流程以及管理商品进出、收款"));
     const QString logo = SysParas.ExePath + QStringLiteral("resource/logo.gif");
     if (QFileInfo(logo).isFile()) {
         QPixmap picture(logo);
         if (!picture.isNull()) {
             if (picture.width() > ilogo->width() || picture.height() > ilogo->height())
-                picture = picture.scaled(ilogo->size(), Qt::KeepAspectRatio,
-                                         Qt::SmoothTransformation);
+                picture =
+                    picture.scaled(ilogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
             ilogo->setPixmap(picture);
         }
     }
@@ -274,12 +277,12 @@ TFRMDINGZHI::TFRMDINGZHI(QWidget *parent) : QDialog(parent)
                   QStringLiteral("电子邮件:\n") + QString::fromLatin1(maker::kMail1) +
                       QStringLiteral("\n") + QString::fromLatin1(maker::kMail2),
                   "#0000ff", this);
-    lzixunqq1 = link("lzixunqq1",
-                     QStringLiteral("咨询QQ1: ") + QString::fromLatin1(maker::kQQConsult), "#ff0000",
-                     this);
-    lzixunqq2 = link("lzixunqq2",
-                     QStringLiteral("咨询QQ2: ") + QString::fromLatin1(maker::kQQConsult2),
-                     "#ff0000", this);
+    lzixunqq1 =
+        link("lzixunqq1", QStringLiteral("咨询QQ1: ") + QString::fromLatin1(maker::kQQConsult),
+             "#ff0000", this);
+    lzixunqq2 =
+        link("lzixunqq2", QStringLiteral("咨询QQ2: ") + QString::fromLatin1(maker::kQQConsult2),
+             "#ff0000", this);
     QString phones = QStringLiteral("咨询电话:");
     for (const char *phone : maker::kPhones)
         phones += QStringLiteral("\n") + QString::fromLatin1(phone);

@@ -58,8 +58,7 @@ void nbackupClick(QWidget *owner)
 {
     if (!mayWorkOnTheFile(owner))
         return;
-    const QString proposed =
-        QDir::home().filePath(ManualBackupName(QDate::currentDate()));
+    const QString proposed = QDir::home().filePath(ManualBackupName(QDate::currentDate()));
     QString path = FileDialogs::getSaveFileName(owner, QString::fromUtf8(kBackupModule), proposed,
                                                 backupFilter(), false);
     if (path.isEmpty())

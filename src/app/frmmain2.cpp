@@ -395,8 +395,7 @@ void TfrmMain2::buildMenus()
     nsys->addSeparator();
     QMenu *npifu = menu(nsys, "npifu", "界面皮肤");
     for (int n = 1; n <= kSkinCount; ++n)
-        action(npifu, SkinItemName(n).toLatin1().constData(),
-               SkinCaption(n).toUtf8().constData());
+        action(npifu, SkinItemName(n).toLatin1().constData(), SkinCaption(n).toUtf8().constData());
     nsys->addSeparator();
     QMenu *mini = menu(nsys, "mini", "数据初始化");
     function(mini, "mcleardata");

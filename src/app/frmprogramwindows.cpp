@@ -34,8 +34,7 @@ void RegisterProgramWindows()
 
     for (int n = 1; n <= kSkinCount; ++n)
         RegisterMenuAction(SkinItemName(n), [n](TfrmMain2 &main) { SkinItemClick(n, &main); });
-    RegisterMenuAction(QStringLiteral("nhelpfile"),
-                       [](TfrmMain2 &main) { nhelpfileClick(&main); });
+    RegisterMenuAction(QStringLiteral("nhelpfile"), [](TfrmMain2 &main) { nhelpfileClick(&main); });
     RegisterMenuAction(QStringLiteral("NUPDATE"), [](TfrmMain2 &main) { NUPDATEClick(&main); });
 }
 

@@ -182,9 +182,9 @@ QString FileDialogs::getSaveFileName(QWidget *parent, const QString &title, cons
     QString path;
     if (scripted(title, dir, &path))
         return path;
-    return QFileDialog::getSaveFileName(
-        parent, title, dir, filter, nullptr,
-        askOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, title, dir, filter, nullptr,
+                                        askOverwrite ? QFileDialog::Options()
+                                                     : QFileDialog::DontConfirmOverwrite);
 }
 
 QString FileDialogs::getOpenFileName(QWidget *parent, const QString &title, const QString &dir,

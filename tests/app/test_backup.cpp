@@ -1,12 +1,14 @@
 // Backup, restore and compaction of the database, from the main window's menu and at exit. The
 // file work is SQLite's; on PostgreSQL the items only point at the server's own tools.
+// MainWindowTest builds on SchemaDbTest, so every case runs on both engines (the file work
+// skips on PostgreSQL).
 #include "MainWindowTest.h"
 
+#include "OldestDatabase.h"
 #include "app/Backup.h"
 #include "app/Startup.h"
 #include "base/ProgramFolder.h"
 #include "db/Schema.h"
-#include "OldestDatabase.h"
 
 #include <QAction>
 #include <QDir>
@@ -172,7 +174,8 @@ TEST_F(SqliteBackupTest, BackupIsAWholeCopyAndRecordsTheDate)
     EXPECT_EQ(parameter(*Db::openSqliteFile(made), "COMPANYNAME"), QStringLiteral("衡舟测试公司"));
     EXPECT_NO_THROW(CheckSystemDatabase(made));
     // Nothing but the backup is left in its folder.
-    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{QStringLiteral("月底备份.vrd")});
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("月底备份.vrd")});
     EXPECT_EQ(parameter(*db, "上次保存数据库的日期"), today);
     EXPECT_EQ(SysParas.BackUpDate, today);
     EXPECT_EQ(logCount(QStringLiteral("数据备份"), QStringLiteral("进入功能")), 1);

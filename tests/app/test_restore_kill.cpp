@@ -196,8 +196,8 @@ TEST_F(RestoreKillTest, KilledAtEveryStep)
         const char *expected; // the company the database must show afterwards
     };
     const Case cases[] = {
-        {RestoreStep::Copied, kOldCompany},  {RestoreStep::Checked, kOldCompany},
-        {RestoreStep::Closed, kOldCompany},  {RestoreStep::Replaced, "A"},
+        {RestoreStep::Copied, kOldCompany}, {RestoreStep::Checked, kOldCompany},
+        {RestoreStep::Closed, kOldCompany}, {RestoreStep::Replaced, "A"},
         {RestoreStep::Reconnected, "A"},
     };
     int run = 0;
