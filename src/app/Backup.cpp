@@ -1,5 +1,6 @@
 #include "app/Backup.h"
 
+#include "base/DurableFiles.h"
 #include "base/SysParas.h"
 #include "db/Upgrade.h"
 
@@ -12,11 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 
 namespace vorda {
 
@@ -26,46 +23,26 @@ namespace {
 const char *const kSystemTables[] = {"cq_user",    "pisysparameter", "picxGridsetting",
                                      "cqsalebill", "cqproduct",      "picuslink"};
 
-void removeSqliteFiles(const QString &path)
-{
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
 // SQLite does not flush the file VACUUM INTO writes, nor does a copy: a file is put in place only
 // once it is on disk, and the rename once the folder is.
-bool syncPath(const QString &path, bool folder)
-{
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 void syncFile(const QString &path)
 {
-    if (!syncPath(path, false))
+    if (!SyncPath(path, false))
         throw BackupError(BackupError::Kind::Failed, QStringLiteral("文件无法写入磁盘：") + path);
 }
 
 void syncFolderOf(const QString &path)
 {
     // The rename is done; a folder that cannot be flushed only costs durability on power loss.
-    syncPath(QFileInfo(path).absolutePath(), true);
+    SyncPath(QFileInfo(path).absolutePath(), true);
 }
 
 // Renames from over to, replacing what is there in one step.
 void replaceFile(const QString &from, const QString &to)
 {
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(),
-                            QFile::encodeName(to).toStdString(), ec);
-    if (ec)
+    if (!RenameReplacing(from, to))
         throw BackupError(BackupError::Kind::Failed,
-                          to + QStringLiteral("：") + QString::fromLocal8Bit(ec.message()));
+                          to + QStringLiteral("：") + SystemErrorText(errno));
 }
 
 // The database is to be replaced: the write-ahead log is folded into the file and switched
@@ -132,8 +109,8 @@ void CopyDatabaseTo(Db &db, const QString &target, bool replace)
 
     // The copy is made under a name of its own and takes the target's name only when whole.
     const QString part = path + QStringLiteral(".part");
-    removeSqliteFiles(part);
-    auto cleanup = qScopeGuard([&part] { removeSqliteFiles(part); });
+    RemoveWithJournals(part);
+    auto cleanup = qScopeGuard([&part] { RemoveWithJournals(part); });
     try {
         db.exec(QStringLiteral("VACUUM INTO ?"), {part});
     } catch (const DbError &e) {
@@ -142,7 +119,7 @@ void CopyDatabaseTo(Db &db, const QString &target, bool replace)
     syncFile(part);
     if (replace) {
         replaceFile(part, path);
-    } else if (!QFile::rename(part, path)) {
+    } else if (!RenameWithoutReplacing(part, path)) {
         // Someone made the file meanwhile: it is still never overwritten.
         if (QFileInfo::exists(path))
             throw BackupError(BackupError::Kind::Exists, path);
@@ -171,7 +148,7 @@ void AutoBackupDatabase(Db &db, const QString &folder)
 void CheckSystemDatabase(const QString &path)
 {
     try {
-        auto db = Db::openSqliteFile(path);
+        auto db = Db::openSqliteFile(path, false);
         Query q = db->query(QStringLiteral("PRAGMA integrity_check"));
         QStringList problems;
         while (q.next())
@@ -210,8 +187,8 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
     // Everything that can fail on the backup happens to a copy beside the database, on the same
     // file system, so that the copy can take the database's place by a rename.
     const QString beside = database + QStringLiteral(".restoring");
-    removeSqliteFiles(beside);
-    auto cleanup = qScopeGuard([&beside] { removeSqliteFiles(beside); });
+    RemoveWithJournals(beside);
+    auto cleanup = qScopeGuard([&beside] { RemoveWithJournals(beside); });
     if (!QFile::copy(source.absoluteFilePath(), beside))
         throw BackupError(BackupError::Kind::Failed,
                           QStringLiteral("无法复制备份文件到 ") + beside);
@@ -220,14 +197,16 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
     CheckSystemDatabase(beside);
     try {
         // A backup of an earlier release gets the structure this program works with.
-        auto copy = Db::openSqliteFile(beside);
+        auto copy = Db::openSqliteFile(beside, false);
         RunDatabaseUpgrade(*copy);
     } catch (const std::exception &e) {
         throw BackupError(BackupError::Kind::Failed, QString::fromUtf8(e.what()));
     }
-    // Closing the copy folded its log into the file; the file alone is the database now.
-    if (QFileInfo::exists(beside + QStringLiteral("-wal")))
-        throw BackupError(BackupError::Kind::Failed, beside + QStringLiteral("-wal"));
+    // The copy was worked on with a rollback journal: the file alone is the database.
+    if (QFileInfo::exists(beside + QStringLiteral("-wal")) ||
+        QFileInfo::exists(beside + QStringLiteral("-journal")))
+        throw BackupError(BackupError::Kind::Failed,
+                          beside + QStringLiteral(" 的日志文件未能合并"));
     syncFile(beside);
     passed(RestoreStep::Checked);
 

@@ -1,5 +1,7 @@
 #include "app/DatabaseSetup.h"
 
+#include "base/DurableFiles.h"
+
 #include "db/Schema.h"
 
 #include <QCoreApplication>
@@ -35,11 +37,6 @@ QByteArray nativePath(const QString &path)
                                                         QStringLiteral("：") + reason);
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(strerror(error));
-}
-
 // The lock file beside the database, held while the database is looked for and created. The
 // kernel releases it when the process ends in any way, so a crashed start blocks nothing.
 class CreationLock {
@@ -50,7 +47,7 @@ public:
         fd_ = ::open(nativePath(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd_ < 0)
             fail(path, QStringLiteral("无法打开锁文件 ") + lockPath + QStringLiteral("（") +
-                           systemError(errno) + QStringLiteral("）"));
+                           SystemErrorText(errno) + QStringLiteral("）"));
         QDeadlineTimer deadline(kCreationLockWaitMs);
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
@@ -59,7 +56,7 @@ public:
                 fail(path, error == EWOULDBLOCK
                                ? QStringLiteral("另一个正在启动的程序一直在创建它，等待超时")
                                : QStringLiteral("无法锁定 ") + lockPath + QStringLiteral("（") +
-                                     systemError(error) + QStringLiteral("）"));
+                                     SystemErrorText(error) + QStringLiteral("）"));
             }
             QThread::msleep(25);
         }
@@ -75,39 +72,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-bool syncPath(const QString &path, bool folder)
-{
-    const int fd =
-        ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Renames from to to unless to exists; never replaces. False with errno EEXIST when to exists.
-bool renameWithoutReplacing(const QString &from, const QString &to)
-{
-    const QByteArray a = nativePath(from);
-    const QByteArray b = nativePath(to);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without renameat2: a hard link is made only when the name is free.
-    if (::link(a.constData(), b.constData()) != 0)
-        return false;
-    ::unlink(a.constData());
-    return true;
-}
-
-void removeWithJournals(const QString &path)
-{
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
-}
 
 // What a creation that was interrupted (crash, power cut) left behind. Only run under the lock,
 // so no creation of another program is under way.
@@ -135,9 +99,9 @@ void moveOrphanJournalsAside(const QString &path, QStringList *notices)
         QString target = journal + QStringLiteral(".orphan-") + stamp;
         for (int n = 2; QFileInfo::exists(target); ++n)
             target = journal + QStringLiteral(".orphan-") + stamp + QStringLiteral("-%1").arg(n);
-        if (!renameWithoutReplacing(journal, target))
+        if (!RenameWithoutReplacing(journal, target))
             fail(path, QStringLiteral("旁边残留的日志文件 ") + QDir::toNativeSeparators(journal) +
-                           QStringLiteral(" 无法移开（") + systemError(errno) +
+                           QStringLiteral(" 无法移开（") + SystemErrorText(errno) +
                            QStringLiteral("）"));
         moved << QDir::toNativeSeparators(target);
     }
@@ -177,27 +141,29 @@ void EnsureBuiltInDatabase(const QString &path, QStringList *notices)
 
     const QString building =
         path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
-    removeWithJournals(building);
+    RemoveWithJournals(building);
     try {
         buildDatabaseFile(building);
     } catch (const std::exception &e) {
-        removeWithJournals(building);
+        RemoveWithJournals(building);
         const auto *dbError = dynamic_cast<const DbError *>(&e);
         fail(path, dbError ? dbError->dbMessage() : QString::fromUtf8(e.what()));
     }
-    if (!syncPath(building, false) || !syncPath(folder, true)) {
+    if (!SyncPath(building, false) || !SyncPath(folder, true)) {
         const int error = errno;
-        removeWithJournals(building);
-        fail(path, QStringLiteral("无法写入磁盘（") + systemError(error) + QStringLiteral("）"));
+        RemoveWithJournals(building);
+        fail(path,
+             QStringLiteral("无法写入磁盘（") + SystemErrorText(error) + QStringLiteral("）"));
     }
-    if (!renameWithoutReplacing(building, path)) {
+    if (!RenameWithoutReplacing(building, path)) {
         const int error = errno;
-        removeWithJournals(building);
+        RemoveWithJournals(building);
         // Only a file that some other way came to stand there is taken as it is.
         if (error != EEXIST)
-            fail(path, QStringLiteral("无法放到位（") + systemError(error) + QStringLiteral("）"));
+            fail(path,
+                 QStringLiteral("无法放到位（") + SystemErrorText(error) + QStringLiteral("）"));
     }
-    syncPath(folder, true);
+    SyncPath(folder, true);
 }
 
 void PrepareServerDatabase(Db &db)
