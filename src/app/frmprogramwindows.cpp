@@ -11,6 +11,7 @@
 
 #include "bills/frmsalebill.h"
 #include "db/frmmodpwd.h"
+#include "db/frmsyssetting.h"
 #include "db/frmuser.h"
 #include "db/frmcleardata.h"
 #include "db/frmoperationrecord.h"
@@ -36,6 +37,7 @@ void RegisterProgramWindows()
         RegisterMenuAction(SkinItemName(n), [n](TfrmMain2 &main) { SkinItemClick(n, &main); });
     RegisterMenuAction(QStringLiteral("nhelpfile"), [](TfrmMain2 &main) { nhelpfileClick(&main); });
     RegisterMenuAction(QStringLiteral("NUPDATE"), [](TfrmMain2 &main) { NUPDATEClick(&main); });
+    RegisterModalWindow<TFRMSYSSETTING>("TFRMSYSSETTING");
 }
 
 } // namespace vorda

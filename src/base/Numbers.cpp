@@ -203,6 +203,18 @@ double StrToNum(const QString &text, bool *ok)
     return good && std::isfinite(d) ? d : 0.0;
 }
 
+std::optional<double> StrToFloatStrict(const QString &text)
+{
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return std::nullopt;
+    // QString::toDouble reads the C form only and refuses group separators.
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 double RoundTo(double value, int decimals)
 {
     const Decimal d = roundDecimal(value, decimals);
@@ -357,6 +369,32 @@ std::optional<Rgb> ColorFromText(const QString &text)
     // TColor keeps red in the low byte: $00BBGGRR.
     const int r = int(n & 0xFF), g = int((n >> 8) & 0xFF), b = int((n >> 16) & 0xFF);
     return Rgb{r, g, b};
+}
+
+const std::vector<NamedColor> &NamedColors()
+{
+    static const std::vector<NamedColor> colors = {
+        {"clBlack", {0, 0, 0}},          {"clMaroon", {128, 0, 0}},
+        {"clGreen", {0, 128, 0}},        {"clOlive", {128, 128, 0}},
+        {"clNavy", {0, 0, 128}},         {"clPurple", {128, 0, 128}},
+        {"clTeal", {0, 128, 128}},       {"clGray", {128, 128, 128}},
+        {"clSilver", {192, 192, 192}},   {"clRed", {255, 0, 0}},
+        {"clLime", {0, 255, 0}},         {"clYellow", {255, 255, 0}},
+        {"clBlue", {0, 0, 255}},         {"clFuchsia", {255, 0, 255}},
+        {"clAqua", {0, 255, 255}},       {"clWhite", {255, 255, 255}},
+        {"clMoneyGreen", {192, 220, 192}}, {"clSkyBlue", {166, 202, 240}},
+        {"clCream", {255, 251, 240}},    {"clMedGray", {160, 160, 164}},
+    };
+    return colors;
+}
+
+QString ColorToText(const Rgb &rgb)
+{
+    for (const NamedColor &c : NamedColors())
+        if (c.rgb == rgb)
+            return QString::fromLatin1(c.name);
+    const uint value = uint(rgb.r & 0xFF) | (uint(rgb.g & 0xFF) << 8) | (uint(rgb.b & 0xFF) << 16);
+    return QStringLiteral("$%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace vorda

@@ -6,12 +6,19 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace vorda {
 
 // Reads a number from a cell or an edit: trimmed, every "," removed, empty text is 0.
 // Text that is not a number gives 0 with *ok false (empty text is a valid 0).
 double StrToNum(const QString &text, bool *ok = nullptr);
+
+// Reads a number typed into an entry field as a value of its own (a price, a weight): an
+// optional sign, digits with an optional decimal point and exponent ("1e3"); no thousands
+// separators ("1,5" is refused), no blanks inside, nothing that is not finite. Empty text is no
+// number. Callers trim first.
+std::optional<double> StrToFloatStrict(const QString &text);
 
 // Rounds half away from zero to the given decimals, on the value's 15-digit decimal form, so
 // 1.005 rounds to 1.01 as it reads, not as the binary fraction happens to fall.
@@ -38,5 +45,18 @@ struct Rgb {
     bool operator==(const Rgb &) const = default;
 };
 std::optional<Rgb> ColorFromText(const QString &text);
+
+// The colour names a colour box offers, in its order, with their colours: the sixteen standard
+// colours and four more ("clBlack" … "clWhite", "clMoneyGreen", "clSkyBlue", "clCream",
+// "clMedGray").
+struct NamedColor {
+    const char *name;
+    Rgb rgb;
+};
+const std::vector<NamedColor> &NamedColors();
+
+// The colour as text the way ColorFromText reads it back: its name when NamedColors() has one
+// ("clWhite"), otherwise "$00BBGGRR" (hex digits, blue first).
+QString ColorToText(const Rgb &rgb);
 
 } // namespace vorda

@@ -130,4 +130,15 @@ QStringList SplitBySpace(const QString &text)
     return out;
 }
 
+QString TrimBlanks(const QString &text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
+}
+
 } // namespace vorda

@@ -55,4 +55,9 @@ QStringList SplitByComma(const QString &text);
 // Blank-separated words; runs of blanks collapse. An empty text gives one empty entry.
 QStringList SplitBySpace(const QString &text);
 
+// The text without the blanks around it, as typed values and stored parameters were always
+// trimmed: every control character and space at either end, nothing else (a full-width space
+// stays).
+QString TrimBlanks(const QString &text);
+
 } // namespace vorda

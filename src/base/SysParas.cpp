@@ -1,6 +1,7 @@
 #include "base/SysParas.h"
 
 #include "base/ProgramFolder.h"
+#include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
 #include <stdexcept>
@@ -116,19 +117,6 @@ const BillKindFields kBillKinds[] = {
     {BillKindExpense, &TBillParas::BillPrefix_fz, &TBillParas::BillName_fz},
 };
 
-// Blanks around a stored value are dropped the way the parameters were always read: every
-// control character and space at either end, nothing else (a full-width space stays).
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
 CompanyLogoLoader companyLogoLoader = nullptr;
 
 } // namespace
@@ -168,6 +156,16 @@ void LoadBillParas(Db &db)
     }
 }
 
+void ReadSysParameters(Db &db, TSysParas &into)
+{
+    Query q =
+        db.query(QStringLiteral("select * from pisysparameter where fhide=0 order by findex asc"));
+    while (q.next()) {
+        if (const SysParameterDef *p = FindSysParameter(q.text(QStringLiteral("fname"))))
+            into.*(p->field) = TrimBlanks(q.text(QStringLiteral("fparameter")));
+    }
+}
+
 void LoadSysParas(Db &db)
 {
     // The short date format is the application constant kShortDateFormat: nothing to set here,
@@ -177,23 +175,16 @@ void LoadSysParas(Db &db)
     for (const char *sub : {"template", "gif", "tmp", "plugins"})
         ProgramSubfolder(QString::fromLatin1(sub));
 
-    {
-        Query q = db.query(
-            QStringLiteral("select * from pisysparameter where fhide=0 order by findex asc"));
-        while (q.next()) {
-            if (const SysParameterDef *p = FindSysParameter(q.text(QStringLiteral("fname"))))
-                SysParas.*(p->field) = trimBlanks(q.text(QStringLiteral("fparameter")));
-        }
-    }
+    ReadSysParameters(db, SysParas);
 
-    if (trimBlanks(SysParas.UPDATEINF).isEmpty())
+    if (TrimBlanks(SysParas.UPDATEINF).isEmpty())
         SysParas.UPDATEINF = QString::fromUtf8(kDefaultUpdateInf);
-    if (trimBlanks(SysParas.BEGINBILLNO).isEmpty())
+    if (TrimBlanks(SysParas.BEGINBILLNO).isEmpty())
         SysParas.BEGINBILLNO = QStringLiteral("0");
     for (QString TSysParas::*color :
          {&TSysParas::COLOR_WDY, &TSysParas::COLOR_YDY, &TSysParas::COLOR_YQH,
           &TSysParas::COLOR_YSK, &TSysParas::COLOR_YZF})
-        if (trimBlanks(SysParas.*color).isEmpty())
+        if (TrimBlanks(SysParas.*color).isEmpty())
             SysParas.*color = QString::fromLatin1(kDefaultStateColor);
 
     {

@@ -184,6 +184,9 @@ const SysParameterDef *FindSysParameter(QString TSysParas::*field);
 // same name win; unknown names ignored), the defaults of empty values, the default standard
 // and unit, IN_VERSION, then the company logo. Database errors propagate.
 void LoadSysParas(Db &db);
+// Only the stored parameter values, into `into`: the visible rows, trimmed, later rows of the
+// same name winning, unknown names ignored; fields without a row keep what they hold.
+void ReadSysParameters(Db &db, TSysParas &into);
 // Fills the prefix and caption fields of BillParas from cqStockBillType; other kinds ignored.
 void LoadBillParas(Db &db);
 

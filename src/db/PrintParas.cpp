@@ -1,0 +1,94 @@
+#include "db/PrintParas.h"
+
+#include "base/SqlValues.h"
+
+#include <stdexcept>
+
+namespace vorda {
+
+namespace {
+
+// Keys travel as the grid's text; the column is a number.
+qint64 keyOf(const QString &itemId)
+{
+    bool ok = false;
+    const qint64 id = itemId.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw std::invalid_argument("print parameter key is not a number");
+    return id;
+}
+
+} // namespace
+
+std::vector<PrintParaRow> LoadPrintParaRows(Db &db)
+{
+    std::vector<PrintParaRow> rows;
+    Query q = db.query(QStringLiteral("select FItemID, FName, FValue from cqprintpara "
+                                      "where FHide=0 order by FIndex asc, FItemID asc"));
+    while (q.next())
+        rows.push_back({q.text(0), q.text(1), q.text(2)});
+    return rows;
+}
+
+std::optional<PrintParaRow> LoadPrintPara(Db &db, const QString &itemId)
+{
+    Query q = db.query(
+        QStringLiteral("select FItemID, FName, FValue from cqprintpara where FItemID=?"),
+        {keyOf(itemId)});
+    if (!q.next())
+        return std::nullopt;
+    return PrintParaRow{q.text(0), q.text(1), q.text(2)};
+}
+
+std::optional<PrintParaFailure> SavePrintPara(Db &db, bool isNew, const QString &itemId,
+                                              const QString &name, const QString &value)
+{
+    const QString n = TrimBlanks(name);
+    const QString v = TrimBlanks(value);
+    if (n.isEmpty())
+        return PrintParaFailure{QStringLiteral("必须输入参数名称！"), PrintParaFailure::Name};
+    if (v.isEmpty())
+        return PrintParaFailure{QStringLiteral("必须输入打印文本！"), PrintParaFailure::Value};
+    if (n == QString::fromUtf8(kBlankPrintParaName))
+        return PrintParaFailure{
+            QStringLiteral("参数名称【空白内容】为系统内置参数，不能使用，请更改！"),
+            PrintParaFailure::Name};
+
+    Db::Transaction t(db);
+    // The name check and the write under one lock: two workstations cannot both find a name
+    // free and both take it.
+    db.lockTable(QStringLiteral("cqprintpara"));
+    QString sql = QStringLiteral("select FItemID from cqprintpara where FName=?");
+    Params params{n};
+    if (!isNew) {
+        sql += QStringLiteral(" and FItemID<>?");
+        params << keyOf(itemId);
+    }
+    if (!db.scalarText(sql, params).isEmpty())
+        return PrintParaFailure{QStringLiteral("【参数名称】已经使用，请重新输入！"),
+                                PrintParaFailure::Name};
+
+    if (isNew) {
+        const QString key = GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FItemID"),
+                                      QString());
+        const QString position =
+            GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FIndex"), QString());
+        db.exec(QStringLiteral("insert into cqprintpara(FItemID,FName,FValue,FHide,FIndex) "
+                               "values (?,?,?,0,?)"),
+                {key.toLongLong(), n, v, position.toLongLong()});
+    } else {
+        db.exec(QStringLiteral("update cqprintpara set FName=?, FValue=? where FItemID=?"),
+                {n, v, keyOf(itemId)});
+    }
+    t.commit();
+    return std::nullopt;
+}
+
+void DeletePrintPara(Db &db, const QString &itemId)
+{
+    Db::Transaction t(db);
+    db.exec(QStringLiteral("delete from cqprintpara where FItemID=?"), {keyOf(itemId)});
+    t.commit();
+}
+
+} // namespace vorda

@@ -1,0 +1,120 @@
+#include "db/frmprintedit.h"
+
+#include "app/frmfunctionwindows.h"
+#include "base/DataModule.h"
+#include "db/PrintParas.h"
+#include "ui/Msg.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace vorda {
+
+TfrmPrintEdit::TfrmPrintEdit(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPrintEdit"));
+    setProperty(kHelpKeywordProperty, QString::fromLatin1(kHelpKeyword));
+    setWindowTitle(QStringLiteral("打印参数"));
+    // A title bar without window buttons: the dialog is left through its own two buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    edname = new QLineEdit(this);
+    edname->setObjectName(QStringLiteral("edname"));
+    edname->setMaxLength(50);
+    edvalue = new QPlainTextEdit(this);
+    edvalue->setObjectName(QStringLiteral("edvalue"));
+    edvalue->setTabChangesFocus(true);
+    btnYES = new QPushButton(QStringLiteral("确定"), this);
+    btnYES->setObjectName(QStringLiteral("btnYES"));
+    btnNO = new QPushButton(QStringLiteral("取消"), this);
+    btnNO->setObjectName(QStringLiteral("btnNO"));
+    for (QPushButton *b : {btnYES, btnNO}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->addRow(QStringLiteral("参数名称:"), edname);
+    form->addRow(QStringLiteral("打印文本:"), edvalue);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnYES);
+    buttons->addWidget(btnNO);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setFixedSize(420, 260);
+
+    edname->installEventFilter(this);
+    connect(btnYES, &QPushButton::clicked, this, &TfrmPrintEdit::btnYESClick);
+    connect(btnNO, &QPushButton::clicked, this, &TfrmPrintEdit::btnNOClick);
+}
+
+void TfrmPrintEdit::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TfrmPrintEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edname && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edvalue->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmPrintEdit::FormShow()
+{
+    if (l_IFNEW)
+        return;
+    try {
+        if (const std::optional<PrintParaRow> row = LoadPrintPara(frmData->db(), ITEMID)) {
+            edname->setText(row->FName);
+            edvalue->setPlainText(row->FValue);
+        }
+    } catch (const std::exception &e) {
+        Msg::error(QString::fromUtf8(e.what()), this);
+    }
+}
+
+void TfrmPrintEdit::btnYESClick()
+{
+    try {
+        const std::optional<PrintParaFailure> failed =
+            SavePrintPara(frmData->db(), l_IFNEW, ITEMID, edname->text(), edvalue->toPlainText());
+        if (failed) {
+            Msg::info(failed->message, this);
+            if (failed->field == PrintParaFailure::Name)
+                edname->setFocus();
+            else
+                edvalue->setFocus();
+            return;
+        }
+    } catch (const std::exception &e) {
+        Msg::error(QString::fromUtf8(e.what()), this);
+        return;
+    }
+    accept();
+}
+
+void TfrmPrintEdit::btnNOClick()
+{
+    reject();
+}
+
+} // namespace vorda
