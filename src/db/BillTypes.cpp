@@ -30,8 +30,8 @@ const char *const kColumns = "select FTypeID, FName, FCaptionName, FPrefix, FDes
 std::vector<BillTypeRow> LoadBillTypeRows(Db &db)
 {
     std::vector<BillTypeRow> rows;
-    Query q = db.query(QString::fromLatin1(kColumns) +
-                       QStringLiteral(" where FHide=0 order by FTypeID"));
+    Query q =
+        db.query(QString::fromLatin1(kColumns) + QStringLiteral(" where FHide=0 order by FTypeID"));
     while (q.next())
         rows.push_back(rowOf(q));
     return rows;

@@ -32,9 +32,9 @@ std::vector<PrintParaRow> LoadPrintParaRows(Db &db)
 
 std::optional<PrintParaRow> LoadPrintPara(Db &db, const QString &itemId)
 {
-    Query q = db.query(
-        QStringLiteral("select FItemID, FName, FValue from cqprintpara where FItemID=?"),
-        {keyOf(itemId)});
+    Query q =
+        db.query(QStringLiteral("select FItemID, FName, FValue from cqprintpara where FItemID=?"),
+                 {keyOf(itemId)});
     if (!q.next())
         return std::nullopt;
     return PrintParaRow{q.text(0), q.text(1), q.text(2)};
@@ -69,8 +69,8 @@ std::optional<PrintParaFailure> SavePrintPara(Db &db, bool isNew, const QString 
                                 PrintParaFailure::Name};
 
     if (isNew) {
-        const QString key = GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FItemID"),
-                                      QString());
+        const QString key =
+            GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FItemID"), QString());
         const QString position =
             GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FIndex"), QString());
         db.exec(QStringLiteral("insert into cqprintpara(FItemID,FName,FValue,FHide,FIndex) "

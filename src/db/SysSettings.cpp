@@ -16,22 +16,22 @@ const std::vector<QString TSysParas::*> &SysSettingFields()
 {
     using P = TSysParas;
     static const std::vector<QString TSysParas::*> fields = {
-        &P::qtyround,       &P::priceround,       &P::jineround,      &P::weighrround,
-        &P::DefaultCS,      &P::showdaxie,        &P::tiaomastart,    &P::xsdqslzy,
-        &P::cprepeathint,   &P::savepanduan,      &P::savehint,       &P::GRCBZERO,
-        &P::tiaomaweishu,   &P::AutoNewBill,      &P::AutoSaveCB,     &P::AutoFillPrice,
-        &P::PriceSource,    &P::SSHAUTO,          &P::STHAUTO,        &P::SSHAUTOPRICE,
-        &P::STHAUTOPRICE,   &P::PRICEZHEKOU,      &P::SHOW5CUSPRICE,  &P::DefRowCount,
-        &P::CSINFOSOURCE,   &P::AUTOSAVECSINFO,   &P::AutoSearchDay,  &P::SHOWMAINGG,
-        &P::SHOWPHOTO,      &P::AUTOBACKUP,       &P::USESKIN,        &P::SHOWWEIGHT,
-        &P::BILLNODECIMAL,  &P::BEGINBILLNO,      &P::BILLNOSTYLE,    &P::IFSHOW5PRICE,
-        &P::ONLYMODULE,     &P::GuigeToQty,       &P::GuigeToQtyFG,   &P::GuigeToQtyFM,
-        &P::SHOWMAINLOGO,   &P::REMSALEMEMO,      &P::BILLSHOWSTYLE,  &P::EJECTSTOCKINFO,
-        &P::AUTOSAVEMODEL,  &P::AUTOHINTSKOUKUAN, &P::TUIDAOSUANFA,   &P::GENERALORDERNO,
-        &P::PRINTERNAME,    &P::DEFAULTSHUILV,    &P::TIAOMAINPUTQTY, &P::AUTOSAVEMEMO1,
-        &P::AUTOSAVEMEMO2,  &P::AUTOSAVEMEMO3,    &P::AUTOSAVEMEMO4,  &P::AUTOSAVEWULIU,
-        &P::COLOR_WDY,      &P::COLOR_YDY,        &P::COLOR_YQH,      &P::COLOR_YSK,
-        &P::COLOR_YZF,      &P::CON_LOWESTPRICE,  &P::GGAUTOUNITCALC,
+        &P::qtyround,      &P::priceround,       &P::jineround,      &P::weighrround,
+        &P::DefaultCS,     &P::showdaxie,        &P::tiaomastart,    &P::xsdqslzy,
+        &P::cprepeathint,  &P::savepanduan,      &P::savehint,       &P::GRCBZERO,
+        &P::tiaomaweishu,  &P::AutoNewBill,      &P::AutoSaveCB,     &P::AutoFillPrice,
+        &P::PriceSource,   &P::SSHAUTO,          &P::STHAUTO,        &P::SSHAUTOPRICE,
+        &P::STHAUTOPRICE,  &P::PRICEZHEKOU,      &P::SHOW5CUSPRICE,  &P::DefRowCount,
+        &P::CSINFOSOURCE,  &P::AUTOSAVECSINFO,   &P::AutoSearchDay,  &P::SHOWMAINGG,
+        &P::SHOWPHOTO,     &P::AUTOBACKUP,       &P::USESKIN,        &P::SHOWWEIGHT,
+        &P::BILLNODECIMAL, &P::BEGINBILLNO,      &P::BILLNOSTYLE,    &P::IFSHOW5PRICE,
+        &P::ONLYMODULE,    &P::GuigeToQty,       &P::GuigeToQtyFG,   &P::GuigeToQtyFM,
+        &P::SHOWMAINLOGO,  &P::REMSALEMEMO,      &P::BILLSHOWSTYLE,  &P::EJECTSTOCKINFO,
+        &P::AUTOSAVEMODEL, &P::AUTOHINTSKOUKUAN, &P::TUIDAOSUANFA,   &P::GENERALORDERNO,
+        &P::PRINTERNAME,   &P::DEFAULTSHUILV,    &P::TIAOMAINPUTQTY, &P::AUTOSAVEMEMO1,
+        &P::AUTOSAVEMEMO2, &P::AUTOSAVEMEMO3,    &P::AUTOSAVEMEMO4,  &P::AUTOSAVEWULIU,
+        &P::COLOR_WDY,     &P::COLOR_YDY,        &P::COLOR_YQH,      &P::COLOR_YSK,
+        &P::COLOR_YZF,     &P::CON_LOWESTPRICE,  &P::GGAUTOUNITCALC,
     };
     return fields;
 }
@@ -140,13 +140,10 @@ const WholeNumberCheck kBillNoDecimal{&TSysParas::BILLNODECIMAL,
                                       "edBILLNODECIMAL",
                                       "流水编号位数输入错误，请更正!",
                                       "流水编号位数必须大于2，请更正!"};
-const WholeNumberCheck kBarcodeLength{&TSysParas::tiaomaweishu,
-                                      "3",
-                                      3,
-                                      SysSettingPage::Basic,
-                                      "edtiaomaqty",
-                                      "条码最少位数输入错误，请更正!",
-                                      "条码最少位数必须大于3，请更正!"};
+const WholeNumberCheck kBarcodeLength{
+    &TSysParas::tiaomaweishu,        "3",           3,
+    SysSettingPage::Basic,           "edtiaomaqty", "条码最少位数输入错误，请更正!",
+    "条码最少位数必须大于3，请更正!"};
 
 SysSettingFailure failure(const char *message, SysSettingPage page, const char *control)
 {
@@ -235,9 +232,8 @@ std::optional<SysSettingFailure> CheckSysSettings(SysSettingForm &form)
     }
 
     // What the rows write when their control is empty.
-    for (QString TSysParas::*mask :
-         {&TSysParas::qtyround, &TSysParas::priceround, &TSysParas::jineround,
-          &TSysParas::weighrround})
+    for (QString TSysParas::*mask : {&TSysParas::qtyround, &TSysParas::priceround,
+                                     &TSysParas::jineround, &TSysParas::weighrround})
         defaultWhenEmpty(v.*mask, "#0.00");
     defaultWhenEmpty(v.GuigeToQtyFG, "*");
     defaultWhenEmpty(v.GuigeToQtyFM, "1");
@@ -270,8 +266,7 @@ void SaveSysSettings(Db &db, const SysSettingForm &form)
                 marks << QStringLiteral("''");
             }
             db.exec(QStringLiteral("insert into cqcompanyinfo(") + columns.join(QLatin1Char(',')) +
-                    QStringLiteral(") values (") + marks.join(QLatin1Char(',')) +
-                    QLatin1Char(')'));
+                    QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
         }
         QStringList sets;
         Params values;

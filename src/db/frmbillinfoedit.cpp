@@ -95,9 +95,8 @@ void TfrmBillInfoEdit::FormShow()
 void TfrmBillInfoEdit::btnYESClick()
 {
     try {
-        const std::optional<BillTypeFailure> failed =
-            SaveBillType(frmData->db(), TYPEID, edcaptionname->text(), edprefix->text(),
-                         eddescription->text());
+        const std::optional<BillTypeFailure> failed = SaveBillType(
+            frmData->db(), TYPEID, edcaptionname->text(), edprefix->text(), eddescription->text());
         if (failed) {
             Msg::info(failed->message, this);
             (failed->field == BillTypeFailure::Caption ? edcaptionname : edprefix)->setFocus();

@@ -181,7 +181,7 @@ TFRMSYSSETTING::TFRMSYSSETTING(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(pc, 1);
     layout->addLayout(strip);
-    setFixedSize(920, 690);
+    setFixedSize(1000, 620);
 
     connect(btnsave, &QPushButton::clicked, this, &TFRMSYSSETTING::btnsaveClick);
     connect(btnclose, &QPushButton::clicked, this, &TFRMSYSSETTING::btncloseClick);
@@ -215,6 +215,7 @@ UpDown *TFRMSYSSETTING::addUpDownEdit(QGridLayout *grid, int row, int col, const
     h->setSpacing(0);
     h->addWidget(edit);
     h->addWidget(ud);
+    h->addStretch(1);
     grid->addWidget(new QLabel(text(label)), row, col);
     grid->addWidget(holder, row, col + 1);
     edits_.emplace_back(field, edit);
@@ -235,25 +236,28 @@ QComboBox *TFRMSYSSETTING::addList(QGridLayout *grid, int row, int col, const ch
 
 void TFRMSYSSETTING::addRadioGroup(QGridLayout *grid, int row, int col, const char *label,
                                    QString TSysParas::*field, const std::vector<Choice> &choices,
-                                   int checkedAtCreation)
+                                   int checkedAtCreation, int span)
 {
     // The buttons of one group share their own parent: that makes them one exclusive group.
     auto *holder = new QWidget;
-    auto *h = new QHBoxLayout(holder);
+    auto *h = new QGridLayout(holder);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
+    h->setHorizontalSpacing(10);
+    h->setVerticalSpacing(2);
+    // Long groups wrap after three buttons.
+    const int perRow = choices.size() > 4 ? 3 : int(choices.size());
     RadioGroup g{field, {}};
     for (size_t i = 0; i < choices.size(); ++i) {
         auto *b = new QRadioButton(text(choices[i].caption), holder);
         b->setObjectName(QString::fromLatin1(choices[i].name));
         b->setChecked(int(i) == checkedAtCreation);
-        h->addWidget(b);
+        h->addWidget(b, int(i) / perRow, int(i) % perRow);
         g.choices.push_back({b, QString::fromLatin1(choices[i].value)});
     }
-    h->addStretch(1);
+    h->setColumnStretch(perRow, 1);
     if (label)
         grid->addWidget(new QLabel(text(label)), row, col);
-    grid->addWidget(holder, row, label ? col + 1 : col);
+    grid->addWidget(holder, row, label ? col + 1 : col, 1, span);
     if (field)
         radios_.push_back(std::move(g));
 }
@@ -271,8 +275,7 @@ void TFRMSYSSETTING::addYesNo(QGridLayout *grid, int row, int col, const char *l
 }
 
 QComboBox *TFRMSYSSETTING::addPrecision(QGridLayout *grid, int row, const char *label,
-                                        const char *name, const char *exampleName,
-                                        QLabel **example)
+                                        const char *name, const char *exampleName, QLabel **example)
 {
     auto *box = new QComboBox;
     box->setObjectName(QString::fromLatin1(name));
@@ -306,10 +309,38 @@ void TFRMSYSSETTING::buildBasicPage()
 {
     using P = TSysParas;
 
+    QGroupBox *entry = group("通用参数", tssyspara);
+    QGridLayout *e = gridOf(entry);
+    addRadioGroup(
+        e, 0, 0, "录入单据时,产品描述、名称、规格列取数来源于:", &P::xsdqslzy,
+        {{"rbcpk", "产品库", "1"}, {"rbxsd", "单据", "2"}, {"rbkhcp", "客户独立产品", "3"}}, 0, 3);
+    addRadioGroup(e, 1, 0, "产品库中,[名称+规格]重复时的处理方式:", &P::cprepeathint,
+                  {{"rbnorepeat", "不允许重复", "1"}, {"rballowrepeat", "提示,但允许重复", "2"}}, 0,
+                  3);
+    addRadioGroup(e, 2, 0, "单据保存时,唯一性判断选项:", &P::savepanduan,
+                  {{"rbxg1", "名称规格必录其一", "1"},
+                   {"rbxg2", "名称规格必录", "2"},
+                   {"rbxg3", "描述名称规格必录其一", "3"}},
+                  0, 3);
+    addRadioGroup(e, 3, 0, "单据保存成功时，提示方式:", &P::savehint,
+                  {{"rbsavehint", "弹出提示", "1"}, {"rbnosavehint", "不提示（有误仍提示）", "0"}},
+                  0, 3);
+    addYesNo(e, 4, 0, "单据保存成功时，自动开新单:", &P::AutoNewBill);
+    addYesNo(e, 4, 2, "单据录入界面是否显示大写金额:", &P::showdaxie);
+    addYesNo(e, 5, 0, "显示主界面日程公告栏:", &P::SHOWMAINGG);
+    addYesNo(e, 5, 2, "单据录入界面是否显示重量合计:", &P::SHOWWEIGHT);
+    addYesNo(e, 6, 0, "显示主界面展示图片:", &P::SHOWPHOTO);
+    addYesNo(e, 6, 2, "显示主界面LOGO图片:", &P::SHOWMAINLOGO);
+    addRadioGroup(e, 7, 0, "查单界面数据展示方式:", &P::BILLSHOWSTYLE,
+                  {{"BILLSHOWSTYLE_1", "平铺方式", "1"}, {"BILLSHOWSTYLE_0", "直列方式", "0"}}, 0,
+                  3);
+    e->setColumnStretch(1, 1);
+    e->setColumnStretch(3, 1);
+
     QGroupBox *general = group("通用设置", tssyspara);
     QGridLayout *g = gridOf(general);
-    addUpDownEdit(g, 0, 0, "条形码构成的最少位数:", "edtiaomaqty", "udtiaomaqty",
-                  &P::tiaomaweishu, 3, 20);
+    addUpDownEdit(g, 0, 0, "条形码构成的最少位数:", "edtiaomaqty", "udtiaomaqty", &P::tiaomaweishu,
+                  3, 20);
     addUpDownEdit(g, 1, 0, "查询单据时自动查单天数:", "edAutoSearchDay", "udAutoSearchDay",
                   &P::AutoSearchDay, 2, 20000);
     addUpDownEdit(g, 2, 0, "默认单据行数:", "edDefRowCount", "uddefrowcount", &P::DefRowCount, 3,
@@ -320,12 +351,15 @@ void TFRMSYSSETTING::buildBasicPage()
     cbtiaomastart = new QCheckBox(QStringLiteral("启用条码功能"));
     cbtiaomastart->setObjectName(QStringLiteral("cbtiaomastart"));
     g->addWidget(cbtiaomastart, 6, 1);
+    for (QLineEdit *edit : general->findChildren<QLineEdit *>())
+        edit->setFixedWidth(edit->objectName() == QLatin1String("eddefaultcs") ? 150 : 70);
     // The two digit-only edits take what their up-downs can reach and nothing else.
     for (const char *name : {"edtiaomaqty", "edDefRowCount"}) {
-        auto *e = general->findChild<QLineEdit *>(QString::fromLatin1(name));
-        e->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), e));
+        auto *edit = general->findChild<QLineEdit *>(QString::fromLatin1(name));
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,2}")), edit));
     }
+    g->setColumnStretch(2, 1);
 
     QGroupBox *others = group("其他设置", tssyspara);
     QGridLayout *o = gridOf(others);
@@ -343,7 +377,7 @@ void TFRMSYSSETTING::buildBasicPage()
     auto *dh = new QHBoxLayout(dirHolder);
     dh->setContentsMargins(0, 0, 0, 0);
     dh->setSpacing(2);
-    dh->addWidget(AUTOBACKUPDirectory);
+    dh->addWidget(AUTOBACKUPDirectory, 1);
     dh->addWidget(browse);
     o->addWidget(new QLabel(QStringLiteral("存放目录:")), 1, 0);
     o->addWidget(dirHolder, 1, 1);
@@ -354,50 +388,26 @@ void TFRMSYSSETTING::buildBasicPage()
             AUTOBACKUPDirectory->setText(folder);
     });
     addYesNo(o, 2, 0, "是否使用皮肤功能:", &P::USESKIN);
+    o->setColumnStretch(1, 1);
+    o->setRowStretch(3, 1);
 
     QGroupBox *colors = group("单据状态颜色设置", tssyspara);
     QGridLayout *c = gridOf(colors);
     addColor(c, 0, 0, "未打印单据颜色:", "C_WDY", &P::COLOR_WDY);
-    addColor(c, 0, 2, "已打印单据颜色:", "C_YDY", &P::COLOR_YDY);
-    addColor(c, 1, 0, "已签回单据颜色:", "C_YQH", &P::COLOR_YQH);
-    addColor(c, 1, 2, "已收款单据颜色:", "C_YSK", &P::COLOR_YSK);
-    addColor(c, 2, 0, "已作废单据颜色:", "C_YZF", &P::COLOR_YZF);
+    addColor(c, 1, 0, "已打印单据颜色:", "C_YDY", &P::COLOR_YDY);
+    addColor(c, 2, 0, "已签回单据颜色:", "C_YQH", &P::COLOR_YQH);
+    addColor(c, 3, 0, "已收款单据颜色:", "C_YSK", &P::COLOR_YSK);
+    addColor(c, 4, 0, "已作废单据颜色:", "C_YZF", &P::COLOR_YZF);
+    c->setRowStretch(5, 1);
 
-    QGroupBox *entry = group("通用参数", tssyspara);
-    QGridLayout *e = gridOf(entry);
-    int r = 0;
-    addRadioGroup(e, r++, 0, "录入单据时,产品描述、名称、规格列取数来源于:", &P::xsdqslzy,
-                  {{"rbcpk", "产品库", "1"}, {"rbxsd", "单据", "2"}, {"rbkhcp", "客户独立产品", "3"}},
-                  0);
-    addRadioGroup(e, r++, 0, "产品库中,[名称+规格]重复时的处理方式:", &P::cprepeathint,
-                  {{"rbnorepeat", "不允许重复", "1"}, {"rballowrepeat", "提示,但允许重复", "2"}},
-                  0);
-    addRadioGroup(e, r++, 0, "单据保存时,唯一性判断选项:", &P::savepanduan,
-                  {{"rbxg1", "名称规格必录其一", "1"},
-                   {"rbxg2", "名称规格必录", "2"},
-                   {"rbxg3", "描述名称规格必录其一", "3"}},
-                  0);
-    addRadioGroup(e, r++, 0, "单据保存成功时，提示方式:", &P::savehint,
-                  {{"rbsavehint", "弹出提示", "1"}, {"rbnosavehint", "不提示（有误仍提示）", "0"}},
-                  0);
-    addYesNo(e, r++, 0, "单据保存成功时，自动开新单:", &P::AutoNewBill);
-    addYesNo(e, r++, 0, "显示主界面日程公告栏:", &P::SHOWMAINGG);
-    addYesNo(e, r++, 0, "显示主界面展示图片:", &P::SHOWPHOTO);
-    addYesNo(e, r++, 0, "显示主界面LOGO图片:", &P::SHOWMAINLOGO);
-    addYesNo(e, r++, 0, "单据录入界面是否显示大写金额:", &P::showdaxie);
-    addYesNo(e, r++, 0, "单据录入界面是否显示重量合计:", &P::SHOWWEIGHT);
-    addRadioGroup(e, r++, 0, "查单界面数据展示方式:", &P::BILLSHOWSTYLE,
-                  {{"BILLSHOWSTYLE_1", "平铺方式", "1"}, {"BILLSHOWSTYLE_0", "直列方式", "0"}}, 0);
-    e->setRowStretch(r, 1);
-
-    auto *left = new QVBoxLayout;
-    left->addWidget(general);
-    left->addWidget(others);
-    left->addWidget(colors);
-    left->addStretch(1);
-    auto *layout = new QHBoxLayout(tssyspara);
-    layout->addLayout(left, 0);
-    layout->addWidget(entry, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(general, 0);
+    bottom->addWidget(others, 1);
+    bottom->addWidget(colors, 0);
+    auto *layout = new QVBoxLayout(tssyspara);
+    layout->addWidget(entry);
+    layout->addLayout(bottom);
+    layout->addStretch(1);
 }
 
 void TFRMSYSSETTING::buildBillingPage()
@@ -420,8 +430,7 @@ void TFRMSYSSETTING::buildBillingPage()
     addYesNo(g, r++, 0, "销售单据中自动填充的单价需要乘以客户折扣率:", &P::PRICEZHEKOU, false);
     addYesNo(g, r++, 0, "销售单据中的最近5次售价是否关联客户:", &P::SHOW5CUSPRICE);
     addYesNo(g, r++, 0, "销售单据中是否显示近5次售价:", &P::IFSHOW5PRICE);
-    edCSINFOSOURCE =
-        addList(g, r++, 0, "销售单据中，自动填充的客户资料来源于:", "edCSINFOSOURCE");
+    edCSINFOSOURCE = addList(g, r++, 0, "销售单据中，自动填充的客户资料来源于:", "edCSINFOSOURCE");
     edCSINFOSOURCE->addItems({QStringLiteral("最近单据"), QStringLiteral("客户资料")});
     addYesNo(g, r++, 0, "自动记录客户信息到客户资料库中:", &P::AUTOSAVECSINFO);
     r = 0;
@@ -435,8 +444,7 @@ void TFRMSYSSETTING::buildBillingPage()
     addYesNo(g, r++, 2, "记忆送货单中的备注:", &P::REMSALEMEMO);
     addYesNo(g, r++, 2, "单据上双击某个产品是否弹出存货信息", &P::EJECTSTOCKINFO, true,
              "EJECTSTOCKINFO_YES", "EJECTSTOCKINFO_NO");
-    addRadioGroup(g, r++, 2, "单价低于设定的最低价格时，处理方式(保存时触发):",
-                  &P::CON_LOWESTPRICE,
+    addRadioGroup(g, r++, 2, "单价低于设定的最低价格时，处理方式(保存时触发):", &P::CON_LOWESTPRICE,
                   {{"CON_LOWESTPRICE_0", "不提示", "0"}, {"CON_LOWESTPRICE_1", "提示", "1"}}, 0);
     g->setColumnMinimumWidth(2, 0);
     g->setHorizontalSpacing(10);
@@ -482,8 +490,7 @@ void TFRMSYSSETTING::buildOtherPage()
     edqtyround = addPrecision(g, 0, "数量精度:", "edqtyround", "lqtyround", &lqtyround);
     edpriceround = addPrecision(g, 1, "单价精度:", "edpriceround", "lpriceround", &lpriceround);
     edjineround = addPrecision(g, 2, "金额精度:", "edjineround", "ljineround", &ljineround);
-    edweightround =
-        addPrecision(g, 3, "重量精度:", "edweightround", "lweightround", &lweightround);
+    edweightround = addPrecision(g, 3, "重量精度:", "edweightround", "lweightround", &lweightround);
     precisions_ = {{&P::qtyround, edqtyround},
                    {&P::priceround, edpriceround},
                    {&P::jineround, edjineround},
@@ -508,8 +515,8 @@ void TFRMSYSSETTING::buildOtherPage()
     auto *pv = new QVBoxLayout(print);
     pv->setContentsMargins(8, 6, 8, 6);
     auto *bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("  可设置多个常用的打印文本，通过编辑打印模板打印出来")),
-                   1);
+    bar->addWidget(
+        new QLabel(QStringLiteral("  可设置多个常用的打印文本，通过编辑打印模板打印出来")), 1);
     sbpntnew = speedButton("sbpntnew", "新增", "新增", print);
     sbpntedit = speedButton("sbpntedit", "编辑", "编辑选中行", print);
     sbpntdelete = speedButton("sbpntdelete", "删除", "删除选中行", print);
@@ -568,9 +575,10 @@ void TFRMSYSSETTING::buildBillNoPage()
     cbBILLNOSTYLE = addList(g, 0, 0, "单据编号方式:", "cbBILLNOSTYLE");
     for (const char *caption : kBillNoStyleCaptions)
         cbBILLNOSTYLE->addItem(text(caption));
-    addUpDownEdit(g, 1, 0, "流水编号位数:", "edBILLNODECIMAL", "udBILLNODECIMAL",
-                  &P::BILLNODECIMAL, 2, 10);
-    addEdit(g, 2, 0, "起始单号:", "edBEGINBILLNO", &P::BEGINBILLNO);
+    addUpDownEdit(g, 1, 0, "流水编号位数:", "edBILLNODECIMAL", "udBILLNODECIMAL", &P::BILLNODECIMAL,
+                  2, 10);
+    addEdit(g, 2, 0, "起始单号:", "edBEGINBILLNO", &P::BEGINBILLNO)->setFixedWidth(150);
+    rules->findChild<QLineEdit *>(QStringLiteral("edBILLNODECIMAL"))->setFixedWidth(70);
     edPRINTERNAME = addList(g, 3, 0, "默认打印机:", "edPRINTERNAME");
     g->setColumnStretch(2, 1);
     g->setColumnMinimumWidth(1, 340);
@@ -585,16 +593,24 @@ void TFRMSYSSETTING::buildCompanyPage()
 {
     using C = TCompanyInfo;
     const std::pair<QString TCompanyInfo::*, const char *> fields[] = {
-        {&C::FCName, "公司名称:"},          {&C::FCSimpleName, "公司简称:"},
-        {&C::FCSEnglishName, "英文名称:"},  {&C::FCAddress, "公司地址:"},
-        {&C::FCEnglishAddress, "英文地址:"}, {&C::FCPhone, "联系电话:"},
-        {&C::FCFax, "传真号码:"},           {&C::FCLinker, "联系人员:"},
-        {&C::FCPostCode, "邮政编码:"},      {&C::FCMail, "电子邮件:"},
-        {&C::FCHttp, "公司网址:"},          {&C::FBank, "开户银行:"},
-        {&C::FAccount, "银行账号:"},        {&C::FShuihao, "税务登记证号:"},
+        {&C::FCName, "公司名称:"},
+        {&C::FCSimpleName, "公司简称:"},
+        {&C::FCSEnglishName, "英文名称:"},
+        {&C::FCAddress, "公司地址:"},
+        {&C::FCEnglishAddress, "英文地址:"},
+        {&C::FCPhone, "联系电话:"},
+        {&C::FCFax, "传真号码:"},
+        {&C::FCLinker, "联系人员:"},
+        {&C::FCPostCode, "邮政编码:"},
+        {&C::FCMail, "电子邮件:"},
+        {&C::FCHttp, "公司网址:"},
+        {&C::FBank, "开户银行:"},
+        {&C::FAccount, "银行账号:"},
+        {&C::FShuihao, "税务登记证号:"},
     };
     auto *box = new QGroupBox(fscompany);
     QGridLayout *g = gridOf(box);
+    g->setContentsMargins(12, 12, 12, 12);
     g->setVerticalSpacing(8);
     int row = 0;
     for (const auto &[field, label] : fields) {
@@ -604,9 +620,10 @@ void TFRMSYSSETTING::buildCompanyPage()
             if (c.field == field)
                 name = QByteArray("ed") + QByteArray(c.column).mid(1);
         QLineEdit *e = addEdit(g, row++, 0, label, name.constData(), nullptr);
-        e->setMinimumWidth(420);
+        e->setFixedWidth(400);
         companyEdits_.emplace_back(field, e);
     }
+    g->setRowStretch(row, 1);
 
     APLOGO = new TLogoImage;
     APLOGO->setObjectName(QStringLiteral("APLOGO"));
@@ -626,6 +643,7 @@ void TFRMSYSSETTING::buildCompanyPage()
 
     auto *layout = new QHBoxLayout(fscompany);
     layout->addWidget(box, 0);
+    layout->addSpacing(8);
     layout->addLayout(logo, 1);
 }
 
@@ -707,9 +725,8 @@ void TFRMSYSSETTING::showValues(const TSysParas &v)
     selectListItem(edPRINTERNAME, TrimBlanks(v.PRINTERNAME));
 
     const std::optional<int> style = wholeNumber(v.BILLNOSTYLE);
-    cbBILLNOSTYLE->setCurrentIndex(style && *style >= 1 && *style <= cbBILLNOSTYLE->count()
-                                       ? *style - 1
-                                       : -1);
+    cbBILLNOSTYLE->setCurrentIndex(
+        style && *style >= 1 && *style <= cbBILLNOSTYLE->count() ? *style - 1 : -1);
 
     AUTOBACKUPDirectory->setText(v.AUTOBACKUP);
     (TrimBlanks(v.AUTOBACKUP).isEmpty() ? AUTOBACKUP_no : AUTOBACKUP_yes)->setChecked(true);

@@ -149,11 +149,11 @@ private:
     QComboBox *addList(QGridLayout *grid, int row, int col, const char *label, const char *name);
     void addRadioGroup(QGridLayout *grid, int row, int col, const char *label,
                        QString TSysParas::*field, const std::vector<Choice> &choices,
-                       int checkedAtCreation);
+                       int checkedAtCreation, int span = 1);
     // "是"/"否" writing "1"/"0", named after the field (…_yes, …_no) unless names are given.
-    void addYesNo(QGridLayout *grid, int row, int col, const char *label,
-                  QString TSysParas::*field, bool yesAtCreation = true,
-                  const char *yesName = nullptr, const char *noName = nullptr);
+    void addYesNo(QGridLayout *grid, int row, int col, const char *label, QString TSysParas::*field,
+                  bool yesAtCreation = true, const char *yesName = nullptr,
+                  const char *noName = nullptr);
     QComboBox *addPrecision(QGridLayout *grid, int row, const char *label, const char *name,
                             const char *exampleName, QLabel **example);
     void addColor(QGridLayout *grid, int row, int col, const char *label, const char *name,

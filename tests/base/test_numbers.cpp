@@ -130,3 +130,19 @@ TEST(Numbers, ColourTexts)
     for (const auto &c : cases)
         EXPECT_EQ(ColorFromText(c.text), c.colour) << c.text;
 }
+
+TEST(Numbers, ColourTextIsTheNameWhereThereIsOneAndReadsBackToTheSameColour)
+{
+    const std::vector<std::pair<Rgb, const char *>> cases = {
+        {{255, 255, 255}, "clWhite"},      {{0, 0, 0}, "clBlack"},
+        {{192, 192, 192}, "clSilver"},     {{128, 128, 128}, "clGray"},
+        {{192, 220, 192}, "clMoneyGreen"}, {{0, 128, 255}, "$00FF8000"},
+        {{1, 2, 3}, "$00030201"},          {{240, 240, 240}, "$00F0F0F0"},
+    };
+    for (const auto &[rgb, text] : cases) {
+        EXPECT_EQ(ColorToText(rgb), text);
+        EXPECT_EQ(ColorFromText(QString::fromLatin1(text)), rgb) << text;
+    }
+    for (const NamedColor &c : NamedColors())
+        EXPECT_EQ(ColorFromText(QString::fromLatin1(c.name)), c.rgb) << c.name;
+}

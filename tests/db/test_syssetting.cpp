@@ -63,9 +63,8 @@ protected:
 
     QString param(const char *fname)
     {
-        return db->scalarText(
-            QStringLiteral("select fparameter from pisysparameter where fname=?"),
-            {QString::fromUtf8(fname)});
+        return db->scalarText(QStringLiteral("select fparameter from pisysparameter where fname=?"),
+                              {QString::fromUtf8(fname)});
     }
     void setParam(const char *fname, const QString &value)
     {
@@ -86,6 +85,8 @@ protected:
             QStringLiteral("select fname, fparameter from pisysparameter order by fitemid"));
         while (q.next())
             out << q.text(0) + QLatin1Char('=') + q.text(1);
+        if (!db->hasTable(QStringLiteral("cqcompanyinfo")))
+            return out;
         Query c = db->query(QStringLiteral("select * from cqcompanyinfo order by FItemID"));
         while (c.next())
             for (int i = 0; i < c.fieldCount(); ++i)
@@ -280,14 +281,16 @@ TEST_F(SysSettingTest, EveryCheckPassesAtItsBoundaryAndRefusesOneLessOnItsPage)
          nullptr,
          Page::Basic,
          "",
-         {{"根据规格推导计算数量", "1"}, {"规格推导计算数量分隔符", "x"},
+         {{"根据规格推导计算数量", "1"},
+          {"规格推导计算数量分隔符", "x"},
           {"规格推导计算数量后分母参数", "1"}}},
         {{{"edGuigeToQtyFG", ""}, {"edGuigeToQtyFM", ""}},
          {"GuigeToQty_no"},
          nullptr,
          Page::Basic,
          "",
-         {{"根据规格推导计算数量", "0"}, {"规格推导计算数量分隔符", "*"},
+         {{"根据规格推导计算数量", "0"},
+          {"规格推导计算数量分隔符", "*"},
           {"规格推导计算数量后分母参数", "1"}}},
         // Checks run in their order: the row count is reported before the search days.
         {{{"edDefRowCount", "2"}, {"edAutoSearchDay", "1"}},
@@ -339,8 +342,8 @@ TEST_F(SysSettingTest, AnEmptyWindowSavesEveryDefaultAndTheCompanyRecord)
 {
     TFRMSYSSETTING d;
     showDialog(d);
-    for (const char *name : {"edDefRowCount", "edAutoSearchDay", "edBILLNODECIMAL",
-                             "edBEGINBILLNO", "edtiaomaqty", "edGuigeToQtyFG", "edGuigeToQtyFM"})
+    for (const char *name : {"edDefRowCount", "edAutoSearchDay", "edBILLNODECIMAL", "edBEGINBILLNO",
+                             "edtiaomaqty", "edGuigeToQtyFG", "edGuigeToQtyFM"})
         child<QLineEdit>(d, name)->clear();
     for (QComboBox *box : {d.edqtyround, d.edpriceround, d.edjineround, d.edweightround})
         box->setEditText(QString());
@@ -349,11 +352,16 @@ TEST_F(SysSettingTest, AnEmptyWindowSavesEveryDefaultAndTheCompanyRecord)
     ASSERT_TRUE(msg_.texts().isEmpty()) << msg_.texts();
 
     const std::vector<std::pair<const char *, const char *>> expected = {
-        {"默认单据行数", "11"},         {"自动查单天数", "7"},
-        {"单据编号流水号位数", "3"},    {"起始单号", "0"},
-        {"条形码最短长度", "3"},        {"规格推导计算数量分隔符", "*"},
-        {"规格推导计算数量后分母参数", "1"}, {"数量精度", "#0.00"},
-        {"单价精度", "#0.00"},         {"金额精度", "#0.00"},
+        {"默认单据行数", "11"},
+        {"自动查单天数", "7"},
+        {"单据编号流水号位数", "3"},
+        {"起始单号", "0"},
+        {"条形码最短长度", "3"},
+        {"规格推导计算数量分隔符", "*"},
+        {"规格推导计算数量后分母参数", "1"},
+        {"数量精度", "#0.00"},
+        {"单价精度", "#0.00"},
+        {"金额精度", "#0.00"},
         {"重量精度", "#0.00"},
     };
     for (const auto &[fname, value] : expected)
@@ -395,10 +403,9 @@ TEST_F(SysSettingTest, RadioGroupsShowTheStoredChoiceAndAGroupWithoutDefaultKeep
     TFRMSYSSETTING d;
     showDialog(d);
     for (int i = 0; i < 6; ++i)
-        EXPECT_FALSE(child<QRadioButton>(d, QStringLiteral("TUIDAOSUANFA_%1").arg(i)
-                                                .toLatin1()
-                                                .constData())
-                         ->isChecked());
+        EXPECT_FALSE(
+            child<QRadioButton>(d, QStringLiteral("TUIDAOSUANFA_%1").arg(i).toLatin1().constData())
+                ->isChecked());
     EXPECT_TRUE(child<QRadioButton>(d, "PRICEZHEKOU_yes")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(d, "rbkhcp")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(d, "AUTOHINTSKOUKUAN_1")->isChecked());
@@ -563,8 +570,9 @@ TEST_F(SysSettingTest, AValueChangedOnAnotherWorkstationIsShownAndNotOverwritten
 
 TEST_F(SysSettingTest, AStoredValueNoListOffersIsShownAndKept)
 {
-    db->exec(QStringLiteral("insert into cq_doc_template(FName,FGongneng,FDescription) values "
-                            "('送货单B.json',103,''),('订单.json',102,''),('送货单A.json',103,'')"));
+    db->exec(
+        QStringLiteral("insert into cq_doc_template(FName,FGongneng,FDescription) values "
+                       "('送货单B.json',103,''),('订单.json',102,''),('送货单A.json',103,'')"));
     setParam("默认打印机", QStringLiteral("远程仓库打印机"));
     setParam("使用指定打印模板打印送货单", QStringLiteral("旧送货单.json"));
     setParam("填充单据单价来源于", QStringLiteral("会员价"));
@@ -632,6 +640,20 @@ TEST_F(SysSettingTest, TheLogoIsStoredAtOnceAndTheUpgradeButtonReports)
     QTest::mouseClick(d.btnUpdateDatabase, Qt::LeftButton);
     EXPECT_EQ(msg_.lastText(), "数据库升级成功！");
     EXPECT_TRUE(d.isVisible());
+}
+
+TEST_F(SysSettingTest, AWindowThatCouldNotReadItsValuesCannotSaveThem)
+{
+    db->exec(QStringLiteral("drop table cqcompanyinfo"));
+    const QStringList before = snapshot();
+    TFRMSYSSETTING d;
+    showDialog(d);
+    ASSERT_EQ(msg_.records().size(), 1u);
+    EXPECT_EQ(msg_.records().back().kind, Msg::Kind::Error);
+    EXPECT_FALSE(d.btnsave->isEnabled());
+    d.btnsaveClick();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(SysSettingTest, TheMainWindowOffersTheWindow)
