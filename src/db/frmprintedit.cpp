@@ -4,6 +4,7 @@
 #include "base/DataModule.h"
 #include "db/PrintParas.h"
 #include "ui/Msg.h"
+#include "ui/WindowFrame.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,8 +23,7 @@ TfrmPrintEdit::TfrmPrintEdit(QWidget *parent) : QDialog(parent)
     setProperty(kHelpKeywordProperty, QString::fromLatin1(kHelpKeyword));
     setWindowTitle(QStringLiteral("打印参数"));
     // A title bar without window buttons: the dialog is left through its own two buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    SetTitleOnlyFrame(this);
 
     edname = new QLineEdit(this);
     edname->setObjectName(QStringLiteral("edname"));

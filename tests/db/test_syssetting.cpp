@@ -570,6 +570,8 @@ TEST_F(SysSettingTest, AValueChangedOnAnotherWorkstationIsShownAndNotOverwritten
 
 TEST_F(SysSettingTest, AStoredValueNoListOffersIsShownAndKept)
 {
+    // Only these templates: the ones a new database brings would lengthen the list.
+    db->exec(QStringLiteral("delete from cq_doc_template"));
     db->exec(
         QStringLiteral("insert into cq_doc_template(FName,FGongneng,FDescription) values "
                        "('送货单B.json',103,''),('订单.json',102,''),('送货单A.json',103,'')"));
