@@ -141,4 +141,11 @@ QString TrimBlanks(const QString &text)
     return text.mid(b, e - b);
 }
 
+std::optional<qint64> KeyFromText(const QString &text)
+{
+    bool ok = false;
+    const qint64 key = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(key) : std::nullopt;
+}
+
 } // namespace vorda

@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace vorda {
 
 // Text of `field` (any select-list expression) of the first row; "" for no row or NULL.
@@ -54,6 +56,10 @@ QStringList SplitString(const QString &text, QChar delimiter);
 QStringList SplitByComma(const QString &text);
 // Blank-separated words; runs of blanks collapse. An empty text gives one empty entry.
 QStringList SplitBySpace(const QString &text);
+
+// A key as grids and fields carry it: the trimmed text read as a whole number; nothing when it is
+// not one (the empty cell of a row without a record).
+std::optional<qint64> KeyFromText(const QString &text);
 
 // The text without the blanks around it, as typed values and stored parameters were always
 // trimmed: every control character and space at either end, nothing else (a full-width space

@@ -10,11 +10,9 @@ namespace {
 
 qint64 kindOf(const QString &typeId)
 {
-    bool ok = false;
-    const qint64 id = typeId.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw std::invalid_argument("bill kind is not a number");
-    return id;
+    if (const std::optional<qint64> key = KeyFromText(typeId))
+        return *key;
+    throw std::invalid_argument("bill kind is not a number");
 }
 
 BillTypeRow rowOf(const Query &q)

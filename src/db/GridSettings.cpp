@@ -1,5 +1,7 @@
 #include "db/GridSettings.h"
 
+#include "base/SqlValues.h"
+
 #include <stdexcept>
 
 namespace vorda {
@@ -26,12 +28,9 @@ template <class Row>
 std::vector<std::pair<qint64, const Row *>> keyedRows(const std::vector<Row> &rows)
 {
     std::vector<std::pair<qint64, const Row *>> out;
-    for (const Row &r : rows) {
-        bool ok = false;
-        const qint64 id = r.fitemid.trimmed().toLongLong(&ok);
-        if (ok)
-            out.emplace_back(id, &r);
-    }
+    for (const Row &r : rows)
+        if (const std::optional<qint64> id = KeyFromText(r.fitemid))
+            out.emplace_back(*id, &r);
     return out;
 }
 

@@ -11,11 +11,9 @@ namespace {
 // Keys travel as the grid's text; the column is a number.
 qint64 keyOf(const QString &itemId)
 {
-    bool ok = false;
-    const qint64 id = itemId.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw std::invalid_argument("print parameter key is not a number");
-    return id;
+    if (const std::optional<qint64> key = KeyFromText(itemId))
+        return *key;
+    throw std::invalid_argument("print parameter key is not a number");
 }
 
 } // namespace

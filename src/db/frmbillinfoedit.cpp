@@ -3,15 +3,14 @@
 #include "app/frmfunctionwindows.h"
 #include "base/DataModule.h"
 #include "db/BillTypes.h"
+#include "db/frmsettingdialog.h"
 #include "ui/Msg.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace vorda {
 
@@ -32,30 +31,12 @@ TfrmBillInfoEdit::TfrmBillInfoEdit(QWidget *parent) : QDialog(parent)
     edcaptionname = makeEdit("edcaptionname");
     edprefix = makeEdit("edprefix");
     eddescription = makeEdit("eddescription");
-    btnYES = new QPushButton(QStringLiteral("确定"), this);
-    btnYES->setObjectName(QStringLiteral("btnYES"));
-    btnNO = new QPushButton(QStringLiteral("取消"), this);
-    btnNO->setObjectName(QStringLiteral("btnNO"));
-    for (QPushButton *b : {btnYES, btnNO}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-
-    auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->addRow(QStringLiteral("显示名称:"), edcaptionname);
-    form->addRow(QStringLiteral("编号前缀:"), edprefix);
-    form->addRow(QStringLiteral("说        明:"), eddescription);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnYES);
-    buttons->addWidget(btnNO);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 12);
-    layout->setSpacing(12);
-    layout->addLayout(form);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    const RecordEditorFrame frame = BuildRecordEditorFrame(*this);
+    btnYES = frame.btnYES;
+    btnNO = frame.btnNO;
+    frame.form->addRow(QStringLiteral("显示名称:"), edcaptionname);
+    frame.form->addRow(QStringLiteral("编号前缀:"), edprefix);
+    frame.form->addRow(QStringLiteral("说        明:"), eddescription);
     setFixedSize(340, 170);
 
     connect(btnYES, &QPushButton::clicked, this, &TfrmBillInfoEdit::btnYESClick);

@@ -3,17 +3,16 @@
 #include "app/frmfunctionwindows.h"
 #include "base/DataModule.h"
 #include "db/PrintParas.h"
+#include "db/frmsettingdialog.h"
 #include "ui/Msg.h"
 #include "ui/WindowFrame.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace vorda {
 
@@ -31,27 +30,11 @@ TfrmPrintEdit::TfrmPrintEdit(QWidget *parent) : QDialog(parent)
     edvalue = new QPlainTextEdit(this);
     edvalue->setObjectName(QStringLiteral("edvalue"));
     edvalue->setTabChangesFocus(true);
-    btnYES = new QPushButton(QStringLiteral("确定"), this);
-    btnYES->setObjectName(QStringLiteral("btnYES"));
-    btnNO = new QPushButton(QStringLiteral("取消"), this);
-    btnNO->setObjectName(QStringLiteral("btnNO"));
-    for (QPushButton *b : {btnYES, btnNO}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-
-    auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->addRow(QStringLiteral("参数名称:"), edname);
-    form->addRow(QStringLiteral("打印文本:"), edvalue);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnYES);
-    buttons->addWidget(btnNO);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    const RecordEditorFrame frame = BuildRecordEditorFrame(*this);
+    btnYES = frame.btnYES;
+    btnNO = frame.btnNO;
+    frame.form->addRow(QStringLiteral("参数名称:"), edname);
+    frame.form->addRow(QStringLiteral("打印文本:"), edvalue);
     setFixedSize(420, 260);
 
     edname->installEventFilter(this);

@@ -6,6 +6,7 @@
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,6 +30,31 @@ bool OpenAdministratorDialog(QWidget *parent, const std::function<std::unique_pt
         Msg::error(QString::fromUtf8(e.what()), parent);
         return false;
     }
+}
+
+RecordEditorFrame BuildRecordEditorFrame(QDialog &dialog)
+{
+    RecordEditorFrame f;
+    f.btnYES = new QPushButton(QStringLiteral("确定"), &dialog);
+    f.btnYES->setObjectName(QStringLiteral("btnYES"));
+    f.btnNO = new QPushButton(QStringLiteral("取消"), &dialog);
+    f.btnNO->setObjectName(QStringLiteral("btnNO"));
+    for (QPushButton *b : {f.btnYES, f.btnNO}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    f.form = new QFormLayout;
+    f.form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(f.btnYES);
+    buttons->addWidget(f.btnNO);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(14, 14, 14, 12);
+    layout->setSpacing(12);
+    layout->addLayout(f.form, 1);
+    layout->addLayout(buttons);
+    return f;
 }
 
 TSettingGridDialog::TSettingGridDialog(QWidget *parent, const char *objectName,

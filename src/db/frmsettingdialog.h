@@ -1,13 +1,15 @@
 #pragma once
 // What the grid settings and title settings dialogs share: the frame (one grid across the top,
 // a strip of buttons below, fixed size, Enter moving the focus on), the save that reports and
-// closes, and the opener that lets administrators only in.
+// closes, and the opener that lets administrators only in. Also the frame of the small editors
+// of one record that the settings windows open.
 
 #include <QDialog>
 
 #include <functional>
 #include <memory>
 
+class QFormLayout;
 class QHBoxLayout;
 class QPushButton;
 
@@ -20,6 +22,15 @@ class DataGrid;
 // failure of the check itself is reported and returns false. The dialog is freed afterwards.
 bool OpenAdministratorDialog(QWidget *parent,
                              const std::function<std::unique_ptr<QDialog>()> &make);
+
+// Labelled fields over "确定" (btnYES) and "取消" (btnNO) at the bottom right; the caller adds
+// the fields to `form`. Enter never presses either button.
+struct RecordEditorFrame {
+    QFormLayout *form;
+    QPushButton *btnYES;
+    QPushButton *btnNO;
+};
+RecordEditorFrame BuildRecordEditorFrame(QDialog &dialog);
 
 class TSettingGridDialog : public QDialog {
     Q_OBJECT
