@@ -1,6 +1,7 @@
 #include "db/BillTypes.h"
 
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 
 #include <stdexcept>
 
@@ -56,26 +57,32 @@ std::optional<BillTypeFailure> SaveBillType(Db &db, const QString &typeId, const
         return BillTypeFailure{QStringLiteral("必须输入【编号前缀】！"), BillTypeFailure::Prefix};
 
     const qint64 kind = kindOf(typeId);
-    Db::Transaction t(db);
-    // Checked and written under one lock: two workstations cannot both find a prefix free.
-    db.lockTable(QStringLiteral("cqStockBillType"));
-    if (!db.scalarText(QStringLiteral("select FTypeID from cqStockBillType "
-                                      "where FTypeID<>? and FCaptionName=?"),
-                       {kind, c})
-             .isEmpty())
-        return BillTypeFailure{QStringLiteral("【显示名称】已经使用，请重新输入！"),
-                               BillTypeFailure::Caption};
-    if (!db.scalarText(
-               QStringLiteral("select FTypeID from cqStockBillType where FTypeID<>? and FPrefix=?"),
-               {kind, p})
-             .isEmpty())
-        return BillTypeFailure{QStringLiteral("【编号前缀】已经使用，请重新输入！"),
-                               BillTypeFailure::Prefix};
-    db.exec(QStringLiteral("update cqStockBillType set FCaptionName=?, FPrefix=?, FDescription=? "
-                           "where FTypeID=?"),
-            {c, p, d, kind});
-    t.commit();
-    return std::nullopt;
+    std::optional<BillTypeFailure> failed;
+    RunWriteAction(db, [&] {
+        failed.reset();
+        // Checked and written under one lock: two workstations cannot both find a prefix free.
+        db.lockTable(QStringLiteral("cqStockBillType"));
+        if (!db.scalarText(QStringLiteral("select FTypeID from cqStockBillType "
+                                          "where FTypeID<>? and FCaptionName=?"),
+                           {kind, c})
+                 .isEmpty()) {
+            failed = BillTypeFailure{QStringLiteral("【显示名称】已经使用，请重新输入！"),
+                                     BillTypeFailure::Caption};
+            return;
+        }
+        if (!db.scalarText(QStringLiteral("select FTypeID from cqStockBillType "
+                                          "where FTypeID<>? and FPrefix=?"),
+                           {kind, p})
+                 .isEmpty()) {
+            failed = BillTypeFailure{QStringLiteral("【编号前缀】已经使用，请重新输入！"),
+                                     BillTypeFailure::Prefix};
+            return;
+        }
+        db.exec(QStringLiteral("update cqStockBillType set FCaptionName=?, FPrefix=?, "
+                               "FDescription=? where FTypeID=?"),
+                {c, p, d, kind});
+    });
+    return failed;
 }
 
 } // namespace vorda

@@ -1,6 +1,7 @@
 #include "db/PrintParas.h"
 
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 
 #include <stdexcept>
 
@@ -52,41 +53,44 @@ std::optional<PrintParaFailure> SavePrintPara(Db &db, bool isNew, const QString 
             QStringLiteral("参数名称【空白内容】为系统内置参数，不能使用，请更改！"),
             PrintParaFailure::Name};
 
-    Db::Transaction t(db);
-    // The name check and the write under one lock: two workstations cannot both find a name
-    // free and both take it.
-    db.lockTable(QStringLiteral("cqprintpara"));
-    QString sql = QStringLiteral("select FItemID from cqprintpara where FName=?");
-    Params params{n};
-    if (!isNew) {
-        sql += QStringLiteral(" and FItemID<>?");
-        params << keyOf(itemId);
-    }
-    if (!db.scalarText(sql, params).isEmpty())
-        return PrintParaFailure{QStringLiteral("【参数名称】已经使用，请重新输入！"),
-                                PrintParaFailure::Name};
-
-    if (isNew) {
-        const QString key =
-            GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FItemID"), QString());
-        const QString position =
-            GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FIndex"), QString());
-        db.exec(QStringLiteral("insert into cqprintpara(FItemID,FName,FValue,FHide,FIndex) "
-                               "values (?,?,?,0,?)"),
-                {key.toLongLong(), n, v, position.toLongLong()});
-    } else {
-        db.exec(QStringLiteral("update cqprintpara set FName=?, FValue=? where FItemID=?"),
-                {n, v, keyOf(itemId)});
-    }
-    t.commit();
-    return std::nullopt;
+    std::optional<PrintParaFailure> failed;
+    RunWriteAction(db, [&] {
+        failed.reset();
+        // The name check and the write under one lock: two workstations cannot both find a
+        // name free and both take it.
+        db.lockTable(QStringLiteral("cqprintpara"));
+        QString sql = QStringLiteral("select FItemID from cqprintpara where FName=?");
+        Params params{n};
+        if (!isNew) {
+            sql += QStringLiteral(" and FItemID<>?");
+            params << keyOf(itemId);
+        }
+        if (!db.scalarText(sql, params).isEmpty()) {
+            failed = PrintParaFailure{QStringLiteral("【参数名称】已经使用，请重新输入！"),
+                                      PrintParaFailure::Name};
+            return;
+        }
+        if (isNew) {
+            const QString key =
+                GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FItemID"), QString());
+            const QString position =
+                GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FIndex"), QString());
+            db.exec(QStringLiteral("insert into cqprintpara(FItemID,FName,FValue,FHide,FIndex) "
+                                   "values (?,?,?,0,?)"),
+                    {key.toLongLong(), n, v, position.toLongLong()});
+        } else {
+            db.exec(QStringLiteral("update cqprintpara set FName=?, FValue=? where FItemID=?"),
+                    {n, v, keyOf(itemId)});
+        }
+    });
+    return failed;
 }
 
 void DeletePrintPara(Db &db, const QString &itemId)
 {
-    Db::Transaction t(db);
-    db.exec(QStringLiteral("delete from cqprintpara where FItemID=?"), {keyOf(itemId)});
-    t.commit();
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("delete from cqprintpara where FItemID=?"), {keyOf(itemId)});
+    });
 }
 
 } // namespace vorda

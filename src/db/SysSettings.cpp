@@ -3,6 +3,7 @@
 #include "base/Ini.h"
 #include "base/Numbers.h"
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -250,35 +251,37 @@ void SaveSysSettings(Db &db, const SysSettingForm &form)
 {
     const TSysParas before = SysParas;
     try {
-        Db::Transaction t(db);
-        for (QString TSysParas::*f : SysSettingFields())
-            WriteSysParameter(db, f, form.values.*f);
+        RunWriteAction(db, [&] {
+            for (QString TSysParas::*f : SysSettingFields())
+                WriteSysParameter(db, f, form.values.*f);
 
-        db.lockTable(QStringLiteral("cqcompanyinfo"));
-        // A database whose company row was lost gets it back instead of an update that
-        // silently changes nothing.
-        if (db.scalarText(QStringLiteral("select FItemID from cqcompanyinfo where FItemID=1"))
-                .isEmpty()) {
-            QStringList columns{QStringLiteral("FItemID")};
-            QStringList marks{QStringLiteral("1")};
-            for (const CompanyColumn &c : CompanyColumns()) {
-                columns << QString::fromLatin1(c.column);
-                marks << QStringLiteral("''");
+            db.lockTable(QStringLiteral("cqcompanyinfo"));
+            // A database whose company row was lost gets it back instead of an update that
+            // silently changes nothing.
+            if (db.scalarText(QStringLiteral("select FItemID from cqcompanyinfo where FItemID=1"))
+                    .isEmpty()) {
+                QStringList columns{QStringLiteral("FItemID")};
+                QStringList marks{QStringLiteral("1")};
+                for (const CompanyColumn &c : CompanyColumns()) {
+                    columns << QString::fromLatin1(c.column);
+                    marks << QStringLiteral("''");
+                }
+                db.exec(QStringLiteral("insert into cqcompanyinfo(") +
+                        columns.join(QLatin1Char(',')) + QStringLiteral(") values (") +
+                        marks.join(QLatin1Char(',')) + QLatin1Char(')'));
             }
-            db.exec(QStringLiteral("insert into cqcompanyinfo(") + columns.join(QLatin1Char(',')) +
-                    QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        }
-        QStringList sets;
-        Params values;
-        for (const CompanyColumn &c : CompanyColumns()) {
-            sets << QString::fromLatin1(c.column) + QStringLiteral("=?");
-            values << form.company.*(c.field);
-        }
-        db.exec(QStringLiteral("update cqcompanyinfo set ") + sets.join(QLatin1Char(',')) +
-                    QStringLiteral(" where FItemID=1"),
-                values);
-        t.commit();
+            QStringList sets;
+            Params values;
+            for (const CompanyColumn &c : CompanyColumns()) {
+                sets << QString::fromLatin1(c.column) + QStringLiteral("=?");
+                values << form.company.*(c.field);
+            }
+            db.exec(QStringLiteral("update cqcompanyinfo set ") + sets.join(QLatin1Char(',')) +
+                        QStringLiteral(" where FItemID=1"),
+                    values);
+        });
     } catch (...) {
+        // Each write put its value into SysParas at once; none of them was kept.
         SysParas = before;
         throw;
     }

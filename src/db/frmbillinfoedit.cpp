@@ -69,7 +69,7 @@ void TfrmBillInfoEdit::FormShow()
             eddescription->setText(row->FDescription);
         }
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
     }
 }
 
@@ -84,7 +84,7 @@ void TfrmBillInfoEdit::btnYESClick()
             return;
         }
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
         return;
     }
     accept();

@@ -71,7 +71,7 @@ void TfrmPrintEdit::FormShow()
             edvalue->setPlainText(row->FValue);
         }
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
     }
 }
 
@@ -89,7 +89,7 @@ void TfrmPrintEdit::btnYESClick()
             return;
         }
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
         return;
     }
     accept();

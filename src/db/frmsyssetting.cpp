@@ -691,7 +691,7 @@ void TFRMSYSSETTING::FormShow()
         showCompany();
         loaded_ = true;
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
     }
     btnsave->setEnabled(loaded_);
 }
@@ -845,7 +845,7 @@ void TFRMSYSSETTING::btnsaveClick()
     try {
         SaveSysSettings(frmData->db(), form);
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
         return;
     }
     accept();
@@ -861,7 +861,7 @@ void TFRMSYSSETTING::btnUpdateDatabaseClick()
     try {
         UpgradeDatabaseWithMessages(frmData->db(), this);
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
     }
 }
 
@@ -878,7 +878,7 @@ void TFRMSYSSETTING::APLOGODblClick()
     try {
         SavePhotoFromImage2(frmData->db(), QString::fromLatin1(kLogoName), APLOGO);
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
     }
 }
 
@@ -947,7 +947,7 @@ void TFRMSYSSETTING::sbpntnewClick()
         ModalDialogs::exec(dialog);
         LoadPrintParaGrid();
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
     }
 }
 
@@ -965,7 +965,7 @@ void TFRMSYSSETTING::sbpnteditClick()
         ModalDialogs::exec(dialog);
         LoadPrintParaGrid();
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
     }
 }
 
@@ -984,7 +984,7 @@ void TFRMSYSSETTING::sbpntdeleteClick()
         DeletePrintPara(frmData->db(), id);
         LoadPrintParaGrid();
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
     }
 }
 
@@ -999,7 +999,7 @@ void TFRMSYSSETTING::sbbilleditClick()
         ModalDialogs::exec(dialog);
         LoadBillTypeGrid();
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::error(ErrorText(e), this);
     }
 }
 
