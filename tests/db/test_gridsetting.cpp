@@ -88,24 +88,19 @@ private:
     }
 };
 
-class SettingDialogTest : public test::SchemaDbTest {
+class SettingDialogTest : public test::DataModuleDbTest {
 protected:
     void SetUp() override
     {
-        SchemaDbTest::SetUp();
+        DataModuleDbTest::SetUp();
         // Only the rows a test inserts: a new database's shipped layouts stay out of the way.
         db->exec(QStringLiteral("delete from picxGridsetting"));
-        data_.setConnection(database->connect());
-        previous_ = frmData;
-        frmData = &data_;
         setUser(QStringLiteral("系统管理员"), QStringLiteral("1"), QStringLiteral("1"));
     }
     void TearDown() override
     {
-        frmData = previous_;
-        data_.close();
         setUser(QString(), QString(), QString());
-        SchemaDbTest::TearDown();
+        DataModuleDbTest::TearDown();
     }
 
     static void setUser(const QString &name, const QString &id, const QString &ifAdmin)
@@ -177,8 +172,6 @@ protected:
     }
 
     Msg::Script msg_;
-    TfrmData data_;
-    TfrmData *previous_ = nullptr;
 };
 
 using GridSettingTest = SettingDialogTest;
@@ -383,7 +376,7 @@ TEST_F(GridSettingTest, AKeyWithoutRowsShowsOneEmptyRowAndStillReportsSuccess)
 {
     addSetting(S(1, "A").fsethide(1));
     int updates = 0;
-    data_.db().setStatementObserver([&](const QString &sql) {
+    data.db().setStatementObserver([&](const QString &sql) {
         if (sql.startsWith(QLatin1String("update"), Qt::CaseInsensitive))
             ++updates;
     });
@@ -409,7 +402,7 @@ TEST_F(GridSettingTest, AFailedSaveWritesNothingAndKeepsTheDialogOpen)
     d.advgrid->setCells(Tfrmgridsetting::colWidth, 1, "90");
     d.advgrid->setChecked(Tfrmgridsetting::colReadOnly, 1, true);
     // The read-only pass fails after the width and caption passes have run.
-    data_.db().setStatementObserver([](const QString &sql) {
+    data.db().setStatementObserver([](const QString &sql) {
         if (sql.contains(QLatin1String("FReadOnly")))
             throw DbError(sql, QStringLiteral("disk I/O error"));
     });
@@ -423,7 +416,7 @@ TEST_F(GridSettingTest, AFailedSaveWritesNothingAndKeepsTheDialogOpen)
     EXPECT_EQ(field(a, "fshowname"), "A");
 
     // The next save, without the fault, goes through.
-    data_.db().setStatementObserver({});
+    data.db().setStatementObserver({});
     QTest::mouseClick(d.btnsave, Qt::LeftButton);
     EXPECT_EQ(msg_.lastText(), kSaved);
     EXPECT_EQ(field(a, "fshowname"), "新名称");
@@ -546,12 +539,12 @@ TEST_F(TitleSettingTest, AFailureInTheThirdPassLeavesEveryRowUnchanged)
     showDialog(d);
     d.advgrid->setCells(Tfrmtitlesetting::colText, 1, "新单号");
     d.advgrid->setCells(Tfrmtitlesetting::colFontSize, 1, "14");
-    data_.db().setStatementObserver([](const QString &sql) {
+    data.db().setStatementObserver([](const QString &sql) {
         if (sql.contains(QLatin1String("FFONTNAME")))
             throw DbError(sql, QStringLiteral("disk full"));
     });
     QTest::mouseClick(d.btnsave, Qt::LeftButton);
-    data_.db().setStatementObserver({});
+    data.db().setStatementObserver({});
     ASSERT_EQ(msg_.records().size(), 1u);
     EXPECT_EQ(msg_.records()[0].kind, Msg::Kind::Error);
     EXPECT_TRUE(d.isVisible());

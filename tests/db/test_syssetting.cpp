@@ -41,24 +41,19 @@ namespace {
 
 using Page = SysSettingPage;
 
-class SysSettingTest : public test::SchemaDbTest {
+class SysSettingTest : public test::DataModuleDbTest {
 protected:
     void SetUp() override
     {
-        SchemaDbTest::SetUp();
-        data_.setConnection(database->connect());
-        previous_ = frmData;
-        frmData = &data_;
+        DataModuleDbTest::SetUp();
         SysParas = TSysParas{};
         InitProgramTexts();
-        LoadSysParas(data_.db());
+        LoadSysParas(data.db());
     }
     void TearDown() override
     {
-        frmData = previous_;
-        data_.close();
         SysParas = TSysParas{};
-        SchemaDbTest::TearDown();
+        DataModuleDbTest::TearDown();
     }
 
     QString param(const char *fname)
@@ -122,8 +117,6 @@ protected:
 
     test::TempProgramFolder folder_;
     Msg::Script msg_;
-    TfrmData data_;
-    TfrmData *previous_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -514,13 +507,13 @@ TEST_F(SysSettingTest, TheSaveIsOneTransactionAFailureAtTheFortiethValueChangesN
     const QStringList memoryBefore = fieldsOf(SysParas);
 
     int parameterWrites = 0;
-    data_.db().setStatementObserver([&](const QString &sql) {
+    data.db().setStatementObserver([&](const QString &sql) {
         if (sql.trimmed().startsWith(QLatin1String("update pisysparameter"), Qt::CaseInsensitive) &&
             ++parameterWrites == 40)
             throw DbError(sql, QStringLiteral("injected failure"));
     });
     QTest::mouseClick(d.btnsave, Qt::LeftButton);
-    data_.db().setStatementObserver({});
+    data.db().setStatementObserver({});
     EXPECT_EQ(parameterWrites, 40);
     ASSERT_EQ(msg_.records().size(), 1u);
     EXPECT_EQ(msg_.records().back().kind, Msg::Kind::Error);

@@ -296,4 +296,19 @@ void SchemaDbTest::SetUp()
     db = database->connect();
 }
 
+void DataModuleDbTest::SetUp()
+{
+    SchemaDbTest::SetUp();
+    data.setConnection(database->connect());
+    previous_ = frmData;
+    frmData = &data;
+}
+
+void DataModuleDbTest::TearDown()
+{
+    frmData = previous_;
+    data.close();
+    SchemaDbTest::TearDown();
+}
+
 } // namespace vorda::test

@@ -12,6 +12,7 @@
 // side by side share it and a changed schema gets a template of its own. On SQLite each test
 // program creates one file and copies it.
 
+#include "base/DataModule.h"
 #include "base/Db.h"
 
 #include <QTemporaryDir>
@@ -81,6 +82,18 @@ namespace vorda::test {
 class SchemaDbTest : public DbTest {
 protected:
     void SetUp() override;
+};
+
+// A freshly created database that the windows reach through the data module (frmData) on a
+// connection of its own; the test's `db` is a second connection, as another workstation's.
+class DataModuleDbTest : public SchemaDbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TfrmData data;
+
+private:
+    TfrmData *previous_ = nullptr;
 };
 
 } // namespace vorda::test
