@@ -10,11 +10,11 @@
 #include "app/frmmainservices.h"
 
 #include "bills/frmsalebill.h"
+#include "db/frmcleardata.h"
 #include "db/frmmodpwd.h"
+#include "db/frmoperationrecord.h"
 #include "db/frmsyssetting.h"
 #include "db/frmuser.h"
-#include "db/frmcleardata.h"
-#include "db/frmoperationrecord.h"
 
 namespace vorda {
 
