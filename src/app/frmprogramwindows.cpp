@@ -25,6 +25,7 @@ void RegisterProgramWindows()
     RegisterModalWindow<TfrmSaleBill>("TfrmSaleBill");
     RegisterMdiWindow<TfrmOperationRecord>("TfrmOperationRecord");
     RegisterModalWindow<TfrmClearData>("TfrmClearData");
+    RegisterModalWindow<TFRMSYSSETTING>("TFRMSYSSETTING");
     RegisterModalWindow<TFRMABOUT>("TFRMABOUT");
     RegisterModalWindow<TFRMDINGZHI>("TFRMDINGZHI");
 
@@ -37,7 +38,6 @@ void RegisterProgramWindows()
         RegisterMenuAction(SkinItemName(n), [n](TfrmMain2 &main) { SkinItemClick(n, &main); });
     RegisterMenuAction(QStringLiteral("nhelpfile"), [](TfrmMain2 &main) { nhelpfileClick(&main); });
     RegisterMenuAction(QStringLiteral("NUPDATE"), [](TfrmMain2 &main) { NUPDATEClick(&main); });
-    RegisterModalWindow<TFRMSYSSETTING>("TFRMSYSSETTING");
 }
 
 } // namespace vorda
