@@ -26,6 +26,41 @@ void LineCells::setText(const QString &field, int row, const QString &text)
         setCell(c, row, text);
 }
 
+namespace {
+
+// Moves line `from` to `to`, the lines between shifting by one towards `from`.
+void moveLine(LineCells &cells, int from, int to)
+{
+    const int cols = cells.colCount();
+    QStringList moving;
+    for (int c = 0; c < cols; ++c)
+        moving << cells.cell(c, from);
+    const int step = to > from ? 1 : -1;
+    for (int r = from; r != to; r += step)
+        for (int c = 0; c < cols; ++c)
+            cells.setCell(c, r, cells.cell(c, r + step));
+    for (int c = 0; c < cols; ++c)
+        cells.setCell(c, to, moving[c]);
+}
+
+} // namespace
+
+bool MoveLinesUp(LineCells &cells, int top, int bottom)
+{
+    if (top <= 1 || bottom < top || bottom > cells.lastRow())
+        return false;
+    moveLine(cells, top - 1, bottom);
+    return true;
+}
+
+bool MoveLinesDown(LineCells &cells, int top, int bottom)
+{
+    if (top < 1 || bottom < top || bottom >= cells.lastRow())
+        return false;
+    moveLine(cells, bottom + 1, top);
+    return true;
+}
+
 MemoryLineCells::MemoryLineCells(const QStringList &fields, int lines) : fields_(fields)
 {
     for (int r = 0; r < lines; ++r)

@@ -32,6 +32,14 @@ public:
     void setText(const QString &field, int row, const QString &text);
 };
 
+// Moves the block of lines top..bottom up by one line: the line above it takes the place of the
+// block's last line. Whole lines move, their line numbers in column 0 with them. False (nothing
+// moved) when the block starts at the first line or is no block of lines.
+bool MoveLinesUp(LineCells &cells, int top, int bottom);
+// The same downwards: the line below the block takes the place of its first line. False when
+// the block ends at the last line.
+bool MoveLinesDown(LineCells &cells, int top, int bottom);
+
 class MemoryLineCells : public LineCells {
 public:
     // Columns 1.. show `fields`; rows 1..lines are empty lines.

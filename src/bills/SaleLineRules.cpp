@@ -1,30 +1,70 @@
 #include "bills/SaleLineRules.h"
 
 #include "base/Numbers.h"
+#include "base/ProductPrice.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
+
+#include <cmath>
 
 namespace vorda {
 
 namespace {
 
-// Ends a rule quietly: the frame catches it and leaves the line as written so far.
-struct RuleStopped {};
+const char *const kSpecWarning = "规格必须由数字和分隔符号[%1]组成！";
 
-// A cell's number: trimmed, "," removed; an empty text stands for `emptyDefault`.
-double operand(const QString &text, const char *emptyDefault)
+// A product named by name and specification, each compared without regard to case (the way the
+// expression index on cqproduct spells it; a missing specification equals an empty one).
+const char *const kByNameSpec =
+    " where upper(FXinghao)=upper(?) and coalesce(upper(FGuige),'')=upper(?)";
+
+const char *const kProductColumns =
+    "FModelID,FBianma,FName,FXinghao,FGuige,FUnit,FUnit2,FXINGHAOPYM,FCBPrice,FLinkProperty1,"
+    "FLinkProperty2,FLinkProperty3,FLinkProperty4,FLinkProperty5";
+
+// A null text would be bound as NULL, which equals nothing.
+QString bound(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+bool on(const QString &flag)
+{
+    return flag == QLatin1String("1");
+}
+
+// A number read the tolerant way (trimmed, "," removed); an empty text stands for
+// `emptyDefault`. A text that is no number ends the rule.
+double tolerant(const QString &text, const char *emptyDefault = "0.00")
 {
     const QString t = text.trimmed();
     bool ok = false;
     const double v = StrToNum(t.isEmpty() ? QString::fromLatin1(emptyDefault) : t, &ok);
     if (!ok)
-        throw RuleStopped{};
+        throw LineRuleStopped{};
     return v;
 }
 
-const char *const kProductColumns =
-    "FModelID,FBianma,FName,FXinghao,FGuige,FUnit,FUnit2,FXINGHAOPYM,FCBPrice,FLinkProperty1,"
-    "FLinkProperty2,FLinkProperty3,FLinkProperty4,FLinkProperty5";
+// A number written as it is, "," not removed: the parts of a specification and the unit weight
+// of a product are no formatted amounts.
+std::optional<double> strict(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.contains(QLatin1Char(',')))
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+double finite(double v)
+{
+    if (!std::isfinite(v))
+        throw LineRuleStopped{}; // a division by zero
+    return v;
+}
 
 ProductLine productOf(const Query &q)
 {
@@ -43,8 +83,176 @@ ProductLine productOf(const Query &q)
     return p;
 }
 
-// The product fields every way of recognising a product writes: description, name,
-// specification, units, the default tax rate and the linked properties.
+// The line amount, the one formula every rule that prices a line uses. get(field) reads a
+// cell of the line, set(field, text) writes one.
+template <class Get, class Set>
+void lineAmountOf(Get get, Set set, const LineRuleOptions &options, const QString &field,
+                  const QString &typed)
+{
+    const QString typedKey = FieldKey(field);
+    auto op = [&](const char *name, const char *emptyDefault) {
+        return tolerant(FieldKey(QString::fromLatin1(name)) == typedKey ? typed : get(name),
+                        emptyDefault);
+    };
+    const double q = op("FQTY", "0.00");
+    const double p = op("FPRICE", "0.00");
+    if (!options.discount) {
+        set("FAMOUNT", FormatFloat(SysParas.jineround, q * p));
+        return;
+    }
+    const double q2 = op("FQTY2", "0.00");
+    const double p2 = op("FPRICE2", "0.00");
+    const double z = op("FZHEKOU", "10.00");
+    const double adjustments =
+        op("FTJAmount1", "0.00") + op("FTJAmount2", "0.00") + op("FTJAmount3", "0.00");
+
+    const QString amount = FormatFloat(SysParas.jineround, q * p * z / 10 + q2 * p2 + adjustments);
+    const QString before = FormatFloat(SysParas.jineround, q * p + q2 * p2 + adjustments);
+    set("FAMOUNT", amount);
+    set("FAMOUNTBEFORE", before);
+    // The discount amount is the difference of the two texts as written, so the three cells
+    // always add up as shown.
+    set("FZHEKOUAMOUNT", FormatFloat(SysParas.jineround, tolerant(before) - tolerant(amount)));
+}
+
+// The typed number written back with the mask, when something was typed.
+void formatTyped(QString &value, const QString &mask)
+{
+    if (!value.trimmed().isEmpty())
+        value = FormatFloat(mask, tolerant(value));
+}
+
+} // namespace
+
+LineRuleOptions DeliveryNoteLineOptions()
+{
+    return LineRuleOptions{};
+}
+
+LineRules::LineRules(Db &db, LineCells &cells, const LineRuleOptions &options,
+                     const QString &customer)
+    : db_(db), cells_(cells), options_(options), customer_(customer.trimmed())
+{
+}
+
+int LineRules::col(const char *field)
+{
+    const QString key = FieldKey(QString::fromLatin1(field));
+    auto it = cols_.constFind(key);
+    if (it != cols_.constEnd())
+        return *it;
+    const int c = cells_.findCol(key);
+    cols_.insert(key, c);
+    return c;
+}
+
+QString LineRules::text(const char *field, int row)
+{
+    const int c = col(field);
+    return c > 0 ? cells_.cell(c, row) : QString();
+}
+
+void LineRules::setText(const char *field, int row, const QString &text)
+{
+    const int c = col(field);
+    if (c > 0)
+        cells_.setCell(c, row, text);
+}
+
+double LineRules::number(const char *field, int row, const char *emptyDefault)
+{
+    return tolerant(text(field, row), emptyDefault);
+}
+
+QString LineRules::productField(const QString &field, int row)
+{
+    return GetFieldValue(db_, QStringLiteral("cqproduct"), field,
+                         QString::fromLatin1(kByNameSpec) + QStringLiteral(" order by FModelID"),
+                         {bound(text("FXINGHAO", row).trimmed()), bound(text("FGUIGE", row).trimmed())});
+}
+
+void LineRules::lineAmount(int row, const QString &field, const QString &typed)
+{
+    lineAmountOf([&](const char *name) { return text(name, row); },
+                 [&](const char *name, const QString &t) { setText(name, row, t); }, options_,
+                 field, typed);
+}
+
+void LineRules::weightStep(int row, const QString &q)
+{
+    const QString unitWeight = productField(QStringLiteral("FWeight"), row).trimmed();
+    if (unitWeight.isEmpty()) {
+        setText("FWEIGHT", row, QString());
+        return;
+    }
+    const std::optional<double> w = strict(unitWeight);
+    if (!w)
+        return; // a weight that is no number leaves the line's weight as it was
+    setText("FWEIGHT", row, FormatFloat(SysParas.weighrround, tolerant(q) * *w));
+}
+
+std::optional<LinePrices> LineRules::defaultPrices(const QString &name, const QString &spec,
+                                                   bool lookUp, bool secondPriceAtRate)
+{
+    LinePrices p;
+    const QString mode = SysParas.PRICEZHEKOU;
+    if (mode == QLatin1String("0")) {
+        if (lookUp) {
+            p.price = GetProductPrice(db_, name, spec, customer_);
+            p.price2 = GetLastSalePrice(db_, name, spec);
+        }
+        return p;
+    }
+    if (mode != QLatin1String("1"))
+        return p; // no rule: both prices stay empty
+    if (lookUp && secondPriceAtRate)
+        p.price2 = GetLastSalePrice(db_, name, spec);
+    if (customer_.isEmpty())
+        return std::nullopt;
+    if (!lookUp)
+        return p;
+    // The customer's discount rate; none (or 0) means the full price.
+    const QString rateText = GetFieldValue(db_, QStringLiteral("picuslink"),
+                                           QStringLiteral("FZHEKOU"),
+                                           QStringLiteral(" where FParentID<>0 and "
+                                                          "upper(fname)=upper(?) order by FItemID"),
+                                           {customer_});
+    double rate = tolerant(rateText, "1");
+    if (rate == 0)
+        rate = 1;
+    const QString price = GetProductPrice(db_, name, spec, customer_);
+    if (!price.isEmpty())
+        p.price = FloatToStr(rate * tolerant(price));
+    return p;
+}
+
+PriceFillResult LineRules::fillProductPrices(int row, const ProductLine &product)
+{
+    if (!on(SysParas.AutoFillPrice))
+        return PriceFillResult::Off;
+    if (!options_.customerPrice) {
+        setText("FPRICE", row, product.costPrice);
+        return PriceFillResult::Filled;
+    }
+    setText("FGRCB", row, product.costPrice);
+    const QString name = text("FXINGHAO", row).trimmed();
+    const QString spec = text("FGUIGE", row).trimmed();
+    LinePrices prices;
+    if (!name.isEmpty() || !spec.isEmpty()) {
+        const std::optional<LinePrices> found = defaultPrices(name, spec, true, true);
+        if (!found)
+            return PriceFillResult::NoCustomer;
+        prices = *found;
+    }
+    setText("FPRICE", row, prices.price);
+    setText("FPRICE2", row, prices.price2);
+    return PriceFillResult::Filled;
+}
+
+namespace {
+
+// The product fields every way of recognising a product by its key or code writes:
+// description, name, specification, units, the default tax rate and the linked properties.
 void writeProductFields(LineCells &cells, int row, const ProductLine &p)
 {
     cells.setText(QStringLiteral("FNAME"), row, p.name);
@@ -57,80 +265,296 @@ void writeProductFields(LineCells &cells, int row, const ProductLine &p)
         cells.setText(QStringLiteral("FLINKPROPERTY%1").arg(i + 1), row, p.linkProperty[i]);
 }
 
-// A typed product code: the one product with that code fills the line, and the cursor goes to
-// the quantity. An unknown or shared code leaves the line as it is.
-CellValidateOutcome codeRule(Db &db, LineCells &cells, int row, const QString &value)
+} // namespace
+
+// A typed product code: the one product with that code fills the line and is priced, and the
+// cursor goes to the quantity. An unknown or shared code leaves the line as it is.
+CellValidateOutcome LineRules::codeRule(int row, const QString &value)
 {
     const QString code = value.trimmed();
     if (code.isEmpty())
         return {}; // nothing typed: no refresh either
     CellValidateOutcome out;
     out.refreshTotals = true;
-    const std::optional<ProductLine> product = ProductByCode(db, code);
+    const std::optional<ProductLine> product = ProductByCode(db_, code);
     if (!product)
         return out;
-    writeProductFields(cells, row, *product);
-    out.moveToCol = cells.findCol(QStringLiteral("FQTY"));
+    writeProductFields(cells_, row, *product);
+    switch (fillProductPrices(row, *product)) {
+    case PriceFillResult::NoCustomer:
+        return {}; // the product stays, without price; nothing else follows
+    case PriceFillResult::Filled:
+        lineAmount(row);
+        break;
+    case PriceFillResult::Off:
+        break;
+    }
+    out.moveToCol = col("FQTY");
     return out;
 }
 
-// The typed number written back with the mask, when something was typed.
-void formatTyped(QString &value, const QString &mask)
+// A typed product name or specification: the product of that pair gives the line its code,
+// units and linked properties (its description stays) and is priced.
+CellValidateOutcome LineRules::nameSpecRule(int row, const QString &key, QString &value)
 {
-    if (!value.trimmed().isEmpty())
-        value = FormatFloat(mask, operand(value, "0"));
+    const QString typed = value.trimmed();
+    const bool nameTyped = key == QLatin1String("FXINGHAO");
+    const QString name = nameTyped ? typed : text("FXINGHAO", row).trimmed();
+    const QString spec = nameTyped ? text("FGUIGE", row).trimmed() : typed;
+
+    std::optional<ProductLine> product;
+    if (!typed.isEmpty()) {
+        setText("FSHUILV", row, SysParas.DEFAULTSHUILV);
+        product = ProductByNameSpec(db_, name, spec);
+        if (product) {
+            if (!product->unit.isEmpty())
+                setText("FUNIT", row, product->unit);
+            if (!product->unit2.isEmpty())
+                setText("FUNIT2", row, product->unit2);
+            if (!product->bianma.isEmpty())
+                setText("FBIANMA", row, product->bianma);
+        }
+        // The linked properties follow the pair typed, also to empty.
+        for (int i = 0; i < 5; ++i)
+            cells_.setText(QStringLiteral("FLINKPROPERTY%1").arg(i + 1), row,
+                           product ? product->linkProperty[i] : QString());
+    }
+
+    if (on(SysParas.AutoFillPrice)) {
+        LinePrices prices;
+        if (!options_.customerPrice) {
+            if (product)
+                prices.price = product->costPrice;
+            setText("FPRICE", row, prices.price);
+        } else {
+            const QString mode = SysParas.PRICEZHEKOU;
+            if (mode == QLatin1String("0") || mode == QLatin1String("1")) {
+                const std::optional<LinePrices> found =
+                    defaultPrices(name, spec, !typed.isEmpty(), false);
+                if (!found)
+                    return {}; // the customer's rate wants a customer: the line stops here
+                prices = *found;
+                if (!typed.isEmpty())
+                    setText("FGRCB", row, product ? product->costPrice : QString());
+            }
+            setText("FPRICE", row, prices.price);
+            setText("FPRICE2", row, prices.price2);
+        }
+        lineAmount(row);
+    }
+
+    CellValidateOutcome out;
+    if (on(SysParas.GuigeToQty) && !nameTyped && !specToQuantity(row, value)) {
+        out.warning = QString::fromUtf8(kSpecWarning).arg(SysParas.GuigeToQtyFG);
+        return out;
+    }
+    out.refreshTotals = true;
+    return out;
 }
 
-} // namespace
-
-void SaleLineAmount(LineCells &cells, int row, const QString &field, const QString &typed)
+// The quantity as the product of the numbers of the specification ("1200*600*3"), divided by
+// the divisor of the parameters; the line's amount at its price, without discount. False when
+// the specification is no product of numbers (the caller warns).
+bool LineRules::specToQuantity(int row, const QString &value)
 {
-    const QString typedKey = FieldKey(field);
-    auto op = [&](const char *name, const char *emptyDefault) {
-        const QString f = QString::fromLatin1(name);
-        return operand(FieldKey(f) == typedKey ? typed : cells.text(f, row), emptyDefault);
+    for (const char *emptied : {"FZHEKOU", "FZHEKOUAMOUNT", "FAMOUNT", "FAMOUNTBEFORE", "FQTY"})
+        setText(emptied, row, QString());
+    const QString separator = SysParas.GuigeToQtyFG;
+    const QString spec = value.trimmed();
+    const QStringList parts = separator.isEmpty()
+                                  ? (spec.isEmpty() ? QStringList() : QStringList{spec})
+                                  : SplitString(spec, separator.at(0));
+    std::vector<double> numbers;
+    for (const QString &part : parts) {
+        const std::optional<double> n = strict(part);
+        if (!n)
+            return false;
+        numbers.push_back(*n);
+    }
+    const double divisor = strict(SysParas.GuigeToQtyFM).value_or(1.0);
+    double product = 1.0;
+    for (double n : numbers)
+        product *= n;
+    if (divisor == 0)
+        return false;
+    const double qty = product / divisor;
+    if (!std::isfinite(qty))
+        return false;
+    setText("FQTY", row, FormatFloat(SysParas.qtyround, qty));
+    const QString priceText = text("FPRICE", row).trimmed();
+    if (!priceText.isEmpty()) {
+        bool ok = false;
+        const double price = StrToNum(priceText, &ok);
+        if (!ok)
+            return false;
+        setText("FAMOUNT", row, FormatFloat(SysParas.jineround, qty * price));
+    }
+    for (int i = 0; i < 5 && i < parts.size(); ++i)
+        cells_.setText(QStringLiteral("FGUIGE%1").arg(i + 1), row, parts[i]);
+    return true;
+}
+
+// Pieces times the product's quantity per piece give the quantity, then amount and weight.
+void LineRules::piecesRule(int row, const QString &value)
+{
+    QString perPiece = productField(QStringLiteral("FJIANQTY"), row).trimmed();
+    if (perPiece.isEmpty())
+        perPiece = QStringLiteral("0");
+    try {
+        const QString qty =
+            FormatFloat(SysParas.qtyround, tolerant(value) * tolerant(perPiece, "0"));
+        setText("FQTY", row, qty);
+        lineAmount(row, QStringLiteral("FQTY"), qty);
+        weightStep(row, qty);
+    } catch (...) {
+        // Whatever failed leaves the line without quantity and amounts, silently.
+        for (const char *emptied : {"FQTY", "FQTY2", "FAMOUNT", "FAMOUNTBEFORE", "FZHEKOUAMOUNT",
+                                    "FTJAmount1", "FTJAmount2", "FTJAmount3"})
+            setText(emptied, row, QString());
+    }
+}
+
+// The quantity from the four derived-quantity inputs by the formula of the parameters.
+void LineRules::derivedQuantityRule(int row, int input, QString &value)
+{
+    for (const char *emptied :
+         {"FZHEKOU", "FZHEKOUAMOUNT", "FAMOUNT", "FAMOUNTBEFORE", "FQTY", "FQTY2"})
+        setText(emptied, row, QString());
+    const QString unit = input <= 3 ? text("FUNIT", row).trimmed() : QString();
+    const double price = number("FPRICE", row, "0.00");
+    const double adjustments = number("FTJAmount1", row, "0.00") +
+                               number("FTJAmount2", row, "0.00") +
+                               number("FTJAmount3", row, "0.00");
+    const QString formula = SysParas.TUIDAOSUANFA;
+    // An input left empty does not change a product, nor a sum.
+    const char *otherDefault = formula == QLatin1String("0") ? "1.00" : "0.00";
+    double in[4];
+    for (int i = 0; i < 4; ++i) {
+        static const char *const fields[] = {"FTDQTY1", "FTDQTY2", "FTDQTY3", "FTDQTY4"};
+        in[i] = i + 1 == input ? tolerant(value, "0.00")
+                               : tolerant(text(fields[i], row), otherDefault);
+    }
+    const double a = in[0], b = in[1], c = in[2], d = in[3];
+    double top = 0;
+    switch (formula.size() == 1 ? formula.at(0).unicode() : 0) {
+    case '0':
+        top = a * b * c * d;
+        break;
+    case '1':
+        top = a + b + c + d;
+        break;
+    case '2':
+        top = a - b - c - d;
+        break;
+    case '3':
+        top = a + b - c - d;
+        break;
+    case '4':
+        top = a * b + c * d;
+        break;
+    case '5':
+        top = a * b + c + d;
+        break;
+    default:
+        throw LineRuleStopped{}; // no formula: the quantity stays empty
+    }
+    // The divisor has no default here: without one the rule stops.
+    const std::optional<double> divisor = strict(SysParas.GuigeToQtyFM);
+    if (!divisor || *divisor == 0)
+        throw LineRuleStopped{};
+    setText("FQTY", row, FormatFloat(SysParas.qtyround, finite(top / *divisor)));
+    const double quantity = number("FQTY", row, "0.00");
+    setText("FAMOUNT", row, FormatFloat(SysParas.jineround, quantity * price + adjustments));
+    formatTyped(value, SysParas.qtyround);
+    if (input <= 3)
+        unitAmountStep(row, unit, a, c, price);
+}
+
+// Goods sold by the metre or by the piece are priced by their dimensions, when the parameters
+// say so: the quantity is then left empty.
+void LineRules::unitAmountStep(int row, const QString &unit, double a, double c, double price)
+{
+    if (!on(SysParas.GGAUTOUNITCALC))
+        return;
+    if (unit == QStringLiteral("平方"))
+        return;
+    setText("FQTY", row, QString());
+    if (unit.isEmpty()) {
+        setText("FAMOUNT", row, QString());
+        return;
+    }
+    const double adjustments = number("FTJAmount1", row, "0.00") +
+                               number("FTJAmount2", row, "0.00") +
+                               number("FTJAmount3", row, "0.00");
+    const double amount =
+        unit == QStringLiteral("米") ? a * c * price / 1000 + adjustments : c * price + adjustments;
+    setText("FAMOUNT", row, FormatFloat(SysParas.jineround, amount));
+}
+
+// A typed discount amount: the amount follows from the amount before discount; the rate is
+// left as it is.
+void LineRules::discountAmountRule(int row, QString &value)
+{
+    const double before = number("FAMOUNTBEFORE", row, "0.00");
+    setText("FAMOUNT", row, FormatFloat(SysParas.jineround, before - tolerant(value)));
+    formatTyped(value, SysParas.jineround);
+}
+
+// A typed adjustment: the amount before discount takes it, and the amount keeps the discount
+// amount (not the rate).
+void LineRules::adjustmentRule(int row, const QString &key, QString &value)
+{
+    const double discountAmount = number("FZHEKOUAMOUNT", row, "0.00");
+    auto op = [&](const char *name) {
+        return FieldKey(QString::fromLatin1(name)) == key ? tolerant(value) : number(name, row, "0.00");
     };
-    const double q = op("FQTY", "0.00");
-    const double p = op("FPRICE", "0.00");
-    const double q2 = op("FQTY2", "0.00");
-    const double p2 = op("FPRICE2", "0.00");
-    const double z = op("FZHEKOU", "10.00");
-    const double adjustments =
-        op("FTJAmount1", "0.00") + op("FTJAmount2", "0.00") + op("FTJAmount3", "0.00");
-
-    const QString amount = FormatFloat(SysParas.jineround, q * p * z / 10 + q2 * p2 + adjustments);
-    const QString before = FormatFloat(SysParas.jineround, q * p + q2 * p2 + adjustments);
-    cells.setText(QStringLiteral("FAMOUNT"), row, amount);
-    cells.setText(QStringLiteral("FAMOUNTBEFORE"), row, before);
-    // The discount amount is the difference of the two texts as written, so the three cells
-    // always add up as shown.
-    cells.setText(
-        QStringLiteral("FZHEKOUAMOUNT"), row,
-        FormatFloat(SysParas.jineround, operand(before, "0.00") - operand(amount, "0.00")));
+    const double before = op("FQTY") * op("FPRICE") + op("FQTY2") * op("FPRICE2") +
+                          op("FTJAmount1") + op("FTJAmount2") + op("FTJAmount3");
+    setText("FAMOUNTBEFORE", row, FormatFloat(SysParas.jineround, before));
+    setText("FAMOUNT", row,
+            FormatFloat(SysParas.jineround, number("FAMOUNTBEFORE", row, "0.00") - discountAmount));
+    formatTyped(value, SysParas.jineround);
 }
 
-CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int row, QString &value,
-                                         const QString &customer)
+CellValidateOutcome LineRules::validate(int col, int row, QString &value)
 {
-    Q_UNUSED(customer); // the price rules read it
     if (col <= 0)
         return {};
     const QString typed = value;
     try {
-        const QString key = FieldKey(cells.fieldName(col));
+        const QString key = FieldKey(cells_.fieldName(col));
         CellValidateOutcome out;
         out.refreshTotals = true;
-        if (key == QLatin1String("FBIANMA")) {
-            return codeRule(db, cells, row, value);
-        } else if (key == QLatin1String("FQTY")) {
-            SaleLineAmount(cells, row, key, value);
+        auto is = [&key](const char *field) { return key == QLatin1String(field); };
+        if (is("FBIANMA"))
+            return codeRule(row, value);
+        if (is("FXINGHAO") || is("FGUIGE"))
+            return nameSpecRule(row, key, value);
+        if (is("FJIANQTY")) {
+            piecesRule(row, value);
+        } else if (is("FQTY")) {
+            lineAmount(row, key, value);
+            weightStep(row, value.trimmed().isEmpty() ? QStringLiteral("0.00") : value);
             formatTyped(value, SysParas.qtyround);
-        } else if (key == QLatin1String("FPRICE")) {
-            SaleLineAmount(cells, row, key, value);
+        } else if (is("FPRICE")) {
+            lineAmount(row, key, value);
             formatTyped(value, SysParas.priceround);
-        } else if (key == QLatin1String("FZHEKOU") || key == QLatin1String("FQTY2") ||
-                   key == QLatin1String("FPRICE2")) {
-            SaleLineAmount(cells, row, key, value);
+            if (on(SysParas.GGAUTOUNITCALC))
+                unitAmountStep(row, text("FUNIT", row).trimmed(), number("FTDQTY1", row, "0.00"),
+                               number("FTDQTY3", row, "0.00"), tolerant(typed));
+        } else if (is("FTDQTY1") || is("FTDQTY2") || is("FTDQTY3") || is("FTDQTY4")) {
+            derivedQuantityRule(row, key.right(1).toInt(), value);
+        } else if (!options_.discount) {
+            // no more rules
+        } else if (is("FZHEKOU") || is("FPRICE2")) {
+            lineAmount(row, key, value);
+        } else if (is("FZHEKOUAMOUNT")) {
+            discountAmountRule(row, value);
+        } else if (is("FTJAMOUNT1") || is("FTJAMOUNT2") || is("FTJAMOUNT3")) {
+            adjustmentRule(row, key, value);
+        } else if (is("FQTY2")) {
+            lineAmount(row, key, value);
+            weightStep(row, text("FQTY", row));
         }
         return out;
     } catch (...) {
@@ -139,6 +563,53 @@ CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int 
         value = typed;
         return {};
     }
+}
+
+bool LineRules::takeDropDownProduct(int row, const QStringList &item)
+{
+    if (item.isEmpty())
+        return false;
+    QString id = item.value(0).trimmed();
+    if (id.isEmpty()) {
+        const QString name = item.value(5).trimmed();
+        const QString spec = item.value(6).trimmed();
+        if (name.isEmpty() && spec.isEmpty())
+            return false;
+        id = GetFieldValue(db_, QStringLiteral("cqproduct"), QStringLiteral("FModelID"),
+                           QStringLiteral(" where FXINGHAO=? and FGUIGE=?"), {name, spec});
+    }
+    const std::optional<ProductLine> product = ProductById(db_, id);
+    if (!product)
+        return false;
+    setText("FBIANMA", row, product->bianma);
+    writeProductFields(cells_, row, *product);
+    setText("FXINGHAOPYM", row, product->pinyin);
+    for (const char *emptied : {"FAMOUNT", "FZhekou", "FZhekouAmount", "FQTY", "FQTY2", "FPRICE2"})
+        setText(emptied, row, QString());
+    return fillProductPrices(row, *product) != PriceFillResult::NoCustomer;
+}
+
+// --- free functions ---
+
+CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int row, QString &value,
+                                         const QString &customer)
+{
+    return LineRules(db, cells, DeliveryNoteLineOptions(), customer).validate(col, row, value);
+}
+
+void SaleLineAmount(LineCells &cells, int row, const QString &field, const QString &typed)
+{
+    lineAmountOf([&](const char *name) { return cells.text(QString::fromLatin1(name), row); },
+                 [&](const char *name, const QString &t) {
+                     cells.setText(QString::fromLatin1(name), row, t);
+                 },
+                 DeliveryNoteLineOptions(), field, typed);
+}
+
+bool SaleLineTakeDropDownProduct(Db &db, LineCells &cells, int row, const QStringList &item,
+                                 const QString &customer)
+{
+    return LineRules(db, cells, DeliveryNoteLineOptions(), customer).takeDropDownProduct(row, item);
 }
 
 std::optional<ProductLine> ProductById(Db &db, const QString &modelId)
@@ -170,28 +641,53 @@ std::optional<ProductLine> ProductByCode(Db &db, const QString &code)
     return p;
 }
 
-bool SaleLineTakeDropDownProduct(Db &db, LineCells &cells, int row, const QStringList &item)
+std::optional<ProductLine> ProductByNameSpec(Db &db, const QString &name, const QString &spec)
 {
-    if (item.isEmpty())
-        return false;
-    QString id = item.value(0).trimmed();
-    if (id.isEmpty()) {
-        const QString name = item.value(5).trimmed();
-        const QString spec = item.value(6).trimmed();
-        if (name.isEmpty() && spec.isEmpty())
-            return false;
-        id = GetFieldValue(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"),
-                           QStringLiteral(" where FXINGHAO=? and FGUIGE=?"), {name, spec});
+    Query q = db.query(QStringLiteral("select ") + QString::fromLatin1(kProductColumns) +
+                           QStringLiteral(" from cqproduct") + QString::fromLatin1(kByNameSpec) +
+                           QStringLiteral(" order by FModelID limit 1"),
+                       {bound(name), bound(spec)});
+    if (!q.next())
+        return std::nullopt;
+    return productOf(q);
+}
+
+QString RecentPricesText(Db &db, const QString &name, const QString &spec, const QString &price,
+                         const QString &customer)
+{
+    const QString mode = SysParas.SHOW5CUSPRICE;
+    if (mode != QLatin1String("0") && mode != QLatin1String("1"))
+        return QString();
+    QString sql = QStringLiteral("select distinct fdate,fprice from cqsalebill where "
+                                 "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?)");
+    Params params = {bound(name.trimmed()), bound(spec.trimmed())};
+    if (mode == QLatin1String("1")) {
+        sql += QStringLiteral(" and upper(fcs)=upper(?)");
+        params << bound(customer.trimmed());
     }
-    const std::optional<ProductLine> product = ProductById(db, id);
-    if (!product)
-        return false;
-    cells.setText(QStringLiteral("FBIANMA"), row, product->bianma);
-    writeProductFields(cells, row, *product);
-    cells.setText(QStringLiteral("FXINGHAOPYM"), row, product->pinyin);
-    for (const char *emptied : {"FAMOUNT", "FZhekou", "FZhekouAmount", "FQTY", "FQTY2", "FPRICE2"})
-        cells.setText(QString::fromLatin1(emptied), row, QString());
-    return true;
+    sql += QStringLiteral(" order by fdate desc limit 5");
+    Query q = db.query(sql, params);
+    QString out;
+    QString newest;
+    bool first = true;
+    while (q.next()) {
+        const QVariant v = q.value(1);
+        const QString priceText = v.isNull() ? QString() : FloatToStr(v.toDouble());
+        if (first)
+            newest = priceText;
+        first = false;
+        out += q.text(0).left(10) + QStringLiteral("【") + priceText + QStringLiteral("】\n");
+    }
+    // The ratio needs two prices to compare; a price of 0 is no price.
+    bool okNow = false, okNewest = false;
+    const double now = StrToNum(price, &okNow);
+    const double before = StrToNum(newest, &okNewest);
+    if (okNow && okNewest && now != 0 && before != 0 && !price.trimmed().isEmpty() &&
+        !newest.isEmpty())
+        out += QStringLiteral("\n价格比率【") +
+               FormatFloat(SysParas.priceround, (now - before) / before * 100) +
+               QStringLiteral("%】");
+    return out;
 }
 
 } // namespace vorda

@@ -1,15 +1,23 @@
 #pragma once
-// The rules of the delivery note's line grid: when a cell has been typed, the rest of its line is
-// worked out from it (the product from its code, the amounts from quantity, price and discount),
-// and the window then refreshes the totals. Each rule reads the cells it needs and writes the
-// cells it changes through LineCells, so the rules run the same in a window and without one.
+// The rules of a bill's line grid: when a cell has been typed, the rest of its line is worked out
+// from it (the product from its code or its name and specification, the default prices, the
+// quantity from the specification, the pieces or the derived-quantity inputs, the amounts from
+// quantity, price, discount and adjustments, the weight), and the window then refreshes the
+// totals. Each rule reads the cells it needs and writes the cells it changes through LineCells,
+// so the rules run the same in a window and without one.
+//
+// The delivery note uses every rule; the other bill kinds run the same rules with their own
+// options (stock bills have no discount and price their lines at cost).
 //
 // A rule never fails loudly: a text that is no number or a failed look-up ends it, the cells
-// written so far stay, the typed text is stored as typed and the totals stay as they were.
+// written so far stay, the typed text is stored as typed and the totals stay as they were. The
+// one message is the warning about a specification that is no product of numbers, which the
+// window shows.
 
 #include "base/Db.h"
 #include "bills/LineCells.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,18 +29,23 @@ namespace vorda {
 struct CellValidateOutcome {
     bool refreshTotals = false; // the totals below the grid (and the recent prices) follow
     int moveToCol = 0;          // the grid's current column moves here (same row); 0 stays
+    QString warning;            // shown in a warning box (the validation has ended)
 };
 
-// The cell-validation of a line: `value` is the typed text and may be rewritten (a formatted
-// number); col and row address the typed cell; customer is the header's trimmed customer name.
-CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int row, QString &value,
-                                         const QString &customer);
+// What a kind of bill does with the figures of its lines.
+struct LineRuleOptions {
+    // The line amount is Q*P*Z/10 + Q2*P2 + A1 + A2 + A3 with the amount before discount and the
+    // discount amount beside it, and the discount, discount amount, adjustments and second
+    // quantity and price have their rules. Without: the amount is Q*P and those cells run none.
+    bool discount = true;
+    // A recognised product is priced for the bill's customer: by the price source, times the
+    // customer's discount rate when PRICEZHEKOU says so, with the second price of the last bill
+    // and the cost into FGRCB. Without: the product's cost price is the line's price.
+    bool customerPrice = true;
+};
 
-// Line amount: FAMOUNT = Q*P*Z/10 + Q2*P2 + A1 + A2 + A3, FAMOUNTBEFORE the same without the
-// discount, FZHEKOUAMOUNT their difference; operands from the line's cells unless `field` names
-// one supplied as `typed` (the text being validated). Throws when an operand is no number.
-void SaleLineAmount(LineCells &cells, int row, const QString &field = QString(),
-                    const QString &typed = QString());
+// The delivery note's options: everything on.
+LineRuleOptions DeliveryNoteLineOptions();
 
 // The product fields a line takes over from the product master.
 struct ProductLine {
@@ -45,12 +58,109 @@ std::optional<ProductLine> ProductById(Db &db, const QString &modelId);
 // The one product with that code (compared without regard to case); nullopt when no product or
 // several have it.
 std::optional<ProductLine> ProductByCode(Db &db, const QString &code);
+// The first product (lowest key) of that name and specification, each compared without regard
+// to case; nullopt when there is none.
+std::optional<ProductLine> ProductByNameSpec(Db &db, const QString &name, const QString &spec);
 
-// Takes the product picked in the product drop-down (the seven texts of its item) into the
-// line: code, names, specification, units, tax rate, linked properties and pinyin code; empties
-// amount, discount, discount amount, quantity and the second quantity and price. Items from
-// past lines carry no key and are found by product name and specification. False (nothing
-// written) when no product is found.
-bool SaleLineTakeDropDownProduct(Db &db, LineCells &cells, int row, const QStringList &item);
+// The default prices of a product on a line.
+struct LinePrices {
+    QString price;  // FPRICE
+    QString price2; // FPRICE2
+};
+
+// How the price fill of a recognised product goes.
+enum class PriceFillResult {
+    Off,        // AutoFillPrice is not "1": nothing was written
+    Filled,     // cost and prices written (a price may be empty: none found)
+    NoCustomer, // the customer's discount rate applies and no customer is entered: the cost may
+                // be written, the prices are not; the caller ends its work there
+};
+
+// The rules of one grid for one customer. Cheap to make: the window makes one per validation
+// (the columns may have been moved since the last one). Column positions are looked up once.
+class LineRules {
+public:
+    LineRules(Db &db, LineCells &cells, const LineRuleOptions &options, const QString &customer);
+
+    // The cell-validation of a line: `value` is the typed text and may be rewritten (a
+    // formatted number); col and row address the typed cell. Never throws.
+    CellValidateOutcome validate(int col, int row, QString &value);
+
+    // The default prices of the product (name, spec) for the bill's customer. `lookUp` false
+    // gives empty prices (nothing to look up) after the customer check. With the customer's
+    // rate (PRICEZHEKOU "1") and no customer: nullopt. `secondPriceAtRate`: the rate mode
+    // also takes the second price from the last bill (a product recognised by its code or
+    // picked; a typed name leaves it empty). Database errors propagate.
+    std::optional<LinePrices> defaultPrices(const QString &name, const QString &spec, bool lookUp,
+                                            bool secondPriceAtRate);
+
+    // The price fill of a line whose product cells were just written from `product` (a typed
+    // code, a drop-down pick, a product added by the picker or a barcode): with AutoFillPrice
+    // "1" the cost FGRCB and the prices FPRICE and FPRICE2 of the product named by the line's
+    // FXINGHAO and FGUIGE cells. No amount is computed. Database errors propagate.
+    PriceFillResult fillProductPrices(int row, const ProductLine &product);
+
+    // Line amount: FAMOUNT = Q*P*Z/10 + Q2*P2 + A1 + A2 + A3, FAMOUNTBEFORE the same without
+    // the discount, FZHEKOUAMOUNT their difference as written (without the discount option:
+    // FAMOUNT = Q*P). Operands from the line's cells unless `field` names one supplied as
+    // `typed` (the text being validated). Throws LineRuleStopped when an operand is no number.
+    void lineAmount(int row, const QString &field = QString(), const QString &typed = QString());
+
+    // FWEIGHT := q * the product's unit weight (weight mask); emptied when the product has
+    // none, left alone when the unit weight is no number. Throws LineRuleStopped when q is
+    // no number.
+    void weightStep(int row, const QString &q);
+
+    // Takes the product picked in the product drop-down (the seven texts of its item) into the
+    // line and fills its prices. True when the cursor goes on to the quantity; false when
+    // nothing was found (nothing written) or the price fill wanted a customer.
+    bool takeDropDownProduct(int row, const QStringList &item);
+
+private:
+    int col(const char *field);
+    QString text(const char *field, int row);
+    void setText(const char *field, int row, const QString &text);
+    double number(const char *field, int row, const char *emptyDefault);
+    QString productField(const QString &field, int row);
+
+    CellValidateOutcome codeRule(int row, const QString &value);
+    CellValidateOutcome nameSpecRule(int row, const QString &key, QString &value);
+    bool specToQuantity(int row, const QString &value);
+    void piecesRule(int row, const QString &value);
+    void derivedQuantityRule(int row, int input, QString &value);
+    void unitAmountStep(int row, const QString &unit, double a, double c, double price);
+    void discountAmountRule(int row, QString &value);
+    void adjustmentRule(int row, const QString &key, QString &value);
+
+    Db &db_;
+    LineCells &cells_;
+    LineRuleOptions options_;
+    QString customer_;
+    QHash<QString, int> cols_;
+};
+
+// Thrown by the public steps of LineRules when an operand is no number.
+struct LineRuleStopped {};
+
+// The delivery note's cell-validation (LineRules with the delivery note's options).
+CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int row, QString &value,
+                                         const QString &customer);
+
+// The delivery note's line amount (LineRules::lineAmount).
+void SaleLineAmount(LineCells &cells, int row, const QString &field = QString(),
+                    const QString &typed = QString());
+
+// The delivery note's drop-down pick (LineRules::takeDropDownProduct).
+bool SaleLineTakeDropDownProduct(Db &db, LineCells &cells, int row, const QStringList &item,
+                                 const QString &customer = QString());
+
+// The text of the recent-prices panel for a product: up to five distinct pairs of date and
+// price of past delivery-note lines (every kind and status), newest first, one line each as
+// date + "【" + price + "】"; then, when the current price and the newest past price are both
+// numbers other than 0, an empty line and "价格比率【" + (current - newest) / newest * 100 in the
+// price mask + "%】". SHOW5CUSPRICE "1" counts only the lines of `customer` (letter case
+// ignored), "0" every line; another value gives "". Database errors propagate.
+QString RecentPricesText(Db &db, const QString &name, const QString &spec, const QString &price,
+                         const QString &customer);
 
 } // namespace vorda

@@ -198,6 +198,8 @@ TfrmBillEditor::TfrmBillEditor(const BillTraits &traits, const std::vector<Heade
     key(Qt::Key_F3, [this] { titleButton(QStringLiteral("spsavebill"))->click(); });
     key(Qt::Key_F7, [this] { titleButton(QStringLiteral("sppreviewbill"))->click(); });
     key(Qt::Key_F8, [this] { titleButton(QStringLiteral("sbprintbill"))->click(); });
+    // F12 starts a new bill as F2 does. (A typed "{" is text, never a command.)
+    key(Qt::Key_F12, [this] { titleButton(QStringLiteral("spnewbill"))->click(); });
     key(Qt::Key_F9, [this] {
         if (QWidget *w = headerControl(QStringLiteral("edtiaoma")); w && w->isVisible())
             w->setFocus();
@@ -461,13 +463,21 @@ void TfrmBillEditor::buildGrid()
         const CellValidateOutcome out = cellValidate(col, row, value);
         if (out.moveToCol > 0)
             advgrid->setCol(out.moveToCol);
+        if (!out.warning.isEmpty())
+            Msg::warning(out.warning, this);
         if (out.refreshTotals) {
             try {
                 RefreshTotals();
+                afterCellValidate(row);
             } catch (...) {
             }
         }
     });
+    advgrid->setOnNavigationKey([this](int key, Qt::KeyboardModifiers modifiers) {
+        return advgridNavigationKey(key, modifiers);
+    });
+    // Blocks of lines can be selected to move them up or down together.
+    advgrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     connect(advgrid, &DataGrid::dblClickCell, this,
             [this](int col, int row) { guarded([=, this] { advgridDblClickCell(col, row); }); });
     connect(advgrid, &DataGrid::ellipsClick, this,
@@ -573,8 +583,8 @@ void TfrmBillEditor::buildMenus()
     pm1->addSeparator();
     item(pm1, "naddrow", "增加行(&A)", &E::naddrowClick);
     item(pm1, "ndeleterow", "删除当前行(&D)", &E::ndeleterowClick);
-    item(pm1, "nmoveup", "上移当前行(&S)", nullptr);
-    item(pm1, "nmovedown", "下移当前行(&X)", nullptr);
+    item(pm1, "nmoveup", "上移当前行(&S)", &E::nmoveupClick);
+    item(pm1, "nmovedown", "下移当前行(&X)", &E::nmovedownClick);
     item(pm1, "mniN5", "复制上一格(&F)", &E::mniN5Click);
     item(pm1, "mniN4", "复制上一行(&H)", &E::mniN4Click);
     pm1->addSeparator();
@@ -1142,6 +1152,8 @@ void TfrmBillEditor::advgridDblClickCell(int col, int row)
     Q_UNUSED(col);
     if (row == 0)
         ngripropertysetClick();
+    else if (row >= 1)
+        showLineStock(row);
 }
 
 void TfrmBillEditor::advgridEllipsClick(int col, int row)

@@ -99,6 +99,8 @@ public:
     void N8Click() { ndeleterowClick(); }
     void naddrowClick();
     void ndeleterowClick();
+    void nmoveupClick();   // 上移当前行(&S): the selected lines (or the current one) up by one
+    void nmovedownClick(); // 下移当前行(&X)
     void ngripropertysetClick();
     void nsavegridpropertyClick();
     void mnititlesettingClick();
@@ -155,8 +157,11 @@ protected:
     virtual void resetForNewBill() {}
     // The line rules after a cell was typed.
     virtual CellValidateOutcome cellValidate(int col, int row, QString &value);
-    // Takes a product picked in the product drop-down into the line.
+    // Takes a product picked in the product drop-down into the line; true when the cursor goes
+    // on to the quantity.
     virtual bool takeDropDownProduct(int row, const QStringList &item);
+    // After a validated cell, once the totals are refreshed (the recent prices of its line).
+    virtual void afterCellValidate(int row) { Q_UNUSED(row); }
 
     // Helpers for kinds.
     Db &db() const;
@@ -176,6 +181,8 @@ protected:
     void renumberLines();
 
     void showEvent(QShowEvent *event) override;
+    // Enter moves on to the next control, as Tab does; Escape does not close the bill.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildTitleBar();
@@ -190,6 +197,14 @@ private:
     void resetHeaderForNewBill();
     void moveToBill(int kind, const char *noneMessage);
     bool lineCommandAllowed();
+    // The line grid's own keys: Enter through a line to the next, Down past the last line.
+    bool advgridNavigationKey(int key, Qt::KeyboardModifiers modifiers);
+    void enterInGrid();
+    // The selected block of lines (the current line when nothing else is selected).
+    std::pair<int, int> selectedLines() const;
+    void selectLines(int top, int bottom);
+    // The stock on hand of a line's product (double click on a line).
+    void showLineStock(int row);
     void setTitlePicture(const QPixmap &picture);
 
     const BillTraits &traits_;

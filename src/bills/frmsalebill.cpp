@@ -1,5 +1,6 @@
 #include "bills/frmsalebill.h"
 
+#include "base/Balances.h"
 #include "base/DataModule.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
@@ -78,6 +79,7 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     if (auto *received = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edwei")))) {
         received->setText(QStringLiteral("0.00"));
         received->setToolTip(QStringLiteral("双击获取本单未收款金额"));
+        received->installEventFilter(this);
     }
     auto *receipt = new QToolButton(pkuan);
     receipt->setObjectName(QStringLiteral("btnshoukuan"));
@@ -114,6 +116,8 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     advcsgrid->setEditable(false);
     advcsgrid->hide();
     advgrid->installEventFilter(this);
+    connect(advgrid, &DataGrid::currentCellChanged, this,
+            [this](int col, int row) { advgridCellChanging(col, row); });
 }
 
 void TfrmSaleBill::prepareHeader()
@@ -212,7 +216,49 @@ CellValidateOutcome TfrmSaleBill::cellValidate(int col, int row, QString &value)
 bool TfrmSaleBill::takeDropDownProduct(int row, const QStringList &item)
 {
     GridLineCells cells(*advgrid);
-    return SaleLineTakeDropDownProduct(frmData->db(), cells, row, item);
+    return SaleLineTakeDropDownProduct(frmData->db(), cells, row, item, customerName());
+}
+
+void TfrmSaleBill::ShowRecentPrices(QLabel *label, const QString &name, const QString &spec,
+                                    const QString &price)
+{
+    label->clear();
+    label->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
+    label->setText(RecentPricesText(frmData->db(), name, spec, price, customerName()));
+}
+
+void TfrmSaleBill::showRecentPricesOfLine(int row)
+{
+    if (SysParas.IFSHOW5PRICE != QLatin1String("1") || row < 1)
+        return;
+    GridLineCells cells(*advgrid);
+    const QString name = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
+    const QString spec = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
+    if (name.isEmpty() && spec.isEmpty())
+        return; // the panel keeps the prices of the last product
+    ShowRecentPrices(l5price, name, spec, cells.text(QStringLiteral("FPRICE"), row).trimmed());
+}
+
+void TfrmSaleBill::advgridCellChanging(int col, int row)
+{
+    Q_UNUSED(col);
+    try {
+        showRecentPricesOfLine(row);
+    } catch (...) {
+        // The panel is a help while typing: a failed look-up leaves it as it is.
+    }
+}
+
+void TfrmSaleBill::afterCellValidate(int row)
+{
+    showRecentPricesOfLine(row);
+}
+
+void TfrmSaleBill::edweiDblClick()
+{
+    setHeaderText(QStringLiteral("edwei"),
+                  GetReceivableBalance(frmData->db(), headerText(QStringLiteral("edBillNo")).trimmed(),
+                                       ReceivableBill, QStringLiteral("2013-05-07")));
 }
 
 void TfrmSaleBill::placeRecentPrices()
@@ -232,6 +278,11 @@ void TfrmSaleBill::changeEvent(QEvent *event)
 
 bool TfrmSaleBill::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        watched == headerControl(QStringLiteral("edwei"))) {
+        guarded([this] { edweiDblClick(); });
+        return true;
+    }
     // The recent prices keep to the grid's lower right corner as the window is resized.
     if (watched == advgrid && event->type() == QEvent::Resize &&
         SysParas.IFSHOW5PRICE == QLatin1String("1"))

@@ -23,6 +23,16 @@ public:
     void sbmoreClick();
     void sbmore2Click();
 
+    // The recent prices of a product (name, specification) beside its current price: up to
+    // five past prices with their dates and the change of the current price against the
+    // newest one.
+    void ShowRecentPrices(QLabel *label, const QString &name, const QString &spec,
+                          const QString &price);
+    // Moving to another cell shows the recent prices of its line's product.
+    void advgridCellChanging(int col, int row);
+    // The receipt amount becomes what the bill still owes.
+    void edweiDblClick();
+
     DataGrid *advcsgrid = nullptr;    // the customer drop-down below the customer name
     QGroupBox *pjinqijiage = nullptr; // recent prices, floating over the grid
     QLabel *l5price = nullptr;
@@ -34,12 +44,14 @@ protected:
     void resetForNewBill() override;
     CellValidateOutcome cellValidate(int col, int row, QString &value) override;
     bool takeDropDownProduct(int row, const QStringList &item) override;
+    void afterCellValidate(int row) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void showReceiptPanelByRight();
     void placeRecentPrices();
+    void showRecentPricesOfLine(int row);
 };
 
 // Opens the stored delivery note `interId` modally, as the bill lists and report drill-downs do;

@@ -593,6 +593,8 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
 
 void DataGrid::editKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    if (navigationKeyFn_ && navigationKeyFn_(key, modifiers))
+        return;
     switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Enter:
@@ -842,6 +844,21 @@ void DataGrid::onSectionResized(int logical, int oldSize, int newSize)
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
     if (!isEditing()) {
+        switch (event->key()) {
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (navigationKeyFn_ && navigationKeyFn_(event->key(), event->modifiers())) {
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
         switch (event->key()) {
         case Qt::Key_Enter:
         case Qt::Key_Return:

@@ -59,6 +59,9 @@ public:
     using CellColorFn = std::function<std::optional<QColor>(int col, int row)>;
     using AlignmentFn = std::function<std::optional<Qt::Alignment>(int col, int row)>;
     using EditorFactoryFn = std::function<QWidget *(QWidget *parent, int col, int row)>;
+    // Called for a key that moves the current cell (Enter, Tab, the arrows up and down), also
+    // for the key that ended an edit; true when the caller has handled the key itself.
+    using NavigationKeyFn = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
 
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
@@ -152,6 +155,8 @@ public:
     void setOnGetCellColor(CellColorFn fn);
     void setOnGetAlignment(AlignmentFn fn);
     void setCustomEditorFactory(EditorFactoryFn fn) { editorFactoryFn_ = std::move(fn); }
+    // Bill editors steer Enter through a line and Down past the last line themselves.
+    void setOnNavigationKey(NavigationKeyFn fn) { navigationKeyFn_ = std::move(fn); }
     EditorKind editorKind(int col, int row) const;
 
     // Items of Combo and ComboList editors; onGetEditorType usually refills them.
@@ -255,6 +260,7 @@ private:
     EditorTypeFn editorTypeFn_;
     CellValidateFn cellValidateFn_;
     EditorFactoryFn editorFactoryFn_;
+    NavigationKeyFn navigationKeyFn_;
     QStringList comboItems_;
     QList<QIcon> images_;
 

@@ -147,6 +147,7 @@ TEST_F(SaleLineRulesTest, TypedCodeFillsTheOneProductWithItAndGoesToTheQuantity)
 
 TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndSpec)
 {
+    SysParas.AutoFillPrice = QStringLiteral("0"); // the pick's prices are tested below
     InsertProduct(*db, 1, "LS-6", "螺丝", "M6");
     cells.setText("FQTY", 1, "5");
     cells.setText("FAMOUNT", 1, "50.00");
@@ -159,7 +160,7 @@ TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndSpec)
     EXPECT_EQ(at("FQTY"), "");
     EXPECT_EQ(at("FAMOUNT"), "");
     EXPECT_EQ(at("FPRICE2"), "");
-    EXPECT_EQ(at("FPRICE"), "10.00"); // prices are the price rules' business
+    EXPECT_EQ(at("FPRICE"), "10.00"); // without price filling the price stays
 
     ASSERT_TRUE(SaleLineTakeDropDownProduct(*db, cells, 2, {"", "", "", "", "", " 螺丝", "M6 "}));
     EXPECT_EQ(at("FBIANMA", 2), "LS-6");

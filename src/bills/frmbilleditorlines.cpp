@@ -1,0 +1,170 @@
+// The line entry aids of every bill window: the keys that move through the line grid, moving
+// lines up and down, and the stock of a line's product on a double click.
+
+#include "bills/frmbilleditor.h"
+
+#include "app/frmfunctionwindows.h"
+#include "base/Permission.h"
+#include "base/SysParas.h"
+#include "ui/DataGrid.h"
+#include "ui/GridLayout.h"
+#include "ui/ModalDialogs.h"
+
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <memory>
+
+namespace vorda {
+
+namespace {
+
+// The right to query the stock on hand.
+constexpr int kStockQueryRight = 130710;
+// The stock query dialog, opened with a product's name and specification filled in.
+const char *const kStockQueryWindow = "TfrmCPCStock";
+// A column narrower than this is hidden from the user: Enter passes it by.
+constexpr int kNarrowColumn = 5;
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+bool TfrmBillEditor::advgridNavigationKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (isEnter(key) && !(modifiers & Qt::ShiftModifier)) {
+        enterInGrid();
+        return true;
+    }
+    if (key == Qt::Key_Down && b_IfEdit && advgrid->row() >= advgrid->lastDataRow()) {
+        // Down on the last line adds one and goes there (its line number follows at the next
+        // renumbering).
+        advgrid->addRow();
+        advgrid->setRow(advgrid->lastDataRow());
+        return true;
+    }
+    return false;
+}
+
+void TfrmBillEditor::enterInGrid()
+{
+    DataGrid &g = *advgrid;
+    const int last = g.colCount() - 1;
+    auto narrow = [&g](int c) { return g.isColumnHidden(c) || g.colWidth(c) < kNarrowColumn; };
+    int c = std::max(g.col(), 1);
+    int r = g.row();
+    if (c < last) {
+        // The next cell the user can see; a hidden last column still stops Enter.
+        ++c;
+        while (narrow(c) && c < last)
+            ++c;
+        g.setCurrentCell(c, r);
+        return;
+    }
+    // From the end of a line to the product of the next one, adding a line at the end of the
+    // bill; a bill in view mode gets no line.
+    if (r < g.lastDataRow()) {
+        ++r;
+    } else if (b_IfEdit) {
+        g.addRow();
+        renumberLines();
+        r = g.lastDataRow();
+    }
+    int target = FindGridCol(g, QStringLiteral("FBIANMA"));
+    if (target < 1 || narrow(target)) {
+        const int name = FindGridCol(g, QStringLiteral("FXINGHAO"));
+        if (name > 0)
+            target = name;
+    }
+    g.setCurrentCell(target > 0 ? target : 1, r);
+}
+
+std::pair<int, int> TfrmBillEditor::selectedLines() const
+{
+    int top = advgrid->row();
+    int bottom = top;
+    const QModelIndex current = advgrid->currentIndex();
+    for (const QItemSelectionRange &range : advgrid->selectionModel()->selection()) {
+        if (range.contains(current) || !current.isValid()) {
+            top = range.top() + 1;
+            bottom = range.bottom() + 1;
+            break;
+        }
+    }
+    return {std::max(top, 1), std::min(bottom, advgrid->lastDataRow())};
+}
+
+void TfrmBillEditor::selectLines(int top, int bottom)
+{
+    const int c = advgrid->col();
+    advgrid->setCurrentCell(c, top);
+    const QAbstractItemModel *m = advgrid->model();
+    advgrid->selectionModel()->select(
+        QItemSelection(m->index(top - 1, 0), m->index(bottom - 1, m->columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect);
+}
+
+void TfrmBillEditor::nmoveupClick()
+{
+    if (!lineCommandAllowed())
+        return;
+    const auto [top, bottom] = selectedLines();
+    GridLineCells cells(*advgrid);
+    if (MoveLinesUp(cells, top, bottom))
+        selectLines(top - 1, bottom - 1);
+}
+
+void TfrmBillEditor::nmovedownClick()
+{
+    if (!lineCommandAllowed())
+        return;
+    const auto [top, bottom] = selectedLines();
+    GridLineCells cells(*advgrid);
+    if (MoveLinesDown(cells, top, bottom))
+        selectLines(top + 1, bottom + 1);
+}
+
+void TfrmBillEditor::showLineStock(int row)
+{
+    // Without the right to query stock a double click on a line simply does nothing.
+    if (!CheckPermission(kStockQueryRight) || SysParas.EJECTSTOCKINFO != QLatin1String("1"))
+        return;
+    GridLineCells cells(*advgrid);
+    const QString name = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
+    const QString spec = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
+    if (name.isEmpty() && spec.isEmpty())
+        return;
+    const ModalWindowFactory *factory = FindModalWindow(QString::fromLatin1(kStockQueryWindow));
+    if (!factory)
+        return; // the program has no stock query
+    std::unique_ptr<QDialog> dialog((*factory)());
+    dialog->setParent(this, dialog->windowFlags());
+    if (auto *e = dialog->findChild<QLineEdit *>(QStringLiteral("edxinghao")))
+        e->setText(name);
+    if (auto *e = dialog->findChild<QLineEdit *>(QStringLiteral("edguige")))
+        e->setText(spec);
+    ModalDialogs::exec(*dialog);
+}
+
+void TfrmBillEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Keys the focused control left alone arrive here: the line grid steers Enter itself, and a
+    // multi-line memo keeps its own.
+    if (isEnter(event->key())) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        // A stray Escape must not close the window and drop a bill being typed.
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace vorda
