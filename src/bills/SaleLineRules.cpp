@@ -166,9 +166,10 @@ double LineRules::number(const char *field, int row, const char *emptyDefault)
 
 QString LineRules::productField(const QString &field, int row)
 {
-    return GetFieldValue(db_, QStringLiteral("cqproduct"), field,
-                         QString::fromLatin1(kByNameSpec) + QStringLiteral(" order by FModelID"),
-                         {bound(text("FXINGHAO", row).trimmed()), bound(text("FGUIGE", row).trimmed())});
+    return GetFieldValue(
+        db_, QStringLiteral("cqproduct"), field,
+        QString::fromLatin1(kByNameSpec) + QStringLiteral(" order by FModelID"),
+        {bound(text("FXINGHAO", row).trimmed()), bound(text("FGUIGE", row).trimmed())});
 }
 
 void LineRules::lineAmount(int row, const QString &field, const QString &typed)
@@ -212,11 +213,11 @@ std::optional<LinePrices> LineRules::defaultPrices(const QString &name, const QS
     if (!lookUp)
         return p;
     // The customer's discount rate; none (or 0) means the full price.
-    const QString rateText = GetFieldValue(db_, QStringLiteral("picuslink"),
-                                           QStringLiteral("FZHEKOU"),
-                                           QStringLiteral(" where FParentID<>0 and "
-                                                          "upper(fname)=upper(?) order by FItemID"),
-                                           {customer_});
+    const QString rateText =
+        GetFieldValue(db_, QStringLiteral("picuslink"), QStringLiteral("FZHEKOU"),
+                      QStringLiteral(" where FParentID<>0 and "
+                                     "upper(fname)=upper(?) order by FItemID"),
+                      {customer_});
     double rate = tolerant(rateText, "1");
     if (rate == 0)
         rate = 1;
@@ -431,8 +432,8 @@ void LineRules::derivedQuantityRule(int row, int input, QString &value)
     double in[4];
     for (int i = 0; i < 4; ++i) {
         static const char *const fields[] = {"FTDQTY1", "FTDQTY2", "FTDQTY3", "FTDQTY4"};
-        in[i] = i + 1 == input ? tolerant(value, "0.00")
-                               : tolerant(text(fields[i], row), otherDefault);
+        in[i] =
+            i + 1 == input ? tolerant(value, "0.00") : tolerant(text(fields[i], row), otherDefault);
     }
     const double a = in[0], b = in[1], c = in[2], d = in[3];
     double top = 0;
@@ -506,7 +507,8 @@ void LineRules::adjustmentRule(int row, const QString &key, QString &value)
 {
     const double discountAmount = number("FZHEKOUAMOUNT", row, "0.00");
     auto op = [&](const char *name) {
-        return FieldKey(QString::fromLatin1(name)) == key ? tolerant(value) : number(name, row, "0.00");
+        return FieldKey(QString::fromLatin1(name)) == key ? tolerant(value)
+                                                          : number(name, row, "0.00");
     };
     const double before = op("FQTY") * op("FPRICE") + op("FQTY2") * op("FPRICE2") +
                           op("FTJAmount1") + op("FTJAmount2") + op("FTJAmount3");
@@ -658,8 +660,9 @@ QString RecentPricesText(Db &db, const QString &name, const QString &spec, const
     const QString mode = SysParas.SHOW5CUSPRICE;
     if (mode != QLatin1String("0") && mode != QLatin1String("1"))
         return QString();
-    QString sql = QStringLiteral("select distinct fdate,fprice from cqsalebill where "
-                                 "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?)");
+    QString sql =
+        QStringLiteral("select distinct fdate,fprice from cqsalebill where "
+                       "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?)");
     Params params = {bound(name.trimmed()), bound(spec.trimmed())};
     if (mode == QLatin1String("1")) {
         sql += QStringLiteral(" and upper(fcs)=upper(?)");

@@ -467,6 +467,9 @@ void TfrmBillEditor::buildGrid()
             Msg::warning(out.warning, this);
         if (out.refreshTotals) {
             try {
+                // The totals count the text just typed: the grid stores it after this hook,
+                // so it is stored first here.
+                advgrid->setCells(col, row, value);
                 RefreshTotals();
                 afterCellValidate(row);
             } catch (...) {

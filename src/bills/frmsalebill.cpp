@@ -257,7 +257,8 @@ void TfrmSaleBill::afterCellValidate(int row)
 void TfrmSaleBill::edweiDblClick()
 {
     setHeaderText(QStringLiteral("edwei"),
-                  GetReceivableBalance(frmData->db(), headerText(QStringLiteral("edBillNo")).trimmed(),
+                  GetReceivableBalance(frmData->db(),
+                                       headerText(QStringLiteral("edBillNo")).trimmed(),
                                        ReceivableBill, QStringLiteral("2013-05-07")));
 }
 

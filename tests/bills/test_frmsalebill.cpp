@@ -3,7 +3,7 @@
 // column-layout save, the new-bill button, the opening entry for other windows, its place in the
 // main window, and a bill typed with the keyboard alone.
 
-#include "BillTestSupport.h"
+#include "SaleBillWindowSupport.h"
 
 #include "app/FunctionTable.h"
 #include "app/frmfunctionwindows.h"
@@ -33,51 +33,6 @@ using namespace vorda;
 using namespace vorda::test;
 
 namespace {
-
-const char *const kNoRight = "您没有权限进行此操作！请咨询系统管理员。";
-
-class SaleBillWindowTest : public BillDbTest {
-protected:
-    std::unique_ptr<TfrmSaleBill> open(const QString &id = QStringLiteral("0"))
-    {
-        auto w = std::make_unique<TfrmSaleBill>();
-        w->l_InterID = id;
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        return w;
-    }
-
-    template <class T> T *child(QWidget &w, const char *name)
-    {
-        T *c = w.findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    QString textOf(QWidget &w, const char *name)
-    {
-        QWidget *c = w.findChild<QWidget *>(QString::fromLatin1(name));
-        if (auto *e = qobject_cast<QLineEdit *>(c))
-            return e->text();
-        if (auto *l = qobject_cast<QLabel *>(c))
-            return l->text();
-        if (auto *b = qobject_cast<QComboBox *>(c))
-            return b->currentText();
-        if (auto *d = qobject_cast<QDateEdit *>(c))
-            return d->text();
-        return QString();
-    }
-    QString cell(TfrmSaleBill &w, const char *field, int row)
-    {
-        const int col = FindGridCol(*w.advgrid, QString::fromLatin1(field));
-        EXPECT_GT(col, 0) << field;
-        return w.advgrid->cells(col, row);
-    }
-    QStringList texts() { return messages->texts(); }
-    int count(const QString &sql, const Params &params = {})
-    {
-        return db->scalar(sql, params).toInt();
-    }
-};
 
 TEST_F(SaleBillWindowTest, OpensAsANewBillWithANumberTheDefaultCustomerAndItsLists)
 {
@@ -471,21 +426,6 @@ TEST_F(SaleBillWindowTest, MainWindowOffersTheDeliveryNoteAsANewBill)
     ASSERT_NE(bill, nullptr);
     EXPECT_EQ(bill->l_InterID, "0");
     UnregisterWindow(def->formClass);
-}
-
-// What a keyboard sends goes to the focused widget, as a user's keys do.
-void press(QWidget &window, Qt::Key key)
-{
-    QWidget *target = QApplication::focusWidget();
-    QTest::keyClick(target ? target : &window, key);
-}
-
-void typeText(QWidget &window, const QString &text)
-{
-    for (const QChar c : text) {
-        QWidget *target = QApplication::focusWidget();
-        QTest::keyClicks(target ? target : &window, QString(c));
-    }
 }
 
 TEST_F(SaleBillWindowTest, ProductCodeQuantityAndPriceTypedWithTheKeyboardGiveTheTotals)

@@ -22,12 +22,25 @@ QStringList allFields()
     QStringList f = {"FBIANMA", "FNAME", "FXINGHAO", "FGUIGE"};
     for (int i = 1; i <= 5; ++i)
         f << QStringLiteral("FGUIGE%1").arg(i);
-    f << "FUNIT" << "FUNIT2" << "FJIANQTY";
+    f << "FUNIT"
+      << "FUNIT2"
+      << "FJIANQTY";
     for (int i = 1; i <= 4; ++i)
         f << QStringLiteral("FTDQTY%1").arg(i);
-    f << "FQTY" << "FPRICE" << "FQTY2" << "FPRICE2" << "FZHEKOU" << "FZHEKOUAMOUNT"
-      << "FAMOUNTBEFORE" << "FAMOUNT" << "FTJAmount1" << "FTJAmount2" << "FTJAmount3" << "FWEIGHT"
-      << "FGRCB" << "FSHUILV";
+    f << "FQTY"
+      << "FPRICE"
+      << "FQTY2"
+      << "FPRICE2"
+      << "FZHEKOU"
+      << "FZHEKOUAMOUNT"
+      << "FAMOUNTBEFORE"
+      << "FAMOUNT"
+      << "FTJAmount1"
+      << "FTJAmount2"
+      << "FTJAmount3"
+      << "FWEIGHT"
+      << "FGRCB"
+      << "FSHUILV";
     for (int i = 1; i <= 5; ++i)
         f << QStringLiteral("FLINKPROPERTY%1").arg(i);
     f << "FXINGHAOPYM";
@@ -114,20 +127,41 @@ TEST_F(LineRulesTest, ALineTypedFieldByFieldKeepsItsAmountsConsistent)
     const Step steps[] = {
         {"FQTY", "10", "10.00", {{"FAMOUNT", "0.00"}}},
         // An empty discount is no discount.
-        {"FPRICE", "5", "5.00", {{"FAMOUNT", "50.00"}, {"FAMOUNTBEFORE", "50.00"}, {"FZHEKOUAMOUNT", "0.00"}}},
-        {"FZHEKOU", "9", "9", {{"FAMOUNT", "45.00"}, {"FAMOUNTBEFORE", "50.00"}, {"FZHEKOUAMOUNT", "5.00"}}},
+        {"FPRICE",
+         "5",
+         "5.00",
+         {{"FAMOUNT", "50.00"}, {"FAMOUNTBEFORE", "50.00"}, {"FZHEKOUAMOUNT", "0.00"}}},
+        {"FZHEKOU",
+         "9",
+         "9",
+         {{"FAMOUNT", "45.00"}, {"FAMOUNTBEFORE", "50.00"}, {"FZHEKOUAMOUNT", "5.00"}}},
         {"FQTY2", "2", "2", {{"FAMOUNT", "45.00"}}},
         {"FPRICE2", "3", "3", {{"FAMOUNT", "51.00"}, {"FAMOUNTBEFORE", "56.00"}}},
         // Adjustments are added as they are, never discounted.
-        {"FTJAmount1", "1", "1.00", {{"FAMOUNT", "52.00"}, {"FAMOUNTBEFORE", "57.00"}, {"FZHEKOUAMOUNT", "5.00"}}},
+        {"FTJAmount1",
+         "1",
+         "1.00",
+         {{"FAMOUNT", "52.00"}, {"FAMOUNTBEFORE", "57.00"}, {"FZHEKOUAMOUNT", "5.00"}}},
         // A typed discount amount leaves the rate alone.
-        {"FZHEKOUAMOUNT", "8", "8.00", {{"FAMOUNT", "49.00"}, {"FZHEKOU", "9"}, {"FAMOUNTBEFORE", "57.00"}}},
+        {"FZHEKOUAMOUNT",
+         "8",
+         "8.00",
+         {{"FAMOUNT", "49.00"}, {"FZHEKOU", "9"}, {"FAMOUNTBEFORE", "57.00"}}},
         // ... and an adjustment after it keeps the discount amount, not the rate.
-        {"FTJAmount2", "2", "2.00", {{"FAMOUNTBEFORE", "59.00"}, {"FAMOUNT", "51.00"}, {"FZHEKOUAMOUNT", "8.00"}}},
+        {"FTJAmount2",
+         "2",
+         "2.00",
+         {{"FAMOUNTBEFORE", "59.00"}, {"FAMOUNT", "51.00"}, {"FZHEKOUAMOUNT", "8.00"}}},
         // A typed amount is the user's: nothing is worked back.
-        {"FAMOUNT", "100", "100", {{"FPRICE", "5.00"}, {"FZHEKOU", "9"}, {"FAMOUNTBEFORE", "59.00"}}},
+        {"FAMOUNT",
+         "100",
+         "100",
+         {{"FPRICE", "5.00"}, {"FZHEKOU", "9"}, {"FAMOUNTBEFORE", "59.00"}}},
         // Back to the rate: the discount amount follows it again.
-        {"FZHEKOU", "", "", {{"FAMOUNT", "59.00"}, {"FAMOUNTBEFORE", "59.00"}, {"FZHEKOUAMOUNT", "0.00"}}},
+        {"FZHEKOU",
+         "",
+         "",
+         {{"FAMOUNT", "59.00"}, {"FAMOUNTBEFORE", "59.00"}, {"FZHEKOUAMOUNT", "0.00"}}},
         // Text that is no number stays as typed, counts for nothing and changes nothing.
         {"FQTY", "abc", "abc", {{"FAMOUNT", "59.00"}, {"FAMOUNTBEFORE", "59.00"}}, false},
         {"FPRICE", "1,234.5", "1,234.5", {{"FAMOUNTBEFORE", "59.00"}}, false}, // Q is abc
@@ -157,7 +191,7 @@ TEST_F(LineRulesTest, MasksComeFromTheParametersAndRoundHalfAwayFromZero)
         {"#0.000", "#0.0000", "#,##0.00", "1234.5", "1.0005", "1234.500", "1.0005", "1,235.12"},
         {"#0", "#0.00", "#0", "2.5", "0.5", "3", "0.50", "2"},                    // 1.5
         {"#0.00", "#0.00", "#0.00", "-1.005", "2.675", "-1.01", "2.68", "-2.70"}, // -2.70175
-        {"#0.00", "#0.00", "#0.0", "3", "0.15", "3.00", "0.15", "0.5"}, // 0.45 -> 0.5
+        {"#0.00", "#0.00", "#0.0", "3", "0.15", "3.00", "0.15", "0.5"},           // 0.45 -> 0.5
     };
     for (const Case &c : cases) {
         setParameter(&TSysParas::qtyround, QString::fromLatin1(c.qtyMask));
@@ -181,7 +215,8 @@ TEST_F(LineRulesTest, TypedCodeFillsTheProductAndPricesItForTheCustomer)
     insertCustomerWithRate(QStringLiteral("甲公司"), 0.9);
     insertCustomerWithRate(QStringLiteral("乙公司"), 0);
     InsertBillRows(*db, 1, 1, {{"fcs", QStringLiteral("丙")}},
-                   {{{"fxinghao", QStringLiteral("螺丝")}, {"fguige", QStringLiteral("m6")},
+                   {{{"fxinghao", QStringLiteral("螺丝")},
+                     {"fguige", QStringLiteral("m6")},
                      {"fprice2", 2.25}}});
 
     struct Case {
@@ -214,8 +249,8 @@ TEST_F(LineRulesTest, TypedCodeFillsTheProductAndPricesItForTheCustomer)
         for (const QString &f : allFields())
             cells.setText(f, 1, QStringLiteral("old"));
         set("FQTY", "2");
-        for (const char *f : {"FZHEKOU", "FQTY2", "FPRICE2", "FTJAmount1", "FTJAmount2",
-                              "FTJAmount3"})
+        for (const char *f :
+             {"FZHEKOU", "FQTY2", "FPRICE2", "FTJAmount1", "FTJAmount2", "FTJAmount3"})
             set(f, QString());
 
         const CellValidateOutcome out = type("FBIANMA", QString::fromLatin1(c.code));
@@ -251,20 +286,34 @@ TEST_F(LineRulesTest, NameWithTwoSpecificationsIsTheProductOfNameAndSpec)
     CellValidateOutcome out = type("FXINGHAO", " 螺丝 ");
     EXPECT_TRUE(out.refreshTotals);
     EXPECT_EQ(out.moveToCol, 0);
-    expectCells({{"FBIANMA", "LS-8"}, {"FUNIT", "盒"}, {"FUNIT2", "箱"}, {"FNAME", "手写"},
-                 {"FSHUILV", "13"}, {"FLINKPROPERTY1", "属性LS-8"}, {"FPRICE", "12"},
-                 {"FGRCB", "4"}, {"FAMOUNT", "24.00"}},
+    expectCells({{"FBIANMA", "LS-8"},
+                 {"FUNIT", "盒"},
+                 {"FUNIT2", "箱"},
+                 {"FNAME", "手写"},
+                 {"FSHUILV", "13"},
+                 {"FLINKPROPERTY1", "属性LS-8"},
+                 {"FPRICE", "12"},
+                 {"FGRCB", "4"},
+                 {"FAMOUNT", "24.00"}},
                 "name over M8");
     // Another specification switches to the other product.
     type("FGUIGE", "M6");
-    expectCells({{"FBIANMA", "LS-6"}, {"FUNIT", "个"}, {"FUNIT2", "箱"}, {"FPRICE", "10"},
-                 {"FGRCB", "3.5"}, {"FAMOUNT", "20.00"}},
+    expectCells({{"FBIANMA", "LS-6"},
+                 {"FUNIT", "个"},
+                 {"FUNIT2", "箱"},
+                 {"FPRICE", "10"},
+                 {"FGRCB", "3.5"},
+                 {"FAMOUNT", "20.00"}},
                 "M6");
 
     // A pair that is no product: code and units stay, the linked properties follow it, no price.
     type("FGUIGE", "M99");
-    expectCells({{"FBIANMA", "LS-6"}, {"FUNIT", "个"}, {"FLINKPROPERTY1", ""}, {"FPRICE", ""},
-                 {"FGRCB", ""}, {"FAMOUNT", "0.00"}},
+    expectCells({{"FBIANMA", "LS-6"},
+                 {"FUNIT", "个"},
+                 {"FLINKPROPERTY1", ""},
+                 {"FPRICE", ""},
+                 {"FGRCB", ""},
+                 {"FAMOUNT", "0.00"}},
                 "M99");
 
     // Erasing the name empties the prices and prices the line at 0; nothing else changes.
@@ -272,8 +321,12 @@ TEST_F(LineRulesTest, NameWithTwoSpecificationsIsTheProductOfNameAndSpec)
     set("FPRICE2", "1");
     set("FLINKPROPERTY1", "留");
     type("FXINGHAO", "");
-    expectCells({{"FPRICE", ""}, {"FPRICE2", ""}, {"FAMOUNT", "0.00"}, {"FBIANMA", "LS-6"},
-                 {"FUNIT", "个"}, {"FLINKPROPERTY1", "留"}},
+    expectCells({{"FPRICE", ""},
+                 {"FPRICE2", ""},
+                 {"FAMOUNT", "0.00"},
+                 {"FBIANMA", "LS-6"},
+                 {"FUNIT", "个"},
+                 {"FLINKPROPERTY1", "留"}},
                 "erased");
 
     // With the customer's rate a typed name gets the rated price and no second price...
@@ -382,9 +435,15 @@ TEST_F(LineRulesTest, PiecesGiveTheQuantityAndQuantitiesTheWeight)
         set(f, "1");
     out = type("FJIANQTY", "3");
     EXPECT_TRUE(out.refreshTotals);
-    expectCells({{"FJIANQTY", "3"}, {"FQTY", ""}, {"FQTY2", ""}, {"FAMOUNT", ""},
-                 {"FAMOUNTBEFORE", ""}, {"FZHEKOUAMOUNT", ""}, {"FTJAmount1", ""},
-                 {"FTJAmount3", ""}, {"FPRICE", "x"}},
+    expectCells({{"FJIANQTY", "3"},
+                 {"FQTY", ""},
+                 {"FQTY2", ""},
+                 {"FAMOUNT", ""},
+                 {"FAMOUNTBEFORE", ""},
+                 {"FZHEKOUAMOUNT", ""},
+                 {"FTJAmount1", ""},
+                 {"FTJAmount3", ""},
+                 {"FPRICE", "x"}},
                 "failed");
 }
 
@@ -443,8 +502,8 @@ TEST_F(LineRulesTest, AmountsByUnitAfterThePriceAndTheDerivedQuantity)
         const char *qty, *amount;
     };
     const Case cases[] = {
-        {"米", "3", "", "30.00"},   // 2500 x 4 x 3 / 1000
-        {"个", "3", "", "12.00"},   // 4 x 3
+        {"米", "3", "", "30.00"},    // 2500 x 4 x 3 / 1000
+        {"个", "3", "", "12.00"},    // 4 x 3
         {"平方", "3", "5", "15.00"}, // the price rule's own
         {"", "3", "", ""},
         // A price with thousands separators is read as every price is.
@@ -482,18 +541,22 @@ TEST_F(LineRulesTest, RecentPricesOfAProduct)
     SysParas.priceround = QStringLiteral("#0.00");
     auto line = [&](qint64 id, const char *customerName, const char *date, double price,
                     const char *spec = "M6") {
-        InsertBillRows(*db, id, 1,
-                       {{"fcs", QString::fromUtf8(customerName)}, {"FDate", QString::fromLatin1(date)}},
-                       {{{"fxinghao", QStringLiteral("螺丝")}, {"fguige", QString::fromLatin1(spec)},
-                         {"fprice", price}}});
+        InsertBillRows(
+            *db, id, 1,
+            {{"fcs", QString::fromUtf8(customerName)}, {"FDate", QString::fromLatin1(date)}},
+            {{{"fxinghao", QStringLiteral("螺丝")},
+              {"fguige", QString::fromLatin1(spec)},
+              {"fprice", price}}});
     };
     line(1, "甲公司", "2013-04-02", 11.5);
     line(2, "甲公司", "2013-05-20", 12);
     line(3, "甲公司", "2013-05-20", 12); // the same date and price count once
     line(4, "乙公司", "2013-06-01", 13);
     line(5, "甲公司", "2013-07-01", 99, "M8");
-    InsertBillRows(*db, 6, 2, {{"fcs", QStringLiteral("甲公司")}, {"FDate", QStringLiteral("2012-01-01")}},
-                   {{{"fxinghao", QStringLiteral("螺丝")}, {"fguige", QStringLiteral("m6")},
+    InsertBillRows(*db, 6, 2,
+                   {{"fcs", QStringLiteral("甲公司")}, {"FDate", QStringLiteral("2012-01-01")}},
+                   {{{"fxinghao", QStringLiteral("螺丝")},
+                     {"fguige", QStringLiteral("m6")},
                      {"fprice", 10.0}}}); // a return counts too
 
     struct Case {
@@ -507,7 +570,8 @@ TEST_F(LineRulesTest, RecentPricesOfAProduct)
         {"1", "甲公司", "0", "2013-05-20【12】\n2013-04-02【11.5】\n2012-01-01【10】\n"},
         {"1", "甲公司", "0.00", "2013-05-20【12】\n2013-04-02【11.5】\n2012-01-01【10】\n"},
         {"0", "", "6.5",
-         "2013-06-01【13】\n2013-05-20【12】\n2013-04-02【11.5】\n2012-01-01【10】\n\n价格比率【-50.00%】"},
+         "2013-06-01【13】\n2013-05-20【12】\n2013-04-02【11.5】\n2012-01-01【10】\n\n价格比率【-"
+         "50.00%】"},
         {"1", "丙公司", "12", ""},
         {"2", "甲公司", "12", ""},
     };
@@ -568,7 +632,10 @@ TEST_F(LineRulesTest, BillsWithoutDiscountPriceAtCostAndAmountQuantityTimesPrice
     set("FTJAmount1", "1");
     const CellValidateOutcome out = type("FBIANMA", "LS-6");
     EXPECT_EQ(out.moveToCol, cells.findCol("FQTY"));
-    expectCells({{"FPRICE", "3.5"}, {"FAMOUNT", "14.00"}, {"FGRCB", ""}, {"FPRICE2", "1"},
+    expectCells({{"FPRICE", "3.5"},
+                 {"FAMOUNT", "14.00"},
+                 {"FGRCB", ""},
+                 {"FPRICE2", "1"},
                  {"FAMOUNTBEFORE", ""}},
                 "code");
     type("FXINGHAO", "螺丝");
@@ -606,14 +673,15 @@ TEST_F(LineRulesTest, MovingABlockOfLines)
         const char *after;
     };
     const Case cases[] = {
-        {true, 2, 3, true, "L22 L33 L11 L44"}, {true, 3, 3, true, "L11 L33 L22 L44"},
-        {true, 1, 2, false, "L11 L22 L33 L44"}, {false, 2, 3, true, "L11 L44 L22 L33"},
+        {true, 2, 3, true, "L22 L33 L11 L44"},   {true, 3, 3, true, "L11 L33 L22 L44"},
+        {true, 1, 2, false, "L11 L22 L33 L44"},  {false, 2, 3, true, "L11 L44 L22 L33"},
         {false, 3, 4, false, "L11 L22 L33 L44"}, {false, 1, 1, true, "L22 L11 L33 L44"},
         {true, 3, 2, false, "L11 L22 L33 L44"},
     };
     for (const Case &c : cases) {
         fill();
-        EXPECT_EQ(c.up ? MoveLinesUp(lines, c.top, c.bottom) : MoveLinesDown(lines, c.top, c.bottom),
+        EXPECT_EQ(c.up ? MoveLinesUp(lines, c.top, c.bottom)
+                       : MoveLinesDown(lines, c.top, c.bottom),
                   c.moved)
             << c.up << c.top << c.bottom;
         EXPECT_EQ(order(), c.after) << c.up << c.top << c.bottom;

@@ -1,0 +1,84 @@
+#pragma once
+// The delivery-note window in tests: opened offscreen on the test database, its widgets found by
+// name, its cells by field, and keys sent where a user's keys go.
+
+#include "BillTestSupport.h"
+
+#include "bills/frmsalebill.h"
+#include "ui/DataGrid.h"
+#include "ui/GridLayout.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vorda::test {
+
+inline constexpr const char *kNoRight = "您没有权限进行此操作！请咨询系统管理员。";
+
+class SaleBillWindowTest : public BillDbTest {
+protected:
+    std::unique_ptr<TfrmSaleBill> open(const QString &id = QStringLiteral("0"))
+    {
+        auto w = std::make_unique<TfrmSaleBill>();
+        w->l_InterID = id;
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
+    }
+
+    template <class T> T *child(QWidget &w, const char *name)
+    {
+        T *c = w.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QString textOf(QWidget &w, const char *name)
+    {
+        QWidget *c = w.findChild<QWidget *>(QString::fromLatin1(name));
+        if (auto *e = qobject_cast<QLineEdit *>(c))
+            return e->text();
+        if (auto *l = qobject_cast<QLabel *>(c))
+            return l->text();
+        if (auto *b = qobject_cast<QComboBox *>(c))
+            return b->currentText();
+        if (auto *d = qobject_cast<QDateEdit *>(c))
+            return d->text();
+        return QString();
+    }
+    QString cell(TfrmSaleBill &w, const char *field, int row)
+    {
+        const int col = FindGridCol(*w.advgrid, QString::fromLatin1(field));
+        EXPECT_GT(col, 0) << field;
+        return w.advgrid->cells(col, row);
+    }
+    QStringList texts() { return messages->texts(); }
+    int count(const QString &sql, const Params &params = {})
+    {
+        return db->scalar(sql, params).toInt();
+    }
+};
+
+// What a keyboard sends goes to the focused widget, as a user's keys do.
+inline void press(QWidget &window, Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : &window, key);
+}
+
+inline void typeText(QWidget &window, const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClicks(target ? target : &window, QString(c));
+    }
+}
+
+} // namespace vorda::test
