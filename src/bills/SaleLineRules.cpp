@@ -250,11 +250,7 @@ PriceFillResult LineRules::fillProductPrices(int row, const ProductLine &product
     return PriceFillResult::Filled;
 }
 
-namespace {
-
-// The product fields every way of recognising a product by its key or code writes:
-// description, name, specification, units, the default tax rate and the linked properties.
-void writeProductFields(LineCells &cells, int row, const ProductLine &p)
+void WriteLineProduct(LineCells &cells, int row, const ProductLine &p)
 {
     cells.setText(QStringLiteral("FNAME"), row, p.name);
     cells.setText(QStringLiteral("FXINGHAO"), row, p.xinghao);
@@ -265,8 +261,6 @@ void writeProductFields(LineCells &cells, int row, const ProductLine &p)
     for (int i = 0; i < 5; ++i)
         cells.setText(QStringLiteral("FLINKPROPERTY%1").arg(i + 1), row, p.linkProperty[i]);
 }
-
-} // namespace
 
 // A typed product code: the one product with that code fills the line and is priced, and the
 // cursor goes to the quantity. An unknown or shared code leaves the line as it is.
@@ -280,7 +274,7 @@ CellValidateOutcome LineRules::codeRule(int row, const QString &value)
     const std::optional<ProductLine> product = ProductByCode(db_, code);
     if (!product)
         return out;
-    writeProductFields(cells_, row, *product);
+    WriteLineProduct(cells_, row, *product);
     switch (fillProductPrices(row, *product)) {
     case PriceFillResult::NoCustomer:
         return {}; // the product stays, without price; nothing else follows
@@ -584,7 +578,7 @@ bool LineRules::takeDropDownProduct(int row, const QStringList &item)
     if (!product)
         return false;
     setText("FBIANMA", row, product->bianma);
-    writeProductFields(cells_, row, *product);
+    WriteLineProduct(cells_, row, *product);
     setText("FXINGHAOPYM", row, product->pinyin);
     for (const char *emptied : {"FAMOUNT", "FZhekou", "FZhekouAmount", "FQTY", "FQTY2", "FPRICE2"})
         setText(emptied, row, QString());

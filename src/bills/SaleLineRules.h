@@ -62,6 +62,10 @@ std::optional<ProductLine> ProductByCode(Db &db, const QString &code);
 // to case; nullopt when there is none.
 std::optional<ProductLine> ProductByNameSpec(Db &db, const QString &name, const QString &spec);
 
+// Writes the product fields a line takes from a product recognised by its key or code: FNAME,
+// FXINGHAO, FGUIGE, FUNIT, FUNIT2, the default tax rate FSHUILV and FLINKPROPERTY1..5.
+void WriteLineProduct(LineCells &cells, int row, const ProductLine &product);
+
 // The default prices of a product on a line.
 struct LinePrices {
     QString price;  // FPRICE

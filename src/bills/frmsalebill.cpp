@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +21,8 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vorda {
 
@@ -108,6 +111,16 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     l5price->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
     l5price->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     prices->addWidget(l5price);
+    {
+        // Small print, and room for five dated prices, an empty line and the ratio.
+        QFont small = l5price->font();
+        small.setPixelSize(11);
+        l5price->setFont(small);
+        const QFontMetrics fm(small);
+        pjinqijiage->setFixedSize(
+            std::max(110, fm.horizontalAdvance(QStringLiteral("2024-12-31【12345.67】")) + 12),
+            std::max(110, fm.lineSpacing() * 7 + pjinqijiage->fontMetrics().height() + 14));
+    }
     pjinqijiage->hide();
 
     advcsgrid = new DataGrid(this);

@@ -415,6 +415,15 @@ TEST_F(SaleBillLinesTest, ABillPricedLineByLineShowsItsTotals)
         db->exec("update cqproduct set FSalePrice1=?, FWeight=? where FModelID=?",
                  {p.price, p.weight, p.id});
     }
+    // Earlier prices of the first product to this customer, for the recent-prices panel.
+    int past = 0;
+    for (const auto &[date, price] : {std::pair{"2024-01-08", 0.32}, std::pair{"2024-03-15", 0.33},
+                                      std::pair{"2024-05-20", 0.34}})
+        InsertBillRows(*db, ++past, 1,
+                       {{"fcs", QStringLiteral("华东五金")}, {"FDate", QString::fromLatin1(date)}},
+                       {{{"fxinghao", QStringLiteral("不锈钢螺丝")},
+                         {"fguige", QStringLiteral("M6×20")},
+                         {"fprice", price}}});
     auto w = openActive();
     child<QLineEdit>(*w, "edcs")->setText(QStringLiteral("华东五金"));
     const char *const quantities[] = {"1,200", "1200", "500", "80"};
@@ -439,6 +448,8 @@ TEST_F(SaleBillLinesTest, ABillPricedLineByLineShowsItsTotals)
     const QString shots = qEnvironmentVariable("VORDA_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         w->advgrid->setCurrentCell(col(*w, "FPRICE"), 1);
+        EXPECT_EQ(w->l5price->text(), "2024-05-20【0.34】\n2024-03-15【0.33】\n2024-01-08【0.32】\n"
+                                      "\n价格比率【2.94%】");
         QApplication::processEvents();
         w->grab().save(QDir(shots).filePath(QStringLiteral("salebill-lines.png")));
     }
