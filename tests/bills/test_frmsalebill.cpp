@@ -1,7 +1,8 @@
 // The delivery-note window, offscreen: opening a new bill and a stored one, view and edit mode by
 // status and right, previous and next, title labels, header heights, hidden layout columns, the
 // column-layout save, the new-bill button, the opening entry for other windows, its place in the
-// main window, and a bill typed with the keyboard alone.
+// main window, and a bill typed with the keyboard alone. The window fixture is a BillDbTest:
+// the program runs on both database engines.
 
 #include "SaleBillWindowSupport.h"
 

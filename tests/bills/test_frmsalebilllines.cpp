@@ -1,7 +1,8 @@
 // The delivery-note window's line entry aids, offscreen, with a user's keys: Enter through a line
 // to the next, Down past the last line, the function keys (F12 a new bill, a typed "{" none),
 // the row commands in view and edit mode, the recent prices, the warning about a specification,
-// the stock of a line's product, the amount still owed, and a bill priced line by line.
+// the stock of a line's product, the amount still owed, and a bill priced line by line. The
+// window fixture is a BillDbTest: the program runs on both database engines.
 
 #include "SaleBillWindowSupport.h"
 
