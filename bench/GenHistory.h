@@ -2,8 +2,13 @@
 // A three-year history database made by vorda_gen, for the benchmarks that need one. The
 // program's path comes from the build (VORDA_GEN_EXECUTABLE).
 
+#include "base/DataModule.h"
+#include "base/SysParas.h"
+#include "db/Upgrade.h"
+
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -19,4 +24,29 @@ inline QString GenerateHistory(const QString &file)
     if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
         qFatal("vorda_gen failed");
     return file;
+}
+
+// The history a benchmark of windows runs on: the SQLite file VORDA_BENCH_HISTORY names, else
+// one generated once for the run in a temporary folder.
+inline QString HistoryFile()
+{
+    if (!qEnvironmentVariableIsEmpty("VORDA_BENCH_HISTORY"))
+        return qEnvironmentVariable("VORDA_BENCH_HISTORY");
+    static QTemporaryDir dir;
+    return GenerateHistory(dir.path() + QStringLiteral("/history.db"));
+}
+
+// The history opened as the program opens its database (a history made by an older program gets
+// what this one reads), the parameters loaded and the administrator logged in.
+inline void OpenHistory(vorda::TfrmData &data)
+{
+    using namespace vorda;
+    data.setConnection(Db::open(HistoryFile()));
+    frmData = &data;
+    RunDatabaseUpgrade(data.db());
+    SysParas = TSysParas{};
+    InitProgramTexts();
+    LoadSysParas(data.db());
+    SysParas.UserName = QStringLiteral("系统管理员");
+    SysParas.IfAdmin = QStringLiteral("1");
 }

@@ -18,13 +18,11 @@
 #include "base/SysParas.h"
 #include "bills/SaleLineRules.h"
 #include "bills/frmsalebill.h"
-#include "db/Upgrade.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -35,14 +33,6 @@ using namespace vorda;
 namespace {
 
 constexpr int kLines = 1000;
-
-QString historyFile()
-{
-    if (!qEnvironmentVariableIsEmpty("VORDA_BENCH_HISTORY"))
-        return qEnvironmentVariable("VORDA_BENCH_HISTORY");
-    static QTemporaryDir dir;
-    return GenerateHistory(dir.path() + QStringLiteral("/history.db"));
-}
 
 struct Line {
     QString code, name, spec, unit;
@@ -56,15 +46,8 @@ struct History {
 
     History()
     {
-        data.setConnection(Db::open(historyFile()));
-        frmData = &data;
+        OpenHistory(data);
         Db &db = data.db();
-        RunDatabaseUpgrade(db);
-        SysParas = TSysParas{};
-        InitProgramTexts();
-        LoadSysParas(db);
-        SysParas.UserName = QStringLiteral("系统管理员");
-        SysParas.IfAdmin = QStringLiteral("1");
 
         std::vector<Line> products;
         Query q = db.query(QStringLiteral("select FBianma,FXinghao,FGuige,FUnit from cqproduct "

@@ -16,13 +16,11 @@
 #include "base/DataModule.h"
 #include "base/SysParas.h"
 #include "bills/frmsalebill.h"
-#include "db/Upgrade.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -34,14 +32,6 @@ namespace {
 
 constexpr int kLines = 200;
 
-QString historyFile()
-{
-    if (!qEnvironmentVariableIsEmpty("VORDA_BENCH_HISTORY"))
-        return qEnvironmentVariable("VORDA_BENCH_HISTORY");
-    static QTemporaryDir dir;
-    return GenerateHistory(dir.path() + QStringLiteral("/history.db"));
-}
-
 // The history brought up to date, the administrator logged in and one stored
 // delivery note of kLines lines.
 struct History {
@@ -50,10 +40,8 @@ struct History {
 
     History()
     {
-        data.setConnection(Db::open(historyFile()));
-        frmData = &data;
+        OpenHistory(data);
         Db &db = data.db();
-        RunDatabaseUpgrade(db); // a history made by an older program gets what this one reads
         Db::Transaction t(db);
         billId =
             QString::number(db.scalar("select max(FInterID) from cqsalebill").toLongLong() + 1);
@@ -68,12 +56,6 @@ struct History {
                      QStringLiteral("规格%1").arg(line), QStringLiteral("个"), 1.0 + line, 12.5,
                      (1.0 + line) * 12.5, 0.75, QStringLiteral("第%1行").arg(line)});
         t.commit();
-
-        SysParas = TSysParas{};
-        InitProgramTexts();
-        LoadSysParas(db);
-        SysParas.UserName = QStringLiteral("系统管理员");
-        SysParas.IfAdmin = QStringLiteral("1");
     }
 
     ~History()
