@@ -69,6 +69,11 @@ int GetRecordCount(Db &db, const QString &table, const QString &field, const QSt
         .toInt();
 }
 
+QString NotNullText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 QString GetSQLValue(Db &db, const QString &sql, const Params &params)
 {
     return db.scalarText(sql, params);

@@ -25,6 +25,11 @@ QString GetFieldValue(Db &db, const QString &table, const QString &field, const 
 QString GetNextID(Db &db, const QString &table, const QString &field, const QString &where,
                   const Params &params = {});
 
+// A text as a bound value that is never NULL: Qt binds a null QString (QString(), or the
+// trimmed form of an empty text) as NULL, which no "column = ?" test and no text column of a
+// document row should get where the program means an empty text.
+QString NotNullText(const QString &text);
+
 // count(field) of the rows matching `where`.
 int GetRecordCount(Db &db, const QString &table, const QString &field, const QString &where,
                    const Params &params = {});

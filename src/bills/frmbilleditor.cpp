@@ -263,6 +263,7 @@ void TfrmBillEditor::buildTitleBar()
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     on("spnewbill", &TfrmBillEditor::spnewbillClick);
+    on("spsavebill", &TfrmBillEditor::spsavebillClick);
     on("spmore", &TfrmBillEditor::spmoreClick);
     on("speditbill", &TfrmBillEditor::speditbillClick);
     on("spclose", &TfrmBillEditor::spcloseClick);
@@ -591,13 +592,13 @@ void TfrmBillEditor::buildMenus()
     item(pm1, "mniN5", "复制上一格(&F)", &E::mniN5Click);
     item(pm1, "mniN4", "复制上一行(&H)", &E::mniN4Click);
     pm1->addSeparator();
-    item(pm1, "nexcel", "导出表格数据", nullptr);
+    item(pm1, "nexcel", "导出表格数据", &E::nexcelClick);
     item(pm1, "ngripropertyset", "表格属性设置", &E::ngripropertysetClick);
     item(pm1, "nsavegridproperty", kSaveLayoutItem, &E::nsavegridpropertyClick);
     pm1->addSeparator();
     item(pm1, "mnititlesetting", "单据标题文字设置", &E::mnititlesettingClick);
     pm1->addSeparator();
-    item(pm1, "ncopy", "拷贝", nullptr);
+    item(pm1, "ncopy", "拷贝", &E::ncopyClick);
 
     pmgrid = new QMenu(this);
     pmgrid->setObjectName(QStringLiteral("pmgrid"));

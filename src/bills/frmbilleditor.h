@@ -16,6 +16,8 @@
 //   - headerValues() / headerControl(): the header as the save gathers it.
 
 #include "bills/BillHeader.h"
+#include "bills/BillRepository.h"
+#include "bills/BillStatusService.h"
 #include "bills/BillTraits.h"
 #include "bills/LineCells.h"
 #include "bills/SaleLineRules.h"
@@ -106,6 +108,19 @@ public:
     void mnititlesettingClick();
     void aptitleDblClick();
 
+    // --- saving, copying, export and the print stamp ---
+    void spsavebillClick();
+    // Checks and stores the bill on screen. The window takes the stored state (id, number,
+    // status, lines) only after the commit; a refused or failed save leaves it as typed and
+    // tells the user why. True when stored.
+    bool SaveBill();
+    // The bill on screen as the save takes it.
+    BillDocument GatherDocument() const;
+    void ncopyClick();
+    void nexcelClick();
+    // The window's report engine has finished a print of the bill (its print-end signal).
+    void GridppReportPrintEnd();
+
     // --- line grid events ---
     void advgridDblClickCell(int col, int row);
     void advgridEllipsClick(int col, int row);
@@ -163,6 +178,15 @@ protected:
     // After a validated cell, once the totals are refreshed (the recent prices of its line).
     virtual void afterCellValidate(int row) { Q_UNUSED(row); }
 
+    // Stores the gathered bill with the kind's follow-ups.
+    virtual BillSaveResult storeDocument(Db &db, const BillDocument &document);
+    // After a successful SaveBill has updated the window.
+    virtual void afterSave() {}
+    // The save command's step between a successful save and view mode (a receipt offer).
+    virtual void afterSaveCommand() {}
+    // A status command on the bill on screen, with its checks, question and messages.
+    void runStatusCommand(BillStatusCommand command);
+
     // Helpers for kinds.
     Db &db() const;
     QToolButton *titleButton(const QString &name) const;
@@ -206,6 +230,7 @@ private:
     // The stock on hand of a line's product (double click on a line).
     void showLineStock(int row);
     void setTitlePicture(const QPixmap &picture);
+    void applySaved(const BillSaveResult &result);
 
     const BillTraits &traits_;
     std::vector<HeaderFieldDef> header_;

@@ -45,7 +45,9 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     setObjectName(QStringLiteral("frmSaleBill"));
 
     addTitleButton("spImport", QStringLiteral("引入"), QStringLiteral("从订单引入"), "spnewbill");
-    addTitleButton("sbqianhui", QStringLiteral("签回"), QStringLiteral("送货单签回"), "speditbill");
+    QToolButton *signBack =
+        addTitleButton("sbqianhui", QStringLiteral("签回"), QStringLiteral("送货单签回"), "speditbill");
+    connect(signBack, &QToolButton::clicked, this, [this] { guarded([this] { sbqianhuiClick(); }); });
 
     auto smallButton = [this](const char *name) {
         auto *b = new QToolButton(ptitle);
@@ -88,13 +90,18 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     receipt->setObjectName(QStringLiteral("btnshoukuan"));
     receipt->setText(QStringLiteral("点击手动收款"));
     receiptLayout()->addWidget(receipt, 1, 2, 1, 2);
+    connect(receipt, &QToolButton::clicked, this, [this] { guarded([this] { btnshoukuanClick(); }); });
 
     pm1->addSeparator();
-    for (auto [name, caption] :
-         {std::pair{"nfanshen", "反审本单(标记为未打印)"}, std::pair{"nshoukuan", "标记为已收款"},
-          std::pair{"nzuofei", "作废本单"}}) {
+    using S = TfrmSaleBill;
+    for (auto [name, caption, handler] :
+         {std::tuple{"nfanshen", "反审本单(标记为未打印)", &S::nfanshenClick},
+          std::tuple{"nshoukuan", "标记为已收款", &S::nshoukuanClick},
+          std::tuple{"nzuofei", "作废本单", &S::nzuofeiClick}}) {
         QAction *a = pm1->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     }
     pm1->addSeparator();
     pm1->addAction(QStringLiteral("特殊应用：标签打印"))

@@ -33,6 +33,15 @@ public:
     // The receipt amount becomes what the bill still owes.
     void edweiDblClick();
 
+    // --- the receipt and the status commands ---
+    void btnshoukuanClick();
+    // A receipt against the bill from the receipt panel, with its checks and questions.
+    void MakeShoukuanBill(const QString &billId);
+    void sbqianhuiClick() { runStatusCommand(BillStatusCommand::SignBack); }
+    void nfanshenClick() { runStatusCommand(BillStatusCommand::Reopen); }
+    void nshoukuanClick() { runStatusCommand(BillStatusCommand::MarkPaid); }
+    void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
+
     DataGrid *advcsgrid = nullptr;    // the customer drop-down below the customer name
     QGroupBox *pjinqijiage = nullptr; // recent prices, floating over the grid
     QLabel *l5price = nullptr;
@@ -46,6 +55,9 @@ protected:
     bool takeDropDownProduct(int row, const QStringList &item) override;
     void afterCellValidate(int row) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    BillSaveResult storeDocument(Db &db, const BillDocument &document) override;
+    void afterSave() override;
+    void afterSaveCommand() override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -206,6 +206,8 @@ TableDef salebill()
                {"upper(fxinghao)", "coalesce(upper(fguige),'')", "finterid", "fentryid"})
         .index({"fcontractno"})
         .index({"finvoiceno"})
+        // A save sums what was delivered so far under the note's order number.
+        .index({"forderno"})
         // The delivered quantities of order lines are summed from this index alone.
         .named("ix_cqsalebill_quote", {"FQuoteInterID", "FQuoteEntryID", "FQty"})
         .filterIndexes()

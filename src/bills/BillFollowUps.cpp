@@ -1,0 +1,255 @@
+#include "bills/BillFollowUps.h"
+
+#include "base/Balances.h"
+#include "base/BillNo.h"
+#include "base/Numbers.h"
+#include "base/OutQty.h"
+#include "base/Permission.h"
+#include "base/ProductPrice.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+#include "base/WriteAction.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace vorda {
+
+namespace {
+
+// A stored number as the follow-ups read it: empty (NULL) as 0.
+double storedNumber(const Query &q, const char *field)
+{
+    bool ok = false;
+    const double v = StrToNum(q.text(QString::fromLatin1(field)), &ok);
+    return ok ? v : 0.0;
+}
+
+// A text column of a goods-out line: trimmed, one blank when empty.
+QString blankWhenEmpty(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QStringLiteral(" ") : t;
+}
+
+// The receipt date argument of the bill's own balance: mode 4 does not use it.
+const char *const kAnyDate = "2013-05-07";
+
+} // namespace
+
+void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId)
+{
+    if (orderNo.isEmpty() || billId <= 0)
+        return;
+    QString byNumber;
+    const QString which = SysParas.GENERALORDERNO.trimmed();
+    if (which == QLatin1String("0"))
+        byNumber = QStringLiteral("FBillNo");
+    else if (which == QLatin1String("1"))
+        byNumber = QStringLiteral("FZBBillNo");
+    else
+        return; // the setting names no number: the order quantities stay as they are
+
+    struct Group {
+        QString name, model, spec;
+        double qty;
+    };
+    auto readGroups = [&db](const QString &sql, const Params &params) {
+        std::vector<Group> groups;
+        Query q = db.query(sql, params);
+        while (q.next())
+            groups.push_back({q.text(QStringLiteral("FName")).trimmed(),
+                              q.text(QStringLiteral("FXinghao")).trimmed(),
+                              q.text(QStringLiteral("FGuige")).trimmed(), storedNumber(q, "FQty")});
+        return groups;
+    };
+    auto write = [&db, &orderNo, billId](const char *column, const std::vector<Group> &groups) {
+        const QString sql = QStringLiteral("update cqsalebill set ") + QString::fromLatin1(column) +
+                            QStringLiteral("=? where FInterID=? and FOrderNo=? and FName=? and "
+                                           "FXinghao=? and FGuige=?");
+        for (const Group &g : groups)
+            db.exec(sql, {g.qty, billId, orderNo, NotNullText(g.name), NotNullText(g.model),
+                          NotNullText(g.spec)});
+    };
+
+    write("FOrderQty",
+          readGroups(QStringLiteral("select FName,FXinghao,FGuige,FQty from cqorderbill where ") +
+                         byNumber + QStringLiteral("=?"),
+                     {orderNo}));
+    // Delivered so far: every line under this order number on notes up to this one, of any
+    // type and status, this note included.
+    write("FOrderOutQty",
+          readGroups(QStringLiteral("select FName,FXinghao,FGuige,sum(FQty) as FQty from cqsalebill "
+                                    "where FOrderNo=? and FInterID<=? "
+                                    "group by FOrderNo,FName,FXinghao,FGuige"),
+                     {orderNo, billId}));
+}
+
+void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
+{
+    const qint64 id = GetNextID(db, QStringLiteral("cqstockbill"), QStringLiteral("FInterID"),
+                                QString())
+                          .toLongLong();
+    const QString number = GetNewBillNo(db, BillKindStockOut, QString());
+    db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=?"), {billId});
+    db.exec(QStringLiteral("delete from cqstockbill where fautoid=?"), {billId});
+
+    const bool withPrices = SysParas.SSHAUTOPRICE != QLatin1String("0");
+    const QString sql =
+        withPrices
+            ? QStringLiteral(
+                  "insert into cqstockbill(finterid,fentryid,ftype,fbillno,fdate,fbianma,Fname,"
+                  "fxinghao,fguige,fqty,funit,fcolor,fpack,fstock,fprice,famount,fzhidan,"
+                  "FSaleInterID,FSaleEntryID,fbatchno,FStockPlace,FWeight,fguige1,fguige2,fguige3,"
+                  "fguige4,fguige5,fautoid,FBillStatus,fmemo) "
+                  "values(?,?,2,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',?,?,?,?,?,?,?,?,?)")
+            : QStringLiteral(
+                  "insert into cqstockbill(finterid,fentryid,ftype,fbillno,fdate,fbianma,Fname,"
+                  "fxinghao,fguige,fqty,funit,fcolor,fpack,fstock,fzhidan,FSaleInterID,"
+                  "FSaleEntryID,fbatchno,FStockPlace,FWeight,fguige1,fguige2,fguige3,fguige4,"
+                  "fguige5,FTDQty1,FTDQty2,FTDQty3,FTDQty4,fautoid,FBillStatus,fmemo) "
+                  "values(?,?,2,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString today = QDate::currentDate().toString(QLatin1String(kShortDateFormat));
+    const QString memo = QStringLiteral("由销售送货单:") + billNo + QStringLiteral("自动生成");
+    const QString printed = QStringLiteral("已打印");
+
+    // The lines are read whole before the first insert: a result still being read must not
+    // meet another statement on the connection.
+    std::vector<Params> rows;
+    Query q = db.query(QStringLiteral(
+                           "select finterid,fentryid,fbianma,Fname,fxinghao,fguige,fqty,funit,"
+                           "FTDQty1,FTDQty2,FTDQty3,FTDQty4,fprice,fcolor,fpack,fstock,famount,"
+                           "fbatchno,fweight,fguige1,fguige2,fguige3,fguige4,fguige5 "
+                           "from cqsalebill where FInterID=? order by fentryid asc"),
+                       {billId});
+    while (q.next()) {
+        const QVariant lineId = q.value(QStringLiteral("finterid"));
+        const QVariant entry = q.value(QStringLiteral("fentryid"));
+        Params p{id,
+                 entry,
+                 number,
+                 today,
+                 blankWhenEmpty(q.text(QStringLiteral("fbianma"))),
+                 blankWhenEmpty(q.text(QStringLiteral("Fname"))),
+                 NotNullText(q.text(QStringLiteral("fxinghao"))),
+                 NotNullText(q.text(QStringLiteral("fguige"))),
+                 -storedNumber(q, "fqty") + 0.0, // + 0.0: an empty quantity is 0, never -0
+                 NotNullText(q.text(QStringLiteral("funit"))),
+                 blankWhenEmpty(q.text(QStringLiteral("fcolor"))),
+                 blankWhenEmpty(q.text(QStringLiteral("fpack"))),
+                 NotNullText(q.text(QStringLiteral("fstock")))};
+        if (withPrices)
+            p << storedNumber(q, "fprice") << -storedNumber(q, "famount") + 0.0;
+        p << NotNullText(SysParas.UserName) << lineId << entry << NotNullText(q.text(QStringLiteral("fbatchno")))
+          << -storedNumber(q, "fweight") + 0.0;
+        for (const char *g : {"fguige1", "fguige2", "fguige3", "fguige4", "fguige5"})
+            p << NotNullText(q.text(QString::fromLatin1(g)));
+        if (!withPrices)
+            for (const char *t : {"FTDQty1", "FTDQty2", "FTDQty3", "FTDQty4"})
+                p << storedNumber(q, t);
+        p << lineId << printed << memo;
+        rows.push_back(std::move(p));
+    }
+    for (const Params &p : rows)
+        db.exec(sql, p);
+}
+
+BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
+{
+    QList<qint64> quotedBefore;
+    BillSaveOptions options;
+    options.beforeLines = [&quotedBefore](Db &d, qint64 id) {
+        // The orders the lines quoted before they are replaced: a line removed from the note no
+        // longer counts as delivered on its order.
+        quotedBefore = QuotedOrderIds(d, id);
+    };
+    options.followUps = [&quotedBefore](Db &d, const BillSaveContext &c) {
+        const auto header = [&c](const char *column) {
+            return c.document.header.value(QString::fromLatin1(column).toLower()).trimmed();
+        };
+        UpdateOrderQty(d, header("forderno"), c.interId);
+        if (SysParas.SSHAUTO == QLatin1String("1"))
+            MakeOutStockBill(d, c.interId, c.billNo);
+        QList<qint64> orders = quotedBefore + QuotedOrderIds(d, c.interId);
+        std::sort(orders.begin(), orders.end());
+        orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
+        UpdateOrderOutQty(d, orders);
+        if (SysParas.AUTOSAVECSINFO == QLatin1String("1"))
+            AutoSaveCustomer(d, header("fcs"), header("fcsbianma"), header("fcsaddress"),
+                             header("fcsphone"), header("fcsfax"), header("fcslinker"));
+        quotedBefore.clear(); // a run of the save again starts afresh
+    };
+    return SaveBill(db, DeliveryNoteTraits(), document, options);
+}
+
+BillSaveRefusal CheckReceiptInput(const ReceiptInput &input)
+{
+    if (input.billId.trimmed().isEmpty() || input.billId.trimmed() == QLatin1String("0"))
+        return {QStringLiteral("单据保存后才能进行收款！"), false, QString()};
+    const QString amount = input.amount.trimmed();
+    if (amount.isEmpty())
+        return {QStringLiteral("必须输入【收款金额】！"), false, QStringLiteral("edwei")};
+    bool ok = false;
+    const double value = StrToNum(amount, &ok);
+    if (!ok)
+        return {QStringLiteral("【收款金额】输入错误！"), false, QStringLiteral("edwei")};
+    if (!(value > 0))
+        return {QStringLiteral("【收款金额】必须大于零！"), false, QStringLiteral("edwei")};
+    return {};
+}
+
+ReceiptQuestion ReceiptQuestionFor(Db &db, const ReceiptInput &input)
+{
+    const double rest = StrToNum(GetReceivableBalance(db, input.billNo.trimmed(), ReceivableBill,
+                                                      QString::fromLatin1(kAnyDate)));
+    if (!(rest > 0))
+        return ReceiptQuestion::AlreadyPaid;
+    if (StrToNum(input.amount) > rest)
+        return ReceiptQuestion::TooLarge;
+    return ReceiptQuestion::None;
+}
+
+qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input)
+{
+    const qint64 billId = input.billId.trimmed().toLongLong();
+    const double amount = StrToNum(input.amount);
+    qint64 id = 0;
+    WriteActionOptions options;
+    options.retryAlso = IsBillNoConflict;
+    RunWriteAction(
+        db,
+        [&] {
+            id = GetNextID(db, QStringLiteral("cqsaleshoukuan"), QStringLiteral("FInterID"),
+                           QString())
+                     .toLongLong();
+            const QString number = GetNewBillNo(db, BillKindReceipt, QString());
+            QString billNo, customer, contract, salesman, invoice;
+            Query q = db.query(QStringLiteral("select fbillno,fcs,fcontractno,fyewuyuan,FInvoiceNo "
+                                              "from cqsalebill where FInterID=? "
+                                              "order by FEntryID"),
+                               {billId});
+            if (q.next()) {
+                billNo = q.text(0);
+                customer = q.text(1);
+                contract = q.text(2);
+                salesman = q.text(3);
+                invoice = q.text(4);
+            }
+            db.exec(QStringLiteral("insert into cqsaleshoukuan(finterid,fdate,fbillno,foutstockno,"
+                                   "fcs,fcontractno,famount,fzhidan,fyewuyuan,fmemo,FInvoiceNo,"
+                                   "ftype,FBillStatus,fstyle) values(?,?,?,?,?,?,?,?,?,?,?,1,?,?)"),
+                    {id, input.date.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                              : QVariant(input.date),
+                     number, NotNullText(billNo), NotNullText(customer), NotNullText(contract),
+                     amount, NotNullText(SysParas.UserName), NotNullText(salesman),
+                     QStringLiteral("由送货单生成"), NotNullText(invoice), QStringLiteral("未打印"),
+                     NotNullText(input.style.trimmed())});
+            WriteOperationLog(db, BillParas.BillName_ss, QStringLiteral("其它"),
+                              QStringLiteral("送货单界面收款操作"));
+        },
+        options);
+    return id;
+}
+
+} // namespace vorda

@@ -1,0 +1,60 @@
+#pragma once
+// What a saved delivery note changes beyond its own lines: the order quantities copied into its
+// lines, its automatic goods-out bill, the delivered quantities of the orders it quotes, the
+// customer master data, and, on request, a receipt against it.
+//
+// The routines that belong to a save run inside the save's transaction (SaveDeliveryNote puts
+// them there); a receipt is a user action of its own with its own transaction.
+
+#include "base/Db.h"
+#include "bills/BillRepository.h"
+
+#include <QString>
+
+namespace vorda {
+
+// Copies into the note's lines the ordered quantity (FOrderQty) of the order `orderNo` and the
+// quantity delivered so far (FOrderOutQty: every line of that order number on notes up to this
+// one), matched by description, name and specification. The order is found by its system
+// number (GENERALORDERNO "0") or its own number ("1"); any other setting, an empty order number
+// or id 0 changes nothing.
+void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId);
+
+// Replaces the note's automatic goods-out bill (cqstockbill ftype 2, fautoid = the note's id)
+// by one made from its current lines, with a new id and number, status "已打印", quantities,
+// amounts and weights negated, prices only when SSHAUTOPRICE is not "0"; every note line gets
+// FOutQty = FQty. `billNo` is the note's number, named in the goods-out bill's memo.
+void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo);
+
+// The save of a delivery note with its follow-ups: order quantities, the goods-out bill when
+// SSHAUTO is "1", the delivered quantities of the orders quoted before and after, and the
+// customer into the master data when AUTOSAVECSINFO is "1".
+BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document);
+
+// --- receipts against a delivery note ---
+
+struct ReceiptInput {
+    QString billId; // the note's FInterID ("0": not saved)
+    QString billNo; // the note's number as shown
+    QString amount; // as typed ("1,200.50")
+    QString style;  // receipt method
+    QString date;   // "yyyy-MM-dd"
+};
+
+// The first refusal of the typed receipt (empty message when it may go on), with the control
+// that gets the focus.
+BillSaveRefusal CheckReceiptInput(const ReceiptInput &input);
+
+// What must be asked before a receipt of `amount` is written against the note: nothing, whether
+// to go on although the note is paid already, or although the amount is above what is open.
+enum class ReceiptQuestion { None, AlreadyPaid, TooLarge };
+ReceiptQuestion ReceiptQuestionFor(Db &db, const ReceiptInput &input);
+inline constexpr const char *kReceiptAlreadyPaid = "警告：此单已经收款完毕，继续吗?";
+inline constexpr const char *kReceiptTooLarge = "本次收款金额过大，已超出本单剩余未收款，继续吗?";
+
+// Writes one receipt (cqsaleshoukuan ftype 1, its own id and number, status "未打印") with the
+// note's customer, contract, salesperson and invoice, and its log entry, in one transaction.
+// Returns the receipt's id. Database errors are thrown with nothing written.
+qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input);
+
+} // namespace vorda

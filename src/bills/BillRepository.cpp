@@ -1,0 +1,535 @@
+#include "bills/BillRepository.h"
+
+#include "base/BillNo.h"
+#include "base/GridTypes.h"
+#include "base/Numbers.h"
+#include "base/Permission.h"
+#include "base/Pinyin.h"
+#include "base/ProductPrice.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+#include "base/WriteAction.h"
+#include "bills/BillStore.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QSqlRecord>
+
+#include <map>
+#include <stdexcept>
+
+namespace vorda {
+
+namespace {
+
+const char *const kVoidNoSave = "本单在【已作废】状态，不能再次编辑并保存！";
+const char *const kNoCustomer = "必须输入【客户名称】！";
+const char *const kNoBillNo = "必须输入【单号】！";
+const char *const kBillNoTaken = "单号已被使用。单号不允许重复，请更改！";
+const char *const kNoLine = "必须在表格至少录入一个产品！";
+
+// Line fields written as numbers: the cell trimmed, commas removed, empty as 0.
+const QSet<QString> &numberFields()
+{
+    static const QSet<QString> fields = {
+        "FQTY",    "FPRICE",  "FAMOUNT", "FWEIGHT",   "FQTY2",     "FPRICE2",   "FZHEKOU",
+        "FZHEKOUAMOUNT",      "FAMOUNTBEFORE",        "FSHUILV",   "FJIANQTY",  "FGRCB",
+        "FTDQTY1", "FTDQTY2", "FTDQTY3", "FTDQTY4",   "FTJAMOUNT1", "FTJAMOUNT2", "FTJAMOUNT3"};
+    return fields;
+}
+
+// Line fields that link to another document's line: whole numbers, empty as 0.
+bool isLinkField(const QString &key)
+{
+    return key == QLatin1String("FQUOTEINTERID") || key == QLatin1String("FQUOTEENTRYID");
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// Header columns that are not plain text.
+enum class HeaderKind { Text, Date, DateTime, Number };
+HeaderKind headerKind(const QString &lower)
+{
+    if (lower == QLatin1String("fdate") || lower == QLatin1String("fselfshoukuandate"))
+        return HeaderKind::Date;
+    if (lower == QLatin1String("fzhidantime") || lower == QLatin1String("fdayintime"))
+        return HeaderKind::DateTime;
+    if (lower == QLatin1String("fselfshoukuanamount"))
+        return HeaderKind::Number;
+    return HeaderKind::Text;
+}
+
+// A save stopped by a value the column cannot take: nothing is written, the user is told which.
+[[noreturn]] void badNumber(const QString &caption, const QString &text)
+{
+    throw std::invalid_argument((QStringLiteral("【") + caption + QStringLiteral("】的内容“") +
+                                 text + QStringLiteral("”不是数字，单据没有保存。"))
+                                    .toStdString());
+}
+
+QVariant numberValue(const QString &text, const QString &caption)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = StrToNum(t, &ok);
+    if (!ok)
+        badNumber(caption, text);
+    return v;
+}
+
+QVariant linkValue(const QString &text, const QString &caption)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return qlonglong(0);
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok)
+        badNumber(caption, text);
+    return v;
+}
+
+// The numeric text the original statement carried for a number field: trimmed, commas removed,
+// "0" when empty. GRCBZERO and AutoSaveCB compare this text.
+QString numberText(const QString &cell)
+{
+    const QString t = cell.trimmed().remove(QLatin1Char(','));
+    return t.isEmpty() ? QStringLiteral("0") : t;
+}
+
+struct StoredRows {
+    bool found = false;
+    QString status, zhidantime, dayin, dayintime;
+    std::map<int, QSqlRecord> byEntry;
+};
+
+StoredRows readStored(Db &db, const QString &table, qint64 id)
+{
+    StoredRows s;
+    Query q = db.query(QStringLiteral("select * from ") + table +
+                           QStringLiteral(" where FInterID=? order by FEntryID"),
+                       {id});
+    while (q.next()) {
+        const QSqlRecord r = q.raw().record();
+        if (!s.found) {
+            s.found = true;
+            s.status = q.text(QStringLiteral("FBillStatus"));
+            s.zhidantime = q.text(QStringLiteral("fzhidantime"));
+            s.dayin = q.text(QStringLiteral("fdayin"));
+            s.dayintime = q.text(QStringLiteral("fdayintime"));
+        }
+        s.byEntry[q.value(QStringLiteral("FEntryID")).toInt()] = r;
+    }
+    return s;
+}
+
+bool timeStampedNumbers()
+{
+    const QString style = SysParas.BILLNOSTYLE.trimmed();
+    return style == QLatin1String("7") || style == QLatin1String("8");
+}
+
+QString placeholders(int n)
+{
+    QString s;
+    s.reserve(n * 2);
+    for (int i = 0; i < n; ++i)
+        s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
+
+class Saver {
+public:
+    Saver(Db &db, const BillTraits &traits, const BillDocument &doc, const BillSaveOptions &opts)
+        : db_(db), traits_(traits), doc_(doc), opts_(opts), table_(QString::fromLatin1(traits.table))
+    {
+    }
+
+    // One run of the save inside its transaction; `lastAttempt` turns a taken number of a new
+    // bill into a refusal instead of another run.
+    BillSaveResult run(bool lastAttempt);
+
+private:
+    QString header(const char *column) const
+    {
+        return doc_.header.value(QString::fromLatin1(column).toLower());
+    }
+    BillSaveResult refuse(const char *text, const char *focus, bool warning = false) const
+    {
+        return refuse(QString::fromUtf8(text), QString::fromLatin1(focus), warning);
+    }
+    BillSaveResult refuse(const QString &text, const QString &focus, bool warning) const
+    {
+        BillSaveResult r;
+        r.refusal = {text, warning, focus};
+        return r;
+    }
+    std::optional<BillSaveResult> checkRequiredColumns(const std::vector<int> &lines) const;
+    std::optional<BillSaveResult> checkLowestPrices(const std::vector<int> &lines);
+    void writeLines(BillSaveResult &result, qint64 id, const StoredRows &stored);
+
+    Db &db_;
+    const BillTraits &traits_;
+    const BillDocument &doc_;
+    const BillSaveOptions &opts_;
+    QString table_;
+};
+
+std::optional<BillSaveResult> Saver::checkRequiredColumns(const std::vector<int> &lines) const
+{
+    QString noted;
+    for (const BillGridColumn &c : doc_.columns) {
+        if (!c.required)
+            continue;
+        const int col = int(&c - doc_.columns.data());
+        bool stop = false;
+        for (int line : lines) {
+            const QString t = doc_.lines[size_t(line)].cells[size_t(col)].trimmed();
+            bool incomplete = t.isEmpty();
+            if (!incomplete && c.isFloat) {
+                bool ok = false;
+                const double v = StrToNum(t, &ok);
+                if (!ok) {
+                    // A text that is no number ends the check, keeping what it found.
+                    stop = true;
+                    break;
+                }
+                incomplete = v == 0;
+            }
+            if (incomplete) {
+                noted = c.caption;
+                break;
+            }
+        }
+        if (stop)
+            break;
+    }
+    if (noted.isEmpty())
+        return std::nullopt;
+    return refuse(QStringLiteral("【") + noted + QStringLiteral("】列数据录入不完整，请检查！"),
+                  QString(), true);
+}
+
+std::optional<BillSaveResult> Saver::checkLowestPrices(const std::vector<int> &lines)
+{
+    if (SysParas.CON_LOWESTPRICE != QLatin1String("1"))
+        return std::nullopt;
+    for (int line : lines) {
+        const QString name = doc_.cell(size_t(line), QStringLiteral("FXINGHAO")).trimmed();
+        const QString spec = doc_.cell(size_t(line), QStringLiteral("FGUIGE")).trimmed();
+        const QString price = doc_.cell(size_t(line), QStringLiteral("FPRICE")).trimmed();
+        if ((name + spec).isEmpty() || price.isEmpty() || price == QLatin1String("0"))
+            continue;
+        const QString lowest =
+            GetFieldValue(db_, QStringLiteral("cqproduct"), QStringLiteral("FLOWESTPRICE"),
+                          QStringLiteral(" where upper(FXinghao)=upper(?) and "
+                                         "upper(coalesce(FGuige,''))=upper(?)"),
+                          {name, spec})
+                .trimmed();
+        if (lowest.isEmpty() || lowest == QLatin1String("0"))
+            continue;
+        bool okPrice = false, okLowest = false;
+        const double p = StrToNum(price, &okPrice);
+        const double l = StrToNum(lowest, &okLowest);
+        if (!okPrice || !okLowest)
+            continue;
+        if (p < l)
+            return refuse(QStringLiteral("【") + name + QStringLiteral(" ") + spec +
+                              QStringLiteral("】售价低于最低价格[") + lowest +
+                              QStringLiteral("]，请检查！"),
+                          QString(), true);
+    }
+    return std::nullopt;
+}
+
+void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stored)
+{
+    // Identifiers come from the layout table: only columns the bill table has are written.
+    const QStringList tableColumns = db_.columnNames(table_);
+    QHash<QString, QString> known; // lower case -> as stored
+    for (const QString &c : tableColumns)
+        known.insert(c.toLower(), c);
+
+    // The header part, the same on every line.
+    QStringList columns{QStringLiteral("FInterID"), QStringLiteral("FEntryID"),
+                        QStringLiteral("ftype")};
+    Params head;
+    QSet<QString> written{QStringLiteral("finterid"), QStringLiteral("fentryid"),
+                          QStringLiteral("ftype")};
+    auto addHead = [&](const QString &column, const QVariant &value) {
+        const QString lower = column.toLower();
+        if (written.contains(lower) || !known.contains(lower))
+            return;
+        written.insert(lower);
+        columns << column;
+        head << value;
+    };
+    addHead(QStringLiteral("fbillno"), result.billNo);
+    addHead(QStringLiteral("FBillStatus"), NotNullText(result.status));
+    addHead(QStringLiteral("fzhidantime"),
+            result.zhidantime.isEmpty() ? nullText() : QVariant(result.zhidantime));
+    addHead(QStringLiteral("fdayin"), NotNullText(result.dayin));
+    addHead(QStringLiteral("fdayintime"),
+            result.dayintime.isEmpty() ? nullText() : QVariant(result.dayintime));
+    addHead(QStringLiteral("FCSPYM"), NotNullText(GetPYIndexStr(header("fcs").trimmed())));
+    // The rest of the header in a fixed order, so every save of a kind runs the same statement.
+    QStringList headerColumns = doc_.header.keys();
+    headerColumns.sort();
+    for (const QString &column : headerColumns) {
+        const QString text = doc_.header.value(column);
+        switch (headerKind(column)) {
+        case HeaderKind::Date:
+        case HeaderKind::DateTime:
+            addHead(column, text.trimmed().isEmpty() ? nullText() : QVariant(text.trimmed()));
+            break;
+        case HeaderKind::Number:
+            addHead(column, numberValue(text, column));
+            break;
+        case HeaderKind::Text:
+            addHead(column, NotNullText(text.trimmed()));
+            break;
+        }
+    }
+
+    // The saved grid fields, in column order.
+    struct Field {
+        int col;
+        QString key;
+    };
+    std::vector<Field> fields;
+    for (size_t c = 0; c < doc_.columns.size(); ++c) {
+        const BillGridColumn &gc = doc_.columns[c];
+        if (!gc.saved || gc.field.trimmed().isEmpty())
+            continue;
+        const QString lower = gc.field.trimmed().toLower();
+        if (written.contains(lower))
+            continue;
+        if (!known.contains(lower))
+            throw std::invalid_argument((QStringLiteral("表格列【") + gc.caption +
+                                         QStringLiteral("】（") + gc.field +
+                                         QStringLiteral("）不是单据的字段，单据没有保存。"))
+                                            .toStdString());
+        written.insert(lower);
+        columns << known.value(lower);
+        fields.push_back({int(c), FieldKey(gc.field.trimmed())});
+    }
+
+    // What a re-save keeps of a stored line: every column it does not write.
+    QStringList kept;
+    for (const QString &c : tableColumns)
+        if (!written.contains(c.toLower()))
+            kept << c;
+
+    const QString insertNew = QStringLiteral("insert into ") + table_ + QLatin1Char('(') +
+                              columns.join(QLatin1Char(',')) + QStringLiteral(") values(") +
+                              placeholders(int(columns.size())) + QLatin1Char(')');
+    const QString insertKept =
+        QStringLiteral("insert into ") + table_ + QLatin1Char('(') +
+        (columns + kept).join(QLatin1Char(',')) + QStringLiteral(") values(") +
+        placeholders(int(columns.size() + kept.size())) + QLatin1Char(')');
+
+    const int nameCol = doc_.columnOf(QStringLiteral("FXINGHAO"));
+    const bool costFromPrice = SysParas.GRCBZERO == QLatin1String("1");
+    const bool autoProduct = SysParas.AUTOSAVEMODEL == QLatin1String("1");
+    const bool autoCost = SysParas.AutoSaveCB == QLatin1String("1");
+
+    int entry = 0;
+    for (int line : result.savedLines) {
+        const BillLine &l = doc_.lines[size_t(line)];
+        ++entry;
+        Params values{id, entry, traits_.fType};
+        values += head;
+        QString costText;
+        const int priceCol = doc_.columnOf(QStringLiteral("FPRICE"));
+        for (const Field &f : fields) {
+            const QString cell = l.cells[size_t(f.col)];
+            const QString &caption = doc_.columns[size_t(f.col)].caption;
+            if (numberFields().contains(f.key)) {
+                QString text = numberText(cell);
+                if (f.key == QLatin1String("FGRCB") && costFromPrice &&
+                    text == QLatin1String("0") && priceCol >= 0 &&
+                    doc_.columns[size_t(priceCol)].saved) {
+                    text = numberText(l.cells[size_t(priceCol)]);
+                    result.filledCosts.insert(line, text);
+                }
+                if (f.key == QLatin1String("FGRCB"))
+                    costText = text;
+                values << numberValue(text, caption);
+            } else if (isLinkField(f.key)) {
+                values << linkValue(cell, caption);
+            } else if (f.key == QLatin1String("FXINGHAOPYM")) {
+                values << NotNullText(GetPYIndexStr(
+                    nameCol >= 0 ? l.cells[size_t(nameCol)].trimmed() : QString()));
+            } else {
+                values << NotNullText(cell);
+            }
+        }
+        auto storedLine = l.storedEntry > 0 ? stored.byEntry.find(l.storedEntry)
+                                            : stored.byEntry.end();
+        if (storedLine != stored.byEntry.end()) {
+            for (const QString &c : kept)
+                values << storedLine->second.value(c);
+            db_.exec(insertKept, values);
+        } else {
+            db_.exec(insertNew, values);
+        }
+
+        const QString name = doc_.cell(size_t(line), QStringLiteral("FXINGHAO")).trimmed();
+        const QString spec = doc_.cell(size_t(line), QStringLiteral("FGUIGE")).trimmed();
+        if (autoProduct)
+            AutoSaveProduct(db_, doc_.cell(size_t(line), QStringLiteral("FBIANMA")).trimmed(),
+                            doc_.cell(size_t(line), QStringLiteral("FNAME")).trimmed(), name, spec,
+                            doc_.cell(size_t(line), QStringLiteral("FUNIT")).trimmed());
+        if (autoCost && !costText.isEmpty()) {
+            const double cost = numberValue(costText, QStringLiteral("FGRCB")).toDouble();
+            if (cost != 0)
+                db_.exec(QStringLiteral("update cqproduct set FCBPrice=? where "
+                                        "upper(FXinghao)=upper(?) and "
+                                        "upper(coalesce(FGuige,''))=upper(?)"),
+                         {cost, name, spec});
+        }
+    }
+}
+
+BillSaveResult Saver::run(bool lastAttempt)
+{
+    const QString interId = doc_.interId.trimmed();
+    const bool isNew = interId.isEmpty() || interId == QLatin1String("0");
+    qint64 id = 0;
+    if (!isNew) {
+        bool ok = false;
+        id = interId.toLongLong(&ok);
+        if (!ok || id <= 0)
+            throw std::invalid_argument(
+                (QStringLiteral("单据内码无效：") + interId).toStdString());
+    }
+    // Writers of the bill table wait here for each other: what is read below stays true until
+    // the commit.
+    db_.lockTable(table_);
+    StoredRows stored;
+    if (!isNew) {
+        stored = readStored(db_, table_, id);
+        if (stored.status.trimmed() == QStringLiteral("已作废"))
+            return refuse(kVoidNoSave, "");
+    }
+    if (header("fcs").trimmed().isEmpty())
+        return refuse(kNoCustomer, "edcs");
+    if (header("fbillno").trimmed().isEmpty())
+        return refuse(kNoBillNo, "edBillNo");
+
+    BillSaveResult result;
+    if (isNew) {
+        result.billNo = NewBillNumber(db_, traits_, header("fcs"));
+        result.zhidantime =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        result.status = QStringLiteral("未打印");
+        result.dayin = header("fdayin").trimmed();
+        if (GetRecordCount(db_, table_, QStringLiteral("FBillNo"),
+                           QStringLiteral(" where upper(FBillNo)=upper(?)"), {result.billNo}) > 0) {
+            // Another workstation took the same time-stamped number this very second: a later
+            // run draws a fresh one.
+            if (!lastAttempt && timeStampedNumbers())
+                throw DbError(QString(), QStringLiteral("bill number taken: ") +
+                                             BillNoIndexName(table_),
+                              DbErrorKind::UniqueViolation);
+            return refuse(kBillNoTaken, "edBillNo");
+        }
+    } else {
+        result.billNo = header("fbillno").trimmed();
+        // The status, the making time and the print stamp are the database's, whatever the
+        // window shows.
+        result.status = stored.found ? stored.status : QStringLiteral("未打印");
+        result.zhidantime = stored.zhidantime;
+        result.dayin = stored.found ? stored.dayin : header("fdayin").trimmed();
+        result.dayintime = stored.dayintime;
+        if (GetRecordCount(db_, table_, QStringLiteral("FBillNo"),
+                           QStringLiteral(" where upper(FBillNo)=upper(?) and FInterID<>?"),
+                           {result.billNo, id}) > 0)
+            return refuse(kBillNoTaken, "edBillNo");
+    }
+
+    for (size_t i = 0; i < doc_.lines.size(); ++i)
+        if (IsBillLineFilled(doc_, i))
+            result.savedLines.push_back(int(i));
+    if (result.savedLines.empty())
+        return refuse(kNoLine, "");
+    if (auto r = checkRequiredColumns(result.savedLines))
+        return *r;
+    if (auto r = checkLowestPrices(result.savedLines))
+        return *r;
+
+    if (isNew) {
+        id = GetNextID(db_, table_, QStringLiteral("FInterID"), QString()).toLongLong();
+        result.created = true;
+    } else {
+        if (opts_.beforeLines)
+            opts_.beforeLines(db_, id);
+        db_.exec(QStringLiteral("delete from ") + table_ + QStringLiteral(" where FInterID=?"),
+                 {id});
+    }
+    result.interId = QString::number(id);
+    writeLines(result, id, stored);
+
+    if (opts_.followUps)
+        opts_.followUps(db_, BillSaveContext{traits_, doc_, id, result.billNo, result.created});
+    WriteOperationLog(db_, traits_.captionText(), QStringLiteral("保存"), result.billNo);
+    result.saved = true;
+    return result;
+}
+
+} // namespace
+
+int BillDocument::columnOf(const QString &field) const
+{
+    const QString key = FieldKey(field);
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (FieldKey(columns[c].field.trimmed()) == key)
+            return int(c);
+    return -1;
+}
+
+QString BillDocument::cell(size_t line, const QString &field) const
+{
+    const int c = columnOf(field);
+    return c < 0 || line >= lines.size() ? QString() : lines[line].cells[size_t(c)];
+}
+
+bool IsBillLineFilled(const BillDocument &document, size_t line)
+{
+    const bool name = !document.cell(line, QStringLiteral("FXINGHAO")).trimmed().isEmpty();
+    const bool spec = !document.cell(line, QStringLiteral("FGUIGE")).trimmed().isEmpty();
+    const QString rule = SysParas.savepanduan.trimmed();
+    if (rule == QLatin1String("1"))
+        return name || spec;
+    if (rule == QLatin1String("2"))
+        return name && spec;
+    if (rule == QLatin1String("3"))
+        return name || spec || !document.cell(line, QStringLiteral("FNAME")).trimmed().isEmpty();
+    return false;
+}
+
+BillSaveResult SaveBill(Db &db, const BillTraits &traits, const BillDocument &document,
+                        const BillSaveOptions &options)
+{
+    BillSaveResult result;
+    int attempt = 1;
+    WriteActionOptions write;
+    write.attempts = std::max(1, options.attempts);
+    write.retryAlso = IsBillNoConflict;
+    write.beforeRetry = [&attempt](const DbError &, int next) { attempt = next; };
+    RunWriteAction(
+        db,
+        [&] {
+            Saver saver(db, traits, document, options);
+            result = saver.run(attempt >= write.attempts);
+        },
+        write);
+    return result;
+}
+
+} // namespace vorda

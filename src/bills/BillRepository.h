@@ -1,0 +1,109 @@
+#pragma once
+// Storing one bill: the header and lines a window gathered, as plain values, written as one
+// transaction. Whatever happens, the database holds either the bill as it was before or the bill
+// as saved with every follow-up document and its log entry; never a part of it.
+//
+// The save draws what must be unique (the key, a new bill's number, the keys of follow-up
+// documents) inside its transaction, after the tables are locked for writers, so two
+// workstations saving at once never take the same key or number. A save that loses the race
+// for a time-stamped number runs again with a fresh number.
+//
+// The window learns the outcome and only then changes its own state: a refused or failed save
+// leaves the window exactly as typed.
+
+#include "base/Db.h"
+#include "bills/BillTraits.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace vorda {
+
+// A column of the bill's line grid, as the layout describes it.
+struct BillGridColumn {
+    QString field;         // ffieldname
+    QString caption;       // fshowname: named by the required-column refusal
+    bool saved = true;     // FIsSave 0: the save writes the column
+    bool required = false; // FNULL not 0
+    bool isFloat = false;  // FEDITORTYPE "edFloat": 0 counts as missing when required
+};
+
+struct BillLine {
+    std::vector<QString> cells; // one text per BillDocument::columns entry
+    // The FEntryID of the stored line this one was loaded from; 0 for a line typed anew. A
+    // re-save keeps the stored values of the columns the window does not write.
+    int storedEntry = 0;
+};
+
+// One bill as the window holds it.
+struct BillDocument {
+    QString interId = QStringLiteral("0"); // "0" for a new bill
+    // Header columns by lower-case name, each the text of its control (dates "yyyy-MM-dd",
+    // "" for none): what TfrmBillEditor::headerValues() gives.
+    QHash<QString, QString> header;
+    std::vector<BillGridColumn> columns;
+    std::vector<BillLine> lines; // every grid row, empty ones included
+
+    int columnOf(const QString &field) const; // -1 when the grid has no such column
+    QString cell(size_t line, const QString &field) const;
+};
+
+// Why a save was refused: the message as the user sees it, its icon, and the header control
+// (objectName) that gets the focus, empty for none.
+struct BillSaveRefusal {
+    QString message;
+    bool warning = false; // warning icon rather than information
+    QString focus;
+};
+
+struct BillSaveResult {
+    bool saved = false;
+    BillSaveRefusal refusal; // when not saved
+
+    // When saved: what the window shows from now on.
+    QString interId;
+    bool created = false; // the save created the bill (b_IfFirstSave)
+    QString billNo;       // the number stored; a new bill's may differ from the one shown
+    QString status;       // the status stored: the database's, "未打印" for a new bill
+    QString zhidantime;   // when the bill was made
+    QString dayin, dayintime;
+    // The document lines stored, in FEntryID order (1, 2, ...): indexes into lines.
+    std::vector<int> savedLines;
+    // Cost prices the save filled in from the price (GRCBZERO), by document line.
+    QHash<int, QString> filledCosts;
+};
+
+// What a follow-up step of a kind sees, inside the save's transaction.
+struct BillSaveContext {
+    const BillTraits &traits;
+    const BillDocument &document;
+    qint64 interId;
+    QString billNo;
+    bool created;
+};
+
+struct BillSaveOptions {
+    // Run for a stored bill before its lines are replaced, inside the transaction: what the
+    // follow-ups need to know of the lines as they were.
+    std::function<void(Db &, qint64 interId)> beforeLines;
+    // The kind's follow-up documents, run after the lines were written, inside the transaction.
+    std::function<void(Db &, const BillSaveContext &)> followUps;
+    // How often the whole save is run when the database is busy or a new bill's number was
+    // taken by another workstation at the same moment.
+    int attempts = 10;
+};
+
+// Validates and stores the bill in one transaction (RunWriteAction): the refusals in the order
+// the user meets them, then the lines, the product master hooks, the kind's follow-ups and the
+// operation-log entry "保存". Errors of the database (and a number cell that holds no number)
+// are thrown with nothing stored; the caller shows ErrorText(e).
+BillSaveResult SaveBill(Db &db, const BillTraits &traits, const BillDocument &document,
+                        const BillSaveOptions &options = {});
+
+// Whether a grid line counts as a line of the bill, by SysParas.savepanduan.
+bool IsBillLineFilled(const BillDocument &document, size_t line);
+
+} // namespace vorda

@@ -1,0 +1,154 @@
+#include "bills/BillStatusService.h"
+
+#include "base/BillStatus.h"
+#include "base/Permission.h"
+#include "base/SqlValues.h"
+#include "base/WriteAction.h"
+
+namespace vorda {
+
+namespace {
+
+const std::vector<BillStatusCommandDef> &commands()
+{
+    static const std::vector<BillStatusCommandDef> table = {
+        {BillStatusCommand::SignBack,
+         BillActionSignBack,
+         "本单还未有保存，不能签回！",
+         {{kStatusSignedBack, "本单已经在【已签回】，无须再次签回！"},
+          {kStatusVoid, "本单在【已作废】状态，不能签回！"},
+          {kStatusPaid, "本单在【已收款】状态，不能签回！"}},
+         nullptr,
+         kStatusSignedBack,
+         "签回",
+         false},
+        {BillStatusCommand::Reopen,
+         BillActionReopen,
+         "单据还未有保存，不能反审！",
+         {{kStatusNotPrinted, "本单还在【未打印】状态，不能反审！"},
+          {kStatusVoid, "本单已经作废，不能反审！"}},
+         "确实要要将本单反审到【未打印】状态吗？",
+         kStatusNotPrinted,
+         "反审",
+         false},
+        {BillStatusCommand::MarkPaid,
+         BillActionReopen,
+         "单据还未有保存，不能设置为已收款！",
+         {{kStatusVoid, "本单已在【已作废】状态，不能设置为已收款"},
+          {kStatusPaid, "本单已在已收款状态，不能重复操作！"}},
+         nullptr,
+         kStatusPaid,
+         "收款",
+         false},
+        {BillStatusCommand::Void,
+         BillActionVoid,
+         "单据还未有保存，不能作废！",
+         {{kStatusPrinted, "本单已在【已打印】状态，不能作废！请先执行反审操作！"},
+          {kStatusSignedBack, "本单已在【已签回】状态，不能作废！请先执行反审操作！"},
+          {kStatusPaid, "本单已在【已收款】状态，不能作废！请先执行反审操作！"},
+          {kStatusVoid, "本单已经作废，不能再次作废！"}},
+         "确实要要将本单设置为【已作废】状态吗？",
+         kStatusVoid,
+         "作废",
+         true},
+    };
+    return table;
+}
+
+bool unsaved(const QString &interId)
+{
+    const QString id = interId.trimmed();
+    return id.isEmpty() || id == QLatin1String("0");
+}
+
+QString storedStatus(Db &db, const BillTraits &traits, qint64 id)
+{
+    return GetFieldValue(db, QString::fromLatin1(traits.table), QStringLiteral("FBillStatus"),
+                         QStringLiteral(" where FInterID=?"), {id});
+}
+
+// The refusal of this status, empty when the command may change it.
+QString refusalFor(const BillStatusCommandDef &def, const QString &status)
+{
+    const QString s = status.trimmed();
+    for (const auto &[word, message] : def.refused)
+        if (s == QString::fromUtf8(word))
+            return QString::fromUtf8(message);
+    return QString();
+}
+
+} // namespace
+
+const BillStatusCommandDef &StatusCommandDef(BillStatusCommand command)
+{
+    for (const BillStatusCommandDef &d : commands())
+        if (d.command == command)
+            return d;
+    return commands().front();
+}
+
+BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
+                                       const QString &interId)
+{
+    const BillStatusCommandDef &def = StatusCommandDef(command);
+    if (!CheckPermission(traits.right(def.action)))
+        return {BillStatusDecision::Refused, QString::fromUtf8(kNoPermissionText)};
+    if (unsaved(interId))
+        return {BillStatusDecision::Refused, QString::fromUtf8(def.unsaved)};
+    const QString refusal = refusalFor(def, storedStatus(db, traits, interId.toLongLong()));
+    if (!refusal.isEmpty())
+        return {BillStatusDecision::Refused, refusal};
+    if (def.question)
+        return {BillStatusDecision::Ask, QString::fromUtf8(def.question)};
+    return {BillStatusDecision::Go, QString()};
+}
+
+QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
+                         const QString &interId)
+{
+    const BillStatusCommandDef &def = StatusCommandDef(command);
+    if (unsaved(interId))
+        return QString::fromUtf8(def.unsaved);
+    const qint64 id = interId.trimmed().toLongLong();
+    const QString table = QString::fromLatin1(traits.table);
+    QString refusal;
+    RunWriteAction(db, [&] {
+        db.lockTable(table);
+        refusal = refusalFor(def, storedStatus(db, traits, id));
+        if (!refusal.isEmpty())
+            return;
+        db.exec(QStringLiteral("update ") + table +
+                    QStringLiteral(" set FBillStatus=? where FInterID=?"),
+                {QString::fromUtf8(def.status), id});
+        if (def.voidsAutoStockBill)
+            db.exec(QStringLiteral("update cqstockbill set FBillStatus=? where fautoid=?"),
+                    {QString::fromUtf8(kStatusVoid), id});
+        const QString billNo = GetFieldValue(db, table, QStringLiteral("fbillno"),
+                                             QStringLiteral(" where FInterID=?"), {id});
+        WriteOperationLog(db, traits.captionText(), QString::fromUtf8(def.logAction), billNo);
+    });
+    return refusal;
+}
+
+bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
+                     const QString &now)
+{
+    if (unsaved(interId))
+        return false;
+    const qint64 id = interId.trimmed().toLongLong();
+    const QString table = QString::fromLatin1(traits.table);
+    bool marked = false;
+    RunWriteAction(db, [&] {
+        db.lockTable(table);
+        const QString status = storedStatus(db, traits, id);
+        marked = status == QString::fromUtf8(kStatusNotPrinted) ||
+                 status == QString::fromUtf8(kStatusPrinted);
+        if (marked)
+            db.exec(QStringLiteral("update ") + table +
+                        QStringLiteral(" set fdayin=?,fdayintime=?,FBillStatus=? where FInterID=?"),
+                    {NotNullText(user), now, QString::fromUtf8(kStatusPrinted), id});
+    });
+    return marked;
+}
+
+} // namespace vorda

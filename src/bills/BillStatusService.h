@@ -1,0 +1,60 @@
+#pragma once
+// The status commands of a stored bill (sign back, re-open, mark as paid, void) and the stamp a
+// finished print leaves, for the bill windows, the bill lists and the batch windows alike.
+//
+// A command is a row of one table: its right, the message for a bill never saved, the statuses
+// it refuses with their messages in test order, its question, the status it sets and its log
+// action. The decision is taken on the status the database holds; the change re-reads that
+// status inside its own transaction, so a change another workstation made meanwhile is never
+// overwritten by a command it would have refused.
+
+#include "base/Db.h"
+#include "bills/BillTraits.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace vorda {
+
+enum class BillStatusCommand { SignBack, Reopen, MarkPaid, Void };
+
+struct BillStatusCommandDef {
+    BillStatusCommand command;
+    BillAction action;    // the right: traits.right(action)
+    const char *unsaved;  // the message for a bill that was never saved
+    std::vector<std::pair<const char *, const char *>> refused; // status, message; in test order
+    const char *question; // asked before the change; nullptr for none
+    const char *status;   // the status the command sets
+    const char *logAction;
+    bool voidsAutoStockBill; // the goods-out bill made from the bill (fautoid) is voided too
+};
+
+const BillStatusCommandDef &StatusCommandDef(BillStatusCommand command);
+
+// What the command may do with the bill now.
+struct BillStatusDecision {
+    enum Kind { Refused, Ask, Go } kind = Refused;
+    QString message; // the refusal, or the question to ask
+};
+
+// Right, unsaved bill, refused statuses and question, in this order, on the stored status.
+// `interId` "0" (or empty) is a bill never saved. Database errors propagate.
+BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
+                                       const QString &interId);
+
+// The change itself, in one transaction: the status is read again and tested against the refused
+// statuses (a refusal then is returned as its message, nothing changed); otherwise every line of
+// the bill gets the new status, the goods-out bill follows for a void, and the log entry with
+// the bill's number is written. Returns the refusal message, empty when the change was made.
+QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
+                         const QString &interId);
+
+// A finished print of the bill: a bill whose stored status is exactly "未打印" or "已打印" becomes
+// "已打印" with the printer `user` and the time `now` ("yyyy-MM-dd HH:mm:ss"); any other status
+// is left alone. True when the stamp was written.
+bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
+                     const QString &now);
+
+} // namespace vorda
