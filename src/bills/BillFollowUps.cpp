@@ -11,8 +11,10 @@
 #include "base/WriteAction.h"
 
 #include <QDate>
+#include <QHash>
 
 #include <algorithm>
+#include <map>
 
 namespace vorda {
 
@@ -64,13 +66,31 @@ void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId)
                               q.text(QStringLiteral("FGuige")).trimmed(), storedNumber(q, "FQty")});
         return groups;
     };
-    auto write = [&db, &orderNo, billId](const char *column, const std::vector<Group> &groups) {
-        const QString sql = QStringLiteral("update cqsalebill set ") + QString::fromLatin1(column) +
-                            QStringLiteral("=? where FInterID=? and FOrderNo=? and FName=? and "
-                                           "FXinghao=? and FGuige=?");
+    // The note's lines under this order number, by description, name and specification as
+    // stored: each group is matched here and written line by line through the key, so a note of
+    // a thousand lines costs a thousand look-ups rather than a thousand scans of its lines.
+    QHash<QString, std::vector<int>> lines;
+    const auto key = [](const QString &name, const QString &model, const QString &spec) {
+        return name + QChar(0x1f) + model + QChar(0x1f) + spec;
+    };
+    {
+        Query q = db.query(QStringLiteral("select FEntryID,FName,FXinghao,FGuige from cqsalebill "
+                                          "where FInterID=? and FOrderNo=? and FName is not null "
+                                          "and FXinghao is not null and FGuige is not null"),
+                           {billId, orderNo});
+        while (q.next())
+            lines[key(q.text(1), q.text(2), q.text(3))].push_back(q.value(0).toInt());
+    }
+    auto write = [&](const char *column, const std::vector<Group> &groups) {
+        // Later groups win over earlier ones, as the statements ran one after the other.
+        std::map<int, double> values;
         for (const Group &g : groups)
-            db.exec(sql, {g.qty, billId, orderNo, NotNullText(g.name), NotNullText(g.model),
-                          NotNullText(g.spec)});
+            for (int entry : lines.value(key(g.name, g.model, g.spec)))
+                values[entry] = g.qty;
+        const QString sql = QStringLiteral("update cqsalebill set ") + QString::fromLatin1(column) +
+                            QStringLiteral("=? where FInterID=? and FEntryID=?");
+        for (const auto &[entry, qty] : values)
+            db.exec(sql, {qty, billId, entry});
     };
 
     write("FOrderQty",

@@ -128,6 +128,37 @@ StoredRows readStored(Db &db, const QString &table, qint64 id)
     return s;
 }
 
+// Whether another bill of the table has this number: the same text on any kind, or the same
+// number in another letter case on this kind. Both tests read an index (the number's own, and
+// the unique number index of the kind's first lines), so a long history costs nothing.
+bool billNoTaken(Db &db, const BillTraits &traits, const QString &number, qint64 exceptId)
+{
+    const QString table = QString::fromLatin1(traits.table);
+    const QString other = exceptId > 0 ? QStringLiteral(" and FInterID<>?") : QString();
+    Params params{number};
+    if (exceptId > 0)
+        params << exceptId;
+    if (!db.scalarText(QStringLiteral("select 1 from ") + table +
+                           QStringLiteral(" where FBillNo=?") + other + QStringLiteral(" limit 1"),
+                       params)
+             .isEmpty())
+        return true;
+    QString sameKind = QStringLiteral(" where FEntryID = 1 and fbillno <> '' and "
+                                      "upper(fbillno)=upper(?)");
+    Params kindParams{number};
+    if (traits.fType != 0) {
+        sameKind = QStringLiteral(" where FEntryID = 1 and fbillno <> '' and ftype=? and "
+                                  "upper(fbillno)=upper(?)");
+        kindParams = {traits.fType, number};
+    }
+    if (exceptId > 0)
+        kindParams << exceptId;
+    return !db.scalarText(QStringLiteral("select 1 from ") + table + sameKind + other +
+                              QStringLiteral(" limit 1"),
+                          kindParams)
+                .isEmpty();
+}
+
 bool timeStampedNumbers()
 {
     const QString style = SysParas.BILLNOSTYLE.trimmed();
@@ -429,8 +460,7 @@ BillSaveResult Saver::run(bool lastAttempt)
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         result.status = QStringLiteral("未打印");
         result.dayin = header("fdayin").trimmed();
-        if (GetRecordCount(db_, table_, QStringLiteral("FBillNo"),
-                           QStringLiteral(" where upper(FBillNo)=upper(?)"), {result.billNo}) > 0) {
+        if (billNoTaken(db_, traits_, result.billNo, 0)) {
             // Another workstation took the same time-stamped number this very second: a later
             // run draws a fresh one.
             if (!lastAttempt && timeStampedNumbers())
@@ -447,9 +477,7 @@ BillSaveResult Saver::run(bool lastAttempt)
         result.zhidantime = stored.zhidantime;
         result.dayin = stored.found ? stored.dayin : header("fdayin").trimmed();
         result.dayintime = stored.dayintime;
-        if (GetRecordCount(db_, table_, QStringLiteral("FBillNo"),
-                           QStringLiteral(" where upper(FBillNo)=upper(?) and FInterID<>?"),
-                           {result.billNo, id}) > 0)
+        if (billNoTaken(db_, traits_, result.billNo, id))
             return refuse(kBillNoTaken, "edBillNo");
     }
 

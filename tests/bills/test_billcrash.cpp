@@ -1,0 +1,114 @@
+// A workstation killed in the middle of saving delivery notes (SIGKILL at random moments, as a
+// power cut or a killed program): afterwards every bill in the SQLite file is whole, with all
+// its lines, its goods-out bill and its log entry, or absent altogether, and the file passes
+// the integrity check.
+//
+// VORDA_CRASH_ROUNDS sets the number of kills (the suite runs a few; 200 for a full run, as
+// tests/bills/crash_save.sh does).
+
+#include "support/TestDb.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+const QString kProbe = QStringLiteral(VORDA_BILLPROBE);
+
+// What is wrong with the bills of the database; empty when every bill is whole.
+QStringList brokenBills(Db &db)
+{
+    QStringList broken;
+    Query bills = db.query(QStringLiteral(
+        "select FInterID, count(*), min(FEntryID), max(FEntryID), min(fzbbillno), "
+        "max(fzbbillno), min(fbillno) from cqsalebill group by FInterID"));
+    struct Bill {
+        QString id, lines, first, last, declared, declared2, number;
+    };
+    std::vector<Bill> all;
+    while (bills.next())
+        all.push_back({bills.text(0), bills.text(1), bills.text(2), bills.text(3), bills.text(4),
+                       bills.text(5), bills.text(6)});
+    for (const Bill &b : all) {
+        if (b.lines != b.declared || b.declared != b.declared2 || b.first != QLatin1String("1") ||
+            b.last != b.lines)
+            broken << QStringLiteral("bill %1: %2 lines, %3 declared").arg(b.id, b.lines, b.declared);
+        if (db.scalarText(QStringLiteral("select count(*) from cqstockbill where fautoid=?"),
+                          {b.id}) != b.lines)
+            broken << QStringLiteral("bill %1: goods-out bill not whole").arg(b.id);
+        if (db.scalarText(QStringLiteral("select count(*) from piOperation where FFunction=? and "
+                                         "FMemo=?"),
+                          {QStringLiteral("保存"), b.number})
+                .toInt() < 1)
+            broken << QStringLiteral("bill %1: no log entry").arg(b.id);
+    }
+    if (db.scalarText(QStringLiteral("select count(*) from cqstockbill s where not exists "
+                                     "(select 1 from cqsalebill b where b.FInterID=s.fautoid)")) !=
+        QLatin1String("0"))
+        broken << QStringLiteral("goods-out lines without their bill");
+    if (db.scalarText(QStringLiteral("select count(*) from piOperation o where FFunction=? and "
+                                     "not exists (select 1 from cqsalebill b where "
+                                     "b.fbillno=o.FMemo)"),
+                      {QStringLiteral("保存")}) != QLatin1String("0"))
+        broken << QStringLiteral("log entries without their bill");
+    return broken;
+}
+
+TEST(BillCrash, EveryBillIsWholeAfterTheWorkstationWasKilled)
+{
+    if (testingPostgres())
+        GTEST_SKIP() << "a killed client cannot leave a PostgreSQL server half-written";
+    TempProgramFolder folder;
+    TestDatabase database(TestDatabase::Content::Schema);
+    const int rounds = qEnvironmentVariableIsEmpty("VORDA_CRASH_ROUNDS")
+                           ? 12
+                           : qEnvironmentVariableIntValue("VORDA_CRASH_ROUNDS");
+    auto *random = QRandomGenerator::global();
+    int killedWhileSaving = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(kProbe, {QStringLiteral("save-loop"), database.description()});
+        ASSERT_TRUE(probe.waitForStarted(60000));
+        // Killed at a random moment after it began to save: between saves or inside one.
+        QByteArray out;
+        while (!out.contains("ready") && probe.waitForReadyRead(60000))
+            out += probe.readAll();
+        ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+        const int saves = 1 + int(random->bounded(4));
+        int seen = 0;
+        while (seen < saves && probe.waitForReadyRead(60000)) {
+            const QByteArray more = probe.readAll();
+            seen += int(more.count("saved"));
+            ASSERT_FALSE(more.contains("fail")) << more.toStdString();
+        }
+        // A little further into the next save, by a random amount of work rather than time.
+        for (int spin = int(random->bounded(200000)); spin > 0; --spin)
+            asm volatile("" ::: "memory");
+        ::kill(pid_t(probe.processId()), SIGKILL);
+        probe.waitForFinished(60000);
+        if (!probe.readAll().contains("saved"))
+            ++killedWhileSaving;
+
+        auto db = Db::open(database.description());
+        const QStringList broken = brokenBills(*db);
+        ASSERT_TRUE(broken.isEmpty()) << "round " << round << ": "
+                                      << broken.join(QStringLiteral("; ")).toStdString();
+        ASSERT_EQ(db->scalarText(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"))
+            << "round " << round;
+    }
+    auto db = Db::open(database.description());
+    EXPECT_GT(db->scalar(QStringLiteral("select count(distinct FInterID) from cqsalebill")).toInt(),
+              0);
+    std::printf("%d kills, %d of them before the save in progress was reported\n", rounds,
+                killedWhileSaving);
+}
+
+} // namespace
