@@ -81,21 +81,21 @@ History &history()
     return *made;
 }
 
-const char *const kFields[] = {"FBIANMA", "FXINGHAO", "FGUIGE", "FNAME",    "FUNIT",
-                               "FQTY",    "FPRICE",   "FAMOUNT", "FWEIGHT", "FGRCB",
-                               "FCOLOR",  "FDESCRIPTION", "FXINGHAOPYM", "FQuoteInterID",
-                               "FQuoteEntryID", "FENTRYID"};
+const char *const kFields[] = {"FBIANMA",     "FXINGHAO",      "FGUIGE",        "FNAME",
+                               "FUNIT",       "FQTY",          "FPRICE",        "FAMOUNT",
+                               "FWEIGHT",     "FGRCB",         "FCOLOR",        "FDESCRIPTION",
+                               "FXINGHAOPYM", "FQuoteInterID", "FQuoteEntryID", "FENTRYID"};
 
 BillDocument note(History &h, int lines, const QString &id = QStringLiteral("0"),
                   const QString &number = QStringLiteral("新"))
 {
     BillDocument d;
     d.interId = id;
-    d.header = {{"fbillno", number},           {"fcs", h.customer},
-                {"fdate", "2024-06-30"},       {"forderno", h.orderNo},
-                {"fzhidan", "系统管理员"},     {"fcsaddress", "北京路1号"},
-                {"fcsphone", "020-1234"},      {"fmemo", "基准"},
-                {"fselfshoukuanamount", "0"},  {"fselfshoukuandate", "2024-06-30"}};
+    d.header = {{"fbillno", number},          {"fcs", h.customer},
+                {"fdate", "2024-06-30"},      {"forderno", h.orderNo},
+                {"fzhidan", "系统管理员"},    {"fcsaddress", "北京路1号"},
+                {"fcsphone", "020-1234"},     {"fmemo", "基准"},
+                {"fselfshoukuanamount", "0"}, {"fselfshoukuandate", "2024-06-30"}};
     for (const char *f : kFields)
         d.columns.push_back({QString::fromLatin1(f), QString::fromLatin1(f),
                              QLatin1String(f) != QLatin1String("FENTRYID"),

@@ -99,18 +99,19 @@ void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId)
                      {orderNo}));
     // Delivered so far: every line under this order number on notes up to this one, of any
     // type and status, this note included.
-    write("FOrderOutQty",
-          readGroups(QStringLiteral("select FName,FXinghao,FGuige,sum(FQty) as FQty from cqsalebill "
-                                    "where FOrderNo=? and FInterID<=? "
-                                    "group by FOrderNo,FName,FXinghao,FGuige"),
-                     {orderNo, billId}));
+    write(
+        "FOrderOutQty",
+        readGroups(QStringLiteral("select FName,FXinghao,FGuige,sum(FQty) as FQty from cqsalebill "
+                                  "where FOrderNo=? and FInterID<=? "
+                                  "group by FOrderNo,FName,FXinghao,FGuige"),
+                   {orderNo, billId}));
 }
 
 void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
 {
-    const qint64 id = GetNextID(db, QStringLiteral("cqstockbill"), QStringLiteral("FInterID"),
-                                QString())
-                          .toLongLong();
+    const qint64 id =
+        GetNextID(db, QStringLiteral("cqstockbill"), QStringLiteral("FInterID"), QString())
+            .toLongLong();
     const QString number = GetNewBillNo(db, BillKindStockOut, QString());
     db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=?"), {billId});
     db.exec(QStringLiteral("delete from cqstockbill where fautoid=?"), {billId});
@@ -137,12 +138,12 @@ void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
     // The lines are read whole before the first insert: a result still being read must not
     // meet another statement on the connection.
     std::vector<Params> rows;
-    Query q = db.query(QStringLiteral(
-                           "select finterid,fentryid,fbianma,Fname,fxinghao,fguige,fqty,funit,"
-                           "FTDQty1,FTDQty2,FTDQty3,FTDQty4,fprice,fcolor,fpack,fstock,famount,"
-                           "fbatchno,fweight,fguige1,fguige2,fguige3,fguige4,fguige5 "
-                           "from cqsalebill where FInterID=? order by fentryid asc"),
-                       {billId});
+    Query q = db.query(
+        QStringLiteral("select finterid,fentryid,fbianma,Fname,fxinghao,fguige,fqty,funit,"
+                       "FTDQty1,FTDQty2,FTDQty3,FTDQty4,fprice,fcolor,fpack,fstock,famount,"
+                       "fbatchno,fweight,fguige1,fguige2,fguige3,fguige4,fguige5 "
+                       "from cqsalebill where FInterID=? order by fentryid asc"),
+        {billId});
     while (q.next()) {
         const QVariant lineId = q.value(QStringLiteral("finterid"));
         const QVariant entry = q.value(QStringLiteral("fentryid"));
@@ -161,8 +162,8 @@ void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
                  NotNullText(q.text(QStringLiteral("fstock")))};
         if (withPrices)
             p << storedNumber(q, "fprice") << -storedNumber(q, "famount") + 0.0;
-        p << NotNullText(SysParas.UserName) << lineId << entry << NotNullText(q.text(QStringLiteral("fbatchno")))
-          << -storedNumber(q, "fweight") + 0.0;
+        p << NotNullText(SysParas.UserName) << lineId << entry
+          << NotNullText(q.text(QStringLiteral("fbatchno"))) << -storedNumber(q, "fweight") + 0.0;
         for (const char *g : {"fguige1", "fguige2", "fguige3", "fguige4", "fguige5"})
             p << NotNullText(q.text(QString::fromLatin1(g)));
         if (!withPrices)
@@ -259,8 +260,9 @@ qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input)
             db.exec(QStringLiteral("insert into cqsaleshoukuan(finterid,fdate,fbillno,foutstockno,"
                                    "fcs,fcontractno,famount,fzhidan,fyewuyuan,fmemo,FInvoiceNo,"
                                    "ftype,FBillStatus,fstyle) values(?,?,?,?,?,?,?,?,?,?,?,1,?,?)"),
-                    {id, input.date.isEmpty() ? QVariant(QMetaType::fromType<QString>())
-                                              : QVariant(input.date),
+                    {id,
+                     input.date.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                          : QVariant(input.date),
                      number, NotNullText(billNo), NotNullText(customer), NotNullText(contract),
                      amount, NotNullText(SysParas.UserName), NotNullText(salesman),
                      QStringLiteral("由送货单生成"), NotNullText(invoice), QStringLiteral("未打印"),

@@ -32,9 +32,10 @@ const char *const kNoLine = "必须在表格至少录入一个产品！";
 const QSet<QString> &numberFields()
 {
     static const QSet<QString> fields = {
-        "FQTY",    "FPRICE",  "FAMOUNT", "FWEIGHT",   "FQTY2",     "FPRICE2",   "FZHEKOU",
-        "FZHEKOUAMOUNT",      "FAMOUNTBEFORE",        "FSHUILV",   "FJIANQTY",  "FGRCB",
-        "FTDQTY1", "FTDQTY2", "FTDQTY3", "FTDQTY4",   "FTJAMOUNT1", "FTJAMOUNT2", "FTJAMOUNT3"};
+        "FQTY",     "FPRICE",     "FAMOUNT",       "FWEIGHT",       "FQTY2",
+        "FPRICE2",  "FZHEKOU",    "FZHEKOUAMOUNT", "FAMOUNTBEFORE", "FSHUILV",
+        "FJIANQTY", "FGRCB",      "FTDQTY1",       "FTDQTY2",       "FTDQTY3",
+        "FTDQTY4",  "FTJAMOUNT1", "FTJAMOUNT2",    "FTJAMOUNT3"};
     return fields;
 }
 
@@ -177,7 +178,8 @@ QString placeholders(int n)
 class Saver {
 public:
     Saver(Db &db, const BillTraits &traits, const BillDocument &doc, const BillSaveOptions &opts)
-        : db_(db), traits_(traits), doc_(doc), opts_(opts), table_(QString::fromLatin1(traits.table))
+        : db_(db), traits_(traits), doc_(doc), opts_(opts),
+          table_(QString::fromLatin1(traits.table))
     {
     }
 
@@ -359,10 +361,10 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
     const QString insertNew = QStringLiteral("insert into ") + table_ + QLatin1Char('(') +
                               columns.join(QLatin1Char(',')) + QStringLiteral(") values(") +
                               placeholders(int(columns.size())) + QLatin1Char(')');
-    const QString insertKept =
-        QStringLiteral("insert into ") + table_ + QLatin1Char('(') +
-        (columns + kept).join(QLatin1Char(',')) + QStringLiteral(") values(") +
-        placeholders(int(columns.size() + kept.size())) + QLatin1Char(')');
+    const QString insertKept = QStringLiteral("insert into ") + table_ + QLatin1Char('(') +
+                               (columns + kept).join(QLatin1Char(',')) +
+                               QStringLiteral(") values(") +
+                               placeholders(int(columns.size() + kept.size())) + QLatin1Char(')');
 
     const int nameCol = doc_.columnOf(QStringLiteral("FXINGHAO"));
     const bool costFromPrice = SysParas.GRCBZERO == QLatin1String("1");
@@ -394,14 +396,14 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
             } else if (isLinkField(f.key)) {
                 values << linkValue(cell, caption);
             } else if (f.key == QLatin1String("FXINGHAOPYM")) {
-                values << NotNullText(GetPYIndexStr(
-                    nameCol >= 0 ? l.cells[size_t(nameCol)].trimmed() : QString()));
+                values << NotNullText(
+                    GetPYIndexStr(nameCol >= 0 ? l.cells[size_t(nameCol)].trimmed() : QString()));
             } else {
                 values << NotNullText(cell);
             }
         }
-        auto storedLine = l.storedEntry > 0 ? stored.byEntry.find(l.storedEntry)
-                                            : stored.byEntry.end();
+        auto storedLine =
+            l.storedEntry > 0 ? stored.byEntry.find(l.storedEntry) : stored.byEntry.end();
         if (storedLine != stored.byEntry.end()) {
             for (const QString &c : kept)
                 values << storedLine->second.value(c);
@@ -436,8 +438,7 @@ BillSaveResult Saver::run(bool lastAttempt)
         bool ok = false;
         id = interId.toLongLong(&ok);
         if (!ok || id <= 0)
-            throw std::invalid_argument(
-                (QStringLiteral("单据内码无效：") + interId).toStdString());
+            throw std::invalid_argument((QStringLiteral("单据内码无效：") + interId).toStdString());
     }
     // Writers of the bill table wait here for each other: what is read below stays true until
     // the commit.
@@ -464,8 +465,8 @@ BillSaveResult Saver::run(bool lastAttempt)
             // Another workstation took the same time-stamped number this very second: a later
             // run draws a fresh one.
             if (!lastAttempt && timeStampedNumbers())
-                throw DbError(QString(), QStringLiteral("bill number taken: ") +
-                                             BillNoIndexName(table_),
+                throw DbError(QString(),
+                              QStringLiteral("bill number taken: ") + BillNoIndexName(table_),
                               DbErrorKind::UniqueViolation);
             return refuse(kBillNoTaken, "edBillNo");
         }

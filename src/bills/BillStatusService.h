@@ -22,8 +22,8 @@ enum class BillStatusCommand { SignBack, Reopen, MarkPaid, Void };
 
 struct BillStatusCommandDef {
     BillStatusCommand command;
-    BillAction action;    // the right: traits.right(action)
-    const char *unsaved;  // the message for a bill that was never saved
+    BillAction action;   // the right: traits.right(action)
+    const char *unsaved; // the message for a bill that was never saved
     std::vector<std::pair<const char *, const char *>> refused; // status, message; in test order
     const char *question; // asked before the change; nullptr for none
     const char *status;   // the status the command sets

@@ -45,9 +45,10 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     setObjectName(QStringLiteral("frmSaleBill"));
 
     addTitleButton("spImport", QStringLiteral("引入"), QStringLiteral("从订单引入"), "spnewbill");
-    QToolButton *signBack =
-        addTitleButton("sbqianhui", QStringLiteral("签回"), QStringLiteral("送货单签回"), "speditbill");
-    connect(signBack, &QToolButton::clicked, this, [this] { guarded([this] { sbqianhuiClick(); }); });
+    QToolButton *signBack = addTitleButton("sbqianhui", QStringLiteral("签回"),
+                                           QStringLiteral("送货单签回"), "speditbill");
+    connect(signBack, &QToolButton::clicked, this,
+            [this] { guarded([this] { sbqianhuiClick(); }); });
 
     auto smallButton = [this](const char *name) {
         auto *b = new QToolButton(ptitle);
@@ -90,7 +91,8 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     receipt->setObjectName(QStringLiteral("btnshoukuan"));
     receipt->setText(QStringLiteral("点击手动收款"));
     receiptLayout()->addWidget(receipt, 1, 2, 1, 2);
-    connect(receipt, &QToolButton::clicked, this, [this] { guarded([this] { btnshoukuanClick(); }); });
+    connect(receipt, &QToolButton::clicked, this,
+            [this] { guarded([this] { btnshoukuanClick(); }); });
 
     pm1->addSeparator();
     using S = TfrmSaleBill;

@@ -26,9 +26,9 @@ const QString kProbe = QStringLiteral(VORDA_BILLPROBE);
 QStringList brokenBills(Db &db)
 {
     QStringList broken;
-    Query bills = db.query(QStringLiteral(
-        "select FInterID, count(*), min(FEntryID), max(FEntryID), min(fzbbillno), "
-        "max(fzbbillno), min(fbillno) from cqsalebill group by FInterID"));
+    Query bills = db.query(
+        QStringLiteral("select FInterID, count(*), min(FEntryID), max(FEntryID), min(fzbbillno), "
+                       "max(fzbbillno), min(fbillno) from cqsalebill group by FInterID"));
     struct Bill {
         QString id, lines, first, last, declared, declared2, number;
     };
@@ -39,7 +39,8 @@ QStringList brokenBills(Db &db)
     for (const Bill &b : all) {
         if (b.lines != b.declared || b.declared != b.declared2 || b.first != QLatin1String("1") ||
             b.last != b.lines)
-            broken << QStringLiteral("bill %1: %2 lines, %3 declared").arg(b.id, b.lines, b.declared);
+            broken
+                << QStringLiteral("bill %1: %2 lines, %3 declared").arg(b.id, b.lines, b.declared);
         if (db.scalarText(QStringLiteral("select count(*) from cqstockbill where fautoid=?"),
                           {b.id}) != b.lines)
             broken << QStringLiteral("bill %1: goods-out bill not whole").arg(b.id);
@@ -99,8 +100,8 @@ TEST(BillCrash, EveryBillIsWholeAfterTheWorkstationWasKilled)
 
         auto db = Db::open(database.description());
         const QStringList broken = brokenBills(*db);
-        ASSERT_TRUE(broken.isEmpty()) << "round " << round << ": "
-                                      << broken.join(QStringLiteral("; ")).toStdString();
+        ASSERT_TRUE(broken.isEmpty())
+            << "round " << round << ": " << broken.join(QStringLiteral("; ")).toStdString();
         ASSERT_EQ(db->scalarText(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"))
             << "round " << round;
     }

@@ -60,7 +60,8 @@ protected:
              {std::pair{&TSysParas::savepanduan, "1"}, std::pair{&TSysParas::SSHAUTO, "0"},
               std::pair{&TSysParas::AUTOSAVEMODEL, "0"}, std::pair{&TSysParas::AutoSaveCB, "0"},
               std::pair{&TSysParas::AUTOSAVECSINFO, "0"}, std::pair{&TSysParas::GRCBZERO, "0"},
-              std::pair{&TSysParas::CON_LOWESTPRICE, "0"}, std::pair{&TSysParas::GENERALORDERNO, "0"}})
+              std::pair{&TSysParas::CON_LOWESTPRICE, "0"},
+              std::pair{&TSysParas::GENERALORDERNO, "0"}})
             setParameter(field, QString::fromUtf8(value));
         InsertCustomer(*db, QStringLiteral("甲公司"), QStringLiteral("JA"));
     }
@@ -101,8 +102,8 @@ protected:
     static Line product(const QString &name, const QString &qty = QStringLiteral("2"),
                         const QString &price = QStringLiteral("1.5"))
     {
-        return {{"FXINGHAO", name}, {"FGUIGE", QStringLiteral("M6")}, {"FQTY", qty},
-                {"FPRICE", price}};
+        return {
+            {"FXINGHAO", name}, {"FGUIGE", QStringLiteral("M6")}, {"FQTY", qty}, {"FPRICE", price}};
     }
 
     BillSaveResult save(const BillDocument &d) { return SaveDeliveryNote(app(), d); }
@@ -191,24 +192,30 @@ TEST_F(BillRepositoryTest, RefusalsChangeNothing)
     const std::vector<Case> cases = {
         {"void bill", [](BillDocument &d) { d.interId = QStringLiteral("7"); }, none,
          "本单在【已作废】状态，不能再次编辑并保存！", false, ""},
-        {"no customer", [](BillDocument &d) { d.header[QStringLiteral("fcs")] = QStringLiteral(" "); },
-         none, "必须输入【客户名称】！", false, "edcs"},
-        {"no number", [](BillDocument &d) { d.header[QStringLiteral("fbillno")] = QString(); }, none,
-         "必须输入【单号】！", false, "edBillNo"},
+        {"no customer",
+         [](BillDocument &d) { d.header[QStringLiteral("fcs")] = QStringLiteral(" "); }, none,
+         "必须输入【客户名称】！", false, "edcs"},
+        {"no number", [](BillDocument &d) { d.header[QStringLiteral("fbillno")] = QString(); },
+         none, "必须输入【单号】！", false, "edBillNo"},
         {"number of another bill",
          [](BillDocument &d) {
              d.interId = QStringLiteral("8");
              d.header[QStringLiteral("fbillno")] = QStringLiteral("xs-7");
          },
          none, "单号已被使用。单号不允许重复，请更改！", false, "edBillNo"},
-        {"no line", [](BillDocument &d) { d.lines.resize(1); d.lines[0].cells.assign(d.columns.size(), QString()); },
+        {"no line",
+         [](BillDocument &d) {
+             d.lines.resize(1);
+             d.lines[0].cells.assign(d.columns.size(), QString());
+         },
          none, "必须在表格至少录入一个产品！", false, ""},
         {"name without specification under rule 2",
          [](BillDocument &d) { d.lines[0].cells[2] = QString(); },
          [this] { setParameter(&TSysParas::savepanduan, QStringLiteral("2")); },
          "必须在表格至少录入一个产品！", false, ""},
-        {"required quantity 0", [](BillDocument &d) { d.lines[0].cells[5] = QStringLiteral("0.00"); },
-         none, "【送货数量】列数据录入不完整，请检查！", true, ""},
+        {"required quantity 0",
+         [](BillDocument &d) { d.lines[0].cells[5] = QStringLiteral("0.00"); }, none,
+         "【送货数量】列数据录入不完整，请检查！", true, ""},
         {"two incomplete required columns name the right-hand one",
          [](BillDocument &d) {
              d.columns[1].required = true;
@@ -216,7 +223,8 @@ TEST_F(BillRepositoryTest, RefusalsChangeNothing)
              d.lines[0].cells[5] = QString();
          },
          none, "【送货数量】列数据录入不完整，请检查！", true, ""},
-        {"below the lowest price", [](BillDocument &d) { d.lines[0].cells[6] = QStringLiteral("9.5"); },
+        {"below the lowest price",
+         [](BillDocument &d) { d.lines[0].cells[6] = QStringLiteral("9.5"); },
          [this] { setParameter(&TSysParas::CON_LOWESTPRICE, QStringLiteral("1")); },
          "【螺丝 M6】售价低于最低价格[10]，请检查！", true, ""},
     };
@@ -247,8 +255,8 @@ TEST_F(BillRepositoryTest, WhatPassesTheChecks)
     // A price of 0 or none is not compared; a line with a name only is left out under rule 2.
     Line nameOnly = product("垫片");
     nameOnly[QStringLiteral("FGUIGE")] = QString();
-    BillSaveResult r =
-        save(note({product("螺丝", "1", "0"), nameOnly, product("螺丝", "1", ""), product("螺丝", "1", "10")}));
+    BillSaveResult r = save(note({product("螺丝", "1", "0"), nameOnly, product("螺丝", "1", ""),
+                                  product("螺丝", "1", "10")}));
     ASSERT_TRUE(r.saved) << r.refusal.message.toStdString();
     EXPECT_EQ(r.savedLines, (std::vector<int>{0, 2, 3}));
 
@@ -537,9 +545,9 @@ TEST_F(BillRepositoryTest, AFaultLeavesTheStoredBillAsItWas)
             EXPECT_EQ(count(QStringLiteral("select count(*) from cqstockbill where fautoid=?"),
                             {r.interId}),
                       20);
-            EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation where FMemo=?"),
-                            {r.billNo}),
-                      stored ? 2 : 1);
+            EXPECT_EQ(
+                count(QStringLiteral("select count(*) from piOperation where FMemo=?"), {r.billNo}),
+                stored ? 2 : 1);
         }
     }
 }
@@ -635,11 +643,12 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
         for (size_t c = 0; c < commands.size(); ++c) {
             SCOPED_TRACE(statuses[s].toStdString() + " command " + std::to_string(c));
             ++id;
-            InsertBillRows(*db, id, 1,
-                           {{"fbillno", QStringLiteral("XS-%1").arg(id)},
-                            {"FBillStatus", statuses[s]},
-                            {"fdayin", QStringLiteral("张三")}},
-                           {{{"fxinghao", QStringLiteral("A")}}, {{"fxinghao", QStringLiteral("B")}}});
+            InsertBillRows(
+                *db, id, 1,
+                {{"fbillno", QStringLiteral("XS-%1").arg(id)},
+                 {"FBillStatus", statuses[s]},
+                 {"fdayin", QStringLiteral("张三")}},
+                {{{"fxinghao", QStringLiteral("A")}}, {{"fxinghao", QStringLiteral("B")}}});
             db->exec(QStringLiteral("insert into cqstockbill(FInterID,FEntryID,ftype,fautoid,"
                                     "FBillStatus) values(?,1,2,?,'已打印')"),
                      {id, id});
@@ -659,16 +668,16 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
                 continue;
             }
             EXPECT_EQ(d.kind, want.startsWith(QLatin1Char('?')) ? BillStatusDecision::Ask
-                                                                 : BillStatusDecision::Go);
+                                                                : BillStatusDecision::Go);
             const QString status = want.startsWith(QLatin1Char('?')) ? want.mid(1) : want;
             EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), commands[c], key), QString());
             EXPECT_EQ(count(QStringLiteral("select count(*) from cqsalebill where FInterID=? and "
                                            "FBillStatus=? and fdayin=?"),
                             {id, status, QStringLiteral("张三")}),
                       2);
-            EXPECT_EQ(text(QStringLiteral("select FBillStatus from cqstockbill where fautoid=?"),
-                           {id}),
-                      commands[c] == C::Void ? QStringLiteral("已作废") : QStringLiteral("已打印"));
+            EXPECT_EQ(
+                text(QStringLiteral("select FBillStatus from cqstockbill where fautoid=?"), {id}),
+                commands[c] == C::Void ? QStringLiteral("已作废") : QStringLiteral("已打印"));
             EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation where FMemo=? and "
                                            "FFunction=?"),
                             {QStringLiteral("XS-%1").arg(id),
@@ -676,8 +685,9 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
                       1);
         }
     }
-    EXPECT_EQ(DecideStatusCommand(app(), DeliveryNoteTraits(), C::Void, QStringLiteral("0")).message,
-              QStringLiteral("单据还未有保存，不能作废！"));
+    EXPECT_EQ(
+        DecideStatusCommand(app(), DeliveryNoteTraits(), C::Void, QStringLiteral("0")).message,
+        QStringLiteral("单据还未有保存，不能作废！"));
 
     // A status that changed after the decision is tested again by the change itself.
     InsertDeliveryNote(*db, 500, 1);
@@ -692,9 +702,9 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
         db->exec(QStringLiteral("update cqsalebill set FBillStatus=?, fdayin='' where "
                                 "FInterID=500"),
                  {status});
-        const bool marked = MarkBillPrinted(app(), DeliveryNoteTraits(), QStringLiteral("500"),
-                                            QStringLiteral("王五"),
-                                            QStringLiteral("2024-05-01 09:30:00"));
+        const bool marked =
+            MarkBillPrinted(app(), DeliveryNoteTraits(), QStringLiteral("500"),
+                            QStringLiteral("王五"), QStringLiteral("2024-05-01 09:30:00"));
         const bool want = status == QStringLiteral("未打印") || status == QStringLiteral("已打印");
         EXPECT_EQ(marked, want) << status.toStdString();
         EXPECT_EQ(text(QStringLiteral("select FBillStatus||'/'||fdayin from cqsalebill where "

@@ -36,7 +36,8 @@ protected:
         for (auto [field, value] :
              {std::pair{&TSysParas::savehint, "0"}, std::pair{&TSysParas::AutoNewBill, "0"},
               std::pair{&TSysParas::SSHAUTO, "1"}, std::pair{&TSysParas::AUTOHINTSKOUKUAN, "0"},
-              std::pair{&TSysParas::AUTOSAVEMODEL, "0"}, std::pair{&TSysParas::AUTOSAVECSINFO, "0"}})
+              std::pair{&TSysParas::AUTOSAVEMODEL, "0"},
+              std::pair{&TSysParas::AUTOSAVECSINFO, "0"}})
             setParameter(field, QString::fromUtf8(value));
         InsertCustomer(*db, QStringLiteral("甲公司"), QStringLiteral("JA"));
     }
@@ -280,9 +281,9 @@ TEST_F(SaleBillSaveTest, TheReceiptIsOfferedOnceAfterTheFirstSave)
     EXPECT_EQ(texts()[0], "本次收款金额【120.50】，继续吗?");
     EXPECT_EQ(messages->records()[0].kind, Msg::Kind::Question);
     EXPECT_TRUE(texts()[1].startsWith("成功收款！本次收款后，本单剩余未收款:"));
-    EXPECT_EQ(text("select famount from cqsaleshoukuan where foutstockno=?",
-                   {label(*w, "edBillNo")}),
-              "120.5");
+    EXPECT_EQ(
+        text("select famount from cqsaleshoukuan where foutstockno=?", {label(*w, "edBillNo")}),
+        "120.5");
     EXPECT_FALSE(w->b_IfEdit);
 
     // Saved again: no question.
@@ -307,10 +308,20 @@ TEST_F(SaleBillSaveTest, ReceiptOfferByParameterAmountAndRight)
     const std::vector<Case> cases = {
         {"empty amount", "1", "", {}, "1", {}, nullptr},
         {"zero amount", "1", "0", {}, "0", {}, "0"},
-        {"balance replaces what was typed", "2", "5", {}, "0",
-         {"本次收款金额【70.00】，继续吗?"}, "70.00"},
-        {"no receipt right", "1", "0.00", {110210, 110211, 110217}, "0",
-         {"您没有收款的权限，收款失败！"}, "0.00"},
+        {"balance replaces what was typed",
+         "2",
+         "5",
+         {},
+         "0",
+         {"本次收款金额【70.00】，继续吗?"},
+         "70.00"},
+        {"no receipt right",
+         "1",
+         "0.00",
+         {110210, 110211, 110217},
+         "0",
+         {"您没有收款的权限，收款失败！"},
+         "0.00"},
         {"no receipt-panel right", "1", "8", {110210, 110211, 110411}, "0", {}, "8"},
         {"no offer", "0", "8", {}, "0", {}, "8"},
     };
@@ -365,8 +376,11 @@ TEST_F(SaleBillSaveTest, TheManualReceipt)
              {"0", false, {"【收款金额】必须大于零！"}, 0},
              {"abc", false, {"【收款金额】输入错误！"}, 0},
              {"150", false, {"本次收款金额过大，已超出本单剩余未收款，继续吗?"}, 0},
-             {"1,200.50", true, {"本次收款金额过大，已超出本单剩余未收款，继续吗?",
-                                  "成功收款！本次收款后，本单剩余未收款:-1130.50"}, 1},
+             {"1,200.50",
+              true,
+              {"本次收款金额过大，已超出本单剩余未收款，继续吗?",
+               "成功收款！本次收款后，本单剩余未收款:-1130.50"},
+              1},
              {"5", false, {"警告：此单已经收款完毕，继续吗?"}, 1},
          }) {
         SCOPED_TRACE(s.amount);
@@ -409,12 +423,12 @@ TEST_F(SaleBillSaveTest, StatusCommandsFromTheWindow)
     messages->answer(true);
     menuItem(*w, "nzuofei")->trigger();
     EXPECT_EQ(label(*w, "lBillStatus"), "已作废");
-    EXPECT_EQ(count("select count(*) from cqsalebill where FInterID=? and FBillStatus='已作废'",
-                    {id}),
-              2);
-    EXPECT_EQ(count("select count(*) from cqstockbill where fautoid=? and FBillStatus='已作废'",
-                    {id}),
-              2);
+    EXPECT_EQ(
+        count("select count(*) from cqsalebill where FInterID=? and FBillStatus='已作废'", {id}),
+        2);
+    EXPECT_EQ(
+        count("select count(*) from cqstockbill where fautoid=? and FBillStatus='已作废'", {id}),
+        2);
     EXPECT_EQ(count("select count(*) from piOperation where FFunction='作废' and FMemo=?",
                     {label(*w, "edBillNo")}),
               1);
@@ -456,8 +470,11 @@ TEST_F(SaleBillSaveTest, CopyTurnsTheBillIntoANewOneWithTheSameLines)
                     {"FBillStatus", QStringLiteral("已签回")},
                     {"fdayin", QStringLiteral("王五")},
                     {"fdayintime", QStringLiteral("2024-01-03 08:00:00")}},
-                   {{{"fxinghao", QStringLiteral("螺丝")}, {"fguige", QStringLiteral("M6")},
-                     {"fqty", 2.0}, {"FQuoteInterID", 4}, {"FQuoteEntryID", 2}}});
+                   {{{"fxinghao", QStringLiteral("螺丝")},
+                     {"fguige", QStringLiteral("M6")},
+                     {"fqty", 2.0},
+                     {"FQuoteInterID", 4},
+                     {"FQuoteEntryID", 2}}});
     auto w = open(QStringLiteral("30"));
     menuItem(*w, "ncopy")->trigger();
     EXPECT_EQ(w->l_InterID, "0");
@@ -546,8 +563,8 @@ TEST_F(SaleBillSaveTest, Screenshots)
     button(*w, "spsavebill")->click();
     QTest::qWait(50);
     EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/salebill_saved.png")));
-    auto box = Msg::createBox(Msg::Kind::Question, QStringLiteral("本次收款金额【120.50】，继续吗?"),
-                              QString(), w.get());
+    auto box = Msg::createBox(
+        Msg::Kind::Question, QStringLiteral("本次收款金额【120.50】，继续吗?"), QString(), w.get());
     box->show();
     QTest::qWait(50);
     EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/salebill_receipt_question.png")));

@@ -29,8 +29,8 @@ void say(const QString &text)
     std::fflush(stdout);
 }
 
-const char *const kFields[] = {"FXINGHAO", "FGUIGE", "FQTY", "FPRICE", "FAMOUNT", "FDESCRIPTION",
-                               "FENTRYID"};
+const char *const kFields[] = {"FXINGHAO", "FGUIGE",       "FQTY",    "FPRICE",
+                               "FAMOUNT",  "FDESCRIPTION", "FENTRYID"};
 
 BillDocument document(const QString &id, const QString &billNo, int lines, const QString &note)
 {
@@ -110,9 +110,9 @@ int saveBills(const QString &description, int count, const QString &tag)
         auto db = Db::open(description);
         prepare(*db);
         for (int i = 1; i <= count; ++i) {
-            const BillSaveResult r = SaveDeliveryNote(
-                *db, document(QStringLiteral("0"), QStringLiteral("新"), 3,
-                              tag + QStringLiteral("-%1").arg(i)));
+            const BillSaveResult r =
+                SaveDeliveryNote(*db, document(QStringLiteral("0"), QStringLiteral("新"), 3,
+                                               tag + QStringLiteral("-%1").arg(i)));
             if (!r.saved) {
                 say(QStringLiteral("fail ") + r.refusal.message);
                 return 3;
