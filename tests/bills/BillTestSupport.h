@@ -93,6 +93,33 @@ inline void InsertDeliveryNote(Db &db, qint64 interId, int lines = 1,
                    rows);
 }
 
+// One row of a statement, every field as text; empty when there is none.
+inline QStringList RowOf(Db &db, const QString &sql, const Params &params = {})
+{
+    QStringList row;
+    Query q = db.query(sql, params);
+    if (q.next())
+        for (int i = 0; i < q.fieldCount(); ++i)
+            row << q.text(i);
+    return row;
+}
+
+// Every row of the statements, fields joined: what a failed action must leave as it was.
+inline QStringList RowsOf(Db &db, std::initializer_list<const char *> statements)
+{
+    QStringList rows;
+    for (const char *sql : statements) {
+        Query q = db.query(QString::fromUtf8(sql));
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                fields << q.text(i);
+            rows << fields.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
 // A new database held by the data module, the parameters loaded and the administrator logged in;
 // messages are recorded, and a test that expects none fails when one appears.
 class BillDbTest : public SchemaDbTest {

@@ -137,21 +137,15 @@ TEST_F(BillRepositoryTest, ANewBillIsStoredWithItsNumberDrawnAgainAndASecondSave
     EXPECT_NE(r.billNo, shown);
     EXPECT_EQ(r.status, QStringLiteral("未打印"));
     EXPECT_EQ(r.savedLines, (std::vector<int>{0, 2}));
-    Query q = db->query(QStringLiteral("select FEntryID,fbillno,FBillStatus,fmemo,FCSPYM,"
-                                       "FSelfShoukuanAmount,fxinghao,fzhidantime from cqsalebill "
-                                       "where FInterID=51 order by FEntryID"));
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.text(0), QStringLiteral("1"));
-    EXPECT_EQ(q.text(1), r.billNo);
-    EXPECT_EQ(q.text(2), QStringLiteral("未打印"));
-    EXPECT_EQ(q.text(3), QStringLiteral("备注"));
-    EXPECT_EQ(q.text(4), QStringLiteral("JGS"));
-    EXPECT_EQ(q.text(5), QStringLiteral("1000.5"));
-    EXPECT_EQ(q.text(7), r.zhidantime);
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.text(0), QStringLiteral("2"));
-    EXPECT_EQ(q.text(6), QStringLiteral("螺母"));
-    EXPECT_FALSE(q.next());
+    EXPECT_EQ(
+        RowOf(*db, QStringLiteral("select FEntryID,fbillno,FBillStatus,fmemo,FCSPYM,"
+                                  "FSelfShoukuanAmount,fxinghao,fzhidantime from cqsalebill "
+                                  "where FInterID=51 and FEntryID=1")),
+        (QStringList{"1", r.billNo, "未打印", "备注", "JGS", "1000.5", "螺丝", r.zhidantime}));
+    EXPECT_EQ(RowOf(*db, QStringLiteral("select fxinghao from cqsalebill where FInterID=51 and "
+                                        "FEntryID=2")),
+              QStringList{"螺母"});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cqsalebill where FInterID=51")), 2);
     EXPECT_EQ(saveLogs(), 1);
     EXPECT_EQ(text(QStringLiteral("select FMemo from piOperation where FFunction=?"),
                    {QStringLiteral("保存")}),
@@ -439,26 +433,16 @@ TEST_F(BillRepositoryTest, TheGoodsOutBillFollowsEverySave)
     l[QStringLiteral("FWEIGHT")] = QStringLiteral("2.5");
     const BillSaveResult r = save(note({l, product("螺母")}));
     ASSERT_TRUE(r.saved);
-    Query q = db->query(QStringLiteral(
-        "select FInterID,fbillno,fqty,fprice,famount,FWeight,fcolor,fbianma,FBillStatus,fautoid,"
-        "FSaleInterID,FSaleEntryID,fmemo,ftype,fzhidan from cqstockbill order by FEntryID"));
-    ASSERT_TRUE(q.next());
-    const QString stockId = q.text(0), stockNo = q.text(1);
-    EXPECT_EQ(q.text(2), QStringLiteral("-5"));
-    EXPECT_EQ(q.text(3), QStringLiteral("12"));
-    EXPECT_EQ(q.text(4), QStringLiteral("-60"));
-    EXPECT_EQ(q.text(5), QStringLiteral("-2.5"));
-    EXPECT_EQ(q.text(6), QStringLiteral(" "));
-    EXPECT_EQ(q.text(7), QStringLiteral(" "));
-    EXPECT_EQ(q.text(8), QStringLiteral("已打印"));
-    EXPECT_EQ(q.text(9), r.interId);
-    EXPECT_EQ(q.text(10), r.interId);
-    EXPECT_EQ(q.text(11), QStringLiteral("1"));
-    EXPECT_EQ(q.text(12), QStringLiteral("由销售送货单:") + r.billNo + QStringLiteral("自动生成"));
-    EXPECT_EQ(q.text(13), QStringLiteral("2"));
-    EXPECT_EQ(q.text(14), SysParas.UserName);
-    ASSERT_TRUE(q.next());
-    EXPECT_FALSE(q.next());
+    const QStringList line = RowOf(
+        *db, QStringLiteral("select FInterID,fbillno,fqty,fprice,famount,FWeight,fcolor,fbianma,"
+                            "FBillStatus,fautoid,FSaleInterID,FSaleEntryID,fmemo,ftype,fzhidan "
+                            "from cqstockbill where FEntryID=1"));
+    ASSERT_EQ(line.size(), 15);
+    const QString stockId = line[0], stockNo = line[1];
+    EXPECT_EQ(line.mid(2),
+              (QStringList{"-5", "12", "-60", "-2.5", " ", " ", "已打印", r.interId, r.interId, "1",
+                           "由销售送货单:" + r.billNo + "自动生成", "2", SysParas.UserName}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cqstockbill")), 2);
     EXPECT_EQ(text(QStringLiteral("select FOutQty from cqsalebill where FEntryID=1")),
               QStringLiteral("5"));
 
@@ -508,20 +492,9 @@ TEST_F(BillRepositoryTest, AFaultLeavesTheStoredBillAsItWas)
                 number = first.billNo;
             }
             auto snapshot = [&] {
-                QStringList rows;
-                for (const char *sql :
-                     {"select FInterID,FEntryID,fxinghao,fqty,fbillno from cqsalebill order by 1,2",
-                      "select FInterID,FEntryID,fautoid,fqty,fbillno from cqstockbill order by 1,2",
-                      "select FItemID,FMemo from piOperation order by 1"}) {
-                    Query q = db->query(QString::fromLatin1(sql));
-                    while (q.next()) {
-                        QStringList fields;
-                        for (int i = 0; i < q.fieldCount(); ++i)
-                            fields << q.text(i);
-                        rows << fields.join(QLatin1Char('|'));
-                    }
-                }
-                return rows;
+                return RowsOf(*db, {"select * from cqsalebill order by FInterID,FEntryID",
+                                    "select * from cqstockbill order by FInterID,FEntryID",
+                                    "select FItemID,FMemo from piOperation order by 1"});
             };
             const QStringList before = snapshot();
             BillDocument d = note(lines, id);
@@ -600,23 +573,17 @@ TEST_F(BillRepositoryTest, Receipts)
     EXPECT_EQ(ReceiptQuestionFor(app(), in), ReceiptQuestion::None);
     in.amount = QStringLiteral("1,200.50");
     const qint64 id = MakeShoukuanBill(app(), in);
-    Query q = db->query(QStringLiteral("select famount,foutstockno,fcs,fcontractno,fyewuyuan,"
-                                       "FInvoiceNo,ftype,FBillStatus,fstyle,fmemo,fdate,fbillno "
-                                       "from cqsaleshoukuan where FInterID=?"),
-                        {id});
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.text(0), QStringLiteral("1200.5"));
-    EXPECT_EQ(q.text(1), r.billNo);
-    EXPECT_EQ(q.text(2), QStringLiteral("甲公司"));
-    EXPECT_EQ(q.text(3), QStringLiteral("HT-1"));
-    EXPECT_EQ(q.text(4), QStringLiteral("李四"));
-    EXPECT_EQ(q.text(5), QStringLiteral("FP-1"));
-    EXPECT_EQ(q.text(6), QStringLiteral("1"));
-    EXPECT_EQ(q.text(7), QStringLiteral("未打印"));
-    EXPECT_EQ(q.text(8), QStringLiteral("现金"));
-    EXPECT_EQ(q.text(9), QStringLiteral("由送货单生成"));
-    EXPECT_EQ(q.text(10), QStringLiteral("2024-04-01"));
-    EXPECT_TRUE(q.text(11).startsWith(QStringLiteral("SK-")));
+    const QStringList receipt =
+        RowOf(*db,
+              QStringLiteral(
+                  "select famount,foutstockno,fcs,fcontractno,fyewuyuan,FInvoiceNo,ftype,"
+                  "FBillStatus,fstyle,fmemo,fdate,fbillno from cqsaleshoukuan where FInterID=?"),
+              {id});
+    ASSERT_EQ(receipt.size(), 12);
+    EXPECT_EQ(receipt.mid(0, 11),
+              (QStringList{"1200.5", r.billNo, "甲公司", "HT-1", "李四", "FP-1", "1", "未打印",
+                           "现金", "由送货单生成", "2024-04-01"}));
+    EXPECT_TRUE(receipt[11].startsWith(QStringLiteral("SK-")));
     EXPECT_EQ(ReceiptQuestionFor(app(), in), ReceiptQuestion::AlreadyPaid);
     EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation where FMemo=?"),
                     {QStringLiteral("送货单界面收款操作")}),

@@ -218,19 +218,9 @@ TEST_F(SaleBillSaveTest, AFaultInTheMiddleOfASaveLosesNothing)
             for (int r = 1; r <= 20; ++r)
                 typeLine(*w, r, QStringLiteral("产品%1").arg(r), QString::number(r));
             auto snapshot = [&] {
-                QStringList rows;
-                for (const char *sql : {"select * from cqsalebill order by FInterID,FEntryID",
-                                        "select * from cqstockbill order by FInterID,FEntryID",
-                                        "select FItemID,FMemo from piOperation order by 1"}) {
-                    Query q = db->query(QString::fromLatin1(sql));
-                    while (q.next()) {
-                        QStringList v;
-                        for (int i = 0; i < q.fieldCount(); ++i)
-                            v << q.text(i);
-                        rows << v.join('|');
-                    }
-                }
-                return rows;
+                return RowsOf(*db, {"select * from cqsalebill order by FInterID,FEntryID",
+                                    "select * from cqstockbill order by FInterID,FEntryID",
+                                    "select FItemID,FMemo from piOperation order by 1"});
             };
             const QStringList before = snapshot();
             messages->clear();
