@@ -368,6 +368,7 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
 
     const int nameCol = doc_.columnOf(QStringLiteral("FXINGHAO"));
     const bool costFromPrice = SysParas.GRCBZERO == QLatin1String("1");
+    const int priceCol = doc_.columnOf(QStringLiteral("FPRICE"));
     const bool autoProduct = SysParas.AUTOSAVEMODEL == QLatin1String("1");
     const bool autoCost = SysParas.AutoSaveCB == QLatin1String("1");
 
@@ -378,7 +379,6 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
         Params values{id, entry, traits_.fType};
         values += head;
         QString costText;
-        const int priceCol = doc_.columnOf(QStringLiteral("FPRICE"));
         for (const Field &f : fields) {
             const QString cell = l.cells[size_t(f.col)];
             const QString &caption = doc_.columns[size_t(f.col)].caption;
@@ -424,7 +424,7 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
                 db_.exec(QStringLiteral("update cqproduct set FCBPrice=? where "
                                         "upper(FXinghao)=upper(?) and "
                                         "upper(coalesce(FGuige,''))=upper(?)"),
-                         {cost, name, spec});
+                         {cost, NotNullText(name), NotNullText(spec)});
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(BillCrash, EveryBillIsWholeAfterTheWorkstationWasKilled)
                            ? 12
                            : qEnvironmentVariableIntValue("VORDA_CRASH_ROUNDS");
     auto *random = QRandomGenerator::global();
-    int killedWhileSaving = 0;
+    int savesAfterReady = 0;
     for (int round = 0; round < rounds; ++round) {
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
@@ -90,13 +91,11 @@ TEST(BillCrash, EveryBillIsWholeAfterTheWorkstationWasKilled)
             seen += int(more.count("saved"));
             ASSERT_FALSE(more.contains("fail")) << more.toStdString();
         }
-        // A little further into the next save, by a random amount of work rather than time.
-        for (int spin = int(random->bounded(200000)); spin > 0; --spin)
-            asm volatile("" ::: "memory");
+        // Then somewhere within the next saves, which take a few milliseconds each.
+        QThread::usleep(random->bounded(20000));
         ::kill(pid_t(probe.processId()), SIGKILL);
         probe.waitForFinished(60000);
-        if (!probe.readAll().contains("saved"))
-            ++killedWhileSaving;
+        savesAfterReady += seen + int(probe.readAll().count("saved"));
 
         auto db = Db::open(database.description());
         const QStringList broken = brokenBills(*db);
@@ -108,8 +107,7 @@ TEST(BillCrash, EveryBillIsWholeAfterTheWorkstationWasKilled)
     auto db = Db::open(database.description());
     EXPECT_GT(db->scalar(QStringLiteral("select count(distinct FInterID) from cqsalebill")).toInt(),
               0);
-    std::printf("%d kills, %d of them before the save in progress was reported\n", rounds,
-                killedWhileSaving);
+    std::printf("%d kills; %d saves reported before them\n", rounds, savesAfterReady);
 }
 
 } // namespace
