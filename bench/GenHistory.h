@@ -36,12 +36,13 @@ inline QString HistoryFile()
     return GenerateHistory(dir.path() + QStringLiteral("/history.db"));
 }
 
-// The history opened as the program opens its database (a history made by an older program gets
-// what this one reads), the parameters loaded and the administrator logged in.
-inline void OpenHistory(vorda::TfrmData &data)
+// The history (or a copy of it, `file`) opened as the program opens its database (a history made
+// by an older program gets what this one reads), the parameters loaded and the administrator
+// logged in.
+inline void OpenHistory(vorda::TfrmData &data, const QString &file = HistoryFile())
 {
     using namespace vorda;
-    data.setConnection(Db::open(HistoryFile()));
+    data.setConnection(Db::open(file));
     frmData = &data;
     RunDatabaseUpgrade(data.db());
     SysParas = TSysParas{};

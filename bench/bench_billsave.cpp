@@ -13,10 +13,7 @@
 #include "BenchSupport.h"
 #include "GenHistory.h"
 
-#include "base/DataModule.h"
-#include "base/SysParas.h"
 #include "bills/BillFollowUps.h"
-#include "db/Upgrade.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,22 +36,12 @@ struct History {
 
     History()
     {
+        // The saves go into a copy: the history stays as it was for the other benchmarks.
         const QString file = dir.path() + QStringLiteral("/history.db");
-        if (!qEnvironmentVariableIsEmpty("VORDA_BENCH_HISTORY")) {
-            if (!QFile::copy(qEnvironmentVariable("VORDA_BENCH_HISTORY"), file))
-                qFatal("cannot copy the history");
-        } else {
-            GenerateHistory(file);
-        }
-        data.setConnection(Db::open(file));
-        frmData = &data;
+        if (!QFile::copy(HistoryFile(), file))
+            qFatal("cannot copy the history");
+        OpenHistory(data, file);
         Db &db = data.db();
-        RunDatabaseUpgrade(db);
-        SysParas = TSysParas{};
-        InitProgramTexts();
-        LoadSysParas(db);
-        SysParas.UserName = QStringLiteral("系统管理员");
-        SysParas.IfAdmin = QStringLiteral("1");
         // The settings of a shop that uses every follow-up.
         SysParas.SSHAUTO = QStringLiteral("1");
         SysParas.AUTOSAVEMODEL = QStringLiteral("1");
