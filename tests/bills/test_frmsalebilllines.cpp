@@ -177,6 +177,9 @@ TEST_F(SaleBillLinesTest, FunctionKeysClickTheirButtonsWhereverTheFocusIs)
         press(*w, k.key);
         EXPECT_EQ(clicked.count(), 2) << k.button;
     }
+    // Both saves of the empty bill were refused; F9 itself says nothing.
+    EXPECT_EQ(texts(), QStringList(2, QStringLiteral("必须输入【客户名称】！")));
+    messages->clear();
     // F9 goes to the barcode box when the window has one.
     w->headerControl("edcs")->setFocus();
     press(*w, Qt::Key_F9);
