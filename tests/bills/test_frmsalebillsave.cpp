@@ -3,7 +3,7 @@
 // told; faults in the middle of a save leave the bill in the window as typed and the database as
 // it was.
 
-#include "BillTestSupport.h"
+#include "SaleBillWindowSupport.h"
 
 #include "bills/frmsalebill.h"
 #include "ui/DataGrid.h"
@@ -26,13 +26,11 @@ using namespace vorda::test;
 
 namespace {
 
-const char *const kNoRight = "您没有权限进行此操作！请咨询系统管理员。";
-
-class SaleBillSaveTest : public BillDbTest {
+class SaleBillSaveTest : public SaleBillWindowTest {
 protected:
     void SetUp() override
     {
-        BillDbTest::SetUp();
+        SaleBillWindowTest::SetUp();
         for (auto [field, value] :
              {std::pair{&TSysParas::savehint, "0"}, std::pair{&TSysParas::AutoNewBill, "0"},
               std::pair{&TSysParas::SSHAUTO, "1"}, std::pair{&TSysParas::AUTOHINTSKOUKUAN, "0"},
@@ -42,23 +40,11 @@ protected:
         InsertCustomer(*db, QStringLiteral("甲公司"), QStringLiteral("JA"));
     }
 
-    std::unique_ptr<TfrmSaleBill> open(const QString &id = QStringLiteral("0"))
-    {
-        auto w = std::make_unique<TfrmSaleBill>();
-        w->l_InterID = id;
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        return w;
-    }
     int col(TfrmSaleBill &w, const char *field)
     {
         const int c = FindGridCol(*w.advgrid, QString::fromLatin1(field));
         EXPECT_GT(c, 0) << field;
         return c;
-    }
-    QString cell(TfrmSaleBill &w, const char *field, int row)
-    {
-        return w.advgrid->cells(col(w, field), row);
     }
     // A line as the line rules leave it after typing.
     void typeLine(TfrmSaleBill &w, int row, const QString &name, const QString &qty,
@@ -97,17 +83,7 @@ protected:
         EXPECT_NE(a, nullptr) << name;
         return a;
     }
-    QToolButton *button(TfrmSaleBill &w, const char *name)
-    {
-        auto *b = w.findChild<QToolButton *>(QString::fromLatin1(name));
-        EXPECT_NE(b, nullptr) << name;
-        return b;
-    }
-    QStringList texts() { return messages->texts(); }
-    int count(const QString &sql, const Params &params = {})
-    {
-        return db->scalar(sql, params).toInt();
-    }
+    QToolButton *button(TfrmSaleBill &w, const char *name) { return child<QToolButton>(w, name); }
     QString text(const QString &sql, const Params &params = {})
     {
         return db->scalarText(sql, params);
