@@ -321,6 +321,22 @@ TEST_F(SaleBillSaveTest, ReceiptOfferByParameterAmountAndRight)
     }
 }
 
+// The offer compares the balance as text: a zero balance shown with three decimals is offered,
+// and the receipt routine then refuses the amount; the saved bill stays as saved.
+TEST_F(SaleBillSaveTest, AZeroBalanceWithThreeDecimalsIsOfferedThenRefused)
+{
+    setParameter(&TSysParas::AUTOHINTSKOUKUAN, QStringLiteral("2"));
+    setParameter(&TSysParas::jineround, QStringLiteral("#0.000"));
+    auto w = open();
+    typeNewBill(*w, QStringLiteral("0.00"));
+    messages->answer(true);
+    button(*w, "spsavebill")->click();
+    EXPECT_EQ(texts(), (QStringList{"本次收款金额【0.000】，继续吗?", "【收款金额】必须大于零！"}));
+    EXPECT_EQ(count("select count(*) from cqsaleshoukuan"), 0);
+    EXPECT_EQ(count("select count(*) from cqsalebill where FInterID=?", {w->l_InterID}), 2);
+    EXPECT_FALSE(w->b_IfEdit);
+}
+
 TEST_F(SaleBillSaveTest, TheManualReceipt)
 {
     auto w = open();
