@@ -15,6 +15,8 @@
 #include "db/frmoperationrecord.h"
 #include "db/frmsyssetting.h"
 #include "db/frmuser.h"
+#include "masterdata/frmassistant.h"
+#include "masterdata/frmproduct.h"
 
 namespace vorda {
 
@@ -28,6 +30,8 @@ void RegisterProgramWindows()
     RegisterModalWindow<TFRMSYSSETTING>("TFRMSYSSETTING");
     RegisterModalWindow<TFRMABOUT>("TFRMABOUT");
     RegisterModalWindow<TFRMDINGZHI>("TFRMDINGZHI");
+    RegisterMdiWindow<TfrmProduct>("TfrmProduct");
+    RegisterMdiWindow<TfrmAssistant>("TfrmAssistant");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

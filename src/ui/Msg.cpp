@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -94,6 +95,8 @@ std::unique_ptr<QMessageBox> Msg::createBox(Kind kind, const QString &text, cons
     case Kind::Question:
         buttons = QMessageBox::Yes | QMessageBox::No;
         break;
+    case Kind::Input: // input() shows its own box
+        break;
     }
     QWidget *owner = visibleParent(parent);
     auto box = std::make_unique<CentredMessageBox>(icon, caption(), text, buttons, owner);
@@ -148,6 +151,33 @@ void Msg::error(const QString &text, const QString &detail, QWidget *parent)
 bool Msg::ask(const QString &text, QWidget *parent)
 {
     return show(Kind::Question, text, QString(), parent);
+}
+
+bool Msg::input(const QString &caption, const QString &prompt, QString &value, QWidget *parent)
+{
+    if (Script *s = currentMsgScript) {
+        s->records_.push_back({Kind::Input, prompt, QString()});
+        if (s->inputs_.empty()) {
+            ++s->unanswered_;
+            return false;
+        }
+        const std::optional<QString> typed = s->inputs_.front();
+        s->inputs_.pop_front();
+        if (!typed)
+            return false;
+        value = *typed;
+        return true;
+    }
+    QInputDialog box(visibleParent(parent));
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(value);
+    box.setOkButtonText(QStringLiteral("确定"));
+    box.setCancelButtonText(QStringLiteral("取消"));
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    value = box.textValue();
+    return true;
 }
 
 FileDialogs::Script::Script() : previous_(currentFileScript)

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMessageBox;
@@ -20,7 +21,7 @@ namespace vorda {
 
 class Msg {
 public:
-    enum class Kind { Info, Warning, Error, Question };
+    enum class Kind { Info, Warning, Error, Question, Input };
 
     struct Record {
         Kind kind;
@@ -39,6 +40,10 @@ public:
     static void error(const QString &text, const QString &detail, QWidget *parent = nullptr);
     // Yes/No question; anything but Yes is false.
     static bool ask(const QString &text, QWidget *parent = nullptr);
+    // Input box with its own caption and prompt, starting with `value`. False when cancelled;
+    // otherwise `value` holds what was typed. Recorded with the prompt as its text.
+    static bool input(const QString &caption, const QString &prompt, QString &value,
+                      QWidget *parent = nullptr);
 
     // The box the calls above show, not yet shown: over parent when that window is on screen,
     // else with no parent and centred on the screen. Tests open it with show() and look at it.
@@ -56,6 +61,9 @@ public:
         // Answers for the coming questions, in order. A question with no answer queued is
         // answered No and counted in unanswered().
         void answer(bool yes) { answers_.push_back(yes); }
+        // What the coming input boxes get typed; std::nullopt cancels one. An input box with
+        // nothing queued is cancelled and counted in unanswered().
+        void answerInput(std::optional<QString> typed) { inputs_.push_back(std::move(typed)); }
         const std::vector<Record> &records() const { return records_; }
         QStringList texts() const;
         QString lastText() const;
@@ -65,6 +73,7 @@ public:
     private:
         friend class Msg;
         std::deque<bool> answers_;
+        std::deque<std::optional<QString>> inputs_;
         std::vector<Record> records_;
         int unanswered_ = 0;
         Script *previous_ = nullptr;

@@ -1,0 +1,121 @@
+#include "masterdata/ClassRows.h"
+
+#include "base/SqlValues.h"
+#include "db/Schema.h"
+
+namespace vorda {
+
+namespace {
+
+struct ClassTable {
+    const char *table;
+    const char *key;
+    const char *emptyMessage;
+    const char *takenMessage;
+};
+
+const ClassTable &tableOf(ClassRowKind kind)
+{
+    static const ClassTable major{"cqproductclass", "FClassID", "必须输入【大类名称】！",
+                                  "【大类名称】已经使用，请重新输入！"};
+    static const ClassTable category{"cqproductclass", "FClassID", "必须输入【产品分类】！",
+                                     "【产品分类】已经使用，请重新输入！"};
+    static const ClassTable customer{"picuslink", "FItemID", "必须输入【分类名称】！",
+                                     "【分类名称】已经使用，请重新输入！"};
+    static const ClassTable linker{"piperlink", "FItemID", "必须输入【分类名称】！",
+                                   "【分类名称】已经使用，请重新输入！"};
+    switch (kind) {
+    case ClassRowKind::ProductMajor:
+        return major;
+    case ClassRowKind::ProductCategory:
+        return category;
+    case ClassRowKind::CustomerClass:
+        return customer;
+    case ClassRowKind::LinkerClass:
+        break;
+    }
+    return linker;
+}
+
+} // namespace
+
+ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
+                             const QString &name, int parentId)
+{
+    const ClassTable &t = tableOf(kind);
+    const QString table = QLatin1String(t.table);
+    const QString key = QLatin1String(t.key);
+    const bool category = kind == ClassRowKind::ProductCategory;
+    ClassSaveResult r;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        r.outcome = ClassSaveResult::EmptyName;
+        r.message = QString::fromUtf8(t.emptyMessage);
+        return r;
+    }
+    if (category && parentId <= 0) {
+        r.outcome = ClassSaveResult::NoParent;
+        r.message = QStringLiteral("必须选择【产品大类】！");
+        return r;
+    }
+
+    Db::Transaction tx(db);
+    db.lockTable(table);
+    // Both engines compare text with its letter case here, so only an exact namesake is found.
+    QString sql = QStringLiteral("select count(*) from ") + table +
+                  (category ? QStringLiteral(" where FParentID<>0") : QStringLiteral(" where FParentID=0")) +
+                  QStringLiteral(" and FName=?");
+    Params params{trimmed};
+    if (!isNew) {
+        sql += QStringLiteral(" and ") + key + QStringLiteral("<>?");
+        params << classId;
+    }
+    if (db.scalar(sql, params).toInt() > 0) {
+        r.outcome = ClassSaveResult::NameTaken;
+        r.message = QString::fromUtf8(t.takenMessage);
+        return r;
+    }
+
+    const int parent = category ? parentId : 0;
+    if (isNew) {
+        r.key = GetNextID(db, table, key, QString()).toInt();
+        const int order =
+            GetNextID(db, table, QStringLiteral("FIndex"), QStringLiteral(" where FParentID=?"),
+                      {parent})
+                .toInt();
+        db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(") + key +
+                    QStringLiteral(",FParentID,FName,FHide,FIndex) values (?,?,?,0,?)"),
+                {r.key, parent, trimmed, order});
+        // Customer and contact rows otherwise get their keys from the database.
+        if (kind == ClassRowKind::CustomerClass || kind == ClassRowKind::LinkerClass)
+            ResyncIdentity(db, table, key);
+    } else {
+        r.key = classId;
+        if (category)
+            db.exec(QStringLiteral("update cqproductclass set FName=?, FParentID=? where FClassID=?"),
+                    {trimmed, parent, classId});
+        else
+            db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=? where ") + key +
+                        QStringLiteral("=?"),
+                    {trimmed, classId});
+    }
+    tx.commit();
+    return r;
+}
+
+void ChangeProductClass(Db &db, int modelId, int classId)
+{
+    Db::Transaction tx(db);
+    db.exec(QStringLiteral("update cqproduct set FClassID=? where FModelID=?"), {classId, modelId});
+    tx.commit();
+}
+
+void ChangeCustomerClass(Db &db, int customerId, int classId)
+{
+    Db::Transaction tx(db);
+    db.exec(QStringLiteral("update picuslink set FParentID=? where FItemID=?"),
+            {classId, customerId});
+    tx.commit();
+}
+
+} // namespace vorda

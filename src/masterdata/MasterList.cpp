@@ -1,0 +1,84 @@
+#include "masterdata/MasterList.h"
+
+#include "base/SqlValues.h"
+#include "db/Catalogue.h"
+
+namespace vorda {
+
+const MasterListSource &ProductListSource()
+{
+    static const MasterListSource source{
+        QStringLiteral("cqproduct"),
+        QStringLiteral("cqproduct"),
+        QStringLiteral("FModelID"),
+        QStringLiteral("fhide=0 and FClassID=?"),
+        QStringLiteral("findex,FModelID asc"),
+        QStringLiteral("fhide=0"),
+        {QStringLiteral("FName"), QStringLiteral("FBianma"), QStringLiteral("ftiaoma"),
+         QStringLiteral("FXinghao"), QStringLiteral("FGuige")},
+        QStringLiteral("fxinghao asc,fguige asc"),
+    };
+    return source;
+}
+
+QStringList MasterListColumns(Db &db, const MasterListSource &source)
+{
+    const TableDef *table = FindTableDef(source.table);
+    QStringList columns;
+    Query q = db.query(QStringLiteral("select ffieldname from picxGridsetting where ftablename=? "
+                                      "and fhide=0 order by findex asc"),
+                       {source.gridKey});
+    while (q.next()) {
+        const QString field = q.text(0).trimmed();
+        const ColumnDef *c = table ? table->column(field) : nullptr;
+        // The catalogue's spelling: only names the program knows become statement text.
+        columns << (c ? c->name : QStringLiteral("NULL"));
+    }
+    return columns;
+}
+
+namespace {
+
+QString selectFrom(Db &db, const MasterListSource &source)
+{
+    QStringList columns = MasterListColumns(db, source);
+    // A key without layout rows shows no column; the statement still needs one.
+    if (columns.isEmpty())
+        columns << source.keyColumn;
+    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") +
+           source.table;
+}
+
+} // namespace
+
+ListStatement MasterNodeListSql(Db &db, const MasterListSource &source, int nodeKey)
+{
+    return {selectFrom(db, source) + QStringLiteral(" where ") + source.nodeWhere +
+                QStringLiteral(" order by ") + source.nodeOrder,
+            {nodeKey}};
+}
+
+std::optional<ListStatement> MasterSearchSql(Db &db, const MasterListSource &source,
+                                             const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QString like = QLatin1Char(' ') + db.sqlLikeNoCase() + QStringLiteral(" ?");
+    ListStatement s;
+    QStringList groups;
+    for (const QString &word : SplitBySpace(text)) {
+        QStringList tests;
+        for (const QString &column : source.searchColumns) {
+            tests << column + like;
+            s.params << QLatin1Char('%') + word + QLatin1Char('%');
+        }
+        groups << QLatin1Char('(') + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    }
+    s.sql = selectFrom(db, source) + QStringLiteral(" where ") + source.searchWhere +
+            QStringLiteral(" and ") + groups.join(QStringLiteral(" and ")) +
+            QStringLiteral(" order by ") + source.searchOrder;
+    return s;
+}
+
+} // namespace vorda

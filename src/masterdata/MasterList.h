@@ -1,0 +1,51 @@
+#pragma once
+// The lists of the master-data browsers (products, customers, staff): their columns come from
+// the grid layout of the list's key, their rows from one class node or from a search over every
+// class. This file builds the statements; the browser window fills its grid from them.
+//
+// The grid layout names the columns, so a column name is taken only when the table has such a
+// column; any other layout row selects an empty value in its place, so the columns still line
+// up with the layout's captions.
+
+#include "base/Db.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vorda {
+
+struct MasterListSource {
+    QString table;             // "cqproduct"
+    QString gridKey;           // picxGridsetting key of the list: "cqproduct"
+    QString keyColumn;         // the row key, first column of the layout: "FModelID"
+    QString nodeWhere;         // rows of one node, one '?' for the node's key
+    QString nodeOrder;         // order of a node's rows
+    QString searchWhere;       // rows a search may find
+    QStringList searchColumns; // each word must occur in one of these
+    QString searchOrder;       // order of the rows found
+};
+
+struct ListStatement {
+    QString sql;
+    Params params;
+};
+
+// The products of a category ("cqproduct"), searched by description, code, barcode, name and
+// spec.
+const MasterListSource &ProductListSource();
+
+// The select list of the visible layout rows of the source's grid key, in their order.
+QStringList MasterListColumns(Db &db, const MasterListSource &source);
+
+// The rows of one class node.
+ListStatement MasterNodeListSql(Db &db, const MasterListSource &source, int nodeKey);
+
+// The rows that hold every blank-separated word of the typed text, each word in any of the
+// search columns, letter case aside. Nothing when the trimmed text is empty. The words are
+// bound values.
+std::optional<ListStatement> MasterSearchSql(Db &db, const MasterListSource &source,
+                                             const QString &typed);
+
+} // namespace vorda

@@ -1,0 +1,98 @@
+#include "masterdata/ProductCatalog.h"
+
+#include "base/Pinyin.h"
+#include "base/SqlValues.h"
+
+#include <vector>
+
+namespace vorda {
+
+void DeleteProduct(Db &db, int modelId)
+{
+    Db::Transaction tx(db);
+    db.exec(QStringLiteral("delete from cqproduct where FModelID=?"), {modelId});
+    tx.commit();
+}
+
+QString ProductLogTexts(Db &db, int modelId)
+{
+    return GetFieldValue(db, QStringLiteral("cqproduct"),
+                         QStringLiteral("coalesce(FName,'')||' '||coalesce(FXinghao,'')||' '||"
+                                        "coalesce(FGuige,'')"),
+                         QStringLiteral(" where FModelID=?"), {modelId});
+}
+
+void SetUnitOfClass(Db &db, int classId, const QString &unit)
+{
+    Db::Transaction tx(db);
+    db.exec(QStringLiteral("update cqproduct set FUnit=? where FClassID=?"), {unit, classId});
+    tx.commit();
+}
+
+void SetDescriptionOfClass(Db &db, int classId, const QString &description)
+{
+    Db::Transaction tx(db);
+    db.exec(QStringLiteral("update cqproduct set FName=? where FClassID=?"),
+            {description, classId});
+    tx.commit();
+}
+
+void DeleteProductsOfClass(Db &db, int classId)
+{
+    Db::Transaction tx(db);
+    db.exec(QStringLiteral("delete from cqproduct where FClassID=?"), {classId});
+    tx.commit();
+}
+
+QString DeleteProductClass(Db &db, const TBases &node, bool keepLastMajor)
+{
+    Db::Transaction tx(db);
+    // A product or category added meanwhile on another workstation must be seen by the rules.
+    db.lockTable(QStringLiteral("cqproductclass"));
+    db.lockTable(QStringLiteral("cqproduct"));
+    const QString table = QStringLiteral("cqproductclass");
+    if (GetRecordCount(db, table, QStringLiteral("FClassID"), QStringLiteral(" where FParentID=?"),
+                       {node.FClassID}) > 0)
+        return QStringLiteral("产品大类【") + node.FName +
+               QStringLiteral("】下存在产品分类，不能删除此产品大类！");
+    if (GetRecordCount(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"),
+                       QStringLiteral(" where FClassID=?"), {node.FClassID}) > 0)
+        return QStringLiteral("产品分类【") + node.FName +
+               QStringLiteral("】下存在产品规格，不能删除此产品分类！");
+    if (keepLastMajor && node.FParentID == 0 &&
+        GetRecordCount(db, table, QStringLiteral("FClassID"), QStringLiteral(" where FParentID=0")) ==
+            1)
+        return QStringLiteral("产品大类必须至少有一个，不能删除最后一个产品大类！");
+    db.exec(QStringLiteral("delete from cqproductclass where FClassID=?"), {node.FClassID});
+    tx.commit();
+    return QString();
+}
+
+void RebuildProductPinyin(Db &db)
+{
+    struct Row {
+        int id;
+        QString code;
+    };
+    std::vector<Row> changes;
+    Db::Transaction tx(db);
+    db.lockTable(QStringLiteral("cqproduct"));
+    {
+        Query q = db.query(QStringLiteral("select FModelID, FXINGHAO, FXINGHAOPYM from cqproduct"));
+        while (q.next()) {
+            const QString name = q.text(1).trimmed();
+            if (q.value(0).isNull() || name.isEmpty())
+                continue;
+            const QString code = GetPYIndexStr(name);
+            // Only rows whose code changes are written: the result is the same, the run shorter.
+            if (q.value(2).isNull() || q.text(2) != code)
+                changes.push_back({q.value(0).toInt(), code});
+        }
+    }
+    for (const Row &r : changes)
+        db.exec(QStringLiteral("update cqproduct set FXINGHAOPYM=? where FModelID=?"),
+                {r.code, r.id});
+    tx.commit();
+}
+
+} // namespace vorda

@@ -1,0 +1,72 @@
+#pragma once
+// The auxiliary lists (units, colours, packaging, departments, warehouses, storage places):
+// TfrmAssistant "辅助资料" (an MDI child) shows one list at a time by the fixed nodes of its tree
+// and deletes, exports and logs; TfrmAddAssistant adds or renames one entry.
+
+#include "masterdata/AuxLists.h"
+#include "masterdata/frmmasterbrowser.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QFrame;
+
+namespace vorda {
+
+class TfrmAssistant : public MasterBrowser {
+    Q_OBJECT
+public:
+    explicit TfrmAssistant(QWidget *parent = nullptr);
+
+    void FormShow() override;
+    void tvAssistChange();
+    void sbAddLinkerClick();
+    void advgridDblClick();
+    void sbdeleteLinkerClick();
+    void sbexcelClick();
+
+    ClassTree *&tvAssist = tree;
+    QToolButton *&sbAddLinker = sbAdd;
+    QToolButton *&sbdeleteLinker = sbDelete;
+
+protected:
+    void loadTree() override;
+
+private:
+    // The list of the selected node; nullptr when none is selected.
+    const AuxList *currentList() const;
+    void SetGridTitle(const AuxList &list);
+    void openEditor(bool isNew);
+};
+
+class TfrmAddAssistant : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAddAssistant(QWidget *parent = nullptr);
+
+    bool l_IFNEW = true;
+    QString l_Title; // the list's node text; the window caption
+    QString l_Table; // the list's table, one of the six
+    QString l_ItemID;
+    QString l_Name;
+    QString l_Stock; // warehouses and storage places: the third column now
+
+    void FormShow();
+    void btnYESClick();
+    void btnNOClick();
+
+    QLineEdit *edName = nullptr;
+    QLabel *lstock = nullptr;
+    QComboBox *edstock = nullptr;
+    QFrame *Bevel1 = nullptr;
+    QPushButton *btnYES = nullptr;
+    QPushButton *btnNO = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool shown_ = false;
+};
+
+} // namespace vorda

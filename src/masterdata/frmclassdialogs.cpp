@@ -1,0 +1,362 @@
+#include "masterdata/frmclassdialogs.h"
+
+#include "base/DataModule.h"
+#include "masterdata/frmmastershared.h"
+#include "ui/ClassTree.h"
+#include "ui/Modal.h"
+#include "ui/Msg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace vorda {
+
+namespace {
+
+QPushButton *button(QDialog *owner, const char *name, const char *text)
+{
+    auto *b = new QPushButton(QString::fromUtf8(text), owner);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+// 确定 is the default button (Enter in the name field confirms), 取消 closes.
+QHBoxLayout *buttonRow(QDialog *owner, QPushButton *&yes, QPushButton *&no)
+{
+    yes = button(owner, "btnYES", "确定");
+    no = button(owner, "btnNO", "取消");
+    yes->setDefault(true);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(yes);
+    row->addWidget(no);
+    return row;
+}
+
+ClassTree *classTree(QWidget *owner, const char *name)
+{
+    auto *t = new ClassTree(owner);
+    t->setObjectName(QLatin1String(name));
+    t->setImageList(MasterTreeImages());
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    KeepSelectionVisible(*t);
+    return t;
+}
+
+QLabel *label(QWidget *owner, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, owner);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+// The first node (any level) whose class key equals the text.
+QTreeWidgetItem *findNode(QTreeWidget &tree, const QString &key)
+{
+    QTreeWidgetItemIterator it(&tree);
+    for (; *it; ++it)
+        if (QString::number(ClassTreeNodeData(*it).FClassID) == key)
+            return *it;
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Add or rename: the classes with a name only
+
+TClassNameDialog::TClassNameDialog(ClassRowKind kind, const QString &caption,
+                                   const QString &labelText, QWidget *parent)
+    : QDialog(parent), kind_(kind), caption_(caption)
+{
+    setWindowTitle(caption);
+    Label1 = label(this, "Label1", labelText);
+    edClass = new QLineEdit(this);
+    edClass->setObjectName(QStringLiteral("edClass"));
+    edClass->setMinimumWidth(220);
+
+    auto *form = new QHBoxLayout;
+    form->addWidget(Label1);
+    form->addWidget(edClass, 1);
+    auto *main = new QVBoxLayout(this);
+    main->addSpacing(8);
+    main->addLayout(form);
+    main->addSpacing(12);
+    main->addLayout(buttonRow(this, btnYES, btnNO));
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btnYES, &QPushButton::clicked, this, &TClassNameDialog::btnYESClick);
+    connect(btnNO, &QPushButton::clicked, this, &TClassNameDialog::btnNOClick);
+}
+
+void TClassNameDialog::showEvent(QShowEvent *event)
+{
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void TClassNameDialog::FormShow()
+{
+    if (l_IFNEW) {
+        setWindowTitle(caption_ + QStringLiteral(" - 新增"));
+    } else {
+        edClass->setText(l_Name);
+        setWindowTitle(caption_ + QStringLiteral(" - 编辑"));
+    }
+    edClass->setFocus();
+}
+
+void TClassNameDialog::btnYESClick()
+{
+    ReportErrors(this, [this] {
+        const ClassSaveResult r =
+            SaveClassRow(frmData->db(), kind_, l_IFNEW, l_ClassID.toInt(), edClass->text());
+        if (r.outcome != ClassSaveResult::Saved) {
+            Msg::info(r.message, this);
+            edClass->setFocus();
+            return;
+        }
+        l_IFOK = true;
+        accept();
+    });
+}
+
+void TClassNameDialog::btnNOClick()
+{
+    reject();
+}
+
+TfrmAddClass::TfrmAddClass(QWidget *parent)
+    : TClassNameDialog(ClassRowKind::ProductMajor, QStringLiteral("产品大类"),
+                       QStringLiteral("大类名称:"), parent)
+{
+    setObjectName(QStringLiteral("TfrmAddClass"));
+}
+
+TfrmAddCustomerClass::TfrmAddCustomerClass(QWidget *parent)
+    : TClassNameDialog(ClassRowKind::CustomerClass, QStringLiteral("客户分类"),
+                       QStringLiteral("分类名称:"), parent)
+{
+    setObjectName(QStringLiteral("TfrmAddCustomerClass"));
+}
+
+TfrmAddLinkerClass::TfrmAddLinkerClass(QWidget *parent)
+    : TClassNameDialog(ClassRowKind::LinkerClass, QStringLiteral("联系人分类"),
+                       QStringLiteral("分类名称:"), parent)
+{
+    setObjectName(QStringLiteral("TfrmAddLinkerClass"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Product category: name and major category
+
+TfrmAddModel::TfrmAddModel(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmAddModel"));
+    setWindowTitle(QStringLiteral("产品分类"));
+    auto *nameLabel = label(this, "Label1", QStringLiteral("产品分类:"));
+    edModel = new QLineEdit(this);
+    edModel->setObjectName(QStringLiteral("edModel"));
+    lhelp = label(this, "lhelp",
+                  QStringLiteral("请在上面输入产品分类，\n并在右边选择该分类的所属产品大类。\n\n"
+                                 "在编辑产品分类的时候，\n您可以重新选择产品大类，\n"
+                                 "将该产品分类归属到别的产品大类中。"));
+    lhelp->setWordWrap(true);
+    lhelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *heading = label(this, "Label2", QStringLiteral("请选择产品大类"));
+    tvproduct = classTree(this, "tvproduct");
+    tvproduct->setFixedSize(200, 200);
+
+    auto *left = new QVBoxLayout;
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(nameLabel);
+    nameRow->addWidget(edModel, 1);
+    left->addLayout(nameRow);
+    left->addSpacing(10);
+    left->addWidget(lhelp, 1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(heading);
+    right->addWidget(tvproduct);
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addSpacing(8);
+    columns->addLayout(right);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(columns);
+    main->addLayout(buttonRow(this, btnYES, btnNO));
+    main->setSizeConstraint(QLayout::SetFixedSize);
+    edModel->setMinimumWidth(200);
+
+    connect(btnYES, &QPushButton::clicked, this, &TfrmAddModel::btnYESClick);
+    connect(btnNO, &QPushButton::clicked, this, &TfrmAddModel::btnNOClick);
+}
+
+void TfrmAddModel::showEvent(QShowEvent *event)
+{
+    if (!shown_) {
+        shown_ = true;
+        ReportErrors(this, [this] { FormShow(); });
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmAddModel::FormShow()
+{
+    LoadProductClassRoots(frmData->db(), *tvproduct);
+    tvproduct->setCurrentItem(nullptr);
+    if (l_IFNEW) {
+        setWindowTitle(QStringLiteral("产品分类 - 新增"));
+    } else {
+        edModel->setText(l_Name);
+        setWindowTitle(QStringLiteral("产品分类 - 编辑"));
+        if (QTreeWidgetItem *node = findNode(*tvproduct, l_ParentID))
+            tvproduct->setCurrentItem(node);
+    }
+    edModel->setFocus();
+}
+
+void TfrmAddModel::btnYESClick()
+{
+    if (edModel->text().trimmed().isEmpty()) {
+        Msg::info(QStringLiteral("必须输入【产品分类】！"), this);
+        edModel->setFocus();
+        return;
+    }
+    QTreeWidgetItem *node = tvproduct->currentItem();
+    if (!node) {
+        Msg::info(QStringLiteral("必须选择【产品大类】！"), this);
+        tvproduct->setFocus();
+        return;
+    }
+    ReportErrors(this, [&] {
+        const ClassSaveResult r =
+            SaveClassRow(frmData->db(), ClassRowKind::ProductCategory, l_IFNEW, l_ClassID.toInt(),
+                         edModel->text(), ClassTreeNodeData(node).FClassID);
+        if (r.outcome != ClassSaveResult::Saved) {
+            Msg::info(r.message, this);
+            edModel->setFocus();
+            return;
+        }
+        l_IFOK = true;
+        accept();
+    });
+}
+
+void TfrmAddModel::btnNOClick()
+{
+    reject();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Change class
+
+TChangeClassDialog::TChangeClassDialog(const QString &treeName, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("更改资料分类"));
+    lname = label(this, "lname", QStringLiteral("资料名称："));
+    auto *heading = label(this, "Label2", QStringLiteral("请选择资料类别"));
+    tree = classTree(this, "tree");
+    tree->setObjectName(treeName);
+    tree->setFixedSize(320, 300);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(lname);
+    main->addSpacing(6);
+    main->addWidget(heading);
+    main->addWidget(tree);
+    main->addLayout(buttonRow(this, btnYES, btnNO));
+    main->setSizeConstraint(QLayout::SetFixedSize);
+    lname->setMaximumWidth(320);
+    lname->setWordWrap(true);
+
+    connect(btnYES, &QPushButton::clicked, this, &TChangeClassDialog::btnYESClick);
+    connect(btnNO, &QPushButton::clicked, this, &TChangeClassDialog::btnNOClick);
+}
+
+void TChangeClassDialog::showEvent(QShowEvent *event)
+{
+    if (!shown_) {
+        shown_ = true;
+        ReportErrors(this, [this] { FormShow(); });
+    }
+    QDialog::showEvent(event);
+}
+
+void TChangeClassDialog::btnYESClick()
+{
+    QTreeWidgetItem *node = tree->currentItem();
+    if (!node) {
+        Msg::info(QStringLiteral("必须选择【资料类别】！"), this);
+        tree->setFocus();
+        return;
+    }
+    // Choosing the record's own class writes all the same.
+    const int classId = ClassTreeNodeData(node).FClassID;
+    if (ReportErrors(this, [&] { moveTo(classId); })) {
+        l_IFOK = true;
+        accept();
+    }
+}
+
+void TChangeClassDialog::btnNOClick()
+{
+    reject();
+}
+
+TfrmChangeProductClass::TfrmChangeProductClass(QWidget *parent)
+    : TChangeClassDialog(QStringLiteral("tvproduct"), parent)
+{
+    setObjectName(QStringLiteral("TfrmChangeProductClass"));
+}
+
+void TfrmChangeProductClass::FormShow()
+{
+    Db &db = frmData->db();
+    Query q = db.query(QStringLiteral("select FName, FXinghao, FGuige from cqproduct where "
+                                      "FModelID=?"),
+                       {l_ItemID.toInt()});
+    QString name;
+    if (q.next())
+        name = q.text(0) + QLatin1Char(' ') + q.text(1) + QLatin1Char(' ') + q.text(2);
+    lname->setText(QStringLiteral("资料名称：") + name);
+    // The whole two-level tree, expanded; nothing chosen yet.
+    LoadProductClassRoots(db, *tree);
+    if (tree->topLevelItemCount() > 0)
+        ExpandProductClassNode(db, *tree, tree->topLevelItem(0));
+    tree->setCurrentItem(nullptr);
+}
+
+void TfrmChangeProductClass::moveTo(int classId)
+{
+    ChangeProductClass(frmData->db(), l_ItemID.toInt(), classId);
+}
+
+TfrmChangeCustomerClass::TfrmChangeCustomerClass(QWidget *parent)
+    : TChangeClassDialog(QStringLiteral("tvcustomer"), parent)
+{
+    setObjectName(QStringLiteral("TfrmChangeCustomerClass"));
+}
+
+void TfrmChangeCustomerClass::FormShow()
+{
+    Db &db = frmData->db();
+    lname->setText(QStringLiteral("资料名称：") +
+                   db.scalarText(QStringLiteral("select FName from picuslink where FItemID=?"),
+                                 {l_ItemID.toInt()}));
+    LoadCustomerClassTree(db, *tree);
+    tree->setCurrentItem(nullptr);
+}
+
+void TfrmChangeCustomerClass::moveTo(int classId)
+{
+    ChangeCustomerClass(frmData->db(), l_ItemID.toInt(), classId);
+}
+
+} // namespace vorda

@@ -1,0 +1,145 @@
+#pragma once
+// The class dialogs of the master data, each created for one use and shown modally by a
+// browser that reads l_IFOK afterwards and, when it is true, reloads its tree or list and logs:
+//   TfrmAddClass          a product major category (add or rename)
+//   TfrmAddModel          a product category under a major category (add, rename or move)
+//   TfrmAddCustomerClass  a customer class
+//   TfrmAddLinkerClass    a staff and contact class
+//   TfrmChangeProductClass   files a product under another category
+//   TfrmChangeCustomerClass  moves a customer to another class
+// The caller sets the public fields before showing the dialog. l_IFOK becomes true only when the
+// row was written; the dialog then closes. The dialogs write no log entry.
+
+#include "masterdata/ClassRows.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vorda {
+
+class ClassTree;
+
+// The add-or-rename dialog of the classes that have only a name.
+class TClassNameDialog : public QDialog {
+    Q_OBJECT
+public:
+    bool l_IFNEW = true;
+    QString l_ClassID; // rename: the row's key
+    QString l_Name;    // rename: its current name
+    bool l_IFOK = false;
+
+    void FormShow();
+    void btnYESClick();
+    void btnNOClick();
+
+    QLabel *Label1 = nullptr;
+    QLineEdit *edClass = nullptr;
+    QPushButton *btnYES = nullptr;
+    QPushButton *btnNO = nullptr;
+
+protected:
+    TClassNameDialog(ClassRowKind kind, const QString &caption, const QString &label,
+                     QWidget *parent);
+    void showEvent(QShowEvent *event) override;
+
+private:
+    ClassRowKind kind_;
+    QString caption_;
+    bool shown_ = false;
+};
+
+class TfrmAddClass : public TClassNameDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAddClass(QWidget *parent = nullptr);
+};
+
+class TfrmAddCustomerClass : public TClassNameDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAddCustomerClass(QWidget *parent = nullptr);
+};
+
+class TfrmAddLinkerClass : public TClassNameDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAddLinkerClass(QWidget *parent = nullptr);
+};
+
+class TfrmAddModel : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAddModel(QWidget *parent = nullptr);
+
+    bool l_IFNEW = true;
+    QString l_ClassID;  // rename: the category's key
+    QString l_ParentID; // rename: its major category now
+    QString l_Name;     // rename: its current name
+    bool l_IFOK = false;
+
+    void FormShow();
+    void btnYESClick();
+    void btnNOClick();
+
+    QLineEdit *edModel = nullptr;
+    ClassTree *tvproduct = nullptr;
+    QLabel *lhelp = nullptr;
+    QPushButton *btnYES = nullptr;
+    QPushButton *btnNO = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool shown_ = false;
+};
+
+// The change-class dialogs: a record's name line and the tree of the classes it may go to.
+class TChangeClassDialog : public QDialog {
+    Q_OBJECT
+public:
+    QString l_ItemID; // the record's key
+    bool l_IFOK = false;
+
+    virtual void FormShow() = 0;
+    void btnYESClick();
+    void btnNOClick();
+
+    QLabel *lname = nullptr;
+    ClassTree *tree = nullptr;
+    QPushButton *btnYES = nullptr;
+    QPushButton *btnNO = nullptr;
+
+protected:
+    TChangeClassDialog(const QString &treeName, QWidget *parent);
+    void showEvent(QShowEvent *event) override;
+    virtual void moveTo(int classId) = 0;
+
+private:
+    bool shown_ = false;
+};
+
+class TfrmChangeProductClass : public TChangeClassDialog {
+    Q_OBJECT
+public:
+    explicit TfrmChangeProductClass(QWidget *parent = nullptr);
+    void FormShow() override;
+
+protected:
+    void moveTo(int classId) override;
+};
+
+class TfrmChangeCustomerClass : public TChangeClassDialog {
+    Q_OBJECT
+public:
+    explicit TfrmChangeCustomerClass(QWidget *parent = nullptr);
+    void FormShow() override;
+
+protected:
+    void moveTo(int classId) override;
+};
+
+} // namespace vorda

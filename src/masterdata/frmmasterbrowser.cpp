@@ -1,0 +1,313 @@
+#include "masterdata/frmmasterbrowser.h"
+
+#include "base/DataModule.h"
+#include "base/Permission.h"
+#include "masterdata/frmmastershared.h"
+#include "ui/ClassTree.h"
+#include "ui/DataGrid.h"
+#include "ui/GridExport.h"
+#include "ui/GridLayout.h"
+#include "ui/Modal.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vorda {
+
+namespace {
+
+const char *const kHeaderStyle =
+    "#pheader { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dbe8f7, "
+    "stop:1 #b8cfee); border-bottom: 1px solid #8fa9cf; }";
+const char *const kTitleStyle =
+    "#ptitle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f6f9, "
+    "stop:1 #dfe4ec); border: 1px solid #b9c2cf; color: #1c3b6e; }";
+
+// Enter in the search box presses the search button.
+class SearchKeys : public QObject {
+public:
+    SearchKeys(QObject *parent, std::function<void()> onEnter)
+        : QObject(parent), onEnter_(std::move(onEnter))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                onEnter_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onEnter_;
+};
+
+} // namespace
+
+MasterBrowser::MasterBrowser(const QString &caption, const QString &header,
+                             const QString &listTitle, const MasterListSource &source,
+                             QWidget *parent)
+    : QWidget(parent), caption_(caption), source_(source)
+{
+    setWindowTitle(caption);
+
+    // Header panel across the top, with the search at its right.
+    auto *pheader = new QFrame(this);
+    pheader->setObjectName(QStringLiteral("pheader"));
+    pheader->setStyleSheet(QLatin1String(kHeaderStyle));
+    pheader->setFixedHeight(44);
+    lheader = new QLabel(header, pheader);
+    lheader->setObjectName(QStringLiteral("lheader"));
+    QFont big = lheader->font();
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    big.setBold(true);
+    lheader->setFont(big);
+    lsearch = new QLabel(QStringLiteral("搜索:"), pheader);
+    lsearch->setObjectName(QStringLiteral("lsearch"));
+    edsearch = new QLineEdit(pheader);
+    edsearch->setObjectName(QStringLiteral("edsearch"));
+    edsearch->setFixedWidth(220);
+    sbsearch = new QToolButton(pheader);
+    sbsearch->setObjectName(QStringLiteral("sbsearch"));
+    sbsearch->setToolTip(QStringLiteral("搜索"));
+    sbsearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    auto *headerRow = new QHBoxLayout(pheader);
+    headerRow->setContentsMargins(8, 4, 8, 4);
+    headerRow->addWidget(lheader);
+    headerRow->addStretch();
+    headerRow->addWidget(lsearch);
+    headerRow->addWidget(edsearch);
+    headerRow->addWidget(sbsearch);
+
+    // Left: class toolbar, tree, import button.
+    auto *left = new QWidget(this);
+    left->setObjectName(QStringLiteral("pleft"));
+    classButtons_ = new QHBoxLayout;
+    classButtons_->setSpacing(2);
+    sbaddclass = makeButton(QStringLiteral("sbaddclass"), QString(), QString(),
+                            QStyle::SP_FileDialogNewFolder);
+    sbedit = makeButton(QStringLiteral("sbedit"), QString(), QString(),
+                        QStyle::SP_FileDialogDetailedView);
+    sbdelete = makeButton(QStringLiteral("sbdelete"), QString(), QString(),
+                          QStyle::SP_DialogDiscardButton);
+    classButtons_->addWidget(sbaddclass);
+    classButtons_->addWidget(sbedit);
+    classButtons_->addWidget(sbdelete);
+    classButtons_->addStretch();
+    tree = new ClassTree(left);
+    tree->setObjectName(QStringLiteral("tree"));
+    tree->setImageList(MasterTreeImages());
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    KeepSelectionVisible(*tree);
+    sbImport = new QPushButton(left);
+    sbImport->setObjectName(QStringLiteral("sbImport"));
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(2);
+    leftColumn->addLayout(classButtons_);
+    leftColumn->addWidget(tree, 1);
+    leftColumn->addWidget(sbImport);
+
+    // Right: title panel with the list's buttons, and the list.
+    auto *right = new QWidget(this);
+    ptitle = new QLabel(listTitle, right);
+    ptitle->setObjectName(QStringLiteral("ptitle"));
+    ptitle->setStyleSheet(QLatin1String(kTitleStyle));
+    ptitle->setFixedHeight(30);
+    titleButtons_ = new QHBoxLayout(ptitle);
+    titleButtons_->setContentsMargins(4, 1, 4, 1);
+    titleButtons_->setSpacing(2);
+    titleButtons_->addStretch();
+    sbAdd = makeButton(QStringLiteral("sbAdd"), QStringLiteral("新增"), QString(),
+                       QStyle::SP_FileIcon);
+    sbDelete = makeButton(QStringLiteral("sbDelete"), QStringLiteral("删除"), QString(),
+                          QStyle::SP_TrashIcon);
+    sbexcel = makeButton(QStringLiteral("sbexcel"), QStringLiteral("导出"),
+                         QStringLiteral("导出EXCEL"), QStyle::SP_DialogSaveButton);
+    for (QToolButton *b : {sbAdd, sbDelete, sbexcel}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        titleButtons_->addWidget(b);
+    }
+    advgrid = new DataGrid(right);
+    advgrid->setObjectName(QStringLiteral("advgrid"));
+    advgrid->setEditable(false);
+    advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    advgrid->setSortOnHeaderClick(true);
+    KeepSelectionVisible(*advgrid);
+    ShowCutOffHints(*advgrid);
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(0);
+    rightColumn->addWidget(ptitle);
+    rightColumn->addWidget(advgrid, 1);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("splitter"));
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({210, 800});
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(2);
+    main->addWidget(pheader);
+    main->addWidget(split, 1);
+
+    edsearch->installEventFilter(new SearchKeys(edsearch, [this] { edsearchKeyPress(); }));
+    connect(sbsearch, &QToolButton::clicked, this, [this] { run([this] { search(); }); });
+}
+
+QToolButton *MasterBrowser::makeButton(const QString &name, const QString &text,
+                                       const QString &hint, int standardIcon)
+{
+    auto *b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
+    return b;
+}
+
+void MasterBrowser::setSearchVisible(bool on)
+{
+    lsearch->setVisible(on);
+    edsearch->setVisible(on);
+    sbsearch->setVisible(on);
+}
+
+void MasterBrowser::edsearchKeyPress()
+{
+    sbsearch->click();
+}
+
+void MasterBrowser::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        run([this] { FormShow(); });
+    }
+}
+
+void MasterBrowser::FormShow()
+{
+    loadTree();
+    if (nodeCount() > 1 && tree->topLevelItemCount() > 0)
+        tree->setCurrentItem(tree->topLevelItem(0));
+    advgrid->setFocus();
+}
+
+bool MasterBrowser::run(const std::function<void()> &handler)
+{
+    return ReportErrors(this, handler);
+}
+
+void MasterBrowser::fillList(const ListStatement &statement)
+{
+    Db &db = frmData->db();
+    Query q = db.query(statement.sql, statement.params);
+    FillGridFromDataset(db, *advgrid, q, source_.gridKey);
+    advgrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void MasterBrowser::listNode()
+{
+    edsearch->clear();
+    if (!hasNode())
+        return;
+    fillList(MasterNodeListSql(frmData->db(), source_, currentNode().FClassID));
+}
+
+void MasterBrowser::search()
+{
+    const std::optional<ListStatement> s =
+        MasterSearchSql(frmData->db(), source_, edsearch->text());
+    if (!s)
+        return;
+    fillList(*s);
+    advgrid->setFocus();
+}
+
+void MasterBrowser::refresh()
+{
+    if (!edsearch->text().trimmed().isEmpty())
+        search();
+    else
+        listNode();
+}
+
+bool MasterBrowser::hasNode() const
+{
+    return tree->currentItem() != nullptr;
+}
+
+TBases MasterBrowser::currentNode() const
+{
+    return tree->currentData();
+}
+
+QString MasterBrowser::rowText(int col) const
+{
+    const int row = advgrid->row();
+    if (row < 1 || row > advgrid->lastDataRow() || col >= advgrid->colCount())
+        return QString();
+    return advgrid->cells(col, row).trimmed();
+}
+
+QString MasterBrowser::rowTexts(std::initializer_list<int> cols) const
+{
+    QStringList parts;
+    for (int c : cols)
+        parts << rowText(c);
+    return parts.join(QLatin1Char(' '));
+}
+
+int MasterBrowser::nodeCount() const
+{
+    int n = 0;
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it)
+        ++n;
+    return n;
+}
+
+bool MasterBrowser::permitted(int permissionId)
+{
+    return Permitted(permissionId, this);
+}
+
+void MasterBrowser::log(const QString &action, const QString &memo)
+{
+    WriteOperationLog(caption_, action, memo);
+}
+
+void MasterBrowser::exportList(const QString &sheetName, const QString &logAction,
+                               const QString &logMemo)
+{
+    sbexcel->setEnabled(false);
+    advgrid->setEnabled(false);
+    const auto enableAgain = qScopeGuard([this] {
+        sbexcel->setEnabled(true);
+        advgrid->setEnabled(true);
+    });
+    ExportGridToExcel(*advgrid, TSAVEGRID{QString(), sheetName}, this);
+    log(logAction, logMemo);
+}
+
+} // namespace vorda

@@ -1,0 +1,126 @@
+#pragma once
+// MasterBrowser: the window body the master-data browsers share (products, the product picker,
+// customers, staff, auxiliary lists). A class tree on the left, a list on the right laid out
+// from the grid settings of the list's key, a keyword search over all classes, and the helpers
+// their actions use: the current node and row, permissions, log entries, export.
+//
+//   +-------------------------------------------------------------------------+
+//   | lheader ("  管理产品资料")                     搜索: [edsearch] sbsearch  |
+//   +-------------------+-----------------------------------------------------+
+//   | sbaddclass sbedit | ptitle ("   产品资料列表 ")      sbAdd sbDel sbexcel |
+//   | sbdelete ...      +-----------------------------------------------------+
+//   | tree              | advgrid (row numbers in column 0, key in column 1)  |
+//   | sbImport          |                                                     |
+//   +-------------------+-----------------------------------------------------+
+//
+// A browser derives from it, names the tree and the buttons its own way (setObjectName), sets
+// their texts and hints, adds its own buttons to classButtons() / titleButtons(), connects its
+// handlers, and implements loadTree(). The list follows MasterListSource (MasterList.h):
+//   listNode()  the selected node's rows (the search box is emptied first);
+//   search()    the rows holding every typed word, over all classes (the tree stays);
+//   refresh()   search() when the search box holds text, else listNode().
+// The first show runs FormShow(): loadTree(), then the top node is selected when the tree holds
+// more than one node, and the list gets the focus.
+
+#include "base/GridTypes.h"
+#include "masterdata/MasterList.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <initializer_list>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace vorda {
+
+class ClassTree;
+class DataGrid;
+
+class MasterBrowser : public QWidget {
+    Q_OBJECT
+public:
+    // caption: window title and module of the log entries.
+    MasterBrowser(const QString &caption, const QString &header, const QString &listTitle,
+                  const MasterListSource &source, QWidget *parent = nullptr);
+
+    const QString &caption() const { return caption_; }
+    const MasterListSource &source() const { return source_; }
+
+    // --- the opening ---
+    virtual void FormShow();
+
+    // --- the list ---
+    void listNode();
+    void search();
+    void refresh();
+
+    // --- what the actions work on ---
+    bool hasNode() const;
+    TBases currentNode() const;
+    // Trimmed text of a column of the current row; empty without a current row.
+    QString rowText(int col) const;
+    // The current row's key (column 1).
+    QString currentKey() const { return rowText(1); }
+    // Texts of the given columns of the current row, trimmed, joined by single blanks.
+    QString rowTexts(std::initializer_list<int> cols) const;
+    // Every node of the tree, both levels counted.
+    int nodeCount() const;
+
+    // --- helpers of the actions ---
+    bool permitted(int permissionId);
+    void log(const QString &action, const QString &memo = QString());
+    // Exports the list as shown (the user picks the file) and logs the action, also when the
+    // user cancelled.
+    void exportList(const QString &sheetName, const QString &logAction,
+                    const QString &logMemo = QString());
+    // Runs a handler; a database error is shown and the window carries on.
+    bool run(const std::function<void()> &handler);
+
+    QLabel *lheader = nullptr;
+    QToolButton *sbaddclass = nullptr;
+    QToolButton *sbedit = nullptr;
+    QToolButton *sbdelete = nullptr;
+    ClassTree *tree = nullptr;
+    QPushButton *sbImport = nullptr;
+    QLabel *ptitle = nullptr;
+    QToolButton *sbAdd = nullptr;    // named per browser ("sbAddGuige", "sbAddLinker")
+    QToolButton *sbDelete = nullptr; // named per browser ("sbdeleteGuige", "sbdeleteLinker")
+    QToolButton *sbexcel = nullptr;
+    DataGrid *advgrid = nullptr;
+    QLabel *lsearch = nullptr;
+    QLineEdit *edsearch = nullptr;
+    QToolButton *sbsearch = nullptr;
+
+protected:
+    // Fills the tree (and expands it as the browser shows it).
+    virtual void loadTree() = 0;
+    void showEvent(QShowEvent *event) override;
+
+    QHBoxLayout *classButtons() const { return classButtons_; }
+    QHBoxLayout *titleButtons() const { return titleButtons_; }
+    // A glyph button for the class toolbar or the title panel.
+    QToolButton *makeButton(const QString &name, const QString &text, const QString &hint,
+                            int standardIcon);
+    // Hides the search box and its button (lists without a search).
+    void setSearchVisible(bool on);
+    // Fills the list from a statement of MasterList.h.
+    void fillList(const ListStatement &statement);
+
+private:
+    void edsearchKeyPress();
+
+    QString caption_;
+    MasterListSource source_;
+    QHBoxLayout *classButtons_ = nullptr;
+    QHBoxLayout *titleButtons_ = nullptr;
+    bool shown_ = false;
+};
+
+} // namespace vorda

@@ -1,0 +1,111 @@
+#include "masterdata/frmmastershared.h"
+
+#include "base/Permission.h"
+#include "ui/Msg.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QToolTip>
+
+namespace vorda {
+
+namespace {
+
+class CutOffHints : public QObject {
+public:
+    explicit CutOffHints(QAbstractItemView &view) : QObject(&view), view_(view) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip || watched != view_.viewport())
+            return false;
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = view_.indexAt(help->pos());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect cell = view_.visualRect(index);
+        if (!index.isValid() || text.isEmpty() ||
+            view_.fontMetrics().horizontalAdvance(text) + 6 <= cell.width()) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(help->globalPos(), text, view_.viewport(), cell);
+        return true;
+    }
+
+private:
+    QAbstractItemView &view_;
+};
+
+} // namespace
+
+const QList<QIcon> &MasterTreeImages()
+{
+    static const QList<QIcon> images = [] {
+        QStyle *style = QApplication::style();
+        QList<QIcon> list;
+        for (int i = 0; i < 23; ++i)
+            list << QIcon();
+        list[0] = style->standardIcon(QStyle::SP_DirClosedIcon);
+        list[1] = style->standardIcon(QStyle::SP_DirOpenIcon);
+        list[21] = style->standardIcon(QStyle::SP_FileIcon);
+        list[22] = style->standardIcon(QStyle::SP_FileLinkIcon);
+        return list;
+    }();
+    return images;
+}
+
+void KeepSelectionVisible(QAbstractItemView &view)
+{
+    QPalette p = view.palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
+    view.setPalette(p);
+}
+
+void ShowCutOffHints(QAbstractItemView &view)
+{
+    view.viewport()->installEventFilter(new CutOffHints(view));
+}
+
+bool Permitted(int permissionId, QWidget *parent)
+{
+    if (CheckPermission(permissionId))
+        return true;
+    Msg::info(QString::fromUtf8(kNoPermissionText), parent);
+    return false;
+}
+
+// The grid settings dialog is built apart from these windows; this is the one place that opens
+// it, so wiring it in is a change here only.
+bool GridSettingsAvailable()
+{
+    return false;
+}
+
+void OpenGridSettings(QWidget *parent, const QString &caption, const QString &gridKey,
+                      const QString &flag)
+{
+    Q_UNUSED(parent);
+    Q_UNUSED(caption);
+    Q_UNUSED(gridKey);
+    Q_UNUSED(flag);
+}
+
+// The product import is built apart from these windows; this is the one place that opens it.
+bool ProductImportAvailable()
+{
+    return false;
+}
+
+void OpenProductImport(QWidget *parent, const QString &classId, const QString &className)
+{
+    Q_UNUSED(parent);
+    Q_UNUSED(classId);
+    Q_UNUSED(className);
+}
+
+} // namespace vorda

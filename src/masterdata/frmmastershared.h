@@ -1,0 +1,37 @@
+#pragma once
+// Small pieces the master-data windows share: the tree images, hints for cut-off cells, the
+// permission test with its refusal box, and the way to the grid settings dialog.
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+class QAbstractItemView;
+class QWidget;
+
+namespace vorda {
+
+// The tree image list of the class trees: 0/1 a class (closed/open), 21/22 a sub-class.
+const QList<QIcon> &MasterTreeImages();
+
+// The selection stays visible (in its active colours) when the view loses the focus.
+void KeepSelectionVisible(QAbstractItemView &view);
+
+// A cell too narrow for its text shows the whole text as a hint.
+void ShowCutOffHints(QAbstractItemView &view);
+
+// CheckPermission with the refusal box (information icon) when it says no.
+bool Permitted(int permissionId, QWidget *parent);
+
+// The grid settings dialog for a grid key ("BASE" for the master-data lists), opened with its
+// caption. False when the dialog is not part of this build; callers then offer no way to it.
+bool GridSettingsAvailable();
+void OpenGridSettings(QWidget *parent, const QString &caption, const QString &gridKey,
+                      const QString &flag);
+
+// The Excel import of products into a category. False when the import is not part of this
+// build; the browser then hides its import button.
+bool ProductImportAvailable();
+void OpenProductImport(QWidget *parent, const QString &classId, const QString &className);
+
+} // namespace vorda

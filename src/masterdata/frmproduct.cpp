@@ -1,0 +1,469 @@
+#include "masterdata/frmproduct.h"
+
+#include "base/DataModule.h"
+#include "masterdata/ProductCatalog.h"
+#include "masterdata/frmaddguige.h"
+#include "masterdata/frmclassdialogs.h"
+#include "masterdata/frmmastershared.h"
+#include "ui/ClassTree.h"
+#include "ui/DataGrid.h"
+#include "ui/Modal.h"
+#include "ui/Msg.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace vorda {
+
+namespace {
+
+const char *const kExpandText = "展开";
+const char *const kCollapseText = "收起";
+
+} // namespace
+
+TfrmProduct::TfrmProduct(QWidget *parent, Mode mode)
+    : MasterBrowser(QStringLiteral("产品库"),
+                    mode == Mode::Picker ? QStringLiteral("  选择产品资料")
+                                         : QStringLiteral("  管理产品资料"),
+                    QStringLiteral("   产品资料列表 "), ProductListSource(), parent),
+      mode_(mode)
+{
+    setObjectName(mode == Mode::Picker ? QStringLiteral("productbrowser")
+                                       : QStringLiteral("TfrmProduct"));
+    tree->setObjectName(QStringLiteral("tvproduct"));
+    sbAdd->setObjectName(QStringLiteral("sbAddGuige"));
+    sbDelete->setObjectName(QStringLiteral("sbdeleteGuige"));
+
+    sbaddclass->setToolTip(QStringLiteral("新增大类"));
+    sbaddmodel = makeButton(QStringLiteral("sbaddmodel"), QString(), QStringLiteral("新增分类"),
+                            QStyle::SP_FileDialogNewFolder);
+    classButtons()->insertWidget(1, sbaddmodel);
+    sbedit->setToolTip(QStringLiteral("编辑"));
+    sbdelete->setToolTip(QStringLiteral("删除"));
+    sbtvce = makeButton(QStringLiteral("sbtvce"), QString::fromUtf8(kCollapseText), QString(),
+                        QStyle::SP_ArrowDown);
+    sbtvce->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    classButtons()->addWidget(sbtvce);
+
+    sbImport->setText(QStringLiteral("批量导入 -  产品资料"));
+    sbImport->setToolTip(QStringLiteral("批量导入产品资料"));
+    sbImport->setAutoDefault(false);
+    // Shown once the product import is part of the program; the picker never has one.
+    sbImport->setVisible(mode == Mode::Browser && ProductImportAvailable());
+
+    sbAddGuige->setToolTip(QStringLiteral("新增产品"));
+    sbdeleteGuige->setToolTip(QStringLiteral("删除产品"));
+    if (mode == Mode::Picker) {
+        // The picker's product buttons carry their hints only.
+        for (QToolButton *b : {sbAdd, sbDelete, sbexcel}) {
+            b->setText(QString());
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+    }
+    edsearch->setToolTip(
+        QStringLiteral("可输入: 产品编码、产品描述、产品名称或规格. 如果有多个条件, 请使用空格分隔."));
+
+    if (mode == Mode::Browser)
+        buildMenus();
+    advgrid->installEventFilter(this);
+
+    auto act = [this](auto handler) { return [this, handler] { run([this, handler] { (this->*handler)(); }); }; };
+    connect(tree, &QTreeWidget::currentItemChanged, this, act(&TfrmProduct::tvproductChange));
+    connect(sbAdd, &QToolButton::clicked, this, act(&TfrmProduct::sbAddGuigeClick));
+    connect(sbDelete, &QToolButton::clicked, this, act(&TfrmProduct::sbdeleteGuigeClick));
+    connect(sbexcel, &QToolButton::clicked, this, act(&TfrmProduct::sbexcelClick));
+    connect(sbaddclass, &QToolButton::clicked, this, act(&TfrmProduct::sbaddclassClick));
+    connect(sbaddmodel, &QToolButton::clicked, this, act(&TfrmProduct::sbaddmodelClick));
+    connect(sbedit, &QToolButton::clicked, this, act(&TfrmProduct::sbeditClick));
+    connect(sbdelete, &QToolButton::clicked, this, act(&TfrmProduct::sbdeleteClick));
+    connect(sbtvce, &QToolButton::clicked, this, act(&TfrmProduct::sbtvceClick));
+    connect(sbImport, &QPushButton::clicked, this, act(&TfrmProduct::sbImportClick));
+    connect(advgrid, &DataGrid::dblClickCell, this, [this](int, int row) {
+        if (row >= 1)
+            run([this] { advgridDblClick(); });
+    });
+}
+
+void TfrmProduct::buildMenus()
+{
+    pm = new QMenu(this);
+    pm->setObjectName(QStringLiteral("pm"));
+    for (const BulkUnit &u : kBulkUnits) {
+        const QString item = QLatin1String(u.item);
+        QAction *a = pm->addAction(QStringLiteral("批量更改计量单位: ") + QString::fromUtf8(u.unit));
+        a->setObjectName(item);
+        connect(a, &QAction::triggered, this, [this, item] { run([&] { bulkUnitClick(item); }); });
+    }
+    pm->addSeparator();
+    QAction *n2 = pm->addAction(QStringLiteral("批量更改产品名称"));
+    n2->setObjectName(QStringLiteral("N2"));
+    connect(n2, &QAction::triggered, this, [this] { run([this] { N2Click(); }); });
+    pm->addSeparator();
+    QAction *n4 = pm->addAction(QStringLiteral("删除该分类下所有资料"));
+    n4->setObjectName(QStringLiteral("mniN4"));
+    connect(n4, &QAction::triggered, this, [this] { run([this] { mniN4Click(); }); });
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pm->popup(tree->viewport()->mapToGlobal(p)); });
+
+    pmgrid = new QMenu(this);
+    pmgrid->setObjectName(QStringLiteral("pmgrid"));
+    QAction *settings = pmgrid->addAction(QStringLiteral("表格属性设置"));
+    settings->setObjectName(QStringLiteral("mgridsetting"));
+    settings->setVisible(GridSettingsAvailable());
+    connect(settings, &QAction::triggered, this, [this] { run([this] { mgridsettingClick(); }); });
+    pmgrid->addSeparator();
+    QAction *n6 = pmgrid->addAction(QStringLiteral("更改选中资料分类"));
+    n6->setObjectName(QStringLiteral("mniN6"));
+    connect(n6, &QAction::triggered, this, [this] { run([this] { mniN6Click(); }); });
+    pmgrid->addSeparator();
+    QAction *n8 = pmgrid->addAction(QStringLiteral("重新生成所有产品名称的拼音码"));
+    n8->setObjectName(QStringLiteral("mniN8"));
+    connect(n8, &QAction::triggered, this, [this] { mniN8Click(); });
+    advgrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(advgrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmgrid->popup(advgrid->viewport()->mapToGlobal(p)); });
+}
+
+void TfrmProduct::loadTree()
+{
+    Db &db = frmData->db();
+    LoadProductClassRoots(db, *tree);
+    if (tree->topLevelItemCount() > 0)
+        ExpandProductClassNode(db, *tree, tree->topLevelItem(0));
+}
+
+void TfrmProduct::FormShow()
+{
+    loadTree();
+    if (!l_SQLSTR.isEmpty()) {
+        ptitle->setText(mode_ == Mode::Picker
+                            ? QStringLiteral("   产品资料列表 (操作方法:双击某个产品进行选择)")
+                            : QStringLiteral("   产品资料列表 (操作方法:双击产品)"));
+        edsearch->setText(l_SQLSTR);
+        search();
+    } else if (nodeCount() > 1) {
+        tree->setCurrentItem(tree->topLevelItem(0));
+    }
+    advgrid->setFocus();
+}
+
+bool TfrmProduct::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == advgrid && event->type() == QEvent::KeyPress && l_Select) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            pickCurrent();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            // The window the list lives in: the picker, or the browser's MDI child.
+            QWidget *w = this;
+            while (!w->isWindow() && !qobject_cast<QMdiSubWindow *>(w) && w->parentWidget())
+                w = w->parentWidget();
+            w->close();
+            return true;
+        }
+    }
+    return MasterBrowser::eventFilter(watched, event);
+}
+
+void TfrmProduct::pickCurrent()
+{
+    bool ok = false;
+    const int id = currentKey().toInt(&ok);
+    if (ok)
+        emit WM_ADDPRODUCT(id);
+}
+
+void TfrmProduct::tvproductChange()
+{
+    listNode();
+}
+
+void TfrmProduct::sbsearchClick()
+{
+    search();
+}
+
+void TfrmProduct::rebuildTree(bool expanded)
+{
+    loadTree();
+    if (expanded) {
+        tree->expandAll();
+        sbtvce->setText(QString::fromUtf8(kCollapseText));
+    } else {
+        tree->collapseAll();
+        sbtvce->setText(QString::fromUtf8(kExpandText));
+    }
+}
+
+void TfrmProduct::sbAddGuigeClick()
+{
+    if (!permitted(100011) || !hasNode())
+        return;
+    const TBases node = currentNode();
+    TfrmAddGuige editor(this);
+    editor.l_IFNEW = true;
+    editor.l_ModelID = QStringLiteral("0");
+    editor.l_ClassID = QString::number(node.FClassID);
+    editor.l_ClassName = node.FName;
+    RunModal(editor);
+    if (!editor.l_IFOK)
+        return;
+    refresh();
+    log(QStringLiteral("新增产品"));
+}
+
+void TfrmProduct::advgridDblClick()
+{
+    if (l_Select) {
+        pickCurrent();
+        return;
+    }
+    editProduct();
+}
+
+void TfrmProduct::editProduct()
+{
+    if (!permitted(100011) || !hasNode())
+        return;
+    const QString id = currentKey();
+    if (id.isEmpty())
+        return;
+    const TBases node = currentNode();
+    TfrmAddGuige editor(this);
+    editor.l_IFNEW = false;
+    editor.l_ModelID = id;
+    editor.l_ClassID = QString::number(node.FClassID);
+    editor.l_ClassName = node.FName;
+    RunModal(editor);
+    if (!editor.l_IFOK)
+        return;
+    refresh();
+    // The picker names the product of the row that is current in the refreshed list.
+    const QString logged = mode_ == Mode::Picker ? currentKey() : id;
+    log(QStringLiteral("编辑产品"), ProductLogTexts(frmData->db(), logged.toInt()));
+}
+
+void TfrmProduct::sbdeleteGuigeClick()
+{
+    if (!permitted(100012) || !hasNode())
+        return;
+    const QString id = currentKey();
+    if (id.isEmpty())
+        return;
+    const QString texts = rowTexts({4, 5, 6});
+    if (!Msg::ask(QStringLiteral("确实要删除产品【") + texts + QStringLiteral("】吗？"), this))
+        return;
+    DeleteProduct(frmData->db(), id.toInt());
+    refresh();
+    log(QStringLiteral("删除产品"), texts);
+}
+
+void TfrmProduct::sbaddclassClick()
+{
+    if (!permitted(100011))
+        return;
+    TfrmAddClass dialog(this);
+    dialog.l_IFNEW = true;
+    RunModal(dialog);
+    if (!dialog.l_IFOK)
+        return;
+    rebuildTree(false);
+    log(QStringLiteral("新增产品大类"));
+}
+
+void TfrmProduct::sbaddmodelClick()
+{
+    if (!permitted(100011))
+        return;
+    TfrmAddModel dialog(this);
+    dialog.l_IFNEW = true;
+    RunModal(dialog);
+    if (!dialog.l_IFOK)
+        return;
+    rebuildTree(true);
+    log(QStringLiteral("新增产品分类"));
+}
+
+void TfrmProduct::sbeditClick()
+{
+    if (!permitted(100011) || !hasNode())
+        return;
+    const TBases node = currentNode();
+    if (node.FParentID == 0) {
+        TfrmAddClass dialog(this);
+        dialog.l_IFNEW = false;
+        dialog.l_ClassID = QString::number(node.FClassID);
+        dialog.l_Name = node.FName;
+        RunModal(dialog);
+        if (!dialog.l_IFOK)
+            return;
+        rebuildTree(false);
+        log(QStringLiteral("编辑产品大类"), node.FName);
+        return;
+    }
+    TfrmAddModel dialog(this);
+    dialog.l_IFNEW = false;
+    dialog.l_ClassID = QString::number(node.FClassID);
+    dialog.l_ParentID = QString::number(node.FParentID);
+    dialog.l_Name = node.FName;
+    RunModal(dialog);
+    if (!dialog.l_IFOK)
+        return;
+    rebuildTree(true);
+    log(QStringLiteral("编辑产品分类"), node.FName);
+}
+
+void TfrmProduct::sbdeleteClick()
+{
+    if (!permitted(100012) || !hasNode())
+        return;
+    const TBases node = currentNode();
+    const bool major = node.FParentID == 0;
+    QString question;
+    if (mode_ == Mode::Picker)
+        question = major ? QStringLiteral("确实要删除产品大类【") : QStringLiteral("确实要删除产品分类【");
+    else
+        question = major ? QStringLiteral("确实要删除大类【") : QStringLiteral("确实要删除分类【");
+    if (!Msg::ask(question + node.FName + QStringLiteral("】吗？"), this))
+        return;
+    const QString refused = DeleteProductClass(frmData->db(), node, mode_ == Mode::Browser);
+    if (!refused.isEmpty()) {
+        Msg::info(refused, this);
+        return;
+    }
+    rebuildTree(true);
+    log(QStringLiteral("删除产品分类"), node.FName);
+}
+
+void TfrmProduct::sbtvceClick()
+{
+    if (sbtvce->text() == QString::fromUtf8(kExpandText)) {
+        tree->expandAll();
+        sbtvce->setText(QString::fromUtf8(kCollapseText));
+    } else {
+        tree->collapseAll();
+        sbtvce->setText(QString::fromUtf8(kExpandText));
+    }
+}
+
+void TfrmProduct::sbexcelClick()
+{
+    if (!permitted(100013))
+        return;
+    exportList(QStringLiteral("产品列表"), QStringLiteral("导出产品资料"));
+}
+
+void TfrmProduct::sbImportClick()
+{
+    if (!permitted(100011) || !hasNode())
+        return;
+    const TBases node = currentNode();
+    OpenProductImport(this, QString::number(node.FClassID), node.FName);
+    log(QStringLiteral("批量导入产品资料"));
+}
+
+void TfrmProduct::bulkUnitClick(const QString &item)
+{
+    if (!hasNode())
+        return;
+    QString unit;
+    for (const BulkUnit &u : kBulkUnits)
+        if (item == QLatin1String(u.item))
+            unit = QString::fromUtf8(u.unit);
+    if (unit.isEmpty())
+        return;
+    const TBases node = currentNode();
+    if (!Msg::ask(QStringLiteral("产品分类【") + node.FName +
+                      QStringLiteral("】下所有产品的计量单位将被更改为【") + unit +
+                      QStringLiteral("】，确认继续吗？"),
+                  this))
+        return;
+    SetUnitOfClass(frmData->db(), node.FClassID, unit);
+    listNode();
+}
+
+void TfrmProduct::N2Click()
+{
+    if (!hasNode())
+        return;
+    QString typed;
+    if (!Msg::input(QStringLiteral("提示"), QStringLiteral("请输入产品名称     "), typed, this))
+        return;
+    const QString v = typed.trimmed();
+    const TBases node = currentNode();
+    const QString question =
+        v.isEmpty() ? QStringLiteral("你没有输入任何文字，产品分类【") + node.FName +
+                          QStringLiteral("】下所有产品的产品名称将被清空，确认继续吗？")
+                    : QStringLiteral("产品分类【") + node.FName +
+                          QStringLiteral("】下所有产品的产品名称将被更改为【") + v +
+                          QStringLiteral("】，确认继续吗？");
+    if (!Msg::ask(question, this))
+        return;
+    SetDescriptionOfClass(frmData->db(), node.FClassID, v);
+    listNode();
+}
+
+void TfrmProduct::mniN4Click()
+{
+    if (!permitted(0) || !hasNode())
+        return;
+    const TBases node = currentNode();
+    if (!Msg::ask(QStringLiteral("删除该分类【") + node.FName +
+                      QStringLiteral("】下所有资料，确认继续吗？"),
+                  this))
+        return;
+    DeleteProductsOfClass(frmData->db(), node.FClassID);
+    listNode();
+    log(QStringLiteral("删除分类下资料"), QStringLiteral(" 分类名称:") + node.FName);
+}
+
+void TfrmProduct::mgridsettingClick()
+{
+    if (!permitted(0))
+        return;
+    // The list keeps its layout until it is filled again.
+    OpenGridSettings(this, QStringLiteral("表格设置-产品资料"), QStringLiteral("cqproduct"),
+                     QStringLiteral("BASE"));
+}
+
+void TfrmProduct::mniN6Click()
+{
+    if (!hasNode())
+        return;
+    const QString id = currentKey();
+    if (id.isEmpty() || !permitted(100011))
+        return;
+    const QString texts = rowTexts({4, 5, 6});
+    TfrmChangeProductClass dialog(this);
+    dialog.l_ItemID = id;
+    RunModal(dialog);
+    if (!dialog.l_IFOK)
+        return;
+    listNode();
+    log(QStringLiteral("更改资料分类"), texts);
+}
+
+void TfrmProduct::mniN8Click()
+{
+    try {
+        RebuildProductPinyin(frmData->db());
+    } catch (const std::exception &) {
+        Msg::error(QStringLiteral("生成所有产品名称的拼音码过程发生错误！"), this);
+        return;
+    }
+    Msg::info(QStringLiteral("成功生成所有产品名称的拼音码。"), this);
+}
+
+} // namespace vorda
