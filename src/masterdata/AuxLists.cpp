@@ -105,7 +105,7 @@ AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId,
         if (hasThird(list))
             db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(FItemID,FName,") +
                         third + QStringLiteral(") values (?,?,?)"),
-                    {r.key, n, c});
+                    {r.key, n, TextValue(c)});
         else
             db.exec(QStringLiteral("insert into ") + table +
                         QStringLiteral("(FItemID,FName) values (?,?)"),
@@ -115,7 +115,7 @@ AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId,
         if (hasThird(list))
             db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=?,") + third +
                         QStringLiteral("=? where FItemID=?"),
-                    {n, c, itemId});
+                    {n, TextValue(c), itemId});
         else
             db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=? where FItemID=?"),
                     {n, itemId});

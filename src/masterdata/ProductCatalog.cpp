@@ -25,7 +25,7 @@ QString ProductLogTexts(Db &db, int modelId)
 void SetUnitOfClass(Db &db, int classId, const QString &unit)
 {
     Db::Transaction tx(db);
-    db.exec(QStringLiteral("update cqproduct set FUnit=? where FClassID=?"), {unit, classId});
+    db.exec(QStringLiteral("update cqproduct set FUnit=? where FClassID=?"), {TextValue(unit), classId});
     tx.commit();
 }
 
@@ -33,7 +33,7 @@ void SetDescriptionOfClass(Db &db, int classId, const QString &description)
 {
     Db::Transaction tx(db);
     db.exec(QStringLiteral("update cqproduct set FName=? where FClassID=?"),
-            {description, classId});
+            {TextValue(description), classId});
     tx.commit();
 }
 

@@ -174,6 +174,10 @@ TEST_F(ProductEditorTest, StoredValuesOfANewProduct)
     EXPECT_EQ(stored(id, "FLinkProperty2"), QStringLiteral("红"));
     EXPECT_EQ(stored(id, "FMemo20"), QStringLiteral("备注"));
     EXPECT_EQ(stored(id, "FUnit2"), QStringLiteral("箱"));
+    // An empty text field is an empty text, so look-ups by name and spec find it.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct where FModelID=6 and "
+                                   "FMemo1='' and FLinkProperty1=''")),
+              1);
 }
 
 TEST_F(ProductEditorTest, EditShowsStoredTextsAndKeepsClassOrderAndPhoto)
