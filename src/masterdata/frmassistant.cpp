@@ -1,6 +1,7 @@
 #include "masterdata/frmassistant.h"
 
 #include "base/DataModule.h"
+#include "masterdata/frmmastershared.h"
 #include "ui/ClassTree.h"
 #include "ui/DataGrid.h"
 #include "ui/Modal.h"
@@ -62,6 +63,8 @@ void TfrmAssistant::loadTree()
         auto *node = new QTreeWidgetItem(QStringList{QString::fromUtf8(l.title)});
         tree->addTopLevelItem(node);
     }
+    // Every node shows the class image.
+    tree->setImageList(MasterTreeImages());
 }
 
 void TfrmAssistant::FormShow()
