@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <charconv>
 #include <cmath>
 
 namespace vorda {
@@ -267,6 +268,23 @@ QString FloatToStr(double value)
         return QStringLiteral("0");
     const double a = std::fabs(value);
     if (a >= 1e-5 && a < 1e15) {
+        // Most stored numbers (prices, quantities) have a short exact decimal form. When the
+        // shortest text that reads back as the same value has at most 15 significant digits, it
+        // is the 15-digit rounding itself; lists show many thousands of such cells.
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        if (r.ec == std::errc()) {
+            int significant = 0;
+            bool leading = true;
+            for (const char *p = buf; p < r.ptr; ++p) {
+                if (*p < '0' || *p > '9' || (leading && *p == '0'))
+                    continue;
+                leading = false;
+                ++significant;
+            }
+            if (significant <= 15)
+                return QString::fromLatin1(buf, r.ptr - buf);
+        }
         const Decimal d = roundDecimal(value, 15);
         // Keep 15 significant digits only.
         QString all = d.intPart == QLatin1String("0") ? QString() : d.intPart;

@@ -344,8 +344,10 @@ TableDef product()
       << F("FMaxStock") << F("FJIANQTY").up() << T("FTCL", 10).up()
       << range(T("FMemo%1", 50).up(), 1, 20) << range(T("FLinkProperty%1", 50).up(), 1, 5)
       << B("FPhoto") << I("FHide").def("0") << I("FIndex").def("0");
+    // A category lists its products in FIndex order straight from the index, without sorting
+    // the wide rows.
     t.key({"FModelID"})
-        .index({"FClassID"})
+        .index({"FClassID", "FIndex", "FModelID"})
         .index({"FXinghao", "FGuige"})
         .named("ix_cqproduct_product_nocase", {"upper(FXinghao)", "coalesce(upper(FGuige),'')"})
         .index({"FBianma"})

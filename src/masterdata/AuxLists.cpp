@@ -51,8 +51,9 @@ QStringList WarehouseTypes()
 std::vector<AuxEntry> LoadAuxList(Db &db, const AuxList &list)
 {
     const QString third = hasThird(list) ? QLatin1String(list.third) : QStringLiteral("NULL");
-    Query q = db.query(QStringLiteral("select FItemID, FName, ") + third + QStringLiteral(" from ") +
-                       QLatin1String(list.table) + QStringLiteral(" order by FItemID asc"));
+    Query q =
+        db.query(QStringLiteral("select FItemID, FName, ") + third + QStringLiteral(" from ") +
+                 QLatin1String(list.table) + QStringLiteral(" order by FItemID asc"));
     std::vector<AuxEntry> out;
     while (q.next())
         out.push_back({q.text(0), q.text(1), q.text(2)});
@@ -68,8 +69,8 @@ QStringList WarehouseNames(Db &db)
     return names;
 }
 
-AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId,
-                           const QString &name, const QString &choice)
+AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId, const QString &name,
+                           const QString &choice)
 {
     AuxSaveResult r;
     const QString n = name.trimmed();
@@ -88,7 +89,8 @@ AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId,
     Db::Transaction tx(db);
     db.lockTable(table);
     // Both engines compare with letter case here: only the exact name is taken.
-    QString sql = QStringLiteral("select count(*) from ") + table + QStringLiteral(" where FName=?");
+    QString sql =
+        QStringLiteral("select count(*) from ") + table + QStringLiteral(" where FName=?");
     Params p{n};
     if (!isNew) {
         sql += QStringLiteral(" and FItemID<>?");
@@ -117,7 +119,8 @@ AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId,
                         QStringLiteral("=? where FItemID=?"),
                     {n, TextValue(c), itemId});
         else
-            db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=? where FItemID=?"),
+            db.exec(QStringLiteral("update ") + table +
+                        QStringLiteral(" set FName=? where FItemID=?"),
                     {n, itemId});
     }
     tx.commit();

@@ -17,12 +17,12 @@
 namespace vorda {
 
 struct AuxList {
-    const char *title;       // the node text: "计量单位"
-    const char *table;       // "cqunit"
-    const char *third;       // "FType", "FStock" or "" for none
-    const char *thirdTitle;  // grid title of the third column
-    const char *thirdLabel;  // dialog label of the choice
-    bool thirdRequired;      // warehouses need a type
+    const char *title;      // the node text: "计量单位"
+    const char *table;      // "cqunit"
+    const char *third;      // "FType", "FStock" or "" for none
+    const char *thirdTitle; // grid title of the third column
+    const char *thirdLabel; // dialog label of the choice
+    bool thirdRequired;     // warehouses need a type
 };
 
 // The six lists in the order of the window's tree.
@@ -55,8 +55,8 @@ struct AuxSaveResult {
 // Adds an entry (isNew) or renames the entry `itemId`, with the choice for lists that have a
 // third column. Name and choice are stored trimmed. Only an exact namesake in the same list
 // refuses ("kg" and "KG" may both exist); a rename leaves the entry itself out.
-AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId,
-                           const QString &name, const QString &choice);
+AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId, const QString &name,
+                           const QString &choice);
 
 void DeleteAuxEntry(Db &db, const AuxList &list, int itemId);
 

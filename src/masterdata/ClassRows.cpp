@@ -62,9 +62,10 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
     Db::Transaction tx(db);
     db.lockTable(table);
     // Both engines compare text with its letter case here, so only an exact namesake is found.
-    QString sql = QStringLiteral("select count(*) from ") + table +
-                  (category ? QStringLiteral(" where FParentID<>0") : QStringLiteral(" where FParentID=0")) +
-                  QStringLiteral(" and FName=?");
+    QString sql =
+        QStringLiteral("select count(*) from ") + table +
+        (category ? QStringLiteral(" where FParentID<>0") : QStringLiteral(" where FParentID=0")) +
+        QStringLiteral(" and FName=?");
     Params params{trimmed};
     if (!isNew) {
         sql += QStringLiteral(" and ") + key + QStringLiteral("<>?");
@@ -79,10 +80,9 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
     const int parent = category ? parentId : 0;
     if (isNew) {
         r.key = GetNextID(db, table, key, QString()).toInt();
-        const int order =
-            GetNextID(db, table, QStringLiteral("FIndex"), QStringLiteral(" where FParentID=?"),
-                      {parent})
-                .toInt();
+        const int order = GetNextID(db, table, QStringLiteral("FIndex"),
+                                    QStringLiteral(" where FParentID=?"), {parent})
+                              .toInt();
         db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(") + key +
                     QStringLiteral(",FParentID,FName,FHide,FIndex) values (?,?,?,0,?)"),
                 {r.key, parent, trimmed, order});
@@ -92,11 +92,12 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
     } else {
         r.key = classId;
         if (category)
-            db.exec(QStringLiteral("update cqproductclass set FName=?, FParentID=? where FClassID=?"),
-                    {trimmed, parent, classId});
+            db.exec(
+                QStringLiteral("update cqproductclass set FName=?, FParentID=? where FClassID=?"),
+                {trimmed, parent, classId});
         else
-            db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=? where ") + key +
-                        QStringLiteral("=?"),
+            db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=? where ") +
+                        key + QStringLiteral("=?"),
                     {trimmed, classId});
     }
     tx.commit();

@@ -16,7 +16,9 @@ const MasterListSource &ProductListSource()
         QStringLiteral("fhide=0"),
         {QStringLiteral("FName"), QStringLiteral("FBianma"), QStringLiteral("ftiaoma"),
          QStringLiteral("FXinghao"), QStringLiteral("FGuige")},
-        QStringLiteral("fxinghao asc,fguige asc"),
+        // As expressions: SQLite would otherwise walk the whole name index to spare the sort
+        // of the few rows found, several times slower; empty and missing texts sort alike.
+        QStringLiteral("coalesce(fxinghao,'') asc,coalesce(fguige,'') asc"),
     };
     return source;
 }

@@ -25,7 +25,8 @@ QString ProductLogTexts(Db &db, int modelId)
 void SetUnitOfClass(Db &db, int classId, const QString &unit)
 {
     Db::Transaction tx(db);
-    db.exec(QStringLiteral("update cqproduct set FUnit=? where FClassID=?"), {TextValue(unit), classId});
+    db.exec(QStringLiteral("update cqproduct set FUnit=? where FClassID=?"),
+            {TextValue(unit), classId});
     tx.commit();
 }
 
@@ -60,8 +61,8 @@ QString DeleteProductClass(Db &db, const TBases &node, bool keepLastMajor)
         return QStringLiteral("产品分类【") + node.FName +
                QStringLiteral("】下存在产品规格，不能删除此产品分类！");
     if (keepLastMajor && node.FParentID == 0 &&
-        GetRecordCount(db, table, QStringLiteral("FClassID"), QStringLiteral(" where FParentID=0")) ==
-            1)
+        GetRecordCount(db, table, QStringLiteral("FClassID"),
+                       QStringLiteral(" where FParentID=0")) == 1)
         return QStringLiteral("产品大类必须至少有一个，不能删除最后一个产品大类！");
     db.exec(QStringLiteral("delete from cqproductclass where FClassID=?"), {node.FClassID});
     tx.commit();

@@ -41,8 +41,8 @@ std::vector<ProductColumn> buildColumns()
                      QStringLiteral("销售价%1:").arg(i), true});
     for (int i = 1; i <= 5; ++i)
         v.push_back({QStringLiteral("FLinkProperty%1").arg(i),
-                     QStringLiteral("edLinkProperty%1").arg(i), QStringLiteral("关联属性%1:").arg(i),
-                     false, 50});
+                     QStringLiteral("edLinkProperty%1").arg(i),
+                     QStringLiteral("关联属性%1:").arg(i), false, 50});
     for (int i = 1; i <= 20; ++i)
         v.push_back({QStringLiteral("FMemo%1").arg(i), QStringLiteral("edMemo%1").arg(i),
                      QStringLiteral("备注%1:").arg(i), false, 50});
@@ -62,12 +62,12 @@ struct NumberCheck {
     const char *message;
 };
 const NumberCheck kNumberChecks[] = {
-    {"FWeight", "【重量】输入错误！"},       {"FJIANQTY", "【件数】输入错误！"},
-    {"FFactoryPrice", "【厂价】输入错误！"}, {"FSalePrice1", "【销售价1】输入错误！"},
+    {"FWeight", "【重量】输入错误！"},        {"FJIANQTY", "【件数】输入错误！"},
+    {"FFactoryPrice", "【厂价】输入错误！"},  {"FSalePrice1", "【销售价1】输入错误！"},
     {"FSalePrice2", "【销售价2】输入错误！"}, {"FSalePrice3", "【销售价3】输入错误！"},
     {"FSalePrice4", "【销售价4】输入错误！"}, {"FSalePrice5", "【销售价5】输入错误！"},
-    {"FCBPrice", "【成本价】输入错误！"},    {"FLOWESTPRICE", "【最低价】输入错误！"},
-    {"FMinStock", "【最小库存】输入错误！"}, {"FMaxStock", "【最大库存】输入错误！"},
+    {"FCBPrice", "【成本价】输入错误！"},     {"FLOWESTPRICE", "【最低价】输入错误！"},
+    {"FMinStock", "【最小库存】输入错误！"},  {"FMaxStock", "【最大库存】输入错误！"},
 };
 
 ProductCheck fail(int number, const char *message, const char *focus, bool question = false)
@@ -81,8 +81,9 @@ bool nameSpecTaken(Db &db, const QString &name, const QString &spec, int modelId
 {
     const QString joined = name + spec;
     const QString both = QStringLiteral("coalesce(FXinghao,'')||coalesce(FGuige,'')");
-    QString sql = QStringLiteral("select ") + both + QStringLiteral(" from cqproduct where upper(") +
-                  both + QStringLiteral(")=upper(?)");
+    QString sql = QStringLiteral("select ") + both +
+                  QStringLiteral(" from cqproduct where upper(") + both +
+                  QStringLiteral(")=upper(?)");
     Params p{joined};
     if (modelId > 0) {
         sql += QStringLiteral(" and FModelID<>?");
@@ -132,14 +133,15 @@ std::optional<ProductCheck> checkDuplicates(Db &db, const ProductTexts &t, int m
     if ((p == QLatin1String("1") || (p == QLatin1String("2") && !duplicateAccepted)) &&
         nameSpecTaken(db, text(t, "FXinghao"), text(t, "FGuige"), modelId)) {
         if (p == QLatin1String("1"))
-            return fail(15,
-                        "【产品名称+规格】已经使用，系统不允许有重复的产品名称+规格存在，请重新输入！",
-                        "FXinghao");
+            return fail(
+                15, "【产品名称+规格】已经使用，系统不允许有重复的产品名称+规格存在，请重新输入！",
+                "FXinghao");
         return fail(15, "【产品名称+规格】已经使用，是否继续保存？", "FXinghao", true);
     }
     const QString barcode = text(t, "ftiaoma");
     if (!barcode.isEmpty() && barcodeTaken(db, barcode, modelId))
-        return fail(16, "【条形码】已经使用，系统不允许有重复的条形码存在，请重新输入！", "ftiaoma");
+        return fail(16, "【条形码】已经使用，系统不允许有重复的条形码存在，请重新输入！",
+                    "ftiaoma");
     const QString code = text(t, "FBianma");
     if (!code.isEmpty() && codeTaken(db, code, modelId))
         return fail(17, "【产品编码】已经使用，请重新输入！", "FBianma");
@@ -234,13 +236,14 @@ ProductSaveResult SaveProduct(Db &db, const ProductTexts &t, int modelId, int cl
     values << TextValue(GetPYIndexStr(text(t, "FXinghao")));
 
     if (modelId <= 0) {
-        r.modelId = GetNextID(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), QString())
-                        .toInt();
+        r.modelId =
+            GetNextID(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), QString())
+                .toInt();
         const int order = GetNextID(db, QStringLiteral("cqproduct"), QStringLiteral("FIndex"),
                                     QStringLiteral(" where FClassID=?"), {classId})
                               .toInt();
-        columns << QStringLiteral("FModelID") << QStringLiteral("FClassID") << QStringLiteral("FHide")
-                << QStringLiteral("FIndex");
+        columns << QStringLiteral("FModelID") << QStringLiteral("FClassID")
+                << QStringLiteral("FHide") << QStringLiteral("FIndex");
         values << r.modelId << classId << 0 << order;
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)

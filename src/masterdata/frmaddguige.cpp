@@ -85,10 +85,10 @@ TfrmAddGuige::TfrmAddGuige(QWidget *parent) : QDialog(parent)
     auto *mainGrid = new QGridLayout;
     mainGrid->setVerticalSpacing(3);
     mainGrid->setHorizontalSpacing(6);
-    const char *const left[] = {"FBianma",   "FXinghao",      "FName",
-                                "FMinStock", "FMaxStock",     "FFactoryPrice",
+    const char *const left[] = {"FBianma",     "FXinghao",    "FName",
+                                "FMinStock",   "FMaxStock",   "FFactoryPrice",
                                 "FSalePrice1", "FSalePrice2", "FSalePrice3"};
-    const char *const middle[] = {"ftiaoma",  "FGuige",   "FUnit",       "FWeight",    "FJIANQTY",
+    const char *const middle[] = {"ftiaoma",  "FGuige",      "FUnit",       "FWeight", "FJIANQTY",
                                   "FCBPrice", "FSalePrice4", "FSalePrice5", "FTCL"};
     for (int r = 0; r < 9; ++r) {
         mainGrid->addWidget(fieldLabel(QLatin1String(left[r])), r, 0, Qt::AlignRight);
@@ -96,8 +96,8 @@ TfrmAddGuige::TfrmAddGuige(QWidget *parent) : QDialog(parent)
         const QString m = QLatin1String(middle[r]);
         mainGrid->addWidget(fieldLabel(m), r, 2, Qt::AlignRight);
         if (m == QLatin1String("FUnit") || m == QLatin1String("FCBPrice")) {
-            const QString second =
-                m == QLatin1String("FUnit") ? QStringLiteral("FUnit2") : QStringLiteral("FLOWESTPRICE");
+            const QString second = m == QLatin1String("FUnit") ? QStringLiteral("FUnit2")
+                                                               : QStringLiteral("FLOWESTPRICE");
             auto *pair = new QHBoxLayout;
             pair->setSpacing(4);
             pair->addWidget(field(m), 1);
@@ -141,7 +141,8 @@ TfrmAddGuige::TfrmAddGuige(QWidget *parent) : QDialog(parent)
     top->addSpacing(6);
     top->addLayout(photoColumn);
 
-    gblink = new QGroupBox(QStringLiteral("关联属性（此处的属性项目会在销售单据中自动关联取值）"), this);
+    gblink =
+        new QGroupBox(QStringLiteral("关联属性（此处的属性项目会在销售单据中自动关联取值）"), this);
     gblink->setObjectName(QStringLiteral("gblink"));
     auto *linkRow = new QHBoxLayout(gblink);
     linkRow->setContentsMargins(6, 2, 6, 4);
@@ -185,10 +186,10 @@ TfrmAddGuige::TfrmAddGuige(QWidget *parent) : QDialog(parent)
 
     // Tab order as the fields are entered.
     QList<QWidget *> order;
-    for (const char *c : {"FBianma", "ftiaoma", "FXinghao", "FGuige", "FName", "FUnit", "FUnit2",
-                          "FMinStock", "FWeight", "FMaxStock", "FFactoryPrice", "FCBPrice",
-                          "FLOWESTPRICE", "FSalePrice1", "FSalePrice2", "FSalePrice3",
-                          "FSalePrice4", "FSalePrice5"})
+    for (const char *c :
+         {"FBianma", "ftiaoma", "FXinghao", "FGuige", "FName", "FUnit", "FUnit2", "FMinStock",
+          "FWeight", "FMaxStock", "FFactoryPrice", "FCBPrice", "FLOWESTPRICE", "FSalePrice1",
+          "FSalePrice2", "FSalePrice3", "FSalePrice4", "FSalePrice5"})
         order << field(QLatin1String(c));
     for (int i = 1; i <= 5; ++i)
         order << field(QStringLiteral("FLinkProperty%1").arg(i));
@@ -366,8 +367,9 @@ void TfrmAddGuige::sbaddphotoClick()
         Msg::info(QStringLiteral("必须在编辑状态下才能添加图片，请先保存！"), this);
         return;
     }
-    const QString path = FileDialogs::getOpenFileName(this, QStringLiteral("打开"), SysParas.ExePath,
-                                                      QStringLiteral("JPG格式 (*.JPG *.jpg *.jpeg)"));
+    const QString path =
+        FileDialogs::getOpenFileName(this, QStringLiteral("打开"), SysParas.ExePath,
+                                     QStringLiteral("JPG格式 (*.JPG *.jpg *.jpeg)"));
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     SavePhoto(path);

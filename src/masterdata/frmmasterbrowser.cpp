@@ -132,8 +132,8 @@ MasterBrowser::MasterBrowser(const QString &caption, const QString &header,
     titleButtons_->setContentsMargins(4, 1, 4, 1);
     titleButtons_->setSpacing(2);
     titleButtons_->addStretch();
-    sbAdd = makeButton(QStringLiteral("sbAdd"), QStringLiteral("新增"), QString(),
-                       QStyle::SP_FileIcon);
+    sbAdd =
+        makeButton(QStringLiteral("sbAdd"), QStringLiteral("新增"), QString(), QStyle::SP_FileIcon);
     sbDelete = makeButton(QStringLiteral("sbDelete"), QStringLiteral("删除"), QString(),
                           QStyle::SP_TrashIcon);
     sbexcel = makeButton(QStringLiteral("sbexcel"), QStringLiteral("导出"),

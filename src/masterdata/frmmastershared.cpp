@@ -60,7 +60,8 @@ const QList<QIcon> &MasterTreeImages()
 void KeepSelectionVisible(QAbstractItemView &view)
 {
     QPalette p = view.palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     view.setPalette(p);

@@ -69,14 +69,16 @@ TfrmProduct::TfrmProduct(QWidget *parent, Mode mode)
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         }
     }
-    edsearch->setToolTip(
-        QStringLiteral("可输入: 产品编码、产品描述、产品名称或规格. 如果有多个条件, 请使用空格分隔."));
+    edsearch->setToolTip(QStringLiteral(
+        "可输入: 产品编码、产品描述、产品名称或规格. 如果有多个条件, 请使用空格分隔."));
 
     if (mode == Mode::Browser)
         buildMenus();
     advgrid->installEventFilter(this);
 
-    auto act = [this](auto handler) { return [this, handler] { run([this, handler] { (this->*handler)(); }); }; };
+    auto act = [this](auto handler) {
+        return [this, handler] { run([this, handler] { (this->*handler)(); }); };
+    };
     connect(tree, &QTreeWidget::currentItemChanged, this, act(&TfrmProduct::tvproductChange));
     connect(sbAdd, &QToolButton::clicked, this, act(&TfrmProduct::sbAddGuigeClick));
     connect(sbDelete, &QToolButton::clicked, this, act(&TfrmProduct::sbdeleteGuigeClick));
@@ -99,7 +101,8 @@ void TfrmProduct::buildMenus()
     pm->setObjectName(QStringLiteral("pm"));
     for (const BulkUnit &u : kBulkUnits) {
         const QString item = QLatin1String(u.item);
-        QAction *a = pm->addAction(QStringLiteral("批量更改计量单位: ") + QString::fromUtf8(u.unit));
+        QAction *a =
+            pm->addAction(QStringLiteral("批量更改计量单位: ") + QString::fromUtf8(u.unit));
         a->setObjectName(item);
         connect(a, &QAction::triggered, this, [this, item] { run([&] { bulkUnitClick(item); }); });
     }
@@ -333,7 +336,8 @@ void TfrmProduct::sbdeleteClick()
     const bool major = node.FParentID == 0;
     QString question;
     if (mode_ == Mode::Picker)
-        question = major ? QStringLiteral("确实要删除产品大类【") : QStringLiteral("确实要删除产品分类【");
+        question =
+            major ? QStringLiteral("确实要删除产品大类【") : QStringLiteral("确实要删除产品分类【");
     else
         question = major ? QStringLiteral("确实要删除大类【") : QStringLiteral("确实要删除分类【");
     if (!Msg::ask(question + node.FName + QStringLiteral("】吗？"), this))

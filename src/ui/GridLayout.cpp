@@ -66,8 +66,9 @@ TCols colsFromRow(const Query &q)
 void resetGrid(DataGrid &grid, int columns, int rows)
 {
     const QString fixedCaption = grid.cells(0, 0);
-    grid.clear();
+    // The old rows go first, so emptying touches the captions only, not every old cell.
     grid.setRowCount(1);
+    grid.clear();
     grid.setColCount(columns + 1);
     for (int c = 1; c <= columns; ++c)
         grid.resetColumn(c);

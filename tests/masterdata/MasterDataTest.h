@@ -76,8 +76,8 @@ protected:
     {
         db->exec(QStringLiteral("insert into cqproduct(FModelID,FClassID,FXinghao,FGuige,FName,"
                                 "FBianma,ftiaoma,FUnit,FIndex,FHide) values (?,?,?,?,?,?,?,?,?,?)"),
-                 {p.id, p.classId, p.name, p.spec, p.descr, p.code, p.barcode,
-                  QStringLiteral("个"), p.index ? p.index : p.id, p.hide});
+                 {p.id, p.classId, p.name, p.spec, p.descr, p.code, p.barcode, QStringLiteral("个"),
+                  p.index ? p.index : p.id, p.hide});
     }
 
     int count(const QString &sql, const Params &params = {})

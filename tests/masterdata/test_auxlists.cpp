@@ -49,20 +49,25 @@ protected:
         typeInto(d.edName, name);
         QTest::keyClick(d.edName, Qt::Key_Return);
     }
-    int logs(const char *action) { return logCount(QStringLiteral("辅助资料"), QString::fromUtf8(action)); }
+    int logs(const char *action)
+    {
+        return logCount(QStringLiteral("辅助资料"), QString::fromUtf8(action));
+    }
 };
 
 TEST_F(AuxListTest, OpeningShowsTheUnitsAndEachNodeItsList)
 {
     db->exec(QStringLiteral("insert into cqunit(FItemID,FName) values (2,'箱'),(1,'个')"));
-    db->exec(QStringLiteral("insert into cqstock(FItemID,FName,FType) values (1,'一号库','产品类型')"));
+    db->exec(
+        QStringLiteral("insert into cqstock(FItemID,FName,FType) values (1,'一号库','产品类型')"));
     auto w = open();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("辅助资料"));
     EXPECT_EQ(w->tvAssist->objectName(), QStringLiteral("tvAssist"));
     QStringList nodes;
     for (int i = 0; i < w->tree->topLevelItemCount(); ++i)
         nodes << w->tree->topLevelItem(i)->text(0);
-    EXPECT_EQ(nodes, (QStringList{"计量单位", "颜色设置", "包装设置", "部门设置", "仓库设置", "仓位设置"}));
+    EXPECT_EQ(nodes, (QStringList{"计量单位", "颜色设置", "包装设置", "部门设置", "仓库设置",
+                                  "仓位设置"}));
     EXPECT_EQ(w->tree->currentItem()->text(0), QStringLiteral("计量单位"));
     EXPECT_EQ(w->advgrid->colCount(), 3);
     EXPECT_EQ(w->advgrid->cells(1, 0), QStringLiteral("ID"));
@@ -114,15 +119,17 @@ TEST_F(AuxListTest, NamesAreUniqueByExactTextWithinOneList)
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqunit")), 2);
     EXPECT_EQ(db->scalarText(QStringLiteral("select FName from cqpack")), QStringLiteral("kg"));
-    EXPECT_EQ(db->scalarText(QStringLiteral("select FName from cqdepartment")), QStringLiteral("O'Brien"));
+    EXPECT_EQ(db->scalarText(QStringLiteral("select FName from cqdepartment")),
+              QStringLiteral("O'Brien"));
     EXPECT_EQ(db->scalarText(QStringLiteral("select FItemID from cqunit where FName='KG'")),
               QStringLiteral("2"));
 }
 
 TEST_F(AuxListTest, WarehouseTypesAndStoragePlaces)
 {
-    db->exec(QStringLiteral("insert into cqstock(FItemID,FName,FType) values (1,'一号库','产品类型'),"
-                            "(2,'料库','材料类型'),(3,'旧库','其他')"));
+    db->exec(
+        QStringLiteral("insert into cqstock(FItemID,FName,FType) values (1,'一号库','产品类型'),"
+                       "(2,'料库','材料类型'),(3,'旧库','其他')"));
     {
         auto d = dialog("cqstock");
         d->show();
@@ -160,8 +167,9 @@ TEST_F(AuxListTest, WarehouseTypesAndStoragePlaces)
         EXPECT_EQ(d->edstock->count(), 4);
         EXPECT_EQ(d->edstock->currentIndex(), -1);
         confirm(*d, QStringLiteral("A-01"));
-        EXPECT_EQ(db->scalarText(QStringLiteral("select FStock from cqstockplace where FName='A-01'")),
-                  QString());
+        EXPECT_EQ(
+            db->scalarText(QStringLiteral("select FStock from cqstockplace where FName='A-01'")),
+            QString());
         auto e = dialog("cqstockplace", false);
         e->l_ItemID = QStringLiteral("1");
         e->l_Name = QStringLiteral("A-01");
@@ -198,7 +206,8 @@ TEST_F(AuxListTest, OnlyTheSixTablesAreEverWritten)
 TEST_F(AuxListTest, BrowserActionsReloadAndLog)
 {
     db->exec(QStringLiteral("insert into cqunit(FItemID,FName) values (1,'个')"));
-    db->exec(QStringLiteral("insert into cqproductclass(FClassID,FParentID,FName) values (1,0,'类')"));
+    db->exec(
+        QStringLiteral("insert into cqproductclass(FClassID,FParentID,FName) values (1,0,'类')"));
     product({1, 1, QStringLiteral("扳手"), QString(), QString()});
     auto w = open();
 
@@ -243,7 +252,8 @@ TEST_F(AuxListTest, BrowserActionsReloadAndLog)
     EXPECT_EQ(msg.lastText(), QStringLiteral("确实要删除计量单位【个】吗？"));
     EXPECT_EQ(column(*w->advgrid, 2), QStringList{"大箱"});
     EXPECT_EQ(db->scalarText(QStringLiteral("select FUnit from cqproduct")), QStringLiteral("个"));
-    EXPECT_EQ(db->scalarText(QStringLiteral("select FMemo from piOperation where FFunction='删除辅助资料'")),
+    EXPECT_EQ(db->scalarText(
+                  QStringLiteral("select FMemo from piOperation where FFunction='删除辅助资料'")),
               QStringLiteral("计量单位-个"));
 
     // Export: logged also when cancelled.

@@ -98,9 +98,10 @@ TEST_F(ClassDialogTest, NamesOfTheThreeSimpleClassesFollowOneRule)
             Msg::Script msg;
             d->show();
             confirm(*d, QString::fromUtf8(c.typed));
-            const QString expected = QString::fromUtf8(c.message).isEmpty()
-                                         ? QString()
-                                         : QString::fromUtf8(c.message).arg(QString::fromUtf8(f.label));
+            const QString expected =
+                QString::fromUtf8(c.message).isEmpty()
+                    ? QString()
+                    : QString::fromUtf8(c.message).arg(QString::fromUtf8(f.label));
             EXPECT_EQ(msg.lastText(), expected);
             EXPECT_EQ(d->l_IFOK, expected.isEmpty());
             EXPECT_EQ(d->isVisible(), !expected.isEmpty());
@@ -117,7 +118,7 @@ TEST_F(ClassDialogTest, NamesOfTheThreeSimpleClassesFollowOneRule)
             }
             if (c.stored && !c.isNew) {
                 EXPECT_EQ(db->scalarText(QStringLiteral("select FName from ") + table +
-                                             QStringLiteral(" where ") + key + QStringLiteral("=1")),
+                                         QStringLiteral(" where ") + key + QStringLiteral("=1")),
                           QString::fromUtf8(c.stored));
             }
             const int rows = count(QStringLiteral("select count(*) from ") + table);
@@ -196,8 +197,9 @@ TEST_F(ClassDialogTest, CategoryNamesAreUniqueOverTheWholeTree)
     productClass(10, 1, QStringLiteral("螺丝"));
 
     // A major category may be named like a category.
-    EXPECT_EQ(SaveClassRow(*db, ClassRowKind::ProductMajor, true, 0, QStringLiteral("螺丝")).outcome,
-              ClassSaveResult::Saved);
+    EXPECT_EQ(
+        SaveClassRow(*db, ClassRowKind::ProductMajor, true, 0, QStringLiteral("螺丝")).outcome,
+        ClassSaveResult::Saved);
     // A category may not be named like a category under another major category.
     const ClassSaveResult taken =
         SaveClassRow(*db, ClassRowKind::ProductCategory, true, 0, QStringLiteral("螺丝"), 2);
@@ -208,10 +210,12 @@ TEST_F(ClassDialogTest, CategoryNamesAreUniqueOverTheWholeTree)
                   .outcome,
               ClassSaveResult::Saved);
     // A customer class named like a customer.
-    db->exec(QStringLiteral("insert into picuslink(FItemID,FParentID,fname) values (5,0,'客户类')"));
+    db->exec(
+        QStringLiteral("insert into picuslink(FItemID,FParentID,fname) values (5,0,'客户类')"));
     db->exec(QStringLiteral("insert into picuslink(FItemID,FParentID,fname) values (6,5,'张三')"));
-    EXPECT_EQ(SaveClassRow(*db, ClassRowKind::CustomerClass, true, 0, QStringLiteral("张三")).outcome,
-              ClassSaveResult::Saved);
+    EXPECT_EQ(
+        SaveClassRow(*db, ClassRowKind::CustomerClass, true, 0, QStringLiteral("张三")).outcome,
+        ClassSaveResult::Saved);
 }
 
 TEST_F(ClassDialogTest, CategoryRenamedUnderAnotherMajorMovesWithItsProducts)
@@ -258,8 +262,8 @@ TEST_F(ClassDialogTest, NewCategoryNeedsAName)
     QTest::mouseClick(d.btnYES, Qt::LeftButton);
     typeInto(d.edModel, QStringLiteral("螺丝"));
     QTest::mouseClick(d.btnYES, Qt::LeftButton);
-    EXPECT_EQ(msg.texts(),
-              (QStringList{QStringLiteral("必须输入【产品分类】！"), QStringLiteral("必须选择【产品大类】！")}));
+    EXPECT_EQ(msg.texts(), (QStringList{QStringLiteral("必须输入【产品分类】！"),
+                                        QStringLiteral("必须选择【产品大类】！")}));
     EXPECT_FALSE(d.l_IFOK);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproductclass")), 1);
 }

@@ -15,11 +15,14 @@ class MasterListTest : public MasterDataTest {};
 TEST_F(MasterListTest, LayoutRowsNamingNoColumnSelectAnEmptyValueInTheirPlace)
 {
     db->exec(QStringLiteral("delete from picxGridsetting where ftablename='cqproduct'"));
-    gridRow(QStringLiteral("cqproduct"), QStringLiteral("fmodelid"), QStringLiteral("ID"), 0, 1, -1);
+    gridRow(QStringLiteral("cqproduct"), QStringLiteral("fmodelid"), QStringLiteral("ID"), 0, 1,
+            -1);
     gridRow(QStringLiteral("cqproduct"), QStringLiteral("FPrice; drop table cqunit"),
             QStringLiteral("坏"), 64, 2, -1);
-    gridRow(QStringLiteral("cqproduct"), QStringLiteral(" FXinghao "), QStringLiteral("名称"), 64, 3, -1);
-    gridRow(QStringLiteral("cqproduct"), QStringLiteral("FGuige"), QStringLiteral("隐藏"), 64, 4, -1);
+    gridRow(QStringLiteral("cqproduct"), QStringLiteral(" FXinghao "), QStringLiteral("名称"), 64,
+            3, -1);
+    gridRow(QStringLiteral("cqproduct"), QStringLiteral("FGuige"), QStringLiteral("隐藏"), 64, 4,
+            -1);
     db->exec(QStringLiteral("update picxGridsetting set fhide=1 where ffieldname='FGuige'"));
     EXPECT_EQ(MasterListColumns(*db, ProductListSource()),
               (QStringList{"FModelID", "NULL", "FXinghao"}));

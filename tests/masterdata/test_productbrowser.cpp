@@ -64,7 +64,10 @@ protected:
                 return *it;
         return nullptr;
     }
-    static void select(TfrmProduct &w, const QString &name) { w.tree->setCurrentItem(node(w, name)); }
+    static void select(TfrmProduct &w, const QString &name)
+    {
+        w.tree->setCurrentItem(node(w, name));
+    }
     static void selectRow(TfrmProduct &w, int row) { w.advgrid->setCurrentCell(1, row); }
     static QStringList ids(const TfrmProduct &w) { return column(*w.advgrid, 1); }
     static void searchFor(TfrmProduct &w, const QString &text)
@@ -76,10 +79,14 @@ protected:
     {
         return menu->findChild<QAction *>(QLatin1String(name));
     }
-    int logs(const char *action) { return logCount(QStringLiteral("产品库"), QString::fromUtf8(action)); }
+    int logs(const char *action)
+    {
+        return logCount(QStringLiteral("产品库"), QString::fromUtf8(action));
+    }
     QString lastLogMemo()
     {
-        return db->scalarText(QStringLiteral("select FMemo from piOperation order by FItemID desc"));
+        return db->scalarText(
+            QStringLiteral("select FMemo from piOperation order by FItemID desc"));
     }
 };
 
@@ -128,16 +135,16 @@ TEST_F(ProductBrowserTest, SearchFindsEveryWordInAnyOfFiveColumnsOverAllCategori
         QStringList ids; // in the order shown
     };
     const Case cases[] = {
-        {"螺丝", {"4", "5"}},                 // name
-        {"内六角", {"4"}},                     // description
-        {"ls-m8", {"5"}},                      // code, letter case aside
-        {"AB12", {"6"}},                       // barcode
-        {"M6", {"6", "4"}},                    // spec, all categories, by name then spec
-        {"螺丝  m6", {"4"}},                   // two words (two blanks): both must occur
-        {"工具 寸", {"1", "2"}},               // 扳手 before 钳子 by name
-        {"停产", {}},                          // hidden products are never found
-        {"O'Neil", {}},                        // a quote is just a character
-        {"%", {"6", "1", "4", "5", "2"}},      // as typed, a wildcard
+        {"螺丝", {"4", "5"}},             // name
+        {"内六角", {"4"}},                // description
+        {"ls-m8", {"5"}},                 // code, letter case aside
+        {"AB12", {"6"}},                  // barcode
+        {"M6", {"6", "4"}},               // spec, all categories, by name then spec
+        {"螺丝  m6", {"4"}},              // two words (two blanks): both must occur
+        {"工具 寸", {"1", "2"}},          // 扳手 before 钳子 by name
+        {"停产", {}},                     // hidden products are never found
+        {"O'Neil", {}},                   // a quote is just a character
+        {"%", {"6", "1", "4", "5", "2"}}, // as typed, a wildcard
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -221,8 +228,9 @@ TEST_F(ProductBrowserTest, DeletingAProductAsksWithItsTexts)
     QTest::mouseClick(w->sbdeleteGuige, Qt::LeftButton);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct where FModelID=4")), 1);
     QTest::mouseClick(w->sbdeleteGuige, Qt::LeftButton);
-    EXPECT_EQ(msg.texts(), (QStringList{QStringLiteral("确实要删除产品【内六角 螺丝 M6*20】吗？"),
-                                        QStringLiteral("确实要删除产品【内六角 螺丝 M6*20】吗？")}));
+    EXPECT_EQ(msg.texts(),
+              (QStringList{QStringLiteral("确实要删除产品【内六角 螺丝 M6*20】吗？"),
+                           QStringLiteral("确实要删除产品【内六角 螺丝 M6*20】吗？")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct where FModelID=4")), 0);
     EXPECT_EQ(ids(*w), QStringList{"5"});
     EXPECT_EQ(logs("删除产品"), 1);
@@ -241,29 +249,43 @@ TEST_F(ProductBrowserTest, CategoryDeleteRulesInTheirOrder)
 {
     using M = TfrmProduct::Mode;
     const DeleteCase cases[] = {
-        {"major with categories", M::Browser, "五金",
+        {"major with categories",
+         M::Browser,
+         "五金",
          {QStringLiteral("确实要删除大类【五金】吗？"),
           QStringLiteral("产品大类【五金】下存在产品分类，不能删除此产品大类！")},
          false},
-        {"category with products", M::Browser, "螺丝",
+        {"category with products",
+         M::Browser,
+         "螺丝",
          {QStringLiteral("确实要删除分类【螺丝】吗？"),
           QStringLiteral("产品分类【螺丝】下存在产品规格，不能删除此产品分类！")},
          false},
-        {"category with hidden products only", M::Browser, "旧",
+        {"category with hidden products only",
+         M::Browser,
+         "旧",
          {QStringLiteral("确实要删除分类【旧】吗？"),
           QStringLiteral("产品分类【旧】下存在产品规格，不能删除此产品分类！")},
          false},
-        {"the only major category", M::Browser, "电器",
+        {"the only major category",
+         M::Browser,
+         "电器",
          {QStringLiteral("确实要删除大类【电器】吗？"),
           QStringLiteral("产品大类必须至少有一个，不能删除最后一个产品大类！")},
          false},
-        {"an empty category under it", M::Browser, "空",
+        {"an empty category under it",
+         M::Browser,
+         "空",
          {QStringLiteral("确实要删除分类【空】吗？")},
          true},
-        {"the picker asks its own way", M::Picker, "空",
+        {"the picker asks its own way",
+         M::Picker,
+         "空",
          {QStringLiteral("确实要删除产品分类【空】吗？")},
          true},
-        {"the picker deletes the last major category", M::Picker, "电器",
+        {"the picker deletes the last major category",
+         M::Picker,
+         "电器",
          {QStringLiteral("确实要删除产品大类【电器】吗？")},
          true},
     };
@@ -288,7 +310,8 @@ TEST_F(ProductBrowserTest, CategoryDeleteRulesInTheirOrder)
             productClass(11, 2, QStringLiteral("旧"), 2);
             productClass(12, 2, QStringLiteral("空"), 3);
             product({4, 10, QStringLiteral("螺丝"), QString(), QString()});
-            product({5, 11, QStringLiteral("旧螺丝"), QString(), QString(), QString(), QString(), 1, 1});
+            product({5, 11, QStringLiteral("旧螺丝"), QString(), QString(), QString(), QString(), 1,
+                     1});
         }
         const int before = count(QStringLiteral("select count(*) from cqproductclass"));
         auto w = open(c.mode);
@@ -344,16 +367,19 @@ TEST_F(ProductBrowserTest, BulkChangesTouchOnlyTheNodesOwnProducts)
     msg.answerInput(QStringLiteral("  五金工具 "));
     msg.answer(true);
     action(w->pm, "N2")->trigger();
-    EXPECT_EQ(msg.lastText(), QStringLiteral("产品分类【五金】下所有产品的产品名称将被更改为【五金工具】，"
-                                             "确认继续吗？"));
+    EXPECT_EQ(msg.lastText(),
+              QStringLiteral("产品分类【五金】下所有产品的产品名称将被更改为【五金工具】，"
+                             "确认继续吗？"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct where FName='五金工具'")), 3);
     EXPECT_EQ(w->advgrid->cells(4, 1), QStringLiteral("五金工具"));
     msg.answerInput(QString());
     msg.answer(true);
     action(w->pm, "N2")->trigger();
-    EXPECT_EQ(msg.lastText(), QStringLiteral("你没有输入任何文字，产品分类【五金】下所有产品的产品名称将被清空，"
-                                             "确认继续吗？"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct where FClassID=1 and FName=''")), 3);
+    EXPECT_EQ(msg.lastText(),
+              QStringLiteral("你没有输入任何文字，产品分类【五金】下所有产品的产品名称将被清空，"
+                             "确认继续吗？"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct where FClassID=1 and FName=''")),
+              3);
     EXPECT_EQ(db->scalarText(QStringLiteral("select FName from cqproduct where FModelID=4")),
               QStringLiteral("内六角"));
     EXPECT_EQ(msg.records()[1].kind, Msg::Kind::Input);

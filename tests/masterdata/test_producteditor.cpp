@@ -55,7 +55,8 @@ protected:
         d->show();
         return d;
     }
-    static void fill(TfrmAddGuige &d, std::initializer_list<std::pair<const char *, const char *>> v)
+    static void fill(TfrmAddGuige &d,
+                     std::initializer_list<std::pair<const char *, const char *>> v)
     {
         for (const auto &[column, text] : v)
             d.setFieldText(QLatin1String(column), QString::fromUtf8(text));
@@ -120,7 +121,8 @@ TEST_F(ProductEditorTest, NameOrSpecIsEnoughAndBothBlankRefuse)
         Msg::Script msg;
         save(*d);
         // The first failing check speaks, even though the unit is missing too.
-        EXPECT_EQ(msg.texts(), QStringList{QStringLiteral("【产品名称】和 【规格】必须录入一个！")});
+        EXPECT_EQ(msg.texts(),
+                  QStringList{QStringLiteral("【产品名称】和 【规格】必须录入一个！")});
         EXPECT_EQ(d->focusWidget(), d->field(QStringLiteral("FXinghao")));
     }
     auto d = newEditor();
@@ -169,7 +171,8 @@ TEST_F(ProductEditorTest, StoredValuesOfANewProduct)
     EXPECT_EQ(stored(id, "FLOWESTPRICE"), QStringLiteral("0"));
     EXPECT_EQ(stored(id, "FFactoryPrice"), QStringLiteral("-1.5"));
     EXPECT_EQ(stored(id, "FSalePrice3"), QStringLiteral("2.25"));
-    EXPECT_TRUE(db->scalar(QStringLiteral("select FWeight from cqproduct where FModelID=6")).isNull());
+    EXPECT_TRUE(
+        db->scalar(QStringLiteral("select FWeight from cqproduct where FModelID=6")).isNull());
     EXPECT_EQ(stored(id, "FTCL"), QStringLiteral("5%"));
     EXPECT_EQ(stored(id, "FLinkProperty2"), QStringLiteral("红"));
     EXPECT_EQ(stored(id, "FMemo20"), QStringLiteral("备注"));
@@ -202,8 +205,9 @@ TEST_F(ProductEditorTest, EditShowsStoredTextsAndKeepsClassOrderAndPhoto)
     EXPECT_EQ(stored(7, "FMinStock"), QStringLiteral("0"));
     EXPECT_EQ(stored(7, "FXinghao"), QStringLiteral("AA"));
     EXPECT_EQ(stored(7, "FIndex"), QStringLiteral("9"));
-    EXPECT_EQ(db->scalar(QStringLiteral("select FPhoto from cqproduct where FModelID=7")).toByteArray(),
-              QByteArray("not a picture"));
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("select FPhoto from cqproduct where FModelID=7")).toByteArray(),
+        QByteArray("not a picture"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct")), 1);
 }
 
@@ -221,9 +225,17 @@ TEST_F(ProductEditorTest, DuplicateNameAndSpecByPolicy)
         bool saved;
     };
     const Case cases[] = {
-        {"1", "BOLT", "M6", {}, "【产品名称+规格】已经使用，系统不允许有重复的产品名称+规格存在，请重新输入！",
+        {"1",
+         "BOLT",
+         "M6",
+         {},
+         "【产品名称+规格】已经使用，系统不允许有重复的产品名称+规格存在，请重新输入！",
          false},
-        {"1", "A", "BC", {}, "【产品名称+规格】已经使用，系统不允许有重复的产品名称+规格存在，请重新输入！",
+        {"1",
+         "A",
+         "BC",
+         {},
+         "【产品名称+规格】已经使用，系统不允许有重复的产品名称+规格存在，请重新输入！",
          false},
         {"2", "bolt", "M6", {false}, "【产品名称+规格】已经使用，是否继续保存？", false},
         {"2", "bolt", "M6", {true}, "【产品名称+规格】已经使用，是否继续保存？", true},
@@ -330,8 +342,9 @@ TEST_F(ProductEditorTest, PhotoButtonsRefuseForANewProduct)
     FileDialogs::Script files;
     QTest::mouseClick(d->sbaddphoto, Qt::LeftButton);
     QTest::mouseClick(d->sbclearphoto, Qt::LeftButton);
-    EXPECT_EQ(msg.texts(), (QStringList{QStringLiteral("必须在编辑状态下才能添加图片，请先保存！"),
-                                        QStringLiteral("必须在编辑状态下才能清除图片，请先保存！")}));
+    EXPECT_EQ(msg.texts(),
+              (QStringList{QStringLiteral("必须在编辑状态下才能添加图片，请先保存！"),
+                           QStringLiteral("必须在编辑状态下才能清除图片，请先保存！")}));
     EXPECT_TRUE(files.titles().isEmpty());
 }
 
@@ -357,8 +370,9 @@ TEST_F(ProductEditorTest, PhotoIsStoredAtOnceAndKeptWhenTheEditorIsCancelled)
         EXPECT_FALSE(d->l_IFOK);
     }
     // Unchanged file contents.
-    EXPECT_EQ(db->scalar(QStringLiteral("select FPhoto from cqproduct where FModelID=3")).toByteArray(),
-              contents);
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("select FPhoto from cqproduct where FModelID=3")).toByteArray(),
+        contents);
     {
         auto d = editEditor(3);
         EXPECT_EQ(d->iphoto->pixmap().size(), QSize(40, 30));
@@ -369,7 +383,8 @@ TEST_F(ProductEditorTest, PhotoIsStoredAtOnceAndKeptWhenTheEditorIsCancelled)
         QTest::mouseClick(d->sbclearphoto, Qt::LeftButton);
         EXPECT_TRUE(d->iphoto->pixmap().isNull());
     }
-    EXPECT_TRUE(db->scalar(QStringLiteral("select FPhoto from cqproduct where FModelID=3")).isNull());
+    EXPECT_TRUE(
+        db->scalar(QStringLiteral("select FPhoto from cqproduct where FModelID=3")).isNull());
 }
 
 TEST_F(ProductEditorTest, ExpandStateIsRememberedPerWorkstation)

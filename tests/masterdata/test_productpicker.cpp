@@ -135,8 +135,9 @@ TEST_F(ProductPickerTest, WithoutSelectModeADoubleClickEditsTheProduct)
     EXPECT_TRUE(editor.added.empty());
     EXPECT_EQ(shownModal, QStringList{QStringLiteral("TfrmAddGuige")});
     // The memo names the product of the current row of the refreshed list.
-    EXPECT_EQ(db->scalarText(QStringLiteral("select FMemo from piOperation where FFunction='编辑产品'")),
-              QStringLiteral("活动扳手 扳手 10寸"));
+    EXPECT_EQ(
+        db->scalarText(QStringLiteral("select FMemo from piOperation where FFunction='编辑产品'")),
+        QStringLiteral("活动扳手 扳手 10寸"));
 }
 
 TEST_F(ProductPickerTest, ThePickerHasNoMenusNoImportAndHintsOnly)
@@ -160,7 +161,8 @@ TEST_F(ProductPickerTest, APresetSearchRunsAtOpening)
     p->l_Select = true;
     p->l_SQLSTR = QStringLiteral("工具 8寸");
     p->show();
-    EXPECT_EQ(p->ptitle()->text(), QStringLiteral("   产品资料列表 (操作方法:双击某个产品进行选择)"));
+    EXPECT_EQ(p->ptitle()->text(),
+              QStringLiteral("   产品资料列表 (操作方法:双击某个产品进行选择)"));
     EXPECT_EQ(column(list(*p), 1), QStringList{"5"});
     EXPECT_FALSE(p->browser()->tree->currentItem());
 }
