@@ -8,7 +8,6 @@
 #include "base/Db.h"
 #include "base/SysParas.h"
 #include "db/Schema.h"
-#include "db/ShippedGridLayouts.h"
 #include "masterdata/MasterList.h"
 #include "masterdata/frmproduct.h"
 #include "ui/ClassTree.h"
@@ -46,24 +45,7 @@ struct Catalogue {
         auto db = Db::openSqliteFile(QDir(dir.path()).filePath(QStringLiteral("bench.db")));
         CreateDatabase(*db);
         Db::Transaction t(*db);
-        db->exec(QStringLiteral("delete from picxGridsetting where ftablename='cqproduct'"));
-        auto gridRow = [&](const QString &field, const QString &caption, int width, int index,
-                           int align) {
-            db->exec(QStringLiteral("insert into picxGridsetting(ftablename,ffieldname,fshowname,"
-                                    "FStr1,fwidth,FCOLID,findex,falign) values "
-                                    "('cqproduct',?,?,?,?,?,?,?)"),
-                     {field, caption, caption, width, index, index, align});
-        };
-        // The layout of an upgraded database: the shipped rows, memo and linked properties.
-        for (const ShippedGridRow &r : ShippedGridRowsMasterData())
-            gridRow(QString::fromUtf8(r.ffieldname), QString::fromUtf8(r.fshowname), r.fwidth,
-                    r.FCOLID, r.falign);
-        for (int i = 1; i <= 20; ++i)
-            gridRow(QStringLiteral("FMemo%1").arg(i), QStringLiteral("备注%1").arg(i), 0, 21 + i,
-                    -1);
-        for (int i = 1; i <= 5; ++i)
-            gridRow(QStringLiteral("FLinkProperty%1").arg(i), QStringLiteral("关联属性%1").arg(i),
-                    0, 41 + i, -1);
+        // The product list keeps the layout a new database ships.
         db->exec(QStringLiteral("delete from cqproductclass"));
         db->exec(QStringLiteral("insert into cqproductclass(FClassID,FParentID,FName,FIndex) "
                                 "values (1,0,'五金',1),(2,0,'电器',2)"));

@@ -11,7 +11,6 @@
 #include "base/Permission.h"
 #include "base/ProgramFolder.h"
 #include "base/SysParas.h"
-#include "ui/Modal.h"
 #include "ui/Msg.h"
 #include "ui/PhotoImage.h"
 
@@ -87,8 +86,8 @@ QLabel *picture(const char *name, QSize size, QWidget *parent)
 
 std::function<void(QDialog &)> &TfrmMain2::modalRunner()
 {
-    // One runner for every modal window, whoever opens it.
-    return ModalRunner();
+    static std::function<void(QDialog &)> runner = [](QDialog &dialog) { dialog.exec(); };
+    return runner;
 }
 
 TfrmMain2::TfrmMain2(QWidget *parent) : QMainWindow(parent)

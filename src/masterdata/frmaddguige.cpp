@@ -4,7 +4,6 @@
 #include "base/Ini.h"
 #include "base/SysParas.h"
 #include "masterdata/ProductRecord.h"
-#include "ui/Modal.h"
 #include "ui/Msg.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "masterdata/frmmastershared.h"
 #include "ui/ClassTree.h"
 #include "ui/DataGrid.h"
-#include "ui/Modal.h"
+#include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
 #include <QComboBox>
@@ -133,7 +133,7 @@ void TfrmAssistant::openEditor(bool isNew)
         if (list->third[0] != '\0')
             dialog.l_Stock = rowText(3);
     }
-    RunModal(dialog);
+    ModalDialogs::exec(dialog);
     // The list is read again and the entry logged however the dialog ended.
     tvAssistChange();
     log(isNew ? QStringLiteral("新增辅助资料") : QStringLiteral("编辑辅助资料"),

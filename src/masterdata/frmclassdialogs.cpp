@@ -3,7 +3,6 @@
 #include "base/DataModule.h"
 #include "masterdata/frmmastershared.h"
 #include "ui/ClassTree.h"
-#include "ui/Modal.h"
 #include "ui/Msg.h"
 
 #include <QGridLayout>

@@ -7,7 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
 #include "ui/GridLayout.h"
-#include "ui/Modal.h"
+#include "ui/Msg.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -80,22 +80,6 @@ bool Permitted(int permissionId, QWidget *parent)
     return false;
 }
 
-// The grid settings dialog is built apart from these windows; this is the one place that opens
-// it, so wiring it in is a change here only.
-bool GridSettingsAvailable()
-{
-    return false;
-}
-
-void OpenGridSettings(QWidget *parent, const QString &caption, const QString &gridKey,
-                      const QString &flag)
-{
-    Q_UNUSED(parent);
-    Q_UNUSED(caption);
-    Q_UNUSED(gridKey);
-    Q_UNUSED(flag);
-}
-
 // The product import is built apart from these windows; this is the one place that opens it.
 bool ProductImportAvailable()
 {

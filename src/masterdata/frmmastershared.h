@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the master-data windows share: the tree images, hints for cut-off cells, the
-// permission test with its refusal box, and the way to the grid settings dialog.
+// permission test with its refusal box, and the way to the product import.
 
 #include <QIcon>
 #include <QList>
@@ -22,12 +22,6 @@ void ShowCutOffHints(QAbstractItemView &view);
 
 // CheckPermission with the refusal box (information icon) when it says no.
 bool Permitted(int permissionId, QWidget *parent);
-
-// The grid settings dialog for a grid key ("BASE" for the master-data lists), opened with its
-// caption. False when the dialog is not part of this build; callers then offer no way to it.
-bool GridSettingsAvailable();
-void OpenGridSettings(QWidget *parent, const QString &caption, const QString &gridKey,
-                      const QString &flag);
 
 // The Excel import of products into a category. False when the import is not part of this
 // build; the browser then hides its import button.

@@ -1,13 +1,14 @@
 #include "masterdata/frmproduct.h"
 
 #include "base/DataModule.h"
+#include "db/frmgridsetting.h"
 #include "masterdata/ProductCatalog.h"
 #include "masterdata/frmaddguige.h"
 #include "masterdata/frmclassdialogs.h"
 #include "masterdata/frmmastershared.h"
 #include "ui/ClassTree.h"
 #include "ui/DataGrid.h"
-#include "ui/Modal.h"
+#include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
 #include <QAction>
@@ -122,7 +123,6 @@ void TfrmProduct::buildMenus()
     pmgrid->setObjectName(QStringLiteral("pmgrid"));
     QAction *settings = pmgrid->addAction(QStringLiteral("表格属性设置"));
     settings->setObjectName(QStringLiteral("mgridsetting"));
-    settings->setVisible(GridSettingsAvailable());
     connect(settings, &QAction::triggered, this, [this] { run([this] { mgridsettingClick(); }); });
     pmgrid->addSeparator();
     QAction *n6 = pmgrid->addAction(QStringLiteral("更改选中资料分类"));
@@ -220,7 +220,7 @@ void TfrmProduct::sbAddGuigeClick()
     editor.l_ModelID = QStringLiteral("0");
     editor.l_ClassID = QString::number(node.FClassID);
     editor.l_ClassName = node.FName;
-    RunModal(editor);
+    ModalDialogs::exec(editor);
     if (!editor.l_IFOK)
         return;
     refresh();
@@ -249,7 +249,7 @@ void TfrmProduct::editProduct()
     editor.l_ModelID = id;
     editor.l_ClassID = QString::number(node.FClassID);
     editor.l_ClassName = node.FName;
-    RunModal(editor);
+    ModalDialogs::exec(editor);
     if (!editor.l_IFOK)
         return;
     refresh();
@@ -279,7 +279,7 @@ void TfrmProduct::sbaddclassClick()
         return;
     TfrmAddClass dialog(this);
     dialog.l_IFNEW = true;
-    RunModal(dialog);
+    ModalDialogs::exec(dialog);
     if (!dialog.l_IFOK)
         return;
     rebuildTree(false);
@@ -292,7 +292,7 @@ void TfrmProduct::sbaddmodelClick()
         return;
     TfrmAddModel dialog(this);
     dialog.l_IFNEW = true;
-    RunModal(dialog);
+    ModalDialogs::exec(dialog);
     if (!dialog.l_IFOK)
         return;
     rebuildTree(true);
@@ -309,7 +309,7 @@ void TfrmProduct::sbeditClick()
         dialog.l_IFNEW = false;
         dialog.l_ClassID = QString::number(node.FClassID);
         dialog.l_Name = node.FName;
-        RunModal(dialog);
+        ModalDialogs::exec(dialog);
         if (!dialog.l_IFOK)
             return;
         rebuildTree(false);
@@ -321,7 +321,7 @@ void TfrmProduct::sbeditClick()
     dialog.l_ClassID = QString::number(node.FClassID);
     dialog.l_ParentID = QString::number(node.FParentID);
     dialog.l_Name = node.FName;
-    RunModal(dialog);
+    ModalDialogs::exec(dialog);
     if (!dialog.l_IFOK)
         return;
     rebuildTree(true);
@@ -435,11 +435,9 @@ void TfrmProduct::mniN4Click()
 
 void TfrmProduct::mgridsettingClick()
 {
-    if (!permitted(0))
-        return;
-    // The list keeps its layout until it is filled again.
-    OpenGridSettings(this, QStringLiteral("表格设置-产品资料"), QStringLiteral("cqproduct"),
-                     QStringLiteral("BASE"));
+    // Administrators only (the opener asks); the list keeps its layout until it is filled again.
+    OpenGridSetting(this, QStringLiteral("表格设置-产品资料"), QStringLiteral("cqproduct"),
+                    QStringLiteral("BASE"));
 }
 
 void TfrmProduct::mniN6Click()
@@ -452,7 +450,7 @@ void TfrmProduct::mniN6Click()
     const QString texts = rowTexts({4, 5, 6});
     TfrmChangeProductClass dialog(this);
     dialog.l_ItemID = id;
-    RunModal(dialog);
+    ModalDialogs::exec(dialog);
     if (!dialog.l_IFOK)
         return;
     listNode();

@@ -8,7 +8,7 @@
 //     picker.l_Select = true;
 //     picker.SetBillHandle(this, &TfrmSaleBill::WMAddProduct); // void WMAddProduct(int FModelID)
 //     picker.ptitle()->setText(QStringLiteral("   产品资料列表 (操作方法:双击某个产品进行选择)"));
-//     RunModal(picker);
+//     ModalDialogs::exec(picker);
 // Every pick (a double-click on a product row, or Enter while the list has the focus) emits
 // WM_ADDPRODUCT(FModelID) once; SetBillHandle connects it with Qt::QueuedConnection, so each pick
 // reaches the editor as a queued call, in order, also after the picker has closed. The same

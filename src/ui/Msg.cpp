@@ -180,6 +180,17 @@ bool Msg::input(const QString &caption, const QString &prompt, QString &value, Q
     return true;
 }
 
+bool ReportErrors(QWidget *parent, const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception &e) {
+        Msg::error(QString::fromUtf8(e.what()), parent);
+        return false;
+    }
+}
+
 FileDialogs::Script::Script() : previous_(currentFileScript)
 {
     currentFileScript = this;

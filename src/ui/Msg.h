@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,6 +83,11 @@ public:
 private:
     static bool show(Kind kind, const QString &text, const QString &detail, QWidget *parent);
 };
+
+// Runs a handler of a window. An error that escapes it (a database error) is shown in the error
+// box, as the program's general error display does, and the window carries on. False when the
+// handler failed.
+bool ReportErrors(QWidget *parent, const std::function<void()> &handler);
 
 // Open and save dialogs go through this hook so that tests can supply the paths.
 class FileDialogs {

@@ -1,12 +1,13 @@
 #pragma once
-// A fixture for the master-data windows: the main-window fixture's database (either engine),
-// data module, program folder and logged-in administrator, with the product list's layout rows
-// in place and helpers that file categories and products.
+// A fixture for the master-data windows: the main-window fixture's database (either engine, with
+// the product list's layout rows a new database ships), data module, program folder and
+// logged-in administrator; modal dialogs handed to onModal; helpers that file categories and
+// products.
 
 #include "app/MainWindowTest.h"
 
-#include "db/ShippedGridLayouts.h"
 #include "ui/DataGrid.h"
+#include "ui/ModalDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,23 +28,18 @@ protected:
         for (const char *t : {"cqproductclass", "cqproduct", "picuslink", "piperlink", "cqunit",
                               "cqstock", "cqstockplace", "cqcolor", "cqpack", "cqdepartment"})
             db->exec(QStringLiteral("delete from ") + QLatin1String(t));
-        db->exec(QStringLiteral("delete from picxGridsetting where ftablename='cqproduct'"));
-        insertProductLayout();
+        // Dialogs a window opens go to the test's handler, never wait.
+        dialogs = std::make_unique<ModalDialogs::Script>([this](QDialog &dialog) {
+            shownModal << dialog.objectName();
+            if (onModal)
+                onModal(dialog);
+        });
     }
 
-    // The product list's rows as a database holds them once upgraded: the shipped base rows,
-    // then the memo and linked-property rows at their positions, width 0.
-    void insertProductLayout()
+    void TearDown() override
     {
-        for (const ShippedGridRow &r : ShippedGridRowsMasterData())
-            gridRow(QString::fromUtf8(r.ftablename), QString::fromUtf8(r.ffieldname),
-                    QString::fromUtf8(r.fshowname), r.fwidth, r.FCOLID, r.falign);
-        for (int i = 1; i <= 20; ++i)
-            gridRow(QStringLiteral("cqproduct"), QStringLiteral("FMemo%1").arg(i),
-                    QStringLiteral("备注%1").arg(i), 0, 21 + i, -1);
-        for (int i = 1; i <= 5; ++i)
-            gridRow(QStringLiteral("cqproduct"), QStringLiteral("FLinkProperty%1").arg(i),
-                    QStringLiteral("关联属性%1").arg(i), 0, 41 + i, -1);
+        dialogs.reset();
+        MainWindowTest::TearDown();
     }
 
     void gridRow(const QString &key, const QString &field, const QString &caption, int width,
@@ -79,6 +75,8 @@ protected:
                  {p.id, p.classId, p.name, p.spec, p.descr, p.code, p.barcode, QStringLiteral("个"),
                   p.index ? p.index : p.id, p.hide});
     }
+
+    std::unique_ptr<ModalDialogs::Script> dialogs;
 
     int count(const QString &sql, const Params &params = {})
     {

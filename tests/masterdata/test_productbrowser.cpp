@@ -7,6 +7,7 @@
 
 #include "app/frmmain2.h"
 #include "base/Pinyin.h"
+#include "db/frmgridsetting.h"
 #include "masterdata/frmaddguige.h"
 #include "masterdata/frmclassdialogs.h"
 #include "masterdata/frmproduct.h"
@@ -548,6 +549,27 @@ TEST_F(ProductBrowserTest, PinyinRebuildRewritesEveryNamedProductAtOnce)
               QStringLiteral("LS"));
     EXPECT_EQ(db->scalarText(QStringLiteral("select FXINGHAOPYM from cqproduct where FModelID=2")),
               QStringLiteral("old"));
+}
+
+TEST_F(ProductBrowserTest, GridSettingsOfTheListAreForAdministrators)
+{
+    catalogue();
+    auto w = open();
+    onModal = [](QDialog &dialog) {
+        auto &d = dynamic_cast<Tfrmgridsetting &>(dialog);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("表格设置-产品资料"));
+        EXPECT_EQ(d.l_tn, QStringLiteral("cqproduct"));
+        EXPECT_EQ(d.l_flag, QStringLiteral("BASE"));
+    };
+    action(w->pmgrid, "mgridsetting")->trigger();
+    EXPECT_EQ(shownModal, QStringList{QStringLiteral("frmgridsetting")});
+
+    addUser(QStringLiteral("赵六"), {100010, 100011, 100012, 100013});
+    loginAs(QStringLiteral("赵六"));
+    Msg::Script msg;
+    action(w->pmgrid, "mgridsetting")->trigger();
+    EXPECT_EQ(msg.texts(), QStringList{QString::fromUtf8(kNoPermissionText)});
+    EXPECT_EQ(shownModal.size(), 1);
 }
 
 TEST_F(ProductBrowserTest, PresetSearchAndTheMainWindowOpensTheBrowserOnce)
