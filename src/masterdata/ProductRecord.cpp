@@ -1,5 +1,6 @@
 #include "masterdata/ProductRecord.h"
 
+#include "base/GridTypes.h"
 #include "base/Numbers.h"
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
@@ -7,16 +8,6 @@
 namespace vorda {
 
 namespace {
-
-// Upper case of the ASCII letters only: the product checks ignore no other case.
-QString asciiUpper(const QString &s)
-{
-    QString out = s;
-    for (QChar &c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
-}
 
 std::vector<ProductColumn> buildColumns()
 {
@@ -75,42 +66,38 @@ ProductCheck fail(int number, const char *message, const char *focus, bool quest
     return ProductCheck{number, QString::fromUtf8(message), QLatin1String(focus), question};
 }
 
-// Another product whose name and spec, run together, equal these ignoring ASCII case (name
-// "AB" with spec "C" is the same as name "A" with spec "BC").
-bool nameSpecTaken(Db &db, const QString &name, const QString &spec, int modelId)
+// Another product whose `expression` equals the value with ASCII letters in upper case (as
+// FieldKey compares). The database narrows the rows down; the final comparison ignores no case
+// but ASCII's.
+bool takenIgnoringAsciiCase(Db &db, const QString &expression, const QString &value, int modelId)
 {
-    const QString joined = name + spec;
-    const QString both = QStringLiteral("coalesce(FXinghao,'')||coalesce(FGuige,'')");
-    QString sql = QStringLiteral("select ") + both +
-                  QStringLiteral(" from cqproduct where upper(") + both +
+    QString sql = QStringLiteral("select ") + expression +
+                  QStringLiteral(" from cqproduct where upper(") + expression +
                   QStringLiteral(")=upper(?)");
-    Params p{joined};
+    Params p{value};
     if (modelId > 0) {
         sql += QStringLiteral(" and FModelID<>?");
         p << modelId;
     }
     Query q = db.query(sql, p);
-    const QString wanted = asciiUpper(joined);
+    const QString wanted = FieldKey(value);
     while (q.next())
-        if (asciiUpper(q.text(0)) == wanted)
+        if (FieldKey(q.text(0)) == wanted)
             return true;
     return false;
 }
 
+// Name and spec are compared run together: name "AB" with spec "C" is the same as name "A"
+// with spec "BC".
+bool nameSpecTaken(Db &db, const QString &name, const QString &spec, int modelId)
+{
+    return takenIgnoringAsciiCase(db, QStringLiteral("coalesce(FXinghao,'')||coalesce(FGuige,'')"),
+                                  name + spec, modelId);
+}
+
 bool barcodeTaken(Db &db, const QString &barcode, int modelId)
 {
-    QString sql = QStringLiteral("select ftiaoma from cqproduct where upper(ftiaoma)=upper(?)");
-    Params p{barcode};
-    if (modelId > 0) {
-        sql += QStringLiteral(" and FModelID<>?");
-        p << modelId;
-    }
-    Query q = db.query(sql, p);
-    const QString wanted = asciiUpper(barcode);
-    while (q.next())
-        if (asciiUpper(q.text(0)) == wanted)
-            return true;
-    return false;
+    return takenIgnoringAsciiCase(db, QStringLiteral("ftiaoma"), barcode, modelId);
 }
 
 // The product code is compared exactly, letter case included.
@@ -289,7 +276,7 @@ QHash<QString, QString> ProductFieldCaptions(Db &db)
                                       "ftablename='cqproduct' order by FItemID"));
     while (q.next()) {
         const QString caption = q.text(0).trimmed();
-        const QString field = asciiUpper(q.text(1).trimmed());
+        const QString field = FieldKey(q.text(1).trimmed());
         if (caption.isEmpty() || field.isEmpty())
             continue;
         for (int i = 1; i <= 20; ++i) {

@@ -40,7 +40,7 @@ QToolButton *toolButton(QWidget *owner, const char *name, const char *text, cons
 
 } // namespace
 
-TfrmAddGuige::TfrmAddGuige(QWidget *parent) : QDialog(parent)
+TfrmAddGuige::TfrmAddGuige(QWidget *parent) : TFormShowDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmAddGuige"));
     setWindowTitle(QStringLiteral("新增产品  分类:"));
@@ -247,15 +247,6 @@ void TfrmAddGuige::setFieldText(const QString &column, const QString &text)
         line->setText(text);
     else if (auto *combo = qobject_cast<QComboBox *>(w))
         combo->setEditText(text);
-}
-
-void TfrmAddGuige::showEvent(QShowEvent *event)
-{
-    if (!shown_) {
-        shown_ = true;
-        ReportErrors(this, [this] { FormShow(); });
-    }
-    QDialog::showEvent(event);
 }
 
 bool TfrmAddGuige::eventFilter(QObject *watched, QEvent *event)

@@ -8,7 +8,8 @@
 // the log entry and refreshes its list. The photo buttons store or clear the photo at once, in
 // edit mode only, whatever the dialog ends with.
 
-#include <QDialog>
+#include "masterdata/frmmastershared.h"
+
 #include <QHash>
 
 class QComboBox;
@@ -20,7 +21,7 @@ class QToolButton;
 
 namespace vorda {
 
-class TfrmAddGuige : public QDialog {
+class TfrmAddGuige : public TFormShowDialog {
     Q_OBJECT
 public:
     explicit TfrmAddGuige(QWidget *parent = nullptr);
@@ -36,7 +37,7 @@ public:
     static constexpr int kOpenedExpandedHeight = 520;
     static constexpr int kExpandedHeight = 530;
 
-    void FormShow();
+    void FormShow() override;
     void btnYESClick();
     void btnNOClick();
     void sbaddphotoClick();
@@ -66,7 +67,6 @@ public:
     QPushButton *btnNO = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -76,7 +76,6 @@ private:
 
     QHash<QString, QWidget *> fields_;
     QHash<QString, QLabel *> labels_;
-    bool shown_ = false;
 };
 
 } // namespace vorda

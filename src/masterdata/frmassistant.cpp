@@ -43,13 +43,10 @@ TfrmAssistant::TfrmAssistant(QWidget *parent)
     setSearchVisible(false);
     advgrid->setSortOnHeaderClick(false);
 
-    auto act = [this](auto handler) {
-        return [this, handler] { run([this, handler] { (this->*handler)(); }); };
-    };
-    connect(tree, &QTreeWidget::currentItemChanged, this, act(&TfrmAssistant::tvAssistChange));
-    connect(sbAdd, &QToolButton::clicked, this, act(&TfrmAssistant::sbAddLinkerClick));
-    connect(sbDelete, &QToolButton::clicked, this, act(&TfrmAssistant::sbdeleteLinkerClick));
-    connect(sbexcel, &QToolButton::clicked, this, act(&TfrmAssistant::sbexcelClick));
+    connect(tree, &QTreeWidget::currentItemChanged, this, handler(&TfrmAssistant::tvAssistChange));
+    connect(sbAdd, &QToolButton::clicked, this, handler(&TfrmAssistant::sbAddLinkerClick));
+    connect(sbDelete, &QToolButton::clicked, this, handler(&TfrmAssistant::sbdeleteLinkerClick));
+    connect(sbexcel, &QToolButton::clicked, this, handler(&TfrmAssistant::sbexcelClick));
     connect(advgrid, &DataGrid::dblClickCell, this, [this](int, int row) {
         if (row >= 1)
             run([this] { advgridDblClick(); });
@@ -184,7 +181,7 @@ void TfrmAssistant::sbexcelClick()
 
 // ---------------------------------------------------------------------------------------------
 
-TfrmAddAssistant::TfrmAddAssistant(QWidget *parent) : QDialog(parent)
+TfrmAddAssistant::TfrmAddAssistant(QWidget *parent) : TFormShowDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmAddAssistant"));
     auto *nameLabel = new QLabel(QStringLiteral("名称:"), this);
@@ -216,15 +213,6 @@ TfrmAddAssistant::TfrmAddAssistant(QWidget *parent) : QDialog(parent)
 
     connect(btnYES, &QPushButton::clicked, this, &TfrmAddAssistant::btnYESClick);
     connect(btnNO, &QPushButton::clicked, this, &TfrmAddAssistant::btnNOClick);
-}
-
-void TfrmAddAssistant::showEvent(QShowEvent *event)
-{
-    if (!shown_) {
-        shown_ = true;
-        ReportErrors(this, [this] { FormShow(); });
-    }
-    QDialog::showEvent(event);
 }
 
 void TfrmAddAssistant::FormShow()

@@ -5,8 +5,7 @@
 
 #include "masterdata/AuxLists.h"
 #include "masterdata/frmmasterbrowser.h"
-
-#include <QDialog>
+#include "masterdata/frmmastershared.h"
 
 class QComboBox;
 class QFrame;
@@ -39,7 +38,7 @@ private:
     void openEditor(bool isNew);
 };
 
-class TfrmAddAssistant : public QDialog {
+class TfrmAddAssistant : public TFormShowDialog {
     Q_OBJECT
 public:
     explicit TfrmAddAssistant(QWidget *parent = nullptr);
@@ -51,7 +50,7 @@ public:
     QString l_Name;
     QString l_Stock; // warehouses and storage places: the third column now
 
-    void FormShow();
+    void FormShow() override;
     void btnYESClick();
     void btnNOClick();
 
@@ -61,12 +60,6 @@ public:
     QFrame *Bevel1 = nullptr;
     QPushButton *btnYES = nullptr;
     QPushButton *btnNO = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool shown_ = false;
 };
 
 } // namespace vorda

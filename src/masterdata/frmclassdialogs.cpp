@@ -71,7 +71,7 @@ QTreeWidgetItem *findNode(QTreeWidget &tree, const QString &key)
 
 TClassNameDialog::TClassNameDialog(ClassRowKind kind, const QString &caption,
                                    const QString &labelText, QWidget *parent)
-    : QDialog(parent), kind_(kind), caption_(caption)
+    : TFormShowDialog(parent), kind_(kind), caption_(caption)
 {
     setWindowTitle(caption);
     Label1 = label(this, "Label1", labelText);
@@ -91,15 +91,6 @@ TClassNameDialog::TClassNameDialog(ClassRowKind kind, const QString &caption,
 
     connect(btnYES, &QPushButton::clicked, this, &TClassNameDialog::btnYESClick);
     connect(btnNO, &QPushButton::clicked, this, &TClassNameDialog::btnNOClick);
-}
-
-void TClassNameDialog::showEvent(QShowEvent *event)
-{
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-    QDialog::showEvent(event);
 }
 
 void TClassNameDialog::FormShow()
@@ -157,7 +148,7 @@ TfrmAddLinkerClass::TfrmAddLinkerClass(QWidget *parent)
 // ---------------------------------------------------------------------------------------------
 // Product category: name and major category
 
-TfrmAddModel::TfrmAddModel(QWidget *parent) : QDialog(parent)
+TfrmAddModel::TfrmAddModel(QWidget *parent) : TFormShowDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmAddModel"));
     setWindowTitle(QStringLiteral("产品分类"));
@@ -196,15 +187,6 @@ TfrmAddModel::TfrmAddModel(QWidget *parent) : QDialog(parent)
 
     connect(btnYES, &QPushButton::clicked, this, &TfrmAddModel::btnYESClick);
     connect(btnNO, &QPushButton::clicked, this, &TfrmAddModel::btnNOClick);
-}
-
-void TfrmAddModel::showEvent(QShowEvent *event)
-{
-    if (!shown_) {
-        shown_ = true;
-        ReportErrors(this, [this] { FormShow(); });
-    }
-    QDialog::showEvent(event);
 }
 
 void TfrmAddModel::FormShow()
@@ -257,7 +239,8 @@ void TfrmAddModel::btnNOClick()
 // ---------------------------------------------------------------------------------------------
 // Change class
 
-TChangeClassDialog::TChangeClassDialog(const QString &treeName, QWidget *parent) : QDialog(parent)
+TChangeClassDialog::TChangeClassDialog(const QString &treeName, QWidget *parent)
+    : TFormShowDialog(parent)
 {
     setWindowTitle(QStringLiteral("更改资料分类"));
     lname = label(this, "lname", QStringLiteral("资料名称："));
@@ -277,15 +260,6 @@ TChangeClassDialog::TChangeClassDialog(const QString &treeName, QWidget *parent)
 
     connect(btnYES, &QPushButton::clicked, this, &TChangeClassDialog::btnYESClick);
     connect(btnNO, &QPushButton::clicked, this, &TChangeClassDialog::btnNOClick);
-}
-
-void TChangeClassDialog::showEvent(QShowEvent *event)
-{
-    if (!shown_) {
-        shown_ = true;
-        ReportErrors(this, [this] { FormShow(); });
-    }
-    QDialog::showEvent(event);
 }
 
 void TChangeClassDialog::btnYESClick()

@@ -11,8 +11,7 @@
 // row was written; the dialog then closes. The dialogs write no log entry.
 
 #include "masterdata/ClassRows.h"
-
-#include <QDialog>
+#include "masterdata/frmmastershared.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,7 +22,7 @@ namespace vorda {
 class ClassTree;
 
 // The add-or-rename dialog of the classes that have only a name.
-class TClassNameDialog : public QDialog {
+class TClassNameDialog : public TFormShowDialog {
     Q_OBJECT
 public:
     bool l_IFNEW = true;
@@ -31,7 +30,7 @@ public:
     QString l_Name;    // rename: its current name
     bool l_IFOK = false;
 
-    void FormShow();
+    void FormShow() override;
     void btnYESClick();
     void btnNOClick();
 
@@ -43,12 +42,10 @@ public:
 protected:
     TClassNameDialog(ClassRowKind kind, const QString &caption, const QString &label,
                      QWidget *parent);
-    void showEvent(QShowEvent *event) override;
 
 private:
     ClassRowKind kind_;
     QString caption_;
-    bool shown_ = false;
 };
 
 class TfrmAddClass : public TClassNameDialog {
@@ -69,7 +66,7 @@ public:
     explicit TfrmAddLinkerClass(QWidget *parent = nullptr);
 };
 
-class TfrmAddModel : public QDialog {
+class TfrmAddModel : public TFormShowDialog {
     Q_OBJECT
 public:
     explicit TfrmAddModel(QWidget *parent = nullptr);
@@ -80,7 +77,7 @@ public:
     QString l_Name;     // rename: its current name
     bool l_IFOK = false;
 
-    void FormShow();
+    void FormShow() override;
     void btnYESClick();
     void btnNOClick();
 
@@ -89,22 +86,15 @@ public:
     QLabel *lhelp = nullptr;
     QPushButton *btnYES = nullptr;
     QPushButton *btnNO = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool shown_ = false;
 };
 
 // The change-class dialogs: a record's name line and the tree of the classes it may go to.
-class TChangeClassDialog : public QDialog {
+class TChangeClassDialog : public TFormShowDialog {
     Q_OBJECT
 public:
     QString l_ItemID; // the record's key
     bool l_IFOK = false;
 
-    virtual void FormShow() = 0;
     void btnYESClick();
     void btnNOClick();
 
@@ -115,11 +105,7 @@ public:
 
 protected:
     TChangeClassDialog(const QString &treeName, QWidget *parent);
-    void showEvent(QShowEvent *event) override;
     virtual void moveTo(int classId) = 0;
-
-private:
-    bool shown_ = false;
 };
 
 class TfrmChangeProductClass : public TChangeClassDialog {

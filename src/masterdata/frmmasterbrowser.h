@@ -112,6 +112,12 @@ protected:
     void setSearchVisible(bool on);
     // Fills the list from a statement of MasterList.h.
     void fillList(const ListStatement &statement);
+    // A slot that runs a handler of the derived window through run().
+    template <class W> std::function<void()> handler(void (W::*fn)())
+    {
+        W *w = static_cast<W *>(this);
+        return [this, w, fn] { run([w, fn] { (w->*fn)(); }); };
+    }
 
 private:
     void edsearchKeyPress();

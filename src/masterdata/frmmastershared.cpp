@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolTip>
 
@@ -40,6 +41,15 @@ private:
 };
 
 } // namespace
+
+void TFormShowDialog::showEvent(QShowEvent *event)
+{
+    if (!shown_) {
+        shown_ = true;
+        ReportErrors(this, [this] { FormShow(); });
+    }
+    QDialog::showEvent(event);
+}
 
 const QList<QIcon> &MasterTreeImages()
 {

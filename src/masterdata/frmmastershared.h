@@ -2,6 +2,7 @@
 // Small pieces the master-data windows share: the tree images, hints for cut-off cells, the
 // permission test with its refusal box, and the way to the product import.
 
+#include <QDialog>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -10,6 +11,21 @@ class QAbstractItemView;
 class QWidget;
 
 namespace vorda {
+
+// A dialog that prepares itself when it is first shown (FormShow), after its opener has set its
+// public fields. A database error while preparing is shown and the dialog stays open.
+class TFormShowDialog : public QDialog {
+    Q_OBJECT
+public:
+    virtual void FormShow() = 0;
+
+protected:
+    using QDialog::QDialog;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool shown_ = false;
+};
 
 // The tree image list of the class trees: 0/1 a class (closed/open), 21/22 a sub-class.
 const QList<QIcon> &MasterTreeImages();

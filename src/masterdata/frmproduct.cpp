@@ -29,6 +29,15 @@ namespace {
 const char *const kExpandText = "展开";
 const char *const kCollapseText = "收起";
 
+// Shows a category dialog prepared by `setup`; true when it saved.
+template <class Dialog, class Setup> bool categoryDialog(QWidget *owner, Setup setup)
+{
+    Dialog dialog(owner);
+    setup(dialog);
+    ModalDialogs::exec(dialog);
+    return dialog.l_IFOK;
+}
+
 } // namespace
 
 TfrmProduct::TfrmProduct(QWidget *parent, Mode mode)
@@ -77,19 +86,16 @@ TfrmProduct::TfrmProduct(QWidget *parent, Mode mode)
         buildMenus();
     advgrid->installEventFilter(this);
 
-    auto act = [this](auto handler) {
-        return [this, handler] { run([this, handler] { (this->*handler)(); }); };
-    };
-    connect(tree, &QTreeWidget::currentItemChanged, this, act(&TfrmProduct::tvproductChange));
-    connect(sbAdd, &QToolButton::clicked, this, act(&TfrmProduct::sbAddGuigeClick));
-    connect(sbDelete, &QToolButton::clicked, this, act(&TfrmProduct::sbdeleteGuigeClick));
-    connect(sbexcel, &QToolButton::clicked, this, act(&TfrmProduct::sbexcelClick));
-    connect(sbaddclass, &QToolButton::clicked, this, act(&TfrmProduct::sbaddclassClick));
-    connect(sbaddmodel, &QToolButton::clicked, this, act(&TfrmProduct::sbaddmodelClick));
-    connect(sbedit, &QToolButton::clicked, this, act(&TfrmProduct::sbeditClick));
-    connect(sbdelete, &QToolButton::clicked, this, act(&TfrmProduct::sbdeleteClick));
-    connect(sbtvce, &QToolButton::clicked, this, act(&TfrmProduct::sbtvceClick));
-    connect(sbImport, &QPushButton::clicked, this, act(&TfrmProduct::sbImportClick));
+    connect(tree, &QTreeWidget::currentItemChanged, this, handler(&TfrmProduct::tvproductChange));
+    connect(sbAdd, &QToolButton::clicked, this, handler(&TfrmProduct::sbAddGuigeClick));
+    connect(sbDelete, &QToolButton::clicked, this, handler(&TfrmProduct::sbdeleteGuigeClick));
+    connect(sbexcel, &QToolButton::clicked, this, handler(&TfrmProduct::sbexcelClick));
+    connect(sbaddclass, &QToolButton::clicked, this, handler(&TfrmProduct::sbaddclassClick));
+    connect(sbaddmodel, &QToolButton::clicked, this, handler(&TfrmProduct::sbaddmodelClick));
+    connect(sbedit, &QToolButton::clicked, this, handler(&TfrmProduct::sbeditClick));
+    connect(sbdelete, &QToolButton::clicked, this, handler(&TfrmProduct::sbdeleteClick));
+    connect(sbtvce, &QToolButton::clicked, this, handler(&TfrmProduct::sbtvceClick));
+    connect(sbImport, &QPushButton::clicked, this, handler(&TfrmProduct::sbImportClick));
     connect(advgrid, &DataGrid::dblClickCell, this, [this](int, int row) {
         if (row >= 1)
             run([this] { advgridDblClick(); });
@@ -105,16 +111,17 @@ void TfrmProduct::buildMenus()
         QAction *a =
             pm->addAction(QStringLiteral("批量更改计量单位: ") + QString::fromUtf8(u.unit));
         a->setObjectName(item);
-        connect(a, &QAction::triggered, this, [this, item] { run([&] { bulkUnitClick(item); }); });
+        connect(a, &QAction::triggered, this,
+                [this, item] { run([this, &item] { bulkUnitClick(item); }); });
     }
     pm->addSeparator();
     QAction *n2 = pm->addAction(QStringLiteral("批量更改产品名称"));
     n2->setObjectName(QStringLiteral("N2"));
-    connect(n2, &QAction::triggered, this, [this] { run([this] { N2Click(); }); });
+    connect(n2, &QAction::triggered, this, handler(&TfrmProduct::N2Click));
     pm->addSeparator();
     QAction *n4 = pm->addAction(QStringLiteral("删除该分类下所有资料"));
     n4->setObjectName(QStringLiteral("mniN4"));
-    connect(n4, &QAction::triggered, this, [this] { run([this] { mniN4Click(); }); });
+    connect(n4, &QAction::triggered, this, handler(&TfrmProduct::mniN4Click));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pm->popup(tree->viewport()->mapToGlobal(p)); });
@@ -123,15 +130,15 @@ void TfrmProduct::buildMenus()
     pmgrid->setObjectName(QStringLiteral("pmgrid"));
     QAction *settings = pmgrid->addAction(QStringLiteral("表格属性设置"));
     settings->setObjectName(QStringLiteral("mgridsetting"));
-    connect(settings, &QAction::triggered, this, [this] { run([this] { mgridsettingClick(); }); });
+    connect(settings, &QAction::triggered, this, handler(&TfrmProduct::mgridsettingClick));
     pmgrid->addSeparator();
     QAction *n6 = pmgrid->addAction(QStringLiteral("更改选中资料分类"));
     n6->setObjectName(QStringLiteral("mniN6"));
-    connect(n6, &QAction::triggered, this, [this] { run([this] { mniN6Click(); }); });
+    connect(n6, &QAction::triggered, this, handler(&TfrmProduct::mniN6Click));
     pmgrid->addSeparator();
     QAction *n8 = pmgrid->addAction(QStringLiteral("重新生成所有产品名称的拼音码"));
     n8->setObjectName(QStringLiteral("mniN8"));
-    connect(n8, &QAction::triggered, this, [this] { mniN8Click(); });
+    connect(n8, &QAction::triggered, this, handler(&TfrmProduct::mniN8Click));
     advgrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(advgrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmgrid->popup(advgrid->viewport()->mapToGlobal(p)); });
@@ -273,30 +280,26 @@ void TfrmProduct::sbdeleteGuigeClick()
     log(QStringLiteral("删除产品"), texts);
 }
 
+void TfrmProduct::categoryChanged(bool expanded, const QString &action, const QString &memo)
+{
+    rebuildTree(expanded);
+    log(action, memo);
+}
+
 void TfrmProduct::sbaddclassClick()
 {
     if (!permitted(100011))
         return;
-    TfrmAddClass dialog(this);
-    dialog.l_IFNEW = true;
-    ModalDialogs::exec(dialog);
-    if (!dialog.l_IFOK)
-        return;
-    rebuildTree(false);
-    log(QStringLiteral("新增产品大类"));
+    if (categoryDialog<TfrmAddClass>(this, [](TfrmAddClass &d) { d.l_IFNEW = true; }))
+        categoryChanged(false, QStringLiteral("新增产品大类"));
 }
 
 void TfrmProduct::sbaddmodelClick()
 {
     if (!permitted(100011))
         return;
-    TfrmAddModel dialog(this);
-    dialog.l_IFNEW = true;
-    ModalDialogs::exec(dialog);
-    if (!dialog.l_IFOK)
-        return;
-    rebuildTree(true);
-    log(QStringLiteral("新增产品分类"));
+    if (categoryDialog<TfrmAddModel>(this, [](TfrmAddModel &d) { d.l_IFNEW = true; }))
+        categoryChanged(true, QStringLiteral("新增产品分类"));
 }
 
 void TfrmProduct::sbeditClick()
@@ -305,27 +308,21 @@ void TfrmProduct::sbeditClick()
         return;
     const TBases node = currentNode();
     if (node.FParentID == 0) {
-        TfrmAddClass dialog(this);
-        dialog.l_IFNEW = false;
-        dialog.l_ClassID = QString::number(node.FClassID);
-        dialog.l_Name = node.FName;
-        ModalDialogs::exec(dialog);
-        if (!dialog.l_IFOK)
-            return;
-        rebuildTree(false);
-        log(QStringLiteral("编辑产品大类"), node.FName);
+        if (categoryDialog<TfrmAddClass>(this, [&node](TfrmAddClass &d) {
+                d.l_IFNEW = false;
+                d.l_ClassID = QString::number(node.FClassID);
+                d.l_Name = node.FName;
+            }))
+            categoryChanged(false, QStringLiteral("编辑产品大类"), node.FName);
         return;
     }
-    TfrmAddModel dialog(this);
-    dialog.l_IFNEW = false;
-    dialog.l_ClassID = QString::number(node.FClassID);
-    dialog.l_ParentID = QString::number(node.FParentID);
-    dialog.l_Name = node.FName;
-    ModalDialogs::exec(dialog);
-    if (!dialog.l_IFOK)
-        return;
-    rebuildTree(true);
-    log(QStringLiteral("编辑产品分类"), node.FName);
+    if (categoryDialog<TfrmAddModel>(this, [&node](TfrmAddModel &d) {
+            d.l_IFNEW = false;
+            d.l_ClassID = QString::number(node.FClassID);
+            d.l_ParentID = QString::number(node.FParentID);
+            d.l_Name = node.FName;
+        }))
+        categoryChanged(true, QStringLiteral("编辑产品分类"), node.FName);
 }
 
 void TfrmProduct::sbdeleteClick()

@@ -76,6 +76,8 @@ private:
     void buildMenus();
     // Rebuilds the tree after a category change, expanded or collapsed.
     void rebuildTree(bool expanded);
+    // After a category dialog saved: the tree as that dialog leaves it, and the log entry.
+    void categoryChanged(bool expanded, const QString &action, const QString &memo = QString());
     void editProduct();
 
     Mode mode_;
