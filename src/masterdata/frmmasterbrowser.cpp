@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShowEvent>
@@ -182,6 +183,25 @@ QToolButton *MasterBrowser::makeButton(const QString &name, const QString &text,
     b->setAutoRaise(true);
     b->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
     return b;
+}
+
+QMenu *MasterBrowser::popupMenu(QAbstractScrollArea *view, const QString &name)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(name);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, menu,
+            [view, menu](const QPoint &p) { menu->popup(view->viewport()->mapToGlobal(p)); });
+    return menu;
+}
+
+QAction *MasterBrowser::menuItem(QMenu *menu, const QString &name, const QString &text,
+                                 const std::function<void()> &slot)
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
 }
 
 void MasterBrowser::setSearchVisible(bool on)

@@ -30,6 +30,8 @@
 #include <functional>
 #include <initializer_list>
 
+class QAbstractScrollArea;
+class QAction;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -112,6 +114,11 @@ protected:
     void setSearchVisible(bool on);
     // Fills the list from a statement of MasterList.h.
     void fillList(const ListStatement &statement);
+    // A popup menu shown at the mouse over a view (the tree or the list).
+    QMenu *popupMenu(QAbstractScrollArea *view, const QString &name);
+    // A menu item named `name` that calls `slot`.
+    QAction *menuItem(QMenu *menu, const QString &name, const QString &text,
+                      const std::function<void()> &slot);
     // A slot that runs a handler of the derived window through run().
     template <class W> std::function<void()> handler(void (W::*fn)())
     {

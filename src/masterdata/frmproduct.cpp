@@ -104,44 +104,28 @@ TfrmProduct::TfrmProduct(QWidget *parent, Mode mode)
 
 void TfrmProduct::buildMenus()
 {
-    pm = new QMenu(this);
-    pm->setObjectName(QStringLiteral("pm"));
+    pm = popupMenu(tree, QStringLiteral("pm"));
     for (const BulkUnit &u : kBulkUnits) {
         const QString item = QLatin1String(u.item);
-        QAction *a =
-            pm->addAction(QStringLiteral("批量更改计量单位: ") + QString::fromUtf8(u.unit));
-        a->setObjectName(item);
-        connect(a, &QAction::triggered, this,
-                [this, item] { run([this, &item] { bulkUnitClick(item); }); });
+        menuItem(pm, item, QStringLiteral("批量更改计量单位: ") + QString::fromUtf8(u.unit),
+                 [this, item] { run([this, &item] { bulkUnitClick(item); }); });
     }
     pm->addSeparator();
-    QAction *n2 = pm->addAction(QStringLiteral("批量更改产品名称"));
-    n2->setObjectName(QStringLiteral("N2"));
-    connect(n2, &QAction::triggered, this, handler(&TfrmProduct::N2Click));
+    menuItem(pm, QStringLiteral("N2"), QStringLiteral("批量更改产品名称"),
+             handler(&TfrmProduct::N2Click));
     pm->addSeparator();
-    QAction *n4 = pm->addAction(QStringLiteral("删除该分类下所有资料"));
-    n4->setObjectName(QStringLiteral("mniN4"));
-    connect(n4, &QAction::triggered, this, handler(&TfrmProduct::mniN4Click));
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pm->popup(tree->viewport()->mapToGlobal(p)); });
+    menuItem(pm, QStringLiteral("mniN4"), QStringLiteral("删除该分类下所有资料"),
+             handler(&TfrmProduct::mniN4Click));
 
-    pmgrid = new QMenu(this);
-    pmgrid->setObjectName(QStringLiteral("pmgrid"));
-    QAction *settings = pmgrid->addAction(QStringLiteral("表格属性设置"));
-    settings->setObjectName(QStringLiteral("mgridsetting"));
-    connect(settings, &QAction::triggered, this, handler(&TfrmProduct::mgridsettingClick));
+    pmgrid = popupMenu(advgrid, QStringLiteral("pmgrid"));
+    menuItem(pmgrid, QStringLiteral("mgridsetting"), QStringLiteral("表格属性设置"),
+             handler(&TfrmProduct::mgridsettingClick));
     pmgrid->addSeparator();
-    QAction *n6 = pmgrid->addAction(QStringLiteral("更改选中资料分类"));
-    n6->setObjectName(QStringLiteral("mniN6"));
-    connect(n6, &QAction::triggered, this, handler(&TfrmProduct::mniN6Click));
+    menuItem(pmgrid, QStringLiteral("mniN6"), QStringLiteral("更改选中资料分类"),
+             handler(&TfrmProduct::mniN6Click));
     pmgrid->addSeparator();
-    QAction *n8 = pmgrid->addAction(QStringLiteral("重新生成所有产品名称的拼音码"));
-    n8->setObjectName(QStringLiteral("mniN8"));
-    connect(n8, &QAction::triggered, this, handler(&TfrmProduct::mniN8Click));
-    advgrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(advgrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmgrid->popup(advgrid->viewport()->mapToGlobal(p)); });
+    menuItem(pmgrid, QStringLiteral("mniN8"), QStringLiteral("重新生成所有产品名称的拼音码"),
+             handler(&TfrmProduct::mniN8Click));
 }
 
 void TfrmProduct::loadTree()
