@@ -4,6 +4,8 @@
 //
 // Run: bench_products [--benchmark_filter=...]. SQLite file in a temporary folder.
 
+#include "BenchSupport.h"
+
 #include "base/DataModule.h"
 #include "base/Db.h"
 #include "base/SysParas.h"
@@ -38,7 +40,9 @@ const char *const kMaterials[] = {"不锈钢", "碳钢", "铜", "铝合金", "�
 struct Catalogue {
     QTemporaryDir dir;
     TfrmData data;
-    std::unique_ptr<TfrmProduct> window;
+    // Left to the end of the process, as the program's windows are: it lives past the
+    // application object that the shared main owns.
+    TfrmProduct *window = nullptr;
 
     Catalogue()
     {
@@ -88,7 +92,7 @@ struct Catalogue {
         frmData = &data;
         SysParas.IfAdmin = QStringLiteral("1");
 
-        window = std::make_unique<TfrmProduct>();
+        window = new TfrmProduct;
         window->resize(1200, 700);
         window->show(); // opens with the first major category
     }
@@ -197,15 +201,5 @@ BENCHMARK(BM_ProductListCategoryOf20000PlainSql)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    catalogue().window.reset();
-    frmData = nullptr;
-    return 0;
+    return vorda::bench::runWithApplication(argc, argv);
 }
