@@ -37,6 +37,23 @@ QHBoxLayout *buttonRow(QDialog *owner, QPushButton *&yes, QPushButton *&no)
     return row;
 }
 
+// Writes the class row; a refusal is shown with the focus back on the name. True when the row
+// was written.
+bool saveClass(QDialog *dialog, QLineEdit *name, const std::function<ClassSaveResult()> &save)
+{
+    bool saved = false;
+    ReportErrors(dialog, [&] {
+        const ClassSaveResult r = save();
+        if (r.outcome != ClassSaveResult::Saved) {
+            Msg::info(r.message, dialog);
+            name->setFocus();
+            return;
+        }
+        saved = true;
+    });
+    return saved;
+}
+
 ClassTree *classTree(QWidget *owner, const char *name)
 {
     auto *t = new ClassTree(owner);
@@ -106,17 +123,12 @@ void TClassNameDialog::FormShow()
 
 void TClassNameDialog::btnYESClick()
 {
-    ReportErrors(this, [this] {
-        const ClassSaveResult r =
-            SaveClassRow(frmData->db(), kind_, l_IFNEW, l_ClassID.toInt(), edClass->text());
-        if (r.outcome != ClassSaveResult::Saved) {
-            Msg::info(r.message, this);
-            edClass->setFocus();
-            return;
-        }
-        l_IFOK = true;
-        accept();
-    });
+    if (!saveClass(this, edClass, [this] {
+            return SaveClassRow(frmData->db(), kind_, l_IFNEW, l_ClassID.toInt(), edClass->text());
+        }))
+        return;
+    l_IFOK = true;
+    accept();
 }
 
 void TClassNameDialog::btnNOClick()
@@ -217,18 +229,14 @@ void TfrmAddModel::btnYESClick()
         tvproduct->setFocus();
         return;
     }
-    ReportErrors(this, [&] {
-        const ClassSaveResult r =
-            SaveClassRow(frmData->db(), ClassRowKind::ProductCategory, l_IFNEW, l_ClassID.toInt(),
-                         edModel->text(), ClassTreeNodeData(node).FClassID);
-        if (r.outcome != ClassSaveResult::Saved) {
-            Msg::info(r.message, this);
-            edModel->setFocus();
-            return;
-        }
-        l_IFOK = true;
-        accept();
-    });
+    if (!saveClass(this, edModel, [&] {
+            return SaveClassRow(frmData->db(), ClassRowKind::ProductCategory, l_IFNEW,
+                                l_ClassID.toInt(), edModel->text(),
+                                ClassTreeNodeData(node).FClassID);
+        }))
+        return;
+    l_IFOK = true;
+    accept();
 }
 
 void TfrmAddModel::btnNOClick()

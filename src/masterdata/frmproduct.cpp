@@ -189,33 +189,41 @@ void TfrmProduct::sbsearchClick()
     search();
 }
 
+void TfrmProduct::showTreeExpanded(bool expanded)
+{
+    if (expanded)
+        tree->expandAll();
+    else
+        tree->collapseAll();
+    sbtvce->setText(QString::fromUtf8(expanded ? kCollapseText : kExpandText));
+}
+
 void TfrmProduct::rebuildTree(bool expanded)
 {
     loadTree();
-    if (expanded) {
-        tree->expandAll();
-        sbtvce->setText(QString::fromUtf8(kCollapseText));
-    } else {
-        tree->collapseAll();
-        sbtvce->setText(QString::fromUtf8(kExpandText));
-    }
+    showTreeExpanded(expanded);
+}
+
+bool TfrmProduct::openEditor(const QString &modelId)
+{
+    const TBases node = currentNode();
+    TfrmAddGuige editor(this);
+    editor.l_IFNEW = modelId == QLatin1String("0");
+    editor.l_ModelID = modelId;
+    editor.l_ClassID = QString::number(node.FClassID);
+    editor.l_ClassName = node.FName;
+    ModalDialogs::exec(editor);
+    if (editor.l_IFOK)
+        refresh();
+    return editor.l_IFOK;
 }
 
 void TfrmProduct::sbAddGuigeClick()
 {
     if (!permitted(100011) || !hasNode())
         return;
-    const TBases node = currentNode();
-    TfrmAddGuige editor(this);
-    editor.l_IFNEW = true;
-    editor.l_ModelID = QStringLiteral("0");
-    editor.l_ClassID = QString::number(node.FClassID);
-    editor.l_ClassName = node.FName;
-    ModalDialogs::exec(editor);
-    if (!editor.l_IFOK)
-        return;
-    refresh();
-    log(QStringLiteral("新增产品"));
+    if (openEditor(QStringLiteral("0")))
+        log(QStringLiteral("新增产品"));
 }
 
 void TfrmProduct::advgridDblClick()
@@ -232,18 +240,8 @@ void TfrmProduct::editProduct()
     if (!permitted(100011) || !hasNode())
         return;
     const QString id = currentKey();
-    if (id.isEmpty())
+    if (id.isEmpty() || !openEditor(id))
         return;
-    const TBases node = currentNode();
-    TfrmAddGuige editor(this);
-    editor.l_IFNEW = false;
-    editor.l_ModelID = id;
-    editor.l_ClassID = QString::number(node.FClassID);
-    editor.l_ClassName = node.FName;
-    ModalDialogs::exec(editor);
-    if (!editor.l_IFOK)
-        return;
-    refresh();
     // The picker names the product of the row that is current in the refreshed list.
     const QString logged = mode_ == Mode::Picker ? currentKey() : id;
     log(QStringLiteral("编辑产品"), ProductLogTexts(frmData->db(), logged.toInt()));
@@ -334,13 +332,7 @@ void TfrmProduct::sbdeleteClick()
 
 void TfrmProduct::sbtvceClick()
 {
-    if (sbtvce->text() == QString::fromUtf8(kExpandText)) {
-        tree->expandAll();
-        sbtvce->setText(QString::fromUtf8(kCollapseText));
-    } else {
-        tree->collapseAll();
-        sbtvce->setText(QString::fromUtf8(kExpandText));
-    }
+    showTreeExpanded(sbtvce->text() == QString::fromUtf8(kExpandText));
 }
 
 void TfrmProduct::sbexcelClick()

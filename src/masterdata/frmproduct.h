@@ -76,6 +76,10 @@ private:
     void buildMenus();
     // Rebuilds the tree after a category change, expanded or collapsed.
     void rebuildTree(bool expanded);
+    void showTreeExpanded(bool expanded);
+    // The product editor on the selected category ("0": a new product); the list is refreshed
+    // after a save. True when it saved.
+    bool openEditor(const QString &modelId);
     // After a category dialog saved: the tree as that dialog leaves it, and the log entry.
     void categoryChanged(bool expanded, const QString &action, const QString &memo = QString());
     void editProduct();
