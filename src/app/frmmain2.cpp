@@ -59,11 +59,7 @@ void markProgramWindow(QWidget *w)
 // the program goes on.
 template <class F> void reporting(QWidget *parent, F &&f)
 {
-    try {
-        f();
-    } catch (const std::exception &e) {
-        Msg::error(ErrorText(e), parent);
-    }
+    ReportErrors(parent, f);
 }
 
 QFrame *frame(const char *name, QWidget *parent)

@@ -1,5 +1,7 @@
 #include "ui/Msg.h"
 
+#include "base/Db.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
@@ -186,7 +188,7 @@ bool ReportErrors(QWidget *parent, const std::function<void()> &handler)
         handler();
         return true;
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), parent);
+        Msg::error(ErrorText(e), parent);
         return false;
     }
 }
