@@ -638,11 +638,6 @@ QString Db::sqlToNumber(const QString &expr) const
                   : QStringLiteral("cast(%1 as real)").arg(expr);
 }
 
-QString Db::sqlLikeNoCase() const
-{
-    return isPg() ? QStringLiteral("ilike") : QStringLiteral("like");
-}
-
 Db::Transaction::Transaction(Db &db) : db_(db)
 {
     if (db_.depth_ == 0) {

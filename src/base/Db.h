@@ -192,9 +192,6 @@ public:
     QString sqlNow() const;
     // Cast of a text expression to a number.
     QString sqlToNumber(const QString &expr) const;
-    // The pattern match that ignores the case of letters, as searches for typed words need
-    // ("like" on SQLite, which ignores ASCII case already; "ilike" on PostgreSQL).
-    QString sqlLikeNoCase() const;
 
     class Transaction;
 

@@ -66,14 +66,13 @@ std::optional<ListStatement> MasterSearchSql(Db &db, const MasterListSource &sou
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    const QString like = QLatin1Char(' ') + db.sqlLikeNoCase() + QStringLiteral(" ?");
     ListStatement s;
     QStringList groups;
     for (const QString &word : SplitBySpace(text)) {
         QStringList tests;
         for (const QString &column : source.searchColumns) {
-            tests << column + like;
-            s.params << QLatin1Char('%') + word + QLatin1Char('%');
+            tests << SqlLikeNoCase(column);
+            s.params << LikeContains(word);
         }
         groups << QLatin1Char('(') + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
     }

@@ -44,7 +44,7 @@ ListStatement MasterNodeListSql(Db &db, const MasterListSource &source, int node
 
 // The rows that hold every blank-separated word of the typed text, each word in any of the
 // search columns, letter case aside. Nothing when the trimmed text is empty. The words are
-// bound values.
+// bound values and taken literally ("%" finds a percent sign).
 std::optional<ListStatement> MasterSearchSql(Db &db, const MasterListSource &source,
                                              const QString &typed);
 

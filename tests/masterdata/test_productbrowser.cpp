@@ -136,16 +136,17 @@ TEST_F(ProductBrowserTest, SearchFindsEveryWordInAnyOfFiveColumnsOverAllCategori
         QStringList ids; // in the order shown
     };
     const Case cases[] = {
-        {"螺丝", {"4", "5"}},             // name
-        {"内六角", {"4"}},                // description
-        {"ls-m8", {"5"}},                 // code, letter case aside
-        {"AB12", {"6"}},                  // barcode
-        {"M6", {"6", "4"}},               // spec, all categories, by name then spec
-        {"螺丝  m6", {"4"}},              // two words (two blanks): both must occur
-        {"工具 寸", {"1", "2"}},          // 扳手 before 钳子 by name
-        {"停产", {}},                     // hidden products are never found
-        {"O'Neil", {}},                   // a quote is just a character
-        {"%", {"6", "1", "4", "5", "2"}}, // as typed, a wildcard
+        {"螺丝", {"4", "5"}},    // name
+        {"内六角", {"4"}},       // description
+        {"ls-m8", {"5"}},        // code, letter case aside
+        {"AB12", {"6"}},         // barcode
+        {"M6", {"6", "4"}},      // spec, all categories, by name then spec
+        {"螺丝  m6", {"4"}},     // two words (two blanks): both must occur
+        {"工具 寸", {"1", "2"}}, // 扳手 before 钳子 by name
+        {"停产", {}},            // hidden products are never found
+        {"O'Neil", {}},          // a quote is just a character
+        {"%", {}},               // taken literally, never a wildcard
+        {"m6*", {"4"}},          // letter case aside
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
