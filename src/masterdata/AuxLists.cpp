@@ -1,6 +1,7 @@
 #include "masterdata/AuxLists.h"
 
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 
 namespace vorda {
 
@@ -86,54 +87,55 @@ AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId, 
         return r;
     }
     const QString table = QLatin1String(list.table);
-    Db::Transaction tx(db);
-    db.lockTable(table);
-    // Both engines compare with letter case here: only the exact name is taken.
-    QString sql =
-        QStringLiteral("select count(*) from ") + table + QStringLiteral(" where FName=?");
-    Params p{n};
-    if (!isNew) {
-        sql += QStringLiteral(" and FItemID<>?");
-        p << itemId;
-    }
-    if (db.scalar(sql, p).toInt() > 0) {
-        r.outcome = AuxSaveResult::NameTaken;
-        r.message = QStringLiteral("【名称】已经使用，请重新输入！");
-        return r;
-    }
-    const QString third = QLatin1String(list.third);
-    if (isNew) {
-        r.key = GetNextID(db, table, QStringLiteral("FItemID"), QString()).toInt();
-        if (hasThird(list))
-            db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(FItemID,FName,") +
-                        third + QStringLiteral(") values (?,?,?)"),
-                    {r.key, n, TextValue(c)});
-        else
-            db.exec(QStringLiteral("insert into ") + table +
-                        QStringLiteral("(FItemID,FName) values (?,?)"),
-                    {r.key, n});
-    } else {
-        r.key = itemId;
-        if (hasThird(list))
-            db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=?,") + third +
-                        QStringLiteral("=? where FItemID=?"),
-                    {n, TextValue(c), itemId});
-        else
-            db.exec(QStringLiteral("update ") + table +
-                        QStringLiteral(" set FName=? where FItemID=?"),
-                    {n, itemId});
-    }
-    tx.commit();
+    RunWriteAction(db, [&] {
+        r = AuxSaveResult{};
+        db.lockTable(table);
+        // Both engines compare with letter case here: only the exact name is taken.
+        QString sql =
+            QStringLiteral("select count(*) from ") + table + QStringLiteral(" where FName=?");
+        Params p{n};
+        if (!isNew) {
+            sql += QStringLiteral(" and FItemID<>?");
+            p << itemId;
+        }
+        if (db.scalar(sql, p).toInt() > 0) {
+            r.outcome = AuxSaveResult::NameTaken;
+            r.message = QStringLiteral("【名称】已经使用，请重新输入！");
+            return;
+        }
+        const QString third = QLatin1String(list.third);
+        if (isNew) {
+            r.key = GetNextID(db, table, QStringLiteral("FItemID"), QString()).toInt();
+            if (hasThird(list))
+                db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(FItemID,FName,") +
+                            third + QStringLiteral(") values (?,?,?)"),
+                        {r.key, n, TextValue(c)});
+            else
+                db.exec(QStringLiteral("insert into ") + table +
+                            QStringLiteral("(FItemID,FName) values (?,?)"),
+                        {r.key, n});
+        } else {
+            r.key = itemId;
+            if (hasThird(list))
+                db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=?,") +
+                            third + QStringLiteral("=? where FItemID=?"),
+                        {n, TextValue(c), itemId});
+            else
+                db.exec(QStringLiteral("update ") + table +
+                            QStringLiteral(" set FName=? where FItemID=?"),
+                        {n, itemId});
+        }
+    });
     return r;
 }
 
 void DeleteAuxEntry(Db &db, const AuxList &list, int itemId)
 {
-    Db::Transaction tx(db);
-    db.exec(QStringLiteral("delete from ") + QLatin1String(list.table) +
-                QStringLiteral(" where FItemID=?"),
-            {itemId});
-    tx.commit();
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("delete from ") + QLatin1String(list.table) +
+                    QStringLiteral(" where FItemID=?"),
+                {itemId});
+    });
 }
 
 } // namespace vorda

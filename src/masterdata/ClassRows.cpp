@@ -1,6 +1,7 @@
 #include "masterdata/ClassRows.h"
 
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 #include "db/Schema.h"
 
 namespace vorda {
@@ -59,64 +60,66 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
         return r;
     }
 
-    Db::Transaction tx(db);
-    db.lockTable(table);
-    // Both engines compare text with its letter case here, so only an exact namesake is found.
-    QString sql =
-        QStringLiteral("select count(*) from ") + table +
-        (category ? QStringLiteral(" where FParentID<>0") : QStringLiteral(" where FParentID=0")) +
-        QStringLiteral(" and FName=?");
-    Params params{trimmed};
-    if (!isNew) {
-        sql += QStringLiteral(" and ") + key + QStringLiteral("<>?");
-        params << classId;
-    }
-    if (db.scalar(sql, params).toInt() > 0) {
-        r.outcome = ClassSaveResult::NameTaken;
-        r.message = QString::fromUtf8(t.takenMessage);
-        return r;
-    }
+    RunWriteAction(db, [&] {
+        r = ClassSaveResult{};
+        db.lockTable(table);
+        // Both engines compare text with its letter case here, so only an exact namesake is found.
+        QString sql = QStringLiteral("select count(*) from ") + table +
+                      (category ? QStringLiteral(" where FParentID<>0")
+                                : QStringLiteral(" where FParentID=0")) +
+                      QStringLiteral(" and FName=?");
+        Params params{trimmed};
+        if (!isNew) {
+            sql += QStringLiteral(" and ") + key + QStringLiteral("<>?");
+            params << classId;
+        }
+        if (db.scalar(sql, params).toInt() > 0) {
+            r.outcome = ClassSaveResult::NameTaken;
+            r.message = QString::fromUtf8(t.takenMessage);
+            return;
+        }
 
-    const int parent = category ? parentId : 0;
-    if (isNew) {
-        r.key = GetNextID(db, table, key, QString()).toInt();
-        const int order = GetNextID(db, table, QStringLiteral("FIndex"),
-                                    QStringLiteral(" where FParentID=?"), {parent})
-                              .toInt();
-        db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(") + key +
-                    QStringLiteral(",FParentID,FName,FHide,FIndex) values (?,?,?,0,?)"),
-                {r.key, parent, trimmed, order});
-        // Customer and contact rows otherwise get their keys from the database.
-        if (kind == ClassRowKind::CustomerClass || kind == ClassRowKind::LinkerClass)
-            ResyncIdentity(db, table, key);
-    } else {
-        r.key = classId;
-        if (category)
-            db.exec(
-                QStringLiteral("update cqproductclass set FName=?, FParentID=? where FClassID=?"),
-                {trimmed, parent, classId});
-        else
-            db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=? where ") +
-                        key + QStringLiteral("=?"),
-                    {trimmed, classId});
-    }
-    tx.commit();
+        const int parent = category ? parentId : 0;
+        if (isNew) {
+            r.key = GetNextID(db, table, key, QString()).toInt();
+            const int order = GetNextID(db, table, QStringLiteral("FIndex"),
+                                        QStringLiteral(" where FParentID=?"), {parent})
+                                  .toInt();
+            db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(") + key +
+                        QStringLiteral(",FParentID,FName,FHide,FIndex) values (?,?,?,0,?)"),
+                    {r.key, parent, trimmed, order});
+            // Customer and contact rows otherwise get their keys from the database.
+            if (kind == ClassRowKind::CustomerClass || kind == ClassRowKind::LinkerClass)
+                ResyncIdentity(db, table, key);
+        } else {
+            r.key = classId;
+            if (category)
+                db.exec(QStringLiteral(
+                            "update cqproductclass set FName=?, FParentID=? where FClassID=?"),
+                        {trimmed, parent, classId});
+            else
+                db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=? where ") +
+                            key + QStringLiteral("=?"),
+                        {trimmed, classId});
+        }
+    });
     return r;
 }
 
 void ChangeProductClass(Db &db, int modelId, int classId)
 {
-    Db::Transaction tx(db);
-    db.exec(QStringLiteral("update cqproduct set FClassID=? where FModelID=?"), {classId, modelId});
-    tx.commit();
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("update cqproduct set FClassID=? where FModelID=?"),
+                {classId, modelId});
+    });
 }
 
 void ChangeCustomerClass(Db &db, int customerId, int classId)
 {
-    Db::Transaction tx(db);
-    db.exec(QStringLiteral("update picuslink set FParentID=? where FItemID=?"),
-            {classId, customerId});
-    tx.commit();
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("update picuslink set FParentID=? where FItemID=?"),
+                {classId, customerId});
+    });
 }
 
 } // namespace vorda

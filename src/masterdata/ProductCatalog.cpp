@@ -2,6 +2,7 @@
 
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 
 #include <vector>
 
@@ -9,9 +10,8 @@ namespace vorda {
 
 void DeleteProduct(Db &db, int modelId)
 {
-    Db::Transaction tx(db);
-    db.exec(QStringLiteral("delete from cqproduct where FModelID=?"), {modelId});
-    tx.commit();
+    RunWriteAction(
+        db, [&] { db.exec(QStringLiteral("delete from cqproduct where FModelID=?"), {modelId}); });
 }
 
 QString ProductLogTexts(Db &db, int modelId)
@@ -24,49 +24,52 @@ QString ProductLogTexts(Db &db, int modelId)
 
 void SetUnitOfClass(Db &db, int classId, const QString &unit)
 {
-    Db::Transaction tx(db);
-    db.exec(QStringLiteral("update cqproduct set FUnit=? where FClassID=?"),
-            {TextValue(unit), classId});
-    tx.commit();
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("update cqproduct set FUnit=? where FClassID=?"),
+                {TextValue(unit), classId});
+    });
 }
 
 void SetDescriptionOfClass(Db &db, int classId, const QString &description)
 {
-    Db::Transaction tx(db);
-    db.exec(QStringLiteral("update cqproduct set FName=? where FClassID=?"),
-            {TextValue(description), classId});
-    tx.commit();
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("update cqproduct set FName=? where FClassID=?"),
+                {TextValue(description), classId});
+    });
 }
 
 void DeleteProductsOfClass(Db &db, int classId)
 {
-    Db::Transaction tx(db);
-    db.exec(QStringLiteral("delete from cqproduct where FClassID=?"), {classId});
-    tx.commit();
+    RunWriteAction(
+        db, [&] { db.exec(QStringLiteral("delete from cqproduct where FClassID=?"), {classId}); });
 }
 
 QString DeleteProductClass(Db &db, const TBases &node, bool keepLastMajor)
 {
-    Db::Transaction tx(db);
-    // A product or category added meanwhile on another workstation must be seen by the rules.
-    db.lockTable(QStringLiteral("cqproductclass"));
-    db.lockTable(QStringLiteral("cqproduct"));
-    const QString table = QStringLiteral("cqproductclass");
-    if (GetRecordCount(db, table, QStringLiteral("FClassID"), QStringLiteral(" where FParentID=?"),
-                       {node.FClassID}) > 0)
-        return QStringLiteral("产品大类【") + node.FName +
-               QStringLiteral("】下存在产品分类，不能删除此产品大类！");
-    if (GetRecordCount(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"),
-                       QStringLiteral(" where FClassID=?"), {node.FClassID}) > 0)
-        return QStringLiteral("产品分类【") + node.FName +
-               QStringLiteral("】下存在产品规格，不能删除此产品分类！");
-    if (keepLastMajor && node.FParentID == 0 &&
-        GetRecordCount(db, table, QStringLiteral("FClassID"),
-                       QStringLiteral(" where FParentID=0")) == 1)
-        return QStringLiteral("产品大类必须至少有一个，不能删除最后一个产品大类！");
-    db.exec(QStringLiteral("delete from cqproductclass where FClassID=?"), {node.FClassID});
-    tx.commit();
-    return QString();
+    QString refusal;
+    RunWriteAction(db, [&] {
+        refusal.clear();
+        // A product or category added meanwhile on another workstation must be seen by the
+        // rules.
+        db.lockTable(QStringLiteral("cqproductclass"));
+        db.lockTable(QStringLiteral("cqproduct"));
+        const QString table = QStringLiteral("cqproductclass");
+        if (GetRecordCount(db, table, QStringLiteral("FClassID"),
+                           QStringLiteral(" where FParentID=?"), {node.FClassID}) > 0)
+            refusal = QStringLiteral("产品大类【") + node.FName +
+                      QStringLiteral("】下存在产品分类，不能删除此产品大类！");
+        else if (GetRecordCount(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"),
+                                QStringLiteral(" where FClassID=?"), {node.FClassID}) > 0)
+            refusal = QStringLiteral("产品分类【") + node.FName +
+                      QStringLiteral("】下存在产品规格，不能删除此产品分类！");
+        else if (keepLastMajor && node.FParentID == 0 &&
+                 GetRecordCount(db, table, QStringLiteral("FClassID"),
+                                QStringLiteral(" where FParentID=0")) == 1)
+            refusal = QStringLiteral("产品大类必须至少有一个，不能删除最后一个产品大类！");
+        else
+            db.exec(QStringLiteral("delete from cqproductclass where FClassID=?"), {node.FClassID});
+    });
+    return refusal;
 }
 
 void RebuildProductPinyin(Db &db)
@@ -76,24 +79,27 @@ void RebuildProductPinyin(Db &db)
         QString code;
     };
     std::vector<Row> changes;
-    Db::Transaction tx(db);
-    db.lockTable(QStringLiteral("cqproduct"));
-    {
-        Query q = db.query(QStringLiteral("select FModelID, FXINGHAO, FXINGHAOPYM from cqproduct"));
-        while (q.next()) {
-            const QString name = q.text(1).trimmed();
-            if (q.value(0).isNull() || name.isEmpty())
-                continue;
-            const QString code = GetPYIndexStr(name);
-            // Only rows whose code changes are written: the result is the same, the run shorter.
-            if (q.value(2).isNull() || q.text(2) != code)
-                changes.push_back({q.value(0).toInt(), code});
+    RunWriteAction(db, [&] {
+        changes.clear();
+        db.lockTable(QStringLiteral("cqproduct"));
+        {
+            Query q =
+                db.query(QStringLiteral("select FModelID, FXINGHAO, FXINGHAOPYM from cqproduct"));
+            while (q.next()) {
+                const QString name = q.text(1).trimmed();
+                if (q.value(0).isNull() || name.isEmpty())
+                    continue;
+                const QString code = GetPYIndexStr(name);
+                // Only rows whose code changes are written: the result is the same, the run
+                // shorter.
+                if (q.value(2).isNull() || q.text(2) != code)
+                    changes.push_back({q.value(0).toInt(), code});
+            }
         }
-    }
-    for (const Row &r : changes)
-        db.exec(QStringLiteral("update cqproduct set FXINGHAOPYM=? where FModelID=?"),
-                {r.code, r.id});
-    tx.commit();
+        for (const Row &r : changes)
+            db.exec(QStringLiteral("update cqproduct set FXINGHAOPYM=? where FModelID=?"),
+                    {r.code, r.id});
+    });
 }
 
 } // namespace vorda

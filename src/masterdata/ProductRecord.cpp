@@ -4,6 +4,7 @@
 #include "base/Numbers.h"
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 
 namespace vorda {
 
@@ -206,50 +207,51 @@ ProductSaveResult SaveProduct(Db &db, const ProductTexts &t, int modelId, int cl
         r.refused = refused;
         return r;
     }
-    Db::Transaction tx(db);
-    db.lockTable(QStringLiteral("cqproduct"));
-    if (auto refused = checkDuplicates(db, t, modelId, repeatPolicy, duplicateAccepted)) {
-        r.refused = refused;
-        return r;
-    }
+    RunWriteAction(db, [&] {
+        r = ProductSaveResult{};
+        db.lockTable(QStringLiteral("cqproduct"));
+        if (auto refused = checkDuplicates(db, t, modelId, repeatPolicy, duplicateAccepted)) {
+            r.refused = refused;
+            return;
+        }
 
-    QStringList columns;
-    Params values;
-    for (const ProductColumn &c : ProductColumns()) {
-        columns << c.column;
-        values << storedValue(c, t.value(c.column).trimmed());
-    }
-    columns << QStringLiteral("FXINGHAOPYM");
-    values << TextValue(GetPYIndexStr(text(t, "FXinghao")));
+        QStringList columns;
+        Params values;
+        for (const ProductColumn &c : ProductColumns()) {
+            columns << c.column;
+            values << storedValue(c, t.value(c.column).trimmed());
+        }
+        columns << QStringLiteral("FXINGHAOPYM");
+        values << TextValue(GetPYIndexStr(text(t, "FXinghao")));
 
-    if (modelId <= 0) {
-        r.modelId =
-            GetNextID(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), QString())
-                .toInt();
-        const int order = GetNextID(db, QStringLiteral("cqproduct"), QStringLiteral("FIndex"),
-                                    QStringLiteral(" where FClassID=?"), {classId})
-                              .toInt();
-        columns << QStringLiteral("FModelID") << QStringLiteral("FClassID")
-                << QStringLiteral("FHide") << QStringLiteral("FIndex");
-        values << r.modelId << classId << 0 << order;
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        db.exec(QStringLiteral("insert into cqproduct(") + columns.join(QLatin1Char(',')) +
-                    QStringLiteral(") values (") + marks.join(QLatin1Char(',')) +
-                    QStringLiteral(")"),
-                values);
-    } else {
-        r.modelId = modelId;
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << c + QStringLiteral("=?");
-        values << modelId;
-        db.exec(QStringLiteral("update cqproduct set ") + sets.join(QLatin1Char(',')) +
-                    QStringLiteral(" where FModelID=?"),
-                values);
-    }
-    tx.commit();
+        if (modelId <= 0) {
+            r.modelId =
+                GetNextID(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), QString())
+                    .toInt();
+            const int order = GetNextID(db, QStringLiteral("cqproduct"), QStringLiteral("FIndex"),
+                                        QStringLiteral(" where FClassID=?"), {classId})
+                                  .toInt();
+            columns << QStringLiteral("FModelID") << QStringLiteral("FClassID")
+                    << QStringLiteral("FHide") << QStringLiteral("FIndex");
+            values << r.modelId << classId << 0 << order;
+            QStringList marks;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            db.exec(QStringLiteral("insert into cqproduct(") + columns.join(QLatin1Char(',')) +
+                        QStringLiteral(") values (") + marks.join(QLatin1Char(',')) +
+                        QStringLiteral(")"),
+                    values);
+        } else {
+            r.modelId = modelId;
+            QStringList sets;
+            for (const QString &c : columns)
+                sets << c + QStringLiteral("=?");
+            values << modelId;
+            db.exec(QStringLiteral("update cqproduct set ") + sets.join(QLatin1Char(',')) +
+                        QStringLiteral(" where FModelID=?"),
+                    values);
+        }
+    });
     return r;
 }
 
@@ -301,18 +303,19 @@ bool StoreProductPhoto(Db &db, int modelId, const QByteArray &contents)
 {
     if (contents.isEmpty())
         return false;
-    Db::Transaction tx(db);
-    const int n = db.exec(QStringLiteral("update cqproduct set FPhoto=? where FModelID=?"),
-                          {contents, modelId});
-    tx.commit();
+    int n = 0;
+    RunWriteAction(db, [&] {
+        n = db.exec(QStringLiteral("update cqproduct set FPhoto=? where FModelID=?"),
+                    {contents, modelId});
+    });
     return n > 0;
 }
 
 void ClearProductPhoto(Db &db, int modelId)
 {
-    Db::Transaction tx(db);
-    db.exec(QStringLiteral("update cqproduct set FPhoto=NULL where FModelID=?"), {modelId});
-    tx.commit();
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("update cqproduct set FPhoto=NULL where FModelID=?"), {modelId});
+    });
 }
 
 } // namespace vorda
