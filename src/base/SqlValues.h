@@ -14,12 +14,6 @@
 
 namespace vorda {
 
-// A text as a bound value: an empty text is stored as '' and never turns into NULL.
-inline QString TextValue(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
 // Text of `field` (any select-list expression) of the first row; "" for no row or NULL.
 QString GetFieldValue(Db &db, const QString &table, const QString &field, const QString &where,
                       const Params &params = {});

@@ -109,7 +109,7 @@ AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId, 
             if (hasThird(list))
                 db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(FItemID,FName,") +
                             third + QStringLiteral(") values (?,?,?)"),
-                        {r.key, n, TextValue(c)});
+                        {r.key, n, NotNullText(c)});
             else
                 db.exec(QStringLiteral("insert into ") + table +
                             QStringLiteral("(FItemID,FName) values (?,?)"),
@@ -119,7 +119,7 @@ AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId, 
             if (hasThird(list))
                 db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=?,") +
                             third + QStringLiteral("=? where FItemID=?"),
-                        {n, TextValue(c), itemId});
+                        {n, NotNullText(c), itemId});
             else
                 db.exec(QStringLiteral("update ") + table +
                             QStringLiteral(" set FName=? where FItemID=?"),

@@ -26,7 +26,7 @@ void SetUnitOfClass(Db &db, int classId, const QString &unit)
 {
     RunWriteAction(db, [&] {
         db.exec(QStringLiteral("update cqproduct set FUnit=? where FClassID=?"),
-                {TextValue(unit), classId});
+                {NotNullText(unit), classId});
     });
 }
 
@@ -34,7 +34,7 @@ void SetDescriptionOfClass(Db &db, int classId, const QString &description)
 {
     RunWriteAction(db, [&] {
         db.exec(QStringLiteral("update cqproduct set FName=? where FClassID=?"),
-                {TextValue(description), classId});
+                {NotNullText(description), classId});
     });
 }
 

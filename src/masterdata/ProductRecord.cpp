@@ -141,7 +141,7 @@ QVariant storedValue(const ProductColumn &c, const QString &typed)
 {
     const QString &column = c.column;
     if (!c.number)
-        return TextValue(typed);
+        return NotNullText(typed);
     if (column == QLatin1String("FMinStock") || column == QLatin1String("FMaxStock")) {
         // No limit is -1; "0" means none as well, while "0.0" is a limit of 0.
         if (typed.isEmpty() || typed == QLatin1String("0"))
@@ -222,7 +222,7 @@ ProductSaveResult SaveProduct(Db &db, const ProductTexts &t, int modelId, int cl
             values << storedValue(c, t.value(c.column).trimmed());
         }
         columns << QStringLiteral("FXINGHAOPYM");
-        values << TextValue(GetPYIndexStr(text(t, "FXinghao")));
+        values << NotNullText(GetPYIndexStr(text(t, "FXinghao")));
 
         if (modelId <= 0) {
             r.modelId =
