@@ -16,6 +16,7 @@
 #include "db/frmsyssetting.h"
 #include "db/frmuser.h"
 #include "masterdata/frmassistant.h"
+#include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
 
 namespace vorda {
@@ -32,6 +33,8 @@ void RegisterProgramWindows()
     RegisterModalWindow<TFRMDINGZHI>("TFRMDINGZHI");
     RegisterMdiWindow<TfrmProduct>("TfrmProduct");
     RegisterMdiWindow<TfrmAssistant>("TfrmAssistant");
+    RegisterMdiWindow<TfrmCustomer>("TfrmCustomer");
+    RegisterMdiWindow<TfrmLinker>("TfrmLinker");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -34,6 +34,40 @@ const ShippedGridRow kRows[] = {
     {"cqproduct", 19, "FMinStock", "最小库存", 70, R},
     {"cqproduct", 20, "FMaxStock", "最大库存", 70, R},
     {"cqproduct", 21, "FXINGHAOPYM", "拼音码", 80, L},
+
+    // The customer list ("picuslink") and the staff list ("piperlink"): the browsers read the
+    // key from the first column and the name from the third.
+    {"picuslink", 1, "FItemID", "ID", 0, L},
+    {"picuslink", 2, "fbianma", "客户编号", 70, L},
+    {"picuslink", 3, "fname", "客户名称", 160, L},
+    {"picuslink", 4, "fphone", "电话", 100, L},
+    {"picuslink", 5, "ffax", "传真", 90, L},
+    {"picuslink", 6, "flinker", "联系人", 70, L},
+    {"picuslink", 7, "flinkerphone", "联系电话", 100, L},
+    {"picuslink", 8, "faddress", "地址", 180, L},
+    {"picuslink", 9, "fcity", "城市", 60, L},
+    {"picuslink", 10, "fprovince", "省份", 60, L},
+    {"picuslink", 11, "fcountry", "国家", 60, L},
+    {"picuslink", 12, "fgroup", "分组", 60, L},
+    {"picuslink", 13, "FZHEKOU", "折扣率", 60, R},
+    {"picuslink", 14, "FPRICESTYLE", "关联价格", 70, L},
+    {"picuslink", 15, "FCSPYM", "拼音码", 80, L},
+    {"picuslink", 16, "fmemo", "注释", 120, L},
+
+    {"piperlink", 1, "FItemID", "ID", 0, L},
+    {"piperlink", 2, "fgroup", "分组", 60, L},
+    {"piperlink", 3, "fname", "姓名", 80, L},
+    {"piperlink", 4, "fsex", "性别", 40, L},
+    {"piperlink", 5, "fmobile", "手机", 100, L},
+    {"piperlink", 6, "fxiaolingtong", "小灵通", 90, L},
+    {"piperlink", 7, "ffamilyphone", "住宅电话", 90, L},
+    {"piperlink", 8, "fcompany", "公司", 140, L},
+    {"piperlink", 9, "fdepartment", "部门", 70, L},
+    {"piperlink", 10, "fduty", "职位", 70, L},
+    {"piperlink", 11, "fofficephone", "办公电话", 90, L},
+    {"piperlink", 12, "femail", "邮件", 120, L},
+    {"piperlink", 13, "fqq", "QQ", 80, L},
+    {"piperlink", 14, "faddress", "住址", 160, L},
 };
 
 } // namespace

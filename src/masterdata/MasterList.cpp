@@ -23,6 +23,40 @@ const MasterListSource &ProductListSource()
     return source;
 }
 
+const MasterListSource &CustomerListSource()
+{
+    static const MasterListSource source{
+        QStringLiteral("picuslink"),
+        QStringLiteral("picuslink"),
+        QStringLiteral("FItemID"),
+        QStringLiteral("FParentID<>0 and fhide=0 and FParentID=?"),
+        QStringLiteral("findex,FItemID asc"),
+        QStringLiteral("FParentID<>0 and fhide=0"),
+        {QStringLiteral("fname"), QStringLiteral("fphone"), QStringLiteral("FBianma"),
+         QStringLiteral("faddress"), QStringLiteral("fcity"), QStringLiteral("fprovince"),
+         QStringLiteral("fcountry"), QStringLiteral("flinker"), QStringLiteral("ffax"),
+         QStringLiteral("flinkerphone")},
+        QStringLiteral("FItemID asc"),
+    };
+    return source;
+}
+
+const MasterListSource &StaffListSource()
+{
+    static const MasterListSource source{
+        QStringLiteral("piperlink"),
+        QStringLiteral("piperlink"),
+        QStringLiteral("FItemID"),
+        QStringLiteral("FParentID<>0 and fhide=0 and FParentID=?"),
+        QStringLiteral("findex,FItemID asc"),
+        QStringLiteral("FParentID<>0 and fhide=0"),
+        {QStringLiteral("fname"), QStringLiteral("ffamilyphone"), QStringLiteral("fxiaolingtong"),
+         QStringLiteral("fmobile")},
+        QStringLiteral("FItemID asc"),
+    };
+    return source;
+}
+
 QStringList MasterListColumns(Db &db, const MasterListSource &source)
 {
     const TableDef *table = FindTableDef(source.table);

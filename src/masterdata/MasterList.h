@@ -35,6 +35,10 @@ struct ListStatement {
 // The products of a category ("cqproduct"), searched by description, code, barcode, name and
 // spec.
 const MasterListSource &ProductListSource();
+// The customers of a class ("picuslink"), searched by name, phones, code, address and contact.
+const MasterListSource &CustomerListSource();
+// The staff and contacts of a class ("piperlink"), searched by name and phone numbers.
+const MasterListSource &StaffListSource();
 
 // The select list of the visible layout rows of the source's grid key, in their order.
 QStringList MasterListColumns(Db &db, const MasterListSource &source);

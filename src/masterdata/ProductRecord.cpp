@@ -5,6 +5,7 @@
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
+#include "masterdata/MasterRecords.h"
 
 namespace vorda {
 
@@ -67,25 +68,10 @@ ProductCheck fail(int number, const char *message, const char *focus, bool quest
     return ProductCheck{number, QString::fromUtf8(message), QLatin1String(focus), question};
 }
 
-// Another product whose `expression` equals the value with ASCII letters in upper case (as
-// FieldKey compares). The database narrows the rows down; the final comparison ignores no case
-// but ASCII's.
 bool takenIgnoringAsciiCase(Db &db, const QString &expression, const QString &value, int modelId)
 {
-    QString sql = QStringLiteral("select ") + expression +
-                  QStringLiteral(" from cqproduct where upper(") + expression +
-                  QStringLiteral(")=upper(?)");
-    Params p{value};
-    if (modelId > 0) {
-        sql += QStringLiteral(" and FModelID<>?");
-        p << modelId;
-    }
-    Query q = db.query(sql, p);
-    const QString wanted = FieldKey(value);
-    while (q.next())
-        if (FieldKey(q.text(0)) == wanted)
-            return true;
-    return false;
+    return TakenIgnoringAsciiCase(db, QStringLiteral("cqproduct"), expression, value,
+                                  QStringLiteral("FModelID"), modelId);
 }
 
 // Name and spec are compared run together: name "AB" with spec "C" is the same as name "A"
@@ -293,29 +279,18 @@ QHash<QString, QString> ProductFieldCaptions(Db &db)
 
 QByteArray LoadProductPhoto(Db &db, int modelId)
 {
-    Query q = db.query(QStringLiteral("select FPhoto from cqproduct where FModelID=?"), {modelId});
-    if (!q.next() || q.value(0).isNull())
-        return QByteArray();
-    return q.value(0).toByteArray();
+    return LoadRecordPhoto(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), modelId);
 }
 
 bool StoreProductPhoto(Db &db, int modelId, const QByteArray &contents)
 {
-    if (contents.isEmpty())
-        return false;
-    int n = 0;
-    RunWriteAction(db, [&] {
-        n = db.exec(QStringLiteral("update cqproduct set FPhoto=? where FModelID=?"),
-                    {contents, modelId});
-    });
-    return n > 0;
+    return StoreRecordPhoto(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), modelId,
+                            contents);
 }
 
 void ClearProductPhoto(Db &db, int modelId)
 {
-    RunWriteAction(db, [&] {
-        db.exec(QStringLiteral("update cqproduct set FPhoto=NULL where FModelID=?"), {modelId});
-    });
+    ClearRecordPhoto(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), modelId);
 }
 
 } // namespace vorda

@@ -1,6 +1,8 @@
 #include "masterdata/frmmastershared.h"
 
 #include "base/Permission.h"
+#include "masterdata/frmsheetimport.h"
+#include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
 #include <QAbstractItemView>
@@ -90,17 +92,18 @@ bool Permitted(int permissionId, QWidget *parent)
     return false;
 }
 
-// The product import is built apart from these windows; this is the one place that opens it.
+// The one place that opens the product import.
 bool ProductImportAvailable()
 {
-    return false;
+    return true;
 }
 
 void OpenProductImport(QWidget *parent, const QString &classId, const QString &className)
 {
-    Q_UNUSED(parent);
-    Q_UNUSED(classId);
-    Q_UNUSED(className);
+    TfrmImportProduct import(parent);
+    import.l_ClassID = classId;
+    import.l_ClassName = className;
+    ModalDialogs::exec(import);
 }
 
 } // namespace vorda

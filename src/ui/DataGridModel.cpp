@@ -632,6 +632,14 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
         return rows_[row - 1].cells[0];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    // A number cell given a colour of its own shows it (the row marks of the imports).
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+        if (!rowHasAttrs(row))
+            return QVariant();
+        const CellAttrs a = cellAttrs(0, row);
+        const QColor c = role == Qt::BackgroundRole ? a.background : a.foreground;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     return QVariant();
 }
 

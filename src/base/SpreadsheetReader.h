@@ -1,0 +1,76 @@
+#pragma once
+// Reading the sheets of a workbook for the imports: the sheet names in workbook order, and one
+// sheet's used range as the texts the user sees in its cells.
+//
+// Two formats, told apart by their contents rather than by the file's extension: the Excel 97
+// workbook (.xls, read through freexl) and the Office Open XML workbook (.xlsx, the format the
+// program's own export writes, read with libzip and QXmlStreamReader).
+//
+// Cells come as text the way a spreadsheet program shows them: numbers in their shortest exact
+// form, never in exponent form (a 13-digit barcode stays 13 digits, 5 is "5"), with the decimals
+// and thousands separators of their number format; dates as "yyyy-MM-dd" (with the time as
+// "yyyy-MM-dd HH:mm:ss" when the format shows one); TRUE/FALSE; error values as their code.
+//
+// The used range is found from the cells that hold something: the smallest rectangle around
+// them, wherever the sheet's own dimension record says it starts.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vorda {
+
+struct SheetRange {
+    int top = 0;  // 0-based row of the range's first row in the sheet
+    int left = 0; // 0-based column of its first column
+    int columns = 0;
+    // rows[i][j] is the cell (top + i, left + j); every row has `columns` entries.
+    std::vector<QStringList> rows;
+
+    bool isEmpty() const { return rows.empty(); }
+};
+
+class SpreadsheetReader {
+public:
+    // Larger sheets are refused with a message rather than filling the memory.
+    static constexpr qint64 kMaxCells = 12'000'000;
+
+    SpreadsheetReader();
+    ~SpreadsheetReader();
+    SpreadsheetReader(const SpreadsheetReader &) = delete;
+    SpreadsheetReader &operator=(const SpreadsheetReader &) = delete;
+
+    // Opens a workbook and reads its sheet names. False with errorText() when the file is
+    // missing, no workbook, protected by a password or damaged.
+    bool open(const QString &path);
+    void close();
+
+    QStringList sheetNames() const { return names_; }
+
+    // Called every few hundred rows with the number of rows read so far; returning false stops
+    // the reading (read() then fails with the text "已取消").
+    using Progress = std::function<bool(int rowsRead)>;
+
+    // The used range of sheet `index` (0-based). False with errorText() when it cannot be read.
+    bool read(int index, SheetRange &range, const Progress &progress = {});
+
+    // Why the last open() or read() failed, in the user's words.
+    QString errorText() const { return error_; }
+
+private:
+    struct Xls;
+    struct Xlsx;
+    std::unique_ptr<Xls> xls_;
+    std::unique_ptr<Xlsx> xlsx_;
+    QStringList names_;
+    QString error_;
+};
+
+// The text a number shows under a number format code ("General", "0.00", "#,##0", "0%",
+// "yyyy-mm-dd", ...); date1904 for workbooks counting days from 1904.
+QString SpreadsheetNumberText(double value, const QString &formatCode, bool date1904 = false);
+
+} // namespace vorda

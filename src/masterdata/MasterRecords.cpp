@@ -1,0 +1,62 @@
+#include "masterdata/MasterRecords.h"
+
+#include "base/GridTypes.h"
+#include "base/WriteAction.h"
+
+namespace vorda {
+
+bool TakenIgnoringAsciiCase(Db &db, const QString &table, const QString &expression,
+                            const QString &value, const QString &keyColumn, qint64 excludeKey,
+                            const QString &scope)
+{
+    QString sql = QStringLiteral("select ") + expression + QStringLiteral(" from ") + table +
+                  QStringLiteral(" where upper(") + expression + QStringLiteral(")=upper(?)");
+    Params p{value};
+    if (!scope.isEmpty())
+        sql += QStringLiteral(" and ") + scope;
+    if (excludeKey > 0) {
+        sql += QStringLiteral(" and ") + keyColumn + QStringLiteral("<>?");
+        p << excludeKey;
+    }
+    Query q = db.query(sql, p);
+    const QString wanted = FieldKey(value);
+    while (q.next())
+        if (FieldKey(q.text(0)) == wanted)
+            return true;
+    return false;
+}
+
+QByteArray LoadRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qint64 key)
+{
+    Query q = db.query(QStringLiteral("select FPhoto from ") + table + QStringLiteral(" where ") +
+                           keyColumn + QStringLiteral("=?"),
+                       {key});
+    if (!q.next() || q.value(0).isNull())
+        return QByteArray();
+    return q.value(0).toByteArray();
+}
+
+bool StoreRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qint64 key,
+                      const QByteArray &contents)
+{
+    if (contents.isEmpty())
+        return false;
+    int n = 0;
+    RunWriteAction(db, [&] {
+        n = db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FPhoto=? where ") +
+                        keyColumn + QStringLiteral("=?"),
+                    {contents, key});
+    });
+    return n > 0;
+}
+
+void ClearRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qint64 key)
+{
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FPhoto=NULL where ") +
+                    keyColumn + QStringLiteral("=?"),
+                {key});
+    });
+}
+
+} // namespace vorda
