@@ -503,7 +503,8 @@ bool SpreadsheetReader::open(const QString &path)
             return false;
         }
         unsigned int info = 0;
-        if (freexl_get_info(xls->handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info) {
+        if (freexl_get_info(xls->handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+            info == FREEXL_BIFF_OBFUSCATED) {
             error_ = QString::fromUtf8(kPassword);
             return false;
         }
