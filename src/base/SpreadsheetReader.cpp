@@ -533,7 +533,7 @@ bool SpreadsheetReader::open(const QString &path)
     }
     auto x = std::make_unique<Xlsx>();
     int zerr = 0;
-    x->zip = zip_open(encoded.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+    x->zip = zip_open(encoded.constData(), ZIP_RDONLY, &zerr);
     if (!x->zip) {
         error_ = QString::fromUtf8(kDamaged);
         return false;
