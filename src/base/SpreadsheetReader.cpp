@@ -85,8 +85,9 @@ QString formatCore(const QString &code)
             const qsizetype end = code.indexOf(QLatin1Char(']'), i);
             const QString inside = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
             // Elapsed-time brackets ([h], [mm]) are part of a time format.
-            if (!inside.isEmpty() && (inside[0] == QLatin1Char('h') ||
-                                      inside[0] == QLatin1Char('m') || inside[0] == QLatin1Char('s')))
+            if (!inside.isEmpty() &&
+                (inside[0] == QLatin1Char('h') || inside[0] == QLatin1Char('m') ||
+                 inside[0] == QLatin1Char('s')))
                 out += inside;
             if (end < 0)
                 break;
@@ -190,8 +191,8 @@ QString SpreadsheetNumberText(double value, const QString &formatCode, bool date
                 break;
         }
     const QString intPart = dot < 0 ? core : core.left(dot);
-    const bool hasDigits = intPart.contains(QLatin1Char('0')) ||
-                           intPart.contains(QLatin1Char('#')) || decimals > 0;
+    const bool hasDigits =
+        intPart.contains(QLatin1Char('0')) || intPart.contains(QLatin1Char('#')) || decimals > 0;
     if (!hasDigits || lower.contains(QLatin1Char('e')))
         return plainNumber(value);
     const bool percent = core.contains(QLatin1Char('%'));
@@ -373,9 +374,8 @@ struct SpreadsheetReader::Xlsx {
         const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
         const QString folder = slash < 0 ? QString() : part.left(slash);
         const QString file = slash < 0 ? part : part.mid(slash + 1);
-        const QString relsName =
-            (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") +
-            file + QStringLiteral(".rels");
+        const QString relsName = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) +
+                                 QStringLiteral("_rels/") + file + QStringLiteral(".rels");
         ZipXml x(zip, relsName);
         if (!x.isOpen())
             return out;
@@ -498,8 +498,8 @@ bool SpreadsheetReader::open(const QString &path)
         auto xls = std::make_unique<Xls>();
         const int rc = freexl_open(encoded.constData(), &xls->handle);
         if (rc != FREEXL_OK) {
-            error_ = QString::fromUtf8(rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND ? kNotWorkbook
-                                                                            : kDamaged);
+            error_ =
+                QString::fromUtf8(rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND ? kNotWorkbook : kDamaged);
             return false;
         }
         unsigned int info = 0;

@@ -121,10 +121,10 @@ const std::vector<PersonField> &PersonFields(PersonBook book)
 
 const QStringList &CustomerPriceStyles()
 {
-    static const QStringList styles{
-        QStringLiteral("出厂价"),  QStringLiteral("销售价1"), QStringLiteral("销售价2"),
-        QStringLiteral("销售价3"), QStringLiteral("销售价4"), QStringLiteral("销售价5"),
-        QStringLiteral("成本价")};
+    static const QStringList styles{QStringLiteral("出厂价"),  QStringLiteral("销售价1"),
+                                    QStringLiteral("销售价2"), QStringLiteral("销售价3"),
+                                    QStringLiteral("销售价4"), QStringLiteral("销售价5"),
+                                    QStringLiteral("成本价")};
     return styles;
 }
 
@@ -139,14 +139,16 @@ std::optional<PersonCheck> CheckPerson(Db &db, PersonBook book, const PersonText
     if (name.isEmpty())
         return refuse(QStringLiteral("请输入【客户名称】。"), "fname", true);
     if (customerTaken(db, "fname", name, itemId))
-        return refuse(QStringLiteral("客户名称【") + name +
-                          QStringLiteral("】已经使用，系统不允许有重复的客户名称存在，请重新输入！"),
-                      "fname");
+        return refuse(
+            QStringLiteral("客户名称【") + name +
+                QStringLiteral("】已经使用，系统不允许有重复的客户名称存在，请重新输入！"),
+            "fname");
     const QString code = text(t, "fbianma");
     if (!code.isEmpty() && customerTaken(db, "fbianma", code, itemId))
-        return refuse(QStringLiteral("客户编号【") + code +
-                          QStringLiteral("】已经使用，系统不允许有重复的客户编号存在，请重新输入！"),
-                      "fbianma");
+        return refuse(
+            QStringLiteral("客户编号【") + code +
+                QStringLiteral("】已经使用，系统不允许有重复的客户编号存在，请重新输入！"),
+            "fbianma");
     // The rate is kept as a number, so that the bills can multiply by it.
     const QString rate = text(t, "FZHEKOU");
     if (!rate.isEmpty() && !StrToFloatStrict(rate))
@@ -305,8 +307,8 @@ void RebuildCustomerPinyin(Db &db)
         db.lockTable(QStringLiteral("picuslink"));
         std::vector<Row> rows;
         {
-            Query q = db.query(
-                QStringLiteral("select FItemID, FName from picuslink where FParentID<>0"));
+            Query q =
+                db.query(QStringLiteral("select FItemID, FName from picuslink where FParentID<>0"));
             while (q.next()) {
                 const QString name = q.text(1).trimmed();
                 if (q.value(0).isNull() || name.isEmpty())

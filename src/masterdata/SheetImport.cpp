@@ -20,10 +20,11 @@ QStringList customerTitles()
 
 QStringList productTitles()
 {
-    QStringList t{QStringLiteral("产品编码"), QStringLiteral("条形码"),   QStringLiteral("产品描述"),
-                  QStringLiteral("产品名称"), QStringLiteral("规格"),     QStringLiteral("单位"),
-                  QStringLiteral("单重"),     QStringLiteral("最大库存"), QStringLiteral("最小库存"),
-                  QStringLiteral("出厂价"),   QStringLiteral("成本价")};
+    QStringList t{
+        QStringLiteral("产品编码"), QStringLiteral("条形码"),   QStringLiteral("产品描述"),
+        QStringLiteral("产品名称"), QStringLiteral("规格"),     QStringLiteral("单位"),
+        QStringLiteral("单重"),     QStringLiteral("最大库存"), QStringLiteral("最小库存"),
+        QStringLiteral("出厂价"),   QStringLiteral("成本价")};
     for (int i = 1; i <= 5; ++i)
         t << QStringLiteral("销售价%1").arg(i);
     for (int i = 1; i <= 20; ++i)
@@ -63,13 +64,12 @@ double numberOr(const QString &text, double fallback)
 
 QString productColumns()
 {
-    QStringList c{QStringLiteral("FModelID"),      QStringLiteral("FClassID"),
-                  QStringLiteral("FBianma"),       QStringLiteral("FTiaoma"),
-                  QStringLiteral("FName"),         QStringLiteral("FXinghao"),
-                  QStringLiteral("FXINGHAOPYM"),   QStringLiteral("FGuige"),
-                  QStringLiteral("FUnit"),         QStringLiteral("FWeight"),
-                  QStringLiteral("FMaxStock"),     QStringLiteral("FMinStock"),
-                  QStringLiteral("FFactoryPrice"), QStringLiteral("FCBPrice")};
+    QStringList c{
+        QStringLiteral("FModelID"),      QStringLiteral("FClassID"),  QStringLiteral("FBianma"),
+        QStringLiteral("FTiaoma"),       QStringLiteral("FName"),     QStringLiteral("FXinghao"),
+        QStringLiteral("FXINGHAOPYM"),   QStringLiteral("FGuige"),    QStringLiteral("FUnit"),
+        QStringLiteral("FWeight"),       QStringLiteral("FMaxStock"), QStringLiteral("FMinStock"),
+        QStringLiteral("FFactoryPrice"), QStringLiteral("FCBPrice")};
     for (int i = 1; i <= 5; ++i)
         c << QStringLiteral("FSalePrice%1").arg(i);
     for (int i = 1; i <= 20; ++i)

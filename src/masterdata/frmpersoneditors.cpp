@@ -148,8 +148,7 @@ QString TPersonEditor::fieldText(const QString &column) const
     if (auto *line = qobject_cast<QLineEdit *>(w))
         return line->text();
     if (auto *combo = qobject_cast<QComboBox *>(w))
-        return combo->isEditable() || combo->currentIndex() >= 0 ? combo->currentText()
-                                                                  : QString();
+        return combo->isEditable() || combo->currentIndex() >= 0 ? combo->currentText() : QString();
     if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
         return memo->toPlainText();
     return QString();
@@ -286,9 +285,9 @@ TfrmModCustomer::TfrmModCustomer(QWidget *parent)
 
     // The first page in the order the fields are entered.
     QList<QWidget *> order;
-    for (const char *c : {"fname", "fphone", "fgroup", "ffax", "fcountry", "flinker", "fprovince",
-                          "flinkerphone", "fcity", "faddress", "fpostcode", "fbianma", "FZHEKOU",
-                          "FPRICESTYLE"})
+    for (const char *c :
+         {"fname", "fphone", "fgroup", "ffax", "fcountry", "flinker", "fprovince", "flinkerphone",
+          "fcity", "faddress", "fpostcode", "fbianma", "FZHEKOU", "FPRICESTYLE"})
         order << field(QLatin1String(c));
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

@@ -63,8 +63,7 @@ std::pair<int, int> selectedSpan(const DataGrid &grid, bool rows)
 } // namespace
 
 TSheetImportWindow::TSheetImportWindow(ImportKind kind, const QString &objectName,
-                                       const QString &caption, const Texts &texts,
-                                       QWidget *parent)
+                                       const QString &caption, const Texts &texts, QWidget *parent)
     : TFormShowDialog(parent), kind_(kind), texts_(texts),
       n_(static_cast<int>(ImportTitles(kind).size()))
 {
@@ -282,8 +281,8 @@ void TSheetImportWindow::btnImportToAdvGridClick()
     SpreadsheetReader reader;
     SheetRange range;
     bool ok = reader.open(edexcelname->text());
-    const int index = ok ? static_cast<int>(reader.sheetNames().indexOf(cbsheetname->currentText()))
-                         : -1;
+    const int index =
+        ok ? static_cast<int>(reader.sheetNames().indexOf(cbsheetname->currentText())) : -1;
     if (ok) {
         showProgress(0, 0, 0);
         ok = reader.read(index, range, [this](int) {
@@ -466,12 +465,11 @@ TfrmImportCustomer::TfrmImportCustomer(QWidget *parent)
 }
 
 TfrmImportProduct::TfrmImportProduct(QWidget *parent)
-    : TSheetImportWindow(ImportKind::Products, QStringLiteral("TfrmImportProduct"),
-                         QStringLiteral("导入产品资料"),
-                         {"请先选择一个含有符合要求的产品信息的EXCEL文件。", kProductLegend,
-                          "产品导入的EXCEL格式", "产品名称+规格有重复，请检查！", "在产品分类【",
-                          "】个规格。"},
-                         parent)
+    : TSheetImportWindow(
+          ImportKind::Products, QStringLiteral("TfrmImportProduct"), QStringLiteral("导入产品资料"),
+          {"请先选择一个含有符合要求的产品信息的EXCEL文件。", kProductLegend, "产品导入的EXCEL格式",
+           "产品名称+规格有重复，请检查！", "在产品分类【", "】个规格。"},
+          parent)
 {
 }
 

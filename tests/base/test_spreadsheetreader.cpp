@@ -74,8 +74,8 @@ TEST_F(SpreadsheetReaderTest, BothFormatsGiveSheetsInOrderAndTheUsedRange)
         const char *file;
         int kind; // 0 xls, 1 xlsx shared strings, 2 xlsx inline strings
     };
-    for (const Case c : {Case{"a.xls", 0}, Case{"b.xlsx", 1}, Case{"c.xlsx", 2},
-                         Case{"d-no-extension", 1}}) {
+    for (const Case c :
+         {Case{"a.xls", 0}, Case{"b.xlsx", 1}, Case{"c.xlsx", 2}, Case{"d-no-extension", 1}}) {
         SCOPED_TRACE(c.file);
         const bool formats = c.kind != 0;
         const auto sheets = sampleSheets(formats);
@@ -131,10 +131,10 @@ TEST_F(SpreadsheetReaderTest, NumbersShowAsTheirFormatSays)
 
 TEST_F(SpreadsheetReaderTest, DatesOfAnXlsxComeAsIsoDates)
 {
-    ASSERT_TRUE(WriteXlsx(path("d.xlsx"), {{QStringLiteral("S"),
-                                             {{0, 0, s("日期")},
-                                              {1, 0, 45356.0, "date"},
-                                              {2, 0, 45356.5, "yyyy-mm-dd hh:mm"}}}}));
+    ASSERT_TRUE(WriteXlsx(
+        path("d.xlsx"),
+        {{QStringLiteral("S"),
+          {{0, 0, s("日期")}, {1, 0, 45356.0, "date"}, {2, 0, 45356.5, "yyyy-mm-dd hh:mm"}}}}));
     SpreadsheetReader reader;
     ASSERT_TRUE(reader.open(path("d.xlsx")));
     SheetRange r;

@@ -126,17 +126,21 @@ TEST_F(CustomerTest, EditorChecksInTheirOrder)
     };
     const Case cases[] = {
         {0, "   ", "", "", "请输入【客户名称】。", "fname"},
-        {0, "上海宏达", "", "", "客户名称【上海宏达】已经使用，系统不允许有重复的客户名称存在，请重新输入！", "fname"},
+        {0, "上海宏达", "", "",
+         "客户名称【上海宏达】已经使用，系统不允许有重复的客户名称存在，请重新输入！", "fname"},
         // Letter case aside (ASCII), as names were always compared.
         {0, "acme", "", "", "", ""},
-        {0, "ACME", "", "", "客户名称【ACME】已经使用，系统不允许有重复的客户名称存在，请重新输入！", "fname"},
+        {0, "ACME", "", "",
+         "客户名称【ACME】已经使用，系统不允许有重复的客户名称存在，请重新输入！", "fname"},
         // A class's name is no customer's.
         {0, "零售", "", "", "", ""},
-        {0, "新客户", "sh01", "", "客户编号【sh01】已经使用，系统不允许有重复的客户编号存在，请重新输入！", "fbianma"},
+        {0, "新客户", "sh01", "",
+         "客户编号【sh01】已经使用，系统不允许有重复的客户编号存在，请重新输入！", "fbianma"},
         {0, "新客户", "", "九折", "客户折扣率【九折】不是有效的数字，请重新输入！", "edzhekou"},
         // An edit is no duplicate of itself.
         {10, "上海宏达", "SH01", "", "", ""},
-        {10, "北京五金", "", "", "客户名称【北京五金】已经使用，系统不允许有重复的客户名称存在，请重新输入！", "fname"},
+        {10, "北京五金", "", "",
+         "客户名称【北京五金】已经使用，系统不允许有重复的客户名称存在，请重新输入！", "fname"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,8 +235,8 @@ TEST_F(CustomerTest, EnterMovesOnAndCtrlEnterBreaksTheNotes)
 {
     book();
     withEditor(true, 0, 1, [&](TfrmModCustomer &e) {
-        const char *const order[] = {"fname",   "fphone",       "fgroup", "ffax",
-                                     "fcountry", "flinker",     "fprovince"};
+        const char *const order[] = {"fname",    "fphone",  "fgroup",   "ffax",
+                                     "fcountry", "flinker", "fprovince"};
         for (size_t i = 0; i + 1 < std::size(order); ++i) {
             QWidget *now = e.focusWidget();
             ASSERT_TRUE(now);
@@ -262,7 +266,8 @@ TEST_F(CustomerTest, EnterMovesOnAndCtrlEnterBreaksTheNotes)
 TEST_F(CustomerTest, BrowserListsTheFirstClassAndSearchesEveryClass)
 {
     book();
-    db->exec(QStringLiteral("update picuslink set flinker='王经理', fcity='苏州' where FItemID=20"));
+    db->exec(
+        QStringLiteral("update picuslink set flinker='王经理', fcity='苏州' where FItemID=20"));
     auto w = open();
     EXPECT_EQ(w->windowTitle(), s("客户资料"));
     EXPECT_EQ(w->lheader->text(), s("  管理客户资料"));
@@ -280,16 +285,16 @@ TEST_F(CustomerTest, BrowserListsTheFirstClassAndSearchesEveryClass)
         QStringList ids;
     };
     const Case cases[] = {
-        {"上海", {"10", "20"}},        // name, address: every class
-        {"上海 闵行", {"20"}},         // both words
-        {"上海   浦东", {"10"}},       // blanks collapse
-        {"sh01", {"10"}},              // code, letter case aside
-        {"138001", {"20"}},            // phone
-        {"王经理", {"20"}},            // contact
-        {"苏州", {"20"}},              // city
-        {"旧客户", {}},                // hidden customers are never found
-        {"批发", {}},                  // classes are never found
-        {"%", {}},                     // taken literally
+        {"上海", {"10", "20"}},  // name, address: every class
+        {"上海 闵行", {"20"}},   // both words
+        {"上海   浦东", {"10"}}, // blanks collapse
+        {"sh01", {"10"}},        // code, letter case aside
+        {"138001", {"20"}},      // phone
+        {"王经理", {"20"}},      // contact
+        {"苏州", {"20"}},        // city
+        {"旧客户", {}},          // hidden customers are never found
+        {"批发", {}},            // classes are never found
+        {"%", {}},               // taken literally
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);

@@ -191,8 +191,8 @@ TEST_F(SheetImportTest, ARefusedRowIsMarkedAndNothingIsWritten)
 {
     {
         auto w = open<TfrmImportCustomer>();
-        fill(*w, {{s("甲公司"), s("上海")}, {QStringLiteral("  ")}, {s("上海宏达")},
-                  {s("O'Brien")}});
+        fill(*w,
+             {{s("甲公司"), s("上海")}, {QStringLiteral("  ")}, {s("上海宏达")}, {s("O'Brien")}});
         Msg::Script msg;
         QTest::mouseClick(w->btnImportToDataBase, Qt::LeftButton);
         EXPECT_EQ(msg.texts(), QStringList{s("客户名称有重复，请检查！")});
@@ -304,8 +304,8 @@ TEST_F(SheetImportTest, BadFilesAndMissingChoicesAreTold)
     }
     // A workbook that went away after its sheets were listed.
     const QString xls = dir.filePath(QStringLiteral("book.XLS"));
-    ASSERT_TRUE(test::WriteXls(xls, {{QStringLiteral("S"), {{0, 1, s("客户名称")},
-                                                             {1, 1, s("甲")}}}}));
+    ASSERT_TRUE(
+        test::WriteXls(xls, {{QStringLiteral("S"), {{0, 1, s("客户名称")}, {1, 1, s("甲")}}}}));
     {
         FileDialogs::Script files;
         files.answer(xls);

@@ -147,9 +147,9 @@ TEST_F(StaffTest, PhotoButtonsStoreAtOnceAndOnlyForSavedPeople)
     }
     QFile f(jpg);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(db->scalar(QStringLiteral("select FPhoto from piperlink where FItemID=10"))
-                  .toByteArray(),
-              f.readAll());
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("select FPhoto from piperlink where FItemID=10")).toByteArray(),
+        f.readAll());
     {
         TfrmModLinker e;
         e.l_IFNEW = false;
@@ -159,8 +159,8 @@ TEST_F(StaffTest, PhotoButtonsStoreAtOnceAndOnlyForSavedPeople)
         QTest::mouseClick(e.sbclearphoto, Qt::LeftButton);
         EXPECT_TRUE(e.iphoto->pixmap().isNull());
     }
-    EXPECT_TRUE(db->scalar(QStringLiteral("select FPhoto from piperlink where FItemID=10"))
-                    .isNull());
+    EXPECT_TRUE(
+        db->scalar(QStringLiteral("select FPhoto from piperlink where FItemID=10")).isNull());
 }
 
 TEST_F(StaffTest, SearchTakesFourColumnsAndTheLastClassMayGo)

@@ -12,6 +12,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <variant>
 #include <vector>
 
@@ -255,17 +256,22 @@ inline bool WriteXlsx(const QString &path, const std::vector<FixtureSheet> &shee
         return false;
     for (const FixtureSheet &s : sheets) {
         lxw_worksheet *ws = workbook_add_worksheet(wb, s.name.toUtf8().constData());
-        std::vector<FixtureCell> cells = s.cells;
         // Constant-memory mode takes the rows in order.
-        std::sort(cells.begin(), cells.end(), [](const FixtureCell &a, const FixtureCell &b) {
-            return a.row != b.row ? a.row < b.row : a.col < b.col;
+        std::vector<size_t> order(s.cells.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&s](size_t a, size_t b) {
+            const FixtureCell &x = s.cells[a];
+            const FixtureCell &y = s.cells[b];
+            return x.row != y.row ? x.row < y.row : x.col < y.col;
         });
-        for (const FixtureCell &c : cells) {
+        for (size_t i : order) {
+            const FixtureCell &c = s.cells[i];
             lxw_format *format = nullptr;
             if (c.format) {
                 format = workbook_add_format(wb);
-                format_set_num_format(format, QByteArray(c.format) == "date" ? "yyyy-mm-dd"
-                                                                             : c.format);
+                format_set_num_format(format,
+                                      QByteArray(c.format) == "date" ? "yyyy-mm-dd" : c.format);
             }
             const auto r = static_cast<lxw_row_t>(c.row);
             const auto col = static_cast<lxw_col_t>(c.col);
