@@ -123,6 +123,8 @@ TSheetImportWindow::TSheetImportWindow(ImportKind kind, const QString &objectNam
     advgrid->setObjectName(QStringLiteral("advgrid"));
     advgrid->setEditable(true);
     advgrid->verticalHeader()->setFixedWidth(44);
+    // The row marks stay visible on the current row too.
+    advgrid->verticalHeader()->setHighlightSections(false);
 
     Label3 = new QLabel(QString::fromUtf8(texts.legend), this);
     Label3->setObjectName(QStringLiteral("Label3"));
