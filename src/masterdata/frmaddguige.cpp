@@ -336,19 +336,9 @@ void TfrmAddGuige::ShowPhoto()
 
 void TfrmAddGuige::SavePhoto(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray contents = file.readAll();
-    QPixmap picture;
-    // Only a picture is stored; anything else would show as nothing ever after.
-    if (!picture.loadFromData(contents))
-        return;
-    iphoto->setPixmap(picture);
-    try {
+    StorePhotoFile(fileName, iphoto, [this](const QByteArray &contents) {
         StoreProductPhoto(frmData->db(), l_ModelID.toInt(), contents);
-    } catch (const std::exception &) {
-    }
+    });
 }
 
 void TfrmAddGuige::sbaddphotoClick()
@@ -357,12 +347,9 @@ void TfrmAddGuige::sbaddphotoClick()
         Msg::info(QStringLiteral("必须在编辑状态下才能添加图片，请先保存！"), this);
         return;
     }
-    const QString path =
-        FileDialogs::getOpenFileName(this, QStringLiteral("打开"), SysParas.ExePath,
-                                     QStringLiteral("JPG格式 (*.JPG *.jpg *.jpeg)"));
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return;
-    SavePhoto(path);
+    const QString path = ChoosePhotoFile(this);
+    if (!path.isEmpty())
+        SavePhoto(path);
 }
 
 void TfrmAddGuige::sbclearphotoClick()

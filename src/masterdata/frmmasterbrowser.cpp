@@ -2,11 +2,13 @@
 
 #include "base/DataModule.h"
 #include "base/Permission.h"
+#include "masterdata/frmclassdialogs.h"
 #include "masterdata/frmmastershared.h"
 #include "ui/ClassTree.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
 #include "ui/GridLayout.h"
+#include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
 #include <QHBoxLayout>
@@ -328,6 +330,48 @@ void MasterBrowser::exportList(const QString &sheetName, const QString &logActio
     });
     ExportGridToExcel(*advgrid, TSAVEGRID{QString(), sheetName}, this);
     log(logAction, logMemo);
+}
+
+void MasterBrowser::deleteAllOfNode(const std::function<void(Db &, int)> &deleteAll)
+{
+    if (!permitted(0) || !hasNode())
+        return;
+    const TBases node = currentNode();
+    if (!Msg::ask(QStringLiteral("删除该分类【") + node.FName +
+                      QStringLiteral("】下所有资料，确认继续吗？"),
+                  this))
+        return;
+    deleteAll(frmData->db(), node.FClassID);
+    listNode();
+    log(QStringLiteral("删除分类下资料"), QStringLiteral(" 分类名称:") + node.FName);
+}
+
+void MasterBrowser::changeClassOfRow(TChangeClassDialog &dialog, int permissionId,
+                                     const QString &memo)
+{
+    if (!hasNode())
+        return;
+    const QString id = currentKey();
+    if (id.isEmpty() || !permitted(permissionId))
+        return;
+    dialog.l_ItemID = id;
+    ModalDialogs::exec(dialog);
+    if (!dialog.l_IFOK)
+        return;
+    listNode();
+    log(QStringLiteral("更改资料分类"), memo);
+}
+
+void MasterBrowser::rebuildPinyin(const std::function<void(Db &)> &rebuild, const QString &doneText,
+                                  const QString &failedText)
+{
+    try {
+        rebuild(frmData->db());
+    } catch (const std::exception &) {
+        Msg::error(failedText, this);
+        return;
+    }
+    Msg::info(doneText, this);
 }
 
 } // namespace vorda

@@ -44,6 +44,8 @@ namespace vorda {
 
 class ClassTree;
 class DataGrid;
+class Db;
+class TChangeClassDialog;
 
 class MasterBrowser : public QWidget {
     Q_OBJECT
@@ -84,6 +86,18 @@ public:
                     const QString &logMemo = QString());
     // Runs a handler; a database error is shown and the window carries on.
     bool run(const std::function<void()> &handler);
+
+    // --- actions of the list and tree menus, the same in every browser ---
+    // Every record of the selected node, after the administrator's right and the question;
+    // `deleteAll` deletes them (node key). The node is listed again and the action logged.
+    void deleteAllOfNode(const std::function<void(Db &, int)> &deleteAll);
+    // The change-class dialog for the current row (its key in column 1), after the node and the
+    // row and then the right; when it saved, the node is listed again and the move logged with
+    // `memo`.
+    void changeClassOfRow(TChangeClassDialog &dialog, int permissionId, const QString &memo);
+    // Rewrites the pinyin codes through `rebuild` and says how it went.
+    void rebuildPinyin(const std::function<void(Db &)> &rebuild, const QString &doneText,
+                       const QString &failedText);
 
     QLabel *lheader = nullptr;
     QToolButton *sbaddclass = nullptr;

@@ -1,6 +1,7 @@
 #include "masterdata/frmmastershared.h"
 
 #include "base/Permission.h"
+#include "base/SysParas.h"
 #include "masterdata/frmsheetimport.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
@@ -8,7 +9,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QPixmap>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolTip>
@@ -82,6 +87,31 @@ void KeepSelectionVisible(QAbstractItemView &view)
 void ShowCutOffHints(QAbstractItemView &view)
 {
     view.viewport()->installEventFilter(new CutOffHints(view));
+}
+
+QString ChoosePhotoFile(QWidget *owner)
+{
+    const QString path =
+        FileDialogs::getOpenFileName(owner, QStringLiteral("打开"), SysParas.ExePath,
+                                     QStringLiteral("JPG格式 (*.JPG *.jpg *.jpeg)"));
+    return path.isEmpty() || !QFileInfo::exists(path) ? QString() : path;
+}
+
+bool StorePhotoFile(const QString &fileName, QLabel *picture,
+                    const std::function<void(const QByteArray &)> &store)
+{
+    QFile file(fileName);
+    const QByteArray contents = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QPixmap pixmap;
+    // Only a picture is stored; anything else would show as nothing ever after.
+    if (!pixmap.loadFromData(contents))
+        return false;
+    picture->setPixmap(pixmap);
+    try {
+        store(contents);
+    } catch (const std::exception &) {
+    }
+    return true;
 }
 
 bool Permitted(int permissionId, QWidget *parent)

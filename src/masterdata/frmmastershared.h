@@ -7,7 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QAbstractItemView;
+class QLabel;
 class QWidget;
 
 namespace vorda {
@@ -35,6 +38,13 @@ void KeepSelectionVisible(QAbstractItemView &view);
 
 // A cell too narrow for its text shows the whole text as a hint.
 void ShowCutOffHints(QAbstractItemView &view);
+
+// The photo buttons of the editors: the JPEG file the user picks ("" when cancelled or gone).
+QString ChoosePhotoFile(QWidget *owner);
+// Shows the file in `picture` and stores its contents at once through `store`, whose failure
+// leaves the picture shown. False, with nothing shown or stored, when the file is no picture.
+bool StorePhotoFile(const QString &fileName, QLabel *picture,
+                    const std::function<void(const QByteArray &)> &store);
 
 // CheckPermission with the refusal box (information icon) when it says no.
 bool Permitted(int permissionId, QWidget *parent);

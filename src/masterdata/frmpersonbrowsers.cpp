@@ -282,44 +282,20 @@ void TfrmCustomer::mgridsettingClick()
 
 void TfrmCustomer::mniN2Click()
 {
-    if (!hasNode())
-        return;
-    const QString id = currentKey();
-    if (id.isEmpty() || !permitted(100311))
-        return;
-    const QString name = rowText(3);
     TfrmChangeCustomerClass dialog(this);
-    dialog.l_ItemID = id;
-    ModalDialogs::exec(dialog);
-    if (!dialog.l_IFOK)
-        return;
-    listNode();
-    log(QStringLiteral("更改资料分类"), name);
+    changeClassOfRow(dialog, 100311, rowText(3));
 }
 
 void TfrmCustomer::mniN4Click()
 {
-    if (!permitted(0) || !hasNode())
-        return;
-    const TBases node = currentNode();
-    if (!Msg::ask(QStringLiteral("删除该分类【") + node.FName +
-                      QStringLiteral("】下所有资料，确认继续吗？"),
-                  this))
-        return;
-    DeletePeopleOfClass(frmData->db(), PersonBook::Customers, node.FClassID);
-    listNode();
-    log(QStringLiteral("删除分类下资料"), QStringLiteral(" 分类名称:") + node.FName);
+    deleteAllOfNode(
+        [](Db &db, int classId) { DeletePeopleOfClass(db, PersonBook::Customers, classId); });
 }
 
 void TfrmCustomer::mniN5Click()
 {
-    try {
-        RebuildCustomerPinyin(frmData->db());
-    } catch (const std::exception &) {
-        Msg::error(QStringLiteral("生成所有客户名称的拼音码过程发生错误！"), this);
-        return;
-    }
-    Msg::info(QStringLiteral("成功生成所有客户名称的拼音码。"), this);
+    rebuildPinyin(&RebuildCustomerPinyin, QStringLiteral("成功生成所有客户名称的拼音码。"),
+                  QStringLiteral("生成所有客户名称的拼音码过程发生错误！"));
 }
 
 TfrmLinker::TfrmLinker(QWidget *parent) : TPersonBrowser(PersonBook::Staff, kStaffTexts, parent)

@@ -404,16 +404,11 @@ void TfrmModLinker::ShowPhoto()
 
 void TfrmModLinker::SavePhoto(const QString &fileName)
 {
-    QFile file(fileName);
-    const QByteArray contents = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    QPixmap picture;
-    // Only a picture is stored; anything else would show as nothing ever after.
-    if (!picture.loadFromData(contents)) {
+    const int id = l_ItemID.toInt();
+    if (!StorePhotoFile(fileName, iphoto, [id](const QByteArray &contents) {
+            StoreStaffPhoto(frmData->db(), id, contents);
+        }))
         Msg::error(QStringLiteral("无法读取图片文件：") + fileName, this);
-        return;
-    }
-    iphoto->setPixmap(picture);
-    ReportErrors(this, [&] { StoreStaffPhoto(frmData->db(), l_ItemID.toInt(), contents); });
 }
 
 void TfrmModLinker::sbaddphotoClick()
@@ -422,12 +417,9 @@ void TfrmModLinker::sbaddphotoClick()
         Msg::info(QStringLiteral("必须在编辑状态下才能添加照片，请先保存！"), this);
         return;
     }
-    const QString path =
-        FileDialogs::getOpenFileName(this, QStringLiteral("打开"), SysParas.ExePath,
-                                     QStringLiteral("JPG格式 (*.JPG *.jpg *.jpeg)"));
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return;
-    SavePhoto(path);
+    const QString path = ChoosePhotoFile(this);
+    if (!path.isEmpty())
+        SavePhoto(path);
 }
 
 void TfrmModLinker::sbclearphotoClick()

@@ -394,16 +394,7 @@ void TfrmProduct::N2Click()
 
 void TfrmProduct::mniN4Click()
 {
-    if (!permitted(0) || !hasNode())
-        return;
-    const TBases node = currentNode();
-    if (!Msg::ask(QStringLiteral("删除该分类【") + node.FName +
-                      QStringLiteral("】下所有资料，确认继续吗？"),
-                  this))
-        return;
-    DeleteProductsOfClass(frmData->db(), node.FClassID);
-    listNode();
-    log(QStringLiteral("删除分类下资料"), QStringLiteral(" 分类名称:") + node.FName);
+    deleteAllOfNode(&DeleteProductsOfClass);
 }
 
 void TfrmProduct::mgridsettingClick()
@@ -415,30 +406,14 @@ void TfrmProduct::mgridsettingClick()
 
 void TfrmProduct::mniN6Click()
 {
-    if (!hasNode())
-        return;
-    const QString id = currentKey();
-    if (id.isEmpty() || !permitted(100011))
-        return;
-    const QString texts = rowTexts({4, 5, 6});
     TfrmChangeProductClass dialog(this);
-    dialog.l_ItemID = id;
-    ModalDialogs::exec(dialog);
-    if (!dialog.l_IFOK)
-        return;
-    listNode();
-    log(QStringLiteral("更改资料分类"), texts);
+    changeClassOfRow(dialog, 100011, rowTexts({4, 5, 6}));
 }
 
 void TfrmProduct::mniN8Click()
 {
-    try {
-        RebuildProductPinyin(frmData->db());
-    } catch (const std::exception &) {
-        Msg::error(QStringLiteral("生成所有产品名称的拼音码过程发生错误！"), this);
-        return;
-    }
-    Msg::info(QStringLiteral("成功生成所有产品名称的拼音码。"), this);
+    rebuildPinyin(&RebuildProductPinyin, QStringLiteral("成功生成所有产品名称的拼音码。"),
+                  QStringLiteral("生成所有产品名称的拼音码过程发生错误！"));
 }
 
 } // namespace vorda
