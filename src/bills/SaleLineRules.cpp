@@ -585,7 +585,66 @@ bool LineRules::takeDropDownProduct(int row, const QStringList &item)
     return fillProductPrices(row, *product) != PriceFillResult::NoCustomer;
 }
 
+void LineRules::addProduct(int row, const ProductLine &product)
+{
+    setText("FBIANMA", row, product.bianma);
+    WriteLineProduct(cells_, row, product);
+    for (const char *emptied : {"FZhekou", "FZhekouAmount", "FQTY2", "FPRICE2", "FTJAmount1",
+                                "FTJAmount2", "FTJAmount3"})
+        setText(emptied, row, QString());
+    if (fillProductPrices(row, product) != PriceFillResult::Filled)
+        return;
+    const QString quantity = SysParas.TIAOMAINPUTQTY.trimmed();
+    if (quantity.isEmpty()) {
+        for (const char *emptied : {"FQTY", "FAMOUNT", "FAmountBefore"})
+            setText(emptied, row, QString());
+        return;
+    }
+    const double q = tolerant(quantity);
+    setText("FQTY", row, FormatFloat(SysParas.qtyround, q));
+    const QString price = text("FPRICE", row).trimmed();
+    const QString amount =
+        price.isEmpty() ? QString() : FormatFloat(SysParas.jineround, tolerant(price) * q);
+    setText("FAMOUNT", row, amount);
+    setText("FAmountBefore", row, amount);
+}
+
 // --- free functions ---
+
+int RowForAddedProduct(const LineCells &cells)
+{
+    const int name = cells.findCol(QStringLiteral("FXINGHAO"));
+    const int spec = cells.findCol(QStringLiteral("FGUIGE"));
+    auto used = [&](int col, int row) { return col > 0 && !cells.cell(col, row).trimmed().isEmpty(); };
+    for (int r = cells.lastRow(); r >= 1; --r)
+        if (used(name, r) || used(spec, r))
+            return r + 1;
+    return 1;
+}
+
+void SaleLineAddProduct(Db &db, LineCells &cells, int row, const ProductLine &product,
+                        const QString &customer)
+{
+    try {
+        LineRules(db, cells, DeliveryNoteLineOptions(), customer).addProduct(row, product);
+    } catch (const LineRuleStopped &) {
+        // A quantity or price that is no number: the line keeps what was written.
+    }
+}
+
+std::optional<qint64> ProductIdByBarcode(Db &db, const QString &barcode)
+{
+    if (barcode.isEmpty())
+        return std::nullopt;
+    Query q = db.query(QStringLiteral("select FModelID from cqproduct where ftiaoma=? "
+                                      "order by FModelID limit 1"),
+                       {barcode});
+    if (!q.next())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = q.value(0).toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
 
 CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int row, QString &value,
                                          const QString &customer)

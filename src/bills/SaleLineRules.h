@@ -120,6 +120,16 @@ public:
     // nothing was found (nothing written) or the price fill wanted a customer.
     bool takeDropDownProduct(int row, const QStringList &item);
 
+    // Writes a product added by the product picker or the barcode box into `row`: its code and
+    // product fields, the default tax rate; the discount, discount amount, second quantity and
+    // price and the adjustments emptied. With AutoFillPrice "1" the cost and prices follow
+    // (fillProductPrices; without a customer where the rate wants one it ends there), then the
+    // quantity every added product gets (TIAOMAINPUTQTY; empty leaves quantity and amounts
+    // empty) with its amount before and after discount, both price * quantity. The quantity
+    // and amounts are left as they were when prices are not filled. A quantity or price that is
+    // no number ends it with the cells written so far; database errors propagate.
+    void addProduct(int row, const ProductLine &product);
+
 private:
     int col(const char *field);
     QString text(const char *field, int row);
@@ -153,6 +163,19 @@ CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int 
 // The delivery note's line amount (LineRules::lineAmount).
 void SaleLineAmount(LineCells &cells, int row, const QString &field = QString(),
                     const QString &typed = QString());
+
+// The row a product added by the picker or a barcode goes into: the one after the last line that
+// holds a product name or specification (1 when none does). Empty lines above it are not
+// reused. It is lastRow() + 1 when the last line is used: the caller appends a line first.
+int RowForAddedProduct(const LineCells &cells);
+
+// The delivery note's added product (LineRules::addProduct).
+void SaleLineAddProduct(Db &db, LineCells &cells, int row, const ProductLine &product,
+                        const QString &customer);
+
+// The product of a scanned barcode (cqproduct.ftiaoma, as scanned): its key, the lowest when
+// several products carry the code; nullopt when none does or the code is empty.
+std::optional<qint64> ProductIdByBarcode(Db &db, const QString &barcode);
 
 // The delivery note's drop-down pick (LineRules::takeDropDownProduct).
 bool SaleLineTakeDropDownProduct(Db &db, LineCells &cells, int row, const QStringList &item,

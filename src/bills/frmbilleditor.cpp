@@ -187,6 +187,7 @@ TfrmBillEditor::TfrmBillEditor(const BillTraits &traits, const std::vector<Heade
     for (const HeaderFieldDef &d : header_)
         if (d.column)
             byColumn_[QString::fromLatin1(d.column).toLower()] = &d;
+    connectBarcodeBox();
 
     // The function keys act wherever the focus is.
     auto key = [this](Qt::Key k, std::function<void()> f) {
@@ -1170,8 +1171,9 @@ void TfrmBillEditor::advgridEllipsClick(int col, int row)
     const TCols *s = col >= 1 ? advgrid->colSettings(col) : nullptr;
     if (!s || FieldKey(s->ffieldname) != QLatin1String("FBIANMA"))
         return;
-    // The product picker (TfrmProductSelect in pick mode, each pick added as a line) is not part
-    // of the program yet; this is the one place the bill editors open it from.
+    // The cell's edit ends before the picker covers the window.
+    advgrid->commitEdit();
+    openProductPicker();
 }
 
 void TfrmBillEditor::advgridEditChange(int col, int row)

@@ -14,7 +14,11 @@
 //   - GetPreNextBill(), LOADPRODUCTDROPDOWNDATA(), LOADCUSTOMERDROPDOWNDATA(), _SELECTDROPDOWN(),
 //     ShowBillTitle().
 //   - headerValues() / headerControl(): the header as the save gathers it.
+//   - WMAddProduct(FModelID): adds a product as a new line. The product picker connects its picks
+//     to it with a queued connection (one call per pick, in picking order, handled while the
+//     picker stays open); the barcode box queues it with PostAddProduct.
 
+#include "bills/BarcodeScan.h"
 #include "bills/BillHeader.h"
 #include "bills/BillRepository.h"
 #include "bills/BillStatusService.h"
@@ -121,6 +125,17 @@ public:
     // The window's report engine has finished a print of the bill (its print-end signal).
     void GridppReportPrintEnd();
 
+    // --- adding products as lines ---
+    // Adds the product as a line after the last line that has a product, appending a row when
+    // that line is the last one; the kind's rules fill it. A key that is no product adds
+    // nothing.
+    void WMAddProduct(int FModelID);
+    // Queues WMAddProduct: it runs once the current event is done, after the ones queued before.
+    void PostAddProduct(int FModelID);
+    // The barcode box: each change of its text while barcodes are in use (tiaomastart "1").
+    void edtiaomaChange(const QString &text);
+    void tiaomasearch(const QString &code);
+
     // --- line grid events ---
     void advgridDblClickCell(int col, int row);
     void advgridEllipsClick(int col, int row);
@@ -177,6 +192,8 @@ protected:
     virtual bool takeDropDownProduct(int row, const QStringList &item);
     // After a validated cell, once the totals are refreshed (the recent prices of its line).
     virtual void afterCellValidate(int row) { Q_UNUSED(row); }
+    // Writes a product added by the picker or a barcode into the line `row` (which exists).
+    virtual void takeAddedProduct(int row, const ProductLine &product);
 
     // Stores the gathered bill with the kind's follow-ups.
     virtual BillSaveResult storeDocument(Db &db, const BillDocument &document);
@@ -231,6 +248,10 @@ private:
     void showLineStock(int row);
     void setTitlePicture(const QPixmap &picture);
     void applySaved(const BillSaveResult &result);
+    // The barcode box's signals, when the kind's header has one.
+    void connectBarcodeBox();
+    // Opens the product picker for the product-code cell; each pick becomes a line.
+    void openProductPicker();
 
     const BillTraits &traits_;
     std::vector<HeaderFieldDef> header_;
@@ -242,6 +263,7 @@ private:
     std::vector<std::pair<QWidget *, int>> headerRowWidgets_; // widget, band
     bool shown_ = false;
     bool prepared_ = false;
+    BarcodeScan barcodeScan_;
 };
 
 // Opens a stored bill in its editor, modally (through ModalDialogs), as the bill lists and the

@@ -241,6 +241,12 @@ bool TfrmSaleBill::takeDropDownProduct(int row, const QStringList &item)
     return SaleLineTakeDropDownProduct(frmData->db(), cells, row, item, customerName());
 }
 
+void TfrmSaleBill::takeAddedProduct(int row, const ProductLine &product)
+{
+    GridLineCells cells(*advgrid);
+    SaleLineAddProduct(frmData->db(), cells, row, product, customerName());
+}
+
 void TfrmSaleBill::ShowRecentPrices(QLabel *label, const QString &name, const QString &spec,
                                     const QString &price)
 {

@@ -53,6 +53,7 @@ protected:
     void resetForNewBill() override;
     CellValidateOutcome cellValidate(int col, int row, QString &value) override;
     bool takeDropDownProduct(int row, const QStringList &item) override;
+    void takeAddedProduct(int row, const ProductLine &product) override;
     void afterCellValidate(int row) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     BillSaveResult storeDocument(Db &db, const BillDocument &document) override;

@@ -1,0 +1,100 @@
+// Products added as lines by the product picker and the barcode box: both hand the product's key
+// to WMAddProduct through the window's event queue, so each product is added after the handler
+// that asked for it has finished, one line per request, in the order requested.
+
+#include "bills/frmbilleditor.h"
+
+#include "base/Permission.h"
+#include "base/SysParas.h"
+#include "ui/DataGrid.h"
+#include "ui/Msg.h"
+
+#include <QLineEdit>
+#include <QMetaObject>
+
+namespace vorda {
+
+void TfrmBillEditor::PostAddProduct(int FModelID)
+{
+    // Queued on the window itself: a closed window drops what it had not handled yet.
+    QMetaObject::invokeMethod(
+        this, [this, FModelID] { WMAddProduct(FModelID); }, Qt::QueuedConnection);
+}
+
+void TfrmBillEditor::WMAddProduct(int FModelID)
+{
+    guarded([this, FModelID] {
+        const std::optional<ProductLine> product = ProductById(db(), QString::number(FModelID));
+        if (!product)
+            return; // deleted since it was picked: no empty line for it
+        int row = 0;
+        {
+            GridLineCells cells(*advgrid);
+            row = RowForAddedProduct(cells);
+        }
+        if (row > advgrid->lastDataRow()) {
+            advgrid->addRow();
+            renumberLines();
+            row = advgrid->lastDataRow();
+        }
+        takeAddedProduct(row, *product);
+        // The totals show the line's amount at once, as after a typed cell.
+        RefreshTotals();
+    });
+}
+
+void TfrmBillEditor::takeAddedProduct(int row, const ProductLine &product)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(product);
+}
+
+void TfrmBillEditor::connectBarcodeBox()
+{
+    auto *box = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edtiaoma")));
+    if (!box)
+        return;
+    connect(box, &QLineEdit::textChanged, this, [this](const QString &text) {
+        guarded([this, &text] { edtiaomaChange(text); });
+    });
+    // A scanner ends its code with Enter; leaving the box ends a scan typed by hand.
+    connect(box, &QLineEdit::editingFinished, this, [this] { barcodeScan_.ended(); });
+}
+
+void TfrmBillEditor::edtiaomaChange(const QString &text)
+{
+    if (SysParas.tiaomastart == QLatin1String("1"))
+        tiaomasearch(text.trimmed());
+}
+
+void TfrmBillEditor::tiaomasearch(const QString &code)
+{
+    if (SysParas.tiaomastart != QLatin1String("1"))
+        return;
+    const bool allowed = CheckPermission(traits().right(BillActionEdit));
+    const BarcodeScan::Outcome out = barcodeScan_.changed(db(), code, allowed);
+    switch (out.step) {
+    case BarcodeScan::Step::Nothing:
+        return;
+    case BarcodeScan::Step::Refuse:
+        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+        return;
+    case BarcodeScan::Step::Add:
+        break;
+    }
+    PostAddProduct(int(out.modelId));
+    if (auto *box = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edtiaoma")))) {
+        box->clear();
+        box->setFocus();
+    }
+}
+
+void TfrmBillEditor::openProductPicker()
+{
+    // The product picker (TfrmProductSelect in pick mode) belongs to the master data and is not
+    // in the program yet. When it is, this opens it modally over the window with its title
+    // "   产品资料列表 (操作方法:双击某个产品进行选择)" and its picks connected to WMAddProduct
+    // through a queued connection, so the picked lines appear behind the open picker.
+}
+
+} // namespace vorda
