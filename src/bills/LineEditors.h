@@ -45,6 +45,8 @@ struct ProductDropColumn {
 };
 const std::vector<ProductDropColumn> &ProductDropColumns();
 inline constexpr int kProductDropLookupColumn = 3;
+// A product is also found by its name: typing Chinese characters finds what the pinyin would.
+inline constexpr int kProductDropNameColumn = 5;
 inline constexpr int kProductDropImage = 12;
 
 // The products the drop-down offers, seven texts each (key, "", code, pinyin code, description,

@@ -1210,6 +1210,7 @@ void TfrmBillEditor::LOADPRODUCTDROPDOWNDATA()
         images << style()->standardIcon(QStyle::SP_FileIcon);
         advgrid->setImageList(images);
         advgrid->setDropDownLookupColumn(kProductDropLookupColumn);
+        advgrid->setDropDownAlsoMatched({kProductDropNameColumn});
         advgrid->setDropDownRowHeight(18);
         advgrid->setDropDownHeaderHeight(1);
         advgrid->setDropDownColumns(columns);

@@ -666,6 +666,34 @@ QString DataGrid::dropDownItemText(int item, int column) const
     return dropItems_[item].texts.value(column);
 }
 
+std::vector<int> DataGrid::dropDownMatches(const QString &typed, int *selected) const
+{
+    const QString needle = typed.trimmed();
+    std::vector<int> rows;
+    int firstPrefix = -1;
+    const int n = dropDownItemCount();
+    if (needle.isEmpty()) {
+        rows.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            rows[size_t(i)] = i;
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const QStringList &texts = dropItems_[size_t(i)].texts;
+            const QString lookup = texts.value(dropLookup_);
+            bool found = lookup.contains(needle, Qt::CaseInsensitive);
+            if (found && firstPrefix < 0 && lookup.startsWith(needle, Qt::CaseInsensitive))
+                firstPrefix = static_cast<int>(rows.size());
+            for (qsizetype c = 0; !found && c < dropAlsoMatched_.size(); ++c)
+                found = texts.value(dropAlsoMatched_[c]).contains(needle, Qt::CaseInsensitive);
+            if (found)
+                rows.push_back(i);
+        }
+    }
+    if (selected)
+        *selected = rows.empty() ? -1 : (firstPrefix >= 0 ? firstPrefix : 0);
+    return rows;
+}
+
 int DataGrid::dropDownItemImage(int item) const
 {
     return item >= 0 && item < dropDownItemCount() ? dropItems_[item].image : -1;

@@ -177,6 +177,12 @@ public:
     // first one starting with it is selected).
     void setDropDownLookupColumn(int column) { dropLookup_ = column; }
     int dropDownLookupColumn() const { return dropLookup_; }
+    // Further columns the typed text is found in (containing it, ignoring case).
+    void setDropDownAlsoMatched(const QList<int> &columns) { dropAlsoMatched_ = columns; }
+    // The items the typed text (trimmed) lists, in item order, all of them for an empty text;
+    // `selected` receives the position in that list of the item to highlight: the first whose
+    // lookup text starts with the text, else the first listed; -1 when nothing is listed.
+    std::vector<int> dropDownMatches(const QString &typed, int *selected = nullptr) const;
     void setDropDownRowHeight(int h) { dropRowHeight_ = h; }
     int dropDownRowHeight() const { return dropRowHeight_; }
     void setDropDownHeaderHeight(int h) { dropHeaderHeight_ = h; }
@@ -271,6 +277,7 @@ private:
     };
     std::vector<DropItem> dropItems_;
     int dropLookup_ = 0;
+    QList<int> dropAlsoMatched_;
     int dropRowHeight_ = 18;
     int dropHeaderHeight_ = 20;
     int dropSelected_ = -1;

@@ -453,20 +453,9 @@ void DataGridDropDown::open()
 
 void DataGridDropDown::filter(const QString &text)
 {
-    const QString needle = text.trimmed();
-    const int lookup = grid_->dropDownLookupColumn();
-    std::vector<int> rows;
-    int firstPrefix = -1;
-    for (int i = 0; i < grid_->dropDownItemCount(); ++i) {
-        const QString t = grid_->dropDownItemText(i, lookup);
-        if (needle.isEmpty() || t.contains(needle, Qt::CaseInsensitive)) {
-            if (firstPrefix < 0 && t.startsWith(needle, Qt::CaseInsensitive))
-                firstPrefix = static_cast<int>(rows.size());
-            rows.push_back(i);
-        }
-    }
-    model_->setRows(std::move(rows));
-    select(model_->rowCount() == 0 ? -1 : (firstPrefix >= 0 ? firstPrefix : 0));
+    int selected = -1;
+    model_->setRows(grid_->dropDownMatches(text, &selected));
+    select(selected);
 }
 
 void DataGridDropDown::select(int row)
