@@ -166,14 +166,14 @@ CustomerFillIn LoadCustomerFillIn(Db &db, CustomerKey by, const QString &key)
     return FillIn(db, by, key).run();
 }
 
-int FindCustomerRow(const QString &text, int firstCol, int lastCol, int lastRow,
+int FindCustomerRow(const QString &text, int firstCol, int lastCol, int firstRow, int lastRow,
                     const std::function<QString(int col, int row)> &cell)
 {
     const QString needle = FieldKey(text);
     if (needle.isEmpty())
         return -1;
     for (int c = firstCol; c <= lastCol; ++c)
-        for (int r = 0; r <= lastRow; ++r)
+        for (int r = firstRow; r <= lastRow; ++r)
             if (FieldKey(cell(c, r).trimmed()).contains(needle))
                 return r;
     return -1;

@@ -35,11 +35,11 @@ struct CustomerFillIn {
 // Database errors propagate.
 CustomerFillIn LoadCustomerFillIn(Db &db, CustomerKey by, const QString &key);
 
-// The customer drop-down's search: the columns from `firstCol` to `lastCol`, each from row 0 down
-// to `lastRow`, the first cell whose trimmed text contains `text` (ASCII letters compared without
-// case) gives the row. -1 for an empty text or no match. So a match in an earlier column wins
-// over one in an earlier row.
-int FindCustomerRow(const QString &text, int firstCol, int lastCol, int lastRow,
+// The customer drop-down's search: the columns from `firstCol` to `lastCol`, each from
+// `firstRow` down to `lastRow`, the first cell whose trimmed text contains `text` (ASCII letters
+// compared without case) gives the row. -1 for an empty text or no match. So a match in an
+// earlier column wins over one in an earlier row.
+int FindCustomerRow(const QString &text, int firstCol, int lastCol, int firstRow, int lastRow,
                     const std::function<QString(int col, int row)> &cell);
 
 } // namespace vorda

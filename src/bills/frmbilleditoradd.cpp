@@ -6,9 +6,12 @@
 
 #include "base/Permission.h"
 #include "base/SysParas.h"
+#include "masterdata/frmproductselect.h"
 #include "ui/DataGrid.h"
+#include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 
@@ -91,10 +94,13 @@ void TfrmBillEditor::tiaomasearch(const QString &code)
 
 void TfrmBillEditor::openProductPicker()
 {
-    // The product picker (TfrmProductSelect in pick mode) belongs to the master data and is not
-    // in the program yet. When it is, this opens it modally over the window with its title
-    // "   产品资料列表 (操作方法:双击某个产品进行选择)" and its picks connected to WMAddProduct
-    // through a queued connection, so the picked lines appear behind the open picker.
+    // The picker stays open for further picks; each one reaches WMAddProduct through the event
+    // queue, so its line appears behind the open picker.
+    TfrmProductSelect picker(this);
+    picker.l_Select = true;
+    picker.SetBillHandle(this, &TfrmBillEditor::WMAddProduct);
+    picker.ptitle()->setText(QStringLiteral("   产品资料列表 (操作方法:双击某个产品进行选择)"));
+    ModalDialogs::exec(picker);
 }
 
 } // namespace vorda

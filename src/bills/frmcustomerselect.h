@@ -1,23 +1,24 @@
 #pragma once
 // TfrmCustomerSelect, the customer picker "客户资料 - 选择" of the delivery-note editor: the
-// customer classes on the left, the customers of the chosen class or of a search on the right.
-// The editor opens it modally with the text already typed as l_SearchContent and, after it
-// closed, takes a non-empty l_SelectName as the customer.
+// customer classes on the left, the customers of the chosen class or of a search on the right,
+// laid out from the grid settings "picuslink". The editor opens it modally with the text already
+// typed as l_SearchContent and, after it closed, takes a non-empty l_SelectName as the customer.
 //
-// A search lists, over all classes, the customers of which every blank-separated word occurs in
-// at least one of name, phone, code, address, city, province, country, contact, fax and contact
-// phone (letter case aside; "%", "_" and "'" are searched as typed). A double click on a customer
-// picks it and closes the picker.
+// A search lists, over all classes, the visible customers of which every blank-separated word
+// occurs in at least one of name, phone, code, address, city, province, country, contact, fax
+// and contact phone (letter case aside; "%", "_" and "'" are searched as typed). A double click
+// on a customer picks it and closes the picker; the name is read from the layout's fname column
+// wherever the layout puts it.
 
 #include <QDialog>
 
-class QLabel;
 class QLineEdit;
 class QToolButton;
 
 namespace vorda {
 
 class ClassTree;
+class CustomerPickerList;
 class DataGrid;
 
 class TfrmCustomerSelect : public QDialog {
@@ -44,15 +45,8 @@ public:
     QToolButton *sbexit = nullptr;
     QToolButton *sbexcel = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    // Lists the customers of a complete condition (after "where ") in the given order.
-    void list(const QString &condition, const QList<QVariant> &params, const char *order);
-    // The grid column of the customer name, 0 when the layout has none.
-    int nameColumn_ = 0;
-    bool shown_ = false;
+    CustomerPickerList *list_;
 };
 
 } // namespace vorda

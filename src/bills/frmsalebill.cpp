@@ -137,6 +137,7 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     advcsgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     advcsgrid->setEditable(false);
     advcsgrid->hide();
+    connectCustomerEntry();
     advgrid->installEventFilter(this);
     connect(advgrid, &DataGrid::currentCellChanged, this,
             [this](int col, int row) { advgridCellChanging(col, row); });

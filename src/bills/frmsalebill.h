@@ -6,9 +6,11 @@
 // The main window opens it for "开送货单" with l_InterID "0" (a new bill). Other windows open a
 // stored delivery note with OpenSaleBill(id), which checks the open right first.
 
+#include "bills/CustomerEntry.h"
 #include "bills/frmbilleditor.h"
 
 class QGroupBox;
+class QTimer;
 
 namespace vorda {
 
@@ -42,6 +44,28 @@ public:
     void nshoukuanClick() { runStatusCommand(BillStatusCommand::MarkPaid); }
     void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
 
+    // --- customer entry ---
+    // Highlights the first customer of the drop-down that holds the text (code, name, phone,
+    // address, full pinyin, in that order of columns) and shows the drop-down; hides it when
+    // none does.
+    void FilterCustomerGrid(const QString &text);
+    void edcsEnter();
+    void edcsChange(const QString &text);
+    void edcsClickBtn();
+    // Up and Down while the drop-down shows; true when the key was taken.
+    bool edcsKeyDown(int key);
+    // Enter in the name box: the highlighted customer (when the drop-down shows) becomes the
+    // customer, its fill-in runs as the box is left, and the focus goes to the customer address.
+    void edcsKeyPress();
+    // The customer picker, in edit mode.
+    void edcsDblClick();
+    // Leaving the name box, or the code box: the customer's fill-in.
+    void edcsExit();
+    void edcsbianmaExit();
+    void advcsgridClickCell(int col, int row);
+    void timercsgridTimer();
+    QTimer *timercsgrid = nullptr;
+
     DataGrid *advcsgrid = nullptr;    // the customer drop-down below the customer name
     QGroupBox *pjinqijiage = nullptr; // recent prices, floating over the grid
     QLabel *l5price = nullptr;
@@ -62,6 +86,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void connectCustomerEntry();
+    void showCustomerGrid();
+    void applyCustomerFillIn(CustomerKey by, const QString &key);
     void showReceiptPanelByRight();
     void placeRecentPrices();
     void showRecentPricesOfLine(int row);

@@ -170,3 +170,112 @@ TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndSpec)
 }
 
 } // namespace
+
+// Products added by the picker or a barcode: the row after the last line with a product, the
+// product's fields, and prices and the barcode quantity as the parameters say.
+class AddedProductTest : public BillDbTest {
+protected:
+    const QStringList fields = {"FBIANMA", "FNAME",    "FXINGHAO",      "FGUIGE", "FUNIT",
+                                "FUNIT2",  "FSHUILV",  "FLinkProperty1", "FQTY",   "FPRICE",
+                                "FAMOUNT", "FAmountBefore", "FZhekou", "FZhekouAmount", "FQTY2",
+                                "FPRICE2", "FTJAmount1", "FTJAmount2", "FTJAmount3", "FGRCB"};
+
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        SysParas.qtyround = QStringLiteral("#0.00");
+        SysParas.jineround = QStringLiteral("#0.00");
+        SysParas.DEFAULTSHUILV = QStringLiteral("13");
+        SysParas.AutoFillPrice = QStringLiteral("1");
+        SysParas.PRICEZHEKOU = QStringLiteral("0");
+        SysParas.PriceSource = QStringLiteral("销售价1");
+        SysParas.TIAOMAINPUTQTY = QString();
+        InsertProduct(*db, 7, "LS-6", "螺丝", "M6", "个", "不锈钢");
+        db->exec("update cqproduct set FSalePrice1=100 where FModelID=7");
+    }
+    void add(MemoryLineCells &cells, int row, const QString &customer = QStringLiteral("甲"))
+    {
+        SaleLineAddProduct(*db, cells, row, *ProductById(*db, "7"), customer);
+    }
+};
+
+TEST_F(AddedProductTest, GoesAfterTheLastLineWithANameOrSpecification)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, const char *>> lines; // row, field holding text
+        int expected;
+    };
+    const Case cases[] = {
+        {"empty grid", {}, 1},
+        {"lines 1 and 3 of 5", {{1, "FXINGHAO"}, {3, "FGUIGE"}}, 4},
+        {"a line in the last row", {{5, "FXINGHAO"}}, 6},
+        // A description alone is no product: the next product overwrites that line.
+        {"description below the last line", {{2, "FXINGHAO"}, {3, "FNAME"}}, 3},
+    };
+    for (const Case &c : cases) {
+        MemoryLineCells cells(fields, 5);
+        for (const auto &[row, field] : c.lines)
+            cells.setText(QString::fromLatin1(field), row, QStringLiteral("x"));
+        EXPECT_EQ(RowForAddedProduct(cells), c.expected) << c.name;
+    }
+}
+
+TEST_F(AddedProductTest, FillsTheProductAndPricesByTheParameters)
+{
+    InsertCustomer(*db, QStringLiteral("甲"), QStringLiteral("J"));
+    db->exec("update picuslink set FZHEKOU=0.9 where fname='甲'");
+    struct Case {
+        const char *name, *autoFill, *priceZhekou, *barcodeQty, *customer;
+        const char *price, *qty, *amount, *cost;
+    };
+    const Case cases[] = {
+        {"plain price", "1", "0", "", "甲", "100", "", "", "3.5"},
+        {"customer's rate", "1", "1", "", "甲", "90", "", "", "3.5"},
+        // Without a customer where the rate wants one, the prices stay as they were.
+        {"rate without customer", "1", "1", "", "", "old", "5", "old", "3.5"},
+        {"barcode quantity", "1", "0", "1", "甲", "100", "1.00", "100.00", "3.5"},
+        {"no price filling", "0", "0", "1", "甲", "old", "5", "old", "old"},
+    };
+    for (const Case &c : cases) {
+        SysParas.AutoFillPrice = QString::fromUtf8(c.autoFill);
+        SysParas.PRICEZHEKOU = QString::fromUtf8(c.priceZhekou);
+        SysParas.TIAOMAINPUTQTY = QString::fromUtf8(c.barcodeQty);
+        MemoryLineCells cells(fields, 2);
+        for (const char *f : {"FPRICE", "FAMOUNT", "FGRCB", "FZhekou", "FQTY2", "FPRICE2",
+                              "FTJAmount1", "FZhekouAmount"})
+            cells.setText(QString::fromLatin1(f), 1, QStringLiteral("old"));
+        cells.setText("FQTY", 1, "5");
+        add(cells, 1, QString::fromUtf8(c.customer));
+        const auto at = [&](const char *f) { return cells.text(QString::fromLatin1(f), 1); };
+        EXPECT_EQ(at("FBIANMA"), "LS-6") << c.name;
+        EXPECT_EQ(at("FXINGHAO"), "螺丝") << c.name;
+        EXPECT_EQ(at("FNAME"), "不锈钢") << c.name;
+        EXPECT_EQ(at("FSHUILV"), "13") << c.name;
+        EXPECT_EQ(at("FLinkProperty1"), "属性LS-6") << c.name;
+        for (const char *emptied : {"FZhekou", "FZhekouAmount", "FQTY2", "FTJAmount1"})
+            EXPECT_EQ(at(emptied), "") << c.name << " " << emptied;
+        EXPECT_EQ(at("FPRICE"), c.price) << c.name;
+        EXPECT_EQ(at("FQTY"), c.qty) << c.name;
+        EXPECT_EQ(at("FAMOUNT"), c.amount) << c.name;
+        EXPECT_EQ(at("FGRCB"), c.cost) << c.name;
+    }
+}
+
+TEST_F(AddedProductTest, BarcodeQuantityPricesTheLineWithTheMasks)
+{
+    SysParas.TIAOMAINPUTQTY = QStringLiteral("1");
+    db->exec("update cqproduct set FSalePrice1=12.5 where FModelID=7");
+    MemoryLineCells cells(fields, 1);
+    add(cells, 1);
+    EXPECT_EQ(cells.text("FQTY", 1), "1.00");
+    EXPECT_EQ(cells.text("FAMOUNT", 1), "12.50");
+    EXPECT_EQ(cells.text("FAmountBefore", 1), "12.50");
+    // A barcode quantity that is no number ends the fill with the product written.
+    SysParas.TIAOMAINPUTQTY = QStringLiteral("eins");
+    MemoryLineCells other(fields, 1);
+    add(other, 1);
+    EXPECT_EQ(other.text("FXINGHAO", 1), "螺丝");
+    EXPECT_EQ(other.text("FPRICE", 1), "12.5");
+    EXPECT_EQ(other.text("FAMOUNT", 1), "");
+}
