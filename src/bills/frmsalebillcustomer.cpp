@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,7 +51,9 @@ public:
         }
         switch (event->type()) {
         case QEvent::FocusIn:
-            w_->edcsEnter();
+            // The focus coming back with the window leaves the list closed, as activation does.
+            if (static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
+                w_->edcsEnter();
             break;
         case QEvent::FocusOut:
             guard([this] { w_->edcsExit(); });
