@@ -18,6 +18,7 @@ class TfrmSaleBill : public TfrmBillEditor {
     Q_OBJECT
 public:
     explicit TfrmSaleBill(QWidget *parent = nullptr);
+    ~TfrmSaleBill() override;
 
     // Fills the customer drop-down grid with every customer.
     void LoadCustomerGrid();
@@ -87,6 +88,7 @@ protected:
 
 private:
     void connectCustomerEntry();
+    QObject *customerBoxEvents_ = nullptr;
     void showCustomerGrid();
     void applyCustomerFillIn(CustomerKey by, const QString &key);
     void showReceiptPanelByRight();

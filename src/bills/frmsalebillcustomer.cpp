@@ -42,21 +42,30 @@ public:
             code_->installEventFilter(this);
     }
 
+    // A box is left when the focus moves to another control of the window; the window losing
+    // the focus (another window, a closing one, a popup) leaves nothing.
+    static bool withinWindow(QEvent *event)
+    {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == code_) {
-            if (event->type() == QEvent::FocusOut)
+            if (event->type() == QEvent::FocusOut && withinWindow(event))
                 guard([this] { w_->edcsbianmaExit(); });
             return false;
         }
         switch (event->type()) {
         case QEvent::FocusIn:
             // The focus coming back with the window leaves the list closed, as activation does.
-            if (static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
+            if (withinWindow(event))
                 w_->edcsEnter();
             break;
         case QEvent::FocusOut:
-            guard([this] { w_->edcsExit(); });
+            if (withinWindow(event))
+                guard([this] { w_->edcsExit(); });
             break;
         case QEvent::MouseButtonDblClick:
             guard([this] { w_->edcsDblClick(); });
@@ -84,6 +93,12 @@ private:
 
 } // namespace
 
+TfrmSaleBill::~TfrmSaleBill()
+{
+    // Focus moving while the window is taken down must not reach the handlers.
+    delete customerBoxEvents_;
+}
+
 void TfrmSaleBill::connectCustomerEntry()
 {
     advcsgrid->horizontalHeader()->hide();
@@ -91,7 +106,8 @@ void TfrmSaleBill::connectCustomerEntry()
     auto *name = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edcs")));
     if (!name)
         return;
-    new CustomerBoxEvents(this, name, headerControl(QStringLiteral("edcsbianma")));
+    customerBoxEvents_ =
+        new CustomerBoxEvents(this, name, headerControl(QStringLiteral("edcsbianma")));
     connect(name, &QLineEdit::textChanged, this, [this](const QString &text) { edcsChange(text); });
     if (auto *button = findChild<QAction *>(QStringLiteral("edcsbutton")))
         connect(button, &QAction::triggered, this, [this] { edcsClickBtn(); });
