@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vorda {
 
 namespace {
@@ -127,8 +129,9 @@ void TfrmSaleBill::showCustomerGrid()
     for (int c = 0; c < advcsgrid->colCount(); ++c)
         width += advcsgrid->isColumnHidden(c) ? 0 : advcsgrid->colWidth(c);
     const QPoint below = name->mapTo(this, QPoint(0, name->height()));
+    const int rows = std::clamp(advcsgrid->lastDataRow(), 1, 12);
     advcsgrid->setGeometry(below.x(), below.y(), width,
-                           std::min(height() - below.y() - 4, 12 * 20 + 4));
+                           std::min(height() - below.y() - 4, rows * 20 + 4));
     advcsgrid->show();
     advcsgrid->raise();
 }

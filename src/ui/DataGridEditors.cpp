@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
@@ -372,8 +373,7 @@ QVariant DataGridDropDownModel::headerData(int section, Qt::Orientation orientat
 }
 
 DataGridDropDown::DataGridDropDown(DataGrid *grid)
-    : QFrame(grid, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                       Qt::WindowDoesNotAcceptFocus),
+    : QFrame(grid, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       grid_(grid), view_(new QTableView(this)), model_(new DataGridDropDownModel(grid, this))
 {
     setObjectName(QStringLiteral("dropdown"));
@@ -444,8 +444,17 @@ void DataGridDropDown::open()
     QWidget *cell = edit_->parentWidget() && edit_->parentWidget() != grid_->viewport()
                         ? edit_->parentWidget()
                         : static_cast<QWidget *>(edit_.data());
-    const QPoint below = cell->mapToGlobal(QPoint(0, cell->height()));
+    QPoint below = cell->mapToGlobal(QPoint(0, cell->height()));
     resize(std::max(width + view_->verticalScrollBar()->sizeHint().width(), cell->width()), height);
+    // The list stays on the screen: left of a cell near its right edge, above one near the
+    // bottom.
+    if (const QScreen *screen = cell->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (below.x() + this->width() > area.right())
+            below.setX(std::max(area.left(), area.right() + 1 - this->width()));
+        if (below.y() + height > area.bottom())
+            below.setY(cell->mapToGlobal(QPoint(0, 0)).y() - height);
+    }
     move(below);
     show();
     raise();
