@@ -55,8 +55,7 @@ struct DropDownGrid {
         grid.setRowCount(3);
         grid.setColWidth(1, 120);
         grid.setEditable(true);
-        grid.setOnGetEditorType(
-            [](int, int) { return DataGrid::EditorKind::GridDropDown; });
+        grid.setOnGetEditorType([](int, int) { return DataGrid::EditorKind::GridDropDown; });
         QList<DataGrid::DropDownColumn> columns;
         for (const ProductDropColumn &c : ProductDropColumns())
             columns.append({QString::fromUtf8(c.header), c.image, c.width});
@@ -68,7 +67,8 @@ struct DropDownGrid {
         for (int i = 0; i < kProducts; ++i)
             grid.addDropDownItem({QString::number(i + 1), QString(),
                                   QStringLiteral("P%1").arg(i + 1, 6, 10, QLatin1Char('0')),
-                                  pinyinOf(i), QString(), nameOf(i), QStringLiteral("M%1").arg(i % 30)},
+                                  pinyinOf(i), QString(), nameOf(i),
+                                  QStringLiteral("M%1").arg(i % 30)},
                                  kProductDropImage);
         QObject::connect(&grid, &DataGrid::editChange, &grid, [this] {
             if (!grid.isDropDownOpen())

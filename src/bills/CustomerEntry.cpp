@@ -26,10 +26,8 @@ struct PastField {
 const std::array<PastField, 3> kLogistics = {
     {{"fchepai", "edchepai"}, {"fsiji", "edsiji"}, {"faddress", "edaddress"}}};
 // The memos, each under its own parameter.
-const std::array<PastField, 4> kMemos = {{{"fmemo2", "edmemo2"},
-                                          {"fmemo3", "edmemo3"},
-                                          {"fmemo4", "edmemo4"},
-                                          {"fmemo5", "edmemo5"}}};
+const std::array<PastField, 4> kMemos = {
+    {{"fmemo2", "edmemo2"}, {"fmemo3", "edmemo3"}, {"fmemo4", "edmemo4"}, {"fmemo5", "edmemo5"}}};
 const std::array<QString TSysParas::*, 4> kMemoSwitches = {
     &TSysParas::AUTOSAVEMEMO1, &TSysParas::AUTOSAVEMEMO2, &TSysParas::AUTOSAVEMEMO3,
     &TSysParas::AUTOSAVEMEMO4};
@@ -105,8 +103,9 @@ private:
                 set(kMemos[i].control, newest(kMemos[i].column));
         // A class row of the same name counts as known, as it always did.
         const bool known =
-            db_.query(QStringLiteral("select FItemID from picuslink where %1=?").arg(customerColumn_),
-                      {key_})
+            db_.query(
+                   QStringLiteral("select FItemID from picuslink where %1=?").arg(customerColumn_),
+                   {key_})
                 .next();
         if (known) {
             if (byName_)

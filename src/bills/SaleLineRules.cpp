@@ -589,8 +589,8 @@ void LineRules::addProduct(int row, const ProductLine &product)
 {
     setText("FBIANMA", row, product.bianma);
     WriteLineProduct(cells_, row, product);
-    for (const char *emptied : {"FZhekou", "FZhekouAmount", "FQTY2", "FPRICE2", "FTJAmount1",
-                                "FTJAmount2", "FTJAmount3"})
+    for (const char *emptied :
+         {"FZhekou", "FZhekouAmount", "FQTY2", "FPRICE2", "FTJAmount1", "FTJAmount2", "FTJAmount3"})
         setText(emptied, row, QString());
     if (fillProductPrices(row, product) != PriceFillResult::Filled)
         return;
@@ -615,7 +615,9 @@ int RowForAddedProduct(const LineCells &cells)
 {
     const int name = cells.findCol(QStringLiteral("FXINGHAO"));
     const int spec = cells.findCol(QStringLiteral("FGUIGE"));
-    auto used = [&](int col, int row) { return col > 0 && !cells.cell(col, row).trimmed().isEmpty(); };
+    auto used = [&](int col, int row) {
+        return col > 0 && !cells.cell(col, row).trimmed().isEmpty();
+    };
     for (int r = cells.lastRow(); r >= 1; --r)
         if (used(name, r) || used(spec, r))
             return r + 1;

@@ -57,9 +57,8 @@ void TfrmBillEditor::connectBarcodeBox()
     auto *box = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edtiaoma")));
     if (!box)
         return;
-    connect(box, &QLineEdit::textChanged, this, [this](const QString &text) {
-        guarded([this, &text] { edtiaomaChange(text); });
-    });
+    connect(box, &QLineEdit::textChanged, this,
+            [this](const QString &text) { guarded([this, &text] { edtiaomaChange(text); }); });
     // A scanner ends its code with Enter; leaving the box ends a scan typed by hand.
     connect(box, &QLineEdit::editingFinished, this, [this] { barcodeScan_.ended(); });
 }

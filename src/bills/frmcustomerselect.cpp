@@ -54,8 +54,7 @@ public:
                                                            sbDelete, sbImport})
             w->hide();
         tree->setObjectName(QStringLiteral("tvcustomer"));
-        edsearch->setToolTip(
-            QStringLiteral("可输入: 名称或电话. 如果有多个条件, 请使用空格分隔."));
+        edsearch->setToolTip(QStringLiteral("可输入: 名称或电话. 如果有多个条件, 请使用空格分隔."));
     }
 
     void FormShow() override { picker_->FormShow(); }

@@ -138,9 +138,9 @@ void TfrmSaleBill::showCustomerGrid()
 
 void TfrmSaleBill::FilterCustomerGrid(const QString &text)
 {
-    const int row = FindCustomerRow(text, kFirstSearchedCol, kLastSearchedCol, 1,
-                                    advcsgrid->lastDataRow(),
-                                    [this](int c, int r) { return advcsgrid->cells(c, r); });
+    const int row =
+        FindCustomerRow(text, kFirstSearchedCol, kLastSearchedCol, 1, advcsgrid->lastDataRow(),
+                        [this](int c, int r) { return advcsgrid->cells(c, r); });
     if (row < 0) {
         advcsgrid->hide();
         return;
@@ -190,7 +190,8 @@ void TfrmSaleBill::edcsKeyPress()
     // The highlighted customer is taken before the box is left, so that the fill-in is the one
     // of the customer that ends in the box.
     if (advcsgrid->isVisible() && advcsgrid->row() >= 1)
-        setHeaderText(QStringLiteral("edcs"), advcsgrid->cells(kNameCol, advcsgrid->row()).trimmed());
+        setHeaderText(QStringLiteral("edcs"),
+                      advcsgrid->cells(kNameCol, advcsgrid->row()).trimmed());
     advcsgrid->hide();
     if (QWidget *address = headerControl(QStringLiteral("edcsaddress")))
         address->setFocus();
@@ -267,8 +268,8 @@ void TfrmSaleBill::timercsgridTimer()
 {
     QWidget *name = headerControl(QStringLiteral("edcs"));
     QWidget *focus = QApplication::focusWidget();
-    const bool inside = focus && (focus == name || focus == advcsgrid ||
-                                  advcsgrid->isAncestorOf(focus));
+    const bool inside =
+        focus && (focus == name || focus == advcsgrid || advcsgrid->isAncestorOf(focus));
     if (!inside && advcsgrid->isVisible())
         advcsgrid->hide();
 }

@@ -35,16 +35,24 @@ protected:
         InsertCustomer(*db, QStringLiteral("乙公司"), QStringLiteral("X13"));
         // Two bills of 甲公司: each past-bill field comes from the newest bill where it is set.
         InsertBillRows(*db, 1, 1,
-                       {{"fbillno", "J01-1"}, {"fcs", QStringLiteral("甲公司")},
-                        {"fcsbianma", "J01"}, {"fpaystyle", QStringLiteral("现金")},
-                        {"fyewuyuan", QStringLiteral("张三")}, {"fchepai", "A1"},
-                        {"faddress", QStringLiteral("一号仓")}, {"fcsaddress", "old"}},
+                       {{"fbillno", "J01-1"},
+                        {"fcs", QStringLiteral("甲公司")},
+                        {"fcsbianma", "J01"},
+                        {"fpaystyle", QStringLiteral("现金")},
+                        {"fyewuyuan", QStringLiteral("张三")},
+                        {"fchepai", "A1"},
+                        {"faddress", QStringLiteral("一号仓")},
+                        {"fcsaddress", "old"}},
                        {{{"fxinghao", "x"}}});
         InsertBillRows(*db, 2, 1,
-                       {{"fbillno", "J01-2"}, {"fcs", QStringLiteral("甲公司")},
-                        {"fcsbianma", "J01"}, {"fpaystyle", ""},
-                        {"fyewuyuan", QStringLiteral("李四")}, {"fmemo2", "m2"},
-                        {"faddress", QStringLiteral("二号仓")}, {"fcsphone", "stored"}},
+                       {{"fbillno", "J01-2"},
+                        {"fcs", QStringLiteral("甲公司")},
+                        {"fcsbianma", "J01"},
+                        {"fpaystyle", ""},
+                        {"fyewuyuan", QStringLiteral("李四")},
+                        {"fmemo2", "m2"},
+                        {"faddress", QStringLiteral("二号仓")},
+                        {"fcsphone", "stored"}},
                        {{{"fxinghao", "x"}}});
     }
     std::unique_ptr<TfrmSaleBill> openActive()
@@ -167,11 +175,26 @@ TEST_F(CustomerEntryTest, ByNameFromTheRecordWithANewNumberAndByCodeWithoutOne)
     EXPECT_TRUE(texts().isEmpty());
 }
 
+TEST_F(CustomerEntryTest, ProductsOfTheCustomersPastLinesFollowTheCustomer)
+{
+    SysParas.xsdqslzy = QStringLiteral("3");
+    InsertBillRows(*db, 3, 1, {{"fbillno", "Y-1"}, {"fcs", QStringLiteral("乙公司")}},
+                   {{{"fxinghao", QStringLiteral("垫片")}, {"fguige", "8mm"}}});
+    auto w = openActive();
+    // With the name box still empty the list holds every past line's product.
+    EXPECT_EQ(w->advgrid->dropDownItemCount(), 2);
+    typeName(*w, QStringLiteral("乙公司"));
+    child<QLineEdit>(*w, "edmemo")->setFocus();
+    ASSERT_EQ(w->advgrid->dropDownItemCount(), 1);
+    EXPECT_EQ(w->advgrid->dropDownItemText(0, 5), "垫片");
+}
+
 TEST_F(CustomerEntryTest, FillInFromTheLatestBillTakesItsValuesAsStored)
 {
     SysParas.CSINFOSOURCE = QStringLiteral("最近单据");
     for (CustomerKey by : {CustomerKey::Name, CustomerKey::Code}) {
-        auto f = fill(by, by == CustomerKey::Name ? QStringLiteral("甲公司") : QStringLiteral("J01"));
+        auto f =
+            fill(by, by == CustomerKey::Name ? QStringLiteral("甲公司") : QStringLiteral("J01"));
         EXPECT_EQ(f["edcsphone"], "stored");
         EXPECT_EQ(f["edcsaddress"], ""); // empty on the latest bill
         EXPECT_EQ(f["edpaystyle"], "");
@@ -190,7 +213,8 @@ TEST_F(CustomerEntryTest, FillInFromTheLatestBillTakesItsValuesAsStored)
     EXPECT_EQ(none.count("edcsbianma"), 0u);
     // A source the program does not know fills nothing but the address list.
     SysParas.CSINFOSOURCE = QStringLiteral("别的");
-    const CustomerFillIn other = LoadCustomerFillIn(*db, CustomerKey::Name, QStringLiteral("甲公司"));
+    const CustomerFillIn other =
+        LoadCustomerFillIn(*db, CustomerKey::Name, QStringLiteral("甲公司"));
     EXPECT_TRUE(other.fields.empty());
     EXPECT_EQ(other.addresses.size(), 2);
     // Typed quotes and wildcards are values, not statement text.
@@ -232,8 +256,8 @@ TEST_F(CustomerPickerTest, SearchesEveryWordOverAllClassesAndListsAClassByItsOrd
     EXPECT_EQ(names(p), QStringList{"乙公司"});
     EXPECT_EQ(p.edsearch->text(), "13 X");
 
-    for (auto [typed, found] : {std::pair{"%", "百分%店"}, std::pair{"_", "下划_线"},
-                                std::pair{"'", "引号'行"}}) {
+    for (auto [typed, found] :
+         {std::pair{"%", "百分%店"}, std::pair{"_", "下划_线"}, std::pair{"'", "引号'行"}}) {
         p.edsearch->setText(QString::fromUtf8(typed));
         QTest::keyClick(p.edsearch, Qt::Key_Return);
         EXPECT_EQ(names(p), QStringList{QString::fromUtf8(found)}) << typed;

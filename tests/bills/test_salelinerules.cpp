@@ -175,10 +175,11 @@ TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndSpec)
 // product's fields, and prices and the barcode quantity as the parameters say.
 class AddedProductTest : public BillDbTest {
 protected:
-    const QStringList fields = {"FBIANMA", "FNAME",    "FXINGHAO",      "FGUIGE", "FUNIT",
-                                "FUNIT2",  "FSHUILV",  "FLinkProperty1", "FQTY",   "FPRICE",
-                                "FAMOUNT", "FAmountBefore", "FZhekou", "FZhekouAmount", "FQTY2",
-                                "FPRICE2", "FTJAmount1", "FTJAmount2", "FTJAmount3", "FGRCB"};
+    const QStringList fields = {"FBIANMA",    "FNAME",         "FXINGHAO",   "FGUIGE",
+                                "FUNIT",      "FUNIT2",        "FSHUILV",    "FLinkProperty1",
+                                "FQTY",       "FPRICE",        "FAMOUNT",    "FAmountBefore",
+                                "FZhekou",    "FZhekouAmount", "FQTY2",      "FPRICE2",
+                                "FTJAmount1", "FTJAmount2",    "FTJAmount3", "FGRCB"};
 
     void SetUp() override
     {
