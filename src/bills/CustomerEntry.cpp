@@ -59,6 +59,20 @@ private:
         out_.fields.emplace_back(QString::fromLatin1(control), value);
     }
 
+    // The logistics fields and the memos, each under its parameter, with values from `value`.
+    template <class Value> void takeSwitched(const Value &value)
+    {
+        if (on(SysParas.AUTOSAVEWULIU))
+            for (const PastField &f : kLogistics)
+                set(f.control, value(f.column));
+        for (size_t i = 0; i < kMemos.size(); ++i)
+            if (on(SysParas.*kMemoSwitches[i]))
+                set(kMemos[i].control, value(kMemos[i].column));
+    }
+
+    // The code box for a customer entered by name, the name box for one entered by code.
+    void completeOtherBox(const QString &value) { set(byName_ ? "edcsbianma" : "edcs", value); }
+
     void readAddresses()
     {
         Query q = db_.query(QStringLiteral("select distinct(faddress) as faddress from cqsalebill "
@@ -95,24 +109,15 @@ private:
             set(control, record(column));
         set("edpaystyle", newest("fpaystyle"));
         set("edyewuyuan", newest("fyewuyuan"));
-        if (on(SysParas.AUTOSAVEWULIU))
-            for (const PastField &f : kLogistics)
-                set(f.control, newest(f.column));
-        for (size_t i = 0; i < kMemos.size(); ++i)
-            if (on(SysParas.*kMemoSwitches[i]))
-                set(kMemos[i].control, newest(kMemos[i].column));
+        takeSwitched([this](const char *column) { return newest(column); });
         // A class row of the same name counts as known, as it always did.
         const bool known =
             db_.query(
                    QStringLiteral("select FItemID from picuslink where %1=?").arg(customerColumn_),
                    {key_})
                 .next();
-        if (known) {
-            if (byName_)
-                set("edcsbianma", record("fbianma"));
-            else
-                set("edcs", record("FName"));
-        }
+        if (known)
+            completeOtherBox(byName_ ? record("fbianma") : record("FName"));
     }
 
     void fromLatestBill()
@@ -136,18 +141,9 @@ private:
               std::pair{"fcsfax", "edcsfax"}, std::pair{"fcslinker", "edcslinker"},
               std::pair{"fpaystyle", "edpaystyle"}, std::pair{"fyewuyuan", "edyewuyuan"}})
             set(control, value(column));
-        if (on(SysParas.AUTOSAVEWULIU))
-            for (const PastField &f : kLogistics)
-                set(f.control, value(f.column));
-        for (size_t i = 0; i < kMemos.size(); ++i)
-            if (on(SysParas.*kMemoSwitches[i]))
-                set(kMemos[i].control, value(kMemos[i].column));
-        if (!latest.isEmpty()) {
-            if (byName_)
-                set("edcsbianma", value("fcsbianma"));
-            else
-                set("edcs", value("fcs"));
-        }
+        takeSwitched(value);
+        if (!latest.isEmpty())
+            completeOtherBox(value(byName_ ? "fcsbianma" : "fcs"));
     }
 
     Db &db_;
