@@ -187,6 +187,7 @@ void TfrmSaleBill::afterOpening()
 void TfrmSaleBill::afterLoading()
 {
     showReceiptPanelByRight();
+    customerBoxLoaded();
 }
 
 void TfrmSaleBill::resetForNewBill()

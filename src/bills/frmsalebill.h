@@ -88,7 +88,10 @@ protected:
 
 private:
     void connectCustomerEntry();
+    // A stored bill was loaded: leaving the name box it filled is no customer entry.
+    void customerBoxLoaded();
     QObject *customerBoxEvents_ = nullptr;
+    bool customerBoxLoaded_ = false;
     void showCustomerGrid();
     void applyCustomerFillIn(CustomerKey by, const QString &key);
     void showReceiptPanelByRight();

@@ -44,29 +44,31 @@ public:
             code_->installEventFilter(this);
     }
 
-    // A box is left when the focus moves to another control of the window; the window losing
-    // the focus (another window, a closing one, a popup) leaves nothing.
-    static bool withinWindow(QEvent *event)
+    // A box is left when the user moves the focus to another control of the window. The window
+    // losing the focus (another window, a closing one, a popup) leaves nothing, and neither
+    // does a box losing it because view mode disables it: the bill being shown is no entry.
+    static bool withinWindow(QObject *box, QEvent *event)
     {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+               static_cast<QWidget *>(box)->isEnabled();
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == code_) {
-            if (event->type() == QEvent::FocusOut && withinWindow(event))
+            if (event->type() == QEvent::FocusOut && withinWindow(watched, event))
                 guard([this] { w_->edcsbianmaExit(); });
             return false;
         }
         switch (event->type()) {
         case QEvent::FocusIn:
             // The focus coming back with the window leaves the list closed, as activation does.
-            if (withinWindow(event))
+            if (withinWindow(watched, event))
                 w_->edcsEnter();
             break;
         case QEvent::FocusOut:
-            if (withinWindow(event))
+            if (withinWindow(watched, event))
                 guard([this] { w_->edcsExit(); });
             break;
         case QEvent::MouseButtonDblClick:
@@ -122,6 +124,14 @@ void TfrmSaleBill::connectCustomerEntry()
     timercsgrid->start();
 }
 
+void TfrmSaleBill::customerBoxLoaded()
+{
+    // The loaded bill replaced what was typed in the box; the box keeps the focus until the
+    // window moves it on, and that is no entry of a customer.
+    if (QWidget *name = headerControl(QStringLiteral("edcs")); name && name->hasFocus())
+        customerBoxLoaded_ = true;
+}
+
 void TfrmSaleBill::showCustomerGrid()
 {
     QWidget *name = headerControl(QStringLiteral("edcs"));
@@ -157,8 +167,10 @@ void TfrmSaleBill::edcsEnter()
 void TfrmSaleBill::edcsChange(const QString &text)
 {
     // Text the program writes while the focus is elsewhere does not filter.
-    if (QWidget *name = headerControl(QStringLiteral("edcs")); name && name->hasFocus())
+    if (QWidget *name = headerControl(QStringLiteral("edcs")); name && name->hasFocus()) {
+        customerBoxLoaded_ = false;
         FilterCustomerGrid(text.trimmed());
+    }
 }
 
 void TfrmSaleBill::edcsClickBtn()
@@ -226,6 +238,10 @@ void TfrmSaleBill::applyCustomerFillIn(CustomerKey by, const QString &key)
 
 void TfrmSaleBill::edcsExit()
 {
+    if (customerBoxLoaded_) {
+        customerBoxLoaded_ = false;
+        return;
+    }
     if (!b_IfEdit)
         return;
     setHeaderText(QStringLiteral("edcsbianma"), QString());

@@ -175,6 +175,19 @@ TEST_F(CustomerEntryTest, ByNameFromTheRecordWithANewNumberAndByCodeWithoutOne)
     EXPECT_TRUE(texts().isEmpty());
 }
 
+TEST_F(CustomerEntryTest, AStoredBillOpenedFromTheNameBoxKeepsItsOwnCustomerData)
+{
+    auto w = openActive();
+    typeName(*w, QStringLiteral("甲公司"));
+    ASSERT_TRUE(child<QLineEdit>(*w, "edcs")->hasFocus());
+    // The box is disabled by view mode while it has the focus: that is no customer entry.
+    w->l_InterID = QStringLiteral("1");
+    w->GetBillStatus();
+    EXPECT_FALSE(w->b_IfEdit);
+    EXPECT_EQ(textOf(*w, "edcsaddress"), "old");
+    EXPECT_EQ(textOf(*w, "edBillNo"), "J01-1");
+}
+
 TEST_F(CustomerEntryTest, ProductsOfTheCustomersPastLinesFollowTheCustomer)
 {
     SysParas.xsdqslzy = QStringLiteral("3");
