@@ -20,25 +20,6 @@ namespace {
 const char *const kCaption = "客户资料 - 选择";
 constexpr int kExportRight = 100313;
 
-// The visible customers (class rows have FParentID 0) of a class, or found by a search.
-const MasterListSource &CustomerPickerSource()
-{
-    static const MasterListSource source{
-        QStringLiteral("picuslink"),
-        QStringLiteral("picuslink"),
-        QStringLiteral("FItemID"),
-        QStringLiteral("FParentID<>0 and fhide=0 and FParentID=?"),
-        QStringLiteral("findex asc"),
-        QStringLiteral("FParentID<>0 and fhide=0"),
-        {QStringLiteral("fname"), QStringLiteral("fphone"), QStringLiteral("FBianma"),
-         QStringLiteral("faddress"), QStringLiteral("fcity"), QStringLiteral("fprovince"),
-         QStringLiteral("fcountry"), QStringLiteral("flinker"), QStringLiteral("ffax"),
-         QStringLiteral("flinkerphone")},
-        QStringLiteral("FItemID asc"),
-    };
-    return source;
-}
-
 } // namespace
 
 // The picker's body: the shared browser with the customer classes and no editing buttons.
@@ -46,7 +27,7 @@ class CustomerPickerList : public MasterBrowser {
 public:
     explicit CustomerPickerList(TfrmCustomerSelect *picker)
         : MasterBrowser(QString::fromUtf8(kCaption), QStringLiteral("  选择客户资料"),
-                        QStringLiteral("   客户名单列表（双击选择客户）"), CustomerPickerSource(),
+                        QStringLiteral("   客户名单列表（双击选择客户）"), CustomerListSource(),
                         picker),
           picker_(picker)
     {
@@ -125,7 +106,7 @@ void TfrmCustomerSelect::sbsearchClick()
 void TfrmCustomerSelect::advgridDblClick()
 {
     // The name is found by its field, wherever the layout puts it.
-    const QStringList columns = MasterListColumns(frmData->db(), CustomerPickerSource());
+    const QStringList columns = MasterListColumns(frmData->db(), CustomerListSource());
     const int name = int(columns.indexOf(QStringLiteral("fname"))) + 1;
     l_SelectName = name > 0 ? list_->rowText(name) : QString();
     if (!l_SelectName.isEmpty())

@@ -7,6 +7,7 @@
 
 #include "bills/CustomerEntry.h"
 #include "bills/frmcustomerselect.h"
+#include "masterdata/MasterList.h"
 #include "ui/ClassTree.h"
 
 #include <QAction>
@@ -251,11 +252,14 @@ protected:
                      "values(?,?,?,?,0,?)",
                      {retail.toInt(), QString::fromUtf8(name), "R", "139", index--});
     }
-    static QStringList names(TfrmCustomerSelect &p)
+    // The customer names listed, from the column the layout gives the name.
+    QStringList names(TfrmCustomerSelect &p)
     {
+        const int col = int(MasterListColumns(*db, CustomerListSource()).indexOf("fname")) + 1;
+        EXPECT_GT(col, 0);
         QStringList out;
         for (int r = 1; r <= p.advgrid->lastDataRow(); ++r)
-            out << p.advgrid->cells(4, r);
+            out << p.advgrid->cells(col, r);
         return out;
     }
 };
