@@ -36,11 +36,16 @@ public:
             w->hide();
         tree->setObjectName(QStringLiteral("tvcustomer"));
         edsearch->setToolTip(QStringLiteral("可输入: 名称或电话. 如果有多个条件, 请使用空格分隔."));
+        sbexit = makeButton(QStringLiteral("sbexit"), QStringLiteral("退出"), QString(),
+                            QStyle::SP_DialogCloseButton);
+        sbexit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        titleButtons()->addWidget(sbexit);
     }
 
     void FormShow() override { picker_->FormShow(); }
     void loadTree() override { LoadCustomerClassTree(frmData->db(), *tree); }
-    using MasterBrowser::titleButtons;
+
+    QToolButton *sbexit = nullptr;
 
 private:
     TfrmCustomerSelect *picker_;
@@ -58,13 +63,7 @@ TfrmCustomerSelect::TfrmCustomerSelect(QWidget *parent)
     edsearch = list_->edsearch;
     sbsearch = list_->sbsearch;
     sbexcel = list_->sbexcel;
-    sbexit = new QToolButton(list_->ptitle);
-    sbexit->setObjectName(QStringLiteral("sbexit"));
-    sbexit->setText(QStringLiteral("退出"));
-    sbexit->setAutoRaise(true);
-    sbexit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sbexit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    list_->titleButtons()->addWidget(sbexit);
+    sbexit = list_->sbexit;
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
