@@ -12,6 +12,7 @@
 #include "app/PluginHost.h"
 #include "base/DataModule.h"
 #include "base/SysParas.h"
+#include "support/ProbeOutput.h"
 
 #include <QCoreApplication>
 
@@ -21,12 +22,7 @@ using namespace vorda;
 
 namespace {
 
-void say(const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+using test::say;
 
 int firstStart()
 {

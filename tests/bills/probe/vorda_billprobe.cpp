@@ -12,6 +12,7 @@
 #include "base/Db.h"
 #include "base/SysParas.h"
 #include "bills/BillFollowUps.h"
+#include "support/ProbeOutput.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -22,12 +23,7 @@ using namespace vorda;
 
 namespace {
 
-void say(const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+using test::say;
 
 const char *const kFields[] = {"FXINGHAO", "FGUIGE",       "FQTY",    "FPRICE",
                                "FAMOUNT",  "FDESCRIPTION", "FENTRYID"};
