@@ -1,6 +1,7 @@
 #include "masterdata/MasterRecords.h"
 
 #include "base/GridTypes.h"
+#include "base/Permission.h"
 #include "base/WriteAction.h"
 
 namespace vorda {
@@ -57,6 +58,25 @@ void ClearRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qi
                     keyColumn + QStringLiteral("=?"),
                 {key});
     });
+}
+
+void WriteOperationLog(Db &db, const std::optional<ChangeLogEntry> &entry)
+{
+    if (!entry)
+        return;
+    const QString memo = entry->memoAfterChange ? entry->memoAfterChange(db) : entry->memo;
+    WriteOperationLog(db, entry->module, entry->action, memo);
+}
+
+bool RunLoggedWriteAction(Db &db, const ChangeLogEntry &entry, const std::function<bool()> &change)
+{
+    bool changed = false;
+    RunWriteAction(db, [&] {
+        changed = change();
+        if (changed)
+            WriteOperationLog(db, entry);
+    });
+    return changed;
 }
 
 } // namespace vorda

@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace vorda {
 
 // Whether another row of `table` (within `scope`, a condition without values, or empty) has
@@ -26,5 +29,24 @@ QByteArray LoadRecordPhoto(Db &db, const QString &table, const QString &keyColum
 bool StoreRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qint64 key,
                       const QByteArray &contents);
 void ClearRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qint64 key);
+
+// The operation-log entry of one change to the master data. A window decides the texts and hands
+// the entry to whatever writes the change, which writes it in the change's own transaction: a
+// change is never kept without its entry.
+struct ChangeLogEntry {
+    QString module;
+    QString action;
+    QString memo;
+    // When set, the memo is read from the database once the change is written (the texts of a
+    // record as saved) and replaces `memo`.
+    std::function<QString(Db &)> memoAfterChange;
+};
+
+// Writes the entry, if any, on `db`, inside the caller's transaction.
+void WriteOperationLog(Db &db, const std::optional<ChangeLogEntry> &entry);
+
+// Runs `change` and, when it reports that it changed something, writes `entry`, in one
+// transaction (RunWriteAction). Returns what `change` returned.
+bool RunLoggedWriteAction(Db &db, const ChangeLogEntry &entry, const std::function<bool()> &change);
 
 } // namespace vorda

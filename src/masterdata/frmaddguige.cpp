@@ -3,6 +3,7 @@
 #include "base/DataModule.h"
 #include "base/Ini.h"
 #include "base/SysParas.h"
+#include "base/WriteAction.h"
 #include "masterdata/ProductRecord.h"
 #include "ui/Msg.h"
 
@@ -415,8 +416,12 @@ void TfrmAddGuige::btnYESClick()
             refuse(*check);
             return;
         }
-        const ProductSaveResult r =
-            SaveProduct(db, texts, modelId, l_ClassID.toInt(), policy, accepted);
+        ProductSaveResult r;
+        RunWriteAction(db, [&] {
+            r = SaveProduct(db, texts, modelId, l_ClassID.toInt(), policy, accepted);
+            if (!r.refused)
+                WriteOperationLog(db, l_Log);
+        });
         if (r.refused) {
             refuse(*r.refused);
             return;

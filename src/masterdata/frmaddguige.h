@@ -4,10 +4,12 @@
 // linked properties, memo fields and photo.
 //
 // The caller sets l_IFNEW, l_ModelID ("0" for a new product), l_ClassID and l_ClassName, shows
-// the dialog modally and reads l_IFOK: true only after the product was saved. The caller writes
-// the log entry and refreshes its list. The photo buttons store or clear the photo at once, in
+// the dialog modally and reads l_IFOK: true only after the product was saved. The log entry the
+// caller puts in l_Log is written with the product, in its transaction; the caller refreshes its
+// list. The photo buttons store or clear the photo at once, in
 // edit mode only, whatever the dialog ends with.
 
+#include "masterdata/MasterRecords.h"
 #include "masterdata/frmmastershared.h"
 
 #include <QHash>
@@ -30,6 +32,7 @@ public:
     QString l_ModelID = QStringLiteral("0");
     QString l_ClassID;
     QString l_ClassName;
+    std::optional<ChangeLogEntry> l_Log;
     bool l_IFOK = false;
 
     // Window heights: the main fields only, and with the two extra groups.

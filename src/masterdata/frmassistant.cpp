@@ -1,6 +1,7 @@
 #include "masterdata/frmassistant.h"
 
 #include "base/DataModule.h"
+#include "base/WriteAction.h"
 #include "masterdata/frmmastershared.h"
 #include "ui/ClassTree.h"
 #include "ui/DataGrid.h"
@@ -130,11 +131,14 @@ void TfrmAssistant::openEditor(bool isNew)
         if (list->third[0] != '\0')
             dialog.l_Stock = rowText(3);
     }
-    ModalDialogs::exec(dialog);
-    // The list is read again and the entry logged however the dialog ended.
+    const QString action = isNew ? QStringLiteral("新增辅助资料") : QStringLiteral("编辑辅助资料");
+    dialog.l_Log = logEntry(action, QString::fromUtf8(list->title));
+    // The list is read again and the entry logged however the dialog ended: with the saved
+    // entry when it saved, on its own when it was cancelled.
+    const bool saved = ModalDialogs::exec(dialog) == QDialog::Accepted;
     tvAssistChange();
-    log(isNew ? QStringLiteral("新增辅助资料") : QStringLiteral("编辑辅助资料"),
-        QString::fromUtf8(list->title));
+    if (!saved)
+        log(action, QString::fromUtf8(list->title));
 }
 
 void TfrmAssistant::sbAddLinkerClick()
@@ -165,9 +169,11 @@ void TfrmAssistant::sbdeleteLinkerClick()
                       QStringLiteral("】吗？"),
                   this))
         return;
-    DeleteAuxEntry(frmData->db(), *list, id.toInt());
+    writeLogged(QStringLiteral("删除辅助资料"), title + QLatin1Char('-') + name, [&](Db &db) {
+        DeleteAuxEntry(db, *list, id.toInt());
+        return true;
+    });
     tvAssistChange();
-    log(QStringLiteral("删除辅助资料"), title + QLatin1Char('-') + name);
 }
 
 void TfrmAssistant::sbexcelClick()
@@ -256,8 +262,14 @@ void TfrmAddAssistant::btnYESClick()
         const AuxList *list = FindAuxListByTable(l_Table);
         if (!list)
             throw std::invalid_argument("unknown auxiliary list");
-        const AuxSaveResult r = SaveAuxEntry(frmData->db(), *list, l_IFNEW, l_ItemID.toInt(),
-                                             edName->text(), edstock->currentText());
+        Db &db = frmData->db();
+        AuxSaveResult r;
+        RunWriteAction(db, [&] {
+            r = SaveAuxEntry(db, *list, l_IFNEW, l_ItemID.toInt(), edName->text(),
+                             edstock->currentText());
+            if (r.outcome == AuxSaveResult::Saved)
+                WriteOperationLog(db, l_Log);
+        });
         if (r.outcome != AuxSaveResult::Saved) {
             Msg::info(r.message, this);
             if (r.outcome == AuxSaveResult::NoType)

@@ -49,6 +49,8 @@ public:
     QString l_ItemID;
     QString l_Name;
     QString l_Stock; // warehouses and storage places: the third column now
+    // Written with the entry, in its transaction.
+    std::optional<ChangeLogEntry> l_Log;
 
     void FormShow() override;
     void btnYESClick();

@@ -1,6 +1,7 @@
 #include "masterdata/frmclassdialogs.h"
 
 #include "base/DataModule.h"
+#include "base/WriteAction.h"
 #include "masterdata/frmmastershared.h"
 #include "ui/ClassTree.h"
 #include "ui/Msg.h"
@@ -37,13 +38,20 @@ QHBoxLayout *buttonRow(QDialog *owner, QPushButton *&yes, QPushButton *&no)
     return row;
 }
 
-// Writes the class row; a refusal is shown with the focus back on the name. True when the row
-// was written.
-bool saveClass(QDialog *dialog, QLineEdit *name, const std::function<ClassSaveResult()> &save)
+// Writes the class row and its log entry in one transaction; a refusal is shown with the focus
+// back on the name. True when the row was written.
+bool saveClass(QDialog *dialog, QLineEdit *name, const std::optional<ChangeLogEntry> &log,
+               const std::function<ClassSaveResult(Db &)> &save)
 {
     bool saved = false;
     ReportErrors(dialog, [&] {
-        const ClassSaveResult r = save();
+        Db &db = frmData->db();
+        ClassSaveResult r;
+        RunWriteAction(db, [&] {
+            r = save(db);
+            if (r.outcome == ClassSaveResult::Saved)
+                WriteOperationLog(db, log);
+        });
         if (r.outcome != ClassSaveResult::Saved) {
             Msg::info(r.message, dialog);
             name->setFocus();
@@ -123,8 +131,8 @@ void TClassNameDialog::FormShow()
 
 void TClassNameDialog::btnYESClick()
 {
-    if (!saveClass(this, edClass, [this] {
-            return SaveClassRow(frmData->db(), kind_, l_IFNEW, l_ClassID.toInt(), edClass->text());
+    if (!saveClass(this, edClass, l_Log, [this](Db &db) {
+            return SaveClassRow(db, kind_, l_IFNEW, l_ClassID.toInt(), edClass->text());
         }))
         return;
     l_IFOK = true;
@@ -229,10 +237,9 @@ void TfrmAddModel::btnYESClick()
         tvproduct->setFocus();
         return;
     }
-    if (!saveClass(this, edModel, [&] {
-            return SaveClassRow(frmData->db(), ClassRowKind::ProductCategory, l_IFNEW,
-                                l_ClassID.toInt(), edModel->text(),
-                                ClassTreeNodeData(node).FClassID);
+    if (!saveClass(this, edModel, l_Log, [&](Db &db) {
+            return SaveClassRow(db, ClassRowKind::ProductCategory, l_IFNEW, l_ClassID.toInt(),
+                                edModel->text(), ClassTreeNodeData(node).FClassID);
         }))
         return;
     l_IFOK = true;
@@ -280,7 +287,13 @@ void TChangeClassDialog::btnYESClick()
     }
     // Choosing the record's own class writes all the same.
     const int classId = ClassTreeNodeData(node).FClassID;
-    if (ReportErrors(this, [&] { moveTo(classId); })) {
+    if (ReportErrors(this, [&] {
+            Db &db = frmData->db();
+            RunWriteAction(db, [&] {
+                moveTo(classId);
+                WriteOperationLog(db, l_Log);
+            });
+        })) {
         l_IFOK = true;
         accept();
     }

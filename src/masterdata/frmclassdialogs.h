@@ -1,6 +1,6 @@
 #pragma once
 // The class dialogs of the master data, each created for one use and shown modally by a
-// browser that reads l_IFOK afterwards and, when it is true, reloads its tree or list and logs:
+// browser that reads l_IFOK afterwards and, when it is true, reloads its tree or list:
 //   TfrmAddClass          a product major category (add or rename)
 //   TfrmAddModel          a product category under a major category (add, rename or move)
 //   TfrmAddCustomerClass  a customer class
@@ -8,9 +8,11 @@
 //   TfrmChangeProductClass   files a product under another category
 //   TfrmChangeCustomerClass  moves a customer to another class
 // The caller sets the public fields before showing the dialog. l_IFOK becomes true only when the
-// row was written; the dialog then closes. The dialogs write no log entry.
+// row was written; the dialog then closes. The log entry the caller puts in l_Log is written
+// with the row, in its transaction.
 
 #include "masterdata/ClassRows.h"
+#include "masterdata/MasterRecords.h"
 #include "masterdata/frmmastershared.h"
 
 class QLabel;
@@ -28,6 +30,7 @@ public:
     bool l_IFNEW = true;
     QString l_ClassID; // rename: the row's key
     QString l_Name;    // rename: its current name
+    std::optional<ChangeLogEntry> l_Log;
     bool l_IFOK = false;
 
     void FormShow() override;
@@ -75,6 +78,7 @@ public:
     QString l_ClassID;  // rename: the category's key
     QString l_ParentID; // rename: its major category now
     QString l_Name;     // rename: its current name
+    std::optional<ChangeLogEntry> l_Log;
     bool l_IFOK = false;
 
     void FormShow() override;
@@ -93,6 +97,7 @@ class TChangeClassDialog : public TFormShowDialog {
     Q_OBJECT
 public:
     QString l_ItemID; // the record's key
+    std::optional<ChangeLogEntry> l_Log;
     bool l_IFOK = false;
 
     void btnYESClick();

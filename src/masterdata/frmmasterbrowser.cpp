@@ -319,6 +319,18 @@ void MasterBrowser::log(const QString &action, const QString &memo)
     WriteOperationLog(caption_, action, memo);
 }
 
+ChangeLogEntry MasterBrowser::logEntry(const QString &action, const QString &memo) const
+{
+    return ChangeLogEntry{caption_, action, memo, {}};
+}
+
+bool MasterBrowser::writeLogged(const QString &action, const QString &memo,
+                                const std::function<bool(Db &)> &change)
+{
+    Db &db = frmData->db();
+    return RunLoggedWriteAction(db, logEntry(action, memo), [&] { return change(db); });
+}
+
 void MasterBrowser::exportList(const QString &sheetName, const QString &logAction,
                                const QString &logMemo)
 {
@@ -341,9 +353,12 @@ void MasterBrowser::deleteAllOfNode(const std::function<void(Db &, int)> &delete
                       QStringLiteral("】下所有资料，确认继续吗？"),
                   this))
         return;
-    deleteAll(frmData->db(), node.FClassID);
+    writeLogged(QStringLiteral("删除分类下资料"), QStringLiteral(" 分类名称:") + node.FName,
+                [&](Db &db) {
+                    deleteAll(db, node.FClassID);
+                    return true;
+                });
     listNode();
-    log(QStringLiteral("删除分类下资料"), QStringLiteral(" 分类名称:") + node.FName);
 }
 
 void MasterBrowser::changeClassOfRow(TChangeClassDialog &dialog, int permissionId,
@@ -355,11 +370,11 @@ void MasterBrowser::changeClassOfRow(TChangeClassDialog &dialog, int permissionI
     if (id.isEmpty() || !permitted(permissionId))
         return;
     dialog.l_ItemID = id;
+    dialog.l_Log = logEntry(QStringLiteral("更改资料分类"), memo);
     ModalDialogs::exec(dialog);
     if (!dialog.l_IFOK)
         return;
     listNode();
-    log(QStringLiteral("更改资料分类"), memo);
 }
 
 void MasterBrowser::rebuildPinyin(const std::function<void(Db &)> &rebuild, const QString &doneText,

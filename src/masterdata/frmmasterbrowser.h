@@ -24,6 +24,7 @@
 
 #include "base/GridTypes.h"
 #include "masterdata/MasterList.h"
+#include "masterdata/MasterRecords.h"
 
 #include <QWidget>
 
@@ -79,7 +80,15 @@ public:
 
     // --- helpers of the actions ---
     bool permitted(int permissionId);
+    // Writes a log entry of its own: for what changes nothing else (an export).
     void log(const QString &action, const QString &memo = QString());
+    // The log entry of an action of this window (its caption is the module). A change hands it
+    // to what writes the change, so both are kept or lost together.
+    ChangeLogEntry logEntry(const QString &action, const QString &memo = QString()) const;
+    // Runs `change` on the window's database (true when it changed something) and writes its
+    // log entry in the same transaction. Returns what `change` returned.
+    bool writeLogged(const QString &action, const QString &memo,
+                     const std::function<bool(Db &)> &change);
     // Exports the list as shown (the user picks the file) and logs the action, also when the
     // user cancelled.
     void exportList(const QString &sheetName, const QString &logAction,

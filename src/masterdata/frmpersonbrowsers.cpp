@@ -81,10 +81,11 @@ void TPersonBrowser::sbsearchClick()
     search();
 }
 
-bool TPersonBrowser::classDialog(bool isNew, const TBases &node)
+bool TPersonBrowser::classDialog(bool isNew, const TBases &node, const ChangeLogEntry &log)
 {
     auto show = [&](TClassNameDialog &d) {
         d.l_IFNEW = isNew;
+        d.l_Log = log;
         if (!isNew) {
             d.l_ClassID = QString::number(node.FClassID);
             d.l_Name = node.FName;
@@ -104,10 +105,9 @@ void TPersonBrowser::sbaddclassClick()
 {
     if (!permitted(texts_.permission + 1))
         return;
-    if (!classDialog(true, TBases()))
+    if (!classDialog(true, TBases(), logEntry(u(texts_.logAddClass))))
         return;
     loadTree();
-    log(u(texts_.logAddClass));
 }
 
 void TPersonBrowser::sbeditClick()
@@ -115,10 +115,9 @@ void TPersonBrowser::sbeditClick()
     if (!permitted(texts_.permission + 1) || !hasNode())
         return;
     const TBases node = currentNode();
-    if (!classDialog(false, node))
+    if (!classDialog(false, node, logEntry(u(texts_.logEditClass), node.FName)))
         return;
     loadTree();
-    log(u(texts_.logEditClass), node.FName);
 }
 
 void TPersonBrowser::sbdeleteClick()
@@ -128,22 +127,26 @@ void TPersonBrowser::sbdeleteClick()
     const TBases node = currentNode();
     if (!Msg::ask(u(texts_.deleteClassQuestion) + node.FName + QStringLiteral("】吗？"), this))
         return;
-    const QString refused = DeletePersonClass(frmData->db(), book_, node);
+    QString refused;
+    writeLogged(u(texts_.logDeleteClass), node.FName, [&](Db &db) {
+        refused = DeletePersonClass(db, book_, node);
+        return refused.isEmpty();
+    });
     if (!refused.isEmpty()) {
         Msg::info(refused, this);
         return;
     }
     loadTree();
-    log(u(texts_.logDeleteClass), node.FName);
 }
 
-bool TPersonBrowser::openEditor(bool isNew, const QString &itemId)
+bool TPersonBrowser::openEditor(bool isNew, const QString &itemId, const ChangeLogEntry &log)
 {
     const QString parent = QString::number(currentNode().FClassID);
     auto show = [&](TPersonEditor &e) {
         e.l_IFNEW = isNew;
         e.l_ItemID = itemId;
         e.l_ParentID = parent;
+        e.l_Log = log;
         ModalDialogs::exec(e);
         return e.l_IFOK;
     };
@@ -164,8 +167,7 @@ void TPersonBrowser::sbAddClick()
 {
     if (!permitted(texts_.permission + 1) || !hasNode())
         return;
-    if (openEditor(true, QStringLiteral("0")))
-        log(u(texts_.logAdd));
+    openEditor(true, QStringLiteral("0"), logEntry(u(texts_.logAdd)));
 }
 
 void TPersonBrowser::advgridDblClick()
@@ -173,13 +175,17 @@ void TPersonBrowser::advgridDblClick()
     if (!permitted(texts_.permission + 1) || !hasNode())
         return;
     const QString id = currentKey();
-    if (id.isEmpty() || !openEditor(false, id))
+    if (id.isEmpty())
         return;
-    // The customer as saved; for staff, the person of the current row of the refreshed list.
-    const QString logged = book_ == PersonBook::Customers ? id : currentKey();
-    log(u(texts_.logEdit),
-        GetFieldValue(frmData->db(), PersonTable(book_), QStringLiteral("FName"),
-                      QStringLiteral(" where FItemID=?"), {logged.toLongLong()}));
+    // The entry names the member as saved, read in the save's transaction.
+    ChangeLogEntry log = logEntry(u(texts_.logEdit));
+    const qint64 itemId = id.toLongLong();
+    const QString table = PersonTable(book_);
+    log.memoAfterChange = [itemId, table](Db &db) {
+        return GetFieldValue(db, table, QStringLiteral("FName"), QStringLiteral(" where FItemID=?"),
+                             {itemId});
+    };
+    openEditor(false, id, log);
 }
 
 void TPersonBrowser::sbDeleteClick()
@@ -192,10 +198,12 @@ void TPersonBrowser::sbDeleteClick()
     const QString name = rowText(3);
     if (!Msg::ask(u(texts_.deleteQuestion) + name + QStringLiteral("】吗？"), this))
         return;
-    DeletePerson(frmData->db(), book_, id.toInt());
+    writeLogged(u(texts_.logDelete), name, [&](Db &db) {
+        DeletePerson(db, book_, id.toInt());
+        return true;
+    });
     // A search result is searched again too, so the deleted row never stays in the list.
     refresh();
-    log(u(texts_.logDelete), name);
 }
 
 void TPersonBrowser::sbexcelClick()

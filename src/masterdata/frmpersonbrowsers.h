@@ -41,9 +41,9 @@ protected:
     TPersonBrowser(PersonBook book, const Texts &texts, QWidget *parent);
 
     void loadTree() override;
-    // The class dialog, the editor: true when they saved.
-    bool classDialog(bool isNew, const TBases &node);
-    bool openEditor(bool isNew, const QString &itemId);
+    // The class dialog, the editor: true when they saved. `log` is written with the change.
+    bool classDialog(bool isNew, const TBases &node, const ChangeLogEntry &log);
+    bool openEditor(bool isNew, const QString &itemId, const ChangeLogEntry &log);
 
     PersonBook book_;
     const Texts &texts_;

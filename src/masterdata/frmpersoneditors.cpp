@@ -2,6 +2,7 @@
 
 #include "base/DataModule.h"
 #include "base/SysParas.h"
+#include "base/WriteAction.h"
 #include "ui/Msg.h"
 
 #include <QComboBox>
@@ -212,8 +213,13 @@ void TPersonEditor::btnSaveClick()
         texts.insert(f.column, fieldText(f.column).trimmed());
     ReportErrors(this, [&] {
         const int itemId = l_IFNEW ? 0 : l_ItemID.toInt();
-        const PersonSaveResult r =
-            SavePerson(frmData->db(), book_, texts, itemId, l_ParentID.toInt());
+        Db &db = frmData->db();
+        PersonSaveResult r;
+        RunWriteAction(db, [&] {
+            r = SavePerson(db, book_, texts, itemId, l_ParentID.toInt());
+            if (!r.refused)
+                WriteOperationLog(db, l_Log);
+        });
         if (r.refused) {
             if (r.refused->error)
                 Msg::error(r.refused->message, this);

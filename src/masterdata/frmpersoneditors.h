@@ -6,11 +6,13 @@
 //                    (with the photo), 工作信息, 私人信息 and 注释
 // The caller sets l_IFNEW, l_ItemID (the member's key; "0" when adding) and l_ParentID (the class
 // a new member goes into), shows the dialog and reads l_IFOK: true only when the member was saved.
-// An edited member stays in its own class. The editors write no log entry.
+// An edited member stays in its own class. The log entry the caller puts in l_Log is written with
+// the member, in its transaction.
 //
 // Keys: Enter moves on to the next field; in the notes Enter does nothing and Ctrl+Enter starts a
 // new line.
 
+#include "masterdata/MasterRecords.h"
 #include "masterdata/PersonBooks.h"
 #include "masterdata/frmmastershared.h"
 
@@ -32,6 +34,7 @@ public:
     bool l_IFNEW = true;
     QString l_ItemID = QStringLiteral("0");
     QString l_ParentID;
+    std::optional<ChangeLogEntry> l_Log;
     bool l_IFOK = false;
 
     void FormShow() override;

@@ -204,7 +204,7 @@ void TfrmProduct::rebuildTree(bool expanded)
     showTreeExpanded(expanded);
 }
 
-bool TfrmProduct::openEditor(const QString &modelId)
+bool TfrmProduct::openEditor(const QString &modelId, const ChangeLogEntry &log)
 {
     const TBases node = currentNode();
     TfrmAddGuige editor(this);
@@ -212,6 +212,7 @@ bool TfrmProduct::openEditor(const QString &modelId)
     editor.l_ModelID = modelId;
     editor.l_ClassID = QString::number(node.FClassID);
     editor.l_ClassName = node.FName;
+    editor.l_Log = log;
     ModalDialogs::exec(editor);
     if (editor.l_IFOK)
         refresh();
@@ -222,8 +223,7 @@ void TfrmProduct::sbAddGuigeClick()
 {
     if (!permitted(100011) || !hasNode())
         return;
-    if (openEditor(QStringLiteral("0")))
-        log(QStringLiteral("新增产品"));
+    openEditor(QStringLiteral("0"), logEntry(QStringLiteral("新增产品")));
 }
 
 void TfrmProduct::advgridDblClick()
@@ -240,11 +240,13 @@ void TfrmProduct::editProduct()
     if (!permitted(100011) || !hasNode())
         return;
     const QString id = currentKey();
-    if (id.isEmpty() || !openEditor(id))
+    if (id.isEmpty())
         return;
-    // The picker names the product of the row that is current in the refreshed list.
-    const QString logged = mode_ == Mode::Picker ? currentKey() : id;
-    log(QStringLiteral("编辑产品"), ProductLogTexts(frmData->db(), logged.toInt()));
+    // The entry names the product as saved, read in the save's transaction.
+    ChangeLogEntry log = logEntry(QStringLiteral("编辑产品"));
+    const int modelId = id.toInt();
+    log.memoAfterChange = [modelId](Db &db) { return ProductLogTexts(db, modelId); };
+    openEditor(id, log);
 }
 
 void TfrmProduct::sbdeleteGuigeClick()
@@ -257,31 +259,33 @@ void TfrmProduct::sbdeleteGuigeClick()
     const QString texts = rowTexts({4, 5, 6});
     if (!Msg::ask(QStringLiteral("确实要删除产品【") + texts + QStringLiteral("】吗？"), this))
         return;
-    DeleteProduct(frmData->db(), id.toInt());
+    writeLogged(QStringLiteral("删除产品"), texts, [&](Db &db) {
+        DeleteProduct(db, id.toInt());
+        return true;
+    });
     refresh();
-    log(QStringLiteral("删除产品"), texts);
-}
-
-void TfrmProduct::categoryChanged(bool expanded, const QString &action, const QString &memo)
-{
-    rebuildTree(expanded);
-    log(action, memo);
 }
 
 void TfrmProduct::sbaddclassClick()
 {
     if (!permitted(100011))
         return;
-    if (categoryDialog<TfrmAddClass>(this, [](TfrmAddClass &d) { d.l_IFNEW = true; }))
-        categoryChanged(false, QStringLiteral("新增产品大类"));
+    if (categoryDialog<TfrmAddClass>(this, [this](TfrmAddClass &d) {
+            d.l_IFNEW = true;
+            d.l_Log = logEntry(QStringLiteral("新增产品大类"));
+        }))
+        rebuildTree(false);
 }
 
 void TfrmProduct::sbaddmodelClick()
 {
     if (!permitted(100011))
         return;
-    if (categoryDialog<TfrmAddModel>(this, [](TfrmAddModel &d) { d.l_IFNEW = true; }))
-        categoryChanged(true, QStringLiteral("新增产品分类"));
+    if (categoryDialog<TfrmAddModel>(this, [this](TfrmAddModel &d) {
+            d.l_IFNEW = true;
+            d.l_Log = logEntry(QStringLiteral("新增产品分类"));
+        }))
+        rebuildTree(true);
 }
 
 void TfrmProduct::sbeditClick()
@@ -290,21 +294,23 @@ void TfrmProduct::sbeditClick()
         return;
     const TBases node = currentNode();
     if (node.FParentID == 0) {
-        if (categoryDialog<TfrmAddClass>(this, [&node](TfrmAddClass &d) {
+        if (categoryDialog<TfrmAddClass>(this, [this, &node](TfrmAddClass &d) {
                 d.l_IFNEW = false;
                 d.l_ClassID = QString::number(node.FClassID);
                 d.l_Name = node.FName;
+                d.l_Log = logEntry(QStringLiteral("编辑产品大类"), node.FName);
             }))
-            categoryChanged(false, QStringLiteral("编辑产品大类"), node.FName);
+            rebuildTree(false);
         return;
     }
-    if (categoryDialog<TfrmAddModel>(this, [&node](TfrmAddModel &d) {
+    if (categoryDialog<TfrmAddModel>(this, [this, &node](TfrmAddModel &d) {
             d.l_IFNEW = false;
             d.l_ClassID = QString::number(node.FClassID);
             d.l_ParentID = QString::number(node.FParentID);
             d.l_Name = node.FName;
+            d.l_Log = logEntry(QStringLiteral("编辑产品分类"), node.FName);
         }))
-        categoryChanged(true, QStringLiteral("编辑产品分类"), node.FName);
+        rebuildTree(true);
 }
 
 void TfrmProduct::sbdeleteClick()
@@ -321,13 +327,16 @@ void TfrmProduct::sbdeleteClick()
         question = major ? QStringLiteral("确实要删除大类【") : QStringLiteral("确实要删除分类【");
     if (!Msg::ask(question + node.FName + QStringLiteral("】吗？"), this))
         return;
-    const QString refused = DeleteProductClass(frmData->db(), node, mode_ == Mode::Browser);
+    QString refused;
+    writeLogged(QStringLiteral("删除产品分类"), node.FName, [&](Db &db) {
+        refused = DeleteProductClass(db, node, mode_ == Mode::Browser);
+        return refused.isEmpty();
+    });
     if (!refused.isEmpty()) {
         Msg::info(refused, this);
         return;
     }
     rebuildTree(true);
-    log(QStringLiteral("删除产品分类"), node.FName);
 }
 
 void TfrmProduct::sbtvceClick()

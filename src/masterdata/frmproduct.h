@@ -79,9 +79,8 @@ private:
     void showTreeExpanded(bool expanded);
     // The product editor on the selected category ("0": a new product); the list is refreshed
     // after a save. True when it saved.
-    bool openEditor(const QString &modelId);
-    // After a category dialog saved: the tree as that dialog leaves it, and the log entry.
-    void categoryChanged(bool expanded, const QString &action, const QString &memo = QString());
+    // Shows the product editor; `log` is written with the product. True when it saved.
+    bool openEditor(const QString &modelId, const ChangeLogEntry &log);
     void editProduct();
 
     Mode mode_;
