@@ -6,8 +6,8 @@
 // The caller sets l_IFNEW, l_ModelID ("0" for a new product), l_ClassID and l_ClassName, shows
 // the dialog modally and reads l_IFOK: true only after the product was saved. The log entry the
 // caller puts in l_Log is written with the product, in its transaction; the caller refreshes its
-// list. The photo buttons store or clear the photo at once, in
-// edit mode only, whatever the dialog ends with.
+// list. The photo buttons store or clear the photo at once, in edit mode only, whatever the
+// dialog ends with.
 
 #include "masterdata/MasterRecords.h"
 #include "masterdata/frmmastershared.h"

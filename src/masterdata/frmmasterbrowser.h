@@ -80,7 +80,8 @@ public:
 
     // --- helpers of the actions ---
     bool permitted(int permissionId);
-    // Writes a log entry of its own: for what changes nothing else (an export).
+    // Writes a log entry in a transaction of its own: for what writes no change with it (an
+    // export, an import, a cancelled dialog that logs all the same).
     void log(const QString &action, const QString &memo = QString());
     // The log entry of an action of this window (its caption is the module). A change hands it
     // to what writes the change, so both are kept or lost together.
