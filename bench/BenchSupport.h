@@ -1,6 +1,7 @@
 #pragma once
-// What the benchmark programs of windows share: the process's peak memory for the counters, and
-// a main that runs the cases inside a QApplication on the offscreen platform.
+// What the benchmark programs share: the process's peak memory for the counters, and a main
+// that runs the cases inside a QCoreApplication, or a QApplication on the offscreen platform for
+// the benchmarks of windows.
 
 #include <QApplication>
 
@@ -17,17 +18,29 @@ inline double peakRssMb()
     return u.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-inline int runWithApplication(int argc, char **argv)
+// Runs the cases named on the command line; the application object must exist.
+inline int runSpecified(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+inline int runWithCoreApplication(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return runSpecified(argc, argv);
+}
+
+inline int runWithApplication(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return runSpecified(argc, argv);
 }
 
 } // namespace vorda::bench

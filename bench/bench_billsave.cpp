@@ -30,7 +30,7 @@ struct History {
     QTemporaryDir dir;
     TfrmData data;
     QString orderNo;
-    std::vector<std::tuple<QString, QString, QString>> products; // code, name, specification
+    std::vector<std::tuple<QString, QString, QString>> products; // code, name, size (FGuige)
     QString customer;
     QString resaveId, resaveNo;
 
@@ -89,11 +89,11 @@ BillDocument note(History &h, int lines, const QString &id = QStringLiteral("0")
                              QLatin1String(f) == QLatin1String("FQTY"),
                              QLatin1String(f) == QLatin1String("FQTY")});
     for (int i = 0; i < lines; ++i) {
-        const auto &[code, name, spec] = h.products[size_t(i) % h.products.size()];
+        const auto &[code, name, guige] = h.products[size_t(i) % h.products.size()];
         BillLine l;
         l.cells = {code,
                    name,
-                   spec,
+                   guige,
                    QString(),
                    QStringLiteral("个"),
                    QString::number(1 + i % 7),
@@ -171,11 +171,11 @@ void BM_PlainInsert20(benchmark::State &state)
     for (auto _ : state) {
         Db::Transaction t(db);
         for (int i = 0; i < 20; ++i) {
-            const auto &[code, name, spec] = h.products[size_t(i)];
+            const auto &[code, name, guige] = h.products[size_t(i)];
             db.exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs,FDate,fbianma,"
                     "fxinghao,fguige,fqty,fprice,famount) values(?,?,1,?,?,?,?,?,?,?,?,?)",
                     {id, i + 1, QStringLiteral("PLAIN-%1").arg(id), h.customer,
-                     QStringLiteral("2024-06-30"), code, name, spec, 2.0, 12.5, 25.0});
+                     QStringLiteral("2024-06-30"), code, name, guige, 2.0, 12.5, 25.0});
         }
         t.commit();
         ++id;

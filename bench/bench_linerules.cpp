@@ -35,7 +35,7 @@ namespace {
 constexpr int kLines = 1000;
 
 struct Line {
-    QString code, name, spec, unit;
+    QString code, name, guige, unit;
 };
 
 // The history brought up to date, the administrator logged in, and the products of the bill.
@@ -86,7 +86,7 @@ void fillLines(LineCells &cells, const History &h)
         cells.setCell(0, r, QString::number(r));
         cells.setText(QStringLiteral("FBIANMA"), r, l.code);
         cells.setText(QStringLiteral("FXINGHAO"), r, l.name);
-        cells.setText(QStringLiteral("FGUIGE"), r, l.spec);
+        cells.setText(QStringLiteral("FGUIGE"), r, l.guige);
         cells.setText(QStringLiteral("FUNIT"), r, l.unit);
         cells.setText(QStringLiteral("FQTY"), r, QString::number(1 + r % 37) + ".50");
         cells.setText(QStringLiteral("FPRICE"), r, QStringLiteral("1,23%1.25").arg(r % 10));
@@ -184,7 +184,7 @@ void BM_PlainWeightLookups(benchmark::State &state)
                                                    "upper(FXinghao)=upper(?) and "
                                                    "coalesce(upper(FGuige),'')=upper(?) "
                                                    "order by FModelID"),
-                                    {l.name, l.spec})
+                                    {l.name, l.guige})
                           .isNull();
         benchmark::DoNotOptimize(found);
     }

@@ -14,6 +14,7 @@
 // description of a database filled by vorda_gen (else the PostgreSQL cases are skipped).
 // Writing cases roll back: the databases stay as they were.
 
+#include "BenchSupport.h"
 #include "base/Balances.h"
 #include "base/BillStatus.h"
 #include "base/Db.h"
@@ -455,9 +456,5 @@ BENCHMARK(BM_YearStockByProduct)->Apply(engines)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return vorda::bench::runWithCoreApplication(argc, argv);
 }

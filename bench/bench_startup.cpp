@@ -12,6 +12,7 @@
 // says otherwise. VORDA_BENCH_HISTORY names an existing history database (SQLite file) to use
 // instead of generating one first.
 
+#include "BenchSupport.h"
 #include "app/SingleInstance.h"
 #include "app/frmlogin.h"
 #include "app/frmmain2.h"
@@ -193,11 +194,5 @@ BENCHMARK(BM_LoginToMainWindow)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return vorda::bench::runWithApplication(argc, argv);
 }

@@ -9,6 +9,7 @@
 //
 // Run: bench_upgrade [--benchmark_filter=...].
 
+#include "BenchSupport.h"
 #include "app/Startup.h"
 #include "base/SysParas.h"
 #include "db/Schema.h"
@@ -126,11 +127,8 @@ BENCHMARK(BM_ParameterRowsOneByOne)->Arg(SQLite)->Arg(PostgreSQL)->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
+    const int result = vorda::bench::runWithCoreApplication(argc, argv);
     for (auto &d : databases)
         d.reset();
-    return 0;
+    return result;
 }
