@@ -20,26 +20,15 @@
 
 namespace vorda::test {
 
-class MainWindowTest : public SchemaDbTest {
+class MainWindowTest : public LoggedInDbTest {
 protected:
     void SetUp() override
     {
-        SchemaDbTest::SetUp();
         // No message box may ever wait in a test; cases that look at messages open their own.
         unexpectedMessages = std::make_unique<Msg::Script>();
-        folder = std::make_unique<TempProgramFolder>();
-        data.setConnection(database->connect());
-        data.ConnString = database->description();
+        LoggedInDbTest::SetUp();
         if (!db->isPg())
             data.DBFilePath = database->description();
-        data.LoginOK = true;
-        previousData_ = frmData;
-        frmData = &data;
-
-        SysParas = TSysParas{};
-        BillParas = TBillParas{};
-        InitProgramTexts();
-        loginAs(QStringLiteral("系统管理员"));
 
         previousRunner_ = TfrmMain2::modalRunner();
         TfrmMain2::modalRunner() = [this](QDialog &dialog) {
@@ -55,27 +44,10 @@ protected:
         for (const QString &name : registered_)
             UnregisterWindow(name);
         TfrmMain2::modalRunner() = previousRunner_;
-        frmData = previousData_;
-        data.close();
-        InvalidatePermissions();
-        SysParas = TSysParas{};
-        folder.reset();
+        LoggedInDbTest::TearDown();
         for (const Msg::Record &r : unexpectedMessages->records())
             ADD_FAILURE() << "unexpected message: " << r.text.toStdString();
         unexpectedMessages.reset();
-        SchemaDbTest::TearDown();
-    }
-
-    // Makes name the current user as the login does: UserName, UserID and IfAdmin.
-    void loginAs(const QString &name)
-    {
-        Query q = db->query(
-            QStringLiteral("select FUserID,FIfAdmin from cq_user where FUserName=?"), {name});
-        ASSERT_TRUE(q.next()) << name;
-        SysParas.UserName = name;
-        SysParas.UserID = q.text(QStringLiteral("FUserID"));
-        SysParas.IfAdmin = q.text(QStringLiteral("FIfAdmin"));
-        InvalidatePermissions();
     }
 
     // A user who is no administrator, with the given rights.
@@ -145,14 +117,11 @@ protected:
     }
 
     std::unique_ptr<Msg::Script> unexpectedMessages;
-    std::unique_ptr<TempProgramFolder> folder;
-    TfrmData data;
     std::unique_ptr<TfrmMain2> main;
     QStringList shownModal;
     std::function<void(QDialog &)> onModal;
 
 private:
-    TfrmData *previousData_ = nullptr;
     std::function<void(QDialog &)> previousRunner_;
     QStringList registered_;
 };

@@ -122,23 +122,12 @@ inline QStringList RowsOf(Db &db, std::initializer_list<const char *> statements
 
 // A new database held by the data module, the parameters loaded and the administrator logged in;
 // messages are recorded, and a test that expects none fails when one appears.
-class BillDbTest : public SchemaDbTest {
+class BillDbTest : public LoggedInDbTest {
 protected:
     void SetUp() override
     {
-        SchemaDbTest::SetUp();
-        folder = std::make_unique<TempProgramFolder>();
-        data.setConnection(database->connect());
-        data.ConnString = database->description();
-        data.LoginOK = true;
-        previousData_ = frmData;
-        frmData = &data;
-
-        SysParas = TSysParas{};
-        BillParas = TBillParas{};
-        InitProgramTexts();
+        LoggedInDbTest::SetUp();
         LoadSysParas(*db);
-        loginAs(QStringLiteral("系统管理员"));
         messages = std::make_unique<Msg::Script>();
         // A dialog a window opens is shown and closed again at once unless a test drives it.
         dialogs = std::make_unique<ModalDialogs::Script>();
@@ -148,24 +137,7 @@ protected:
     {
         dialogs.reset();
         messages.reset();
-        frmData = previousData_;
-        data.close();
-        InvalidatePermissions();
-        SysParas = TSysParas{};
-        BillParas = TBillParas{};
-        folder.reset();
-        SchemaDbTest::TearDown();
-    }
-
-    void loginAs(const QString &name)
-    {
-        Query q = db->query(
-            QStringLiteral("select FUserID,FIfAdmin from cq_user where FUserName=?"), {name});
-        ASSERT_TRUE(q.next()) << name.toStdString();
-        SysParas.UserName = name;
-        SysParas.UserID = q.text(QStringLiteral("FUserID"));
-        SysParas.IfAdmin = q.text(QStringLiteral("FIfAdmin"));
-        InvalidatePermissions();
+        LoggedInDbTest::TearDown();
     }
 
     // A user who is no administrator, with the given rights, logged in.
@@ -193,13 +165,8 @@ protected:
         WriteSysParameter(*db, field, value);
     }
 
-    std::unique_ptr<TempProgramFolder> folder;
     std::unique_ptr<Msg::Script> messages;
     std::unique_ptr<ModalDialogs::Script> dialogs;
-    TfrmData data;
-
-private:
-    TfrmData *previousData_ = nullptr;
 };
 
 } // namespace vorda::test

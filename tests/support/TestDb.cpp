@@ -1,5 +1,7 @@
 #include "TestDb.h"
 
+#include "base/Permission.h"
+#include "base/SysParas.h"
 #include "db/Catalogue.h"
 #include "db/Schema.h"
 
@@ -309,6 +311,38 @@ void DataModuleDbTest::TearDown()
     frmData = previous_;
     data.close();
     SchemaDbTest::TearDown();
+}
+
+void LoggedInDbTest::SetUp()
+{
+    DataModuleDbTest::SetUp();
+    folder = std::make_unique<TempProgramFolder>();
+    data.ConnString = database->description();
+    data.LoginOK = true;
+    SysParas = TSysParas{};
+    BillParas = TBillParas{};
+    InitProgramTexts();
+    loginAs(QStringLiteral("系统管理员"));
+}
+
+void LoggedInDbTest::TearDown()
+{
+    InvalidatePermissions();
+    SysParas = TSysParas{};
+    BillParas = TBillParas{};
+    folder.reset();
+    DataModuleDbTest::TearDown();
+}
+
+void LoggedInDbTest::loginAs(const QString &name)
+{
+    Query q =
+        db->query(QStringLiteral("select FUserID,FIfAdmin from cq_user where FUserName=?"), {name});
+    ASSERT_TRUE(q.next()) << name.toStdString();
+    SysParas.UserName = name;
+    SysParas.UserID = q.text(QStringLiteral("FUserID"));
+    SysParas.IfAdmin = q.text(QStringLiteral("FIfAdmin"));
+    InvalidatePermissions();
 }
 
 } // namespace vorda::test

@@ -96,4 +96,17 @@ private:
     TfrmData *previous_ = nullptr;
 };
 
+// The data module as the program holds it after a login: a temporary program folder, the
+// parameters reset and the program's texts set up, and the administrator logged in.
+class LoggedInDbTest : public DataModuleDbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes name the current user as the login does: UserName, UserID and IfAdmin.
+    void loginAs(const QString &name);
+
+    std::unique_ptr<TempProgramFolder> folder;
+};
+
 } // namespace vorda::test
