@@ -35,23 +35,18 @@ TEST(CheckPermission, AdministratorPassesWithoutAnyDatabase)
     frmData = previous;
 }
 
-class PermissionTest : public test::SchemaDbTest {
+class PermissionTest : public test::DataModuleDbTest {
 protected:
     void SetUp() override
     {
-        SchemaDbTest::SetUp();
-        data_.setConnection(database->connect());
-        previous_ = frmData;
-        frmData = &data_;
+        DataModuleDbTest::SetUp();
         clerkId_ = addUser(QStringLiteral("张三"), 0);
         setUser(QStringLiteral("张三"), QString::number(clerkId_), QStringLiteral("0"));
     }
     void TearDown() override
     {
-        frmData = previous_;
-        data_.close();
         setUser(QString(), QString(), QString());
-        SchemaDbTest::TearDown();
+        DataModuleDbTest::TearDown();
     }
 
     qint64 addUser(const QString &name, int ifAdmin)
@@ -69,8 +64,6 @@ protected:
             {userId, permissionId});
     }
 
-    TfrmData data_;
-    TfrmData *previous_ = nullptr;
     qint64 clerkId_ = 0;
 };
 
@@ -106,7 +99,7 @@ TEST_F(PermissionTest, RightsAreGrantedOneByOne)
 TEST_F(PermissionTest, RightsAreReadOncePerSessionUntilInvalidated)
 {
     int statements = 0;
-    data_.db().setStatementObserver([&](const QString &) { ++statements; });
+    data.db().setStatementObserver([&](const QString &) { ++statements; });
     EXPECT_FALSE(CheckPermission(110210));
     EXPECT_FALSE(CheckPermission(110211));
     EXPECT_FALSE(CheckPermission(0));
@@ -124,19 +117,19 @@ TEST_F(PermissionTest, RightsAreReadOncePerSessionUntilInvalidated)
     EXPECT_FALSE(CheckPermission(110210));
     SysParas.UserID = QString::number(clerkId_);
     EXPECT_TRUE(CheckPermission(110210));
-    data_.db().setStatementObserver(nullptr);
+    data.db().setStatementObserver(nullptr);
 }
 
 TEST_F(PermissionTest, LogEntriesKeepQuotesAndTrimAllButTheUser)
 {
     SysParas.UserName = QStringLiteral(" O'Brien ");
     std::vector<QString> statements;
-    data_.db().setStatementObserver([&](const QString &sql) { statements.push_back(sql); });
+    data.db().setStatementObserver([&](const QString &sql) { statements.push_back(sql); });
 
     WriteOperationLog(QStringLiteral("  送货单  "), QStringLiteral(" 保存\t"),
                       QStringLiteral(" SH'2024\"001 "));
     WriteOperationLog(QStringLiteral("cqSaleBill"), QString(), QStringLiteral("   "));
-    data_.db().setStatementObserver(nullptr);
+    data.db().setStatementObserver(nullptr);
 
     for (const QString &sql : statements) {
         EXPECT_FALSE(sql.contains(QLatin1String("O'Brien"))) << sql.toStdString();
@@ -164,7 +157,7 @@ TEST_F(PermissionTest, LogEntriesKeepQuotesAndTrimAllButTheUser)
 
 TEST_F(PermissionTest, FailuresReachTheCaller)
 {
-    data_.close();
+    data.close();
     EXPECT_THROW(WriteOperationLog(QStringLiteral("送货单"), QStringLiteral("保存"), QString()),
                  DbError);
     EXPECT_THROW(CheckPermission(110210), DbError);

@@ -42,23 +42,18 @@ namespace {
 
 const QString kAdmin = QStringLiteral("系统管理员");
 
-class UserWindowsTest : public test::SchemaDbTest {
+class UserWindowsTest : public test::DataModuleDbTest {
 protected:
     void SetUp() override
     {
-        SchemaDbTest::SetUp();
-        data_.setConnection(database->connect());
-        previous_ = frmData;
-        frmData = &data_;
+        DataModuleDbTest::SetUp();
         actAs(kAdmin);
     }
     void TearDown() override
     {
-        frmData = previous_;
-        data_.close();
         SysParas = TSysParas();
         InvalidatePermissions();
-        SchemaDbTest::TearDown();
+        DataModuleDbTest::TearDown();
     }
 
     // The logged-in user, as the login leaves it (the name as typed).
@@ -159,8 +154,6 @@ protected:
 
     test::TempProgramFolder folder_;
     QStringList seen_;
-    TfrmData data_;
-    TfrmData *previous_ = nullptr;
     Msg::Script msg_;
 };
 
