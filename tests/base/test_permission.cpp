@@ -12,25 +12,17 @@
 namespace vorda {
 namespace {
 
-void setUser(const QString &name, const QString &id, const QString &ifAdmin)
-{
-    SysParas.UserName = name;
-    SysParas.UserID = id;
-    SysParas.IfAdmin = ifAdmin;
-    InvalidatePermissions();
-}
-
 TEST(CheckPermission, AdministratorPassesWithoutAnyDatabase)
 {
     TfrmData data; // no connection at all: any database access would throw
     TfrmData *previous = frmData;
     frmData = &data;
-    setUser(QStringLiteral("系统管理员"), QStringLiteral("1"), QStringLiteral("1"));
+    test::SetCurrentUser(QStringLiteral("系统管理员"), QStringLiteral("1"), QStringLiteral("1"));
     for (int id : {0, 110210, 110215, 180018, 999999})
         EXPECT_TRUE(CheckPermission(id)) << id;
 
     // Nobody logged in: no rights, and no statement with an empty user key.
-    setUser(QString(), QString(), QString());
+    test::SetCurrentUser(QString(), QString(), QString());
     EXPECT_FALSE(CheckPermission(110210));
     frmData = previous;
 }
@@ -41,11 +33,12 @@ protected:
     {
         DataModuleDbTest::SetUp();
         clerkId_ = addUser(QStringLiteral("张三"), 0);
-        setUser(QStringLiteral("张三"), QString::number(clerkId_), QStringLiteral("0"));
+        test::SetCurrentUser(QStringLiteral("张三"), QString::number(clerkId_),
+                             QStringLiteral("0"));
     }
     void TearDown() override
     {
-        setUser(QString(), QString(), QString());
+        test::SetCurrentUser(QString(), QString(), QString());
         DataModuleDbTest::TearDown();
     }
 
@@ -90,7 +83,7 @@ TEST_F(PermissionTest, RightsAreGrantedOneByOne)
         EXPECT_EQ(CheckPermission(c.id), c.allowed) << c.id;
     }
 
-    setUser(QStringLiteral("李四"), QString::number(other), QStringLiteral("0"));
+    test::SetCurrentUser(QStringLiteral("李四"), QString::number(other), QStringLiteral("0"));
     EXPECT_TRUE(CheckPermission(0)) << "a row with identifier 0 admits a non-administrator";
     EXPECT_TRUE(CheckPermission(110211));
     EXPECT_FALSE(CheckPermission(110210));

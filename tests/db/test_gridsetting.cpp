@@ -95,20 +95,13 @@ protected:
         DataModuleDbTest::SetUp();
         // Only the rows a test inserts: a new database's shipped layouts stay out of the way.
         db->exec(QStringLiteral("delete from picxGridsetting"));
-        setUser(QStringLiteral("系统管理员"), QStringLiteral("1"), QStringLiteral("1"));
+        test::SetCurrentUser(QStringLiteral("系统管理员"), QStringLiteral("1"),
+                             QStringLiteral("1"));
     }
     void TearDown() override
     {
-        setUser(QString(), QString(), QString());
+        test::SetCurrentUser(QString(), QString(), QString());
         DataModuleDbTest::TearDown();
-    }
-
-    static void setUser(const QString &name, const QString &id, const QString &ifAdmin)
-    {
-        SysParas.UserName = name;
-        SysParas.UserID = id;
-        SysParas.IfAdmin = ifAdmin;
-        InvalidatePermissions();
     }
 
     qint64 addSetting(const S &s)
@@ -649,7 +642,7 @@ TEST_F(SettingOpenerTest, EveryOpenerLetsAdministratorsOnly)
     for (const Opener &o : openers()) {
         SCOPED_TRACE(o.name);
         msg_.clear();
-        setUser(QStringLiteral("张三"), clerk, QStringLiteral("0"));
+        test::SetCurrentUser(QStringLiteral("张三"), clerk, QStringLiteral("0"));
         ModalDialogs::Script shown;
         EXPECT_FALSE(o.open(nullptr));
         EXPECT_EQ(shown.count(), 0);
@@ -658,7 +651,8 @@ TEST_F(SettingOpenerTest, EveryOpenerLetsAdministratorsOnly)
         EXPECT_EQ(msg_.lastText(), QString::fromUtf8(kNoPermissionText));
 
         msg_.clear();
-        setUser(QStringLiteral("系统管理员"), QStringLiteral("1"), QStringLiteral("1"));
+        test::SetCurrentUser(QStringLiteral("系统管理员"), QStringLiteral("1"),
+                             QStringLiteral("1"));
         EXPECT_TRUE(o.open(nullptr));
         EXPECT_EQ(shown.names(), QStringList{QString::fromLatin1(o.formName)});
         EXPECT_EQ(shown.titles(), QStringList{QString::fromUtf8(o.caption)});

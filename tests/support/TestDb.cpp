@@ -334,15 +334,20 @@ void LoggedInDbTest::TearDown()
     DataModuleDbTest::TearDown();
 }
 
+void SetCurrentUser(const QString &name, const QString &id, const QString &ifAdmin)
+{
+    SysParas.UserName = name;
+    SysParas.UserID = id;
+    SysParas.IfAdmin = ifAdmin;
+    InvalidatePermissions();
+}
+
 void LoggedInDbTest::loginAs(const QString &name)
 {
     Query q =
         db->query(QStringLiteral("select FUserID,FIfAdmin from cq_user where FUserName=?"), {name});
     ASSERT_TRUE(q.next()) << name.toStdString();
-    SysParas.UserName = name;
-    SysParas.UserID = q.text(QStringLiteral("FUserID"));
-    SysParas.IfAdmin = q.text(QStringLiteral("FIfAdmin"));
-    InvalidatePermissions();
+    SetCurrentUser(name, q.text(QStringLiteral("FUserID")), q.text(QStringLiteral("FIfAdmin")));
 }
 
 } // namespace vorda::test

@@ -96,6 +96,9 @@ private:
     TfrmData *previous_ = nullptr;
 };
 
+// Makes the user current as the login does: UserName, UserID and IfAdmin, rights read anew.
+void SetCurrentUser(const QString &name, const QString &id, const QString &ifAdmin);
+
 // The data module as the program holds it after a login: a temporary program folder, the
 // parameters reset and the program's texts set up, and the administrator logged in.
 class LoggedInDbTest : public DataModuleDbTest {
