@@ -1,7 +1,7 @@
 #include "app/frmlogin.h"
 
 #include "app/DatabaseSetup.h"
-#include "app/frmfunctionwindows.h"
+#include "ui/WindowRegistry.h"
 
 #include "base/DataModule.h"
 #include "base/Ini.h"

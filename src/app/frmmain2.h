@@ -7,7 +7,7 @@
 
 #include "app/FunctionTable.h"
 #include "app/PluginHost.h"
-#include "app/frmfunctionwindows.h"
+#include "ui/WindowRegistry.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,13 +1,14 @@
 // The windows of the program, one registration per window: a function of the main window is
 // offered (button and menu item) as soon as its window is registered here.
+#include "app/frmprogramwindows.h"
 #include "app/Backup.h"
 #include "app/Skins.h"
 #include "app/Startup.h"
 #include "app/frmabout.h"
 #include "app/frmbackup.h"
-#include "app/frmfunctionwindows.h"
 #include "app/frmmain2.h"
 #include "app/frmmainservices.h"
+#include "ui/WindowRegistry.h"
 
 #include "bills/frmsalebill.h"
 #include "db/frmcleardata.h"

@@ -1,13 +1,14 @@
 // The program entry: one running program per user and program folder, the login, the main
 // window and its message loop.
 #include "app/SingleInstance.h"
-#include "app/frmfunctionwindows.h"
 #include "app/frmmain2.h"
+#include "app/frmprogramwindows.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
 #include "base/ProgramFolder.h"
 #include "ui/Msg.h"
 #include "ui/Translations.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 

@@ -1,6 +1,5 @@
 #include "bills/frmbilleditor.h"
 
-#include "app/frmfunctionwindows.h"
 #include "base/DataModule.h"
 #include "base/MoneyText.h"
 #include "base/Numbers.h"
@@ -17,6 +16,7 @@
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/TitlePictures.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,12 +3,12 @@
 
 #include "bills/frmbilleditor.h"
 
-#include "app/frmfunctionwindows.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/ModalDialogs.h"
+#include "ui/WindowRegistry.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "db/frmbillinfoedit.h"
 
-#include "app/frmfunctionwindows.h"
 #include "base/DataModule.h"
 #include "db/BillTypes.h"
 #include "db/frmsettingdialog.h"
 #include "ui/Msg.h"
+#include "ui/WindowRegistry.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>

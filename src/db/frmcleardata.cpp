@@ -1,10 +1,10 @@
 #include "db/frmcleardata.h"
 
-#include "app/frmfunctionwindows.h"
 #include "base/DataModule.h"
 #include "db/ClearData.h"
 #include "db/frmuserdialogs.h"
 #include "ui/Msg.h"
+#include "ui/WindowRegistry.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "db/frmoperationrecord.h"
 
-#include "app/frmfunctionwindows.h"
 #include "base/DataModule.h"
 #include "base/SysParas.h"
 #include "db/frmuserdialogs.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/Msg.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "db/frmprintedit.h"
 
-#include "app/frmfunctionwindows.h"
 #include "base/DataModule.h"
 #include "db/PrintParas.h"
 #include "db/frmsettingdialog.h"
 #include "ui/Msg.h"
 #include "ui/WindowFrame.h"
+#include "ui/WindowRegistry.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>

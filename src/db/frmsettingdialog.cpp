@@ -1,10 +1,10 @@
 #include "db/frmsettingdialog.h"
 
-#include "app/frmfunctionwindows.h"
 #include "base/Permission.h"
 #include "ui/DataGrid.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
+#include "ui/WindowRegistry.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "db/frmsyssetting.h"
 
-#include "app/frmfunctionwindows.h"
 #include "base/BillNo.h"
 #include "base/DataModule.h"
 #include "base/Numbers.h"
@@ -17,6 +16,7 @@
 #include "ui/Msg.h"
 #include "ui/PhotoImage.h"
 #include "ui/UpDown.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

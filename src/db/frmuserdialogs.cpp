@@ -1,8 +1,8 @@
 #include "db/frmuserdialogs.h"
 
-#include "app/frmfunctionwindows.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
+#include "ui/WindowRegistry.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

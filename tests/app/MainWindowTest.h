@@ -5,12 +5,12 @@
 
 #include "TestDb.h"
 
-#include "app/frmfunctionwindows.h"
 #include "app/frmmain2.h"
 #include "base/DataModule.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "ui/Msg.h"
+#include "ui/WindowRegistry.h"
 
 #include <QDialog>
 #include <QStringList>

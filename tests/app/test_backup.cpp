@@ -3,6 +3,7 @@
 // MainWindowTest builds on SchemaDbTest, so every case runs on both engines (the file work
 // skips on PostgreSQL).
 #include "MainWindowTest.h"
+#include "app/frmprogramwindows.h"
 
 #include "OldestDatabase.h"
 #include "app/Backup.h"

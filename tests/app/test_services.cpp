@@ -4,6 +4,7 @@
 // of the test, so no browser ever starts. MainWindowTest builds on SchemaDbTest, so the cases
 // run on SQLite and on PostgreSQL.
 #include "MainWindowTest.h"
+#include "app/frmprogramwindows.h"
 
 #include "app/Skins.h"
 #include "app/Startup.h"

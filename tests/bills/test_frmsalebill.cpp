@@ -5,9 +5,9 @@
 // the program runs on both database engines.
 
 #include "SaleBillWindowSupport.h"
+#include "app/frmprogramwindows.h"
 
 #include "app/FunctionTable.h"
-#include "app/frmfunctionwindows.h"
 #include "base/BillNo.h"
 #include "base/Ini.h"
 #include "bills/frmsalebill.h"
@@ -16,6 +16,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/ModalDialogs.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 
 #include "SaleBillWindowSupport.h"
 
-#include "app/frmfunctionwindows.h"
 #include "ui/ModalDialogs.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,14 +1,15 @@
 // The operation log viewer: what a search shows (range of days, user text, the newest 2000),
 // what a delete removes, the quick dates and the export, on both engines.
 #include "DataModuleScope.h"
+#include "app/frmprogramwindows.h"
 
-#include "app/frmfunctionwindows.h"
 #include "db/OperationLog.h"
 #include "db/frmcleardata.h"
 #include "db/frmoperationrecord.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/Msg.h"
+#include "ui/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -2,7 +2,7 @@
 // save writes (one transaction, values bound, fresh values, stored values kept), the precision
 // boxes and colour boxes, and the print-parameter and bill-type lists with their two editors.
 
-#include "app/frmfunctionwindows.h"
+#include "app/frmprogramwindows.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
 #include "base/MiscRoutines.h"
@@ -16,6 +16,7 @@
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/UpDown.h"
+#include "ui/WindowRegistry.h"
 
 #include "support/TestDb.h"
 

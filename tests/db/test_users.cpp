@@ -2,8 +2,8 @@
 // disabled, names unique in any letter case, passwords that work at the real login window, and
 // copies of rights that replace. Nothing of a password or its hash reaches the log or a message.
 
-#include "app/frmfunctionwindows.h"
 #include "app/frmlogin.h"
+#include "app/frmprogramwindows.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
 #include "base/Password.h"
@@ -21,6 +21,7 @@
 #include "ui/DataGridModel.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
+#include "ui/WindowRegistry.h"
 
 #include "support/TestDb.h"
 

@@ -1,10 +1,12 @@
 #pragma once
-// The windows behind the rows of the function table (app/FunctionTable.h), registered by form
-// class, and the main-window menu items that open no window (backup, skins, update, help).
+// The registry of program windows: the windows behind the rows of the function table
+// (app/FunctionTable.h), registered by form class, and the main-window menu items that open no
+// window (backup, skins, update, help). A GUI service: windows of every folder look each other up
+// here (by form class), and only app/ fills it, so app/ stands above every window.
 //
 // A function appears in the main window (button and menu item) only when the window of its form
 // class is registered; so does a menu action. Registering takes one call per window, placed in
-// RegisterProgramWindows() (app/frmprogramwindows.cpp):
+// RegisterProgramWindows() (app/frmprogramwindows.cpp), the one place that fills the registry:
 //
 //     RegisterModalWindow<TfrmOrderBill>("TfrmOrderBill");
 //     RegisterMdiWindow<TfrmProduct>("TfrmProduct");
@@ -54,9 +56,6 @@ template <class T> void RegisterMdiWindow(const char *formClass)
 const ModalWindowFactory *FindModalWindow(const QString &formClass);
 const MdiWindowFactory *FindMdiWindow(const QString &formClass);
 const MenuAction *FindMenuAction(const QString &menuItem);
-
-// Registers every window of the program that exists; run once by the program entry.
-void RegisterProgramWindows();
 
 // The help keyword the main window counts its program windows by (a dynamic property).
 inline constexpr const char *kHelpKeywordProperty = "HelpKeyword";

@@ -1,4 +1,4 @@
-#include "app/frmfunctionwindows.h"
+#include "ui/WindowRegistry.h"
 
 #include <map>
 
