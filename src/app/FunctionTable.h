@@ -2,7 +2,7 @@
 // The functions the main window opens: caption, permission, way of opening, log action and
 // the class of the window, one row per handler. The buttons, the menu items, the permission
 // check and the operation-log entry of every opening all come from this one table; the windows
-// themselves are registered by their modules (app/frmfunctionwindows.h).
+// themselves are registered by their modules (ui/WindowRegistry.h).
 
 #include <QString>
 

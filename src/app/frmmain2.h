@@ -3,7 +3,7 @@
 // start-up after the login (FormShow), the two timers, the plugin menu and the shutdown.
 //
 // Every function button and menu item comes from the function table (app/FunctionTable.h) and
-// is shown only when its window is registered (app/frmfunctionwindows.h).
+// is shown only when its window is registered (ui/WindowRegistry.h).
 
 #include "app/FunctionTable.h"
 #include "app/PluginHost.h"
