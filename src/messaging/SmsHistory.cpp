@@ -1,0 +1,97 @@
+#include "messaging/SmsHistory.h"
+
+#include "base/Permission.h"
+#include "base/SqlValues.h"
+#include "base/WriteAction.h"
+
+#include <QDateTime>
+
+namespace vorda {
+
+namespace {
+
+const QString kTable = QStringLiteral("SMS_SendDuanxin");
+
+SmsHistoryRow rowOf(const Query &q)
+{
+    return {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
+}
+
+const char *const kColumns = "select FItemID, FSendTime, FSendPhone, FSendContent, FSendResult "
+                             "from SMS_SendDuanxin";
+
+} // namespace
+
+std::vector<SmsHistoryRow> ReadSendHistory(Db &db, const SmsHistoryFilter &filter)
+{
+    // Whole days, half-open on the stored value: bound as dates, the bounds compare right with a
+    // stored date and with a stored date-time alike, on both engines.
+    QString sql =
+        QString::fromLatin1(kColumns) + QStringLiteral(" where FSendDate >= ? and FSendDate < ?");
+    Params params{filter.days.from.toString(QStringLiteral("yyyy-MM-dd")),
+                  filter.days.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
+    const QString words = filter.keywords.trimmed();
+    if (!words.isEmpty()) {
+        for (const QString &w : SplitBySpace(words)) {
+            if (w.isEmpty())
+                continue;
+            QStringList tests;
+            for (const char *column : {"FSendTime", "FSendPhone", "FSendContent", "FSendResult"}) {
+                tests << SqlLikeNoCase(QString::fromLatin1(column));
+                params << LikeContains(w);
+            }
+            sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        }
+    }
+    sql += QStringLiteral(" order by FItemID desc");
+    Query q = db.query(sql, params);
+    std::vector<SmsHistoryRow> rows;
+    while (q.next())
+        rows.push_back(rowOf(q));
+    return rows;
+}
+
+QString AddSendHistory(Db &db, const QString &phones, const QString &content, const QString &result,
+                       bool logSuccess)
+{
+    QString key;
+    const QDateTime now = QDateTime::currentDateTime();
+    RunWriteAction(db, [&] {
+        key = GetNextID(db, kTable, QStringLiteral("FItemID"), QString());
+        db.exec(QStringLiteral("insert into SMS_SendDuanxin(FItemID, FSendTime, FSendDate, "
+                               "FSendPhone, FSendContent, FSendResult) values (?, ?, ?, ?, ?, ?)"),
+                {key.toLongLong(), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), now.date(),
+                 NotNullText(phones.trimmed()), NotNullText(content.trimmed()),
+                 NotNullText(result.trimmed())});
+        if (logSuccess)
+            WriteOperationLog(db, QStringLiteral("短信群发"), QStringLiteral("发送短信-成功发送！"),
+                              QString());
+    });
+    return key;
+}
+
+std::optional<SmsHistoryRow> ReadStoredMessage(Db &db, const QString &itemId)
+{
+    const auto key = KeyFromText(itemId);
+    if (!key)
+        return std::nullopt;
+    Query q =
+        db.query(QString::fromLatin1(kColumns) + QStringLiteral(" where FItemID = ?"), {*key});
+    if (!q.next())
+        return std::nullopt;
+    return rowOf(q);
+}
+
+void DeleteSendHistory(Db &db, const QString &itemId)
+{
+    const auto key = KeyFromText(itemId);
+    if (!key)
+        return;
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("delete from SMS_SendDuanxin where FItemID = ?"), {*key});
+        WriteOperationLog(db, QStringLiteral("短信群发"), QString(),
+                          QStringLiteral("删除历史短信"));
+    });
+}
+
+} // namespace vorda

@@ -1,0 +1,46 @@
+#pragma once
+// The send history (SMS_SendDuanxin): one row per post that reached, or may have reached, the
+// gateway, with the numbers, the text sent and the result text.
+
+#include "base/DateRange.h"
+#include "base/Db.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace vorda {
+
+struct SmsHistoryRow {
+    QString itemId;
+    QString sendTime; // "yyyy-MM-dd HH:mm:ss"
+    QString phones;   // one number per line
+    QString content;  // the text sent, signature included
+    QString result;
+};
+
+struct SmsHistoryFilter {
+    DateRange days; // whole days, both ends included
+    // Blank-separated words; a row matches when every word occurs in its time, numbers, text or
+    // result (letters compared without regard to case). Taken literally: "%" and "_" match only
+    // themselves.
+    QString keywords;
+};
+
+// The rows of the filter, the newest first. Database errors propagate.
+std::vector<SmsHistoryRow> ReadSendHistory(Db &db, const SmsHistoryFilter &filter);
+
+// Writes one history row as one write action, its key drawn inside; with logSuccess the
+// operation log's "发送短信-成功发送！" entry goes with it. The time is now, the date today.
+// Returns the key. Database errors propagate (nothing written).
+QString AddSendHistory(Db &db, const QString &phones, const QString &content, const QString &result,
+                       bool logSuccess = false);
+
+// The stored row of a key; nothing when it is gone.
+std::optional<SmsHistoryRow> ReadStoredMessage(Db &db, const QString &itemId);
+
+// Deletes one row with its log entry ("删除历史短信") as one write action.
+void DeleteSendHistory(Db &db, const QString &itemId);
+
+} // namespace vorda

@@ -1,0 +1,36 @@
+#pragma once
+// The gateway settings: the account is proven with a balance query before the four parameter
+// rows are stored, together, with the password sealed (messaging/SmsSecret.h).
+
+#include "base/Db.h"
+#include "messaging/SmsGateway.h"
+
+#include <QString>
+
+namespace vorda {
+
+struct SmsSettingsInput {
+    QString account;
+    QString password; // as typed
+    QString signature;
+    QString productId;
+};
+
+// What the settings dialog shows: the stored values, the password opened (empty when it cannot
+// be opened here).
+SmsSettingsInput StoredSmsSettings();
+
+// The first check that refuses the input, in the dialog's order, or empty. `field` gets the
+// objectName of the edit that takes the focus.
+QString CheckSmsSettings(const SmsSettingsInput &input, QString *field = nullptr);
+
+// The balance query with the typed account, password and product id. Success: the settings may
+// be stored; the message says so with the balance.
+SmsOutcome ProveSmsSettings(const SmsSettingsInput &input);
+
+// Stores the four rows in one write action with the "短信设置" log entry; SysParas takes the
+// stored values after the commit, and keeps its old ones when anything fails. Database errors
+// propagate.
+void StoreSmsSettings(Db &db, const SmsSettingsInput &input);
+
+} // namespace vorda
