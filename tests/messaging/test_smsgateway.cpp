@@ -147,8 +147,9 @@ TEST(SmsGateway, SendOutcomes)
         EXPECT_EQ(o.error, c.error);
         EXPECT_EQ(o.success, !c.error);
         ASSERT_EQ(o.historyResult.has_value(), c.row != nullptr);
-        if (c.row)
+        if (c.row) {
             EXPECT_EQ(*o.historyResult, QString::fromUtf8(c.row));
+        }
     }
     EXPECT_EQ(gateway.requests.size(), std::size(cases));
 }
@@ -243,8 +244,9 @@ TEST(SmsGateway, NetworkFaults)
         EXPECT_TRUE(o.error);
         EXPECT_EQ(o.detail, c.fault == NoHost ? QString() : e.reason);
         ASSERT_EQ(o.historyResult.has_value(), c.row != nullptr);
-        if (c.row)
+        if (c.row) {
             EXPECT_EQ(*o.historyResult, QString::fromUtf8(c.row));
+        }
         arm();
         const SmsOutcome b = SmsBalanceOutcome(SmsBalancePost(address, kAccount));
         EXPECT_EQ(b.message, c.fault == NoHost ? QString::fromUtf8(kSmsNoHostText) : network);
