@@ -13,18 +13,36 @@ struct ClassTable {
     const char *key;
     const char *emptyMessage;
     const char *takenMessage;
+    const char *noParentMessage = nullptr; // the second level: a row under a parent
+    bool namesPerParent = false;           // the second level: names unique under one parent
+    bool hasHide = true;
 };
 
 const ClassTable &tableOf(ClassRowKind kind)
 {
     static const ClassTable major{"cqproductclass", "FClassID", "必须输入【大类名称】！",
                                   "【大类名称】已经使用，请重新输入！"};
-    static const ClassTable category{"cqproductclass", "FClassID", "必须输入【产品分类】！",
-                                     "【产品分类】已经使用，请重新输入！"};
     static const ClassTable customer{"picuslink", "FItemID", "必须输入【分类名称】！",
                                      "【分类名称】已经使用，请重新输入！"};
     static const ClassTable linker{"piperlink", "FItemID", "必须输入【分类名称】！",
                                    "【分类名称】已经使用，请重新输入！"};
+    static const ClassTable docClass{"cq_doc_doc_class",
+                                     "FClassID",
+                                     "必须输入【大类名称】！",
+                                     "【大类名称】已经使用，请重新输入！",
+                                     nullptr,
+                                     false,
+                                     false};
+    static const ClassTable docSubClass{"cq_doc_doc_class",
+                                        "FClassID",
+                                        "必须输入【文档分类】！",
+                                        "【文档分类】已经使用，请重新输入！",
+                                        "必须选择【文档大类】！",
+                                        true,
+                                        false};
+    static const ClassTable category{"cqproductclass", "FClassID", "必须输入【产品分类】！",
+                                     "【产品分类】已经使用，请重新输入！",
+                                     "必须选择【产品大类】！"};
     switch (kind) {
     case ClassRowKind::ProductMajor:
         return major;
@@ -32,6 +50,10 @@ const ClassTable &tableOf(ClassRowKind kind)
         return category;
     case ClassRowKind::CustomerClass:
         return customer;
+    case ClassRowKind::DocClass:
+        return docClass;
+    case ClassRowKind::DocSubClass:
+        return docSubClass;
     case ClassRowKind::LinkerClass:
         break;
     }
@@ -46,7 +68,7 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
     const ClassTable &t = tableOf(kind);
     const QString table = QLatin1String(t.table);
     const QString key = QLatin1String(t.key);
-    const bool category = kind == ClassRowKind::ProductCategory;
+    const bool category = t.noParentMessage != nullptr;
     ClassSaveResult r;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) {
@@ -56,7 +78,7 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
     }
     if (category && parentId <= 0) {
         r.outcome = ClassSaveResult::NoParent;
-        r.message = QStringLiteral("必须选择【产品大类】！");
+        r.message = QString::fromUtf8(t.noParentMessage);
         return r;
     }
 
@@ -69,6 +91,10 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
                                 : QStringLiteral(" where FParentID=0")) +
                       QStringLiteral(" and FName=?");
         Params params{trimmed};
+        if (t.namesPerParent) {
+            sql += QStringLiteral(" and FParentID=?");
+            params << parentId;
+        }
         if (!isNew) {
             sql += QStringLiteral(" and ") + key + QStringLiteral("<>?");
             params << classId;
@@ -86,7 +112,9 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
                                         QStringLiteral(" where FParentID=?"), {parent})
                                   .toInt();
             db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(") + key +
-                        QStringLiteral(",FParentID,FName,FHide,FIndex) values (?,?,?,0,?)"),
+                        (t.hasHide ? QStringLiteral(",FParentID,FName,FHide,FIndex) values "
+                                                    "(?,?,?,0,?)")
+                                   : QStringLiteral(",FParentID,FName,FIndex) values (?,?,?,?)")),
                     {r.key, parent, trimmed, order});
             // Customer and contact rows otherwise get their keys from the database.
             if (kind == ClassRowKind::CustomerClass || kind == ClassRowKind::LinkerClass)
@@ -94,8 +122,9 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
         } else {
             r.key = classId;
             if (category)
-                db.exec(QStringLiteral(
-                            "update cqproductclass set FName=?, FParentID=? where FClassID=?"),
+                db.exec(QStringLiteral("update ") + table +
+                            QStringLiteral(" set FName=?, FParentID=? where ") + key +
+                            QStringLiteral("=?"),
                         {trimmed, parent, classId});
             else
                 db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FName=? where ") +

@@ -166,22 +166,19 @@ TfrmAddLinkerClass::TfrmAddLinkerClass(QWidget *parent)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Product category: name and major category
+// Second-level classes: name and top class
 
-TfrmAddModel::TfrmAddModel(QWidget *parent) : TFormShowDialog(parent)
+TSubClassDialog::TSubClassDialog(const Texts &texts, QWidget *parent)
+    : TFormShowDialog(parent), texts_(texts)
 {
-    setObjectName(QStringLiteral("TfrmAddModel"));
-    setWindowTitle(QStringLiteral("产品分类"));
-    auto *nameLabel = label(this, "Label1", QStringLiteral("产品分类:"));
+    setWindowTitle(QString::fromUtf8(texts.caption));
+    auto *nameLabel = label(this, "Label1", QString::fromUtf8(texts.label));
     edModel = new QLineEdit(this);
     edModel->setObjectName(QStringLiteral("edModel"));
-    lhelp = label(this, "lhelp",
-                  QStringLiteral("请在上面输入产品分类，\n并在右边选择该分类的所属产品大类。\n\n"
-                                 "在编辑产品分类的时候，\n您可以重新选择产品大类，\n"
-                                 "将该产品分类归属到别的产品大类中。"));
+    lhelp = label(this, "lhelp", QString::fromUtf8(texts.help));
     lhelp->setWordWrap(true);
     lhelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *heading = label(this, "Label2", QStringLiteral("请选择产品大类"));
+    auto *heading = label(this, "Label2", QString::fromUtf8(texts.heading));
     tvproduct = classTree(this, "tvproduct");
     tvproduct->setFixedSize(200, 200);
 
@@ -205,50 +202,63 @@ TfrmAddModel::TfrmAddModel(QWidget *parent) : TFormShowDialog(parent)
     main->setSizeConstraint(QLayout::SetFixedSize);
     edModel->setMinimumWidth(200);
 
-    connect(btnYES, &QPushButton::clicked, this, &TfrmAddModel::btnYESClick);
-    connect(btnNO, &QPushButton::clicked, this, &TfrmAddModel::btnNOClick);
+    connect(btnYES, &QPushButton::clicked, this, &TSubClassDialog::btnYESClick);
+    connect(btnNO, &QPushButton::clicked, this, &TSubClassDialog::btnNOClick);
 }
 
-void TfrmAddModel::FormShow()
+void TSubClassDialog::FormShow()
 {
-    LoadProductClassRoots(frmData->db(), *tvproduct);
+    texts_.loadRoots(frmData->db(), *tvproduct);
     tvproduct->setCurrentItem(nullptr);
+    const QString caption = QString::fromUtf8(texts_.caption);
     if (l_IFNEW) {
-        setWindowTitle(QStringLiteral("产品分类 - 新增"));
+        setWindowTitle(caption + QStringLiteral(" - 新增"));
     } else {
         edModel->setText(l_Name);
-        setWindowTitle(QStringLiteral("产品分类 - 编辑"));
+        setWindowTitle(caption + QStringLiteral(" - 编辑"));
         if (QTreeWidgetItem *node = findNode(*tvproduct, l_ParentID))
             tvproduct->setCurrentItem(node);
     }
     edModel->setFocus();
 }
 
-void TfrmAddModel::btnYESClick()
+void TSubClassDialog::btnYESClick()
 {
     if (edModel->text().trimmed().isEmpty()) {
-        Msg::info(QStringLiteral("必须输入【产品分类】！"), this);
+        Msg::info(QString::fromUtf8(texts_.emptyName), this);
         edModel->setFocus();
         return;
     }
     QTreeWidgetItem *node = tvproduct->currentItem();
     if (!node) {
-        Msg::info(QStringLiteral("必须选择【产品大类】！"), this);
+        Msg::info(QString::fromUtf8(texts_.noParent), this);
         tvproduct->setFocus();
         return;
     }
     if (!saveClass(this, edModel, l_Log, [&](Db &db) {
-            return SaveClassRow(db, ClassRowKind::ProductCategory, l_IFNEW, l_ClassID.toInt(),
-                                edModel->text(), ClassTreeNodeData(node).FClassID);
+            return SaveClassRow(db, texts_.kind, l_IFNEW, l_ClassID.toInt(), edModel->text(),
+                                ClassTreeNodeData(node).FClassID);
         }))
         return;
     l_IFOK = true;
     accept();
 }
 
-void TfrmAddModel::btnNOClick()
+void TSubClassDialog::btnNOClick()
 {
     reject();
+}
+
+TfrmAddModel::TfrmAddModel(QWidget *parent)
+    : TSubClassDialog({ClassRowKind::ProductCategory, "产品分类", "产品分类:",
+                       "请在上面输入产品分类，\n并在右边选择该分类的所属产品大类。\n\n"
+                       "在编辑产品分类的时候，\n您可以重新选择产品大类，\n"
+                       "将该产品分类归属到别的产品大类中。",
+                       "请选择产品大类", "必须输入【产品分类】！", "必须选择【产品大类】！",
+                       &LoadProductClassRoots},
+                      parent)
+{
+    setObjectName(QStringLiteral("TfrmAddModel"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // browser that reads l_IFOK afterwards and, when it is true, reloads its tree or list:
 //   TfrmAddClass          a product major category (add or rename)
 //   TfrmAddModel          a product category under a major category (add, rename or move)
+//   TSubClassDialog       what TfrmAddModel is, for any second-level class
 //   TfrmAddCustomerClass  a customer class
 //   TfrmAddLinkerClass    a staff and contact class
 //   TfrmChangeProductClass   files a product under another category
@@ -18,6 +19,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTreeWidget;
 
 namespace vorda {
 
@@ -69,14 +71,14 @@ public:
     explicit TfrmAddLinkerClass(QWidget *parent = nullptr);
 };
 
-class TfrmAddModel : public TFormShowDialog {
+// The add, rename or move dialog of a second-level class: its name, and the tree of the top
+// classes it belongs under.
+class TSubClassDialog : public TFormShowDialog {
     Q_OBJECT
 public:
-    explicit TfrmAddModel(QWidget *parent = nullptr);
-
     bool l_IFNEW = true;
-    QString l_ClassID;  // rename: the category's key
-    QString l_ParentID; // rename: its major category now
+    QString l_ClassID;  // rename: the class's key
+    QString l_ParentID; // rename: its top class now
     QString l_Name;     // rename: its current name
     std::optional<ChangeLogEntry> l_Log;
     bool l_IFOK = false;
@@ -90,6 +92,28 @@ public:
     QLabel *lhelp = nullptr;
     QPushButton *btnYES = nullptr;
     QPushButton *btnNO = nullptr;
+
+protected:
+    struct Texts {
+        ClassRowKind kind;
+        const char *caption;   // "产品分类"
+        const char *label;     // "产品分类:"
+        const char *help;      // the help lines beside the tree
+        const char *heading;   // above the tree
+        const char *emptyName; // refusal of an empty name
+        const char *noParent;  // refusal without a top class
+        bool (*loadRoots)(Db &, QTreeWidget &);
+    };
+    TSubClassDialog(const Texts &texts, QWidget *parent);
+
+private:
+    Texts texts_;
+};
+
+class TfrmAddModel : public TSubClassDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAddModel(QWidget *parent = nullptr);
 };
 
 // The change-class dialogs: a record's name line and the tree of the classes it may go to.

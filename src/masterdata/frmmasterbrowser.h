@@ -63,7 +63,8 @@ public:
 
     // --- the list ---
     void listNode();
-    void search();
+    // A browser with a list of its own (not laid out from the grid settings) searches its own way.
+    virtual void search();
     void refresh();
 
     // --- what the actions work on ---
