@@ -19,6 +19,8 @@
 #include "masterdata/frmassistant.h"
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
+#include "printing/frmaddprintmodule.h"
+#include "printing/frmbillprintselect.h"
 
 namespace vorda {
 
@@ -36,6 +38,8 @@ void RegisterProgramWindows()
     RegisterMdiWindow<TfrmAssistant>("TfrmAssistant");
     RegisterMdiWindow<TfrmCustomer>("TfrmCustomer");
     RegisterMdiWindow<TfrmLinker>("TfrmLinker");
+    RegisterModalWindow<Tfrmbillprintselect>("Tfrmbillprintselect");
+    RegisterModalWindow<TfrmAddPrintModule>("TfrmAddPrintModule");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -55,6 +56,33 @@ void RemoveWithJournals(const QString &path)
 {
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
+}
+
+QString WriteFileDurably(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    // The name of its own carries the process id: two programs writing the same file never
+    // write into one temporary file.
+    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                         QStringLiteral(".%1.tmp").arg(::getpid());
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return path + QStringLiteral("：") + file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.close();
+        QFile::remove(temp);
+        return path + QStringLiteral("：") + why;
+    }
+    file.close();
+    if (!SyncPath(temp, false) || !RenameReplacing(temp, path)) {
+        const int error = errno;
+        QFile::remove(temp);
+        return path + QStringLiteral("：") + SystemErrorText(error);
+    }
+    // The rename is done; a folder that cannot be flushed only costs durability on power loss.
+    SyncPath(info.absolutePath(), true);
+    return QString();
 }
 
 QString SystemErrorText(int error)

@@ -3,6 +3,7 @@
 // one, whole: the new file is written under a name of its own, flushed to disk, renamed over
 // (or beside) the old name in one step, and the folder flushed so that the rename lasts.
 
+#include <QByteArray>
 #include <QString>
 
 namespace vorda {
@@ -18,6 +19,11 @@ bool RenameReplacing(const QString &from, const QString &to);
 
 // Removes an SQLite file with its journals ("-journal", "-wal", "-shm").
 void RemoveWithJournals(const QString &path);
+
+// Writes bytes to path so that a crash leaves the old file or the new one, whole: a file of its
+// own beside path, flushed, renamed over path, the folder flushed. Returns "" when done, else
+// why not (the old file is then untouched and the file of its own removed).
+QString WriteFileDurably(const QString &path, const QByteArray &bytes);
 
 // The system's text for an errno value.
 QString SystemErrorText(int error);

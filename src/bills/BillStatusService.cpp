@@ -133,20 +133,34 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
 bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
                      const QString &now)
 {
-    if (unsaved(interId))
+    return MarkDocumentPrinted(db, traits.table, "FInterID", true, interId, user, now);
+}
+
+bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,
+                         const QString &id, const QString &user, const QString &now)
+{
+    if (unsaved(id))
         return false;
-    const qint64 id = interId.trimmed().toLongLong();
-    const QString table = QString::fromLatin1(traits.table);
+    const qint64 key = id.trimmed().toLongLong();
+    const QString t = QString::fromLatin1(table);
+    const QString where =
+        QStringLiteral(" where ") + QLatin1String(keyColumn) + QStringLiteral("=?");
     bool marked = false;
     RunWriteAction(db, [&] {
-        db.lockTable(table);
-        const QString status = storedStatus(db, traits, id);
+        db.lockTable(t);
+        const QString status =
+            GetFieldValue(db, t, QStringLiteral("FBillStatus"), where, {key}).trimmed();
         marked = status == QString::fromUtf8(kStatusNotPrinted) ||
                  status == QString::fromUtf8(kStatusPrinted);
-        if (marked)
-            db.exec(QStringLiteral("update ") + table +
-                        QStringLiteral(" set fdayin=?,fdayintime=?,FBillStatus=? where FInterID=?"),
-                    {NotNullText(user), now, QString::fromUtf8(kStatusPrinted), id});
+        if (!marked)
+            return;
+        if (stampPrinter)
+            db.exec(QStringLiteral("update ") + t +
+                        QStringLiteral(" set fdayin=?,fdayintime=?,FBillStatus=?") + where,
+                    {NotNullText(user), now, QString::fromUtf8(kStatusPrinted), key});
+        else
+            db.exec(QStringLiteral("update ") + t + QStringLiteral(" set FBillStatus=?") + where,
+                    {QString::fromUtf8(kStatusPrinted), key});
     });
     return marked;
 }

@@ -57,4 +57,10 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
 bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
                      const QString &now);
 
+// The same stamp on any document table: the row(s) whose `keyColumn` is `id` ("FInterID", or
+// "FItemID" for vouchers), status read again while the table is locked; `stampPrinter` also
+// writes fdayin and fdayintime (the sales tables). `table` and `keyColumn` are program constants.
+bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,
+                         const QString &id, const QString &user, const QString &now);
+
 } // namespace vorda

@@ -265,6 +265,8 @@ void TfrmBillEditor::buildTitleBar()
     };
     on("spnewbill", &TfrmBillEditor::spnewbillClick);
     on("spsavebill", &TfrmBillEditor::spsavebillClick);
+    on("sppreviewbill", &TfrmBillEditor::sppreviewbillClick);
+    on("sbprintbill", &TfrmBillEditor::sbprintbillClick);
     on("spmore", &TfrmBillEditor::spmoreClick);
     on("speditbill", &TfrmBillEditor::speditbillClick);
     on("spclose", &TfrmBillEditor::spcloseClick);

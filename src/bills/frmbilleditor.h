@@ -124,6 +124,10 @@ public:
     void nexcelClick();
     // The window's report engine has finished a print of the bill (its print-end signal).
     void GridppReportPrintEnd();
+    // 预览F7 / 打印F8: the stored bill through the print dialog, or with the fixed template of
+    // the system parameter ONLYMODULE (delivery notes) without it.
+    void sppreviewbillClick() { printBill(true); }
+    void sbprintbillClick() { printBill(false); }
 
     // --- adding products as lines ---
     // Adds the product as a line after the last line that has a product, appending a row when
@@ -237,6 +241,9 @@ private:
     void applyEditState(bool edit);
     void resetHeaderForNewBill();
     void moveToBill(int kind, const char *noneMessage);
+    void printBill(bool preview);
+    // The status and print stamp as stored, after a print.
+    void showStoredPrintStamp();
     bool lineCommandAllowed();
     // The line grid's own keys: Enter through a line to the next, Down past the last line.
     bool advgridNavigationKey(int key, Qt::KeyboardModifiers modifiers);

@@ -9,8 +9,11 @@ namespace vorda {
 
 ReportRows::ReportRows(const QStringList &columns) : columns_(columns)
 {
+    // The first of two columns of one name wins: a print parameter comes before the view's
+    // columns, so one named like a view column prints in its place.
     for (int i = 0; i < columns_.size(); ++i) {
-        exact_.insert(columns_[i], i);
+        if (!exact_.contains(columns_[i]))
+            exact_.insert(columns_[i], i);
         const QString folded = columns_[i].toCaseFolded();
         if (!folded_.contains(folded))
             folded_.insert(folded, i);

@@ -1,0 +1,93 @@
+#pragma once
+// The print dialog of every bill: the templates stored for the bill kind, the price option, the
+// print or preview of the chosen template (ui_BillPrintRun), and the management of the stored
+// templates (add, edit, delete for administrators; upload for administrators, download for
+// everyone).
+//
+// The caller creates the dialog, sets the public fields and shows it with ModalDialogs::exec;
+// afterwards it reads the bill's status again from the database.
+
+#include "printing/ReportData.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace vorda {
+
+class DataGrid;
+class Db;
+class Report;
+
+class Tfrmbillprintselect : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmbillprintselect(QWidget *parent = nullptr);
+    ~Tfrmbillprintselect() override;
+
+    int l_GongnengID = 0;             // the bill kind (103 delivery note, …, 1001 statement)
+    QString l_InterID;                // the bill (FInterID; FItemID of a voucher)
+    std::vector<qint64> l_IDs;        // several delivery notes printed in one run
+    std::optional<ReportRows> l_Rows; // kind 1001: the statement's rows
+    int l_IfPreview = 0;              // 1 preview, 0 print
+    QString l_EntryID = QStringLiteral("0");
+    int l_IfPrintLabel = 0;
+
+    DataGrid *advgrid = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *cbprint = nullptr;
+    QCheckBox *cbautoclose = nullptr;
+    QCheckBox *cbshowdialog = nullptr;
+    QLabel *lLabelCount = nullptr;
+    QLineEdit *edLabelCount = nullptr;
+    QPushButton *btnyes = nullptr;
+    QToolButton *sbedit = nullptr;
+    QToolButton *sbupload = nullptr;
+    QToolButton *sbnew = nullptr;
+    QToolButton *sbclose = nullptr;
+    QMenu *pm1 = nullptr;
+    QMenu *pm2 = nullptr;
+    QAction *nnew = nullptr;
+    QAction *nedit = nullptr;
+    QAction *ndelete = nullptr;
+    QAction *nupload = nullptr;
+    QAction *ndownload = nullptr;
+    Report *GridppReport = nullptr;
+
+    void FormShow();
+    void btnyesClick();
+    void sbcloseClick();
+    void sbnewClick();
+    void sbuploadClick();
+    void nnewClick();
+    void neditClick();
+    void ndeleteClick();
+    void nuploadClick();
+    void ndownloadClick();
+    void LoadTemplateList(int kind);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Db &db() const;
+    void guarded(const std::function<void()> &f);
+    QString currentCell(int col) const;
+    void selectTemplateNamed(const QString &name);
+    bool shown_ = false;
+};
+
+} // namespace vorda

@@ -1,0 +1,98 @@
+#include "printing/ui_BillPrintRun.h"
+
+#include "base/ProgramFolder.h"
+#include "base/SysParas.h"
+#include "printing/BillPrint.h"
+#include "printing/TemplateStore.h"
+#include "printing/ui_Report.h"
+#include "ui/Msg.h"
+
+#include <QDateTime>
+#include <QObject>
+
+namespace vorda {
+
+QString LoadStoredTemplate(Report &report, Db &db, const QString &name, const QString &missingText)
+{
+    const TemplateFetch fetch = FetchTemplate(db, name);
+    switch (fetch.result) {
+    case TemplateFetch::Missing:
+        return missingText;
+    case TemplateFetch::BadName:
+    case TemplateFetch::WriteError:
+        return fetch.error;
+    case TemplateFetch::Ready:
+        break;
+    }
+    // The content just written, not the file: another workstation's upload in between must not
+    // mix into this print.
+    if (!report.LoadFromBytes(fetch.content, name + QStringLiteral(".grf")))
+        return report.errorString();
+    return QString();
+}
+
+void PreparePrinterAndLogo(Report &report)
+{
+    report.SetPrinterName(SysParas.PRINTERNAME.trimmed());
+    report.LoadPicture(QStringLiteral("LOGOIMAGE"),
+                       ProgramFolder() + QStringLiteral("gif/COMLOGO.gif"));
+}
+
+void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id)
+{
+    report.ResetParameters();
+    ReportDetailGrid *grid = report.DetailGrid();
+    if (!grid)
+        return;
+    if (job.kind == kStatementPrintKind) {
+        grid->setRecordset(job.rows ? *job.rows : ReportRows());
+        return;
+    }
+    grid->setRecordset(ReadBillPrintRows(db, job.kind, job.option, id, job.ids.size() > 1,
+                                         ReportTemplateFields(report.Template())));
+    const BillPrintValues values = ReadBillPrintValues(db, job.kind, id);
+    for (const auto &[name, text] : values.texts)
+        report.SetParameter(name, text);
+    for (const auto &[name, number] : values.numbers)
+        report.SetParameter(name, number);
+}
+
+void RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent)
+{
+    qint64 printing = 0;
+    const auto stamp = QObject::connect(&report, &Report::PrintEnd, [&] {
+        if (printing <= 0 || job.kind == kStatementPrintKind)
+            return;
+        try {
+            MarkPrintedByKind(db, job.kind, QString::number(printing), SysParas.UserName,
+                              QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"));
+        } catch (const std::exception &e) {
+            Msg::error(ErrorText(e), parent);
+        }
+    });
+    struct Disconnect {
+        QMetaObject::Connection c;
+        ~Disconnect() { QObject::disconnect(c); }
+    } guard{stamp};
+
+    if (job.ids.size() > 1) {
+        for (const qint64 id : job.ids) {
+            SetBillData(report, db, job, id);
+            printing = id;
+            if (!report.Print(false, parent)) {
+                Msg::error(report.errorString(), parent);
+                return;
+            }
+        }
+        return;
+    }
+    const qint64 id = job.ids.empty() ? 0 : job.ids.front();
+    SetBillData(report, db, job, id);
+    printing = id;
+    if (job.preview)
+        report.PrintPreview(true);
+    else if (!report.Print(job.showPrintDialog, parent) && !report.errorString().isEmpty())
+        Msg::error(report.errorString(), parent);
+}
+
+} // namespace vorda

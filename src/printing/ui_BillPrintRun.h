@@ -1,0 +1,49 @@
+#pragma once
+// One print run of bills on a report object, shared by the print dialog, the delivery-note
+// editor's fixed template and the batch print: the stored template fetched and loaded, the
+// printer and logo set, each bill's rows and values handed over, printed or previewed, and every
+// bill stamp "已打印" when its print was sent (also from the preview).
+
+#include "base/Db.h"
+#include "printing/ReportData.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace vorda {
+
+class Report;
+
+struct BillPrintJob {
+    int kind = 103;
+    int option = 0;          // PrintOption
+    std::vector<qint64> ids; // one bill; several: a multi-bill run, printed without dialog
+    // The statement's rows (kind 1001), read by the caller with bound values.
+    std::optional<ReportRows> rows;
+    bool preview = false;
+    bool showPrintDialog = false;
+};
+
+// Fetches the stored template `name` (TemplateStore) and loads exactly that content into the
+// report. Returns "" when loaded, else the message to show: `missingText` when there is no
+// stored content, the refusal of a name leaving the template folder, or why the file or the
+// content cannot be used.
+QString LoadStoredTemplate(Report &report, Db &db, const QString &name, const QString &missingText);
+
+// The printer named by the system parameter 默认打印机 (the page stays the template's) and the
+// company logo in the page header's LOGOIMAGE box.
+void PreparePrinterAndLogo(Report &report);
+
+// One bill's data: its parameters back to the template's values, then (only for a template with
+// a detail grid) its rows, boxed digits and, for a delivery note, the figures.
+void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id);
+
+// Runs the job on the prepared report; each print sent stamps its bill (MarkPrintedByKind), a
+// failed stamp shows the database's message over `parent`.
+void RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent);
+
+} // namespace vorda
