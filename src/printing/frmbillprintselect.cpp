@@ -158,7 +158,7 @@ Tfrmbillprintselect::Tfrmbillprintselect(QWidget *parent) : QDialog(parent)
     body->addLayout(options);
     body->addLayout(checks);
     layout->addLayout(body, 1);
-    resize(560, 400);
+    resize(640, 420);
 
     auto on = [this](auto *sender, auto signal, void (Tfrmbillprintselect::*handler)()) {
         connect(sender, signal, this,
