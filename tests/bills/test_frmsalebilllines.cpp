@@ -177,8 +177,11 @@ TEST_F(SaleBillLinesTest, FunctionKeysClickTheirButtonsWhereverTheFocusIs)
         press(*w, k.key);
         EXPECT_EQ(clicked.count(), 2) << k.button;
     }
-    // Both saves of the empty bill were refused; F9 itself says nothing.
-    EXPECT_EQ(texts(), QStringList(2, QStringLiteral("必须输入【客户名称】！")));
+    // Both saves of the empty bill were refused, and so were its two previews and two prints;
+    // F9 itself says nothing.
+    EXPECT_EQ(texts(),
+              QStringList(2, QStringLiteral("必须输入【客户名称】！")) +
+                  QStringList(4, QStringLiteral("单据保存后才能进行打印操作，请先保存单据!")));
     messages->clear();
     // F9 goes to the barcode box when the window has one.
     w->headerControl("edcs")->setFocus();
