@@ -12,6 +12,7 @@
 #include "base/Password.h"
 #include "base/Pinyin.h"
 #include "db/Schema.h"
+#include "../GenSms.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -1286,6 +1287,8 @@ int main(int argc, char **argv)
                 if (secondary(ix))
                     db->exec("drop index " + ix.name);
         Generator(*db, years, seed, end).run();
+        // The SMS send history: 100,000 sends over the whole period.
+        bench::WriteSmsHistory(*db, end, years, 100000);
         const qint64 generated = timer.elapsed();
         out() << "history written in " << generated << " ms\n";
         {

@@ -19,6 +19,7 @@
 #include "masterdata/frmassistant.h"
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
+#include "messaging/frmsms.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
 
@@ -40,6 +41,7 @@ void RegisterProgramWindows()
     RegisterMdiWindow<TfrmLinker>("TfrmLinker");
     RegisterModalWindow<Tfrmbillprintselect>("Tfrmbillprintselect");
     RegisterModalWindow<TfrmAddPrintModule>("TfrmAddPrintModule");
+    RegisterMdiWindow<TfrmSMS>("TfrmSMS");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

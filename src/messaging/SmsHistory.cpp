@@ -22,7 +22,8 @@ const char *const kColumns = "select FItemID, FSendTime, FSendPhone, FSendConten
 
 } // namespace
 
-std::vector<SmsHistoryRow> ReadSendHistory(Db &db, const SmsHistoryFilter &filter)
+void ReadSendHistory(Db &db, const SmsHistoryFilter &filter,
+                     const std::function<void(const SmsHistoryRow &)> &row)
 {
     // Whole days, half-open on the stored value: bound as dates, the bounds compare right with a
     // stored date and with a stored date-time alike, on both engines.
@@ -45,9 +46,14 @@ std::vector<SmsHistoryRow> ReadSendHistory(Db &db, const SmsHistoryFilter &filte
     }
     sql += QStringLiteral(" order by FItemID desc");
     Query q = db.query(sql, params);
-    std::vector<SmsHistoryRow> rows;
     while (q.next())
-        rows.push_back(rowOf(q));
+        row(rowOf(q));
+}
+
+std::vector<SmsHistoryRow> ReadSendHistory(Db &db, const SmsHistoryFilter &filter)
+{
+    std::vector<SmsHistoryRow> rows;
+    ReadSendHistory(db, filter, [&](const SmsHistoryRow &r) { rows.push_back(r); });
     return rows;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,7 +29,11 @@ struct SmsHistoryFilter {
     QString keywords;
 };
 
-// The rows of the filter, the newest first. Database errors propagate.
+// The rows of the filter, the newest first, handed one by one to `row` as they are read (a
+// year of history goes straight into the grid, never held twice). Database errors propagate.
+void ReadSendHistory(Db &db, const SmsHistoryFilter &filter,
+                     const std::function<void(const SmsHistoryRow &)> &row);
+// The same rows in a list.
 std::vector<SmsHistoryRow> ReadSendHistory(Db &db, const SmsHistoryFilter &filter);
 
 // Writes one history row as one write action, its key drawn inside; with logSuccess the

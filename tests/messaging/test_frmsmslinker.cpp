@@ -1,0 +1,290 @@
+// Contacts, groups and templates offscreen: the rules of groups and phone numbers, choosing and
+// inverting ticks, searches with bound words, the template editor.
+
+// On both engines: the fixture is a LoggedInDbTest.
+
+#include "SmsWindowTest.h"
+
+#include "messaging/SmsContacts.h"
+#include "messaging/SmsTemplates.h"
+#include "messaging/frmsmslinker.h"
+#include "messaging/frmsmsmuban.h"
+#include "ui/ClickLabel.h"
+#include "ui/DataGrid.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+class ContactsTest : public SmsWindowTest {
+protected:
+    QStringList names(TfrmSMSLinker &w)
+    {
+        QStringList n;
+        for (int row = 1; row < w.advgrid->rowCount(); ++row)
+            if (!w.advgrid->cells(2, row).isEmpty())
+                n << w.advgrid->cells(3, row);
+        return n;
+    }
+    void selectGroup(TfrmSMSLinker &w, int index)
+    {
+        w.LBSMSCLASS->setCurrentRow(index);
+        emit w.LBSMSCLASS->itemClicked(w.LBSMSCLASS->item(index));
+    }
+    // Fills the contact editor the list opens and saves it.
+    void editContact(const QString &name, const QString &phone)
+    {
+        onDialog = [=](QDialog *d) {
+            auto *e = qobject_cast<TfrmSMSLinkerEdit *>(d);
+            ASSERT_NE(e, nullptr);
+            e->edname->setText(name);
+            e->edphone->setText(phone);
+            e->btnYES->click();
+        };
+    }
+    void nameGroup(const QString &name)
+    {
+        onDialog = [=](QDialog *d) {
+            auto *e = qobject_cast<TfrmSMSLinkerAddClass *>(d);
+            ASSERT_NE(e, nullptr);
+            e->edClass->setText(name);
+            e->btnYES->click();
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(ContactsTest, GroupsComeFirstAndTheLastOneStays)
+{
+    TfrmSMSLinker w;
+    w.show();
+    w.sbNEW->click();
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("请先选择一个短信联系人分组！")});
+    EXPECT_EQ(dialogsShown, 0);
+
+    nameGroup(QStringLiteral("客户"));
+    w.sbaddclass->click();
+    ASSERT_EQ(w.LBSMSCLASS->count(), 1);
+    EXPECT_EQ(w.LBSMSCLASS->item(0)->text(), QStringLiteral("1 : 客户"));
+    // The same name again (letters compared without case) is refused.
+    messages->clear();
+    nameGroup(QStringLiteral(" 客户 "));
+    w.sbaddclass->click();
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("【分组名称】已经使用，请重新输入！")});
+    EXPECT_EQ(w.LBSMSCLASS->count(), 1);
+
+    // The only group, empty, cannot go.
+    selectGroup(w, 0);
+    messages->clear();
+    messages->answer(true);
+    w.sbdelclass->click();
+    EXPECT_EQ(messages->lastText(),
+              QStringLiteral("必须至少有一个短信联系人分组，不能删除最后一个短信联系人分组！"));
+
+    // A contact in it; a second group; the first still cannot go while it holds the contact.
+    editContact(QStringLiteral("张三"), QStringLiteral("139"));
+    w.sbNEW->click();
+    EXPECT_EQ(names(w), QStringList{QStringLiteral("张三")});
+    nameGroup(QStringLiteral("供应商"));
+    w.sbaddclass->click();
+    selectGroup(w, 0);
+    messages->clear();
+    messages->answer(true);
+    w.sbdelclass->click();
+    EXPECT_EQ(
+        messages->lastText(),
+        QStringLiteral("短信联系人分组【客户】下存在短信联系人名单，不能删除此短信联系人分组！"));
+    selectGroup(w, 1);
+    messages->answer(true);
+    w.sbdelclass->click();
+    EXPECT_EQ(w.LBSMSCLASS->count(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation where FFunction=?"),
+                    {QStringLiteral("删除短信联系人分组")}),
+              1);
+}
+
+TEST_F(ContactsTest, PhoneNumbersOccurOnce)
+{
+    db->exec(QStringLiteral("insert into SMS_Linker(FItemID,FParentID,FName) values(1,0,'组')"));
+    TfrmSMSLinker w;
+    w.show();
+    selectGroup(w, 0);
+    editContact(QStringLiteral("甲"), QStringLiteral("139"));
+    w.sbNEW->click();
+    editContact(QStringLiteral("乙"), QStringLiteral("139"));
+    w.sbNEW->click();
+    EXPECT_EQ(messages->lastText(), QStringLiteral("【电话号码:139】已经使用，请重新输入！"));
+    EXPECT_EQ(names(w), QStringList{QStringLiteral("甲")});
+    // Its own unchanged number saves; the key drawn inside is max + 1 over groups and contacts.
+    EXPECT_EQ(w.advgrid->cells(2, 1), QStringLiteral("2"));
+    w.advgrid->setRow(1);
+    editContact(QStringLiteral("甲'乙"), QStringLiteral("139"));
+    messages->clear();
+    w.sbEDIT->click();
+    EXPECT_TRUE(messages->texts().isEmpty());
+    EXPECT_EQ(names(w), QStringList{QStringLiteral("甲'乙")});
+    // Empty fields are refused before any write.
+    editContact(QString(), QStringLiteral("1"));
+    w.sbNEW->click();
+    EXPECT_EQ(messages->lastText(), QStringLiteral("必须输入【联系人姓名】！"));
+    editContact(QStringLiteral("丙"), QStringLiteral(" "));
+    w.sbNEW->click();
+    EXPECT_EQ(messages->lastText(), QStringLiteral("必须输入【电话号码】！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from SMS_Linker where FParentID<>0")), 1);
+}
+
+TEST_F(ContactsTest, ChoosingInvertingAndSearching)
+{
+    db->exec(QStringLiteral(
+        "insert into SMS_Linker(FItemID,FParentID,FName) values(1,0,'甲组'),(2,0,'乙组')"));
+    const struct {
+        int group;
+        const char *name;
+        const char *phone;
+        const char *company;
+    } rows[] = {{1, "张三", "131", "衡舟公司"},
+                {1, "李四", "132 133", "别家"},
+                {2, "王五", "134", "衡舟"},
+                {2, "赵六", "135", "x"},
+                {2, "钱七", "136", "y"}};
+    int key = 3;
+    for (const auto &r : rows)
+        db->exec(QStringLiteral("insert into SMS_Linker(FItemID,FParentID,FName,FPhone,FCompany) "
+                                "values(?,?,?,?,?)"),
+                 {key++, r.group, QString::fromUtf8(r.name), QString::fromUtf8(r.phone),
+                  QString::fromUtf8(r.company)});
+    TfrmSMSLinker w;
+    w.show();
+    EXPECT_EQ(names(w).size(), 5);
+    w.btnYES->click();
+    EXPECT_EQ(messages->lastText(),
+              QStringLiteral("请选择一个或者多个短信联系人后，再进行选择操作！"));
+    EXPECT_FALSE(w.f_selected);
+
+    // Two of five ticked, inverted: the other three.
+    w.advgrid->setChecked(1, 1, true);
+    w.advgrid->setChecked(1, 2, true);
+    emit w.lselect->clicked();
+    QStringList ticked;
+    for (int row = 1; row <= 5; ++row)
+        if (w.advgrid->isChecked(1, row))
+            ticked << w.advgrid->cells(3, row);
+    EXPECT_EQ(ticked, (QStringList{QStringLiteral("王五"), QStringLiteral("赵六"),
+                                   QStringLiteral("钱七")}));
+
+    // The keyword is ignored by a group click and applied by the search over all groups.
+    w.edsearch->setText(QStringLiteral("衡舟"));
+    selectGroup(w, 0);
+    EXPECT_EQ(names(w), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
+    w.sbsearch->click();
+    EXPECT_EQ(names(w), (QStringList{QStringLiteral("张三"), QStringLiteral("王五")}));
+    EXPECT_EQ(w.LBSMSCLASS->selectedItems().size(), 0);
+    w.edsearch->setText(QStringLiteral("衡舟 公司"));
+    w.sbsearch->click();
+    EXPECT_EQ(names(w), QStringList{QStringLiteral("张三")});
+    w.edsearch->setText(QStringLiteral("%"));
+    w.sbsearch->click();
+    EXPECT_TRUE(names(w).isEmpty());
+
+    // Three ticked in grid order.
+    w.edsearch->clear();
+    w.sbsearch->click();
+    for (int row : {1, 2, 3})
+        w.advgrid->setChecked(1, row, true);
+    w.btnYES->click();
+    EXPECT_TRUE(w.f_selected);
+    EXPECT_EQ(w.s_SelLinker, QStringLiteral("131 132 133 134"));
+}
+
+TEST_F(ContactsTest, AContactChangesItsGroup)
+{
+    db->exec(QStringLiteral(
+        "insert into SMS_Linker(FItemID,FParentID,FName) values(1,0,'甲组'),(2,0,'乙组')"));
+    db->exec(QStringLiteral(
+        "insert into SMS_Linker(FItemID,FParentID,FName,FPhone) values(3,1,'张三','131')"));
+    TfrmSMSLinker w;
+    w.show();
+    selectGroup(w, 0);
+    w.advgrid->setRow(1);
+    onDialog = [](QDialog *d) {
+        auto *c = qobject_cast<TfrmSMSLinkerChangeClass *>(d);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->lbName->text(), QStringLiteral("短信联系人：张三"));
+        c->LBSMSCLASS->setCurrentRow(1);
+        c->btnYES->click();
+    };
+    w.mniN2->trigger();
+    EXPECT_TRUE(names(w).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select FParentID from SMS_Linker where FItemID=3")), 2);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from piOperation where FFunction=? and FMemo=?"),
+              {QStringLiteral("更改短信联系人分组"), QStringLiteral("甲组")}),
+        1);
+}
+
+TEST_F(ContactsTest, TemplatesSearchOneLiteralPieceAndRefuseBlankTexts)
+{
+    TfrmSMSMuban w;
+    w.show();
+    const auto texts = [&] {
+        QStringList t;
+        for (int row = 1; row < w.advgrid->rowCount(); ++row)
+            if (!w.advgrid->cells(1, row).isEmpty())
+                t << w.advgrid->cells(2, row);
+        return t;
+    };
+    for (const char *text : {"到货 通知", "到货通知", "100% 折扣"}) {
+        onDialog = [text](QDialog *d) {
+            auto *e = qobject_cast<TfrmSMSMubanEdit *>(d);
+            ASSERT_NE(e, nullptr);
+            e->edcontent->setPlainText(QStringLiteral("  ") + QString::fromUtf8(text) +
+                                       QStringLiteral("\n"));
+            e->btnYES->click();
+        };
+        w.sbNEW->click();
+    }
+    EXPECT_EQ(texts().size(), 3);
+    onDialog = [](QDialog *d) {
+        auto *e = qobject_cast<TfrmSMSMubanEdit *>(d);
+        e->edcontent->setPlainText(QStringLiteral("  \n "));
+        e->btnYES->click();
+    };
+    w.sbNEW->click();
+    EXPECT_EQ(messages->lastText(), QStringLiteral("必须输入【短信内容】！"));
+    EXPECT_EQ(texts().size(), 3);
+
+    const struct {
+        const char *search;
+        QStringList found;
+    } cases[] = {{"到货 通知", {QStringLiteral("到货 通知")}},
+                 {"通知", {QStringLiteral("到货 通知"), QStringLiteral("到货通知")}},
+                 {"%", {QStringLiteral("100% 折扣")}},
+                 {"'", {}}};
+    for (const auto &c : cases) {
+        w.edsearch->setText(QString::fromUtf8(c.search));
+        w.sbsearch->click();
+        EXPECT_EQ(texts(), c.found) << c.search;
+    }
+
+    // Nothing selected: edit, delete and choose warn.
+    w.edsearch->setText(QStringLiteral("'"));
+    w.sbsearch->click();
+    messages->clear();
+    w.sbEDIT->click();
+    w.sbDELETE->click();
+    w.btnYES->click();
+    EXPECT_EQ(messages->texts(),
+              (QStringList{QStringLiteral("请选择一个短信后，再进行编辑操作！"),
+                           QStringLiteral("请选择一个短信后，再进行删除操作！"),
+                           QStringLiteral("请选择一个短信后，再进行选择操作！")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation where FMemo=?"),
+                    {QStringLiteral("编辑/新增短信模板")}),
+              3);
+}
