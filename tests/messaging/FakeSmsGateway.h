@@ -4,6 +4,7 @@
 // a status and a body, a dropped connection, or no answer at all (for time-outs). Without a
 // script entry it answers "0" (sent).
 
+#include "base/Ini.h"
 #include "messaging/SmsGateway.h"
 
 #include <QHostAddress>
@@ -54,6 +55,13 @@ public:
         a.port = port();
         a.timeoutMs = timeoutMs;
         return a;
+    }
+
+    // Names this gateway in setting.ini [SMS] of the program folder, as an installation would.
+    void nameInSettingIni() const
+    {
+        WriteIniString(QStringLiteral("SMS"), QStringLiteral("HOST"), QStringLiteral("127.0.0.1"));
+        WriteIniString(QStringLiteral("SMS"), QStringLiteral("PORT"), QString::number(port()));
     }
 
     void answer(const QByteArray &body, int status = 200)

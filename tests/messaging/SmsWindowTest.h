@@ -28,9 +28,7 @@ protected:
     void SetUp() override
     {
         LoggedInDbTest::SetUp();
-        WriteIniString(QStringLiteral("SMS"), QStringLiteral("HOST"), QStringLiteral("127.0.0.1"));
-        WriteIniString(QStringLiteral("SMS"), QStringLiteral("PORT"),
-                       QString::number(gateway.port()));
+        gateway.nameInSettingIni();
         StoreSmsSettings(*db, {QStringLiteral("acc"), kSmsTestPassword, QStringLiteral("【衡舟】"),
                                QStringLiteral("1")});
         messages = std::make_unique<Msg::Script>();

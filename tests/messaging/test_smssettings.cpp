@@ -24,9 +24,7 @@ protected:
     void SetUp() override
     {
         LoggedInDbTest::SetUp();
-        WriteIniString(QStringLiteral("SMS"), QStringLiteral("HOST"), QStringLiteral("127.0.0.1"));
-        WriteIniString(QStringLiteral("SMS"), QStringLiteral("PORT"),
-                       QString::number(gateway.port()));
+        gateway.nameInSettingIni();
     }
     QString stored(const char *name)
     {
