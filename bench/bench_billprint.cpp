@@ -100,14 +100,25 @@ std::map<bool, std::unique_ptr<History>> made;
 
 History &history(bool pg)
 {
-    auto &h = made[pg];
-    if (!h) {
+    if (!made.count(pg)) {
         // One history open at a time: the data module is the program's one connection.
         made.clear();
-        h = std::make_unique<History>(pg);
+        made[pg] = std::make_unique<History>(pg);
     }
-    frmData = &h->data;
-    return *h;
+    History &h = *made[pg];
+    frmData = &h.data;
+    return h;
+}
+
+// The history of the case's engine (argument 0 SQLite, 1 PostgreSQL); nullptr, with the case
+// skipped, when that engine is not offered.
+History *historyOf(benchmark::State &state)
+{
+    History &h = history(state.range(0) != 0);
+    if (h.skipReason.isEmpty())
+        return &h;
+    state.SkipWithError(h.skipReason.toUtf8().constData());
+    return nullptr;
 }
 
 QStringList seedFields(const History &h)
@@ -119,11 +130,10 @@ QStringList seedFields(const History &h)
 
 void BM_PrepareNote(benchmark::State &state)
 {
-    History &h = history(state.range(0) != 0);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(h.skipReason.toUtf8().constData());
+    History *history = historyOf(state);
+    if (!history)
         return;
-    }
+    History &h = *history;
     Db &db = h.data.db();
     const QStringList fields = seedFields(h);
     for (auto _ : state) {
@@ -139,11 +149,10 @@ BENCHMARK(BM_PrepareNote)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterat
 // The same statements and values, each row read as text, nothing else.
 void BM_PlainNoteSql(benchmark::State &state)
 {
-    History &h = history(state.range(0) != 0);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(h.skipReason.toUtf8().constData());
+    History *history = historyOf(state);
+    if (!history)
         return;
-    }
+    History &h = *history;
     Db &db = h.data.db();
     const auto [rowsSql, rowsParams] = BillPrintStatement(db, 103, PrintAllData, h.note);
     const QString today = QStringLiteral("2099-12-31");
@@ -160,9 +169,9 @@ void BM_PlainNoteSql(benchmark::State &state)
         read("select FCS from cqsalebill where FInterID=?", {h.note});
         read("select FSelfShoukuanAmount from cqsalebill where FInterID=?", {h.note});
         read("select sum(FAmount) from cqsalebill where FInterID=?", {h.note});
-        read("select max(FInterID) from cqsalebill where ftype=1 and FInterID<? and FCS=? and "
-             "coalesce(FBillStatus,'')<>'已作废'",
-             {h.note, h.customer});
+        read("select FInterID from cqsalebill where FCS=? and FInterID<? and ftype=1 and "
+             "coalesce(FBillStatus,'')<>'已作废' order by FInterID desc limit 1",
+             {h.customer, h.note});
         read("select sum(FAmount), max(FBillNo) from cqsalebill where FInterID=?", {h.note - 1});
         read("select sum(famount) from cqsalebill where fbillno=? and FBillStatus<>'已作废'",
              {QStringLiteral("XS-BENCH-%1").arg(h.note - 1)});
@@ -181,11 +190,10 @@ BENCHMARK(BM_PlainNoteSql)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Itera
 
 void BM_MultiBillRun(benchmark::State &state)
 {
-    History &h = history(state.range(0) != 0);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(h.skipReason.toUtf8().constData());
+    History *history = historyOf(state);
+    if (!history)
         return;
-    }
+    History &h = *history;
     Db &db = h.data.db();
     Msg::Script noBoxes;
     for (auto _ : state) {
@@ -203,15 +211,14 @@ void BM_MultiBillRun(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MultiBillRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MultiBillRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_EnginePrintOnly(benchmark::State &state)
 {
-    History &h = history(state.range(0) != 0);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(h.skipReason.toUtf8().constData());
+    History *history = historyOf(state);
+    if (!history)
         return;
-    }
+    History &h = *history;
     Db &db = h.data.db();
     // Every note's data read once beforehand; only the engine's part is timed.
     struct Prepared {
@@ -243,7 +250,7 @@ void BM_EnginePrintOnly(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_EnginePrintOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EnginePrintOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -195,6 +195,10 @@ TableDef salebill()
         // Balances and sales per customer, and sales per product, over any period: the sums
         // are read from these indexes alone.
         .named("ix_cqsalebill_cs_date", {"fcs", "fdate", "FBillStatus", "ftype", "famount", "fqty"})
+        // A customer's bill before a given one (the previous bill of a print) and the
+        // customer's balance over all dates, both read from this index alone.
+        .named("ix_cqsalebill_cs_interid",
+               {"fcs", "FInterID", "ftype", "FBillStatus", "famount", "fqty"})
         .named("ix_cqsalebill_product_date",
                {"fxinghao", "fguige", "fdate", "FBillStatus", "ftype", "fqty", "famount"})
         // Period totals by customer or product where the engine groups by hashing (PostgreSQL)

@@ -164,11 +164,12 @@ DeliveryNoteFigures ReadDeliveryNoteFigures(Db &db, qint64 id)
     const QString customer = GetFieldValue(db, table, QStringLiteral("FCS"), byId, {id});
     f.receipt = figure(GetFieldValue(db, table, QStringLiteral("FSelfShoukuanAmount"), byId, {id}));
     f.total = figure(GetFieldValue(db, table, QStringLiteral("sum(FAmount)"), byId, {id}));
-    const QString previous =
-        GetFieldValue(db, table, QStringLiteral("max(FInterID)"),
-                      QStringLiteral(" where ftype=1 and FInterID<? and FCS=? and "
-                                     "coalesce(FBillStatus,'')<>?"),
-                      {id, NotNullText(customer), QString::fromUtf8(kStatusVoid)});
+    // Walked back from this bill along the customer's bills: the nearest one ends the search.
+    const QString previous = GetSQLValue(
+        db,
+        QStringLiteral("select FInterID from cqsalebill where FCS=? and FInterID<? and ftype=1 "
+                       "and coalesce(FBillStatus,'')<>? order by FInterID desc limit 1"),
+        {NotNullText(customer), id, QString::fromUtf8(kStatusVoid)});
     if (!previous.isEmpty()) {
         const qint64 p = previous.toLongLong();
         f.previousTotal =

@@ -345,6 +345,14 @@ void Tfrmbillprintselect::btnyesClick()
         sbcloseClick();
 }
 
+bool Tfrmbillprintselect::administrator()
+{
+    if (CheckPermission(0))
+        return true;
+    Msg::info(QString::fromUtf8(kNoPermissionText), this);
+    return false;
+}
+
 void Tfrmbillprintselect::sbcloseClick()
 {
     reject();
@@ -362,10 +370,8 @@ void Tfrmbillprintselect::sbuploadClick()
 
 void Tfrmbillprintselect::nnewClick()
 {
-    if (!CheckPermission(0)) {
-        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+    if (!administrator())
         return;
-    }
     TfrmAddPrintModule form(this);
     form.l_IFNEW = true;
     form.l_ItemID = QStringLiteral("0");
@@ -377,10 +383,8 @@ void Tfrmbillprintselect::nnewClick()
 
 void Tfrmbillprintselect::neditClick()
 {
-    if (!CheckPermission(0)) {
-        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+    if (!administrator())
         return;
-    }
     const QString itemId = currentCell(ColItemID);
     if (itemId.isEmpty()) {
         Msg::warning(QStringLiteral("请选中一个打印模板，再使用编辑功能！"), this);
@@ -407,10 +411,8 @@ void Tfrmbillprintselect::neditClick()
 
 void Tfrmbillprintselect::ndeleteClick()
 {
-    if (!CheckPermission(0)) {
-        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+    if (!administrator())
         return;
-    }
     const QString itemId = currentCell(ColItemID);
     if (itemId.isEmpty()) {
         Msg::warning(QStringLiteral("请选中一个打印模板，再使用删除功能！"), this);
@@ -426,10 +428,8 @@ void Tfrmbillprintselect::ndeleteClick()
 void Tfrmbillprintselect::nuploadClick()
 {
     // Stored templates are shared by every workstation: only administrators replace them.
-    if (!CheckPermission(0)) {
-        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+    if (!administrator())
         return;
-    }
     const QString name = currentCell(ColName);
     if (name.isEmpty())
         return;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -37,9 +38,11 @@ public:
     explicit Tfrmbillprintselect(QWidget *parent = nullptr);
     ~Tfrmbillprintselect() override;
 
-    int l_GongnengID = 0;             // the bill kind (103 delivery note, …, 1001 statement)
-    QString l_InterID;                // the bill (FInterID; FItemID of a voucher)
-    std::vector<qint64> l_IDs;        // several delivery notes printed in one run
+    int l_GongnengID = 0;      // the bill kind (103 delivery note, …, 1001 statement)
+    QString l_InterID;         // the bill (FInterID; FItemID of a voucher)
+    std::vector<qint64> l_IDs; // several delivery notes printed in one run
+    // The ticked order lines (FInterID, FEntryID) of a label run of kind 102.
+    std::vector<std::pair<qint64, int>> l_OrderLines;
     std::optional<ReportRows> l_Rows; // kind 1001: the statement's rows
     int l_IfPreview = 0;              // 1 preview, 0 print
     QString l_EntryID = QStringLiteral("0");
@@ -87,6 +90,8 @@ private:
     void guarded(const std::function<void()> &f);
     QString currentCell(int col) const;
     void selectTemplateNamed(const QString &name);
+    // True for an administrator; anyone else is told and refused.
+    bool administrator();
     bool shown_ = false;
 };
 

@@ -2,6 +2,7 @@
 // template of ONLYMODULE, the status shown afterwards and the log entry "打印".
 
 #include "SaleBillWindowSupport.h"
+#include "printing/BillTemplates.h"
 #include "printing/ReportTestUtil.h"
 
 #include "printing/TemplateStore.h"
@@ -17,39 +18,14 @@ using namespace vorda::test;
 
 namespace {
 
+// The note with its total, masked.
 QByteArray noteTemplate(const QString &marker)
 {
-    ReportTemplate t;
-    t.page.paper = QStringLiteral("A5");
-    t.pageHeader.height = 12;
-    ReportItem text;
-    text.type = ReportItemType::Text;
-    text.text = marker;
-    text.width = 60;
-    text.height = 6;
-    t.pageHeader.items.push_back(text);
-    ReportItem bill;
-    bill.type = ReportItemType::Field;
-    bill.field = QStringLiteral("单号");
-    bill.x = 70;
-    bill.width = 40;
-    bill.height = 6;
-    t.pageHeader.items.push_back(bill);
+    ReportTemplate t = NoteTemplate(marker);
     t.parameters.push_back({QStringLiteral("本单总金额"), true, QStringLiteral("0")});
-    ReportItem total;
-    total.type = ReportItemType::Parameter;
-    total.parameter = QStringLiteral("本单总金额");
+    ReportItem total = PrintItem(ReportItemType::Parameter, QStringLiteral("本单总金额"), 0, 6, 60);
     total.mask = QStringLiteral("合计#,##0.00");
-    total.y = 6;
-    total.width = 60;
-    total.height = 6;
     t.pageHeader.items.push_back(total);
-    ReportDetail d;
-    ReportColumn spec;
-    spec.title = spec.field = QStringLiteral("规格");
-    spec.width = 30;
-    d.columns.push_back(spec);
-    t.detail = d;
     return WriteReportTemplate(t);
 }
 
@@ -156,6 +132,15 @@ TEST_F(SaleBillPrintTest, TheFixedTemplatePrintsWithoutTheDialog)
               QStringList{"打印模板不存在，请检查！如果此情况还存在，请到参数设置中取消指定"
                           "送货单打印模板。"});
     EXPECT_EQ(printLogs(), 2);
+    // A fixed template named like a path is never written outside the template folder.
+    db->exec("update cq_doc_template set FName='../setting'");
+    setParameter(&TSysParas::ONLYMODULE, "../setting");
+    messages->clear();
+    click(*w, "sbprintbill");
+    EXPECT_EQ(texts(), QStringList{TemplateNameProblem("../setting")});
+    EXPECT_FALSE(QFile::exists(folder->path() + "setting.grf"));
+    EXPECT_EQ(printLogs(), 2);
+    EXPECT_EQ(output->jobs().size(), 1u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // order, the boxed digits of the total, the eight figures of a delivery note, and the "已打印"
 // stamp after each print sent.
 
+#include "BillTemplates.h"
 #include "ReportTestUtil.h"
 #include "bills/BillTestSupport.h"
 
@@ -230,38 +231,16 @@ TEST_F(BillPrintTest, TheStampFollowsTheStatusAndTheKind)
 
 // --- the run on a report object ---------------------------------------------------------------
 
-QByteArray runTemplate(bool withGrid)
+// The bill number, the lines and three boxed digits with the template's own values.
+QByteArray runTemplate()
 {
-    ReportTemplate t;
-    t.page.paper = QStringLiteral("A5");
-    auto parameter = [&](const char *name, const char *value, double x) {
-        t.parameters.push_back({QString::fromUtf8(name), false, QString::fromUtf8(value)});
-        ReportItem item;
-        item.type = ReportItemType::Parameter;
-        item.parameter = QString::fromUtf8(name);
-        item.x = x;
-        item.width = 12;
-        item.height = 6;
-        t.pageHeader.items.push_back(item);
-    };
-    t.pageHeader.height = 10;
-    parameter("千位", "模千", 0);
-    parameter("百位", "模百", 14);
-    parameter("个位", "模个", 28);
-    ReportItem bill;
-    bill.type = ReportItemType::Field;
-    bill.field = QStringLiteral("单号");
-    bill.x = 50;
-    bill.width = 40;
-    bill.height = 6;
-    t.pageHeader.items.push_back(bill);
-    if (withGrid) {
-        ReportDetail d;
-        ReportColumn spec;
-        spec.title = spec.field = QStringLiteral("规格");
-        spec.width = 30;
-        d.columns.push_back(spec);
-        t.detail = d;
+    ReportTemplate t = NoteTemplate(QString());
+    double x = 0;
+    for (const char *name : {"千位", "百位", "个位"}) {
+        const QString digit = QString::fromUtf8(name);
+        t.parameters.push_back({digit, false, QStringLiteral("模") + digit.left(1)});
+        t.pageHeader.items.push_back(PrintItem(ReportItemType::Parameter, digit, x, 6, 12));
+        x += 14;
     }
     return WriteReportTemplate(t);
 }
@@ -272,7 +251,7 @@ protected:
     {
         BillPrintTest::SetUp();
         output = std::make_unique<ReportOutput::Script>(out.path());
-        ASSERT_TRUE(report.LoadFromBytes(runTemplate(true), "run.grf"));
+        ASSERT_TRUE(report.LoadFromBytes(runTemplate(), "run.grf"));
     }
     void TearDown() override
     {

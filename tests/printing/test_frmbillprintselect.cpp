@@ -2,6 +2,7 @@
 // the workstation, a print to the test printer of exactly the stored template, and the template
 // management with its rights and questions.
 
+#include "BillTemplates.h"
 #include "ReportTestUtil.h"
 #include "bills/BillTestSupport.h"
 
@@ -25,32 +26,9 @@ using namespace vorda::test;
 
 namespace {
 
-// A delivery-note template that prints a marker, the bill number and the lines' specs.
 QByteArray noteTemplate(const QString &marker)
 {
-    ReportTemplate t;
-    t.page.paper = QStringLiteral("A5");
-    t.pageHeader.height = 12;
-    ReportItem text;
-    text.type = ReportItemType::Text;
-    text.text = marker;
-    text.width = 60;
-    text.height = 6;
-    t.pageHeader.items.push_back(text);
-    ReportItem bill;
-    bill.type = ReportItemType::Field;
-    bill.field = QStringLiteral("单号");
-    bill.x = 70;
-    bill.width = 40;
-    bill.height = 6;
-    t.pageHeader.items.push_back(bill);
-    ReportDetail d;
-    ReportColumn spec;
-    spec.title = spec.field = QStringLiteral("规格");
-    spec.width = 30;
-    d.columns.push_back(spec);
-    t.detail = d;
-    return WriteReportTemplate(t);
+    return NoteTemplateBytes(marker);
 }
 
 class PrintDialogTest : public BillDbTest {
