@@ -155,15 +155,24 @@ void BM_PlainNoteSql(benchmark::State &state)
     History &h = *history;
     Db &db = h.data.db();
     const auto [rowsSql, rowsParams] = BillPrintStatement(db, 103, PrintAllData, h.note);
-    const QString today = QStringLiteral("2099-12-31");
+    // The same previous bill as the program finds.
+    const qint64 previous =
+        db.scalar("select FInterID from cqsalebill where FCS=? and FInterID<? and ftype=1 and "
+                  "coalesce(FBillStatus,'')<>'已作废' order by FInterID desc limit 1",
+                  {h.customer, h.note})
+            .toLongLong();
+    const QString previousNo =
+        db.scalarText("select FBillNo from cqsalebill where FInterID=?", {previous});
     for (auto _ : state) {
         qint64 chars = 0;
         auto read = [&](const QString &sql, const Params &params) {
             Query q = db.query(sql, params);
+            const int fields = q.fieldCount();
             while (q.next())
-                for (int i = 0; i < q.fieldCount(); ++i)
+                for (int i = 0; i < fields; ++i)
                     chars += q.text(i).size();
         };
+        read("select FName, FValue from cqprintpara", {});
         read(rowsSql, rowsParams);
         read("select sum(ABS(FAmount)) from cqsalebill where FInterID=?", {h.note});
         read("select FCS from cqsalebill where FInterID=?", {h.note});
@@ -172,18 +181,18 @@ void BM_PlainNoteSql(benchmark::State &state)
         read("select FInterID from cqsalebill where FCS=? and FInterID<? and ftype=1 and "
              "coalesce(FBillStatus,'')<>'已作废' order by FInterID desc limit 1",
              {h.customer, h.note});
-        read("select sum(FAmount), max(FBillNo) from cqsalebill where FInterID=?", {h.note - 1});
+        read("select sum(FAmount) from cqsalebill where FInterID=?", {previous});
+        read("select FBillNo from cqsalebill where FInterID=?", {previous});
         read("select sum(famount) from cqsalebill where fbillno=? and FBillStatus<>'已作废'",
-             {QStringLiteral("XS-BENCH-%1").arg(h.note - 1)});
+             {previousNo});
         read("select sum(famount) from cqsaleshoukuan where foutstockno=? and "
              "FBillStatus<>'已作废'",
-             {QStringLiteral("XS-BENCH-%1").arg(h.note - 1)});
+             {previousNo});
         read("select sum(famount) from cqsalebill where fcs=? and FBillStatus<>'已作废'",
              {h.customer});
         read("select sum(famount) from cqsaleshoukuan where fcs=? and FBillStatus<>'已作废'",
              {h.customer});
         benchmark::DoNotOptimize(chars);
-        benchmark::DoNotOptimize(today);
     }
 }
 BENCHMARK(BM_PlainNoteSql)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(100);
