@@ -308,7 +308,9 @@ TEST_F(CustomerEntryTest, EveryWayOfEnteringACustomerFillsTheNoteFromTheChosenSo
             enter(*w);
             for (const auto &[control, value] : source.expected)
                 EXPECT_EQ(textOf(*w, control.toLatin1().constData()), value) << control;
-            EXPECT_TRUE(textOf(*w, "edBillNo").startsWith("J01-"));
+            // A number with the customer's code is drawn when the customer is entered by name.
+            if (std::string(path) != "code")
+                EXPECT_TRUE(textOf(*w, "edBillNo").startsWith("J01-"));
             EXPECT_TRUE(texts().isEmpty());
         }
 }

@@ -89,7 +89,7 @@ TEST_F(SaleBillUnsavedWorkTest, DroppingABillAsksOnlyWhenSomethingWasTyped)
             messages->clear();
             auto w = openForEdit();
             if (changed)
-                typeMemo(*w, QStringLiteral("改过"));
+                typeMemo(*w, QStringLiteral("typed"));
             a.run(*w);
             if (!changed) {
                 // Nothing asked: the action went through.
@@ -105,7 +105,7 @@ TEST_F(SaleBillUnsavedWorkTest, DroppingABillAsksOnlyWhenSomethingWasTyped)
             EXPECT_TRUE(w->isVisible());
             EXPECT_EQ(w->l_InterID, "2");
             EXPECT_TRUE(w->b_IfEdit);
-            EXPECT_EQ(textOf(*w, "edmemo"), "改过");
+            EXPECT_EQ(textOf(*w, "edmemo"), "typed");
             EXPECT_EQ(storedMemo(2), "");
         }
 }
@@ -121,10 +121,10 @@ TEST_F(SaleBillUnsavedWorkTest, SaveStoresTheBillOnceAndDiscardDropsIt)
             messages->answerSave(choice);
             const int bills = count("select count(distinct FInterID) from cqsalebill");
             auto w = openForEdit();
-            typeMemo(*w, QStringLiteral("改过"));
+            typeMemo(*w, QStringLiteral("typed"));
             a.run(*w);
             EXPECT_EQ(texts(), QStringList{"是否保存"});
-            EXPECT_EQ(storedMemo(2), save ? "改过" : "");
+            EXPECT_EQ(storedMemo(2), save ? "typed" : "");
             EXPECT_EQ(count("select count(distinct FInterID) from cqsalebill"), bills);
             if (QString(a.name) == "close")
                 EXPECT_FALSE(w->isVisible());
