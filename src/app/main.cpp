@@ -35,6 +35,7 @@ int main(int argc, char *argv[])
 
     // Qt's own texts (standard buttons, file dialogs) in Chinese; a second start shows nothing.
     vorda::InstallQtTranslation(app);
+    vorda::UseChineseLocale();
 
     // Without a usable setting.ini the program cannot know where its database is; it must not
     // go on with the defaults (a new, empty database) nor overwrite the file.

@@ -33,8 +33,9 @@ namespace IniKeys {
 inline constexpr IniKey NetType{"NET", "TYPE", "1"};
 // SQLite file path or PostgreSQL description of the database.
 inline constexpr IniKey DataPath{"DATA", "PATH", ""};
-// Last user who logged in, proposed by the login window.
-inline constexpr IniKey DataUserName{"DATA", "USERNAME", "衡舟科技"};
+// Last user who logged in, proposed by the login window; before the first login, the first
+// administrator that a new database has.
+inline constexpr IniKey DataUserName{"DATA", "USERNAME", "系统管理员"};
 inline constexpr IniKey DataUseSkin{"DATA", "USESKIN", "0"};
 inline constexpr IniKey DataSkinName{"DATA", "SKINNAME", ""};
 // Month/day/year of the last online update.

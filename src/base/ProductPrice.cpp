@@ -114,10 +114,27 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
         0) {
         const QString id = GetFieldValue(db, QStringLiteral("picuslink"), QStringLiteral("FItemID"),
                                          member, byName);
+        // A note that leaves a field empty says nothing about it: what the customer record
+        // holds there stays (a first note often carries no contact data at all).
+        QStringList set;
+        Params values;
+        for (const auto &[column, value] :
+             {std::pair{"faddress", &address}, std::pair{"fphone", &phone}, std::pair{"ffax", &fax},
+              std::pair{"flinker", &contact}}) {
+            if (value->trimmed().isEmpty())
+                continue;
+            set << QString::fromLatin1(column) + QStringLiteral("=?");
+            values.push_back(bound(*value));
+        }
+        if (set.isEmpty()) {
+            tx.commit();
+            return true;
+        }
+        values.push_back(id.toLongLong());
         if (!tryWrite(db,
-                      QStringLiteral("update picuslink set faddress=?,fphone=?,ffax=?,flinker=? "
-                                     "where FItemID=?"),
-                      {bound(address), bound(phone), bound(fax), bound(contact), id.toLongLong()}))
+                      QStringLiteral("update picuslink set %1 where FItemID=?")
+                          .arg(set.join(QLatin1Char(','))),
+                      values))
             return false;
         tx.commit();
         return true;

@@ -52,7 +52,7 @@ const std::vector<SysParameterDef> kParameters = {
     VORDA_PARAM(29, "销售送货单价使用客户折扣率", PRICEZHEKOU, "0"),
     VORDA_PARAM(30, "销售和采购单据中的最近5次价格是否关联客户", SHOW5CUSPRICE, "1"),
     VORDA_PARAM(31, "SHOWFUNCTION", SHOWFUNCTION, "1"),
-    VORDA_PARAM(32, "自动填充的客户资料来源", CSINFOSOURCE, "最近单据"),
+    VORDA_PARAM(32, "自动填充的客户资料来源", CSINFOSOURCE, "客户资料"),
     VORDA_PARAM(33, "自动记录客户信息到客户资料库中", AUTOSAVECSINFO, "1"),
     VORDA_PARAM(34, "自动查单天数", AutoSearchDay, "7"),
     VORDA_PARAM(35, "显示主界面日程公告栏", SHOWMAINGG, "1"),

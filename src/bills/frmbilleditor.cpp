@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
@@ -280,6 +281,20 @@ void TfrmBillEditor::buildTitleBar()
     on("spclose", &TfrmBillEditor::spcloseClick);
 }
 
+// The command bar's buttons sit on the dark title band whatever skin is chosen: the window owns
+// their whole look (background, border and text in every state), so a skin's light tool-button
+// gradient never puts white captions on white, and hovering darkens a button instead of
+// blanking it. A button's own style sheet outranks the skin's rules.
+const char *const kCommandBarStyle =
+    "QToolButton { color: #ffffff; background: transparent; border: 1px solid transparent;"
+    " border-radius: 3px; font-weight: bold; padding: 4px 5px; }"
+    "QToolButton:hover { color: #ffffff; background: rgba(0, 0, 0, 90);"
+    " border: 1px solid rgba(255, 255, 255, 140); }"
+    "QToolButton:pressed { color: #ffffff; background: rgba(0, 0, 0, 140);"
+    " border: 1px solid rgba(255, 255, 255, 160); }"
+    "QToolButton:disabled { color: #c0c8d0; background: transparent;"
+    " border: 1px solid transparent; }";
+
 QToolButton *TfrmBillEditor::titleButton(const QString &name) const
 {
     return aptitlechild->findChild<QToolButton *>(name);
@@ -295,10 +310,7 @@ QToolButton *TfrmBillEditor::addTitleButton(const char *name, const QString &cap
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setMinimumWidth(40);
-    b->setStyleSheet(
-        QStringLiteral("QToolButton { color: white; font-weight: bold; padding: 4px 5px; }"
-                       "QToolButton:hover { background: rgba(255,255,255,60); }"
-                       "QToolButton:disabled { color: #c0c8d0; }"));
+    b->setStyleSheet(QString::fromLatin1(kCommandBarStyle));
     auto *row = static_cast<QHBoxLayout *>(aptitlechild->layout());
     int at = row->count();
     if (before)
@@ -424,7 +436,20 @@ void TfrmBillEditor::setHeaderHeight(int height)
     ptitle->setFixedHeight(height);
     const int bands = HeaderBandsShown(height);
     for (const auto &[widget, band] : headerRowWidgets_)
-        widget->setVisible(band <= bands);
+        widget->setVisible(band <= bands && !switchedOff_.contains(widget));
+}
+
+void TfrmBillEditor::switchHeaderWidget(QWidget *widget, bool on)
+{
+    if (on)
+        switchedOff_.remove(widget);
+    else
+        switchedOff_.insert(widget);
+    const auto it = std::find_if(headerRowWidgets_.begin(), headerRowWidgets_.end(),
+                                 [widget](const auto &w) { return w.first == widget; });
+    const bool bandShown =
+        it == headerRowWidgets_.end() || it->second <= HeaderBandsShown(ptitle->height());
+    widget->setVisible(on && bandShown);
 }
 
 void TfrmBillEditor::buildGrid()
@@ -758,6 +783,7 @@ void TfrmBillEditor::FormShow()
     }
     GetBillStatus();
     afterOpening();
+    work_.markSaved();
 }
 
 void TfrmBillEditor::GetBillStatus()
@@ -775,6 +801,7 @@ void TfrmBillEditor::GetBillStatus()
                 memo->setFocus();
         b_IfFirstSave = false;
         SetEditState(1);
+        work_.markSaved();
         return;
     }
     setHeaderText(QStringLiteral("edBillNo"), NewBillNumber(db(), traits_, customerName()));
@@ -785,6 +812,7 @@ void TfrmBillEditor::GetBillStatus()
     b_IfFirstSave = true;
     SetEditState(0);
     pResult->setText(traits_.modeCaption(BillMode::New));
+    work_.markSaved();
 }
 
 void TfrmBillEditor::LoadBill()
@@ -903,6 +931,9 @@ void TfrmBillEditor::SetEditState(int state)
         break;
     }
     applyEditState(true);
+    // What view mode showed (a print stamp included) is where typing starts from.
+    if (!b_IfEdit)
+        work_.markSaved();
     b_IfEdit = true;
     pResult->setText(traits_.modeCaption(BillMode::Edit));
 }
@@ -923,6 +954,49 @@ void TfrmBillEditor::speditbillClick()
 void TfrmBillEditor::spcloseClick()
 {
     close();
+}
+
+void TfrmBillEditor::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = true;
+    guarded([&] { mayClose = mayDropTypedWork(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+QString TfrmBillEditor::typedWork() const
+{
+    QStringList parts;
+    const QHash<QString, QString> header = headerValues();
+    QStringList columns = header.keys();
+    columns.sort();
+    for (const QString &c : columns)
+        parts << c + QLatin1Char('=') + header.value(c);
+    // Empty rows are no work: adding or removing one changes nothing worth a question.
+    for (int r = 1; r <= advgrid->lastDataRow(); ++r) {
+        QStringList line;
+        bool empty = true;
+        for (int c = 1; c < advgrid->colCount(); ++c) {
+            line << advgrid->cells(c, r);
+            empty = empty && line.back().trimmed().isEmpty();
+        }
+        if (!empty)
+            parts << line.join(QChar(0x1e));
+    }
+    if (pkuan)
+        parts << EditorTexts(*pkuan);
+    return parts.join(QChar(0x1f));
+}
+
+bool TfrmBillEditor::mayDropTypedWork()
+{
+    if (!b_IfEdit)
+        return true;
+    advgrid->commitEdit();
+    return work_.mayDrop(this, [this] { return SaveBill(); });
 }
 
 void TfrmBillEditor::spmoreClick()
@@ -957,6 +1031,8 @@ void TfrmBillEditor::spnewbillClick()
         Msg::info(str(kNoPermissionText), this);
         return;
     }
+    if (!mayDropTypedWork())
+        return;
     l_InterID = QStringLiteral("0");
     SetEditState(0);
     if (QWidget *customer = headerControl(QStringLiteral("edcs")))
@@ -977,11 +1053,13 @@ void TfrmBillEditor::spnewbillClick()
     pweight->clear();
     pdaxie->clear();
     resetForNewBill();
+    work_.markSaved();
 }
 
 void TfrmBillEditor::moveToBill(int kind, const char *noneMessage)
 {
-    // What was typed and not saved is dropped without a question.
+    if (!mayDropTypedWork())
+        return;
     const QString id = GetPreNextBill(kind);
     if (id == QLatin1String(kNoPreNextBill)) {
         Msg::info(str(noneMessage), this);

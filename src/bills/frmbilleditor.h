@@ -25,9 +25,11 @@
 #include "bills/BillTraits.h"
 #include "bills/LineCells.h"
 #include "bills/SaleLineRules.h"
+#include "ui/UnsavedWork.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <map>
@@ -218,6 +220,8 @@ protected:
     QGridLayout *headerGrid() const { return headerGrid_; }
     // Places a widget at the right end of a header row, shown with the row's band.
     void addHeaderRowEnd(QWidget *widget, int row, int band);
+    // A header widget a parameter switches off stays hidden whichever bands are shown.
+    void switchHeaderWidget(QWidget *widget, bool on);
     // The receipt panel's grid: label/control pairs, two a row.
     QGridLayout *receiptLayout() const { return receiptLayout_; }
     // The trimmed customer name of the header ("" when the kind has none).
@@ -228,6 +232,8 @@ protected:
     void renumberLines();
 
     void showEvent(QShowEvent *event) override;
+    // Closing a bill with typed, unsaved work asks first.
+    void closeEvent(QCloseEvent *event) override;
     // Enter moves on to the next control, as Tab does; Escape does not close the bill.
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -241,6 +247,11 @@ private:
     void setControlText(const HeaderFieldDef &def, const QString &text);
     QString controlText(const HeaderFieldDef &def) const;
     void applyEditState(bool edit);
+    // The bill as typed: header, lines and receipt panel.
+    QString typedWork() const;
+    // Before the bill on screen is dropped: true when nothing was typed since it was loaded or
+    // saved, or the user saved it or chose not to.
+    bool mayDropTypedWork();
     void resetHeaderForNewBill();
     void moveToBill(int kind, const char *noneMessage);
     void printBill(bool preview);
@@ -270,9 +281,11 @@ private:
     QGridLayout *receiptLayout_ = nullptr;
     int rowEndColumn_ = 0;
     std::vector<std::pair<QWidget *, int>> headerRowWidgets_; // widget, band
+    QSet<QWidget *> switchedOff_;
     bool shown_ = false;
     bool prepared_ = false;
     BarcodeScan barcodeScan_;
+    UnsavedWork work_{[this] { return typedWork(); }};
 };
 
 // Opens a stored bill in its editor, modally (through ModalDialogs), as the bill lists and the

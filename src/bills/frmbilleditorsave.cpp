@@ -150,6 +150,7 @@ bool TfrmBillEditor::SaveBill()
     if (SysParas.savehint == QLatin1String("1"))
         Msg::info(traits_.captionText() + QStringLiteral("保存成功。"), this);
     RefreshTotals();
+    work_.markSaved();
     return true;
 }
 

@@ -165,9 +165,9 @@ void TfrmSaleBill::prepareHeader()
     pweightparent->setVisible(SysParas.SHOWWEIGHT == QLatin1String("1"));
     const bool barcode = SysParas.tiaomastart == QLatin1String("1");
     if (QWidget *w = headerControl(QStringLiteral("edtiaoma")))
-        w->parentWidget()->setVisible(barcode);
+        switchHeaderWidget(w->parentWidget(), barcode);
     if (auto *label = findChild<QLabel *>(QStringLiteral("ltiaoma")))
-        label->setVisible(barcode);
+        switchHeaderWidget(label, barcode);
     placeRecentPrices();
 }
 

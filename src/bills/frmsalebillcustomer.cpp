@@ -42,6 +42,7 @@ public:
         name_->installEventFilter(this);
         if (code_)
             code_->installEventFilter(this);
+        window->advcsgrid->installEventFilter(this);
     }
 
     // A box is left when the user moves the focus to another control of the window. The window
@@ -56,6 +57,13 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == w_->advcsgrid) {
+            // Leaving the drop-down for anything but the name box leaves the name box too.
+            if (event->type() == QEvent::FocusOut && withinWindow(name_, event) &&
+                QApplication::focusWidget() != name_)
+                guard([this] { w_->edcsExit(); });
+            return false;
+        }
         if (watched == code_) {
             if (event->type() == QEvent::FocusOut && withinWindow(watched, event))
                 guard([this] { w_->edcsbianmaExit(); });
@@ -68,7 +76,9 @@ public:
                 w_->edcsEnter();
             break;
         case QEvent::FocusOut:
-            if (withinWindow(watched, event))
+            // A click into the drop-down is choosing, not leaving: the fill-in waits for the
+            // customer chosen there instead of running on the fragment typed so far.
+            if (withinWindow(watched, event) && !intoDropDown())
                 guard([this] { w_->edcsExit(); });
             break;
         case QEvent::MouseButtonDblClick:
@@ -89,6 +99,11 @@ public:
     }
 
 private:
+    bool intoDropDown() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == w_->advcsgrid || w_->advcsgrid->isAncestorOf(focus));
+    }
     void guard(const std::function<void()> &f) { ReportErrors(w_, f); }
     TfrmSaleBill *w_;
     QWidget *name_;

@@ -64,7 +64,8 @@ TfrmUserEdit::TfrmUserEdit(QWidget *parent) : TUserDialog(parent, "frmUserEdit",
 
 void TfrmUserEdit::FormShow()
 {
-    cbtype->setCurrentIndex(1);
+    // A user added with one click is an ordinary user: full rights are given on purpose.
+    cbtype->setCurrentIndex(0);
     if (isNew()) {
         setWindowTitle(QStringLiteral("新增用户"));
         for (QLineEdit *e : {edpw1, edpw2}) {

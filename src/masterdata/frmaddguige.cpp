@@ -44,6 +44,10 @@ QToolButton *toolButton(QWidget *owner, const char *name, const char *text, cons
 TfrmAddGuige::TfrmAddGuige(QWidget *parent) : TFormShowDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmAddGuige"));
+    askBeforeDroppingWork([this] {
+        btnYESClick();
+        return l_IFOK;
+    });
     setWindowTitle(QStringLiteral("新增产品  分类:"));
 
     // Every edit with its label, named as the columns' table says.

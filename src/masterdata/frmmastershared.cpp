@@ -54,8 +54,25 @@ void TFormShowDialog::showEvent(QShowEvent *event)
     if (!shown_) {
         shown_ = true;
         ReportErrors(this, [this] { FormShow(); });
+        work_.markSaved();
     }
     QDialog::showEvent(event);
+}
+
+void TFormShowDialog::askBeforeDroppingWork(std::function<bool()> save)
+{
+    save_ = std::move(save);
+}
+
+void TFormShowDialog::reject()
+{
+    if (save_ && isVisible()) {
+        if (!work_.mayDrop(this, save_))
+            return;
+        if (result() == QDialog::Accepted && !isVisible())
+            return; // saved and closed by the save
+    }
+    QDialog::reject();
 }
 
 const QList<QIcon> &MasterTreeImages()

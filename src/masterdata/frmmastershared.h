@@ -2,6 +2,8 @@
 // Small pieces the master-data windows share: the tree images, hints for cut-off cells, the
 // permission test with its refusal box, and the way to the product import.
 
+#include "ui/UnsavedWork.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QList>
@@ -21,13 +23,20 @@ class TFormShowDialog : public QDialog {
     Q_OBJECT
 public:
     virtual void FormShow() = 0;
+    // Escape, the exit button and the close box end here.
+    void reject() override;
 
 protected:
     using QDialog::QDialog;
     void showEvent(QShowEvent *event) override;
+    // An editor's fields typed since it was prepared are not dropped without the question
+    // "是否保存": `save` stores the record and closes the dialog (accept), true when it did.
+    void askBeforeDroppingWork(std::function<bool()> save);
 
 private:
     bool shown_ = false;
+    std::function<bool()> save_;
+    UnsavedWork work_{[this] { return EditorTexts(*this); }};
 };
 
 // The tree image list of the class trees: 0/1 a class (closed/open), 21/22 a sub-class.

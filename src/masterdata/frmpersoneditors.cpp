@@ -39,6 +39,10 @@ TPersonEditor::TPersonEditor(PersonBook book, const QString &objectName, const Q
                              QWidget *parent)
     : TFormShowDialog(parent), book_(book)
 {
+    askBeforeDroppingWork([this] {
+        btnSaveClick();
+        return l_IFOK;
+    });
     setObjectName(objectName);
     setWindowTitle(caption);
     pages = new QTabWidget(this);

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <map>
+#include <string>
+
 namespace vorda {
 
 namespace {
@@ -19,10 +22,21 @@ QIcon swatch(const Rgb &rgb)
     return QIcon(pm);
 }
 
-// "clMoneyGreen" is listed as "MoneyGreen".
+// The Chinese name a colour is listed under; the stored value stays the colour text
+// ("clMoneyGreen").
 QString shownName(const char *name)
 {
-    return QString::fromLatin1(name).mid(2);
+    static const std::map<std::string, const char *> chinese = {
+        {"clBlack", "黑色"},   {"clMaroon", "栗色"},       {"clGreen", "绿色"},
+        {"clOlive", "橄榄色"}, {"clNavy", "深蓝色"},       {"clPurple", "紫色"},
+        {"clTeal", "深青色"},  {"clGray", "灰色"},         {"clSilver", "银色"},
+        {"clRed", "红色"},     {"clLime", "鲜绿色"},       {"clYellow", "黄色"},
+        {"clBlue", "蓝色"},    {"clFuchsia", "紫红色"},    {"clAqua", "青色"},
+        {"clWhite", "白色"},   {"clMoneyGreen", "淡绿色"}, {"clSkyBlue", "天蓝色"},
+        {"clCream", "乳白色"}, {"clMedGray", "中灰色"},
+    };
+    const auto it = chinese.find(name);
+    return it != chinese.end() ? QString::fromUtf8(it->second) : QString::fromLatin1(name).mid(2);
 }
 
 } // namespace

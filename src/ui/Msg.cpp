@@ -155,6 +155,35 @@ bool Msg::ask(const QString &text, QWidget *parent)
     return show(Kind::Question, text, QString(), parent);
 }
 
+Msg::Choice Msg::askSave(const QString &text, QWidget *parent)
+{
+    if (Script *s = currentMsgScript) {
+        s->records_.push_back({Kind::Question, text, QString()});
+        if (s->choices_.empty()) {
+            ++s->unanswered_;
+            return Choice::Cancel;
+        }
+        const Choice choice = s->choices_.front();
+        s->choices_.pop_front();
+        return choice;
+    }
+    const std::unique_ptr<QMessageBox> box = createBox(Kind::Question, text, QString(), parent);
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box->button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box->button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    box->button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box->setDefaultButton(QMessageBox::Save);
+    box->setEscapeButton(QMessageBox::Cancel);
+    switch (box->exec()) {
+    case QMessageBox::Save:
+        return Choice::Save;
+    case QMessageBox::Discard:
+        return Choice::Discard;
+    default:
+        return Choice::Cancel;
+    }
+}
+
 bool Msg::input(const QString &caption, const QString &prompt, QString &value, QWidget *parent)
 {
     if (Script *s = currentMsgScript) {

@@ -41,6 +41,9 @@ public:
     static void error(const QString &text, const QString &detail, QWidget *parent = nullptr);
     // Yes/No question; anything but Yes is false.
     static bool ask(const QString &text, QWidget *parent = nullptr);
+    // Save / discard / cancel question ("保存", "不保存", "取消"); Escape or the close box cancel.
+    enum class Choice { Save, Discard, Cancel };
+    static Choice askSave(const QString &text, QWidget *parent = nullptr);
     // Input box with its own caption and prompt, starting with `value`. False when cancelled;
     // otherwise `value` holds what was typed. Recorded with the prompt as its text.
     static bool input(const QString &caption, const QString &prompt, QString &value,
@@ -62,6 +65,9 @@ public:
         // Answers for the coming questions, in order. A question with no answer queued is
         // answered No and counted in unanswered().
         void answer(bool yes) { answers_.push_back(yes); }
+        // Answers for the coming save questions, in order. One with no answer queued is
+        // cancelled (the work stays) and counted in unanswered().
+        void answerSave(Choice choice) { choices_.push_back(choice); }
         // What the coming input boxes get typed; std::nullopt cancels one. An input box with
         // nothing queued is cancelled and counted in unanswered().
         void answerInput(std::optional<QString> typed) { inputs_.push_back(std::move(typed)); }
@@ -74,6 +80,7 @@ public:
     private:
         friend class Msg;
         std::deque<bool> answers_;
+        std::deque<Choice> choices_;
         std::deque<std::optional<QString>> inputs_;
         std::vector<Record> records_;
         int unanswered_ = 0;

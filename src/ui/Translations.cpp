@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace vorda {
@@ -20,6 +21,12 @@ bool InstallQtTranslation(QCoreApplication &app)
     }
     app.setProperty(kProperty, true);
     return true;
+}
+
+void UseChineseLocale()
+{
+    QLocale::setDefault(
+        QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
 }
 
 } // namespace vorda

@@ -10,4 +10,8 @@ namespace vorda {
 // False when it is not installed: those texts then stay English and the program works as ever.
 bool InstallQtTranslation(QCoreApplication &app);
 
+// Makes Chinese (China) the default locale, whatever LANG says: calendars with Chinese day and
+// month names and Monday first, number and date formats of the widgets created afterwards.
+void UseChineseLocale();
+
 } // namespace vorda

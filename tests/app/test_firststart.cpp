@@ -233,6 +233,29 @@ TEST_F(BuiltInFirstStart, ThreeProgramsStartingTogetherShareOneDatabase)
     }
 }
 
+// A new program folder as a first user meets it: the login window offers the one user the new
+// database has, and Enter with the empty password reaches the main window, without a message.
+TEST_F(BuiltInFirstStart, TheFirstLoginOffersTheAdministratorAndEnterReachesTheMainWindow)
+{
+    QTemporaryDir home;
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORDA_HOME"), home.path() + QLatin1Char('/'));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::SeparateChannels);
+    p->start(QStringLiteral(VORDA_FIRSTLOGINPROBE), {});
+    if (!p->waitForFinished(120000))
+        p->kill();
+    const QStringList out =
+        QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(out,
+              (QStringList{QStringLiteral("offered 系统管理员"), QStringLiteral("list 系统管理员"),
+                           QStringLiteral("main window 系统管理员")}))
+        << p->readAllStandardError().toStdString();
+    EXPECT_EQ(p->exitCode(), 0);
+}
+
 // --- PostgreSQL ----------------------------------------------------------------------------
 
 class ServerFirstStart : public ::testing::Test {

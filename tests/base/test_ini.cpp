@@ -53,7 +53,7 @@ TEST(Ini, MissingFileSectionOrKeyReadsAsTheDefault)
     } defaults[] = {
         {IniKeys::NetType, "1"},
         {IniKeys::DataPath, ""},
-        {IniKeys::DataUserName, "衡舟科技"},
+        {IniKeys::DataUserName, "系统管理员"},
         {IniKeys::DataUseSkin, "0"},
         {IniKeys::DataSkinName, ""},
         {IniKeys::UpdateDate, "05/08/2013"},
@@ -74,7 +74,7 @@ TEST(Ini, MissingFileSectionOrKeyReadsAsTheDefault)
     // A file without a [PRINT] section, and a section without the key.
     writeFile(SettingIniPath(), "[NET]\nTYPE=2\n[DATA]\nPATH=/srv/vorda.db\n");
     EXPECT_EQ(s(ReadIniString(IniKeys::PrintAutoClose)), "1");
-    EXPECT_EQ(s(ReadIniString(IniKeys::DataUserName)), "衡舟科技");
+    EXPECT_EQ(s(ReadIniString(IniKeys::DataUserName)), "系统管理员");
     EXPECT_EQ(s(ReadIniString(IniKeys::NetType)), "2");
     EXPECT_EQ(s(ReadIniString("data", "path", "x")), "/srv/vorda.db"); // names ignore case
 }
@@ -167,7 +167,7 @@ TEST(Ini, AWriteThatCannotReachTheDiskRaises)
     // A folder where the file should be: nothing can be written over it.
     ASSERT_TRUE(QDir().mkpath(SettingIniPath()));
     EXPECT_THROW(WriteIniString(IniKeys::DataUserName, "张三"), IniWriteError);
-    EXPECT_EQ(s(ReadIniString(IniKeys::DataUserName)), "衡舟科技");
+    EXPECT_EQ(s(ReadIniString(IniKeys::DataUserName)), "系统管理员");
 }
 
 // A setting.ini that exists but cannot be used (unreadable, undecodable, absurdly large) is

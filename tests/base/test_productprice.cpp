@@ -141,10 +141,15 @@ TEST_F(ProductPrice, AutoSaveCustomer)
     customerClass(3);
     customerClass(2);
     customer(2, "华兴", "销售价1", 4);
-    // A known customer: contact data overwritten, blank values included; the code stays.
+    // A known customer: the contact data the note holds replace the record's; a field the note
+    // leaves empty (or blank) keeps the record's value, and the code stays.
+    const QString huaxing =
+        QStringLiteral("select fbianma,faddress,fphone,ffax,flinker from picuslink where "
+                       "fname='华兴'");
+    EXPECT_TRUE(AutoSaveCustomer(*db, "华兴", "NEW", "", " ", "", ""));
+    EXPECT_EQ(rows(huaxing), QStringList{"KH1|旧地址|111|222|张三"});
     EXPECT_TRUE(AutoSaveCustomer(*db, "华兴", "NEW", "新地址", "139", "", ""));
-    EXPECT_EQ(rows("select fbianma,faddress,fphone,ffax,flinker from picuslink where fname='华兴'"),
-              QStringList{"KH1|新地址|139||"});
+    EXPECT_EQ(rows(huaxing), QStringList{"KH1|新地址|139|222|张三"});
 
     // An unknown one goes to the end of the first class, with its pinyin code.
     EXPECT_TRUE(AutoSaveCustomer(*db, "华北O'Hara", "K2", "北京", "010", "020", "王五"));
@@ -152,7 +157,7 @@ TEST_F(ProductPrice, AutoSaveCustomer)
     EXPECT_EQ(
         rows("select FParentID,fname,FCSPYM,fbianma,faddress,fphone,ffax,flinker,FHide,"
              "FIndex from picuslink where FParentID<>0 order by FItemID"),
-        (QStringList{"2|华兴||KH1|新地址|139|||0|4",
+        (QStringList{"2|华兴||KH1|新地址|139|222|张三|0|4",
                      "2|华北O'Hara|HBO'Hara|K2|北京|010|020|王五|0|5", "2|华兴x|HXx|K3|||||0|6"}));
     // The name is taken as typed.
     EXPECT_TRUE(AutoSaveCustomer(*db, "华兴X", "", "", "", "", ""));

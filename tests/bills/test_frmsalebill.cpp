@@ -31,6 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using namespace vorda;
 using namespace vorda::test;
 
@@ -92,6 +96,12 @@ TEST_F(SaleBillWindowTest, OptionalPanelsFollowTheirParameters)
         EXPECT_EQ(w->pweightparent->isVisible(), shown);
         EXPECT_EQ(w->headerControl("edtiaoma")->isVisible(), shown);
         EXPECT_EQ(child<QLabel>(*w, "ltiaoma")->isVisible(), shown);
+        // Opening every band of the header leaves a switched-off barcode box hidden.
+        for (int height : {kHeaderHeightBand3, kHeaderHeightBand2, kHeaderHeightBand1}) {
+            w->setHeaderHeight(height);
+            EXPECT_EQ(w->headerControl("edtiaoma")->isVisible(), shown) << height;
+            EXPECT_EQ(child<QLabel>(*w, "ltiaoma")->isVisible(), shown) << height;
+        }
     }
     // Without the receipt right there is no receipt panel.
     loginAsClerk({110210, 110211});
@@ -591,6 +601,78 @@ TEST_F(SaleBillWindowTest, PinyinCodeTypedInTheLinePicksFromTheProductDropDown)
     EXPECT_EQ(cell(*w, "FXINGHAOPYM", 1), "dp-8");
     EXPECT_EQ(g.col(), FindGridCol(g, "FQTY"));
     EXPECT_TRUE(texts().isEmpty());
+}
+
+// Relative luminance of a colour, as contrast ratios are defined on it.
+double Luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// The contrast of a caption with what is behind it, in a picture of the button: the background
+// is the most common brightness, the caption the pixel that differs most from it.
+double CaptionContrast(const QImage &button)
+{
+    std::vector<double> l;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            l.push_back(Luminance(button.pixel(x, y)));
+    std::nth_element(l.begin(), l.begin() + l.size() / 2, l.end());
+    const double background = l[l.size() / 2];
+    double caption = background;
+    for (double v : l)
+        if (std::abs(v - background) > std::abs(caption - background))
+            caption = v;
+    return (std::max(background, caption) + 0.05) / (std::min(background, caption) + 0.05);
+}
+
+// Under no skin and each of the nine, every command of the bar stands out from the bar, and so
+// does 保存F3 with the pointer over it. With VORDA_SCREENSHOT_DIR set, the window is written there
+// as one PNG per skin.
+TEST_F(SaleBillWindowTest, TheCommandBarIsReadableUnderEverySkinAndOnHover)
+{
+    struct RestoreSheet {
+        QString sheet = qApp->styleSheet();
+        ~RestoreSheet() { qApp->setStyleSheet(sheet); }
+    } restore;
+    QStringList skins{QString()};
+    for (int i = 1; i <= 9; ++i)
+        skins << QStringLiteral("skin%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString shots = qEnvironmentVariable("VORDA_SCREENSHOT_DIR");
+    for (const QString &skin : skins) {
+        SCOPED_TRACE(skin.isEmpty() ? std::string("no skin") : skin.toStdString());
+        QString sheet;
+        if (!skin.isEmpty()) {
+            QFile f(QStringLiteral(VORDA_SKIN_DIR "/") + skin + QStringLiteral(".qss"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            sheet = QString::fromUtf8(f.readAll());
+        }
+        qApp->setStyleSheet(sheet);
+        auto w = open();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        auto area = [&](QToolButton *b) {
+            // Inside the button's frame: the caption and what is behind it.
+            return w->grab().toImage().copy(
+                QRect(b->mapTo(w.get(), QPoint(0, 0)), b->size()).adjusted(3, 3, -3, -3));
+        };
+        for (QToolButton *b : w->aptitlechild->findChildren<QToolButton *>())
+            EXPECT_GE(CaptionContrast(area(b)), 3.0) << b->text().toStdString();
+
+        QToolButton *save = child<QToolButton>(*w, "spsavebill");
+        QTest::mouseMove(save, save->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return save->underMouse(); }, 5000));
+        save->repaint();
+        EXPECT_GE(CaptionContrast(area(save)), 3.0) << "hovered";
+        if (!shots.isEmpty())
+            w->grab().save(shots + QStringLiteral("/billbar-") +
+                           (skin.isEmpty() ? QStringLiteral("noskin") : skin) +
+                           QStringLiteral(".png"));
+    }
 }
 
 } // namespace

@@ -236,6 +236,120 @@ TEST_F(CustomerEntryTest, FillInFromTheLatestBillTakesItsValuesAsStored)
                     .addresses.isEmpty());
 }
 
+// Each way a user enters a customer ends with the same customer in the header and the fill-in
+// of that customer from the chosen source, whatever was typed on the way there.
+TEST_F(CustomerEntryTest, EveryWayOfEnteringACustomerFillsTheNoteFromTheChosenSource)
+{
+    auto leave = [this](TfrmSaleBill &w) { child<QLineEdit>(w, "edmemo")->setFocus(); };
+    const std::vector<std::pair<const char *, std::function<void(TfrmSaleBill &)>>> paths = {
+        {"typed name",
+         [&](TfrmSaleBill &w) {
+             typeName(w, QStringLiteral("甲公司"));
+             leave(w);
+         }},
+        {"Enter on the drop-down",
+         [&](TfrmSaleBill &w) {
+             typeName(w, QStringLiteral("甲"));
+             ASSERT_EQ(highlighted(w), "甲公司");
+             press(w, Qt::Key_Return);
+         }},
+        {"click on the drop-down",
+         [&](TfrmSaleBill &w) {
+             typeName(w, QStringLiteral("甲"));
+             DataGrid &grid = *w.advcsgrid;
+             int row = 1;
+             while (row < grid.lastDataRow() && grid.cells(3, row) != QStringLiteral("甲公司"))
+                 ++row;
+             const QRect cell = grid.visualRect(grid.model()->index(row - 1, 2));
+             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+             EXPECT_EQ(textOf(w, "edcs"), "甲公司");
+             leave(w);
+         }},
+        {"code",
+         [&](TfrmSaleBill &w) {
+             auto *code = child<QComboBox>(w, "edcsbianma");
+             code->setFocus();
+             code->setEditText("J01");
+             leave(w);
+         }},
+        {"picker",
+         [&](TfrmSaleBill &w) {
+             typeName(w, QStringLiteral("甲"));
+             dialogs->setHandler([](QDialog &d) {
+                 dynamic_cast<TfrmCustomerSelect &>(d).l_SelectName = QStringLiteral("甲公司");
+             });
+             QTest::mouseDClick(child<QLineEdit>(w, "edcs"), Qt::LeftButton);
+             leave(w);
+         }},
+    };
+    struct Source {
+        const char *name;
+        std::map<QString, QString> expected;
+    };
+    const std::vector<Source> sources = {
+        {"客户资料",
+         {{"edcs", "甲公司"},
+          {"edcsbianma", "J01"},
+          {"edcsaddress", "长江路1号"},
+          {"edcsphone", "0571-1"},
+          {"edcslinker", "王五"}}},
+        {"最近单据",
+         {{"edcs", "甲公司"},
+          {"edcsbianma", "J01"},
+          {"edcsaddress", ""},
+          {"edcsphone", "stored"},
+          {"edcslinker", ""}}},
+    };
+    for (const Source &source : sources)
+        for (const auto &[path, enter] : paths) {
+            SCOPED_TRACE(std::string(source.name) + " / " + path);
+            SysParas.CSINFOSOURCE = QString::fromUtf8(source.name);
+            auto w = openActive();
+            enter(*w);
+            for (const auto &[control, value] : source.expected)
+                EXPECT_EQ(textOf(*w, control.toLatin1().constData()), value) << control;
+            // A number with the customer's code is drawn when the customer is entered by name.
+            if (std::string(path) != "code")
+                EXPECT_TRUE(textOf(*w, "edBillNo").startsWith("J01-"));
+            EXPECT_TRUE(texts().isEmpty());
+        }
+}
+
+// The note's save keeps the customer record up to date without ever erasing it: a field the
+// note leaves empty keeps what the record holds.
+TEST_F(CustomerEntryTest, SavingANoteNeverErasesWhatTheCustomerRecordHolds)
+{
+    for (auto [field, value] :
+         {std::pair{&TSysParas::savehint, "0"}, std::pair{&TSysParas::AutoNewBill, "0"},
+          std::pair{&TSysParas::AUTOSAVECSINFO, "1"}, std::pair{&TSysParas::AUTOSAVEMODEL, "0"},
+          std::pair{&TSysParas::AUTOHINTSKOUKUAN, "0"},
+          // The source that fills nothing for a customer without bills.
+          std::pair{&TSysParas::CSINFOSOURCE, "最近单据"}})
+        setParameter(field, QString::fromUtf8(value));
+    db->exec("update picuslink set faddress='海门路2号',fphone='0512-9',ffax='',flinker='赵六' "
+             "where FName='乙公司'");
+    const char *record = "select faddress,fphone,ffax,flinker,fbianma from picuslink "
+                         "where FName='乙公司'";
+    auto saveNote = [&](const QString &phone) {
+        auto w = openActive();
+        typeName(*w, QStringLiteral("乙公司"));
+        child<QLineEdit>(*w, "edmemo")->setFocus();
+        EXPECT_EQ(textOf(*w, "edcsaddress"), ""); // no earlier bill to fill from
+        w->setHeaderText(QStringLiteral("edcsphone"), phone);
+        w->advgrid->setCells(FindGridCol(*w->advgrid, "FXINGHAO"), 1, QStringLiteral("螺丝"));
+        w->advgrid->setCells(FindGridCol(*w->advgrid, "FQTY"), 1, QStringLiteral("2"));
+        w->advgrid->setCells(FindGridCol(*w->advgrid, "FPRICE"), 1, QStringLiteral("5.00"));
+        w->advgrid->setCells(FindGridCol(*w->advgrid, "FAMOUNT"), 1, QStringLiteral("10.00"));
+        EXPECT_TRUE(w->SaveBill());
+    };
+    saveNote(QString());
+    EXPECT_EQ(RowsOf(*db, {record}), QStringList{"海门路2号|0512-9||赵六|X13"});
+    saveNote(QStringLiteral("0512-1"));
+    EXPECT_EQ(RowsOf(*db, {record}), QStringList{"海门路2号|0512-1||赵六|X13"});
+    EXPECT_EQ(count("select count(*) from cqsalebill where fcs=?", {QStringLiteral("乙公司")}), 2);
+    EXPECT_TRUE(texts().isEmpty());
+}
+
 class CustomerPickerTest : public CustomerEntryTest {
 protected:
     void SetUp() override

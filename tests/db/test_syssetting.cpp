@@ -480,7 +480,9 @@ TEST_F(SysSettingTest, ColourBoxesReadBothColourTextsAndWriteNamesWhereTheColour
     TFRMSYSSETTING d;
     showDialog(d);
     EXPECT_EQ(child<ColorBox>(d, "C_YDY")->selectedColor(), QColor(0, 0x80, 0xFF));
-    EXPECT_EQ(child<ColorBox>(d, "C_YQH")->currentText(), "Red");
+    // Listed under its Chinese name; stored under its colour text.
+    EXPECT_EQ(child<ColorBox>(d, "C_YQH")->currentText(), "红色");
+    EXPECT_EQ(child<ColorBox>(d, "C_YQH")->colorText(), "clRed");
     auto *yzf = child<ColorBox>(d, "C_YZF");
     yzf->setCurrentIndex(yzf->findData(QStringLiteral("clNavy")));
     QTest::mouseClick(d.btnsave, Qt::LeftButton);

@@ -389,7 +389,8 @@ TEST_F(UserWindowsTest, PasswordsWorkAtTheRealLoginWindow)
         ModalDialogs::Script edit([&](QDialog &d) {
             auto &e = static_cast<TfrmUserEdit &>(d);
             EXPECT_EQ(e.windowTitle(), QStringLiteral("新增用户"));
-            EXPECT_EQ(e.cbtype->currentIndex(), 1);
+            // A new user is an ordinary user until made an administrator.
+            EXPECT_EQ(e.cbtype->currentText(), QStringLiteral("普通用户"));
             EXPECT_TRUE(e.cbvalid->isChecked());
             EXPECT_EQ(e.edpw1->echoMode(), QLineEdit::Password);
             QTest::keyClicks(e.edusercode, QStringLiteral("007"));
