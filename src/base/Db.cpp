@@ -286,6 +286,24 @@ Db::~Db()
 
 std::unique_ptr<Db> Db::openSqliteFile(const QString &path, bool writeAheadLog)
 {
+    std::unique_ptr<Db> db = openSqliteFileAsFound(path);
+    if (writeAheadLog) {
+        db->useWriteAheadLog();
+    } else {
+        db->execRaw(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        db->execRaw(QStringLiteral("PRAGMA synchronous = FULL"));
+    }
+    return db;
+}
+
+void Db::useWriteAheadLog()
+{
+    if (isSqlite())
+        execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
+}
+
+std::unique_ptr<Db> Db::openSqliteFileAsFound(const QString &path)
+{
     std::unique_ptr<Db> db(new Db(Engine::SQLite, nextConnectionName(), path));
     db->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->connectionName_);
     db->db_.setDatabaseName(path);
@@ -294,12 +312,6 @@ std::unique_ptr<Db> Db::openSqliteFile(const QString &path, bool writeAheadLog)
     if (!db->db_.open())
         throw DbError(QStringLiteral("open ") + path, db->db_.lastError().text());
     db->execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    if (writeAheadLog) {
-        db->execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
-    } else {
-        db->execRaw(QStringLiteral("PRAGMA journal_mode = DELETE"));
-        db->execRaw(QStringLiteral("PRAGMA synchronous = FULL"));
-    }
     return db;
 }
 

@@ -114,6 +114,10 @@ public:
     // writeAheadLog false keeps the rollback journal: every commit is then in the file itself,
     // as the creation of a new database file needs before the file is put in place.
     static std::unique_ptr<Db> openSqliteFile(const QString &path, bool writeAheadLog = true);
+    // A SQLite file opened as it is found: its journal mode untouched until the caller has
+    // recognised it (useWriteAheadLog), so a file of another program is never changed.
+    static std::unique_ptr<Db> openSqliteFileAsFound(const QString &path);
+    void useWriteAheadLog();
     // Unless the description sets them, a PostgreSQL connection gets a connect timeout (a
     // server that accepts and never answers must not freeze the login) and TCP keepalives (a
     // server gone silent is noticed). The session waits at most 10 s for a lock, as SQLite
