@@ -40,6 +40,11 @@ enum class DbErrorKind {
     // The connection to the server is gone (server restart, network). Inside a transaction
     // nothing of the action was kept; the program should be restarted.
     ConnectionLost,
+    // The connection broke during a write action and has been opened again: nothing of the
+    // action was kept, and the user may simply do it once more.
+    ConnectionRestored,
+    // The disk of the database (the server's, or the local file's) is full.
+    DiskFull,
 };
 
 class DbError : public std::runtime_error {
@@ -150,6 +155,9 @@ public:
     qint64 lastInsertId(const QString &table, const QString &keyColumn);
 
     bool inTransaction() const { return depth_ > 0; }
+    // Outside a transaction: whether the server connection works, opened again when it broke.
+    // Always false on SQLite and inside a transaction.
+    bool restoreConnection();
 
     // How long a statement waits for another writer's lock before it fails as Busy (SQLite's
     // busy timeout, PostgreSQL's lock_timeout). 10 s unless changed.
