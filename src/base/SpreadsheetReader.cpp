@@ -36,6 +36,7 @@ const char *const kDamaged = "此EXCEL文件已损坏或不完整，无法读取
 const char *const kNoSheet = "EXCEL文件中没有这个工作表。";
 const char *const kCancelled = "已取消";
 const char *const kOutside = "此EXCEL文件引用了文件包以外的部件，无法读取。";
+const char *const kTooManyCells = "工作表的单元格超过%1个，请分成几个工作表后再导入。";
 const char *const kXlsFault = "读取此EXCEL文件时出错，文件可能已损坏，无法读取。";
 
 QString tooLarge()
@@ -247,42 +248,29 @@ struct Budget {
             error = why;
         return false;
     }
+    // n against one limit; the reason names the limit (the text holds %1 for it).
+    bool within(qint64 n, qint64 limit, const char *reason)
+    {
+        return n <= limit || fail(QString::fromUtf8(reason).arg(limit));
+    }
     bool expand(qint64 bytes)
     {
         expanded += bytes;
-        if (expanded <= limits.expandedBytes)
-            return true;
-        return fail(
-            QStringLiteral("此EXCEL文件解压后超过%1字节，无法读取。").arg(limits.expandedBytes));
+        return within(expanded, limits.expandedBytes, "此EXCEL文件解压后超过%1字节，无法读取。");
     }
     bool depth(int d)
     {
-        if (d <= limits.xmlDepth)
-            return true;
-        return fail(
-            QStringLiteral("此EXCEL文件的XML层次超过%1层，文件已损坏或不是正常的EXCEL文件。")
-                .arg(limits.xmlDepth));
+        return within(d, limits.xmlDepth,
+                      "此EXCEL文件的XML层次超过%1层，文件已损坏或不是正常的EXCEL文件。");
     }
-    bool cells(qint64 n)
-    {
-        if (n <= limits.cells)
-            return true;
-        return fail(
-            QStringLiteral("工作表的单元格超过%1个，请分成几个工作表后再导入。").arg(limits.cells));
-    }
+    bool cells(qint64 n) { return within(n, limits.cells, kTooManyCells); }
     bool sharedStrings(qint64 n)
     {
-        if (n <= limits.sharedStrings)
-            return true;
-        return fail(QStringLiteral("此EXCEL文件的共享字符串超过%1个，无法读取。")
-                        .arg(limits.sharedStrings));
+        return within(n, limits.sharedStrings, "此EXCEL文件的共享字符串超过%1个，无法读取。");
     }
     bool sharedChars(qint64 n)
     {
-        if (n <= limits.sharedChars)
-            return true;
-        return fail(
-            QStringLiteral("此EXCEL文件的文字超过%1个字符，无法读取。").arg(limits.sharedChars));
+        return within(n, limits.sharedChars, "此EXCEL文件的文字超过%1个字符，无法读取。");
     }
 };
 
@@ -687,8 +675,7 @@ QString failText(char kind, const QByteArray &payload, const SpreadsheetReader::
     case kCodePassword:
         return QString::fromUtf8(kPassword);
     case kCodeTooManyCells:
-        return QStringLiteral("工作表的单元格超过%1个，请分成几个工作表后再导入。")
-            .arg(limits.cells);
+        return QString::fromUtf8(kTooManyCells).arg(limits.cells);
     case kCodeNoSheet:
         return QString::fromUtf8(kNoSheet);
     default:
