@@ -107,6 +107,7 @@ void CopyDatabaseTo(Db &db, const QString &target, bool replace)
     if (!replace && QFileInfo::exists(path))
         throw BackupError(BackupError::Kind::Exists, path);
 
+    RemoveStaleBackupParts(QFileInfo(path).absolutePath(), QDateTime::currentDateTime());
     // The copy is made under a name of its own and takes the target's name only when whole.
     const QString part = path + QStringLiteral(".part");
     RemoveWithJournals(part);
@@ -127,6 +128,16 @@ void CopyDatabaseTo(Db &db, const QString &target, bool replace)
     }
     cleanup.dismiss();
     syncFolderOf(path);
+}
+
+void RemoveStaleBackupParts(const QString &folder, const QDateTime &now)
+{
+    const QString pattern =
+        QStringLiteral("*.") + QLatin1String(kBackupSuffix) + QStringLiteral(".part");
+    const QFileInfoList parts = QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &f : parts)
+        if (f.lastModified().secsTo(now) > kStalePartAge)
+            RemoveWithJournals(f.absoluteFilePath());
 }
 
 void RecordBackupDate(Db &db, const QDate &today)

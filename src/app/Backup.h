@@ -76,6 +76,12 @@ QString AutoBackupPath(const QString &folder, const QDateTime &now);
 // after a failure.
 void CopyDatabaseTo(Db &db, const QString &target, bool replace);
 
+// Removes what backups killed midway left in folder: "*.vrd.part" files (with their journals)
+// that nobody has written to for kStalePartAge seconds before now. A copy being written right now
+// by another program is kept. CopyDatabaseTo runs it for its target's folder.
+inline constexpr qint64 kStalePartAge = 3600;
+void RemoveStaleBackupParts(const QString &folder, const QDateTime &now);
+
 // The parameter "上次保存数据库的日期" and SysParas.BackUpDate become today's date
 // ("yyyy-MM-dd").
 void RecordBackupDate(Db &db, const QDate &today);

@@ -87,17 +87,30 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::privateFolder(QString *problem)
 {
+    // A folder inside one only this user can have made: the runtime folder, then the home
+    // folder. The shared temporary folder comes last, since another local user can create the
+    // name there first; the guard then cannot be set up and the program starts without it.
+    auto ownFolder = [](const QString &path, bool privateOnly) {
+        struct stat st {};
+        return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
+               S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+               (!privateOnly || (st.st_mode & 077) == 0) && (st.st_mode & 022) == 0;
+    };
+    // What the socket's name adds to the folder ("/", the name, ".sock"); sockaddr_un holds
+    // 107 bytes.
+    const qsizetype nameRoom = 1 + baseName(QString()).size() + 5;
     QString why;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        struct stat st {};
-        const QByteArray native = QFile::encodeName(runtime);
-        if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
-            const QString folder = runtime + QStringLiteral("/vorda");
-            if (ensurePrivateFolder(folder, &why))
-                return folder;
-        }
+    if (ownFolder(runtime, true)) {
+        const QString folder = runtime + QStringLiteral("/vorda");
+        if (ensurePrivateFolder(folder, &why))
+            return folder;
+    }
+    const QString home = qEnvironmentVariable("HOME");
+    if (ownFolder(home, false)) {
+        const QString folder = home + QStringLiteral("/.vorda-run");
+        if (QFile::encodeName(folder).size() + nameRoom <= 107 && ensurePrivateFolder(folder, &why))
+            return folder;
     }
     const QString folder = QDir::tempPath() + QStringLiteral("/vorda-%1").arg(::geteuid());
     if (ensurePrivateFolder(folder, &why))
@@ -145,7 +158,7 @@ QString SingleInstance::messageFor(Role role) const
                               "没有响应，请先结束原来的程序。");
     case Role::Unavailable:
         return QStringLiteral("无法确认衡舟销售管理系统是否已在运行：") + problem_ +
-               QStringLiteral("。");
+               QStringLiteral("。\n程序仍然启动，但不能防止同一程序被重复打开。");
     case Role::Primary:
     case Role::Secondary:
         break;

@@ -26,11 +26,17 @@ int main(int argc, char *argv[])
     case vorda::SingleInstance::Role::Secondary:
         return 0;
     case vorda::SingleInstance::Role::NoAnswer:
-    case vorda::SingleInstance::Role::Unavailable:
         instance.trace(QStringLiteral("message ") + instance.messageFor(role));
         vorda::InstallQtTranslation(app);
         vorda::Msg::warning(instance.messageFor(role));
-        return role == vorda::SingleInstance::Role::NoAnswer ? 0 : 1;
+        return 0;
+    case vorda::SingleInstance::Role::Unavailable:
+        // Without the guard the program still starts: the user is told, and a second start is
+        // not recognised.
+        instance.trace(QStringLiteral("message ") + instance.messageFor(role));
+        vorda::InstallQtTranslation(app);
+        vorda::Msg::warning(instance.messageFor(role));
+        break;
     }
 
     // Qt's own texts (standard buttons, file dialogs) in Chinese; a second start shows nothing.

@@ -4,6 +4,7 @@
 #include "base/ProgramFolder.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace vorda {
 
@@ -60,7 +61,18 @@ bool ConnectDatabase(TfrmData &data, const DatabaseLocation &where, QString *det
             if (where.description.isEmpty() || !QFileInfo(where.description).isFile())
                 throw DbError(QStringLiteral("open ") + where.description,
                               QStringLiteral("no database file"));
-            db = Db::openSqliteFile(where.description);
+            // Recognised before anything in it changes: a file of another program (or one
+            // without tables) is left exactly as it is, never switched to the write-ahead log.
+            db = Db::openSqliteFileAsFound(where.description);
+            if (db->tableNames()
+                    .filter(QRegularExpression(QStringLiteral("^(cqsalebill|cqproduct)$"),
+                                               QRegularExpression::CaseInsensitiveOption))
+                    .isEmpty())
+                throw DbError(
+                    QStringLiteral("open ") + where.description,
+                    QStringLiteral("该文件不是本系统的数据库（其中没有本系统的表），程序"
+                                   "没有改动它。请在 setting.ini 中指定本系统的数据库。"));
+            db->useWriteAheadLog();
             data.DBFilePath = where.description;
             data.DBFolder = DatabaseFolderOf(where.description);
         }

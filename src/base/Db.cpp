@@ -156,6 +156,12 @@ QString DbError::userText() const
         return QStringLiteral("数据库正忙，请稍后重试");
     case DbErrorKind::ConnectionLost:
         return QStringLiteral("与数据库服务器的连接已断开，请重新启动程序。");
+    case DbErrorKind::ConnectionRestored:
+        return QStringLiteral("与数据库服务器的连接曾经中断，现已恢复。刚才的操作没有保存，请再操作"
+                              "一次。");
+    case DbErrorKind::DiskFull:
+        return QStringLiteral("数据库所在的磁盘已满，未能保存。请清理磁盘空间（或联系管理员）后再"
+                              "试。");
     case DbErrorKind::UniqueViolation:
         return QStringLiteral("数据与已有的记录重复，未能保存。");
     case DbErrorKind::Other:
@@ -166,8 +172,12 @@ QString DbError::userText() const
 
 QString ErrorText(const std::exception &e)
 {
-    if (const auto *dbError = dynamic_cast<const DbError *>(&e))
+    if (const auto *dbError = dynamic_cast<const DbError *>(&e)) {
+        // The server's own words about its disk are of no use to the user.
+        if (dbError->kind() == DbErrorKind::DiskFull)
+            return dbError->userText();
         return dbError->userText() + QLatin1Char('\n') + dbError->dbMessage();
+    }
     const QString text = QString::fromUtf8(e.what());
     return text.trimmed().isEmpty() ? QString::fromUtf8(kNoDbText) : text;
 }
@@ -286,6 +296,24 @@ Db::~Db()
 
 std::unique_ptr<Db> Db::openSqliteFile(const QString &path, bool writeAheadLog)
 {
+    std::unique_ptr<Db> db = openSqliteFileAsFound(path);
+    if (writeAheadLog) {
+        db->useWriteAheadLog();
+    } else {
+        db->execRaw(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        db->execRaw(QStringLiteral("PRAGMA synchronous = FULL"));
+    }
+    return db;
+}
+
+void Db::useWriteAheadLog()
+{
+    if (isSqlite())
+        execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
+}
+
+std::unique_ptr<Db> Db::openSqliteFileAsFound(const QString &path)
+{
     std::unique_ptr<Db> db(new Db(Engine::SQLite, nextConnectionName(), path));
     db->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->connectionName_);
     db->db_.setDatabaseName(path);
@@ -294,12 +322,6 @@ std::unique_ptr<Db> Db::openSqliteFile(const QString &path, bool writeAheadLog)
     if (!db->db_.open())
         throw DbError(QStringLiteral("open ") + path, db->db_.lastError().text());
     db->execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    if (writeAheadLog) {
-        db->execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
-    } else {
-        db->execRaw(QStringLiteral("PRAGMA journal_mode = DELETE"));
-        db->execRaw(QStringLiteral("PRAGMA synchronous = FULL"));
-    }
     return db;
 }
 
@@ -390,6 +412,8 @@ DbError Db::errorOf(const QString &sql, const QSqlError &error) const
             kind = DbErrorKind::Busy;
         else if (code == QLatin1String("23505"))
             kind = DbErrorKind::UniqueViolation;
+        else if (code == QLatin1String("53100"))
+            kind = DbErrorKind::DiskFull;
         else if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
                  code == QLatin1String("57P02") || code == QLatin1String("57P03"))
             kind = DbErrorKind::ConnectionLost;
@@ -399,6 +423,8 @@ DbError Db::errorOf(const QString &sql, const QSqlError &error) const
         const int primary = code.toInt(&ok) & 0xff;
         if (ok && (primary == 5 || primary == 6)) // SQLITE_BUSY, SQLITE_LOCKED
             kind = DbErrorKind::Busy;
+        else if (ok && primary == 13) // SQLITE_FULL
+            kind = DbErrorKind::DiskFull;
         else if (ok && primary == 19 && // SQLITE_CONSTRAINT
                  text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive))
             kind = DbErrorKind::UniqueViolation;
@@ -425,6 +451,14 @@ bool Db::connectionIsGone(const DbError &error)
     // Inside a transaction that the failure aborted, the probe is refused, but the connection
     // is alive.
     return probe.lastError().nativeErrorCode() != QLatin1String("25P02");
+}
+
+bool Db::restoreConnection()
+{
+    if (!isPg() || depth_ > 0)
+        return false;
+    QSqlQuery probe(db_);
+    return probe.exec(QStringLiteral("select 1")) || reopen();
 }
 
 bool Db::reopen()

@@ -40,6 +40,11 @@ enum class DbErrorKind {
     // The connection to the server is gone (server restart, network). Inside a transaction
     // nothing of the action was kept; the program should be restarted.
     ConnectionLost,
+    // The connection broke during a write action and has been opened again: nothing of the
+    // action was kept, and the user may simply do it once more.
+    ConnectionRestored,
+    // The disk of the database (the server's, or the local file's) is full.
+    DiskFull,
 };
 
 class DbError : public std::runtime_error {
@@ -114,6 +119,10 @@ public:
     // writeAheadLog false keeps the rollback journal: every commit is then in the file itself,
     // as the creation of a new database file needs before the file is put in place.
     static std::unique_ptr<Db> openSqliteFile(const QString &path, bool writeAheadLog = true);
+    // A SQLite file opened as it is found: its journal mode untouched until the caller has
+    // recognised it (useWriteAheadLog), so a file of another program is never changed.
+    static std::unique_ptr<Db> openSqliteFileAsFound(const QString &path);
+    void useWriteAheadLog();
     // Unless the description sets them, a PostgreSQL connection gets a connect timeout (a
     // server that accepts and never answers must not freeze the login) and TCP keepalives (a
     // server gone silent is noticed). The session waits at most 10 s for a lock, as SQLite
@@ -146,6 +155,9 @@ public:
     qint64 lastInsertId(const QString &table, const QString &keyColumn);
 
     bool inTransaction() const { return depth_ > 0; }
+    // Outside a transaction: whether the server connection works, opened again when it broke.
+    // Always false on SQLite and inside a transaction.
+    bool restoreConnection();
 
     // How long a statement waits for another writer's lock before it fails as Busy (SQLite's
     // busy timeout, PostgreSQL's lock_timeout). 10 s unless changed.

@@ -108,6 +108,9 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
                       const QString &phone, const QString &fax, const QString &contact)
 {
     Db::Transaction tx(db);
+    // The check and the insert under the lock every writer of customers takes: a customer saved
+    // meanwhile on another workstation is found, not added twice.
+    db.lockTable(QStringLiteral("picuslink"));
     const QString member = QStringLiteral(" where FParentID<>0 and fname=?");
     const Params byName = {bound(name)};
     if (GetRecordCount(db, QStringLiteral("picuslink"), QStringLiteral("FName"), member, byName) >
@@ -162,6 +165,9 @@ bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
                      const QString &productName, const QString &spec, const QString &unit)
 {
     Db::Transaction tx(db);
+    // The check and the insert under the lock the product editor takes as well, so a product
+    // saved meanwhile elsewhere is found rather than added a second time.
+    db.lockTable(QStringLiteral("cqproduct"));
     auto refuse = [&] {
         tx.commit();
         return false;

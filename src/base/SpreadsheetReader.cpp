@@ -11,8 +11,19 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <map>
+#include <mutex>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vorda {
 
@@ -24,6 +35,9 @@ const char *const kPassword = "此EXCEL文件设有密码保护，请先在EXCEL
 const char *const kDamaged = "此EXCEL文件已损坏或不完整，无法读取。";
 const char *const kNoSheet = "EXCEL文件中没有这个工作表。";
 const char *const kCancelled = "已取消";
+const char *const kOutside = "此EXCEL文件引用了文件包以外的部件，无法读取。";
+const char *const kTooManyCells = "工作表的单元格超过%1个，请分成几个工作表后再导入。";
+const char *const kXlsFault = "读取此EXCEL文件时出错，文件可能已损坏，无法读取。";
 
 QString tooLarge()
 {
@@ -101,6 +115,9 @@ QString formatCore(const QString &code)
 
 QString dateText(double serial, bool date1904, bool withDate, bool withTime)
 {
+    // Beyond the last day a sheet can show (9999-12-31) a spreadsheet shows no date either.
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return plainNumber(serial);
     double days = std::floor(serial);
     double fraction = serial - days;
     QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
@@ -207,15 +224,484 @@ QString SpreadsheetNumberText(double value, const QString &formatCode, bool date
 }
 
 // =============================================================================================
-// .xls through freexl
+// Limits
+
+namespace {
+
+QString positionOutOfRange(const QString &where)
+{
+    return QStringLiteral(
+               "此EXCEL文件中的单元格位置（%1）超出了工作表的范围，文件已损坏，无法读取。")
+        .arg(where.left(40));
+}
+
+// What reading one workbook has cost so far; the first limit passed stops the reading and
+// keeps its reason.
+struct Budget {
+    SpreadsheetReader::Limits limits;
+    qint64 expanded = 0;
+    QString error;
+
+    bool fail(const QString &why)
+    {
+        if (error.isEmpty())
+            error = why;
+        return false;
+    }
+    // n against one limit; the reason names the limit (the text holds %1 for it).
+    bool within(qint64 n, qint64 limit, const char *reason)
+    {
+        return n <= limit || fail(QString::fromUtf8(reason).arg(limit));
+    }
+    bool expand(qint64 bytes)
+    {
+        expanded += bytes;
+        return within(expanded, limits.expandedBytes, "此EXCEL文件解压后超过%1字节，无法读取。");
+    }
+    bool depth(int d)
+    {
+        return within(d, limits.xmlDepth,
+                      "此EXCEL文件的XML层次超过%1层，文件已损坏或不是正常的EXCEL文件。");
+    }
+    bool cells(qint64 n) { return within(n, limits.cells, kTooManyCells); }
+    bool sharedStrings(qint64 n)
+    {
+        return within(n, limits.sharedStrings, "此EXCEL文件的共享字符串超过%1个，无法读取。");
+    }
+    bool sharedChars(qint64 n)
+    {
+        return within(n, limits.sharedChars, "此EXCEL文件的文字超过%1个字符，无法读取。");
+    }
+};
+
+// A position made of decimal digits only, capped so that no value can overflow; -1 when the
+// text holds anything else, INT_MAX when it is larger than any sheet position.
+int positionNumber(QStringView digits)
+{
+    if (digits.isEmpty())
+        return -1;
+    qint64 v = 0;
+    for (const QChar ch : digits) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return -1;
+        v = std::min<qint64>(v * 10 + (ch.unicode() - '0'), INT_MAX);
+    }
+    return static_cast<int>(v);
+}
+
+enum class Ref { None, Ok, OutOfRange };
+
+// Column and row (0-based) of a reference like "AB12".
+Ref parseRef(const QString &ref, int &row, int &col)
+{
+    qint64 c = 0;
+    qsizetype i = 0;
+    for (; i < ref.size(); ++i) {
+        const char16_t u = QChar(ref[i]).toUpper().unicode();
+        if (u < 'A' || u > 'Z')
+            break;
+        c = std::min<qint64>(c * 26 + (u - 'A' + 1), INT_MAX);
+    }
+    if (i == 0)
+        return Ref::None;
+    const int r = positionNumber(QStringView(ref).mid(i));
+    if (r < 1)
+        return Ref::None;
+    if (r > SpreadsheetReader::kMaxRows || c > SpreadsheetReader::kMaxColumns)
+        return Ref::OutOfRange;
+    row = r - 1;
+    col = static_cast<int>(c) - 1;
+    return Ref::Ok;
+}
+
+} // namespace
+
+// =============================================================================================
+// .xls through freexl, in a child process
+//
+// freexl trusts the records of the file it reads; a damaged workbook can make it read or write
+// outside its buffers. The decoding therefore runs in a forked child that sends the results back
+// through a pipe and ends; when it dies, only the file is refused. The child also runs under
+// limits of processor time and memory, so a hostile file cannot hold the machine either.
+
+namespace {
+
+namespace xlsproc {
+
+enum Frame : char {
+    kName = 'N',
+    kCell = 'C',
+    kProgressFrame = 'P',
+    kFail = 'F',
+    kDone = 'D',
+};
+
+enum Code : char {
+    kCodeNotWorkbook = 1,
+    kCodeDamaged,
+    kCodePassword,
+    kCodeTooManyCells,
+    kCodeNoSheet,
+};
+
+// Frames are written by the child: one byte of kind, four of length, the payload.
+class Writer {
+public:
+    explicit Writer(int fd) : fd_(fd) {}
+
+    void frame(char kind, const void *data, size_t size)
+    {
+        buffer_.push_back(kind);
+        const quint32 n = static_cast<quint32>(size);
+        buffer_.append(reinterpret_cast<const char *>(&n), sizeof n);
+        buffer_.append(static_cast<const char *>(data), size);
+        if (buffer_.size() >= 64 * 1024)
+            flush();
+    }
+    void fail(Code code)
+    {
+        const char c = code;
+        frame(kFail, &c, 1);
+    }
+    void flush()
+    {
+        const char *p = buffer_.data();
+        size_t left = buffer_.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ::_exit(3); // the reader has gone
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        buffer_.clear();
+    }
+
+private:
+    int fd_;
+    std::string buffer_;
+};
+
+// Sheet names, or the reason the workbook cannot be read; the open workbook, null on failure.
+const void *childOpen(const char *path, Writer &w)
+{
+    const void *h = nullptr;
+    const int rc = freexl_open(path, &h);
+    if (rc != FREEXL_OK) {
+        w.fail(rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND ? kCodeNotWorkbook : kCodeDamaged);
+        return nullptr;
+    }
+    unsigned int info = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+        info == FREEXL_BIFF_OBFUSCATED) {
+        w.fail(kCodePassword);
+        return nullptr;
+    }
+    unsigned int count = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > 65535) {
+        w.fail(kCodeDamaged);
+        return nullptr;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name) != FREEXL_OK) {
+            w.fail(kCodeDamaged);
+            return nullptr;
+        }
+        w.frame(kName, name ? name : "", name ? std::strlen(name) : 0);
+    }
+    w.frame(kDone, "", 0);
+    return h;
+}
+
+// The cells that hold something: row, column, freexl's type and the value.
+void childRead(const void *h, int index, qint64 cellLimit, Writer &w)
+{
+    unsigned int count = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        return w.fail(kCodeDamaged);
+    if (index < 0 || static_cast<unsigned int>(index) >= count)
+        return w.fail(kCodeNoSheet);
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    if (freexl_select_active_worksheet(h, static_cast<unsigned short>(index)) != FREEXL_OK ||
+        freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
+        return w.fail(kCodeDamaged);
+    if (rows > static_cast<unsigned int>(SpreadsheetReader::kMaxRows) ||
+        cols > SpreadsheetReader::kMaxColumns)
+        return w.fail(kCodeDamaged);
+    // Every position of the dimensions is visited, so they are what the reading costs.
+    if (static_cast<qint64>(rows) * cols > cellLimit)
+        return w.fail(kCodeTooManyCells);
+    std::string payload;
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(h, r, c, &cell) != FREEXL_OK)
+                return w.fail(kCodeDamaged);
+            payload.clear();
+            const quint32 row32 = r;
+            const quint16 col16 = c;
+            const char type = static_cast<char>(cell.type);
+            payload.append(reinterpret_cast<const char *>(&row32), sizeof row32);
+            payload.append(reinterpret_cast<const char *>(&col16), sizeof col16);
+            payload.push_back(type);
+            switch (cell.type) {
+            case FREEXL_CELL_INT: {
+                const qint64 v = cell.value.int_value;
+                payload.append(reinterpret_cast<const char *>(&v), sizeof v);
+                break;
+            }
+            case FREEXL_CELL_DOUBLE:
+                payload.append(reinterpret_cast<const char *>(&cell.value.double_value),
+                               sizeof(double));
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                if (!cell.value.text_value || !*cell.value.text_value)
+                    continue;
+                payload.append(cell.value.text_value);
+                break;
+            default:
+                continue;
+            }
+            w.frame(kCell, payload.data(), payload.size());
+        }
+        if (r % 500 == 499) {
+            const quint32 done = r + 1;
+            w.frame(kProgressFrame, &done, sizeof done);
+            w.flush();
+        }
+    }
+    w.frame(kDone, "", 0);
+}
+
+// A request of the reader to its child: the sheet to read and the cell limit.
+struct Request {
+    qint32 sheet;
+    qint64 cellLimit;
+};
+
+// The address space the child may add to what the program already has.
+constexpr rlim_t kChildExtraMemory = rlim_t(2) << 30;
+constexpr rlim_t kChildSeconds = 120;
+
+// Children that sent everything and are still ending: collected by pid (never "any child",
+// which would take the exit of processes other parts of the program wait for).
+void reapLater(pid_t child)
+{
+    static std::mutex lock;
+    static std::vector<pid_t> ending;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (child > 0)
+        ending.push_back(child);
+    std::erase_if(ending, [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; });
+}
+
+enum class Outcome { Done, Stopped, Fault, NoProcess };
+
+// The child process of one reader: it opens the workbook once, sends the sheet names, then reads
+// the sheets it is asked for until the reader closes the connection.
+class Worker {
+public:
+    Worker() = default;
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+    ~Worker() { stop(false); }
+
+    bool running() const { return pid_ > 0; }
+
+    // Starts the child; the names (or the failure) follow as frames.
+    bool start(const QByteArray &path)
+    {
+        reapLater(0);
+        rlim_t memory = RLIM_INFINITY;
+#if !defined(__SANITIZE_ADDRESS__)
+        // The sanitizer reserves far more address space than it uses; it runs without this bound.
+        {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (statm.open(QIODevice::ReadOnly)) {
+                const qint64 pages = statm.readLine().split(' ').value(0).toLongLong();
+                if (pages > 0)
+                    memory =
+                        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                        kChildExtraMemory;
+            }
+        }
+#endif
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+            return false;
+        const pid_t child = ::fork();
+        if (child < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return false;
+        }
+        if (child == 0) {
+            ::close(fds[0]);
+            // A fault ends the child quietly, whatever handlers the program has set.
+            for (const int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGPIPE})
+                ::signal(sig, SIG_DFL);
+            rlimit cpu{kChildSeconds, kChildSeconds + 5};
+            ::setrlimit(RLIMIT_CPU, &cpu);
+            if (memory != RLIM_INFINITY) {
+                rlimit as{memory, memory};
+                ::setrlimit(RLIMIT_AS, &as);
+            }
+            Writer w(fds[1]);
+            const void *h = childOpen(path.constData(), w);
+            w.flush();
+            Request request;
+            while (h && readRequest(fds[1], request)) {
+                childRead(h, request.sheet, request.cellLimit, w);
+                w.flush();
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        pid_ = child;
+        fd_ = fds[0];
+        return true;
+    }
+
+    // Sends a request (none: only the frames that follow the start), then hands every frame to
+    // onFrame until the child says it is done; false from onFrame stops the child.
+    Outcome exchange(const Request *request,
+                     const std::function<bool(char, const QByteArray &)> &onFrame)
+    {
+        if (!running())
+            return Outcome::NoProcess;
+        if (request && !sendAll(reinterpret_cast<const char *>(request), sizeof *request)) {
+            stop(true);
+            return Outcome::Fault;
+        }
+        QByteArray pending;
+        char chunk[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                stop(true); // the child died or closed: the workbook broke it
+                return Outcome::Fault;
+            }
+            pending.append(chunk, n);
+            qsizetype at = 0;
+            while (pending.size() - at >= 5) {
+                quint32 len = 0;
+                std::memcpy(&len, pending.constData() + at + 1, sizeof len);
+                if (pending.size() - at - 5 < static_cast<qsizetype>(len))
+                    break;
+                const char kind = pending.at(at);
+                const QByteArray payload = pending.mid(at + 5, len);
+                at += 5 + static_cast<qsizetype>(len);
+                if (kind == kDone)
+                    return Outcome::Done;
+                if (!onFrame(kind, payload)) {
+                    stop(true);
+                    return Outcome::Stopped;
+                }
+            }
+            pending.remove(0, at);
+        }
+    }
+
+    // Ends the child: killed and waited for, or (having finished its work) told to go by the
+    // closed connection and collected later.
+    void stop(bool kill)
+    {
+        if (!running())
+            return;
+        ::close(fd_);
+        if (kill) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        } else {
+            reapLater(pid_);
+        }
+        pid_ = 0;
+        fd_ = -1;
+    }
+
+private:
+    static bool readRequest(int fd, Request &request)
+    {
+        char *p = reinterpret_cast<char *>(&request);
+        size_t left = sizeof request;
+        while (left > 0) {
+            const ssize_t n = ::read(fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    bool sendAll(const char *p, size_t left)
+    {
+        while (left > 0) {
+            // No SIGPIPE for the program when the child has gone.
+            const ssize_t n = ::send(fd_, p, left, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    pid_t pid_ = 0;
+    int fd_ = -1;
+};
+
+// The reason of a failure the child reported (or of an unexpected frame).
+QString failText(char kind, const QByteArray &payload, const SpreadsheetReader::Limits &limits)
+{
+    switch (kind == kFail && !payload.isEmpty() ? payload.at(0) : 0) {
+    case kCodeNotWorkbook:
+        return QString::fromUtf8(kNotWorkbook);
+    case kCodePassword:
+        return QString::fromUtf8(kPassword);
+    case kCodeTooManyCells:
+        return QString::fromUtf8(kTooManyCells).arg(limits.cells);
+    case kCodeNoSheet:
+        return QString::fromUtf8(kNoSheet);
+    default:
+        return QString::fromUtf8(kDamaged);
+    }
+}
+
+QString outcomeText(Outcome outcome, const QString &failure)
+{
+    switch (outcome) {
+    case Outcome::Stopped:
+        return failure;
+    case Outcome::NoProcess:
+        return QStringLiteral("无法启动读取EXCEL文件的进程，请稍后再试。");
+    default:
+        return QString::fromUtf8(kXlsFault);
+    }
+}
+
+} // namespace xlsproc
+
+} // namespace
 
 struct SpreadsheetReader::Xls {
-    const void *handle = nullptr;
-    ~Xls()
-    {
-        if (handle)
-            freexl_close(handle);
-    }
+    QByteArray path; // as the file system names it
+    xlsproc::Worker worker;
 };
 
 // =============================================================================================
@@ -224,12 +710,24 @@ struct SpreadsheetReader::Xls {
 namespace {
 
 // An XML part of the package read piece by piece, so a sheet of any size never sits in memory
-// as a whole.
+// as a whole; what it unpacks and how deep it nests count against the budget.
 class ZipXml {
 public:
-    ZipXml(zip_t *zip, const QString &name)
+    ZipXml(zip_t *zip, const QString &name, Budget &budget) : budget_(budget)
     {
         const QByteArray n = name.toUtf8();
+        if (n.isEmpty())
+            return;
+        // A part that says it unpacks to more than is left is refused before it is read.
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip, n.constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+            st.size > static_cast<zip_uint64_t>(
+                          std::max<qint64>(0, budget_.limits.expandedBytes - budget_.expanded))) {
+            budget_.expand(budget_.limits.expandedBytes + 1);
+            failed_ = true;
+            return;
+        }
         file_ = zip_fopen(zip, n.constData(), 0);
     }
     ~ZipXml()
@@ -246,10 +744,18 @@ public:
     // The next token; false at the end of the part or on damage (failed()).
     bool next()
     {
+        if (failed_)
+            return false;
         for (;;) {
             const QXmlStreamReader::TokenType t = xml_.readNext();
             if (t == QXmlStreamReader::EndDocument)
                 return false;
+            if (t == QXmlStreamReader::StartElement && !budget_.depth(++depth_)) {
+                failed_ = true;
+                return false;
+            }
+            if (t == QXmlStreamReader::EndElement)
+                --depth_;
             if (t != QXmlStreamReader::Invalid)
                 return true;
             if (xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError || !more()) {
@@ -290,14 +796,18 @@ private:
             eof_ = true;
             return false;
         }
+        if (!budget_.expand(n))
+            return false;
         buffer_.resize(static_cast<qsizetype>(n));
         xml_.addData(buffer_);
         return true;
     }
 
+    Budget &budget_;
     zip_file_t *file_ = nullptr;
     QXmlStreamReader xml_;
     QByteArray buffer_;
+    int depth_ = 0;
     bool eof_ = false;
     bool failed_ = false;
 };
@@ -311,36 +821,26 @@ QString attr(const QXmlStreamReader &xml, const char *name)
     return QString();
 }
 
-// "xl/worksheets/sheet1.xml" from a relationship target and the folder of its source part.
-QString resolvePart(const QString &folder, const QString &target)
+// "xl/worksheets/sheet1.xml" from a relationship target and the folder of its source part;
+// false when the target climbs above the package's root (such a part is never looked up).
+bool resolvePart(const QString &folder, const QString &target, QString &part)
 {
-    if (target.startsWith(QLatin1Char('/')))
-        return target.mid(1);
-    QStringList parts = folder.isEmpty() ? QStringList() : folder.split(QLatin1Char('/'));
-    for (const QString &p : target.split(QLatin1Char('/'))) {
-        if (p == QLatin1String(".."))
+    QStringList parts;
+    QString rest = target;
+    if (rest.startsWith(QLatin1Char('/')))
+        rest = rest.mid(1);
+    else if (!folder.isEmpty())
+        parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &p : rest.split(QLatin1Char('/'))) {
+        if (p == QLatin1String("..")) {
+            if (parts.isEmpty())
+                return false;
             parts.removeLast();
-        else if (!p.isEmpty() && p != QLatin1String("."))
+        } else if (!p.isEmpty() && p != QLatin1String(".")) {
             parts << p;
+        }
     }
-    return parts.join(QLatin1Char('/'));
-}
-
-// Column and row (0-based) of a reference like "AB12"; false when it is none.
-bool parseRef(const QString &ref, int &row, int &col)
-{
-    int c = 0;
-    qsizetype i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    if (i == 0 || i == ref.size())
-        return false;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1 || c < 1)
-        return false;
-    row = r - 1;
-    col = c - 1;
+    part = parts.join(QLatin1Char('/'));
     return true;
 }
 
@@ -348,6 +848,7 @@ bool parseRef(const QString &ref, int &row, int &col)
 
 struct SpreadsheetReader::Xlsx {
     zip_t *zip = nullptr;
+    Budget budget;
     QStringList sheetParts;
     QString sharedStringsPart;
     QString stylesPart;
@@ -364,7 +865,13 @@ struct SpreadsheetReader::Xlsx {
 
     bool has(const QString &name) const
     {
-        return zip_name_locate(zip, name.toUtf8().constData(), 0) >= 0;
+        return !name.isEmpty() && zip_name_locate(zip, name.toUtf8().constData(), 0) >= 0;
+    }
+
+    // The reason to give for a part that could not be read.
+    QString damage() const
+    {
+        return budget.error.isEmpty() ? QString::fromUtf8(kDamaged) : budget.error;
     }
 
     // Relationship id -> (type, target part).
@@ -376,28 +883,47 @@ struct SpreadsheetReader::Xlsx {
         const QString file = slash < 0 ? part : part.mid(slash + 1);
         const QString relsName = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) +
                                  QStringLiteral("_rels/") + file + QStringLiteral(".rels");
-        ZipXml x(zip, relsName);
-        if (!x.isOpen())
+        ZipXml x(zip, relsName, budget);
+        if (!x.isOpen()) {
+            if (x.failed())
+                *damaged = true;
             return out;
+        }
         while (x.next())
-            if (x.xml().isStartElement() && x.xml().name() == QLatin1String("Relationship"))
-                out.insert(attr(x.xml(), "Id"),
-                           {attr(x.xml(), "Type"), resolvePart(folder, attr(x.xml(), "Target"))});
-        if (x.failed() && damaged)
+            if (x.xml().isStartElement() && x.xml().name() == QLatin1String("Relationship")) {
+                QString target;
+                // External targets (links to other files) are never parts of this package.
+                if (attr(x.xml(), "TargetMode") == QLatin1String("External"))
+                    continue;
+                if (!resolvePart(folder, attr(x.xml(), "Target"), target)) {
+                    budget.fail(QString::fromUtf8(kOutside));
+                    *damaged = true;
+                    return out;
+                }
+                out.insert(attr(x.xml(), "Id"), {attr(x.xml(), "Type"), target});
+            }
+        if (x.failed())
             *damaged = true;
         return out;
     }
 
-    bool loadShared()
+    // The shared strings, counted against the limits; progress is asked every few thousand
+    // entries so that a large table can be watched and stopped.
+    bool loadShared(const SpreadsheetReader::Progress &progress)
     {
         if (loadedShared)
             return true;
-        loadedShared = true;
-        if (sharedStringsPart.isEmpty())
+        if (sharedStringsPart.isEmpty()) {
+            loadedShared = true;
             return true;
-        ZipXml x(zip, sharedStringsPart);
-        if (!x.isOpen())
-            return true;
+        }
+        ZipXml x(zip, sharedStringsPart, budget);
+        if (!x.isOpen()) {
+            loadedShared = !x.failed();
+            return loadedShared;
+        }
+        QStringList items;
+        qint64 chars = 0;
         QString current;
         bool inItem = false;
         int phonetic = 0;
@@ -416,23 +942,32 @@ struct SpreadsheetReader::Xlsx {
             } else if (xml.isEndElement()) {
                 const auto n = xml.name();
                 if (n == QLatin1String("si")) {
-                    shared << current;
+                    chars += current.size();
+                    if (!budget.sharedStrings(items.size() + 1) || !budget.sharedChars(chars))
+                        return false;
+                    items << current;
                     inItem = false;
+                    if (progress && items.size() % 5000 == 0 && !progress(0))
+                        return budget.fail(QString::fromUtf8(kCancelled));
                 } else if (n == QLatin1String("rPh")) {
                     --phonetic;
                 }
             }
         }
-        return !x.failed();
+        if (x.failed())
+            return false;
+        shared = std::move(items);
+        loadedShared = true;
+        return true;
     }
 
     bool loadStyles()
     {
         if (stylesPart.isEmpty())
             return true;
-        ZipXml x(zip, stylesPart);
+        ZipXml x(zip, stylesPart, budget);
         if (!x.isOpen())
-            return true;
+            return !x.failed();
         QHash<int, QString> custom;
         bool inCellXfs = false;
         while (x.next()) {
@@ -495,34 +1030,26 @@ bool SpreadsheetReader::open(const QString &path)
                 return false;
             }
         }
+        QStringList names;
+        QString failure;
         auto xls = std::make_unique<Xls>();
-        const int rc = freexl_open(encoded.constData(), &xls->handle);
-        if (rc != FREEXL_OK) {
-            error_ =
-                QString::fromUtf8(rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND ? kNotWorkbook : kDamaged);
+        xls->path = encoded;
+        const xlsproc::Outcome outcome =
+            !xls->worker.start(encoded)
+                ? xlsproc::Outcome::NoProcess
+                : xls->worker.exchange(nullptr, [&](char kind, const QByteArray &payload) {
+                      if (kind == xlsproc::kName) {
+                          names << QString::fromUtf8(payload);
+                          return true;
+                      }
+                      failure = xlsproc::failText(kind, payload, limits_);
+                      return false;
+                  });
+        if (outcome != xlsproc::Outcome::Done) {
+            error_ = xlsproc::outcomeText(outcome, failure);
             return false;
         }
-        unsigned int info = 0;
-        if (freexl_get_info(xls->handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
-            info == FREEXL_BIFF_OBFUSCATED) {
-            error_ = QString::fromUtf8(kPassword);
-            return false;
-        }
-        unsigned int count = 0;
-        if (freexl_get_info(xls->handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-            error_ = QString::fromUtf8(kDamaged);
-            return false;
-        }
-        for (unsigned int i = 0; i < count; ++i) {
-            const char *name = nullptr;
-            if (freexl_get_worksheet_name(xls->handle, static_cast<unsigned short>(i), &name) !=
-                FREEXL_OK) {
-                error_ = QString::fromUtf8(kDamaged);
-                names_.clear();
-                return false;
-            }
-            names_ << QString::fromUtf8(name ? name : "");
-        }
+        names_ = names;
         xls_ = std::move(xls);
         return true;
     }
@@ -532,6 +1059,7 @@ bool SpreadsheetReader::open(const QString &path)
         return false;
     }
     auto x = std::make_unique<Xlsx>();
+    x->budget.limits = limits_;
     int zerr = 0;
     x->zip = zip_open(encoded.constData(), ZIP_RDONLY, &zerr);
     if (!x->zip) {
@@ -544,8 +1072,8 @@ bool SpreadsheetReader::open(const QString &path)
     for (const auto &rel : x->relations(QString(), &damaged))
         if (rel.first.endsWith(QLatin1String("/officeDocument")))
             workbookPart = rel.second;
-    if (!x->has(workbookPart)) {
-        error_ = QString::fromUtf8(damaged ? kDamaged : kNotWorkbook);
+    if (damaged || !x->has(workbookPart)) {
+        error_ = damaged ? x->damage() : QString::fromUtf8(kNotWorkbook);
         return false;
     }
     const auto rels = x->relations(workbookPart, &damaged);
@@ -555,8 +1083,8 @@ bool SpreadsheetReader::open(const QString &path)
         else if (rel.first.endsWith(QLatin1String("/styles")))
             x->stylesPart = rel.second;
     }
-    {
-        ZipXml w(x->zip, workbookPart);
+    if (!damaged) {
+        ZipXml w(x->zip, workbookPart, x->budget);
         while (w.next()) {
             QXmlStreamReader &xml = w.xml();
             if (!xml.isStartElement())
@@ -577,14 +1105,9 @@ bool SpreadsheetReader::open(const QString &path)
         if (w.failed())
             damaged = true;
     }
-    if (damaged) {
+    if (damaged || !x->loadStyles()) {
         names_.clear();
-        error_ = QString::fromUtf8(kDamaged);
-        return false;
-    }
-    if (!x->loadStyles()) {
-        names_.clear();
-        error_ = QString::fromUtf8(kDamaged);
+        error_ = x->damage();
         return false;
     }
     xlsx_ = std::move(x);
@@ -594,12 +1117,15 @@ bool SpreadsheetReader::open(const QString &path)
 namespace {
 
 // Cells collected row by row, then cut to the rectangle around those that hold something.
+// Positions are within the sheet's limits, so the arithmetic below cannot overflow.
 class CellSink {
 public:
     bool add(int row, int col, QString text)
     {
         if (text.isEmpty())
             return true;
+        Q_ASSERT(row >= 0 && row < SpreadsheetReader::kMaxRows && col >= 0 &&
+                 col < SpreadsheetReader::kMaxColumns);
         top_ = std::min(top_, row);
         bottom_ = std::max(bottom_, row);
         left_ = std::min(left_, col);
@@ -652,48 +1178,67 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
     CellSink sink;
 
     if (xls_) {
-        const void *h = xls_->handle;
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        if (freexl_select_active_worksheet(h, static_cast<unsigned short>(index)) != FREEXL_OK ||
-            freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) {
-            error_ = QString::fromUtf8(kDamaged);
-            return false;
-        }
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue cell;
-                if (freexl_get_cell_value(h, r, c, &cell) != FREEXL_OK) {
-                    error_ = QString::fromUtf8(kDamaged);
+        QString failure;
+        xlsproc::Worker &worker = xls_->worker;
+        xlsproc::Outcome outcome = xlsproc::Outcome::Done;
+        // A reading that was stopped or failed ended the child; the next one starts another.
+        if (!worker.running())
+            outcome = !worker.start(xls_->path)
+                          ? xlsproc::Outcome::NoProcess
+                          : worker.exchange(nullptr, [&](char kind, const QByteArray &payload) {
+                                failure = xlsproc::failText(kind, payload, limits_);
+                                return kind == xlsproc::kName;
+                            });
+        const xlsproc::Request request{index, limits_.cells};
+        if (outcome == xlsproc::Outcome::Done)
+            outcome = worker.exchange(&request, [&](char kind, const QByteArray &payload) {
+                if (kind == xlsproc::kProgressFrame) {
+                    quint32 rows = 0;
+                    std::memcpy(&rows, payload.constData(),
+                                std::min<size_t>(sizeof rows, payload.size()));
+                    if (progress && !progress(static_cast<int>(rows))) {
+                        failure = QString::fromUtf8(kCancelled);
+                        return false;
+                    }
+                    return true;
+                }
+                constexpr qsizetype head = 4 + 2 + 1;
+                if (kind != xlsproc::kCell || payload.size() < head) {
+                    failure = xlsproc::failText(kind, payload, limits_);
                     return false;
                 }
+                quint32 r = 0;
+                quint16 c = 0;
+                std::memcpy(&r, payload.constData(), sizeof r);
+                std::memcpy(&c, payload.constData() + 4, sizeof c);
+                const int type = static_cast<unsigned char>(payload.at(6));
+                const char *value = payload.constData() + head;
+                const qsizetype size = payload.size() - head;
                 QString text;
-                switch (cell.type) {
-                case FREEXL_CELL_INT:
-                    text = QString::number(cell.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    text = plainNumber(cell.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    text = QString::fromUtf8(cell.value.text_value ? cell.value.text_value : "");
-                    break;
-                default:
-                    break;
+                if (type == FREEXL_CELL_INT && size == sizeof(qint64)) {
+                    qint64 v = 0;
+                    std::memcpy(&v, value, sizeof v);
+                    text = QString::number(v);
+                } else if (type == FREEXL_CELL_DOUBLE && size == sizeof(double)) {
+                    double v = 0;
+                    std::memcpy(&v, value, sizeof v);
+                    text = plainNumber(v);
+                } else {
+                    text = QString::fromUtf8(value, size);
+                }
+                if (r >= static_cast<quint32>(kMaxRows) || c >= kMaxColumns) {
+                    failure = positionOutOfRange(QStringLiteral("%1,%2").arg(r).arg(c));
+                    return false;
                 }
                 if (!sink.add(static_cast<int>(r), c, std::move(text))) {
-                    error_ = tooLarge();
+                    failure = tooLarge();
                     return false;
                 }
-            }
-            if (progress && r % 500 == 499 && !progress(static_cast<int>(r + 1))) {
-                error_ = QString::fromUtf8(kCancelled);
-                return false;
-            }
+                return true;
+            });
+        if (outcome != xlsproc::Outcome::Done) {
+            error_ = xlsproc::outcomeText(outcome, failure);
+            return false;
         }
         sink.done(range);
         return true;
@@ -704,18 +1249,23 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
         return false;
     }
     Xlsx &x = *xlsx_;
-    if (!x.loadShared()) {
-        error_ = QString::fromUtf8(kDamaged);
+    // Each reading of a sheet has the whole budget; what open() unpacked is not counted again.
+    x.budget.limits = limits_;
+    x.budget.expanded = 0;
+    x.budget.error.clear();
+    if (!x.loadShared(progress)) {
+        error_ = x.damage();
         return false;
     }
-    ZipXml s(x.zip, x.sheetParts.value(index));
+    ZipXml s(x.zip, x.sheetParts.value(index), x.budget);
     if (!s.isOpen()) {
-        error_ = QString::fromUtf8(kDamaged);
+        error_ = x.damage();
         return false;
     }
     int row = -1;
     int col = -1;
     int rowsRead = 0;
+    qint64 cells = 0;
     while (s.next()) {
         QXmlStreamReader &xml = s.xml();
         if (xml.isEndElement() && xml.name() == QLatin1String("sheetData"))
@@ -724,10 +1274,14 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
             continue;
         const auto n = xml.name();
         if (n == QLatin1String("row")) {
-            bool ok = false;
-            const int r = attr(xml, "r").toInt(&ok);
-            row = ok && r > 0 ? r - 1 : row + 1;
+            const QString given = attr(xml, "r");
+            const int r = positionNumber(given);
+            row = r > 0 ? r - 1 : row + 1;
             col = -1;
+            if (r > kMaxRows || row >= kMaxRows) {
+                error_ = positionOutOfRange(given.isEmpty() ? QString::number(row + 1) : given);
+                return false;
+            }
             if (progress && ++rowsRead % 500 == 0 && !progress(rowsRead)) {
                 error_ = QString::fromUtf8(kCancelled);
                 return false;
@@ -736,9 +1290,17 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
         }
         if (n != QLatin1String("c"))
             continue;
+        if (!x.budget.cells(++cells)) {
+            error_ = x.budget.error;
+            return false;
+        }
         int r = row;
         int c = col + 1;
-        parseRef(attr(xml, "r"), r, c);
+        const QString ref = attr(xml, "r");
+        if (parseRef(ref, r, c) == Ref::OutOfRange || c >= kMaxColumns || r >= kMaxRows) {
+            error_ = positionOutOfRange(ref.isEmpty() ? QString::number(c + 1) : ref);
+            return false;
+        }
         col = c;
         const QString type = attr(xml, "t");
         const int style = attr(xml, "s").toInt();
@@ -809,7 +1371,7 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
         }
     }
     if (s.failed()) {
-        error_ = QString::fromUtf8(kDamaged);
+        error_ = x.damage();
         return false;
     }
     sink.done(range);

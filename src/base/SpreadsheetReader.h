@@ -13,6 +13,12 @@
 //
 // The used range is found from the cells that hold something: the smallest rectangle around
 // them, wherever the sheet's own dimension record says it starts.
+//
+// Workbooks come from outside and may be damaged or made to harm: cell positions are checked
+// against the sheet's own limits (1,048,576 rows, 16,384 columns), parts of a package are only
+// looked up inside it, the work a file may cost is bounded while it is read (Limits), and an
+// Excel 97 workbook is decoded in a short-lived child process, so a fault of the decoder ends
+// that process, not the program. Every refused file gets its reason.
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +43,18 @@ class SpreadsheetReader {
 public:
     // Larger sheets are refused with a message rather than filling the memory.
     static constexpr qint64 kMaxCells = 12'000'000;
+    // A sheet's own limits; a position beyond them marks a damaged file.
+    static constexpr int kMaxRows = 1'048'576;
+    static constexpr int kMaxColumns = 16'384;
+
+    // What reading one workbook may cost at most; beyond any of them the file is refused.
+    struct Limits {
+        qint64 expandedBytes = qint64(1) << 30; // XML unpacked from an .xlsx, all parts together
+        qint64 sharedStrings = 2'000'000;       // entries of the shared-string table
+        qint64 sharedChars = 100'000'000;       // characters of all shared strings together
+        qint64 cells = 5'000'000;               // cells (records) read from one sheet
+        int xmlDepth = 64;                      // nesting of the XML elements
+    };
 
     SpreadsheetReader();
     ~SpreadsheetReader();
@@ -47,6 +65,9 @@ public:
     // missing, no workbook, protected by a password or damaged.
     bool open(const QString &path);
     void close();
+
+    // The bounds of the next open() and read(); the defaults suit any real import.
+    void setLimits(const Limits &limits) { limits_ = limits; }
 
     QStringList sheetNames() const { return names_; }
 
@@ -67,6 +88,7 @@ private:
     std::unique_ptr<Xlsx> xlsx_;
     QStringList names_;
     QString error_;
+    Limits limits_;
 };
 
 // The text a number shows under a number format code ("General", "0.00", "#,##0", "0%",

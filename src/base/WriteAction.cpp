@@ -21,6 +21,13 @@ void RunWriteAction(Db &db, const std::function<void()> &action, const WriteActi
             t.commit();
             return;
         } catch (const DbError &e) {
+            // A server restart broke the action: nothing of it was kept. The connection is
+            // opened again now, so the user hears that the next try will work, not that the
+            // program must be restarted. The action is not run again by itself: the commit
+            // itself may have been what broke.
+            if (e.kind() == DbErrorKind::ConnectionLost && db.restoreConnection())
+                throw DbError(e.statement(), e.dbMessage(), DbErrorKind::ConnectionRestored,
+                              e.nativeCode());
             const bool again = e.isRetryable() || (options.retryAlso && options.retryAlso(e));
             if (!again)
                 throw;

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QSqlRecord>
+#include <QUuid>
 
 #include <map>
 #include <stdexcept>
@@ -27,6 +28,9 @@ const char *const kNoCustomer = "必须输入【客户名称】！";
 const char *const kNoBillNo = "必须输入【单号】！";
 const char *const kBillNoTaken = "单号已被使用。单号不允许重复，请更改！";
 const char *const kNoLine = "必须在表格至少录入一个产品！";
+const char *const kChangedElsewhere =
+    "本单打开后已在别处被修改或删除（单据内码可能已被另一张单据使用），不能保存。"
+    "录入的内容仍保留在窗口中，请重新打开本单后再修改。";
 
 // Line fields written as numbers: the cell trimmed, commas removed, empty as 0.
 const QSet<QString> &numberFields()
@@ -106,6 +110,7 @@ QString numberText(const QString &cell)
 struct StoredRows {
     bool found = false;
     QString status, zhidantime, dayin, dayintime;
+    QString billNo, kind, stamp; // what tells this bill from another under the same id
     std::map<int, QSqlRecord> byEntry;
 };
 
@@ -123,6 +128,11 @@ StoredRows readStored(Db &db, const QString &table, qint64 id)
             s.zhidantime = q.text(QStringLiteral("fzhidantime"));
             s.dayin = q.text(QStringLiteral("fdayin"));
             s.dayintime = q.text(QStringLiteral("fdayintime"));
+            s.billNo = q.text(QStringLiteral("fbillno"));
+            if (r.indexOf(QStringLiteral("ftype")) >= 0)
+                s.kind = q.text(QStringLiteral("ftype"));
+            if (r.indexOf(QStringLiteral("FSaveStamp")) >= 0)
+                s.stamp = q.text(QStringLiteral("FSaveStamp"));
         }
         s.byEntry[q.value(QStringLiteral("FEntryID")).toInt()] = r;
     }
@@ -303,6 +313,7 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
         head << value;
     };
     addHead(QStringLiteral("fbillno"), result.billNo);
+    addHead(QStringLiteral("FSaveStamp"), result.saveStamp);
     addHead(QStringLiteral("FBillStatus"), NotNullText(result.status));
     addHead(QStringLiteral("fzhidantime"),
             result.zhidantime.isEmpty() ? nullText() : QVariant(result.zhidantime));
@@ -459,6 +470,12 @@ BillSaveResult Saver::run(bool lastAttempt)
         stored = readStored(db_, table_, id);
         if (stored.status.trimmed() == QStringLiteral("已作废"))
             return refuse(kVoidNoSave, "");
+        // The window's bill must still be the one stored under its id: the same kind, number
+        // and save stamp as when it was loaded or last saved.
+        if (stored.found && !doc_.loadedBillNo.isEmpty() &&
+            ((traits_.fType != 0 && stored.kind.trimmed() != QString::number(traits_.fType)) ||
+             stored.billNo != doc_.loadedBillNo || stored.stamp != doc_.loadedStamp))
+            return refuse(kChangedElsewhere, "", true);
     }
     if (header("fcs").trimmed().isEmpty())
         return refuse(kNoCustomer, "edcs");
@@ -493,6 +510,7 @@ BillSaveResult Saver::run(bool lastAttempt)
             return refuse(kBillNoTaken, "edBillNo");
     }
 
+    result.saveStamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
     for (size_t i = 0; i < doc_.lines.size(); ++i)
         if (IsBillLineFilled(doc_, i))
             result.savedLines.push_back(int(i));

@@ -50,6 +50,12 @@ struct BillDocument {
     QHash<QString, QString> headerCaptions;
     std::vector<BillGridColumn> columns;
     std::vector<BillLine> lines; // every grid row, empty ones included
+    // What the window loaded of a stored bill: its number and save stamp (FSaveStamp). A re-save
+    // checks inside its transaction that the bill stored under interId still is that one, so a
+    // window never writes over another bill that has taken the id since (after the bills were
+    // cleared, or the bill was saved elsewhere). Empty for a caller that loaded nothing.
+    QString loadedBillNo;
+    QString loadedStamp;
 
     int columnOf(const QString &field) const; // -1 when the grid has no such column
     QString cell(size_t line, const QString &field) const;
@@ -74,6 +80,7 @@ struct BillSaveResult {
     QString status;       // the status stored: the database's, "未打印" for a new bill
     QString zhidantime;   // when the bill was made
     QString dayin, dayintime;
+    QString saveStamp; // the bill's new save stamp: what the window has loaded from now on
     // The document lines stored, in FEntryID order (1, 2, ...): indexes into lines.
     std::vector<int> savedLines;
     // Cost prices the save filled in from the price (GRCBZERO), by document line.

@@ -818,6 +818,8 @@ void TfrmBillEditor::GetBillStatus()
 void TfrmBillEditor::LoadBill()
 {
     const StoredBill bill = LoadStoredBill(db(), traits_, l_InterID);
+    loadedBillNo_ = bill.headerValue(QStringLiteral("fbillno"));
+    loadedStamp_ = bill.headerValue(QStringLiteral("FSaveStamp"));
     for (const HeaderFieldDef &d : header_)
         if (d.column)
             setControlText(d, bill.headerValue(QString::fromLatin1(d.column)));

@@ -274,6 +274,10 @@ private:
     void openProductPicker();
 
     const BillTraits &traits_;
+    // The number and save stamp of the stored bill on screen, as loaded or last saved: the save
+    // refuses when the bill under l_InterID is no longer that one.
+    QString loadedBillNo_;
+    QString loadedStamp_;
     std::vector<HeaderFieldDef> header_;
     std::map<QString, QWidget *> controls_;              // by objectName
     std::map<QString, const HeaderFieldDef *> byColumn_; // by lower-case column

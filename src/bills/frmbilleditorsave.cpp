@@ -33,6 +33,8 @@ BillDocument TfrmBillEditor::GatherDocument() const
 {
     BillDocument doc;
     doc.interId = l_InterID.trimmed();
+    doc.loadedBillNo = loadedBillNo_;
+    doc.loadedStamp = loadedStamp_;
     doc.header = headerValues();
     for (const HeaderFieldDef &d : header_) {
         if (!d.column)
@@ -85,6 +87,8 @@ BillSaveResult TfrmBillEditor::storeDocument(Db &database, const BillDocument &d
 void TfrmBillEditor::applySaved(const BillSaveResult &result)
 {
     l_InterID = result.interId;
+    loadedBillNo_ = result.billNo;
+    loadedStamp_ = result.saveStamp;
     b_IfFirstSave = result.created;
     setHeaderText(QStringLiteral("edBillNo"), result.billNo);
     setHeaderText(QStringLiteral("FBillStatus"), result.status);

@@ -190,7 +190,7 @@ TableDef salebill()
       << F("FAmountBefore") << F("FShuilv") << F("FGRCB") << F("FWeight") << F("FJIANQTY").up()
       << range(F("FTDQty%1"), 1, 4) << range(F("FTJAmount%1").up(), 1, 3) << T("FLABELQTY", 20).up()
       << I("FQuoteInterID").def("0") << I("FQuoteEntryID").def("0") << F("FOrderQty").up()
-      << F("FOrderOutQty").up() << F("FOutQty");
+      << F("FOrderOutQty").up() << F("FOutQty") << T("FSaveStamp", 40).up();
     t.unique({"FInterID", "FEntryID"})
         // Balances and sales per customer, and sales per product, over any period: the sums
         // are read from these indexes alone.

@@ -182,6 +182,37 @@ TEST_F(SqliteBackupTest, BackupIsAWholeCopyAndRecordsTheDate)
     EXPECT_EQ(logCount(QStringLiteral("数据备份"), QStringLiteral("进入功能")), 1);
 }
 
+// A backup killed midway leaves its copy under a ".part" name; the next backup removes such
+// leftovers of its folder once nobody has written to them for a while, and nothing else.
+TEST_F(SqliteBackupTest, StalePartsOfKilledBackupsAreRemovedByTheNextBackup)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Case {
+        const char *file;
+        qint64 ageSeconds;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"20240101120000.vrd.part", kStalePartAge + 60, true},
+        {"20240101120000.vrd.part-journal", kStalePartAge + 60, true},
+        {"月底备份.vrd.part", kStalePartAge + 60, true},
+        {"正在写入.vrd.part", kStalePartAge - 60, false},
+        {"notes.txt.part", kStalePartAge + 60, false},
+        {"old.vrd", kStalePartAge + 60, false},
+    };
+    for (const Case &c : cases) {
+        QFile f(file(QString::fromUtf8(c.file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(now.addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+    }
+    CopyDatabaseTo(*db, file(QStringLiteral("新备份.vrd")), false);
+    for (const Case &c : cases)
+        EXPECT_EQ(QFileInfo::exists(file(QString::fromUtf8(c.file))), !c.removed) << c.file;
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("新备份.vrd"))).isFile());
+}
+
 TEST_F(SqliteBackupTest, ExistingTargetIsNeverOverwritten)
 {
     setParameter(*db, "上次保存数据库的日期", QStringLiteral("2013-01-01"));

@@ -321,6 +321,63 @@ TEST(SingleInstance, SecondGuardOfTheSameFolderNeverWaitsLong)
     EXPECT_EQ(elsewhere.start(300), SingleInstance::Role::Primary);
 }
 
+// Another local user who creates the guard's folder name in the shared temporary folder first
+// neither stops the program nor gets its socket: the folder in the home folder serves; with no
+// folder of its own at all the guard says it is unavailable, and the program starts anyway.
+TEST(SingleInstance, AFolderTakenByAnotherUserFirstStopsNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a folder owned by another user";
+    // Short names: a socket's path must fit in 107 bytes.
+    QTemporaryDir tmp(QStringLiteral("/tmp/t-XXXXXX")), home(QStringLiteral("/tmp/h-XXXXXX"));
+    QTemporaryDir program;
+    const QString squatted = tmp.path() + QStringLiteral("/vorda-%1").arg(::geteuid());
+    ASSERT_EQ(::mkdir(QFile::encodeName(squatted).constData(), 0777), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(squatted).constData(), 65534, 65534), 0);
+    const QString othersHome = tmp.path() + QStringLiteral("/nobody");
+    ASSERT_EQ(::mkdir(QFile::encodeName(othersHome).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(othersHome).constData(), 65534, 65534), 0);
+
+    struct Saved {
+        const char *name;
+        bool had;
+        QByteArray value;
+    };
+    std::vector<Saved> saved;
+    for (const char *n : {"XDG_RUNTIME_DIR", "HOME", "TMPDIR"})
+        saved.push_back({n, qEnvironmentVariableIsSet(n), qgetenv(n)});
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+
+    struct Case {
+        const char *what;
+        QString home;
+        QString folder; // empty: none to be had
+    };
+    const Case cases[] = {
+        {"own home folder", home.path(), home.path() + QStringLiteral("/.vorda-run")},
+        {"home folder of another user", othersHome, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("HOME", QFile::encodeName(c.home));
+        EXPECT_EQ(SingleInstance::privateFolder(), c.folder);
+        SingleInstance guard(program.path());
+        const SingleInstance::Role role = guard.start(300);
+        if (c.folder.isEmpty()) {
+            EXPECT_EQ(role, SingleInstance::Role::Unavailable);
+            EXPECT_TRUE(guard.messageFor(role).contains(QStringLiteral("程序仍然启动")));
+        } else {
+            EXPECT_EQ(role, SingleInstance::Role::Primary);
+            EXPECT_TRUE(SingleInstance::serverName(program.path()).startsWith(c.folder));
+        }
+    }
+    for (const Saved &v : saved)
+        v.had ? qputenv(v.name, v.value) : qunsetenv(v.name);
+    // Nothing was made inside the folder the other user owns.
+    EXPECT_TRUE(QDir(squatted).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
 TEST(SingleInstance, FolderIsFreeAgainWhenTheFirstEnds)
 {
     QTemporaryDir folder;

@@ -278,4 +278,59 @@ TEST_F(DbFaults, AConnectionTheServerClosedIsOpenedAgainOutsideATransaction)
     EXPECT_EQ(rows(), 1);
 }
 
+// A server restart in the middle of a write action: nothing of it is kept, and since the
+// connection is back the user is told so and that the action may simply be done again.
+TEST_F(DbFaults, AnActionBrokenByAServerRestartSaysTheConnectionIsBack)
+{
+    if (!testingPostgres())
+        GTEST_SKIP() << "a server connection";
+    auto admin = database->connect();
+    try {
+        RunWriteAction(*db, [&] {
+            db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "lost"});
+            EXPECT_TRUE(admin
+                            ->scalar("select pg_terminate_backend(?, 20000)",
+                                     {db->scalar("select pg_backend_pid()")})
+                            .toBool());
+            db->exec("insert into t_item (fid, fname) values (?, ?)", {2, "lost too"});
+        });
+        FAIL() << "the session is gone";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::ConnectionRestored) << e.what();
+        EXPECT_TRUE(ErrorText(e).contains(QStringLiteral("现已恢复"))) << e.what();
+        EXPECT_FALSE(ErrorText(e).contains(QStringLiteral("重新启动"))) << e.what();
+    }
+    EXPECT_EQ(rows(), 0);
+    RunWriteAction(*db, [&] { db->exec("insert into t_item (fid, fname) values (3, 'again')"); });
+    EXPECT_EQ(rows(), 1);
+}
+
+// A full disk is told in Chinese, without the database's own English words: SQLite's file
+// held to its size, a server refusing to extend a file.
+TEST_F(DbFaults, AFullDiskIsToldInChinese)
+{
+    QString english;
+    try {
+        RunWriteAction(*db, [&] {
+            if (db->isPg()) {
+                db->exec("do $$ begin raise exception 'could not extend file: No space left on "
+                         "device' using errcode = 'disk_full'; end $$");
+            } else {
+                const int pages = db->scalar("pragma page_count").toInt();
+                db->exec(QStringLiteral("pragma max_page_count = %1").arg(pages));
+                for (int i = 0; i < 1000; ++i)
+                    db->exec("insert into t_item (fid, fname) values (?, ?)",
+                             {i, QString(40, QLatin1Char('a' + i % 26)) + QString::number(i)});
+            }
+        });
+        FAIL() << "the disk must be full";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::DiskFull) << e.what();
+        EXPECT_TRUE(ErrorText(e).startsWith(QStringLiteral("数据库所在的磁盘已满"))) << e.what();
+        EXPECT_FALSE(ErrorText(e).contains(QLatin1String("full"), Qt::CaseInsensitive));
+        EXPECT_FALSE(ErrorText(e).contains(QLatin1String("space"), Qt::CaseInsensitive));
+    }
+    EXPECT_EQ(rows(), 0);
+}
+
 } // namespace

@@ -3,10 +3,15 @@
 #include "base/ProductPrice.h"
 
 #include "base/SysParas.h"
+#include "base/WriteAction.h"
 #include "db/Schema.h"
+#include "masterdata/ProductRecord.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace vorda;
 using vorda::test::SchemaDbTest;
@@ -216,6 +221,51 @@ TEST_F(ProductPrice, AutoSaveRefusalsLeaveTheCallersTransactionWhole)
     }
     EXPECT_EQ(rows("select count(*) from cqproduct"), QStringList{"2"});
     EXPECT_EQ(rows("select count(*) from picuslink where FParentID<>0"), QStringList{"1"});
+}
+
+// A bill save adding a product races the product editor saving the same one on another
+// workstation: whichever comes first adds it, the other finds it. Run many times, since a lost
+// race shows only now and then.
+TEST_F(ProductPrice, AutoSaveRacingTheProductEditorAddsTheProductOnce)
+{
+    productClass(1);
+    const int rounds = db->isPg() ? 100 : 20;
+    for (int round = 0; round < rounds; ++round) {
+        const QString name = QStringLiteral("竞速%1").arg(round);
+        std::atomic<int> ready{0};
+        auto together = [&ready] {
+            ++ready;
+            while (ready.load() < 2)
+                std::this_thread::yield();
+        };
+        std::atomic<bool> failed{false};
+        std::thread bill([&] {
+            try {
+                auto own = database->connect();
+                together();
+                RunWriteAction(*own, [&] { AutoSaveProduct(*own, "", "", name, "M6", "个"); });
+            } catch (...) {
+                failed = true;
+            }
+        });
+        std::thread editor([&] {
+            try {
+                auto own = database->connect();
+                together();
+                const ProductSaveResult r =
+                    SaveProduct(*own, {{"FXinghao", name}, {"FGuige", "M6"}, {"FUnit", "个"}}, 0, 1,
+                                "1", false);
+                Q_UNUSED(r);
+            } catch (...) {
+                failed = true;
+            }
+        });
+        bill.join();
+        editor.join();
+        ASSERT_FALSE(failed) << "round " << round;
+        ASSERT_EQ(db->scalar("select count(*) from cqproduct where FXinghao=?", {name}).toInt(), 1)
+            << "round " << round;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "SaleBillWindowSupport.h"
 
 #include "bills/frmsalebill.h"
+#include "db/ClearData.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 
@@ -161,6 +162,52 @@ TEST_F(SaleBillSaveTest, ARefusedSaveLeavesTheWindowAsTyped)
     EXPECT_EQ(w->advgrid->lastDataRow(), 10);
     EXPECT_EQ(cell(*w, "FXINGHAO", 5), "螺母");
     EXPECT_EQ(count("select count(*) from cqsalebill"), 0);
+}
+
+// A window holding a stored bill never saves over another bill under its id: not after the
+// sales bills were cleared and a new bill took the id, nor after the same bill was saved
+// elsewhere. The save is refused with the typed lines kept, and the stored bill stays as it is.
+TEST_F(SaleBillSaveTest, AReSaveNeverOverwritesAnotherBill)
+{
+    struct Case {
+        const char *what;
+        bool clearFirst; // the sales bills are cleared before the other window saves
+    };
+    for (const Case c : {Case{"id taken after clearing", true}, Case{"saved elsewhere", false}}) {
+        SCOPED_TRACE(c.what);
+        db->exec(QStringLiteral("delete from cqsalebill"));
+        auto holder = open();
+        typeNewBill(*holder);
+        button(*holder, "spsavebill")->click();
+        const QString id = holder->l_InterID;
+        ASSERT_NE(id, QStringLiteral("0"));
+        button(*holder, "speditbill")->click();
+
+        auto other = open(c.clearFirst ? QStringLiteral("0") : id);
+        if (c.clearFirst) {
+            ClearData(data.db(), *FindClearDataGroup(QStringLiteral("b7")));
+            typeNewBill(*other, QStringLiteral("20.00"));
+        } else {
+            button(*other, "speditbill")->click();
+            typeLine(*other, 1, QStringLiteral("垫圈"), QStringLiteral("9"),
+                     QStringLiteral("20.00"));
+        }
+        button(*other, "spsavebill")->click();
+        ASSERT_EQ(other->l_InterID, id);
+        const QStringList stored =
+            RowsOf(*db, {"select fbillno,fxinghao,fprice from cqsalebill order by FEntryID"});
+
+        holder->advgrid->addRow();
+        typeLine(*holder, 3, QStringLiteral("垫片"), QStringLiteral("1"));
+        messages->clear();
+        button(*holder, "spsavebill")->click();
+        ASSERT_EQ(texts().size(), 1);
+        EXPECT_TRUE(texts().front().startsWith(QStringLiteral("本单打开后已在别处被修改或删除")));
+        EXPECT_TRUE(holder->b_IfEdit);
+        EXPECT_EQ(cell(*holder, "FXINGHAO", 3), QStringLiteral("垫片"));
+        EXPECT_EQ(RowsOf(*db, {"select fbillno,fxinghao,fprice from cqsalebill order by FEntryID"}),
+                  stored);
+    }
 }
 
 // A fault in the middle of the save: nothing stored or changed, the window still in edit mode

@@ -39,7 +39,7 @@ const ExpectedTable kExpected[] = {
      "FBatchNo:t fdescription:t fdescription{2..9}:t FLinkProperty{1..5}:t50+ FTCL:t10+ fqty:f "
      "fqty2:f fprice:f fprice2:f famount:f FZhekou:f FZhekouAmount:f FAmountBefore:f FShuilv:f "
      "FGRCB:f FWeight:f FJIANQTY:f+ FTDQty{1..4}:f FTJAmount{1..3}:f+ FLABELQTY:t20+ "
-     "FQuoteInterID:i FQuoteEntryID:i FOrderQty:f+ FOrderOutQty:f+ FOutQty:f"},
+     "FQuoteInterID:i FQuoteEntryID:i FOrderQty:f+ FOrderOutQty:f+ FOutQty:f FSaveStamp:t40+"},
     {"cqorderbill",
      "FInterID:i FEntryID:i fbillno:t fzbbillno:t FDate:d fjhdate:d fcs:t FCSPYM:t255+ "
      "fcsphone:t50+ fcsfax:t50+ faddress:t fcontractno:t fzhidan:t fyewuyuan:t fjingshou:t "

@@ -73,10 +73,11 @@ const DocumentedColumns kExtendedColumns[] = {
         "cqorderbill.FJIANQTY:f cqproduct.FJIANQTY:f"},
 };
 
-// Read by the finance windows, created by no earlier release.
+// Created by no earlier release: read by the finance windows, and the save stamp of the bills.
 const DocumentedColumns kFinanceColumns[] = {
     {1, "piperfinance.fzhuti:t piperfinance.fcontractno:t piperfinance.forderno:t "
         "piperfinance.foutstockno:t cqcgfukuan.ftype:i"},
+    {3, "cqsalebill.FSaveStamp:v40"},
 };
 
 struct DocumentedColumn {
@@ -561,7 +562,7 @@ TEST_F(OldestDbTest, OldestDatabaseBecomesTheCurrentOne)
                       .filter(QRegularExpression("^alter table",
                                                  QRegularExpression::CaseInsensitiveOption))
                       .size(),
-                  69 + 36 + 5);
+                  69 + 36 + 5 + 1);
     }
     expectCurrent(*db);
 

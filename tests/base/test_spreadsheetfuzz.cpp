@@ -1,0 +1,507 @@
+// Damaged and hostile workbooks: thousands of mutated .xlsx and .xls files and a few made by hand
+// must each be read or refused with a reason, never crash the program or overrun memory (this
+// program is also built and run under AddressSanitizer), and the limits on what a file may cost
+// hold exactly at their edge.
+
+#include "WorkbookFixtures.h"
+
+#include "base/SpreadsheetReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <map>
+#include <random>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A sheet with texts (some repeated), numbers, a date and formats, and a second small sheet.
+std::vector<FixtureSheet> seedSheets()
+{
+    FixtureSheet first{s("客户资料"), {}};
+    for (int r = 0; r < 12; ++r) {
+        first.cells.push_back({r, 0, QStringLiteral("客户%1").arg(r % 5)});
+        first.cells.push_back({r, 1, 6901234567890.0 + r});
+        first.cells.push_back({r, 2, r * 1.25, r % 2 ? "0.00" : "#,##0.00"});
+        first.cells.push_back({r, 3, 45000.0 + r, "date"});
+    }
+    FixtureSheet second{s("第二页"), {{0, 0, s("x")}, {3, 2, 7.0}}};
+    return {first, second};
+}
+
+using Parts = std::map<std::string, QByteArray>;
+
+Parts unzip(const QString &path)
+{
+    Parts parts;
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, i, 0, &st) != 0)
+            continue;
+        zip_file_t *f = zip_fopen_index(z, i, 0);
+        QByteArray data(static_cast<qsizetype>(st.size), '\0');
+        if (f && zip_fread(f, data.data(), st.size) == static_cast<zip_int64_t>(st.size))
+            parts[st.name] = data;
+        if (f)
+            zip_fclose(f);
+    }
+    zip_discard(z);
+    return parts;
+}
+
+bool zipParts(const QString &path, const Parts &parts)
+{
+    QFile::remove(path);
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    for (const auto &[name, data] : parts) {
+        zip_source_t *src = zip_source_buffer(z, data.constData(), data.size(), 0);
+        if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Mutations of XML text that aim at what a reader of positions, paths and nesting must check.
+class Mutator {
+public:
+    explicit Mutator(unsigned seed) : rng_(seed) {}
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    void mutateXml(QByteArray &x)
+    {
+        static const char *const numbers[] = {"0",          "-1",         "1048576",
+                                              "1048577",    "16384",      "2147483647",
+                                              "2147483648", "4294967297", "99999999999999999999",
+                                              "1e308",      "nan",        ""};
+        static const char *const refs[] = {"XFD1048576", "XFE1",  "A1048577", "A0",
+                                           "ZZZZZZZZ1",  "A-5",   "é1",       "A99999999999",
+                                           "",           "AAAA2", "1A"};
+        static const char *const targets[] = {
+            "../../../x.xml", "/../x.xml", "../", "worksheets/../../../../sheet1.xml", "//", ""};
+        if (x.isEmpty())
+            return;
+        switch (pick(8)) {
+        case 0: // a byte anywhere
+            x[pick(int(x.size()))] = char(pick(256));
+            break;
+        case 1: { // a run of digits becomes an extreme number
+            const int at = pick(int(x.size()));
+            qsizetype b = at;
+            while (b < x.size() && !(x[b] >= '0' && x[b] <= '9'))
+                ++b;
+            qsizetype e = b;
+            while (e < x.size() && x[e] >= '0' && x[e] <= '9')
+                ++e;
+            if (b < x.size())
+                x.replace(b, e - b, numbers[pick(std::size(numbers))]);
+            break;
+        }
+        case 2:
+            replaceAttribute(x, " r=\"", refs[pick(std::size(refs))]);
+            break;
+        case 3:
+            replaceAttribute(x, "Target=\"", targets[pick(std::size(targets))]);
+            break;
+        case 4: { // deep nesting
+            const int depth = 50 + pick(2000);
+            const qsizetype at = x.indexOf('>', pick(int(x.size()))) + 1;
+            if (at > 0)
+                x.insert(at,
+                         QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth));
+            break;
+        }
+        case 5:
+            x.truncate(pick(int(x.size())));
+            break;
+        case 6: { // a slice repeated
+            const int at = pick(int(x.size()));
+            const QByteArray slice = x.mid(at, 1 + pick(300));
+            x.insert(pick(int(x.size())), slice.repeated(1 + pick(20)));
+            break;
+        }
+        default: // the type or style of a cell
+            replaceAttribute(x, pick(2) ? " t=\"" : " s=\"",
+                             pick(2) ? "s" : numbers[pick(std::size(numbers))]);
+            break;
+        }
+    }
+
+    void mutateBytes(QByteArray &b, qsizetype from)
+    {
+        if (b.size() <= from)
+            return;
+        const int at = int(from) + pick(int(b.size() - from));
+        switch (pick(5)) {
+        case 0:
+            b[at] = char(pick(256));
+            break;
+        case 1:
+            b[at] = char(b[at] ^ (1 << pick(8)));
+            break;
+        case 2: { // a 16-bit field at an extreme
+            static const quint16 v16[] = {0, 1, 0x7FFF, 0x8000, 0xFFFF, 0x2020};
+            const quint16 v = v16[pick(std::size(v16))];
+            if (at + 2 <= b.size())
+                memcpy(b.data() + at, &v, 2);
+            break;
+        }
+        case 3: { // a 32-bit field at an extreme
+            static const quint32 v32[] = {0, 0xFFFFFFFF, 0x7FFFFFFF, 0xFFFFFFFE, 0x10000};
+            const quint32 v = v32[pick(std::size(v32))];
+            if (at + 4 <= b.size())
+                memcpy(b.data() + at, &v, 4);
+            break;
+        }
+        default:
+            b.truncate(at);
+            break;
+        }
+    }
+
+private:
+    void replaceAttribute(QByteArray &x, const char *name, const char *value)
+    {
+        // The n-th occurrence, n at random among the first few.
+        qsizetype at = -1;
+        for (int n = pick(6); n >= 0; --n) {
+            const qsizetype next = x.indexOf(name, at + 1);
+            if (next < 0)
+                break;
+            at = next;
+        }
+        if (at < 0)
+            return;
+        const qsizetype b = at + qsizetype(strlen(name));
+        const qsizetype e = x.indexOf('"', b);
+        if (e >= 0)
+            x.replace(b, e - b, value);
+    }
+
+    std::mt19937 rng_;
+};
+
+// The number of cases of a kind; VORDA_FUZZ_SCALE (a factor, default 1) makes a longer run.
+unsigned scaled(unsigned cases)
+{
+    bool ok = false;
+    const double f = qEnvironmentVariable("VORDA_FUZZ_SCALE").toDouble(&ok);
+    return ok && f > 0 ? unsigned(cases * f) : cases;
+}
+
+struct Outcome {
+    int read = 0;
+    int refused = 0;
+};
+
+// Reads every sheet; a refusal must say why, a range must be whole.
+void readAllSheets(const QString &path, Outcome &outcome, const std::string &trace)
+{
+    SpreadsheetReader reader;
+    if (!reader.open(path)) {
+        ++outcome.refused;
+        EXPECT_FALSE(reader.errorText().isEmpty()) << trace;
+        return;
+    }
+    for (int i = 0; i < reader.sheetNames().size(); ++i) {
+        SheetRange r;
+        if (!reader.read(i, r)) {
+            ++outcome.refused;
+            EXPECT_FALSE(reader.errorText().isEmpty()) << trace;
+            continue;
+        }
+        ++outcome.read;
+        for (const QStringList &row : r.rows)
+            ASSERT_EQ(row.size(), r.columns) << trace;
+        EXPECT_LE(qint64(r.rows.size()) * r.columns, SpreadsheetReader::kMaxCells) << trace;
+        EXPECT_GE(r.top, 0) << trace;
+        EXPECT_GE(r.left, 0) << trace;
+    }
+}
+
+class DamagedWorkbookTest : public ::testing::Test {
+protected:
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(DamagedWorkbookTest, MutatedWorkbooksAreReadOrRefusedWithAReason)
+{
+    ASSERT_TRUE(WriteXlsx(path("shared.xlsx"), seedSheets(), false));
+    ASSERT_TRUE(WriteXlsx(path("inline.xlsx"), seedSheets(), true));
+    ASSERT_TRUE(WriteXls(path("seed.xls"), seedSheets()));
+    const Parts seeds[] = {unzip(path("shared.xlsx")), unzip(path("inline.xlsx"))};
+    const QByteArray zipped[] = {readAll(path("shared.xlsx")), readAll(path("inline.xlsx"))};
+    const QByteArray xls = readAll(path("seed.xls"));
+    ASSERT_FALSE(seeds[0].empty());
+    ASSERT_FALSE(xls.isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    // Each .xls case starts a child process, so they are fewer.
+    const unsigned xlsxCases = scaled(2400);
+    const unsigned xlsCases = scaled(600);
+    Outcome xlsx;
+    const QString target = path("case.xlsx");
+    for (unsigned i = 0; i < xlsxCases; ++i) {
+        Mutator m(i);
+        const int seed = m.pick(2);
+        if (i % 6 == 5) {
+            // The archive's own bytes.
+            QByteArray bytes = zipped[seed];
+            for (int n = 1 + m.pick(4); n > 0; --n)
+                m.mutateBytes(bytes, 0);
+            ASSERT_TRUE(WriteFile(target, bytes));
+        } else {
+            Parts parts = seeds[seed];
+            for (int n = 1 + m.pick(3); n > 0; --n) {
+                auto it = parts.begin();
+                // Mostly the parts every reading walks through.
+                static const char *const walked[] = {"xl/worksheets/sheet1.xml",
+                                                     "xl/worksheets/sheet2.xml",
+                                                     "xl/sharedStrings.xml",
+                                                     "xl/workbook.xml",
+                                                     "xl/_rels/workbook.xml.rels",
+                                                     "_rels/.rels",
+                                                     "xl/styles.xml"};
+                const int which = m.pick(int(std::size(walked)) + 2);
+                if (which < int(std::size(walked)) && parts.count(walked[which]))
+                    it = parts.find(walked[which]);
+                else
+                    std::advance(it, m.pick(int(parts.size())));
+                m.mutateXml(it->second);
+            }
+            ASSERT_TRUE(zipParts(target, parts));
+        }
+        readAllSheets(target, xlsx, "xlsx case " + std::to_string(i));
+        if (HasFatalFailure())
+            return;
+    }
+    // The mutations reach both outcomes: the cases are neither all harmless nor all rejected early.
+    EXPECT_GT(xlsx.read, int(xlsxCases / 10));
+    EXPECT_GT(xlsx.refused, int(xlsxCases / 10));
+
+    RecordProperty("xlsx_ms", int(clock.restart()));
+    Outcome biff;
+    const QString xlsTarget = path("case.xls");
+    for (unsigned i = 0; i < xlsCases; ++i) {
+        Mutator m(100000 + i);
+        QByteArray bytes = xls;
+        // Mostly the workbook stream behind the compound file's header.
+        for (int n = 1 + m.pick(3); n > 0; --n)
+            m.mutateBytes(bytes, m.pick(8) == 0 ? 0 : 512);
+        ASSERT_TRUE(WriteFile(xlsTarget, bytes));
+        readAllSheets(xlsTarget, biff, "xls case " + std::to_string(i));
+        if (HasFatalFailure())
+            return;
+    }
+    RecordProperty("xls_ms", int(clock.elapsed()));
+    EXPECT_GT(biff.read, int(xlsCases / 10));
+    EXPECT_GT(biff.refused, int(xlsCases / 10));
+}
+
+// Files made to hit a fault directly, each refused with its reason.
+TEST_F(DamagedWorkbookTest, HandMadeWorkbooksAreRefusedWithTheirReason)
+{
+    ASSERT_TRUE(WriteXlsx(path("seed.xlsx"), seedSheets(), false));
+    ASSERT_TRUE(WriteXls(path("seed.xls"), seedSheets()));
+    const Parts seed = unzip(path("seed.xlsx"));
+
+    // The workbook's relationship climbs above the package's root.
+    Parts above = seed;
+    above["_rels/.rels"].replace("Target=\"xl/workbook.xml\"", "Target=\"../../xl/workbook.xml\"");
+    ASSERT_TRUE(zipParts(path("above.xlsx"), above));
+    // A sheet's relationship does the same from inside the package.
+    Parts sheetAbove = seed;
+    sheetAbove["xl/_rels/workbook.xml.rels"].replace("Target=\"worksheets/sheet1.xml\"",
+                                                     "Target=\"../../../worksheets/sheet1.xml\"");
+    ASSERT_TRUE(zipParts(path("sheetabove.xlsx"), sheetAbove));
+    // Positions beyond any sheet that overflow a 32-bit number.
+    Parts rows = seed;
+    rows["xl/worksheets/sheet1.xml"].replace("<row r=\"2\"", "<row r=\"4294967297\"");
+    ASSERT_TRUE(zipParts(path("rows.xlsx"), rows));
+    Parts cols = seed;
+    cols["xl/worksheets/sheet1.xml"].replace("<c r=\"B1\"", "<c r=\"ZZZZZZZZB1\"");
+    ASSERT_TRUE(zipParts(path("cols.xlsx"), cols));
+    Parts cellRow = seed;
+    cellRow["xl/worksheets/sheet1.xml"].replace("<c r=\"B1\"", "<c r=\"B2147483648\"");
+    ASSERT_TRUE(zipParts(path("cellrow.xlsx"), cellRow));
+    // One byte of an Excel 97 workbook changed (a record of the cell formats) makes the decoder
+    // free memory it does not own.
+    QByteArray xls = readAll(path("seed.xls"));
+    ASSERT_EQ(xls.at(2102), '\x03');
+    xls[2102] = '\0';
+    ASSERT_TRUE(WriteFile(path("onebyte.xls"), xls));
+
+    const char *const outside = "此EXCEL文件引用了文件包以外的部件";
+    const char *const position = "超出了工作表的范围";
+    const char *const decoder = "读取此EXCEL文件时出错";
+    struct Case {
+        const char *file;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"above.xlsx", outside}, {"sheetabove.xlsx", outside}, {"rows.xlsx", position},
+        {"cols.xlsx", position}, {"cellrow.xlsx", position},   {"onebyte.xls", decoder},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        SpreadsheetReader reader;
+        bool ok = reader.open(path(c.file));
+        for (int i = 0; ok && i < reader.sheetNames().size(); ++i) {
+            SheetRange r;
+            ok = reader.read(i, r);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(reader.errorText().contains(s(c.reason))) << reader.errorText().toStdString();
+    }
+    // After the decoder's fault a sound workbook reads as before.
+    SpreadsheetReader reader;
+    ASSERT_TRUE(reader.open(path("seed.xls")));
+    SheetRange r;
+    ASSERT_TRUE(reader.read(0, r));
+    EXPECT_EQ(r.rows.size(), 12u);
+}
+
+// The largest depth of element nesting of an XML text.
+int xmlDepth(const QByteArray &xml)
+{
+    QXmlStreamReader r(xml);
+    int depth = 0;
+    int most = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement())
+            most = std::max(most, ++depth);
+        else if (r.isEndElement())
+            --depth;
+    }
+    return most;
+}
+
+// Each limit of the reader, set exactly to what a workbook needs (read) and one below (refused
+// with the reason of that limit).
+TEST_F(DamagedWorkbookTest, EachLimitHoldsAtItsEdge)
+{
+    const std::vector<FixtureSheet> sheets = seedSheets();
+    ASSERT_TRUE(WriteXlsx(path("w.xlsx"), sheets, false));
+    ASSERT_TRUE(WriteXls(path("w.xls"), sheets));
+    const Parts parts = unzip(path("w.xlsx"));
+
+    // What reading the first sheet of the .xlsx costs.
+    const char *const opened[] = {"_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                                  "xl/styles.xml"};
+    const char *const readParts[] = {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"};
+    qint64 openBytes = 0;
+    qint64 readBytes = 0;
+    int depth = 0;
+    for (const char *p : opened) {
+        openBytes += parts.at(p).size();
+        depth = std::max(depth, xmlDepth(parts.at(p)));
+    }
+    for (const char *p : readParts) {
+        readBytes += parts.at(p).size();
+        depth = std::max(depth, xmlDepth(parts.at(p)));
+    }
+    QStringList strings;
+    qint64 chars = 0;
+    for (const FixtureSheet &sheet : sheets)
+        for (const FixtureCell &c : sheet.cells)
+            if (const auto *t = std::get_if<QString>(&c.value); t && !strings.contains(*t)) {
+                strings << *t;
+                chars += t->size();
+            }
+    const qint64 xlsxCells = qint64(sheets[0].cells.size());
+    const qint64 xlsCells = 12 * 4; // the dimensions of the first sheet
+
+    using Limits = SpreadsheetReader::Limits;
+    struct Case {
+        const char *what;
+        const char *file;
+        std::function<void(Limits &, qint64 delta)> set;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"expanded size", "w.xlsx",
+         [&](Limits &l, qint64 d) { l.expandedBytes = std::max(openBytes, readBytes) + d; },
+         "解压后超过"},
+        {"shared strings", "w.xlsx",
+         [&](Limits &l, qint64 d) { l.sharedStrings = strings.size() + d; }, "共享字符串超过"},
+        {"shared characters", "w.xlsx", [&](Limits &l, qint64 d) { l.sharedChars = chars + d; },
+         "文字超过"},
+        {"cells", "w.xlsx", [&](Limits &l, qint64 d) { l.cells = xlsxCells + d; }, "单元格超过"},
+        {"xml depth", "w.xlsx", [&](Limits &l, qint64 d) { l.xmlDepth = int(depth + d); },
+         "XML层次超过"},
+        {"cells of an xls", "w.xls", [&](Limits &l, qint64 d) { l.cells = xlsCells + d; },
+         "单元格超过"},
+    };
+    for (const Case &c : cases) {
+        for (const qint64 delta : {qint64(0), qint64(-1)}) {
+            SCOPED_TRACE(std::string(c.what) + (delta ? " just over" : " at the limit"));
+            Limits limits;
+            c.set(limits, delta);
+            SpreadsheetReader reader;
+            reader.setLimits(limits);
+            SheetRange r;
+            const bool ok = reader.open(path(c.file)) && reader.read(0, r);
+            if (delta == 0) {
+                EXPECT_TRUE(ok) << reader.errorText().toStdString();
+                EXPECT_EQ(r.rows.size(), 12u);
+            } else {
+                EXPECT_FALSE(ok);
+                EXPECT_TRUE(reader.errorText().contains(s(c.reason)))
+                    << reader.errorText().toStdString();
+            }
+        }
+    }
+}
+
+// Reading an .xls can be stopped through the progress callback and run again.
+TEST_F(DamagedWorkbookTest, XlsReadingCanBeCancelledAndRepeated)
+{
+    FixtureSheet big{QStringLiteral("Big"), {}};
+    for (int r = 0; r < 3000; ++r)
+        big.cells.push_back({r, 0, double(r)});
+    ASSERT_TRUE(WriteXls(path("big.xls"), {big}));
+    SpreadsheetReader reader;
+    ASSERT_TRUE(reader.open(path("big.xls")));
+    SheetRange r;
+    EXPECT_FALSE(reader.read(0, r, [](int) { return false; }));
+    EXPECT_EQ(reader.errorText(), QStringLiteral("已取消"));
+    int reports = 0;
+    ASSERT_TRUE(reader.read(0, r, [&](int) { return ++reports > 0; }));
+    EXPECT_EQ(r.rows.size(), 3000u);
+    EXPECT_EQ(r.rows[2999][0], QStringLiteral("2999"));
+    EXPECT_GE(reports, 5);
+}
+
+} // namespace
