@@ -1,5 +1,6 @@
 #include "base/ProductPrice.h"
 
+#include "base/MasterIdentity.h"
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
@@ -7,16 +8,6 @@
 namespace vorda {
 
 namespace {
-
-// The product identity as the indexes on cqproduct and cqsalebill spell it (an expression
-// index serves only a statement that spells the expression the same way).
-const QString kSameProduct =
-    QStringLiteral("upper(%1)=upper(?) and coalesce(upper(%2),'')=upper(?)");
-
-QString sameProduct(const QString &nameColumn, const QString &specColumn)
-{
-    return kSameProduct.arg(nameColumn, specColumn);
-}
 
 // A null text would be bound as NULL, which equals nothing.
 QString bound(const QString &s)
@@ -39,26 +30,44 @@ QString priceColumn(const QString &level, bool withCost)
 
 QString productPrice(Db &db, const QString &column, const QString &name, const QString &spec)
 {
-    return db.scalarText(QStringLiteral("select ") + column + QStringLiteral(" from cqproduct ") +
-                             QStringLiteral("where ") +
-                             sameProduct(QStringLiteral("FXinghao"), QStringLiteral("FGuige")),
-                         {bound(name), bound(spec)});
+    Query q = db.query(QStringLiteral("select FXinghao, FGuige, ") + column +
+                           QStringLiteral(" from cqproduct where ") +
+                           ProductCandidates(QStringLiteral("FXinghao"), QStringLiteral("FGuige")),
+                       ProductCandidateParams(name, spec));
+    const QString wanted = ProductIdentityKey(name, spec);
+    while (q.next())
+        if (ProductIdentityKey(q.text(0), q.text(1)) == wanted)
+            return q.text(2);
+    return QString();
 }
 
-// The newest positive value of a price column of the product's sale lines.
+// The newest positive value of a price column of the product's (and the customer's) sale lines.
+// The newest candidate line is nearly always the one; a line the database's case-folding matched
+// beyond the identity rule is passed over.
 QString latestLinePrice(Db &db, const QString &column, const QString &name, const QString &spec,
                         const QString *customer)
 {
-    QString sql = QStringLiteral("select ") + column + QStringLiteral(" from cqsalebill where ") +
-                  sameProduct(QStringLiteral("fxinghao"), QStringLiteral("fguige")) +
+    QString sql = QStringLiteral("select fxinghao, fguige, fcs, ") + column +
+                  QStringLiteral(" from cqsalebill where ") +
+                  ProductCandidates(QStringLiteral("fxinghao"), QStringLiteral("fguige")) +
                   QStringLiteral(" and ") + column + QStringLiteral(">0");
-    Params params = {bound(name), bound(spec)};
+    Params params = ProductCandidateParams(name, spec);
     if (customer) {
         sql += QStringLiteral(" and upper(fcs)=upper(?)");
         params << bound(*customer);
     }
-    sql += QStringLiteral(" order by finterid desc, fentryid desc limit 1");
-    return db.scalarText(sql, params);
+    sql += QStringLiteral(" order by finterid desc, fentryid desc limit 1 offset ?");
+    const QString wanted = ProductIdentityKey(name, spec);
+    for (int skipped = 0;; ++skipped) {
+        Params p = params;
+        p << skipped;
+        Query q = db.query(sql, p);
+        if (!q.next())
+            return QString();
+        if (ProductIdentityKey(q.text(0), q.text(1)) == wanted &&
+            (!customer || CustomerIdentityKey(q.text(2)) == CustomerIdentityKey(*customer)))
+            return q.text(3);
+    }
 }
 
 // The write of an automatic master-data entry: false when it fails. The caller then leaves its
@@ -86,10 +95,15 @@ QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
         return latestLinePrice(db, QStringLiteral("fprice"), productName, spec, &customer);
     QString column;
     if (source == QStringLiteral("客户关联产品价格")) {
-        const QString level =
-            db.scalarText(QStringLiteral("select FPRICESTYLE from picuslink where fparentid<>0 "
-                                         "and upper(fname)=upper(?)"),
-                          {bound(customer)});
+        QString level;
+        Query q = db.query(QStringLiteral("select fname, FPRICESTYLE from picuslink "
+                                          "where FParentID<>0 and upper(fname)=upper(?)"),
+                           {bound(customer)});
+        while (q.next())
+            if (CustomerIdentityKey(q.text(0)) == CustomerIdentityKey(customer)) {
+                level = q.text(1);
+                break;
+            }
         column = priceColumn(level, true);
     } else {
         column = priceColumn(source, false);
@@ -111,12 +125,7 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
     // The check and the insert under the lock every writer of customers takes: a customer saved
     // meanwhile on another workstation is found, not added twice.
     db.lockTable(QStringLiteral("picuslink"));
-    const QString member = QStringLiteral(" where FParentID<>0 and fname=?");
-    const Params byName = {bound(name)};
-    if (GetRecordCount(db, QStringLiteral("picuslink"), QStringLiteral("FName"), member, byName) >
-        0) {
-        const QString id = GetFieldValue(db, QStringLiteral("picuslink"), QStringLiteral("FItemID"),
-                                         member, byName);
+    if (const qint64 id = FindCustomer(db, name); id > 0) {
         // A note that leaves a field empty says nothing about it: what the customer record
         // holds there stays (a first note often carries no contact data at all).
         QStringList set;
@@ -133,7 +142,7 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
             tx.commit();
             return true;
         }
-        values.push_back(id.toLongLong());
+        values.push_back(id);
         if (!tryWrite(db,
                       QStringLiteral("update picuslink set %1 where FItemID=?")
                           .arg(set.join(QLatin1Char(','))),
@@ -174,10 +183,7 @@ bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
     };
     // Two products differ when their names or their specifications do: the pair is never run
     // together into one text, so "ab" + "cd" is not "abc" + "d".
-    if (!db.scalarText(QStringLiteral("select 1 from cqproduct where ") +
-                           sameProduct(QStringLiteral("FXinghao"), QStringLiteral("FGuige")),
-                       {productName.trimmed(), spec.trimmed()})
-             .isEmpty())
+    if (FindProduct(db, productName.trimmed(), spec.trimmed()) > 0)
         return refuse();
     const QString trimmedCode = code.trimmed();
     if (!trimmedCode.isEmpty() &&

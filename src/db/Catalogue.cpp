@@ -539,6 +539,16 @@ TableDef docTemplates()
     return t.done();
 }
 
+// One row per set of shipped default rows that is put in once (not whenever missing): what an
+// administrator or a clearing button removes on purpose stays removed.
+TableDef shippedRows()
+{
+    Table t(QStringLiteral("cq_ShippedRows"));
+    t << T("FName", 100);
+    t.key({"FName"}).byUpgrade();
+    return t.done();
+}
+
 TableDef printParas()
 {
     Table t(QStringLiteral("cqprintpara"));
@@ -609,7 +619,9 @@ TableDef smsTemplates()
 TableDef smsSent()
 {
     Table t(QStringLiteral("SMS_SendDuanxin"));
-    t << I("FItemID") << T("FSendTime", 50) << D("FSendDate") << M("FSendPhone")
+    // FSendDate is the moment of sending (an older release made it a day on PostgreSQL; the
+    // upgrade changes its type).
+    t << I("FItemID") << T("FSendTime", 50) << S("FSendDate") << M("FSendPhone")
       << M("FSendContent") << T("FSendResult", 50);
     t.key({"FItemID"}).byUpgrade();
     return t.done();
@@ -648,6 +660,7 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(modulePermissions());
     v.push_back(operationLog());
     v.push_back(docTemplates());
+    v.push_back(shippedRows());
     v.push_back(printParas());
     v.push_back(photos());
     v.push_back(docClasses());

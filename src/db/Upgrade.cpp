@@ -3,12 +3,13 @@
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "db/Catalogue.h"
+#include "db/SeedTemplates.h"
 #include "db/ShippedGridLayouts.h"
 #include "db/UpgradeSteps.h"
-#include "printing/SeedTemplates.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtDebug>
 
@@ -21,6 +22,12 @@ namespace {
 
 // Every workstation's upgrade takes this lock before it writes.
 const QString kLockName = QStringLiteral("database upgrade");
+
+std::function<void(bool)> &upgradeWaitNotice()
+{
+    static std::function<void(bool)> notice;
+    return notice;
+}
 
 // Rows of one insert statement: well inside every engine's limit of bound values.
 constexpr int kRowsPerStatement = 50;
@@ -49,6 +56,8 @@ QVariant text(const char *utf8)
 struct Picture {
     QHash<QString, QSet<QString>> columns; // upper-case table -> its upper-case columns
     QSet<QString> indexes;                 // lower case
+    QSet<QString> views;                   // lower case
+    QSet<QString> dayColumns;              // PostgreSQL "date" columns: "table.column", lower
     QSet<QString> gridFields;              // fieldKey of every grid row
     QSet<QString> gridLabels;              // labelKey of every grid row with an FCOLID
     QSet<QString> parameterNames;
@@ -56,7 +65,7 @@ struct Picture {
     QSet<qint64> modules;
     QSet<qint64> permissions;
     QSet<qint64> hiddenBillKinds;
-    QSet<QString> templateNames; // upper case
+    QSet<QString> shippedMarks; // cq_ShippedRows
 
     bool hasTable(const QString &table) const { return columns.contains(table.toUpper()); }
     bool hasColumn(const QString &table, const QString &column) const
@@ -75,14 +84,30 @@ Picture readPicture(Db &db)
     for (const QString &index : schema.indexes)
         p.indexes.insert(index);
 
+    // The marks table comes with a later step: an older database is read without it.
+    QString more = p.hasTable(QStringLiteral("cq_ShippedRows"))
+                       ? QStringLiteral("union all select 's', FName, null, null "
+                                        "from cq_ShippedRows ")
+                       : QString();
+    // The views, and on PostgreSQL the columns kept as days (those the catalogue makes moments
+    // are changed), from each engine's own catalogue.
+    if (db.isPg())
+        more += QStringLiteral("union all select 'v', viewname::text, null, null from pg_views "
+                               "where schemaname = current_schema() "
+                               "union all select 'd', table_name::text, column_name::text, null "
+                               "from information_schema.columns "
+                               "where table_schema = current_schema() and data_type = 'date' ");
+    else
+        more += QStringLiteral("union all select 'v', name, null, null from sqlite_master "
+                               "where type = 'view' ");
     Query q = db.query(
         QStringLiteral("select 'g', ftablename, ffieldname, FCOLID from picxGridsetting "
                        "union all select 'p', fname, null, fitemid from pisysparameter "
                        "union all select 'm', null, null, FModuleID from cq_Module "
                        "union all select 'r', null, null, FPerssionID from cq_ModulePermission "
-                       "union all select 't', FName, null, null from cq_doc_template "
                        "union all select 'b', null, null, FTypeID from cqStockBillType "
-                       "where FHide is null or FHide <> 0"));
+                       "where FHide is null or FHide <> 0 ") +
+        more);
     while (q.next()) {
         const QChar kind = q.text(0).at(0);
         const qint64 number = q.value(3).toLongLong();
@@ -97,8 +122,12 @@ Picture readPicture(Db &db)
             p.modules.insert(number);
         } else if (kind == QLatin1Char('r')) {
             p.permissions.insert(number);
-        } else if (kind == QLatin1Char('t')) {
-            p.templateNames.insert(q.text(1).toUpper());
+        } else if (kind == QLatin1Char('s')) {
+            p.shippedMarks.insert(q.text(1));
+        } else if (kind == QLatin1Char('v')) {
+            p.views.insert(q.text(1).toLower());
+        } else if (kind == QLatin1Char('d')) {
+            p.dayColumns.insert((q.text(1) + QLatin1Char('.') + q.text(2)).toLower());
         } else {
             p.hiddenBillKinds.insert(number);
         }
@@ -391,19 +420,68 @@ public:
             runStep(step);
     }
 
-    // The print templates the program brings, where a database lacks them; an administrator's
-    // template of the same name is left alone.
+    // A moment an older release kept as a day on PostgreSQL (SMS_SendDuanxin.FSendDate) becomes
+    // a moment; the day stays, at midnight.
+    void runColumnTypes()
+    {
+        for (const TableDef &t : SchemaCatalogue()) {
+            for (const ColumnDef &c : t.columns) {
+                if (c.type != ColType::DateTime)
+                    continue;
+                const QString key = (t.name + QLatin1Char('.') + c.name).toLower();
+                if (!picture_.dayColumns.contains(key))
+                    continue;
+                lock();
+                if (!picture_.dayColumns.contains(key))
+                    continue;
+                Db::Transaction tx(db_);
+                db_.exec(QStringLiteral("alter table ") + t.name +
+                         QStringLiteral(" alter column ") + c.name +
+                         QStringLiteral(" type timestamp(0)"));
+                tx.commit();
+                picture_.dayColumns.remove(key);
+            }
+        }
+    }
+
+    // The print and list queries a database lacks: those over columns a release before them did
+    // not have, or dropped by hand. Each is created once every column is there.
+    void runViews()
+    {
+        for (const ViewDef &v : SchemaViews()) {
+            const QString name = v.name.toLower();
+            if (picture_.views.contains(name))
+                continue;
+            lock();
+            if (picture_.views.contains(name))
+                continue;
+            Db::Transaction tx(db_);
+            // On SQLite the transaction is the lock: another workstation may have been first.
+            if (!db_.isSqlite() || !db_.tableNames().contains(name))
+                db_.exec(CreateViewSql(db_, v));
+            tx.commit();
+            picture_.views.insert(name);
+        }
+    }
+
+    // The print templates the program brings, put in once: at the creation of a database or its
+    // first upgrade to a release that brings them. What is deleted later stays deleted; an
+    // administrator's template of the same name is left alone.
     void runSeedTemplates()
     {
-        const auto &seeds = SeedTemplates();
-        if (std::all_of(seeds.begin(), seeds.end(), [this](const SeedTemplate &s) {
-                return picture_.templateNames.contains(s.name.toUpper());
-            }))
+        const QString mark = QString::fromLatin1(kSeedTemplatesMark);
+        if (picture_.shippedMarks.contains(mark))
             return;
         lock();
-        InsertMissingSeedTemplates(db_);
-        for (const SeedTemplate &s : seeds)
-            picture_.templateNames.insert(s.name.toUpper());
+        Db::Transaction tx(db_);
+        // Another workstation may have put them in while this one waited for the lock.
+        if (!db_.query(QStringLiteral("select FName from cq_ShippedRows where FName=?"), {mark})
+                 .next()) {
+            InsertMissingSeedTemplates(db_);
+            db_.exec(QStringLiteral("insert into cq_ShippedRows(FName) values (?)"), {mark});
+        }
+        tx.commit();
+        picture_.shippedMarks.insert(mark);
     }
 
 private:
@@ -434,12 +512,43 @@ private:
         if (db_.inTransaction()) {
             db_.lockTable(kLockName); // held to the end of the caller's transaction
         } else {
-            db_.lockSession(kLockName);
+            takeSessionLock();
             sessionLock_ = db_.isPg();
         }
         locked_ = true;
         if (db_.isPg())
             picture_ = readPicture(db_);
+    }
+
+    // Another workstation's upgrade may take longer than any statement should wait: the lock
+    // alone is waited for with a bound of its own (a setting local to this short transaction;
+    // the session lock outlasts it), while the notice says the database is being upgraded.
+    // Nothing is written before.
+    void takeSessionLock()
+    {
+        const std::function<void(bool)> notice = upgradeWaitNotice();
+        if (notice)
+            notice(true);
+        auto done = qScopeGuard([&] {
+            if (notice)
+                notice(false);
+        });
+        if (!db_.isPg()) {
+            db_.lockSession(kLockName);
+            return;
+        }
+        try {
+            Db::Transaction tx(db_);
+            db_.exec(QStringLiteral("select set_config('lock_timeout', ?, true)"),
+                     {QString::number(kUpgradeWaitMs) + QStringLiteral("ms")});
+            db_.lockSession(kLockName);
+            tx.commit();
+        } catch (const DbError &e) {
+            if (e.kind() == DbErrorKind::Busy)
+                throw DbError(e.statement(), QString::fromUtf8(kUpgradeWaitTooLongText),
+                              DbErrorKind::Busy);
+            throw;
+        }
     }
 
     void runStep(const UpgradeStep &step)
@@ -520,10 +629,17 @@ void runRest(Runner &runner)
     runner.run(ShippedLayoutsSteps());
     runner.run(UpgradeDatabase3Steps());
     runner.run(IndexSteps());
+    runner.runColumnTypes();
+    runner.runViews();
     runner.runSeedTemplates();
 }
 
 } // namespace
+
+void SetUpgradeWaitNotice(std::function<void(bool waiting)> notice)
+{
+    upgradeWaitNotice() = std::move(notice);
+}
 
 void UpgradeDatabase(Db &db)
 {

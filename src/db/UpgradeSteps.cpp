@@ -269,6 +269,8 @@ std::vector<UpgradeStep> buildUpgradeDatabase3()
          << permissionRow(165213, 1652, "支出统计分析报表-打印(导出)", 2);
     // The stamp each save gives a bill, so a window never saves over another bill.
     s[2] << columns("cqsalebill", {"FSaveStamp"});
+    // Where the once-only shipped rows are marked (the seed print templates).
+    s[2] << createTable("cq_ShippedRows");
     return numbered("UpgradeDatabase3", std::move(s));
 }
 

@@ -1,8 +1,10 @@
 #include "masterdata/SheetImport.h"
 
 #include "base/GridTypes.h"
+#include "base/MasterIdentity.h"
 #include "base/Numbers.h"
 #include "base/Pinyin.h"
+#include "base/SpreadsheetReader.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
@@ -110,21 +112,31 @@ QString SheetImport::rowKey(const QStringList &row) const
 void SheetImport::loadExisting(Db &db)
 {
     existing_.clear();
-    Query q = db.query(kind_ == ImportKind::Customers
-                           ? QStringLiteral("select fname from picuslink")
-                           : QStringLiteral("select coalesce(FXinghao,'')||coalesce(FGuige,'') "
-                                            "from cqproduct"));
+    const bool customers = kind_ == ImportKind::Customers;
+    Query q = db.query(customers ? QStringLiteral("select fname from picuslink where FParentID<>0")
+                                 : QStringLiteral("select FXinghao, FGuige from cqproduct"));
     while (q.next())
-        existing_.insert(FieldKey(q.text(0)));
+        existing_.insert(customers ? CustomerIdentityKey(q.text(0))
+                                   : ProductIdentityKey(q.text(0), q.text(1)));
+}
+
+QString SheetImport::identityKey(const QStringList &row) const
+{
+    return kind_ == ImportKind::Customers ? CustomerIdentityKey(cell(row, 1))
+                                          : ProductIdentityKey(cell(row, 4), cell(row, 5));
 }
 
 ImportRowMark SheetImport::checkRow(const QStringList &row) const
 {
+    // What the user would see in such a cell is unknown: an empty price or name would be wrong.
+    static const QString uncalculated = QString::fromUtf8(kFormulaWithoutValueText);
+    for (const QString &cellText : row)
+        if (cellText.trimmed() == uncalculated)
+            return ImportRowMark::Unreadable;
     const QString key = rowKey(row);
     if (key.isEmpty())
         return ImportRowMark::Incomplete;
-    // Names were always compared without regard to ASCII letter case.
-    return existing_.contains(FieldKey(key)) ? ImportRowMark::Existing : ImportRowMark::Accepted;
+    return existing_.contains(identityKey(row)) ? ImportRowMark::Existing : ImportRowMark::Accepted;
 }
 
 void SheetImport::insertRow(Db &db, int classId, const QStringList &row, int order, int key)

@@ -6,6 +6,7 @@
 #include "MasterDataTest.h"
 #include "WorkbookFixtures.h"
 
+#include "base/SpreadsheetReader.h"
 #include "db/Schema.h"
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
@@ -221,15 +222,35 @@ TEST_F(SheetImportTest, ARefusedRowIsMarkedAndNothingIsWritten)
     }
     auto w = open<TfrmImportProduct>();
     fill(*w, {productRow(s("扳"), s("手10寸")), productRow(QString(), QString()),
-              productRow(s("只有名称"), QString()), productRow(QString(), s("只有规格"))});
+              productRow(s("只有名称"), QString()), productRow(QString(), s("只有规格")),
+              productRow(s("扳手"), s("10寸"))});
     Msg::Script msg;
     QTest::mouseClick(w->btnImportToDataBase, Qt::LeftButton);
     EXPECT_EQ(msg.texts(), QStringList{s("产品名称+规格有重复，请检查！")});
-    // Name and spec run together: 扳 + 手10寸 is 扳手 + 10寸.
-    EXPECT_EQ(w->advgrid->cellColor(0, 1), QColor(Qt::blue));
+    // Name and spec are compared apart: 扳 + 手10寸 is not 扳手 + 10寸.
+    EXPECT_EQ(w->advgrid->cellColor(0, 1), QColor(Qt::white));
+    EXPECT_EQ(w->advgrid->cellColor(0, 5), QColor(Qt::blue));
     EXPECT_EQ(w->advgrid->cellColor(0, 2), QColor(Qt::red));
     EXPECT_EQ(w->advgrid->cellColor(0, 3), QColor(Qt::white));
     EXPECT_EQ(w->advgrid->cellColor(0, 4), QColor(Qt::white));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct")), 1);
+}
+
+// A row with a formula the workbook kept without its result is marked and named; nothing goes
+// in, rather than an empty price.
+TEST_F(SheetImportTest, ARowWithAnUncalculatedFormulaIsMarkedAndNothingImported)
+{
+    auto w = open<TfrmImportProduct>();
+    fill(*w, {productRow(s("垫片"), QStringLiteral("M8"), QStringLiteral("1.5")),
+              productRow(s("螺母"), QStringLiteral("M6"),
+                         QString::fromUtf8(kFormulaWithoutValueText))});
+    Msg::Script msg;
+    QTest::mouseClick(w->btnImportToDataBase, Qt::LeftButton);
+    ASSERT_EQ(msg.texts().size(), 1);
+    EXPECT_TRUE(msg.lastText().startsWith(s("第2行含有没有计算结果的公式")))
+        << msg.lastText().toStdString();
+    EXPECT_EQ(w->advgrid->cellColor(0, 1), QColor(Qt::white));
+    EXPECT_EQ(w->advgrid->cellColor(0, 2), QColor(Qt::red));
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct")), 1);
 }
 
