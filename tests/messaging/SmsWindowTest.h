@@ -13,6 +13,8 @@
 #include "ui/Msg.h"
 
 #include <QDialog>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,11 @@ protected:
         StoreSmsSettings(*db, {QStringLiteral("acc"), kSmsTestPassword, QStringLiteral("【衡舟】"),
                                QStringLiteral("1")});
         messages = std::make_unique<Msg::Script>();
+        qtMessages().clear();
+        previousHandler_ =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+                qtMessages() << text;
+            });
         SetSmsDialogHook([this](QDialog *d) {
             ++dialogsShown;
             if (onDialog)
@@ -41,6 +48,7 @@ protected:
     void TearDown() override
     {
         SetSmsDialogHook({});
+        qInstallMessageHandler(previousHandler_);
         messages.reset();
         LoggedInDbTest::TearDown();
     }
@@ -68,9 +76,18 @@ protected:
         return db->scalar(sql, params).toInt();
     }
 
-    // The password is in no message, no history row and no log entry.
+    // What Qt's own message handler was given while the test ran.
+    static QStringList &qtMessages()
+    {
+        static QStringList texts;
+        return texts;
+    }
+
+    // The password is in no message box, no Qt message, no history row and no log entry.
     void expectPasswordNowhere()
     {
+        for (const QString &t : qtMessages())
+            EXPECT_FALSE(t.contains(kSmsTestPassword)) << t.toStdString();
         for (const Msg::Record &r : messages->records()) {
             EXPECT_FALSE(r.text.contains(kSmsTestPassword)) << r.text.toStdString();
             EXPECT_FALSE(r.detail.contains(kSmsTestPassword)) << r.detail.toStdString();
@@ -98,6 +115,7 @@ protected:
 
 private:
     int clerks_ = 0;
+    QtMessageHandler previousHandler_ = nullptr;
 };
 
 } // namespace vorda::test
