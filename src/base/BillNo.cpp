@@ -181,9 +181,20 @@ bool IsBillNoConflict(const DbError &error)
 
 QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateTime &now)
 {
-    const Params kindParam{kind};
-    const QString prefix = GetFieldValue(db, QStringLiteral("cqStockBillType"),
-                                         QStringLiteral("FPrefix"), kKindWhere, kindParam);
+    // The kind's prefix and numbering in one read.
+    QString prefix, select, table, keyField;
+    {
+        Query q = db.query(QStringLiteral("select FPrefix, FBillNoSQL, FTableName, "
+                                          "FInterIDFieldByName from cqStockBillType") +
+                               kKindWhere,
+                           {kind});
+        if (q.next()) {
+            prefix = q.text(0);
+            select = q.text(1).trimmed();
+            table = q.text(2).trimmed();
+            keyField = q.text(3).trimmed();
+        }
+    }
     QString customer = customerCode.trimmed();
     if (customer.isEmpty())
         customer = QStringLiteral("!!") + prefix;
@@ -197,20 +208,10 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateT
 
     const int width = wholeNumber(SysParas.BILLNODECIMAL, kDefaultBillNoDecimal);
 
-    const QString select = GetFieldValue(db, QStringLiteral("cqStockBillType"),
-                                         QStringLiteral("FBillNoSQL"), kKindWhere, kindParam)
-                               .trimmed();
     if (select.isEmpty())
         throw DbError(QString(), QStringLiteral("cqStockBillType: no numbering statement for "
                                                 "bill kind ") +
                                      QString::number(kind));
-    const QString table = GetFieldValue(db, QStringLiteral("cqStockBillType"),
-                                        QStringLiteral("FTableName"), kKindWhere, kindParam)
-                              .trimmed();
-    const QString keyField =
-        GetFieldValue(db, QStringLiteral("cqStockBillType"), QStringLiteral("FInterIDFieldByName"),
-                      kKindWhere, kindParam)
-            .trimmed();
     checkIdentifier(table, QStringLiteral("table"));
     checkIdentifier(keyField, QStringLiteral("key column"));
     const NumberingSelect numbering = numberingSelect(db, kind, select, table, keyField);
