@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <cmath>
+
 #include <optional>
 #include <stdexcept>
 
@@ -117,7 +119,9 @@ double before(Db &db, int source, const QString &table, const QString &typeFilte
 
 QString money(double value)
 {
-    return FormatFloat(SysParas.jineround, value);
+    // Sums of monthly sums leave rounding remainders where the amounts cancel out: a balance
+    // of 0 is shown as 0, never "-0.00".
+    return FormatFloat(SysParas.jineround, std::round(value * 1e6) / 1e6 + 0.0);
 }
 
 enum class Part { Both, Receipts, Sales };

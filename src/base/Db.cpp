@@ -347,6 +347,10 @@ void Db::initPostgresSession()
     };
     run(QStringLiteral("SET client_min_messages = warning"));
     run(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
+    // The reports group a year of lines by product and month in memory (about 12 MB on a busy
+    // shop's year); at the server's default of 4 MB the grouping sorts instead and takes twice
+    // as long.
+    run(QStringLiteral("SET work_mem = '32MB'"));
     run(QStringLiteral("select set_config('lock_timeout', ?, false)"),
         {QString::number(busyTimeoutMs_) + QStringLiteral("ms")});
     // The database's "now" (column defaults, sqlNow) must be this workstation's wall clock, as

@@ -205,9 +205,11 @@ TableDef salebill()
         .named("ix_cqsalebill_product_nocase",
                {"upper(fxinghao)", "coalesce(upper(fguige),'')", "finterid", "fentryid"})
         // The last prices of a product to a customer (or to anyone), newest first, from the
-        // index alone, while the user types a line.
+        // index alone, while the user types a line. The plain columns at the end let
+        // PostgreSQL answer from the index without reading the lines.
         .named("ix_cqsalebill_recent_prices",
-               {"upper(fxinghao)", "coalesce(upper(fguige),'')", "upper(fcs)", "fdate", "fprice"})
+               {"upper(fxinghao)", "coalesce(upper(fguige),'')", "upper(fcs)", "fdate", "fprice",
+                "fxinghao", "fguige", "fcs"})
         .index({"fcontractno"})
         .index({"finvoiceno"})
         // A save sums what was delivered so far under the note's order number.
