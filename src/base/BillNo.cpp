@@ -181,27 +181,32 @@ bool IsBillNoConflict(const DbError &error)
 
 QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateTime &now)
 {
-    // The kind's prefix and numbering in one read.
+    int style = wholeNumber(SysParas.BILLNOSTYLE, 1);
+    if (style < 1 || style > 10)
+        style = 1;
+    // The kind's prefix, and for a serial style its numbering, in one read; a time-stamped
+    // number never consults the bills.
+    const bool serial = headFor(style, QString(), QString(), now).serial;
     QString prefix, select, table, keyField;
     {
-        Query q = db.query(QStringLiteral("select FPrefix, FBillNoSQL, FTableName, "
-                                          "FInterIDFieldByName from cqStockBillType") +
+        Query q = db.query((serial ? QStringLiteral("select FPrefix, FBillNoSQL, FTableName, "
+                                                    "FInterIDFieldByName from cqStockBillType")
+                                   : QStringLiteral("select FPrefix from cqStockBillType")) +
                                kKindWhere,
                            {kind});
         if (q.next()) {
             prefix = q.text(0);
-            select = q.text(1).trimmed();
-            table = q.text(2).trimmed();
-            keyField = q.text(3).trimmed();
+            if (serial) {
+                select = q.text(1).trimmed();
+                table = q.text(2).trimmed();
+                keyField = q.text(3).trimmed();
+            }
         }
     }
     QString customer = customerCode.trimmed();
     if (customer.isEmpty())
         customer = QStringLiteral("!!") + prefix;
 
-    int style = wholeNumber(SysParas.BILLNOSTYLE, 1);
-    if (style < 1 || style > 10)
-        style = 1;
     const Head head = headFor(style, prefix, customer, now);
     if (!head.serial)
         return head.text;
@@ -233,12 +238,14 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateT
     sql += QStringLiteral(" and ltrim(substr(FBillNo, ?), '0123456789') = ''");
     params << int(head.text.size() + 1);
 
+    // The newest such bill's number in the same statement as its key.
     QString next;
-    const QVariant latestKey = db.scalar(sql, params);
-    if (!valueText(latestKey).trimmed().isEmpty()) {
-        const QString latest =
-            GetFieldValue(db, table, QStringLiteral("FBillNo"),
-                          QStringLiteral(" where ") + keyField + QStringLiteral("=?"), {latestKey});
+    Query newest =
+        db.query(QStringLiteral("select FBillNo from ") + table + QStringLiteral(" where ") +
+                     keyField + QStringLiteral("=(") + sql + QStringLiteral(")"),
+                 params);
+    if (newest.next()) {
+        const QString latest = newest.text(0);
         const QString tail =
             latest.size() > head.text.size() ? latest.mid(head.text.size()) : QString();
         if (allDigits(tail))

@@ -116,10 +116,9 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
     Db::Transaction tx(db);
     const QString member = QStringLiteral(" where FParentID<>0 and fname=?");
     const Params byName = {bound(name)};
-    if (GetRecordCount(db, QStringLiteral("picuslink"), QStringLiteral("FName"), member, byName) >
-        0) {
-        const QString id = GetFieldValue(db, QStringLiteral("picuslink"), QStringLiteral("FItemID"),
-                                         member, byName);
+    const QString id =
+        GetFieldValue(db, QStringLiteral("picuslink"), QStringLiteral("FItemID"), member, byName);
+    if (!id.isEmpty()) {
         if (!tryWrite(db,
                       QStringLiteral("update picuslink set faddress=?,fphone=?,ffax=?,flinker=? "
                                      "where FItemID=?"),

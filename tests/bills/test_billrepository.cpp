@@ -328,8 +328,8 @@ TEST_F(BillRepositoryTest, ProductsAndCostsOfManyLinesAsLineByLine)
 TEST_F(BillRepositoryTest, ASaveTakesAFewRoundTripsWhateverItsLines)
 {
     constexpr quint64 kMostRoundTrips = 45;
-    for (auto *p : {&TSysParas::SSHAUTO, &TSysParas::AUTOSAVEMODEL, &TSysParas::AutoSaveCB,
-                    &TSysParas::AUTOSAVECSINFO})
+    for (auto p : {&TSysParas::SSHAUTO, &TSysParas::AUTOSAVEMODEL, &TSysParas::AutoSaveCB,
+                   &TSysParas::AUTOSAVECSINFO})
         setParameter(p, QStringLiteral("1"));
     db->exec(QStringLiteral("insert into cqproductclass(FClassID,FParentID,FName) "
                             "values(1,0,'五金')"));
@@ -570,12 +570,13 @@ TEST_F(BillRepositoryTest, AFaultLeavesTheStoredBillAsItWas)
         int nth;
     };
     const std::vector<Fault> faults = {
-        {"7th of 20 line inserts", "insert into cqsalebill", 7},
+        // The lines go in batches: the second batch fails after the first was written.
+        {"second batch of 40 line inserts", "insert into cqsalebill", 2},
         {"goods-out bill", "insert into cqstockbill", 1},
         {"log entry", "insert into piOperation", 1},
     };
     std::vector<Line> lines;
-    for (int i = 1; i <= 20; ++i)
+    for (int i = 1; i <= 40; ++i)
         lines.push_back(product(QStringLiteral("产品%1").arg(i), QString::number(i)));
 
     for (bool stored : {false, true}) {
@@ -611,10 +612,10 @@ TEST_F(BillRepositoryTest, AFaultLeavesTheStoredBillAsItWas)
             ASSERT_TRUE(r.saved);
             EXPECT_EQ(count(QStringLiteral("select count(*) from cqsalebill where FInterID=?"),
                             {r.interId}),
-                      20);
+                      40);
             EXPECT_EQ(count(QStringLiteral("select count(*) from cqstockbill where fautoid=?"),
                             {r.interId}),
-                      20);
+                      40);
             EXPECT_EQ(
                 count(QStringLiteral("select count(*) from piOperation where FMemo=?"), {r.billNo}),
                 stored ? 2 : 1);
