@@ -221,8 +221,9 @@ void UpdateCostPrices(Db &db, const std::vector<LineCost> &lines)
             const LineCost &l = lines[from + size_t(i)];
             params << i << l.cost << bound(l.name) << bound(l.spec);
         }
-        // The IN list is answered from the product index; of several lines of one product the
-        // last one's cost stays, as when the lines were written one after the other.
+        // The products are found through the product index, line by line (a comparison of the
+        // pair with an IN list would read every product on SQLite); of several lines of one
+        // product the last one's cost stays, as when the lines were written one by one.
         db.exec(QStringLiteral("with v(i,c,n,s) as (values ") +
                     RepeatedRows(
                         QStringLiteral("cast(? as integer),cast(? as double precision),?,?"), n) +
@@ -230,8 +231,9 @@ void UpdateCostPrices(Db &db, const std::vector<LineCost> &lines)
                                    "upper(v.n)=upper(cqproduct.FXinghao) and "
                                    "upper(v.s)=coalesce(upper(cqproduct.FGuige),'') "
                                    "order by v.i desc limit 1) "
-                                   "where (upper(FXinghao), coalesce(upper(FGuige),'')) in "
-                                   "(select upper(v.n), upper(v.s) from v)"),
+                                   "where FModelID in (select p.FModelID from v, cqproduct p "
+                                   "where upper(p.FXinghao)=upper(v.n) and "
+                                   "coalesce(upper(p.FGuige),'')=upper(v.s))"),
                 params);
     }
 }
