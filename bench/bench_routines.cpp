@@ -25,6 +25,7 @@
 #include "base/Db.h"
 #include "base/OutQty.h"
 #include "base/SysParas.h"
+#include "bills/SaleLineRules.h"
 #include "db/Upgrade.h"
 
 #include "GenHistory.h"
@@ -347,6 +348,46 @@ void BM_ProductStockBefore(benchmark::State &state)
                                     QString::number(result.qty)));
 }
 
+// The last five prices of the product the customer bought most often, as the note shows them
+// on every line the user enters (warm: the same product again).
+void BM_RecentPrices(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    static QString name[2], spec[2];
+    if (name[which].isEmpty()) {
+        Query q = h.db->query(QStringLiteral("select fxinghao, fguige from cqsalebill where fcs=? "
+                                             "group by fxinghao, fguige order by count(*) desc "
+                                             "limit 1"),
+                              {h.customer});
+        if (q.next()) {
+            name[which] = q.text(0);
+            spec[which] = q.text(1);
+        }
+    }
+    SysParas.SHOW5CUSPRICE = QStringLiteral("1");
+    SysParas.priceround = QStringLiteral("#0.00");
+    QString result;
+    Side program = timedOnly([&] {
+        result =
+            RecentPricesText(*h.db, name[which], spec[which], QStringLiteral("12.5"), h.customer);
+    });
+    Side plain = timedOnly([&] {
+        plainRun(h,
+                 QStringLiteral("select distinct fdate,fprice from cqsalebill where "
+                                "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?) "
+                                "and upper(fcs)=upper(?) order by fdate desc limit 5"),
+                 {name[which], spec[which], h.customer});
+    });
+    runAlternately(state, h, program, plain);
+    state.SetLabel(label(which, name[which] + " " + spec[which] + " " +
+                                    QString::number(result.count(QLatin1Char('\n')))));
+}
+
 // Each side works in a transaction of its own connection that is rolled back afterwards; the
 // order lines are spoilt first, so that the recomputation has something to write.
 void orderCase(benchmark::State &state, bool wholeTable)
@@ -580,6 +621,7 @@ BENCHMARK(BM_YearReceivablesByCustomerFromLines)->Apply(engines)->Iterations(3);
 BENCHMARK(BM_YearStockByProductFromLines)->Apply(engines)->Iterations(3);
 BENCHMARK(BM_CustomerOpeningBalance)->Apply(engines)->Iterations(30);
 BENCHMARK(BM_ProductStockBefore)->Apply(engines)->Iterations(30);
+BENCHMARK(BM_RecentPrices)->Apply(engines)->Iterations(50);
 
 } // namespace
 
