@@ -317,6 +317,22 @@ void BM_CustomerOpeningBalance(benchmark::State &state)
     state.SetLabel(label(which, h.customer + " " + h.from + " " + result));
 }
 
+// The product of the most lines of the table (that meet `where`), found once per engine.
+void mostFrequentProduct(History &h, const QString &table, const QString &where,
+                         const Params &params, QString &name, QString &spec)
+{
+    if (!name.isEmpty())
+        return;
+    Query q = h.db->query(QStringLiteral("select fxinghao, fguige from ") + table + where +
+                              QStringLiteral(" group by fxinghao, fguige order by count(*) desc "
+                                             "limit 1"),
+                          params);
+    if (q.next()) {
+        name = q.text(0);
+        spec = q.text(1);
+    }
+}
+
 void BM_ProductStockBefore(benchmark::State &state)
 {
     const int which = int(state.range(0));
@@ -326,14 +342,7 @@ void BM_ProductStockBefore(benchmark::State &state)
         return;
     }
     static QString name[2], spec[2];
-    if (name[which].isEmpty()) {
-        Query q = h.db->query(QStringLiteral("select fxinghao, fguige from cqstockbill group by "
-                                             "fxinghao, fguige order by count(*) desc limit 1"));
-        if (q.next()) {
-            name[which] = q.text(0);
-            spec[which] = q.text(1);
-        }
-    }
+    mostFrequentProduct(h, QStringLiteral("cqstockbill"), QString(), {}, name[which], spec[which]);
     ProductStock result;
     Side program =
         timedOnly([&] { result = GetProductStockBefore(*h.db, name[which], spec[which], h.from); });
@@ -359,16 +368,8 @@ void BM_RecentPrices(benchmark::State &state)
         return;
     }
     static QString name[2], spec[2];
-    if (name[which].isEmpty()) {
-        Query q = h.db->query(QStringLiteral("select fxinghao, fguige from cqsalebill where fcs=? "
-                                             "group by fxinghao, fguige order by count(*) desc "
-                                             "limit 1"),
-                              {h.customer});
-        if (q.next()) {
-            name[which] = q.text(0);
-            spec[which] = q.text(1);
-        }
-    }
+    mostFrequentProduct(h, QStringLiteral("cqsalebill"), QStringLiteral(" where fcs=?"),
+                        {h.customer}, name[which], spec[which]);
     SysParas.SHOW5CUSPRICE = QStringLiteral("1");
     SysParas.priceround = QStringLiteral("#0.00");
     QString result;
