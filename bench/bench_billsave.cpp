@@ -1,54 +1,97 @@
 // Saving delivery notes on a three-year history, with every follow-up the default settings ask
 // for (order quantities, the goods-out bill, delivered quantities of the quoted order, products,
-// costs and the customer into the master data, the log entry), one transaction each:
+// costs and the customer into the master data, the log entry), one transaction each, on SQLite,
+// on PostgreSQL over its local socket, and on PostgreSQL over an emulated link of 20 ms
+// round-trip time (a proxy on 127.0.0.1 that holds every chunk 10 ms in each direction):
 //   - BM_SaveNewNote20: a new 20-line note quoting an order; the median of single saves;
 //   - BM_ResaveNote20: the same note saved again (its lines and goods-out bill replaced);
 //   - BM_SaveNote1000: a new note of 1,000 lines;
 //   - BM_PlainInsert20: the 20 line rows inserted with plain SQL in one transaction: the
 //     database's own share, for the ratio.
+// Every save case also runs that plain insert after each save, untimed for the case, and
+// reports its mean (plain_ms) and the round trips of one save (round_trips, counted by the
+// connection; on the link also the chunks the proxy carried to the server).
 //
 // Run: bench_billsave [--benchmark_filter=...]. VORDA_BENCH_HISTORY names an existing history
-// (SQLite file); it is copied first, so the saves never change it.
+// (SQLite file); it is copied first, so the saves never change it. VORDA_BENCH_PG names a
+// PostgreSQL database filled by vorda_gen (the saves stay in it); without it the PostgreSQL
+// cases are skipped.
 
 #include "BenchSupport.h"
 #include "GenHistory.h"
+#include "LinkProxy.h"
 
 #include "bills/BillFollowUps.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 using namespace vorda;
 
 namespace {
 
+enum Engine { SQLite = 0, PostgreSQL = 1, Link = 2 };
+
+// The PostgreSQL description of VORDA_BENCH_PG reached through a proxy that delays every chunk.
+QString throughLink(const QString &description, std::unique_ptr<bench::LinkProxy> &proxy)
+{
+    static const QRegularExpression pair(QStringLiteral("(\\w+)=(\\S+)"));
+    QString host, port = QStringLiteral("5432"), rest;
+    for (auto it = pair.globalMatch(description); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1) == QLatin1String("host"))
+            host = m.captured(2);
+        else if (m.captured(1) == QLatin1String("port"))
+            port = m.captured(2);
+        else
+            rest += QLatin1Char(' ') + m.captured(0);
+    }
+    const bool socket = host.isEmpty() || host.startsWith(QLatin1Char('/'));
+    proxy = std::make_unique<bench::LinkProxy>(
+        socket ? ((host.isEmpty() ? QStringLiteral("/var/run/postgresql") : host) +
+                  QStringLiteral("/.s.PGSQL.") + port)
+                     .toStdString()
+               : std::string(),
+        port.toInt(), std::chrono::milliseconds(10));
+    return QStringLiteral("host=127.0.0.1 port=%1").arg(proxy->port()) + rest;
+}
+
 struct History {
     QTemporaryDir dir;
+    std::unique_ptr<bench::LinkProxy> proxy;
     TfrmData data;
     QString orderNo;
     std::vector<std::tuple<QString, QString, QString>> products; // code, name, size (FGuige)
     QString customer;
     QString resaveId, resaveNo;
+    QString skipReason;
 
-    History()
+    explicit History(int engine)
     {
-        // The saves go into a copy: the history stays as it was for the other benchmarks.
-        const QString file = dir.path() + QStringLiteral("/history.db");
-        if (!QFile::copy(HistoryFile(), file))
-            qFatal("cannot copy the history");
-        OpenHistory(data, file);
+        QString where;
+        if (engine == SQLite) {
+            // The saves go into a copy: the history stays as it was for the other benchmarks.
+            where = dir.path() + QStringLiteral("/history.db");
+            if (!QFile::copy(HistoryFile(), where))
+                qFatal("cannot copy the history");
+        } else {
+            where = qEnvironmentVariable("VORDA_BENCH_PG");
+            if (where.isEmpty()) {
+                skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
+                return;
+            }
+            if (engine == Link)
+                where = throughLink(where, proxy);
+        }
+        OpenHistory(data, where);
         Db &db = data.db();
-        // The settings of a shop that uses every follow-up.
-        SysParas.SSHAUTO = QStringLiteral("1");
-        SysParas.AUTOSAVEMODEL = QStringLiteral("1");
-        SysParas.AutoSaveCB = QStringLiteral("1");
-        SysParas.AUTOSAVECSINFO = QStringLiteral("1");
-        SysParas.GENERALORDERNO = QStringLiteral("0");
-
         orderNo = db.scalarText("select fbillno from cqorderbill order by FInterID desc limit 1");
         customer = db.scalarText("select fname from picuslink where FParentID<>0 limit 1");
         Query q = db.query("select fbianma,fxinghao,fguige from cqproduct order by FModelID "
@@ -58,14 +101,27 @@ struct History {
         if (products.empty() || orderNo.isEmpty())
             qFatal("the history has no products or orders");
     }
+
+    // This history's connection is the program's, with the settings of a shop that uses every
+    // follow-up.
+    Db &use()
+    {
+        frmData = &data;
+        SysParas.SSHAUTO = QStringLiteral("1");
+        SysParas.AUTOSAVEMODEL = QStringLiteral("1");
+        SysParas.AutoSaveCB = QStringLiteral("1");
+        SysParas.AUTOSAVECSINFO = QStringLiteral("1");
+        SysParas.GENERALORDERNO = QStringLiteral("0");
+        return data.db();
+    }
 };
 
-std::unique_ptr<History> made;
-History &history()
+std::unique_ptr<History> made[3];
+History &history(int engine)
 {
-    if (!made)
-        made = std::make_unique<History>();
-    return *made;
+    if (!made[engine])
+        made[engine] = std::make_unique<History>(engine);
+    return *made[engine];
 }
 
 const char *const kFields[] = {"FBIANMA",     "FXINGHAO",      "FGUIGE",        "FNAME",
@@ -113,79 +169,128 @@ BillDocument note(History &h, int lines, const QString &id = QStringLiteral("0")
     return d;
 }
 
-void check(benchmark::State &state, const BillSaveResult &r)
+const char *engineName(int engine)
 {
-    if (!r.saved)
-        state.SkipWithError(r.refusal.message.toStdString().c_str());
+    return engine == SQLite       ? "SQLite"
+           : engine == PostgreSQL ? "PostgreSQL"
+                                  : "PostgreSQL, 20 ms link";
+}
+
+// The 20 line rows of a note inserted with plain SQL in one transaction.
+void plainInsert(History &h, qint64 id)
+{
+    Db &db = h.data.db();
+    Db::Transaction t(db);
+    for (int i = 0; i < 20; ++i) {
+        const auto &[code, name, guige] = h.products[size_t(i)];
+        db.exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs,FDate,fbianma,"
+                "fxinghao,fguige,fqty,fprice,famount) values(?,?,1,?,?,?,?,?,?,?,?,?)",
+                {id, i + 1, QStringLiteral("PLAIN-%1").arg(id), h.customer,
+                 QStringLiteral("2024-06-30"), code, name, guige, 2.0, 12.5, 25.0});
+    }
+    t.commit();
+}
+
+qint64 plainId(Db &db)
+{
+    return db.scalar("select max(FInterID) from cqsalebill").toLongLong() + 1000000;
+}
+
+// Saves of `d` (made afresh by `make` once), each timed, each followed by the plain insert.
+void saves(benchmark::State &state, const std::function<BillDocument(History &)> &make)
+{
+    const int engine = int(state.range(0));
+    History &h = history(engine);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    Db &db = h.use();
+    const BillDocument d = make(h);
+    qint64 id = plainId(db);
+    double plain = 0;
+    quint64 trips = 0;
+    long long chunks = 0;
+    for (auto _ : state) {
+        const quint64 before = db.roundTrips();
+        const long long chunksBefore = h.proxy ? h.proxy->chunksToServer() : 0;
+        QElapsedTimer t;
+        t.start();
+        const BillSaveResult r = SaveDeliveryNote(db, d);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        trips = db.roundTrips() - before;
+        chunks = h.proxy ? h.proxy->chunksToServer() - chunksBefore : 0;
+        if (!r.saved) {
+            state.SkipWithError(r.refusal.message.toStdString().c_str());
+            return;
+        }
+        t.restart();
+        plainInsert(h, id++);
+        plain += double(t.nsecsElapsed()) / 1e6;
+    }
+    state.counters["round_trips"] = double(trips);
+    if (h.proxy)
+        state.counters["link_chunks"] = double(chunks);
+    state.counters["plain_ms"] = plain / double(state.iterations());
+    state.SetLabel(engineName(engine));
+}
+
+void engines(benchmark::internal::Benchmark *b, int repetitions)
+{
+    b->ArgName("engine")
+        ->Arg(SQLite)
+        ->Arg(PostgreSQL)
+        ->Arg(Link)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true);
 }
 
 void BM_SaveNewNote20(benchmark::State &state)
 {
-    History &h = history();
-    const BillDocument d = note(h, 20);
-    for (auto _ : state)
-        check(state, SaveDeliveryNote(h.data.db(), d));
+    saves(state, [](History &h) { return note(h, 20); });
 }
-BENCHMARK(BM_SaveNewNote20)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(40)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveNewNote20)->Apply([](auto *b) { engines(b, 40); });
 
 void BM_ResaveNote20(benchmark::State &state)
 {
-    History &h = history();
-    if (h.resaveId.isEmpty()) {
-        const BillSaveResult r = SaveDeliveryNote(h.data.db(), note(h, 20));
-        h.resaveId = r.interId;
-        h.resaveNo = r.billNo;
-    }
-    const BillDocument d = note(h, 20, h.resaveId, h.resaveNo);
-    for (auto _ : state)
-        check(state, SaveDeliveryNote(h.data.db(), d));
+    saves(state, [](History &h) {
+        if (h.resaveId.isEmpty()) {
+            const BillSaveResult r = SaveDeliveryNote(h.data.db(), note(h, 20));
+            h.resaveId = r.interId;
+            h.resaveNo = r.billNo;
+        }
+        return note(h, 20, h.resaveId, h.resaveNo);
+    });
 }
-BENCHMARK(BM_ResaveNote20)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(40)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ResaveNote20)->Apply([](auto *b) { engines(b, 40); });
 
 void BM_SaveNote1000(benchmark::State &state)
 {
-    History &h = history();
-    const BillDocument d = note(h, 1000);
-    for (auto _ : state)
-        check(state, SaveDeliveryNote(h.data.db(), d));
+    saves(state, [](History &h) { return note(h, 1000); });
 }
-BENCHMARK(BM_SaveNote1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveNote1000)->Apply([](auto *b) { engines(b, 5); });
 
 void BM_PlainInsert20(benchmark::State &state)
 {
-    History &h = history();
-    Db &db = h.data.db();
-    qint64 id = db.scalar("select max(FInterID) from cqsalebill").toLongLong() + 1000000;
-    for (auto _ : state) {
-        Db::Transaction t(db);
-        for (int i = 0; i < 20; ++i) {
-            const auto &[code, name, guige] = h.products[size_t(i)];
-            db.exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs,FDate,fbianma,"
-                    "fxinghao,fguige,fqty,fprice,famount) values(?,?,1,?,?,?,?,?,?,?,?,?)",
-                    {id, i + 1, QStringLiteral("PLAIN-%1").arg(id), h.customer,
-                     QStringLiteral("2024-06-30"), code, name, guige, 2.0, 12.5, 25.0});
-        }
-        t.commit();
-        ++id;
+    const int engine = int(state.range(0));
+    History &h = history(engine);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
     }
+    qint64 id = plainId(h.use());
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        plainInsert(h, id++);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    state.SetLabel(engineName(engine));
 }
-BENCHMARK(BM_PlainInsert20)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(40)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainInsert20)->Apply([](auto *b) { engines(b, 40); });
 
 } // namespace
 
@@ -193,6 +298,7 @@ int main(int argc, char **argv)
 {
     const int result = vorda::bench::runWithApplication(argc, argv);
     frmData = nullptr;
-    made.reset();
+    for (auto &h : made)
+        h.reset();
     return result;
 }

@@ -81,7 +81,8 @@ void plainSql(benchmark::State &state, const QString &userCondition, const Param
         Query q = db.query(QStringLiteral("select FItemID, FDateTime, FUserName, FModule, "
                                           "FFunction, FMemo from piOperation where FDateTime >= ? "
                                           "and FDateTime < ?") +
-                               userCondition + QStringLiteral(" order by FItemID desc limit ?"),
+                               userCondition +
+                               QStringLiteral(" order by FDateTime desc, FItemID desc limit ?"),
                            params);
         qint64 chars = 0;
         while (q.next())

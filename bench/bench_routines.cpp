@@ -3,8 +3,13 @@
 //   - GetReceivableBalance, mode 1, for the customer with the most lines;
 //   - UpdateOrderOutQty for the orders the newest order-quoting delivery note quotes (as a
 //     save runs it), and for the whole order table;
+//   - GetCustomerOpeningBalance at the start of the last year, and GetProductStockBefore for the
+//     product with the most stock lines, both over the whole history;
 //   - the year queries: sales per customer, sales per product and month, receivables per
 //     customer (before the year, in it), stock per product (before the year, movements in it).
+//     The history-wide parts read the carried totals for the months before the year's first
+//     month and the lines for the rest; the *FromLines cases sum every line since the first
+//     day, as before the totals were kept, for comparison.
 // Program and plain runs alternate, so a busy machine slows both alike. The time of a case is
 // the program's; the counters give both means (ms, wall clock and this thread's CPU time) and
 // the ratio of the wall-clock means.
@@ -20,6 +25,8 @@
 #include "base/Db.h"
 #include "base/OutQty.h"
 #include "base/SysParas.h"
+#include "bills/SaleLineRules.h"
+#include "db/Upgrade.h"
 
 #include "GenHistory.h"
 
@@ -88,6 +95,8 @@ History *openHistory(int which)
                 throw std::runtime_error(PQerrorMessage(h->pg));
         }
         Db &db = *h->db;
+        // A history made by an older program gets what this one reads (the carried totals).
+        RunDatabaseUpgrade(db);
         h->customer = db.scalarText(QStringLiteral(
             "select fcs from cqsalebill group by fcs order by count(*) desc limit 1"));
         h->note = db.scalar(QStringLiteral("select max(FInterID) from cqsalebill where "
@@ -283,6 +292,103 @@ void BM_ReceivableBalanceMode1(benchmark::State &state)
     state.SetLabel(label(which, h.customer + " " + result));
 }
 
+// A customer's balance before the last year, and a product's stock before it, each against the
+// plain sums over every line since the first day.
+void BM_CustomerOpeningBalance(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    SysParas.jineround = QStringLiteral("#0.00");
+    QString result;
+    Side program =
+        timedOnly([&] { result = GetCustomerOpeningBalance(*h.db, h.customer, h.from); });
+    Side plain = timedOnly([&] {
+        plainRun(h,
+                 QStringLiteral("select sum(FAmount) from cqsalebill where FBillStatus<>? and "
+                                "fcs=? and fdate<?"),
+                 {voidText(), h.customer, h.from});
+        plainRun(h,
+                 QStringLiteral("select sum(case when ftype=1 and fdate<? then FAmount else 0 "
+                                "end), sum(case when ftype=2 then -FAmount else 0 end) from "
+                                "cqsaleshoukuan where FBillStatus<>? and fcs=?"),
+                 {h.from, voidText(), h.customer});
+    });
+    runAlternately(state, h, program, plain);
+    state.SetLabel(label(which, h.customer + " " + h.from + " " + result));
+}
+
+// The product of the most lines of the table (that meet `where`), found once per engine.
+void mostFrequentProduct(History &h, const QString &table, const QString &where,
+                         const Params &params, QString &name, QString &spec)
+{
+    if (!name.isEmpty())
+        return;
+    Query q = h.db->query(QStringLiteral("select fxinghao, fguige from ") + table + where +
+                              QStringLiteral(" group by fxinghao, fguige order by count(*) desc "
+                                             "limit 1"),
+                          params);
+    if (q.next()) {
+        name = q.text(0);
+        spec = q.text(1);
+    }
+}
+
+void BM_ProductStockBefore(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    static QString name[2], spec[2];
+    mostFrequentProduct(h, QStringLiteral("cqstockbill"), QString(), {}, name[which], spec[which]);
+    ProductStock result;
+    Side program =
+        timedOnly([&] { result = GetProductStockBefore(*h.db, name[which], spec[which], h.from); });
+    Side plain = timedOnly([&] {
+        plainRun(h,
+                 QStringLiteral("select sum(fqty), sum(famount) from cqstockbill where "
+                                "FBillStatus<>? and fxinghao=? and fguige=? and fdate<?"),
+                 {voidText(), name[which], spec[which], h.from});
+    });
+    runAlternately(state, h, program, plain);
+    state.SetLabel(label(which, name[which] + " " + spec[which] + " " + h.from + " " +
+                                    QString::number(result.qty)));
+}
+
+// The last five prices of the product the customer bought most often, as the note shows them
+// on every line the user enters (warm: the same product again).
+void BM_RecentPrices(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    static QString name[2], spec[2];
+    mostFrequentProduct(h, QStringLiteral("cqsalebill"), QStringLiteral(" where fcs=?"),
+                        {h.customer}, name[which], spec[which]);
+    SysParas.SHOW5CUSPRICE = QStringLiteral("1");
+    SysParas.priceround = QStringLiteral("#0.00");
+    QString result;
+    Side program = timedOnly([&] {
+        result =
+            RecentPricesText(*h.db, name[which], spec[which], QStringLiteral("12.5"), h.customer);
+    });
+    Side plain = timedOnly([&] {
+        plainRun(h,
+                 QStringLiteral("select distinct fdate,fprice from cqsalebill where "
+                                "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?) "
+                                "and upper(fcs)=upper(?) order by fdate desc limit 5"),
+                 {name[which], spec[which], h.customer});
+    });
+    runAlternately(state, h, program, plain);
+    state.SetLabel(label(which, name[which] + " " + spec[which] + " " +
+                                    QString::number(result.count(QLatin1Char('\n')))));
+}
+
 // Each side works in a transaction of its own connection that is rolled back afterwards; the
 // order lines are spoilt first, so that the recomputation has something to write.
 void orderCase(benchmark::State &state, bool wholeTable)
@@ -402,9 +508,72 @@ void BM_YearSalesByProductMonth(benchmark::State &state)
     });
 }
 
+// The first day of the month of a "yyyy-MM-dd" date.
+QString monthStart(const QString &date)
+{
+    return date.left(8) + QStringLiteral("01");
+}
+
 // Per customer: sales before the year and in it; receipts before the year and in it, and the
-// opening receivables (stored negated), whatever their date.
+// opening receivables (stored negated), whatever their date. The months before the year's first
+// month from the carried totals.
 void BM_YearReceivablesByCustomer(benchmark::State &state)
+{
+    yearCase(state, [](History &h) -> std::vector<Statement> {
+        const QString customer = QStringLiteral("case when FNulls=1 then null else FCS end");
+        const QString month = h.from.left(7), first = monthStart(h.from);
+        return {{"select fcs, sum(fbefore) as fbefore, sum(fsales) as fsales from ("
+                 "select " +
+                     customer +
+                     " as fcs, sum(FAmount) as fbefore, 0 as fsales from "
+                     "cqcustomertotal where FSource=1 and FMonth<>'' and FMonth<? group by " +
+                     customer +
+                     " union all select fcs, sum(case when fdate<? then famount else 0 end), "
+                     "sum(case when fdate>=? then famount else 0 end) from cqsalebill "
+                     "where FBillStatus<>? and fdate>=? and fdate<? group by fcs) x "
+                     "group by fcs order by fcs",
+                 {month, h.from, h.from, voidText(), first, h.to}},
+                {"select fcs, sum(fbefore) as fbefore, sum(freceived) as freceived, "
+                 "sum(fopening) as fopening from (select " +
+                     customer +
+                     " as fcs, sum(case when FType=1 and FMonth<? then FAmount else 0 end) as "
+                     "fbefore, 0 as freceived, sum(case when FType=2 and FMonth<? then -FAmount "
+                     "else 0 end) as fopening from cqcustomertotal where FSource=2 and "
+                     "FMonth<>'' group by " +
+                     customer +
+                     " union all select fcs, sum(case when ftype=1 and fdate<? then famount "
+                     "else 0 end), sum(case when ftype=1 and fdate>=? then famount else 0 end), "
+                     "sum(case when ftype=2 and fdate>=? then -famount else 0 end) from "
+                     "cqsaleshoukuan where FBillStatus<>? and ((ftype=1 and fdate>=?) or "
+                     "(ftype=2 and fdate>=?)) and fdate<? group by fcs) x "
+                     "group by fcs order by fcs",
+                 {month, h.to.left(7), h.from, h.from, monthStart(h.to), voidText(), first,
+                  monthStart(h.to), h.to}}};
+    });
+}
+
+// Per product: stock before the year (the months before its first month from the carried
+// totals), and receipts and issues (by stock bill type) in it.
+void BM_YearStockByProduct(benchmark::State &state)
+{
+    yearCase(state, [](History &h) -> std::vector<Statement> {
+        return {{"select fxinghao, fguige, sum(fqty) as fqty, sum(famount) as famount from ("
+                 "select case when FNulls in (1,3) then null else FXinghao end as fxinghao, "
+                 "case when FNulls>=2 then null else FGuige end as fguige, sum(FQty) as fqty, "
+                 "sum(FAmount) as famount from cqproducttotal where FMonth<>'' and FMonth<? "
+                 "group by FXinghao, FGuige, FNulls union all select fxinghao, fguige, "
+                 "sum(fqty), sum(famount) from cqstockbill where FBillStatus<>? and fdate>=? "
+                 "and fdate<? group by fxinghao, fguige) x "
+                 "group by fxinghao, fguige order by fxinghao, fguige",
+                 {h.from.left(7), voidText(), monthStart(h.from), h.from}},
+                {"select fxinghao, fguige, ftype, sum(fqty) as fqty, sum(famount) as famount "
+                 "from cqstockbill where FBillStatus<>? and fdate>=? and fdate<? "
+                 "group by fxinghao, fguige, ftype order by fxinghao, fguige, ftype",
+                 {voidText(), h.from, h.to}}};
+    });
+}
+
+void BM_YearReceivablesByCustomerFromLines(benchmark::State &state)
 {
     yearCase(state, [](History &h) -> std::vector<Statement> {
         return {{"select fcs, sum(case when fdate<? then famount else 0 end) as fbefore, "
@@ -419,9 +588,7 @@ void BM_YearReceivablesByCustomer(benchmark::State &state)
     });
 }
 
-// Per product: stock before the year, and receipts and issues (by stock bill type) in it; the
-// closing stock is their sum.
-void BM_YearStockByProduct(benchmark::State &state)
+void BM_YearStockByProductFromLines(benchmark::State &state)
 {
     yearCase(state, [](History &h) -> std::vector<Statement> {
         return {{"select fxinghao, fguige, sum(fqty) as fqty, sum(famount) as famount "
@@ -451,6 +618,11 @@ BENCHMARK(BM_YearSalesByCustomer)->Apply(engines)->Iterations(5);
 BENCHMARK(BM_YearSalesByProductMonth)->Apply(engines)->Iterations(5);
 BENCHMARK(BM_YearReceivablesByCustomer)->Apply(engines)->Iterations(5);
 BENCHMARK(BM_YearStockByProduct)->Apply(engines)->Iterations(5);
+BENCHMARK(BM_YearReceivablesByCustomerFromLines)->Apply(engines)->Iterations(3);
+BENCHMARK(BM_YearStockByProductFromLines)->Apply(engines)->Iterations(3);
+BENCHMARK(BM_CustomerOpeningBalance)->Apply(engines)->Iterations(30);
+BENCHMARK(BM_ProductStockBefore)->Apply(engines)->Iterations(30);
+BENCHMARK(BM_RecentPrices)->Apply(engines)->Iterations(50);
 
 } // namespace
 

@@ -1,10 +1,13 @@
 #include "base/Balances.h"
 
 #include "base/BillStatus.h"
+#include "base/CarriedTotals.h"
 #include "base/Numbers.h"
 #include "base/SysParas.h"
 
 #include <QDate>
+
+#include <cmath>
 
 #include <optional>
 #include <stdexcept>
@@ -74,9 +77,51 @@ double sumOf(Db &db, const QString &table, const QString &expr, const QString &w
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
+// The carried totals of one customer source (1 sales, 2 cqsaleshoukuan) meeting `where`.
+double carried(Db &db, int source, const QString &where, const Params &params)
+{
+    Params all = {source};
+    all += params;
+    const QVariant v =
+        db.scalar(QStringLiteral("select sum(FAmount) from ") + QLatin1String(kCustomerTotals) +
+                      QStringLiteral(" where FSource=? and ") + where,
+                  all);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+// The amounts of one customer source dated before `beforeDate`: the months before its month
+// from the carried totals, the days of its month before it from the lines (an index on the
+// customer or on the date serves them). Without `customer`, every customer's documents;
+// `typeFilter` ("ftype=?" or empty) holds for both.
+double before(Db &db, int source, const QString &table, const QString &typeFilter,
+              const Params &typeParams, const QString *customer, const QString &beforeDate)
+{
+    const QString month = MonthOf(beforeDate);
+    QString totalsWhere = QStringLiteral("FMonth<>'' and FMonth<?");
+    Params totalsParams = {month};
+    QString linesWhere = QStringLiteral("fdate>=? and fdate<?");
+    Params linesParams = {month + QStringLiteral("-01"), beforeDate};
+    if (customer) {
+        totalsWhere += QStringLiteral(" and FCS=? and FNulls=0");
+        totalsParams << *customer;
+        linesWhere.prepend(QStringLiteral("fcs=? and "));
+        linesParams.prepend(*customer);
+    }
+    if (!typeFilter.isEmpty()) {
+        totalsWhere += QStringLiteral(" and ") + typeFilter;
+        totalsParams += typeParams;
+        linesWhere.prepend(typeFilter + QStringLiteral(" and "));
+        linesParams = typeParams + linesParams;
+    }
+    return carried(db, source, totalsWhere, totalsParams) +
+           sumOf(db, table, QStringLiteral("FAmount"), linesWhere, linesParams);
+}
+
 QString money(double value)
 {
-    return FormatFloat(SysParas.jineround, value);
+    // Sums of monthly sums leave rounding remainders where the amounts cancel out: a balance
+    // of 0 is shown as 0, never "-0.00".
+    return FormatFloat(SysParas.jineround, std::round(value * 1e6) / 1e6 + 0.0);
 }
 
 enum class Part { Both, Receipts, Sales };
@@ -90,14 +135,23 @@ QString receivable(Db &db, const QString &key, int mode, const QString &date, Pa
     const auto receipt = modeCondition(mode, true, key, d);
     if (!sale || !receipt)
         return QStringLiteral("0");
-    const double sales = part == Part::Receipts
-                             ? 0.0
-                             : sumOf(db, QStringLiteral("cqsalebill"), QStringLiteral("FAmount"),
-                                     sale->sql, sale->params);
-    const double receipts = part == Part::Sales
-                                ? 0.0
-                                : sumOf(db, QStringLiteral("cqsaleshoukuan"),
-                                        QStringLiteral("FAmount"), receipt->sql, receipt->params);
+    // Over a customer's whole history, or everything up to a date: the carried totals.
+    const auto sum = [&](int source, const QString &table, const Condition &c) {
+        const QString next = iso(d.addDays(1));
+        switch (mode) {
+        case ReceivableAll:
+            return before(db, source, table, QString(), {}, nullptr, next);
+        case ReceivableCustomerTo:
+            return before(db, source, table, QString(), {}, &key, next);
+        case ReceivableCustomer:
+            return carried(db, source, QStringLiteral("FCS=? and FNulls=0"), {key});
+        default:
+            return sumOf(db, table, QStringLiteral("FAmount"), c.sql, c.params);
+        }
+    };
+    const double sales = part == Part::Receipts ? 0.0 : sum(1, QStringLiteral("cqsalebill"), *sale);
+    const double receipts =
+        part == Part::Sales ? 0.0 : sum(2, QStringLiteral("cqsaleshoukuan"), *receipt);
     const double value = part == Part::Receipts ? receipts : sales - receipts;
     return money(value);
 }
@@ -121,16 +175,42 @@ QString GetReceivableBalance3(Db &db, const QString &key, int mode, const QStrin
 
 QString GetCustomerOpeningBalance(Db &db, const QString &customer, const QString &date)
 {
-    const QString before = iso(parseDate(date));
-    const double sales = sumOf(db, QStringLiteral("cqsalebill"), QStringLiteral("FAmount"),
-                               QStringLiteral("fcs=? and fdate<?"), {customer, before});
-    const double receipts =
-        sumOf(db, QStringLiteral("cqsaleshoukuan"), QStringLiteral("FAmount"),
-              QStringLiteral("ftype=1 and fcs=? and fdate<?"), {customer, before});
+    const QString beforeDate = iso(parseDate(date));
+    const double sales =
+        before(db, 1, QStringLiteral("cqsalebill"), QString(), {}, &customer, beforeDate);
+    const double receipts = before(db, 2, QStringLiteral("cqsaleshoukuan"),
+                                   QStringLiteral("ftype=?"), {1}, &customer, beforeDate);
     // Opening receivables are stored negated and count whatever their date.
-    const double opening = sumOf(db, QStringLiteral("cqsaleshoukuan"), QStringLiteral("FAmount*-1"),
-                                 QStringLiteral("ftype=2 and fcs=?"), {customer});
+    const double opening =
+        -carried(db, 2, QStringLiteral("FType=2 and FCS=? and FNulls=0"), {customer});
     return money(sales + opening - receipts);
+}
+
+ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &spec,
+                                   const QString &date)
+{
+    const QString beforeDate = iso(parseDate(date));
+    const QString month = MonthOf(beforeDate);
+    ProductStock stock;
+    Query months = db.query(QStringLiteral("select sum(FQty), sum(FAmount) from ") +
+                                QLatin1String(kProductTotals) +
+                                QStringLiteral(" where FXinghao=? and FGuige=? and FNulls=0 and "
+                                               "FMonth<>'' and FMonth<?"),
+                            {name, spec, month});
+    if (months.next()) {
+        stock.qty = months.value(0).toDouble();
+        stock.amount = months.value(1).toDouble();
+    }
+    Query days = db.query(
+        QStringLiteral("select sum(fqty), sum(famount) from cqstockbill where "
+                       "fxinghao=? and fguige=? and fdate>=? and fdate<? "
+                       "and FBillStatus<>?"),
+        {name, spec, month + QStringLiteral("-01"), beforeDate, QString::fromUtf8(kStatusVoid)});
+    if (days.next()) {
+        stock.qty += days.value(0).toDouble();
+        stock.amount += days.value(1).toDouble();
+    }
+    return stock;
 }
 
 QString GetAccountBalance(Db &db, const QString &account, const QString &date)

@@ -1,7 +1,10 @@
 #pragma once
-// Money balances computed from the documents themselves: what a customer, a contract, an
-// invoice or one delivery note still owes, a customer's balance before a period, and a bank or
-// cash account's balance before a date. Nothing is stored; every call sums the documents.
+// Money balances computed from the documents: what a customer, a contract, an invoice or one
+// delivery note still owes, a customer's balance before a period, a product's stock before a
+// date, and a bank or cash account's balance before a date. Balances over a customer's whole
+// history, or over everything before a date, read the months before from the carried totals
+// (base/CarriedTotals.h) and only the days of the last month from the lines, so they do not
+// grow with the years. Nothing is written.
 //
 // Results are texts formatted with the amount mask SysParas.jineround (so "#,##0.00" gives
 // thousands separators: read them back with StrToNum). Void documents (kStatusVoid) never
@@ -38,6 +41,16 @@ QString GetReceivableBalance3(Db &db, const QString &key, int mode, const QStrin
 // A customer's balance before `date` (documents of the date itself belong to the period):
 // sales before the date + opening receivables of any date - receipts (ftype 1) before the date.
 QString GetCustomerOpeningBalance(Db &db, const QString &customer, const QString &date);
+
+// A product's stock before `date` (documents of the date itself belong to the period): the
+// quantities and amounts of its stock bills (cqstockbill, as stored: goods out negative) that
+// are not void, by exact name and specification.
+struct ProductStock {
+    double qty = 0;
+    double amount = 0;
+};
+ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &spec,
+                                   const QString &date);
 
 // An account's balance before `date`: cqcwaccount.FBALANCE + receipts - payments (cqcgfukuan)
 // + income - expense vouchers (piperfinance), each summed as absolute amounts, so the sign a

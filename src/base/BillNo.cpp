@@ -181,36 +181,42 @@ bool IsBillNoConflict(const DbError &error)
 
 QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateTime &now)
 {
-    const Params kindParam{kind};
-    const QString prefix = GetFieldValue(db, QStringLiteral("cqStockBillType"),
-                                         QStringLiteral("FPrefix"), kKindWhere, kindParam);
+    int style = wholeNumber(SysParas.BILLNOSTYLE, 1);
+    if (style < 1 || style > 10)
+        style = 1;
+    // The kind's prefix, and for a serial style its numbering, in one read; a time-stamped
+    // number never consults the bills.
+    const bool serial = headFor(style, QString(), QString(), now).serial;
+    QString prefix, select, table, keyField;
+    {
+        Query q = db.query((serial ? QStringLiteral("select FPrefix, FBillNoSQL, FTableName, "
+                                                    "FInterIDFieldByName from cqStockBillType")
+                                   : QStringLiteral("select FPrefix from cqStockBillType")) +
+                               kKindWhere,
+                           {kind});
+        if (q.next()) {
+            prefix = q.text(0);
+            if (serial) {
+                select = q.text(1).trimmed();
+                table = q.text(2).trimmed();
+                keyField = q.text(3).trimmed();
+            }
+        }
+    }
     QString customer = customerCode.trimmed();
     if (customer.isEmpty())
         customer = QStringLiteral("!!") + prefix;
 
-    int style = wholeNumber(SysParas.BILLNOSTYLE, 1);
-    if (style < 1 || style > 10)
-        style = 1;
     const Head head = headFor(style, prefix, customer, now);
     if (!head.serial)
         return head.text;
 
     const int width = wholeNumber(SysParas.BILLNODECIMAL, kDefaultBillNoDecimal);
 
-    const QString select = GetFieldValue(db, QStringLiteral("cqStockBillType"),
-                                         QStringLiteral("FBillNoSQL"), kKindWhere, kindParam)
-                               .trimmed();
     if (select.isEmpty())
         throw DbError(QString(), QStringLiteral("cqStockBillType: no numbering statement for "
                                                 "bill kind ") +
                                      QString::number(kind));
-    const QString table = GetFieldValue(db, QStringLiteral("cqStockBillType"),
-                                        QStringLiteral("FTableName"), kKindWhere, kindParam)
-                              .trimmed();
-    const QString keyField =
-        GetFieldValue(db, QStringLiteral("cqStockBillType"), QStringLiteral("FInterIDFieldByName"),
-                      kKindWhere, kindParam)
-            .trimmed();
     checkIdentifier(table, QStringLiteral("table"));
     checkIdentifier(keyField, QStringLiteral("key column"));
     const NumberingSelect numbering = numberingSelect(db, kind, select, table, keyField);
@@ -232,12 +238,14 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateT
     sql += QStringLiteral(" and ltrim(substr(FBillNo, ?), '0123456789') = ''");
     params << int(head.text.size() + 1);
 
+    // The newest such bill's number in the same statement as its key.
     QString next;
-    const QVariant latestKey = db.scalar(sql, params);
-    if (!valueText(latestKey).trimmed().isEmpty()) {
-        const QString latest =
-            GetFieldValue(db, table, QStringLiteral("FBillNo"),
-                          QStringLiteral(" where ") + keyField + QStringLiteral("=?"), {latestKey});
+    Query newest =
+        db.query(QStringLiteral("select FBillNo from ") + table + QStringLiteral(" where ") +
+                     keyField + QStringLiteral("=(") + sql + QStringLiteral(")"),
+                 params);
+    if (newest.next()) {
+        const QString latest = newest.text(0);
         const QString tail =
             latest.size() > head.text.size() ? latest.mid(head.text.size()) : QString();
         if (allDigits(tail))

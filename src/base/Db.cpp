@@ -235,11 +235,11 @@ QString valueText(const QVariant &v)
 
 QVariant Query::value(const QString &field) const
 {
-    const QSqlRecord rec = q_.record();
+    const QSqlRecord rec = q_->record();
     const int i = rec.indexOf(field); // case-insensitive
     if (i < 0)
-        throw DbError(q_.lastQuery(), QStringLiteral("no field named ") + field);
-    return q_.value(i);
+        throw DbError(q_->lastQuery(), QStringLiteral("no field named ") + field);
+    return q_->value(i);
 }
 
 double Query::number(const QString &field) const
@@ -254,18 +254,18 @@ double Query::number(const QString &field) const
 
 int Query::fieldCount() const
 {
-    return q_.record().count();
+    return q_->record().count();
 }
 
 QString Query::fieldName(int index) const
 {
-    return q_.record().fieldName(index);
+    return q_->record().fieldName(index);
 }
 
 QStringList Query::fieldNames() const
 {
     QStringList names;
-    const QSqlRecord rec = q_.record();
+    const QSqlRecord rec = q_->record();
     for (int i = 0; i < rec.count(); ++i)
         names << rec.fieldName(i);
     return names;
@@ -285,6 +285,7 @@ Db::Db(Engine engine, const QString &connectionName, const QString &description)
 
 Db::~Db()
 {
+    forgetStatements();
     if (db_.isOpen()) {
         if (depth_ > 0)
             db_.exec(QStringLiteral("ROLLBACK"));
@@ -368,6 +369,10 @@ void Db::initPostgresSession()
     };
     run(QStringLiteral("SET client_min_messages = warning"));
     run(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
+    // The reports group a year of lines by product and month in memory (about 12 MB on a busy
+    // shop's year); at the server's default of 4 MB the grouping sorts instead and takes twice
+    // as long.
+    run(QStringLiteral("SET work_mem = '32MB'"));
     run(QStringLiteral("select set_config('lock_timeout', ?, false)"),
         {QString::number(busyTimeoutMs_) + QStringLiteral("ms")});
     // The database's "now" (column defaults, sqlNow) must be this workstation's wall clock, as
@@ -446,6 +451,7 @@ bool Db::connectionIsGone(const DbError &error)
     if (!error.nativeCode().isEmpty())
         return false;
     QSqlQuery probe(db_);
+    ++roundTrips_;
     if (probe.exec(QStringLiteral("select 1")))
         return false;
     // Inside a transaction that the failure aborted, the probe is refused, but the connection
@@ -463,6 +469,8 @@ bool Db::restoreConnection()
 
 bool Db::reopen()
 {
+    // The server's prepared statements went with the old session.
+    forgetStatements();
     db_.close();
     if (!db_.open())
         return false;
@@ -480,35 +488,131 @@ void Db::execRaw(const QString &sql)
     run(sql, {}, false);
 }
 
-QSqlQuery Db::prepare(const QString &sql, const Params &params)
+namespace {
+
+// Statements kept per connection. A save runs a few dozen distinct ones; a statement whose
+// text depends on a count (an IN list, a multi-row insert) adds one per count it meets.
+constexpr int kKeptStatements = 256;
+
+// A statement that names every column with "*" is prepared afresh each time: PostgreSQL
+// refuses to run a prepared statement again once its table gained a column.
+bool keepable(const QString &sql)
 {
-    return run(sql, params, true);
+    static const QRegularExpression star(QStringLiteral("\\*\\s+from\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return !star.match(sql).hasMatch();
 }
 
-QSqlQuery Db::run(const QString &sql, const Params &params, bool observe)
+bool changesStructure(const QString &sql)
+{
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|alter|drop)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
+} // namespace
+
+struct Db::KeptStatement {
+    QSqlQuery q;
+    std::weak_ptr<QSqlQuery> reader; // the result that is still being read
+    quint64 lastUse = 0;
+    bool prepared = false;
+    explicit KeptStatement(const QSqlDatabase &db) : q(db) {}
+};
+
+std::shared_ptr<Db::KeptStatement> Db::keptStatement(const QString &sql)
+{
+    if (!keepable(sql))
+        return nullptr;
+    const auto found = kept_.constFind(sql);
+    if (found != kept_.cend())
+        return found.value()->reader.expired() ? found.value() : nullptr;
+    if (kept_.size() >= kKeptStatements) {
+        // The one used longest ago goes, unless its result is still being read.
+        auto victim = kept_.end();
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it.value()->reader.expired() &&
+                (victim == kept_.end() || it.value()->lastUse < victim.value()->lastUse))
+                victim = it;
+        if (victim == kept_.end())
+            return nullptr;
+        if (victim.value()->prepared && isPg())
+            ++roundTrips_; // its DEALLOCATE
+        kept_.erase(victim);
+    }
+    auto kept = std::make_shared<KeptStatement>(db_);
+    // QPSQL streams forward-only results row by row, and any other statement on the
+    // connection then cuts them short; so on PostgreSQL a result is fetched whole. SQLite
+    // keeps several statements open side by side.
+    kept->q.setForwardOnly(!isPg());
+    kept_.insert(sql, kept);
+    return kept;
+}
+
+void Db::forgetStatements()
+{
+    for (const auto &kept : std::as_const(kept_))
+        if (kept->prepared && isPg() && db_.isOpen())
+            ++roundTrips_;
+    kept_.clear();
+    columnNames_.clear();
+}
+
+std::shared_ptr<QSqlQuery> Db::run(const QString &sql, const Params &params, bool observe)
 {
     if (observe && observer_)
         observer_(sql);
+    // What was prepared or read of the structure may no longer hold.
+    if (params.isEmpty() && changesStructure(sql))
+        forgetStatements();
     for (int attempt = 0;; ++attempt) {
-        QSqlQuery q(db_);
-        // QPSQL streams forward-only results row by row, and any other statement on the
-        // connection then cuts them short; so on PostgreSQL a result is fetched whole. SQLite
-        // keeps several statements open side by side.
-        q.setForwardOnly(!isPg());
-        bool ok = false;
         // A statement without values runs as it is: PostgreSQL cannot prepare DDL and utility
         // statements, and there is nothing to bind.
-        if (params.isEmpty()) {
-            ok = q.exec(sql);
-        } else if (q.prepare(sql)) {
-            for (int i = 0; i < params.size(); ++i)
-                q.bindValue(i, boundValue(params.at(i)));
-            ok = q.exec();
+        const std::shared_ptr<KeptStatement> kept = params.isEmpty() ? nullptr : keptStatement(sql);
+        std::shared_ptr<QSqlQuery> own;
+        QSqlQuery *q = nullptr;
+        if (kept) {
+            kept->lastUse = ++uses_;
+            q = &kept->q;
+        } else {
+            own = std::make_shared<QSqlQuery>(db_);
+            own->setForwardOnly(!isPg());
+            q = own.get();
         }
-        if (ok)
-            return q;
+        bool ok = false;
+        if (params.isEmpty()) {
+            ++roundTrips_;
+            ok = q->exec(sql);
+        } else {
+            bool ready = kept && kept->prepared;
+            if (!ready) {
+                ++roundTrips_; // PREPARE
+                ready = q->prepare(sql);
+                if (kept)
+                    kept->prepared = ready;
+                else if (ready && isPg())
+                    ++roundTrips_; // DEALLOCATE as the result goes
+            }
+            if (ready) {
+                for (int i = 0; i < params.size(); ++i)
+                    q->bindValue(i, boundValue(params.at(i)));
+                ++roundTrips_;
+                ok = q->exec();
+            }
+        }
+        if (ok) {
+            if (!kept)
+                return own;
+            // Lent to the caller; reset when the caller lets the result go, so that a kept
+            // SQLite statement never holds a read snapshot open.
+            std::shared_ptr<QSqlQuery> lent(q, [kept](QSqlQuery *done) { done->finish(); });
+            kept->reader = lent;
+            return lent;
+        }
 
-        DbError error = errorOf(sql, q.lastError());
+        DbError error = errorOf(sql, q->lastError());
+        if (kept)
+            kept->q.finish();
         if (connectionIsGone(error)) {
             // Outside a transaction nothing is lost by connecting again (a server restart):
             // once. Inside one, the server has thrown the whole action away; only the user can
@@ -528,21 +632,20 @@ QSqlQuery Db::run(const QString &sql, const Params &params, bool observe)
 
 int Db::exec(const QString &sql, const Params &params)
 {
-    QSqlQuery q = prepare(sql, params);
-    return q.numRowsAffected();
+    return run(sql, params, true)->numRowsAffected();
 }
 
 Query Db::query(const QString &sql, const Params &params)
 {
-    return Query(prepare(sql, params));
+    return Query(run(sql, params, true));
 }
 
 QVariant Db::scalar(const QString &sql, const Params &params)
 {
-    QSqlQuery q = prepare(sql, params);
-    if (!q.next())
+    const std::shared_ptr<QSqlQuery> q = run(sql, params, true);
+    if (!q->next())
         return QVariant();
-    return q.value(0);
+    return q->value(0);
 }
 
 QString Db::scalarText(const QString &sql, const Params &params)
@@ -630,6 +733,9 @@ bool Db::hasTable(const QString &table)
 
 QStringList Db::columnNames(const QString &table)
 {
+    const auto known = columnNames_.constFind(table.toLower());
+    if (known != columnNames_.cend())
+        return known.value();
     QStringList names;
     if (isPg()) {
         Query q = query(QStringLiteral("select column_name from information_schema.columns "
@@ -645,6 +751,8 @@ QStringList Db::columnNames(const QString &table)
         while (q.next())
             names << q.text(0);
     }
+    if (!names.isEmpty())
+        columnNames_.insert(table.toLower(), names);
     return names;
 }
 
@@ -664,6 +772,21 @@ QString Db::sqlNow() const
 {
     return isPg() ? QStringLiteral("LOCALTIMESTAMP(0)")
                   : QStringLiteral("datetime('now','localtime')");
+}
+
+QString Db::sqlTrimmed(const QString &expr) const
+{
+    // QChar::isSpace(): the ASCII controls \t to \r, the blank, and Unicode's spaces (the
+    // full-width U+3000 among them). A program constant: nothing typed reaches the text.
+    static const QString spaces = [] {
+        QString s;
+        for (char16_t c = 0; c < 0x3001; ++c)
+            if (QChar(c).isSpace())
+                s += QChar(c);
+        return s;
+    }();
+    return (isPg() ? QStringLiteral("btrim(%1, '%2')") : QStringLiteral("trim(%1, '%2')"))
+        .arg(expr, spaces);
 }
 
 QString Db::sqlToNumber(const QString &expr) const
@@ -694,6 +817,7 @@ void Db::Transaction::commit()
     if (db_.doomed_) {
         const std::unique_ptr<DbError> doom = std::move(db_.doomed_);
         db_.depth_ = 0;
+        ++db_.roundTrips_;
         QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
         throw DbError(doom->statement(), doom->dbMessage(), doom->kind(), doom->nativeCode());
     }
@@ -704,6 +828,7 @@ void Db::Transaction::commit()
     } catch (...) {
         db_.depth_ = 0;
         db_.doomed_.reset();
+        ++db_.roundTrips_;
         QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
@@ -724,6 +849,7 @@ Db::Transaction::~Transaction()
     }
     db_.depth_ = 0;
     db_.doomed_.reset();
+    ++db_.roundTrips_;
     QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
 }
 

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -93,22 +95,24 @@ class Db;
 // A forward-only result. Rows are read with next(); fields by name (case-insensitive) or index.
 class Query {
 public:
-    bool next() { return q_.next(); }
+    bool next() { return q_->next(); }
     QVariant value(const QString &field) const;
-    QVariant value(int index) const { return q_.value(index); }
+    QVariant value(int index) const { return q_->value(index); }
     QString text(const QString &field) const { return valueText(value(field)); }
-    QString text(int index) const { return valueText(q_.value(index)); }
+    QString text(int index) const { return valueText(q_->value(index)); }
     double number(const QString &field) const;
     bool isNull(const QString &field) const { return value(field).isNull(); }
     int fieldCount() const;
     QString fieldName(int index) const;
     QStringList fieldNames() const;
-    QSqlQuery &raw() { return q_; }
+    QSqlQuery &raw() { return *q_; }
 
 private:
     friend class Db;
-    explicit Query(QSqlQuery q) : q_(std::move(q)) {}
-    QSqlQuery q_;
+    explicit Query(std::shared_ptr<QSqlQuery> q) : q_(std::move(q)) {}
+    // A statement the connection keeps for reuse is lent to the result: when the last copy of
+    // the result goes, the statement is reset (its rows let go) and may run again.
+    std::shared_ptr<QSqlQuery> q_;
 };
 
 class Db {
@@ -159,6 +163,11 @@ public:
     // Always false on SQLite and inside a transaction.
     bool restoreConnection();
 
+    // Messages this connection has exchanged with the database so far: on PostgreSQL each is a
+    // round trip over the network (a statement prepared for the first time costs its PREPARE
+    // and, when it is let go, its DEALLOCATE besides the EXECUTE). On SQLite, statements run.
+    quint64 roundTrips() const { return roundTrips_; }
+
     // How long a statement waits for another writer's lock before it fails as Busy (SQLite's
     // busy timeout, PostgreSQL's lock_timeout). 10 s unless changed.
     void setBusyTimeout(int ms);
@@ -193,6 +202,8 @@ public:
     // Tables and views present, lower case.
     QStringList tableNames();
     bool hasTable(const QString &table);
+    // The table's columns as the database stores them, in their order; read once per
+    // connection and kept until this connection changes the structure (create, alter, drop).
     QStringList columnNames(const QString &table);
 
     // --- the few spellings that differ between the engines ---
@@ -202,6 +213,8 @@ public:
     QString sqlDate(const QString &expr) const;
     // Current local date-time as stored in date-time columns.
     QString sqlNow() const;
+    // The text without the white space around it, as QString::trimmed() takes it away.
+    QString sqlTrimmed(const QString &expr) const;
     // Cast of a text expression to a number.
     QString sqlToNumber(const QString &expr) const;
 
@@ -209,9 +222,11 @@ public:
 
 private:
     Db(Engine engine, const QString &connectionName, const QString &description);
-    QSqlQuery prepare(const QString &sql, const Params &params);
+    struct KeptStatement;
     void execRaw(const QString &sql);
-    QSqlQuery run(const QString &sql, const Params &params, bool observe);
+    std::shared_ptr<QSqlQuery> run(const QString &sql, const Params &params, bool observe);
+    std::shared_ptr<KeptStatement> keptStatement(const QString &sql);
+    void forgetStatements();
     DbError errorOf(const QString &sql, const QSqlError &error) const;
     bool connectionIsGone(const DbError &error);
     bool reopen();
@@ -227,6 +242,12 @@ private:
     // the outermost commit then undoes everything and throws this.
     std::unique_ptr<DbError> doomed_;
     std::function<void(const QString &)> observer_;
+    quint64 roundTrips_ = 0;
+    quint64 uses_ = 0;
+    // Statements with values, prepared once and run again with new values (on PostgreSQL one
+    // EXECUTE instead of PREPARE, EXECUTE and DEALLOCATE), by statement text.
+    QHash<QString, std::shared_ptr<KeptStatement>> kept_;
+    QHash<QString, QStringList> columnNames_;
 };
 
 // One writing user action. Rolls back unless commit() was called. Nested scopes join the

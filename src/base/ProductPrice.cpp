@@ -5,6 +5,8 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 
+#include <algorithm>
+
 namespace vorda {
 
 namespace {
@@ -82,6 +84,10 @@ bool tryWrite(Db &db, const QString &sql, const Params &params)
         return false;
     }
 }
+
+// Lines looked up or written per statement: a 1,000-line bill costs a handful of statements,
+// each with a few hundred values.
+constexpr int kLinesPerStatement = 200;
 
 } // namespace
 
@@ -205,6 +211,61 @@ bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
         return false;
     tx.commit();
     return true;
+}
+
+void AutoSaveProducts(Db &db, const std::vector<LineProduct> &lines)
+{
+    // Products are only ever added here, so a product found now is still there when its line's
+    // turn comes; the others go through AutoSaveProduct one by one, in line order, as before.
+    std::vector<bool> known(lines.size(), false);
+    for (size_t from = 0; from < lines.size(); from += kLinesPerStatement) {
+        const int n = int(std::min<size_t>(kLinesPerStatement, lines.size() - from));
+        Params params;
+        for (int i = 0; i < n; ++i) {
+            const LineProduct &l = lines[from + size_t(i)];
+            params << i << bound(l.name.trimmed()) << bound(l.spec.trimmed());
+        }
+        Query q = db.query(QStringLiteral("with v(i,n,s) as (values ") +
+                               RepeatedRows(QStringLiteral("cast(? as integer),?,?"), n) +
+                               QStringLiteral(") select v.i from v where exists (select 1 from "
+                                              "cqproduct p where upper(p.FXinghao)=upper(v.n) "
+                                              "and coalesce(upper(p.FGuige),'')=upper(v.s))"),
+                           params);
+        while (q.next())
+            known[from + size_t(q.value(0).toInt())] = true;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (known[i])
+            continue;
+        const LineProduct &l = lines[i];
+        AutoSaveProduct(db, l.code, l.description, l.name, l.spec, l.unit);
+    }
+}
+
+void UpdateCostPrices(Db &db, const std::vector<LineCost> &lines)
+{
+    for (size_t from = 0; from < lines.size(); from += kLinesPerStatement) {
+        const int n = int(std::min<size_t>(kLinesPerStatement, lines.size() - from));
+        Params params;
+        for (int i = 0; i < n; ++i) {
+            const LineCost &l = lines[from + size_t(i)];
+            params << i << l.cost << bound(l.name) << bound(l.spec);
+        }
+        // The products are found through the product index, line by line (a comparison of the
+        // pair with an IN list would read every product on SQLite); of several lines of one
+        // product the last one's cost stays, as when the lines were written one by one.
+        db.exec(QStringLiteral("with v(i,c,n,s) as (values ") +
+                    RepeatedRows(
+                        QStringLiteral("cast(? as integer),cast(? as double precision),?,?"), n) +
+                    QStringLiteral(") update cqproduct set FCBPrice=(select v.c from v where "
+                                   "upper(v.n)=upper(cqproduct.FXinghao) and "
+                                   "upper(v.s)=coalesce(upper(cqproduct.FGuige),'') "
+                                   "order by v.i desc limit 1) "
+                                   "where FModelID in (select p.FModelID from v, cqproduct p "
+                                   "where upper(p.FXinghao)=upper(v.n) and "
+                                   "coalesce(upper(p.FGuige),'')=upper(v.s))"),
+                params);
+    }
 }
 
 } // namespace vorda

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace vorda {
 
 // The default unit price of a product for a customer, by SysParas.PriceSource:
@@ -43,5 +45,23 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
 // Transaction and errors as AutoSaveCustomer.
 bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
                      const QString &productName, const QString &spec, const QString &unit);
+
+// A bill line's product as AutoSaveProduct takes it.
+struct LineProduct {
+    QString code, description, name, spec, unit;
+};
+// AutoSaveProduct for each line in order. The lines whose product exists already are found by
+// one statement for many lines, so a bill of known products costs a single look-up.
+void AutoSaveProducts(Db &db, const std::vector<LineProduct> &lines);
+
+// A bill line's cost for its product.
+struct LineCost {
+    QString name, spec;
+    double cost = 0;
+};
+// The cost price (FCBPrice) of each product named by the lines set to the cost of its last
+// line, as a line-by-line update would leave it; one statement for many lines, through the
+// product index.
+void UpdateCostPrices(Db &db, const std::vector<LineCost> &lines);
 
 } // namespace vorda

@@ -1,5 +1,7 @@
 #include "base/SqlValues.h"
 
+#include <algorithm>
+
 namespace vorda {
 
 namespace {
@@ -57,6 +59,49 @@ QString GetNextID(Db &db, const QString &table, const QString &field, const QStr
         throw DbError(sql,
                       QStringLiteral("'") + max + QStringLiteral("' is not a valid integer value"));
     return QString::number(n + 1);
+}
+
+QString RepeatedRows(const QString &row, int rows)
+{
+    QString out;
+    out.reserve((row.size() + 3) * rows);
+    for (int i = 0; i < rows; ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += QLatin1Char('(') + row + QLatin1Char(')');
+    }
+    return out;
+}
+
+RowBatch::RowBatch(Db &db, const QString &table, const QStringList &columns)
+    : db_(db), head_(QStringLiteral("insert into ") + table + QLatin1Char('(') +
+                     columns.join(QLatin1Char(',')) + QStringLiteral(") values")),
+      row_(QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+      width_(int(columns.size())),
+      // Wide rows in smaller batches: the statement's values stay far below what either engine
+      // takes (SQLite 32766, PostgreSQL 65535), and a note of up to 32 lines is one statement.
+      batch_(std::clamp(8000 / std::max(1, int(columns.size())), 1, 32))
+{
+}
+
+void RowBatch::add(Params row)
+{
+    if (row.size() != width_)
+        throw DbError(
+            head_, QStringLiteral("a row of %1 values for %2 columns").arg(row.size()).arg(width_));
+    pending_ += row;
+    if (++rows_ == batch_)
+        flush();
+}
+
+void RowBatch::flush()
+{
+    if (rows_ == 0)
+        return;
+    // Always the same texts: a full batch, and at most one shorter one per save.
+    db_.exec(head_ + RepeatedRows(row_, rows_), pending_);
+    pending_.clear();
+    rows_ = 0;
 }
 
 int GetRecordCount(Db &db, const QString &table, const QString &field, const QString &where,

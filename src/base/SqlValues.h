@@ -30,6 +30,29 @@ QString GetNextID(Db &db, const QString &table, const QString &field, const QStr
 // document row should get where the program means an empty text.
 QString NotNullText(const QString &text);
 
+// "(?,?,?),(?,?,?)": `rows` copies of one row of a VALUES list or a multi-row insert, `row`
+// being its text with the parentheses ("?,?,?" or "cast(? as integer),?").
+QString RepeatedRows(const QString &row, int rows);
+
+// Rows of one table and column list inserted several to a statement: a bill of many lines costs
+// one statement (on PostgreSQL one round trip) per batch instead of one per line. The caller's
+// transaction holds the rows together; add() runs every full batch, flush() the rest.
+class RowBatch {
+public:
+    RowBatch(Db &db, const QString &table, const QStringList &columns);
+    void add(Params row);
+    void flush();
+
+private:
+    Db &db_;
+    QString head_; // "insert into table(columns) values"
+    QString row_;  // "?,?,…"
+    int width_;
+    int batch_;
+    Params pending_;
+    int rows_ = 0;
+};
+
 // count(field) of the rows matching `where`.
 int GetRecordCount(Db &db, const QString &table, const QString &field, const QString &where,
                    const Params &params = {});

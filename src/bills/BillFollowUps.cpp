@@ -28,13 +28,6 @@ double storedNumber(const Query &q, const char *field)
     return ok ? v : 0.0;
 }
 
-// A text column of a goods-out line: trimmed, one blank when empty.
-QString blankWhenEmpty(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QStringLiteral(" ") : t;
-}
-
 // The receipt date argument of the bill's own balance: mode 4 does not use it.
 const char *const kAnyDate = "2013-05-07";
 
@@ -96,10 +89,24 @@ void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId)
                               d == delivered.constEnd() ? none : QVariant(*d)});
         }
     }
-    for (const Write &w : writes)
-        db.exec(QStringLiteral("update cqsalebill set FOrderQty=?,FOrderOutQty=? where FInterID=? "
-                               "and FEntryID=?"),
-                {w.orderQty, w.outQty, billId, w.entry});
+    // Both columns of all lines it changes in one statement per few hundred lines.
+    constexpr size_t kChunk = 500;
+    for (size_t from = 0; from < writes.size(); from += kChunk) {
+        const size_t to = std::min(writes.size(), from + kChunk);
+        Params params;
+        for (size_t i = from; i < to; ++i)
+            params << writes[i].entry << writes[i].orderQty << writes[i].outQty;
+        params << billId;
+        db.exec(QStringLiteral("with v(e,q,o) as (values ") +
+                    RepeatedRows(QStringLiteral("cast(? as integer),cast(? as double precision),"
+                                                "cast(? as double precision)"),
+                                 int(to - from)) +
+                    QStringLiteral(") update cqsalebill set "
+                                   "FOrderQty=(select v.q from v where v.e=cqsalebill.FEntryID),"
+                                   "FOrderOutQty=(select v.o from v where v.e=cqsalebill.FEntryID) "
+                                   "where FInterID=? and FEntryID in (select v.e from v)"),
+                params);
+    }
 }
 
 QString OrderLineKey(const QString &name, const QString &model, const QString &spec)
@@ -117,64 +124,58 @@ void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
     db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=?"), {billId});
     db.exec(QStringLiteral("delete from cqstockbill where fautoid=?"), {billId});
 
+    // The goods-out lines made from the note's lines in one statement. Texts as the lines hold
+    // them, NULL as empty; code, description, colour and packing trimmed and one blank when
+    // empty; quantities, amounts and weights negated (an empty one is 0, never -0).
+    const auto blank = [&db](const char *c) {
+        return QStringLiteral("coalesce(nullif(") +
+               db.sqlTrimmed(QStringLiteral("coalesce(%1,'')").arg(QString::fromLatin1(c))) +
+               QStringLiteral(",''),' ')");
+    };
+    const auto text = [](const char *c) {
+        return QStringLiteral("coalesce(%1,'')").arg(QString::fromLatin1(c));
+    };
+    const auto negated = [](const char *c) {
+        return QStringLiteral("0-coalesce(%1,0)").arg(QString::fromLatin1(c));
+    };
     const bool withPrices = SysParas.SSHAUTOPRICE != QLatin1String("0");
-    const QString sql =
-        withPrices
-            ? QStringLiteral(
-                  "insert into cqstockbill(finterid,fentryid,ftype,fbillno,fdate,fbianma,Fname,"
-                  "fxinghao,fguige,fqty,funit,fcolor,fpack,fstock,fprice,famount,fzhidan,"
-                  "FSaleInterID,FSaleEntryID,fbatchno,FStockPlace,FWeight,fguige1,fguige2,fguige3,"
-                  "fguige4,fguige5,fautoid,FBillStatus,fmemo) "
-                  "values(?,?,2,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',?,?,?,?,?,?,?,?,?)")
-            : QStringLiteral(
-                  "insert into cqstockbill(finterid,fentryid,ftype,fbillno,fdate,fbianma,Fname,"
-                  "fxinghao,fguige,fqty,funit,fcolor,fpack,fstock,fzhidan,FSaleInterID,"
-                  "FSaleEntryID,fbatchno,FStockPlace,FWeight,fguige1,fguige2,fguige3,fguige4,"
-                  "fguige5,FTDQty1,FTDQty2,FTDQty3,FTDQty4,fautoid,FBillStatus,fmemo) "
-                  "values(?,?,2,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    const QString today = QDate::currentDate().toString(QLatin1String(kShortDateFormat));
-    const QString memo = QStringLiteral("由销售送货单:") + billNo + QStringLiteral("自动生成");
-    const QString printed = QStringLiteral("已打印");
-
-    // The lines are read whole before the first insert: a result still being read must not
-    // meet another statement on the connection.
-    std::vector<Params> rows;
-    Query q = db.query(
-        QStringLiteral("select finterid,fentryid,fbianma,Fname,fxinghao,fguige,fqty,funit,"
-                       "FTDQty1,FTDQty2,FTDQty3,FTDQty4,fprice,fcolor,fpack,fstock,famount,"
-                       "fbatchno,fweight,fguige1,fguige2,fguige3,fguige4,fguige5 "
-                       "from cqsalebill where FInterID=? order by fentryid asc"),
-        {billId});
-    while (q.next()) {
-        const QVariant lineId = q.value(QStringLiteral("finterid"));
-        const QVariant entry = q.value(QStringLiteral("fentryid"));
-        Params p{id,
-                 entry,
-                 number,
-                 today,
-                 blankWhenEmpty(q.text(QStringLiteral("fbianma"))),
-                 blankWhenEmpty(q.text(QStringLiteral("Fname"))),
-                 NotNullText(q.text(QStringLiteral("fxinghao"))),
-                 NotNullText(q.text(QStringLiteral("fguige"))),
-                 -storedNumber(q, "fqty") + 0.0, // + 0.0: an empty quantity is 0, never -0
-                 NotNullText(q.text(QStringLiteral("funit"))),
-                 blankWhenEmpty(q.text(QStringLiteral("fcolor"))),
-                 blankWhenEmpty(q.text(QStringLiteral("fpack"))),
-                 NotNullText(q.text(QStringLiteral("fstock")))};
-        if (withPrices)
-            p << storedNumber(q, "fprice") << -storedNumber(q, "famount") + 0.0;
-        p << NotNullText(SysParas.UserName) << lineId << entry
-          << NotNullText(q.text(QStringLiteral("fbatchno"))) << -storedNumber(q, "fweight") + 0.0;
-        for (const char *g : {"fguige1", "fguige2", "fguige3", "fguige4", "fguige5"})
-            p << NotNullText(q.text(QString::fromLatin1(g)));
-        if (!withPrices)
-            for (const char *t : {"FTDQty1", "FTDQty2", "FTDQty3", "FTDQty4"})
-                p << storedNumber(q, t);
-        p << lineId << printed << memo;
-        rows.push_back(std::move(p));
+    QStringList columns{"finterid", "fentryid", "ftype", "fbillno", "fdate",  "fbianma", "Fname",
+                        "fxinghao", "fguige",   "fqty",  "funit",   "fcolor", "fpack",   "fstock"};
+    QStringList values{QStringLiteral("?"), QStringLiteral("fentryid"),
+                       QStringLiteral("2"), QStringLiteral("?"),
+                       QStringLiteral("?"), blank("fbianma"),
+                       blank("Fname"),      text("fxinghao"),
+                       text("fguige"),      negated("fqty"),
+                       text("funit"),       blank("fcolor"),
+                       blank("fpack"),      text("fstock")};
+    if (withPrices) {
+        columns << QStringLiteral("fprice") << QStringLiteral("famount");
+        values << QStringLiteral("coalesce(fprice,0)") << negated("famount");
     }
-    for (const Params &p : rows)
-        db.exec(sql, p);
+    columns << QStringLiteral("fzhidan") << QStringLiteral("FSaleInterID")
+            << QStringLiteral("FSaleEntryID") << QStringLiteral("fbatchno")
+            << QStringLiteral("FStockPlace") << QStringLiteral("FWeight");
+    values << QStringLiteral("?") << QStringLiteral("finterid") << QStringLiteral("fentryid")
+           << text("fbatchno") << QStringLiteral("''") << negated("fweight");
+    for (const char *g : {"fguige1", "fguige2", "fguige3", "fguige4", "fguige5"}) {
+        columns << QString::fromLatin1(g);
+        values << text(g);
+    }
+    if (!withPrices)
+        for (const char *t : {"FTDQty1", "FTDQty2", "FTDQty3", "FTDQty4"}) {
+            columns << QString::fromLatin1(t);
+            values << QStringLiteral("coalesce(%1,0)").arg(QString::fromLatin1(t));
+        }
+    columns << QStringLiteral("fautoid") << QStringLiteral("FBillStatus")
+            << QStringLiteral("fmemo");
+    values << QStringLiteral("finterid") << QStringLiteral("?") << QStringLiteral("?");
+
+    const QString today = QDate::currentDate().toString(QLatin1String(kShortDateFormat));
+    db.exec(QStringLiteral("insert into cqstockbill(") + columns.join(QLatin1Char(',')) +
+                QStringLiteral(") select ") + values.join(QLatin1Char(',')) +
+                QStringLiteral(" from cqsalebill where FInterID=?"),
+            {id, number, today, NotNullText(SysParas.UserName), QStringLiteral("已打印"),
+             QStringLiteral("由销售送货单:") + billNo + QStringLiteral("自动生成"), billId});
 }
 
 BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)

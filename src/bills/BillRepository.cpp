@@ -117,7 +117,9 @@ struct StoredRows {
 StoredRows readStored(Db &db, const QString &table, qint64 id)
 {
     StoredRows s;
-    Query q = db.query(QStringLiteral("select * from ") + table +
+    // The columns by name (not "*"), so that the statement is prepared once per connection.
+    Query q = db.query(QStringLiteral("select ") + db.columnNames(table).join(QLatin1Char(',')) +
+                           QStringLiteral(" from ") + table +
                            QStringLiteral(" where FInterID=? order by FEntryID"),
                        {id});
     while (q.next()) {
@@ -174,15 +176,6 @@ bool timeStampedNumbers()
 {
     const QString style = SysParas.BILLNOSTYLE.trimmed();
     return style == QLatin1String("7") || style == QLatin1String("8");
-}
-
-QString placeholders(int n)
-{
-    QString s;
-    s.reserve(n * 2);
-    for (int i = 0; i < n; ++i)
-        s += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return s;
 }
 
 class Saver {
@@ -377,14 +370,14 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
             continue;
         (firstOnly.contains(lower) ? first : kept) << c;
     }
-    auto insert = [this](const QStringList &list) {
-        return QStringLiteral("insert into ") + table_ + QLatin1Char('(') +
-               list.join(QLatin1Char(',')) + QStringLiteral(") values(") +
-               placeholders(int(list.size())) + QLatin1Char(')');
-    };
-    const QString insertNew = insert(columns + first);
-    const QString insertKept = insert(columns + kept + first);
     const auto storedFirst = stored.byEntry.find(1);
+
+    // A few lines to a statement; the products and costs of all lines after them, each in one
+    // statement: a save costs a handful of round trips whatever the number of its lines.
+    RowBatch insertNew(db_, table_, columns + first);
+    RowBatch insertKept(db_, table_, columns + kept + first);
+    std::vector<LineProduct> products;
+    std::vector<LineCost> costs;
 
     const int nameCol = doc_.columnOf(QStringLiteral("FXINGHAO"));
     const bool costFromPrice = SysParas.GRCBZERO == QLatin1String("1");
@@ -432,23 +425,24 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
             values << (entry == 1 && storedFirst != stored.byEntry.end()
                            ? storedFirst->second.value(c)
                            : nullText());
-        db_.exec(keeps ? insertKept : insertNew, values);
+        (keeps ? insertKept : insertNew).add(std::move(values));
 
         const QString name = doc_.cell(size_t(line), QStringLiteral("FXINGHAO")).trimmed();
         const QString spec = doc_.cell(size_t(line), QStringLiteral("FGUIGE")).trimmed();
         if (autoProduct)
-            AutoSaveProduct(db_, doc_.cell(size_t(line), QStringLiteral("FBIANMA")).trimmed(),
-                            doc_.cell(size_t(line), QStringLiteral("FNAME")).trimmed(), name, spec,
-                            doc_.cell(size_t(line), QStringLiteral("FUNIT")).trimmed());
+            products.push_back({doc_.cell(size_t(line), QStringLiteral("FBIANMA")).trimmed(),
+                                doc_.cell(size_t(line), QStringLiteral("FNAME")).trimmed(), name,
+                                spec, doc_.cell(size_t(line), QStringLiteral("FUNIT")).trimmed()});
         if (autoCost && !costText.isEmpty()) {
             const double cost = numberValue(costText, QStringLiteral("FGRCB")).toDouble();
             if (cost != 0)
-                db_.exec(QStringLiteral("update cqproduct set FCBPrice=? where "
-                                        "upper(FXinghao)=upper(?) and "
-                                        "upper(coalesce(FGuige,''))=upper(?)"),
-                         {cost, NotNullText(name), NotNullText(spec)});
+                costs.push_back({NotNullText(name), NotNullText(spec), cost});
         }
     }
+    insertNew.flush();
+    insertKept.flush();
+    AutoSaveProducts(db_, products);
+    UpdateCostPrices(db_, costs);
 }
 
 BillSaveResult Saver::run(bool lastAttempt)

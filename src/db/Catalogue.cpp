@@ -114,10 +114,10 @@ public:
         if (t_.column(QStringLiteral("fxinghao")) &&
             !led({QStringLiteral("fxinghao"), QStringLiteral("fguige")}))
             index({QStringLiteral("fxinghao"), QStringLiteral("fguige")});
-        if (t_.column(QStringLiteral("FQuoteInterID")))
-            index({QStringLiteral("FQuoteInterID"), QStringLiteral("FQuoteEntryID")});
-        if (t_.column(QStringLiteral("FSaleInterID")))
-            index({QStringLiteral("FSaleInterID"), QStringLiteral("FSaleEntryID")});
+        for (const QStringList &link : {QStringList{"FQuoteInterID", "FQuoteEntryID"},
+                                        QStringList{"FSaleInterID", "FSaleEntryID"}})
+            if (t_.column(link.front()) && !led(link))
+                index(link);
         return *this;
     }
     // One bill number per kind (ftype, when the table holds several kinds), compared without
@@ -208,6 +208,12 @@ TableDef salebill()
         // The newest price of a product, whatever the letter case the lines were typed in.
         .named("ix_cqsalebill_product_nocase",
                {"upper(fxinghao)", "coalesce(upper(fguige),'')", "finterid", "fentryid"})
+        // The last prices of a product to a customer (or to anyone), newest first, from the
+        // index alone, while the user types a line. The plain columns at the end let
+        // PostgreSQL answer from the index without reading the lines.
+        .named("ix_cqsalebill_recent_prices",
+               {"upper(fxinghao)", "coalesce(upper(fguige),'')", "upper(fcs)", "fdate", "fprice",
+                "fxinghao", "fguige", "fcs"})
         .index({"fcontractno"})
         .index({"finvoiceno"})
         // A save sums what was delivered so far under the note's order number.
@@ -520,13 +526,34 @@ TableDef modulePermissions()
     return t.done();
 }
 
+// The carried totals (base/CarriedTotals.h): one row per key, which the triggers add to.
+TableDef customerTotals()
+{
+    Table t(QStringLiteral("cqcustomertotal"));
+    t << I("FSource") << T("FCS") << I("FNulls") << I("FType") << T("FMonth", 7) << F("FAmount");
+    t.named(QStringLiteral("ux_cqcustomertotal"), {"FSource", "FCS", "FNulls", "FType", "FMonth"},
+            true);
+    return t.done();
+}
+
+TableDef productTotals()
+{
+    Table t(QStringLiteral("cqproducttotal"));
+    t << T("FXinghao") << T("FGuige") << I("FNulls") << I("FType") << T("FMonth", 7) << F("FQty")
+      << F("FAmount");
+    t.named(QStringLiteral("ux_cqproducttotal"),
+            {"FXinghao", "FGuige", "FNulls", "FType", "FMonth"}, true);
+    return t.done();
+}
+
 TableDef operationLog()
 {
     Table t(QStringLiteral("piOperation"));
     ColumnDef when = S("FDateTime");
     when.defaultNow = true;
     t << A("FItemID") << when << T("FUserName") << T("FModule") << T("FFunction") << T("FMemo");
-    t.index({"FDateTime"});
+    // The log list, newest first within a period, walks this index and stops at its limit.
+    t.index({"FDateTime", "FItemID"});
     return t.done();
 }
 
@@ -679,6 +706,8 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(shoukuan());
     v.push_back(perfinance());
     v.push_back(cgfukuan());
+    v.push_back(customerTotals());
+    v.push_back(productTotals());
     // Only emptied by the clear-data function; they keep the shape of their siblings. Nothing
     // reads their columns, so the upgrade leaves an older database's copies as they are.
     v.push_back(lineTable(QStringLiteral("cqsalequote"), asCreated(orderColumns())));
@@ -800,6 +829,14 @@ QString CreateTableSql(const Db &db, const TableDef &t)
                      QLatin1Char(')');
     return QStringLiteral("create table ") + t.name + QStringLiteral(" (\n  ") +
            parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+}
+
+const QStringList &ObsoleteIndexes()
+{
+    static const QStringList names = {QStringLiteral("ix_cqsalebill_fquoteinterid_fquoteentryid"),
+                                      QStringLiteral("ix_cqstockbill_fsaleinterid_fsaleentryid"),
+                                      QStringLiteral("ix_pioperation_fdatetime")};
+    return names;
 }
 
 QString CreateIndexSql(const TableDef &t, const IndexDef &ix, bool ifNotExists)

@@ -66,6 +66,10 @@ struct TableDef {
 
 // Every table of the database, in creation order.
 const std::vector<TableDef> &SchemaCatalogue();
+
+// Indexes that earlier releases created and the upgrade drops: each lies under a wider index of
+// the catalogue that serves every statement it served, and only costs time at every save.
+const QStringList &ObsoleteIndexes();
 // The table of that name (case-insensitive), or nullptr.
 const TableDef *FindTableDef(const QString &name);
 

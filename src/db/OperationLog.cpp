@@ -10,7 +10,8 @@ namespace {
 // " where …" of the filter, with its values appended to params.
 QString whereOf(const OperationLogFilter &filter, Params &params)
 {
-    // Half-open on the stored moments (see DateRange.h): the FDateTime index does the work.
+    // Half-open on the stored moments (see DateRange.h): the (FDateTime, FItemID) index finds
+    // the period and gives its entries newest first, so the list stops at its limit.
     QString where = QStringLiteral(" where FDateTime >= ? and FDateTime < ?");
     params << DayRangeStart(filter.days.from) << DayRangeEnd(filter.days.to);
     const QString user = filter.userName.trimmed();
@@ -30,7 +31,7 @@ std::vector<OperationLogEntry> ReadOperationLog(Db &db, const OperationLogFilter
     params << limit;
     Query q = db.query(QStringLiteral("select FItemID, FDateTime, FUserName, FModule, FFunction, "
                                       "FMemo from piOperation") +
-                           where + QStringLiteral(" order by FItemID desc limit ?"),
+                           where + QStringLiteral(" order by FDateTime desc, FItemID desc limit ?"),
                        params);
     std::vector<OperationLogEntry> entries;
     while (q.next())

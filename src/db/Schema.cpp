@@ -1,5 +1,6 @@
 #include "db/Schema.h"
 
+#include "base/CarriedTotals.h"
 #include "base/Password.h"
 #include "base/SysParas.h"
 #include "db/Upgrade.h"
@@ -227,6 +228,7 @@ void CreateDatabase(Db &db)
     }
     for (const ViewDef &v : SchemaViews())
         ddl << CreateViewSql(db, v);
+    ddl << CarriedTotalsTriggerSql(db) << LineTableSettingsSql(db);
 
     Db::Transaction tx(db);
     if (db.isPg()) {
@@ -274,6 +276,23 @@ QString UnrunnableDatabaseReason(Db &db, bool upgraded)
             .toInt() == 0)
         reasons << QStringLiteral("没有生效的系统管理员");
     return reasons.join(QLatin1Char('\n'));
+}
+
+QStringList LineTableSettingsSql(const Db &db)
+{
+    if (!db.isPg())
+        return {};
+    // A day of saves (tens of thousands of lines) must not leave the reports on the statistics
+    // of the day before: the line tables are analysed after 1% of their rows changed (the
+    // server's default waits for 10%), and vacuumed after 2%.
+    QStringList out;
+    for (const char *table : {"cqsalebill", "cqorderbill", "cqstockbill", "cqsaleshoukuan"})
+        out << QStringLiteral("alter table ") + QLatin1String(table) +
+                   QStringLiteral(" set (autovacuum_analyze_scale_factor = 0.01, "
+                                  "autovacuum_analyze_threshold = 1000, "
+                                  "autovacuum_vacuum_scale_factor = 0.02, "
+                                  "autovacuum_vacuum_insert_scale_factor = 0.02)");
+    return out;
 }
 
 void ResyncIdentity(Db &db, const QString &table, const QString &keyColumn)

@@ -29,6 +29,10 @@ QString UnrunnableDatabaseReason(Db &db, bool upgraded);
 // otherwise assigns, moves the key generator past them so the next automatic key is fresh.
 // Call it in the same transaction. Nothing to do on SQLite, whose AUTOINCREMENT follows the
 // largest key. Only catalogue tables and their automatic key column are accepted.
+// PostgreSQL storage settings of the document line tables (autovacuum and analyse thresholds
+// fit for tables that grow by a day's saves); nothing on SQLite.
+QStringList LineTableSettingsSql(const Db &db);
+
 void ResyncIdentity(Db &db, const QString &table, const QString &keyColumn);
 
 } // namespace vorda

@@ -1,9 +1,11 @@
 #include "db/Upgrade.h"
 
+#include "base/CarriedTotals.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "db/Catalogue.h"
 #include "db/SeedTemplates.h"
+#include "db/Schema.h"
 #include "db/ShippedGridLayouts.h"
 #include "db/UpgradeSteps.h"
 
@@ -484,6 +486,32 @@ public:
         picture_.shippedMarks.insert(mark);
     }
 
+    // The carried totals of a database made before they were kept: their tables, the triggers
+    // that keep them, and a recount of the history, all in one transaction (a start that fails
+    // leaves none of it, the next one does it all). The line tables' storage settings with them.
+    void runCarriedTotals()
+    {
+        const auto present = [this] {
+            return picture_.hasTable(QLatin1String(kCustomerTotals)) &&
+                   picture_.hasTable(QLatin1String(kProductTotals));
+        };
+        if (present())
+            return;
+        lock();
+        Db::Transaction tx(db_);
+        if (db_.isSqlite())
+            picture_ = readPicture(db_);
+        if (present())
+            return;
+        for (const char *name : {kCustomerTotals, kProductTotals})
+            CreateTableWithIndexes(db_, *FindTableDef(QLatin1String(name)));
+        for (const QString &sql : CarriedTotalsTriggerSql(db_) + LineTableSettingsSql(db_))
+            db_.exec(sql);
+        RecountCarriedTotals(db_);
+        tx.commit();
+        picture_ = readPicture(db_);
+    }
+
 private:
     static bool isIndexStep(const UpgradeStep &step)
     {
@@ -599,6 +627,18 @@ private:
                 picture_.indexes.insert(name);
             }
         }
+        // After the wider indexes exist: a statement is never left without its index.
+        for (const QString &name : ObsoleteIndexes()) {
+            if (!picture_.indexes.contains(name))
+                continue;
+            lock();
+            if (!picture_.indexes.contains(name))
+                continue;
+            Db::Transaction tx(db_);
+            db_.exec(QStringLiteral("drop index if exists ") + name);
+            tx.commit();
+            picture_.indexes.remove(name);
+        }
     }
 
     Db &db_;
@@ -631,6 +671,7 @@ void runRest(Runner &runner)
     runner.run(IndexSteps());
     runner.runColumnTypes();
     runner.runViews();
+    runner.runCarriedTotals();
     runner.runSeedTemplates();
 }
 

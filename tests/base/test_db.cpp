@@ -235,3 +235,53 @@ TEST_F(DbLayer, AResultSurvivesOtherStatementsWhileItIsRead)
 }
 
 } // namespace
+
+namespace {
+
+// A statement with values is prepared once per connection and run again with new values: on a
+// shared server every saved round trip is a network delay. Reuse never mixes results.
+TEST_F(DbLayer, AStatementRunAgainIsNotPreparedAgain)
+{
+    const QString insert = "insert into t_item (fid, fname) values (?, ?)";
+    db->exec(insert, {1, "a"});
+    const quint64 before = db->roundTrips();
+    db->exec(insert, {2, "b"});
+    EXPECT_EQ(db->roundTrips() - before, 1u);
+
+    // The same statement while its result is still being read gets a statement of its own.
+    const QString byId = "select fname from t_item where fid >= ? order by fid";
+    Query outer = db->query(byId, {1});
+    ASSERT_TRUE(outer.next());
+    Query inner = db->query(byId, {2});
+    ASSERT_TRUE(inner.next());
+    EXPECT_EQ(inner.text(0), "b");
+    EXPECT_FALSE(inner.next());
+    EXPECT_EQ(outer.text(0), "a");
+    ASSERT_TRUE(outer.next());
+    EXPECT_EQ(outer.text(0), "b");
+    EXPECT_FALSE(outer.next());
+}
+
+// A kept statement never holds a read open: a write of another connection is seen at once, and
+// a table that gains a column is read with it.
+TEST_F(DbLayer, KeptStatementsSeeOtherWritersAndNewColumns)
+{
+    db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "a"});
+    const QString count = "select count(*) from t_item where fid > ?";
+    EXPECT_EQ(db->scalar(count, {0}).toInt(), 1);
+    {
+        Query q = db->query("select fname from t_item where fid = ?", {1});
+        ASSERT_TRUE(q.next());
+    }
+    auto other = database->connect();
+    other->exec("insert into t_item (fid, fname) values (?, ?)", {2, "b"});
+    EXPECT_EQ(db->scalar(count, {0}).toInt(), 2);
+    EXPECT_EQ(db->scalarText("select fname from t_item where fid = ?", {2}), "b");
+
+    db->exec("alter table t_item add fextra integer");
+    EXPECT_TRUE(db->columnNames("t_item").contains("fextra", Qt::CaseInsensitive));
+    db->exec("update t_item set fextra = ? where fid = ?", {7, 2});
+    EXPECT_EQ(db->scalarText("select fextra from t_item where fid = ?", {2}), "7");
+}
+
+} // namespace

@@ -78,9 +78,10 @@ TEST_F(RoutineIndexes, DocumentTablesAreReadThroughIndexes)
     TSysParas saved = SysParas;
     QStringList statements;
     db->setStatementObserver([&](const QString &sql) { statements << sql; });
-    for (int mode : {1, 2, 3, 4, 11})
+    for (int mode : {0, 1, 2, 3, 4, 11})
         GetReceivableBalance(*db, "客户", mode, "2024-01-01");
-    GetCustomerOpeningBalance(*db, "客户", "2024-01-01");
+    GetCustomerOpeningBalance(*db, "客户", "2024-01-15");
+    GetProductStockBefore(*db, "abc", "1", "2024-01-15");
     GetAccountBalance(*db, "现金", "2024-01-01");
     for (const char *source : {"销售价1", "最近该产品售价", "最近该客户售价"}) {
         SysParas.PriceSource = QString::fromUtf8(source);

@@ -1,12 +1,14 @@
 // A workstation killed in the middle of saving delivery notes (SIGKILL at random moments, as a
 // power cut or a killed program): afterwards every bill in the SQLite file is whole, with all
-// its lines, its goods-out bill and its log entry, or absent altogether, and the file passes
-// the integrity check.
+// its lines, its goods-out bill and its log entry, or absent altogether, the carried totals
+// equal a recount of the bills, and the file passes the integrity check.
 //
 // VORDA_CRASH_ROUNDS sets the number of kills (the suite runs a few; 200 for a full run, as
 // tests/bills/crash_save.sh does).
 
 #include "support/TestDb.h"
+
+#include "base/CarriedTotals.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -60,6 +62,7 @@ QStringList brokenBills(Db &db)
                                      "b.fbillno=o.FMemo)"),
                       {QStringLiteral("保存")}) != QLatin1String("0"))
         broken << QStringLiteral("log entries without their bill");
+    broken += CarriedTotalsDifferences(db);
     return broken;
 }
 

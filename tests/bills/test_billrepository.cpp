@@ -287,6 +287,103 @@ TEST_F(BillRepositoryTest, CostTakesThePriceWhenEmptyAndFeedsTheProduct)
               QStringLiteral("12.5"));
 }
 
+// Many lines of one save feed the master data as lines written one after the other would: a
+// product new to it is added once, by its first line; of several lines of one product (in any
+// letter case) the last one's cost stays; a product only named in another case is not added.
+TEST_F(BillRepositoryTest, ProductsAndCostsOfManyLinesAsLineByLine)
+{
+    setParameter(&TSysParas::AutoSaveCB, QStringLiteral("1"));
+    setParameter(&TSysParas::AUTOSAVEMODEL, QStringLiteral("1"));
+    db->exec(QStringLiteral("insert into cqproductclass(FClassID,FParentID,FName) "
+                            "values(1,0,'五金')"));
+    InsertProduct(*db, 1, QStringLiteral("P1"), QStringLiteral("Bolt"), QStringLiteral("M6"));
+    struct {
+        const char *name, *code, *cost;
+    } const lines[] = {
+        {"Bolt", "", "4"}, {"新件", "N1", "2"}, {"BOLT", "", "6"},   {"新件", "N2", "0"},
+        {"新件", "", "3"}, {"bolt", "", ""},    {"另件", "P1", "9"}, // its code is another
+                                                                     // product's: not added, its
+                                                                     // cost goes nowhere
+    };
+    std::vector<Line> note_;
+    for (const auto &l : lines) {
+        Line line = product(QString::fromUtf8(l.name));
+        line[QStringLiteral("FBIANMA")] = QString::fromUtf8(l.code);
+        line[QStringLiteral("FGRCB")] = QString::fromUtf8(l.cost);
+        note_.push_back(line);
+    }
+    ASSERT_TRUE(save(note(note_)).saved);
+    QStringList products;
+    Query q = db->query(QStringLiteral("select FXinghao,FBianma,FCBPrice from cqproduct "
+                                       "order by FModelID"));
+    while (q.next())
+        products << q.text(0) + '/' + q.text(1) + '/' + q.text(2);
+    EXPECT_EQ(products, (QStringList{"Bolt/P1/6", "新件/N1/3"}));
+}
+
+// A save costs a few round trips to the database whatever the number of its lines: on a shared
+// server each one waits for the network. Counted after a first save, as a workstation saves all
+// day on one connection; every follow-up runs (order quantities, goods-out bill, delivered
+// quantities of the quoted order, products, costs, the customer, the log entry).
+TEST_F(BillRepositoryTest, ASaveTakesAFewRoundTripsWhateverItsLines)
+{
+    constexpr quint64 kMostRoundTrips = 45;
+    for (auto p : {&TSysParas::SSHAUTO, &TSysParas::AUTOSAVEMODEL, &TSysParas::AutoSaveCB,
+                   &TSysParas::AUTOSAVECSINFO})
+        setParameter(p, QStringLiteral("1"));
+    db->exec(QStringLiteral("insert into cqproductclass(FClassID,FParentID,FName) "
+                            "values(1,0,'五金')"));
+    db->exec(QStringLiteral("insert into cqorderbill(FInterID,FEntryID,fbillno,fname,fxinghao,"
+                            "fguige,fqty) values(1,1,'DD-1','','P0','M6',100)"));
+    for (int i = 0; i < 7; ++i)
+        InsertProduct(*db, i + 1, QStringLiteral("C%1").arg(i), QStringLiteral("P%1").arg(i),
+                      QStringLiteral("M6"));
+    auto lines = [&](int n, const QString &id = QStringLiteral("0"),
+                     const QString &billNo = QString()) {
+        std::vector<Line> v;
+        for (int i = 0; i < n; ++i) {
+            Line l = product(QStringLiteral("P%1").arg(i % 7), QString::number(1 + i % 5));
+            l[QStringLiteral("FGRCB")] = QStringLiteral("8");
+            l[QStringLiteral("FQuoteInterID")] = QStringLiteral("1");
+            l[QStringLiteral("FQuoteEntryID")] = QStringLiteral("1");
+            if (id != QLatin1String("0"))
+                l[QStringLiteral("FENTRYID")] = QString::number(i + 1);
+            v.push_back(l);
+        }
+        BillDocument d = note(v, id);
+        d.header[QStringLiteral("forderno")] = QStringLiteral("DD-1");
+        if (!billNo.isEmpty())
+            d.header[QStringLiteral("fbillno")] = billNo;
+        return d;
+    };
+    ASSERT_TRUE(save(lines(20)).saved);
+    auto roundTrips = [&](const BillDocument &d) {
+        const quint64 before = app().roundTrips();
+        const BillSaveResult r = save(d);
+        EXPECT_TRUE(r.saved) << r.refusal.message.toStdString();
+        return std::pair{app().roundTrips() - before, r};
+    };
+    const auto [twenty, saved] = roundTrips(lines(20));
+    EXPECT_LE(twenty, kMostRoundTrips);
+    const auto [again, resaved] = roundTrips(lines(20, saved.interId, saved.billNo));
+    EXPECT_LE(again, kMostRoundTrips);
+    const auto [hundred, big] = roundTrips(lines(100));
+    EXPECT_LE(hundred, twenty + 10) << "a save's round trips grow with its lines";
+    // What the follow-ups wrote is all there.
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from cqstockbill where fautoid=?"), {big.interId}),
+        100);
+    EXPECT_EQ(text(QStringLiteral("select FOrderQty from cqsalebill where FInterID=? and "
+                                  "FEntryID=1"),
+                   {big.interId}),
+              QStringLiteral("100"));
+    EXPECT_EQ(text(QStringLiteral("select FCBPrice from cqproduct where FXinghao='P3'")),
+              QStringLiteral("8"));
+    std::printf("round trips: 20 lines %llu, again %llu, 100 lines %llu\n",
+                static_cast<unsigned long long>(twenty), static_cast<unsigned long long>(again),
+                static_cast<unsigned long long>(hundred));
+}
+
 // A re-save writes what the window holds and keeps, line by line, what it does not and nothing
 // in the save derives: columns the layout leaves out, the label quantity, the status and the
 // print stamp. The order quantities and the quantity gone out are derived afresh: without an
@@ -512,12 +609,13 @@ TEST_F(BillRepositoryTest, AFaultLeavesTheStoredBillAsItWas)
         int nth;
     };
     const std::vector<Fault> faults = {
-        {"7th of 20 line inserts", "insert into cqsalebill", 7},
+        // The lines go in batches: the second batch fails after the first was written.
+        {"second batch of 40 line inserts", "insert into cqsalebill", 2},
         {"goods-out bill", "insert into cqstockbill", 1},
         {"log entry", "insert into piOperation", 1},
     };
     std::vector<Line> lines;
-    for (int i = 1; i <= 20; ++i)
+    for (int i = 1; i <= 40; ++i)
         lines.push_back(product(QStringLiteral("产品%1").arg(i), QString::number(i)));
 
     for (bool stored : {false, true}) {
@@ -553,10 +651,10 @@ TEST_F(BillRepositoryTest, AFaultLeavesTheStoredBillAsItWas)
             ASSERT_TRUE(r.saved);
             EXPECT_EQ(count(QStringLiteral("select count(*) from cqsalebill where FInterID=?"),
                             {r.interId}),
-                      20);
+                      40);
             EXPECT_EQ(count(QStringLiteral("select count(*) from cqstockbill where fautoid=?"),
                             {r.interId}),
-                      20);
+                      40);
             EXPECT_EQ(
                 count(QStringLiteral("select count(*) from piOperation where FMemo=?"), {r.billNo}),
                 stored ? 2 : 1);

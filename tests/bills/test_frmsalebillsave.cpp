@@ -220,9 +220,11 @@ TEST_F(SaleBillSaveTest, AFaultInTheMiddleOfASaveLosesNothing)
         int nth;
     };
     for (bool stored : {false, true}) {
-        for (const Fault &f : {Fault{"7th of 20 line inserts", "insert into cqsalebill", 7},
-                               Fault{"goods-out bill", "insert into cqstockbill", 1},
-                               Fault{"log entry", "insert into piOperation", 1}}) {
+        // The lines go in batches: the second batch fails after the first was written.
+        for (const Fault &f :
+             {Fault{"second batch of 40 line inserts", "insert into cqsalebill", 2},
+              Fault{"goods-out bill", "insert into cqstockbill", 1},
+              Fault{"log entry", "insert into piOperation", 1}}) {
             SCOPED_TRACE(std::string(f.name) + (stored ? ", stored bill" : ", new bill"));
             std::unique_ptr<TfrmSaleBill> w;
             if (stored) {
@@ -237,8 +239,8 @@ TEST_F(SaleBillSaveTest, AFaultInTheMiddleOfASaveLosesNothing)
             }
             const QString id = w->l_InterID;
             const QString number = label(*w, "edBillNo");
-            w->advgrid->setRowCount(21);
-            for (int r = 1; r <= 20; ++r)
+            w->advgrid->setRowCount(41);
+            for (int r = 1; r <= 40; ++r)
                 typeLine(*w, r, QStringLiteral("产品%1").arg(r), QString::number(r));
             auto snapshot = [&] {
                 return RowsOf(*db, {"select * from cqsalebill order by FInterID,FEntryID",
@@ -263,18 +265,18 @@ TEST_F(SaleBillSaveTest, AFaultInTheMiddleOfASaveLosesNothing)
             EXPECT_TRUE(w->b_IfEdit);
             EXPECT_EQ(w->l_InterID, id);
             EXPECT_EQ(label(*w, "edBillNo"), number);
-            EXPECT_EQ(w->advgrid->lastDataRow(), 20);
+            EXPECT_EQ(w->advgrid->lastDataRow(), 40);
             EXPECT_EQ(cell(*w, "FXINGHAO", 7), "产品7");
-            EXPECT_EQ(cell(*w, "FQTY", 20), "20");
+            EXPECT_EQ(cell(*w, "FQTY", 40), "40");
 
             messages->clear();
             button(*w, "spsavebill")->click();
             EXPECT_TRUE(texts().isEmpty()) << texts().join(' ').toStdString();
             EXPECT_FALSE(w->b_IfEdit);
             EXPECT_EQ(count("select count(*) from cqsalebill where FInterID=?", {w->l_InterID}),
-                      20);
+                      40);
             EXPECT_EQ(count("select count(*) from cqstockbill where fautoid=?", {w->l_InterID}),
-                      20);
+                      40);
             EXPECT_EQ(count("select count(*) from piOperation where FFunction='保存' and FMemo=?",
                             {label(*w, "edBillNo")}),
                       stored ? 2 : 1);

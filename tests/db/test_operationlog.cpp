@@ -123,8 +123,9 @@ TEST_F(OperationLogTest, ShowsTheNewest2000OfTheRangeAndDeletesThemAll)
 {
     addEntry("2024-02-29 23:59:59"); // the day before the range
     std::vector<std::pair<QString, QString>> inRange;
+    // Stamped as the program stamps them: each entry later than the one before.
     for (int i = 0; i < 2500; ++i) {
-        const QDateTime t(day("2024-03-01").addDays(i % 31), QTime(8, 0).addSecs(i));
+        const QDateTime t = QDateTime(day("2024-03-01"), QTime(0, 0)).addSecs(qint64(i) * 1000);
         inRange.push_back({t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                            QStringLiteral("用户%1").arg(i % 7)});
     }
@@ -141,7 +142,7 @@ TEST_F(OperationLogTest, ShowsTheNewest2000OfTheRangeAndDeletesThemAll)
     ASSERT_EQ(g.colCount(), kLogColCount);
     const QStringList ids = column(kLogColItemId);
     ASSERT_EQ(ids.size(), 2000);
-    for (int i = 0; i < ids.size(); ++i) // highest first, no gaps: exactly the newest 2000
+    for (int i = 0; i < ids.size(); ++i) // newest first, no gaps: exactly the newest 2000
         ASSERT_EQ(ids[i].toLongLong(), newest - i) << i;
     EXPECT_EQ(g.cells(kLogColNo, 1), "1");
     EXPECT_EQ(g.cells(kLogColNo, 2000), "2000");

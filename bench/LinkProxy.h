@@ -1,0 +1,188 @@
+#pragma once
+// A slow network between a workstation and its database server, emulated on one machine: a TCP
+// proxy on 127.0.0.1 that hands every chunk of bytes on only after a delay, in each direction.
+// With a one-way delay of 10 ms a statement's round trip takes 20 ms more than on the local
+// socket, as on a link of 20 ms round-trip time. The server is reached by a Unix socket path or
+// a TCP port on 127.0.0.1.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vorda::bench {
+
+class LinkProxy {
+public:
+    // `unixSocket` non-empty: the server's socket file; else `serverPort` on 127.0.0.1.
+    LinkProxy(std::string unixSocket, int serverPort, std::chrono::microseconds oneWayDelay)
+        : unixSocket_(std::move(unixSocket)), serverPort_(serverPort), delay_(oneWayDelay)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        if (::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(listener_, 16) != 0)
+            throw std::runtime_error("proxy: cannot listen");
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { loop(); });
+    }
+    ~LinkProxy()
+    {
+        stop_ = true;
+        thread_.join();
+        for (Pair &p : pairs_) {
+            ::close(p.client);
+            ::close(p.server);
+        }
+        ::close(listener_);
+    }
+    LinkProxy(const LinkProxy &) = delete;
+    LinkProxy &operator=(const LinkProxy &) = delete;
+
+    int port() const { return port_; }
+    // Chunks handed on from the workstation to the server so far: each is at least one
+    // message the workstation waited to send.
+    long long chunksToServer() const { return chunksToServer_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Chunk {
+        Clock::time_point due;
+        std::string bytes;
+    };
+    struct Pair {
+        int client, server;
+        std::deque<Chunk> toServer, toClient;
+        bool closed = false;
+    };
+
+    int connectServer() const
+    {
+        if (!unixSocket_.empty()) {
+            const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::strncpy(a.sun_path, unixSocket_.c_str(), sizeof a.sun_path - 1);
+            if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+                ::close(s);
+                return -1;
+            }
+            return s;
+        }
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(serverPort_));
+        if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            ::close(s);
+            return -1;
+        }
+        return s;
+    }
+
+    static void sendAll(int fd, const std::string &bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            done += size_t(n);
+        }
+    }
+
+    void loop()
+    {
+        char buffer[65536];
+        while (!stop_) {
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            for (Pair &p : pairs_)
+                if (!p.closed) {
+                    fds.push_back({p.client, POLLIN, 0});
+                    fds.push_back({p.server, POLLIN, 0});
+                }
+            // Wake for the next chunk that falls due, at the latest every 1 ms.
+            ::poll(fds.data(), nfds_t(fds.size()), 1);
+            if (fds[0].revents & POLLIN) {
+                const int client = ::accept(listener_, nullptr, nullptr);
+                const int server = client >= 0 ? connectServer() : -1;
+                if (server >= 0) {
+                    int yes = 1;
+                    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                    pairs_.push_back({client, server, {}, {}, false});
+                } else if (client >= 0) {
+                    ::close(client);
+                }
+            }
+            size_t f = 1;
+            const auto now = Clock::now();
+            for (Pair &p : pairs_) {
+                if (p.closed)
+                    continue;
+                const short fromClient = fds[f++].revents, fromServer = fds[f++].revents;
+                auto take = [&](int from, std::deque<Chunk> &queue, bool toServer) {
+                    const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+                    if (n <= 0) {
+                        p.closed = true;
+                        return;
+                    }
+                    queue.push_back({now + delay_, std::string(buffer, size_t(n))});
+                    if (toServer)
+                        ++chunksToServer_;
+                };
+                if (fromClient & (POLLIN | POLLHUP))
+                    take(p.client, p.toServer, true);
+                if (!p.closed && (fromServer & (POLLIN | POLLHUP)))
+                    take(p.server, p.toClient, false);
+            }
+            const auto later = Clock::now();
+            for (Pair &p : pairs_) {
+                while (!p.toServer.empty() && p.toServer.front().due <= later) {
+                    sendAll(p.server, p.toServer.front().bytes);
+                    p.toServer.pop_front();
+                }
+                while (!p.toClient.empty() && p.toClient.front().due <= later) {
+                    sendAll(p.client, p.toClient.front().bytes);
+                    p.toClient.pop_front();
+                }
+                if (p.closed && p.toServer.empty() && p.toClient.empty() && p.client >= 0) {
+                    ::shutdown(p.client, SHUT_RDWR);
+                    ::shutdown(p.server, SHUT_RDWR);
+                }
+            }
+        }
+    }
+
+    std::string unixSocket_;
+    int serverPort_;
+    std::chrono::microseconds delay_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<Pair> pairs_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> chunksToServer_{0};
+    std::thread thread_;
+};
+
+} // namespace vorda::bench

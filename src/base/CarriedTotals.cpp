@@ -1,0 +1,247 @@
+#include "base/CarriedTotals.h"
+
+#include "base/BillStatus.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace vorda {
+
+namespace {
+
+// One kind of document line and the totals it feeds. Expressions are written over a row alias
+// ("new" and "old" in the triggers, "x" in the recount).
+struct Source {
+    const char *table;
+    const char *totals;
+    const char *source;   // FSource of the customer totals; nullptr for the product totals
+    const char *type;     // the type the totals keep: "0" or "ftype"
+    QStringList changing; // the columns whose change moves a line between totals
+};
+
+const std::vector<Source> &sources()
+{
+    static const std::vector<Source> all = {
+        {"cqsalebill", kCustomerTotals, "1", "0", {"FBillStatus", "fcs", "fdate", "famount"}},
+        {"cqsaleshoukuan",
+         kCustomerTotals,
+         "2",
+         "ftype",
+         {"FBillStatus", "fcs", "fdate", "famount", "ftype"}},
+        {"cqstockbill",
+         kProductTotals,
+         nullptr,
+         "ftype",
+         {"FBillStatus", "fxinghao", "fguige", "ftype", "fdate", "fqty", "famount"}},
+    };
+    return all;
+}
+
+bool isCustomer(const Source &s)
+{
+    return s.source != nullptr;
+}
+
+QStringList keyColumns(const Source &s)
+{
+    return isCustomer(s) ? QStringList{"FSource", "FCS", "FNulls", "FType", "FMonth"}
+                         : QStringList{"FXinghao", "FGuige", "FNulls", "FType", "FMonth"};
+}
+
+QStringList valueColumns(const Source &s)
+{
+    return isCustomer(s) ? QStringList{"FAmount"} : QStringList{"FQty", "FAmount"};
+}
+
+// The totals' columns of one line of alias `a`, in keyColumns + valueColumns order; the values
+// multiplied by `sign`.
+QStringList lineExpressions(const Db &db, const Source &s, const QString &a, const QString &sign)
+{
+    const auto col = [&a](const char *c) { return a + QLatin1Char('.') + QLatin1String(c); };
+    const auto text = [&](const char *c) { return QStringLiteral("coalesce(%1,'')").arg(col(c)); };
+    const auto isNull = [&](const char *c, int bit) {
+        return QStringLiteral("case when %1 is null then %2 else 0 end").arg(col(c)).arg(bit);
+    };
+    const auto value = [&](const char *c) {
+        return sign + QStringLiteral("coalesce(%1,0)").arg(col(c));
+    };
+    QStringList out;
+    if (isCustomer(s))
+        out << QLatin1String(s.source) << text("fcs") << isNull("fcs", 1);
+    else
+        out << text("fxinghao") << text("fguige")
+            << isNull("fxinghao", 1) + QLatin1Char('+') + isNull("fguige", 2);
+    out << (QLatin1String(s.type) == QLatin1String("0")
+                ? QStringLiteral("0")
+                : QStringLiteral("coalesce(%1,-1)").arg(col(s.type)))
+        << QStringLiteral("coalesce(%1,'')").arg(db.sqlMonth(col("fdate")));
+    if (!isCustomer(s))
+        out << value("fqty");
+    out << value("famount");
+    return out;
+}
+
+QString counted(const QString &a)
+{
+    return a + QStringLiteral(".FBillStatus <> '") + QString::fromUtf8(kStatusVoid) +
+           QLatin1Char('\'');
+}
+
+// Adds one line (alias `a`) to its totals row, or takes it away (sign "-").
+QString upsert(const Db &db, const Source &s, const QString &a, const QString &sign)
+{
+    const QString totals = QLatin1String(s.totals);
+    QStringList sets;
+    for (const QString &v : valueColumns(s))
+        sets << v + QStringLiteral("=") + totals + QLatin1Char('.') + v +
+                    QStringLiteral("+excluded.") + v;
+    return QStringLiteral("insert into ") + totals + QLatin1Char('(') +
+           (keyColumns(s) + valueColumns(s)).join(QLatin1Char(',')) + QStringLiteral(") select ") +
+           lineExpressions(db, s, a, sign).join(QLatin1Char(',')) + QStringLiteral(" where ") +
+           counted(a) + QStringLiteral(" on conflict(") + keyColumns(s).join(QLatin1Char(',')) +
+           QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
+}
+
+// The recount of one source: its totals as rows of keyColumns + valueColumns.
+QString recountSelect(const Db &db, const Source &s)
+{
+    const QStringList keys = keyColumns(s), values = valueColumns(s);
+    const QStringList exprs = lineExpressions(db, s, QStringLiteral("x"), QString());
+    QStringList inner, outer;
+    for (int i = 0; i < exprs.size(); ++i) {
+        const QString name = QStringLiteral("c%1").arg(i);
+        inner << exprs[i] + QStringLiteral(" as ") + name;
+        outer << (i < keys.size() ? name : QStringLiteral("sum(%1)").arg(name));
+    }
+    QStringList group;
+    for (int i = 0; i < keys.size(); ++i)
+        group << QStringLiteral("c%1").arg(i);
+    return QStringLiteral("select ") + outer.join(QLatin1Char(',')) +
+           QStringLiteral(" from (select ") + inner.join(QLatin1Char(',')) +
+           QStringLiteral(" from ") + QLatin1String(s.table) + QStringLiteral(" x where ") +
+           counted(QStringLiteral("x")) + QStringLiteral(") s group by ") +
+           group.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QStringList CarriedTotalsTriggerSql(const Db &db)
+{
+    QStringList out;
+    for (const Source &s : sources()) {
+        const QString table = QLatin1String(s.table);
+        const QString name = QStringLiteral("trg_") + table + QStringLiteral("_totals");
+        const QString ofColumns = QStringLiteral("update of ") + s.changing.join(QLatin1Char(','));
+        const QString add = upsert(db, s, QStringLiteral("new"), QString());
+        const QString remove = upsert(db, s, QStringLiteral("old"), QStringLiteral("-"));
+        if (db.isPg()) {
+            out << QStringLiteral("create or replace function ") + name +
+                       QStringLiteral("() returns trigger language plpgsql as $body$\nbegin\n"
+                                      "  if tg_op <> 'INSERT' then\n    ") +
+                       remove + QStringLiteral(";\n  end if;\n  if tg_op <> 'DELETE' then\n    ") +
+                       add + QStringLiteral(";\n  end if;\n  return null;\nend\n$body$");
+            out << QStringLiteral("create trigger ") + name +
+                       QStringLiteral(" after insert or delete or ") + ofColumns +
+                       QStringLiteral(" on ") + table +
+                       QStringLiteral(" for each row execute function ") + name +
+                       QStringLiteral("()");
+        } else {
+            out << QStringLiteral("create trigger ") + name +
+                       QStringLiteral("_ins after insert on ") + table + QStringLiteral(" begin ") +
+                       add + QStringLiteral("; end");
+            out << QStringLiteral("create trigger ") + name +
+                       QStringLiteral("_del after delete on ") + table + QStringLiteral(" begin ") +
+                       remove + QStringLiteral("; end");
+            out << QStringLiteral("create trigger ") + name + QStringLiteral("_upd after ") +
+                       ofColumns + QStringLiteral(" on ") + table + QStringLiteral(" begin ") +
+                       remove + QStringLiteral("; ") + add + QStringLiteral("; end");
+        }
+    }
+    return out;
+}
+
+void RecountCarriedTotals(Db &db)
+{
+    Db::Transaction tx(db);
+    db.exec(QStringLiteral("delete from ") + QLatin1String(kCustomerTotals));
+    db.exec(QStringLiteral("delete from ") + QLatin1String(kProductTotals));
+    for (const Source &s : sources())
+        db.exec(QStringLiteral("insert into ") + QLatin1String(s.totals) + QLatin1Char('(') +
+                (keyColumns(s) + valueColumns(s)).join(QLatin1Char(',')) + QStringLiteral(") ") +
+                recountSelect(db, s));
+    tx.commit();
+}
+
+QStringList CarriedTotalsDifferences(Db &db)
+{
+    QStringList out;
+    for (const QString totals : {QLatin1String(kCustomerTotals), QLatin1String(kProductTotals)}) {
+        const Source *first = nullptr;
+        QStringList recounts;
+        for (const Source &s : sources())
+            if (totals == QLatin1String(s.totals)) {
+                first = &s;
+                recounts << recountSelect(db, s);
+            }
+        const int keys = int(keyColumns(*first).size());
+        const int values = int(valueColumns(*first).size());
+        auto read = [&](const QString &sql) {
+            QHash<QString, std::vector<double>> rows;
+            Query q = db.query(sql);
+            while (q.next()) {
+                QStringList key;
+                for (int i = 0; i < keys; ++i)
+                    key << q.text(i);
+                std::vector<double> &v = rows[key.join(QLatin1Char('|'))];
+                v.resize(size_t(values), 0.0);
+                for (int i = 0; i < values; ++i)
+                    v[size_t(i)] += q.value(keys + i).toDouble();
+            }
+            return rows;
+        };
+        const auto kept = read(QStringLiteral("select ") +
+                               (keyColumns(*first) + valueColumns(*first)).join(QLatin1Char(',')) +
+                               QStringLiteral(" from ") + totals);
+        QHash<QString, std::vector<double>> recounted;
+        for (const QString &sql : recounts) {
+            const auto rows = read(sql);
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+                recounted.insert(it.key(), it.value());
+        }
+        auto same = [values](const std::vector<double> *a, const std::vector<double> *b) {
+            for (int i = 0; i < values; ++i) {
+                const double x = a ? (*a)[size_t(i)] : 0.0, y = b ? (*b)[size_t(i)] : 0.0;
+                if (std::abs(x - y) > 1e-6 * std::max(1.0, std::abs(y)))
+                    return false;
+            }
+            return true;
+        };
+        auto show = [](const std::vector<double> *v) {
+            QStringList t;
+            if (v)
+                for (double d : *v)
+                    t << QString::number(d, 'g', 15);
+            return v ? t.join(QLatin1Char('/')) : QStringLiteral("none");
+        };
+        QStringList keysSeen = kept.keys() + recounted.keys();
+        keysSeen.removeDuplicates();
+        keysSeen.sort();
+        for (const QString &key : keysSeen) {
+            const auto k = kept.constFind(key), r = recounted.constFind(key);
+            const std::vector<double> *a = k == kept.cend() ? nullptr : &k.value();
+            const std::vector<double> *b = r == recounted.cend() ? nullptr : &r.value();
+            if (!same(a, b))
+                out << totals + QLatin1Char(' ') + key + QStringLiteral(": kept ") + show(a) +
+                           QStringLiteral(" / recounted ") + show(b);
+        }
+    }
+    return out;
+}
+
+QString MonthOf(const QString &isoDate)
+{
+    return isoDate.left(7);
+}
+
+} // namespace vorda

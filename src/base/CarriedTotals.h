@@ -1,0 +1,38 @@
+#pragma once
+// Totals carried forward, so that a balance over the whole history reads a few rows per month
+// instead of every line since the first day:
+//   cqcustomertotal  per customer and month: the sales lines' amounts (cqsalebill, FSource 1)
+//                    and the amounts of cqsaleshoukuan by its type (FSource 2);
+//   cqproducttotal   per product, stock bill type and month: the stock bills' quantities and
+//                    amounts (cqstockbill).
+// Void documents never count; a document without a date counts under the month "". A NULL
+// customer, product name or specification is kept apart from an empty one (FNulls), a NULL
+// type as -1.
+//
+// Triggers of the database keep them: every statement that writes a line (a save, a re-save, a
+// status change, a delete, a clearing, whatever part of the program runs it) changes them in its
+// own transaction, so they can never disagree with the documents after a commit or a crash.
+
+#include "base/Db.h"
+
+#include <QStringList>
+
+namespace vorda {
+
+inline constexpr const char *kCustomerTotals = "cqcustomertotal";
+inline constexpr const char *kProductTotals = "cqproducttotal";
+
+// The statements that create the triggers, once the tables exist.
+QStringList CarriedTotalsTriggerSql(const Db &db);
+
+// Both tables rebuilt from the documents, inside the caller's transaction or its own.
+void RecountCarriedTotals(Db &db);
+
+// Where the kept totals differ from a full recount ("table key: kept / recounted"); empty when
+// they agree (to 1e-6; a month whose lines were all removed may keep a row of zeros).
+QStringList CarriedTotalsDifferences(Db &db);
+
+// "yyyy-MM" of a "yyyy-MM-dd" date text: the month a date falls in.
+QString MonthOf(const QString &isoDate);
+
+} // namespace vorda
