@@ -176,7 +176,8 @@ TEST_F(LoginWindowTest, DefaultsWhenSettingIniIsMissing)
     ASSERT_FALSE(QFileInfo::exists(SettingIniPath()));
     TFRMLOGIN w;
     w.show();
-    EXPECT_EQ(w.edUser->currentText(), QStringLiteral("衡舟科技"));
+    // A new program folder proposes the one user a new database has.
+    EXPECT_EQ(w.edUser->currentText(), kAdmin);
     ASSERT_EQ(w.edUser->count(), 1);
     EXPECT_EQ(w.edUser->itemText(0), kAdmin);
     EXPECT_EQ(SysParas.UPDATEDATE, QStringLiteral("05/08/2013"));

@@ -215,14 +215,15 @@ TEST_F(SaleBillLinesTest, F12StartsANewBillAndATypedBraceDoesNot)
     EXPECT_EQ(cell(*w, "FGUIGE", 2), "M2");
     EXPECT_TRUE(w->pResult->text().endsWith("编辑"));
 
-    // F12 starts a new bill, as F2 does.
+    // F12 starts a new bill, as F2 does; what was typed is dropped only when the user says so.
     memo->setFocus();
+    messages->answerSave(Msg::Choice::Discard);
     press(*w, Qt::Key_F12);
     EXPECT_EQ(w->l_InterID, "0");
     EXPECT_TRUE(w->pResult->text().endsWith("新增"));
     EXPECT_EQ(cell(*w, "FGUIGE", 2), "");
     EXPECT_EQ(memo->text(), "");
-    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(texts(), QStringList{"是否保存"});
 }
 
 TEST_F(SaleBillLinesTest, EnterInTheHeaderMovesOnAndEscapeKeepsTheBill)

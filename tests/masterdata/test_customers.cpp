@@ -222,11 +222,14 @@ TEST_F(CustomerTest, EditorStoresWhatWasTypedWithItsRules)
     EXPECT_EQ(value("FParentID", 10), QStringLiteral("1"));
     EXPECT_EQ(value("FIndex", 10), QStringLiteral("10"));
 
-    // "退出" after changes writes nothing.
+    // "退出" after changes, answered 不保存, writes nothing.
     withEditor(false, 10, 1, [&](TfrmModCustomer &e) {
         e.setFieldText(QStringLiteral("fphone"), QStringLiteral("999"));
+        Msg::Script msg;
+        msg.answerSave(Msg::Choice::Discard);
         QTest::mouseClick(e.btnExit, Qt::LeftButton);
         EXPECT_FALSE(e.l_IFOK);
+        EXPECT_EQ(msg.texts(), QStringList{QStringLiteral("是否保存")});
     });
     EXPECT_EQ(value("fphone", 10), QStringLiteral("021-5555"));
 }
@@ -258,7 +261,10 @@ TEST_F(CustomerTest, EnterMovesOnAndCtrlEnterBreaksTheNotes)
         QTest::keyClicks(e.fmemo, QStringLiteral("c"));
         EXPECT_EQ(e.fmemo->toPlainText(), QStringLiteral("ab\nc"));
         EXPECT_EQ(e.focusWidget(), e.fmemo);
+        Msg::Script msg;
+        msg.answerSave(Msg::Choice::Discard);
         QTest::mouseClick(e.btnExit, Qt::LeftButton);
+        EXPECT_EQ(msg.texts(), QStringList{QStringLiteral("是否保存")});
     });
     EXPECT_EQ(logCount(), 0);
 }
