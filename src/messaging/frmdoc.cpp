@@ -46,6 +46,12 @@ namespace {
 
 enum DocCol { ColNo, ColItemId, ColParentId, ColName, ColDescription, ColCreateMan, ColCreateDate };
 
+QString docName(Db &db, qint64 key)
+{
+    return GetFieldValue(db, QStringLiteral("cq_doc_doc"), QStringLiteral("FName"),
+                         QStringLiteral(" where FItemID=?"), {key});
+}
+
 bool isAdmin()
 {
     return SysParas.IfAdmin == QLatin1String("1");
@@ -378,11 +384,16 @@ void Tfrmdoc::sbAddGuigeClick()
         LoadDocList(QString::number(currentNode().FClassID));
 }
 
-void Tfrmdoc::advgridDblClick()
+std::optional<qint64> Tfrmdoc::documentKey()
 {
     if (!permitted(0) || !hasClass())
-        return;
-    const std::optional<qint64> key = KeyFromText(currentKey());
+        return std::nullopt;
+    return KeyFromText(currentKey());
+}
+
+void Tfrmdoc::advgridDblClick()
+{
+    const std::optional<qint64> key = documentKey();
     if (!key)
         return;
     Tfrmadddoc dialog(this);
@@ -390,10 +401,7 @@ void Tfrmdoc::advgridDblClick()
     dialog.l_ItemID = *key;
     dialog.l_ParentID = currentNode().FClassID;
     ChangeLogEntry entry = logEntry(QStringLiteral("编辑文档"));
-    entry.memoAfterChange = [id = *key](Db &db) {
-        return GetFieldValue(db, QStringLiteral("cq_doc_doc"), QStringLiteral("FName"),
-                             QStringLiteral(" where FItemID=?"), {id});
-    };
+    entry.memoAfterChange = [id = *key](Db &db) { return docName(db, id); };
     dialog.l_Log = entry;
     ModalDialogs::exec(dialog);
     if (dialog.l_IFOK)
@@ -402,9 +410,7 @@ void Tfrmdoc::advgridDblClick()
 
 void Tfrmdoc::sbdeleteGuigeClick()
 {
-    if (!permitted(0) || !hasClass())
-        return;
-    const std::optional<qint64> key = KeyFromText(currentKey());
+    const std::optional<qint64> key = documentKey();
     if (!key)
         return;
     const QString name = rowText(ColName);
@@ -419,18 +425,7 @@ void Tfrmdoc::sbdeleteGuigeClick()
 
 void Tfrmdoc::sbuploadClick()
 {
-    if (!permitted(0) || !hasClass())
-        return;
-    const std::optional<qint64> key = KeyFromText(currentKey());
-    if (!key)
-        return;
-    // The entry is written however the upload ends, as the trail of an attempt.
-    const auto logged = qScopeGuard([&] {
-        log(QStringLiteral("上传文档"),
-            GetFieldValue(frmData->db(), QStringLiteral("cq_doc_doc"), QStringLiteral("FName"),
-                          QStringLiteral(" where FItemID=?"), {*key}));
-    });
-    UploadDoc(*key);
+    fileAction(QStringLiteral("上传文档"), &Tfrmdoc::UploadDoc);
 }
 
 void Tfrmdoc::UploadDoc(qint64 key)
@@ -461,17 +456,17 @@ void Tfrmdoc::UploadDoc(qint64 key)
 
 void Tfrmdoc::sbdownloadClick()
 {
-    if (!permitted(0) || !hasClass())
-        return;
-    const std::optional<qint64> key = KeyFromText(currentKey());
+    fileAction(QStringLiteral("下载文档"), &Tfrmdoc::DownloadDoc);
+}
+
+void Tfrmdoc::fileAction(const QString &logAction, void (Tfrmdoc::*action)(qint64))
+{
+    const std::optional<qint64> key = documentKey();
     if (!key)
         return;
-    const auto logged = qScopeGuard([&] {
-        log(QStringLiteral("下载文档"),
-            GetFieldValue(frmData->db(), QStringLiteral("cq_doc_doc"), QStringLiteral("FName"),
-                          QStringLiteral(" where FItemID=?"), {*key}));
-    });
-    DownloadDoc(*key);
+    // The entry is written however the action ends, as the trail of an attempt.
+    const auto logged = qScopeGuard([&] { log(logAction, docName(frmData->db(), *key)); });
+    (this->*action)(*key);
 }
 
 void Tfrmdoc::DownloadDoc(qint64 key)
@@ -749,12 +744,7 @@ Tfrmadddoc::Tfrmadddoc(QWidget *parent) : TFormShowDialog(parent)
     sbfile = new QToolButton(this);
     sbfile->setObjectName(QStringLiteral("sbfile"));
     sbfile->setText(QStringLiteral("..."));
-    btnYES = new QPushButton(QStringLiteral("确定(&Y)"), this);
-    btnYES->setObjectName(QStringLiteral("btnYES"));
-    btnYES->setAutoDefault(false);
-    btnNO = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnNO->setObjectName(QStringLiteral("btnNO"));
-    btnNO->setAutoDefault(false);
+    QHBoxLayout *buttons = DialogButtons(this, btnYES, btnNO);
 
     auto *form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("文档名称:"), this), 0, 0);
@@ -765,10 +755,6 @@ Tfrmadddoc::Tfrmadddoc(QWidget *parent) : TFormShowDialog(parent)
     form->addWidget(edfilename, 2, 1);
     form->addWidget(sbfile, 2, 2);
     form->setColumnMinimumWidth(1, 320);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnYES);
-    buttons->addWidget(btnNO);
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
     main->addSpacing(8);

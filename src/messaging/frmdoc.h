@@ -69,6 +69,11 @@ private:
     void fillList(const std::vector<DocRow> &rows);
     void listAgain();
     bool hasClass() const { return hasNode(); }
+    // The current row's document, after the administrator's right; nothing without a class or
+    // a row.
+    std::optional<qint64> documentKey();
+    // Upload and download: the action on the current document, logged however it ends.
+    void fileAction(const QString &logAction, void (Tfrmdoc::*action)(qint64));
     void UploadDoc(qint64 key);
     void DownloadDoc(qint64 key);
     void showEmptyPage();

@@ -2,6 +2,9 @@
 
 #include "ui/DataGrid.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QString>
 
 namespace vorda {
@@ -18,6 +21,21 @@ void InitTextGrid(DataGrid &grid, std::initializer_list<std::pair<const char *, 
         grid.setColWidth(c, width);
         ++c;
     }
+}
+
+QHBoxLayout *DialogButtons(QDialog *dialog, QPushButton *&yes, QPushButton *&no)
+{
+    yes = new QPushButton(QStringLiteral("确定(&Y)"), dialog);
+    yes->setObjectName(QStringLiteral("btnYES"));
+    yes->setAutoDefault(false);
+    no = new QPushButton(QStringLiteral("取消(&C)"), dialog);
+    no->setObjectName(QStringLiteral("btnNO"));
+    no->setAutoDefault(false);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(yes);
+    row->addWidget(no);
+    return row;
 }
 
 } // namespace vorda

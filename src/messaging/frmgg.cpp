@@ -407,12 +407,7 @@ TfrmggADD::TfrmggADD(QWidget *parent) : TFormShowDialog(parent)
         d->setVisible(false);
         d->setEnabled(false);
     }
-    btnYES = new QPushButton(QStringLiteral("确定(&Y)"), this);
-    btnYES->setObjectName(QStringLiteral("btnYES"));
-    btnYES->setAutoDefault(false);
-    btnNO = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnNO->setObjectName(QStringLiteral("btnNO"));
-    btnNO->setAutoDefault(false);
+    QHBoxLayout *buttons = DialogButtons(this, btnYES, btnNO);
 
     auto *form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("标题:"), this), 0, 0);
@@ -422,10 +417,6 @@ TfrmggADD::TfrmggADD(QWidget *parent) : TFormShowDialog(parent)
     form->addWidget(new QLabel(QStringLiteral("公告用户:"), this), 2, 0);
     form->addWidget(edusers, 2, 1);
     form->addWidget(edvalid, 3, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnYES);
-    buttons->addWidget(btnNO);
     auto *main = new QVBoxLayout(this);
     main->addLayout(form, 1);
     main->addLayout(buttons);
