@@ -19,11 +19,11 @@
 #include "masterdata/frmassistant.h"
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
+#include "messaging/frmdoc.h"
+#include "messaging/frmgg.h"
 #include "messaging/frmsms.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
-#include "messaging/frmdoc.h"
-#include "messaging/frmgg.h"
 
 namespace vorda {
 
