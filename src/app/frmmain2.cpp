@@ -906,6 +906,8 @@ void TfrmMain2::FormDestroy()
     // plugins loaded.
     try {
         ClearFolder(ProgramFolder() + QStringLiteral("tmp"));
+        // The documents written out to be shown have a folder of their own under tmp/.
+        ClearFolder(ProgramFolder() + QStringLiteral("tmp/doc"));
         ClearFolder(ProgramFolder() + QStringLiteral("gif"));
     } catch (...) {
     }

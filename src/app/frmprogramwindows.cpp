@@ -19,6 +19,8 @@
 #include "masterdata/frmassistant.h"
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
+#include "messaging/frmdoc.h"
+#include "messaging/frmgg.h"
 #include "messaging/frmsms.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
@@ -42,6 +44,8 @@ void RegisterProgramWindows()
     RegisterModalWindow<Tfrmbillprintselect>("Tfrmbillprintselect");
     RegisterModalWindow<TfrmAddPrintModule>("TfrmAddPrintModule");
     RegisterMdiWindow<TfrmSMS>("TfrmSMS");
+    RegisterMdiWindow<Tfrmdoc>("Tfrmdoc");
+    RegisterMdiWindow<Tfrmgg>("Tfrmgg");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });
