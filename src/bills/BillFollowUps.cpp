@@ -51,60 +51,61 @@ void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId)
     else if (which == QLatin1String("1"))
         byNumber = QStringLiteral("FZBBillNo");
     else
-        return; // the setting names no number: the order quantities stay as they are
+        return; // the setting names no number: no order line matches, the columns stay empty
 
-    struct Group {
-        QString name, model, spec;
-        double qty;
-    };
-    auto readGroups = [&db](const QString &sql, const Params &params) {
-        std::vector<Group> groups;
-        Query q = db.query(sql, params);
+    // Every line of the order, and every note line under its number up to this note (of any
+    // type and status, this note included), folded by the matching rule: what was ordered and
+    // what was delivered so far of each product.
+    QHash<QString, double> ordered, delivered;
+    {
+        Query q = db.query(QStringLiteral("select FName,FXinghao,FGuige,FQty from cqorderbill "
+                                          "where ") +
+                               byNumber + QStringLiteral("=? order by FInterID,FEntryID"),
+                           {orderNo});
+        // Of two order lines of one product the later one counts, as the statements of the
+        // original ran one after the other.
         while (q.next())
-            groups.push_back({q.text(QStringLiteral("FName")).trimmed(),
-                              q.text(QStringLiteral("FXinghao")).trimmed(),
-                              q.text(QStringLiteral("FGuige")).trimmed(), storedNumber(q, "FQty")});
-        return groups;
+            ordered.insert(OrderLineKey(q.text(0), q.text(1), q.text(2)), storedNumber(q, "FQty"));
+    }
+    {
+        Query q = db.query(QStringLiteral("select FName,FXinghao,FGuige,FQty from cqsalebill "
+                                          "where FOrderNo=? and FInterID<=?"),
+                           {orderNo, billId});
+        while (q.next())
+            delivered[OrderLineKey(q.text(0), q.text(1), q.text(2))] += storedNumber(q, "FQty");
+    }
+    // The note's lines under this order number. A line that matches no order line keeps both
+    // columns empty: the save does not carry them over from a stored line.
+    struct Write {
+        int entry;
+        QVariant orderQty, outQty;
     };
-    // The note's lines under this order number, by description, name and specification as
-    // stored: each group is matched here and written line by line through the key, so a note of
-    // a thousand lines costs a thousand look-ups rather than a thousand scans of its lines.
-    QHash<QString, std::vector<int>> lines;
-    const auto key = [](const QString &name, const QString &model, const QString &spec) {
-        return name + QChar(0x1f) + model + QChar(0x1f) + spec;
-    };
+    std::vector<Write> writes;
     {
         Query q = db.query(QStringLiteral("select FEntryID,FName,FXinghao,FGuige from cqsalebill "
-                                          "where FInterID=? and FOrderNo=? and FName is not null "
-                                          "and FXinghao is not null and FGuige is not null"),
+                                          "where FInterID=? and FOrderNo=? order by FEntryID"),
                            {billId, orderNo});
-        while (q.next())
-            lines[key(q.text(1), q.text(2), q.text(3))].push_back(q.value(0).toInt());
+        while (q.next()) {
+            const QString k = OrderLineKey(q.text(1), q.text(2), q.text(3));
+            const auto o = ordered.constFind(k);
+            const auto d = delivered.constFind(k);
+            if (o == ordered.constEnd() && d == delivered.constEnd())
+                continue;
+            const QVariant none(QMetaType::fromType<double>());
+            writes.push_back({q.value(0).toInt(), o == ordered.constEnd() ? none : QVariant(*o),
+                              d == delivered.constEnd() ? none : QVariant(*d)});
+        }
     }
-    auto write = [&](const char *column, const std::vector<Group> &groups) {
-        // Later groups win over earlier ones, as the statements ran one after the other.
-        std::map<int, double> values;
-        for (const Group &g : groups)
-            for (int entry : lines.value(key(g.name, g.model, g.spec)))
-                values[entry] = g.qty;
-        const QString sql = QStringLiteral("update cqsalebill set ") + QString::fromLatin1(column) +
-                            QStringLiteral("=? where FInterID=? and FEntryID=?");
-        for (const auto &[entry, qty] : values)
-            db.exec(sql, {qty, billId, entry});
-    };
+    for (const Write &w : writes)
+        db.exec(QStringLiteral("update cqsalebill set FOrderQty=?,FOrderOutQty=? where FInterID=? "
+                               "and FEntryID=?"),
+                {w.orderQty, w.outQty, billId, w.entry});
+}
 
-    write("FOrderQty",
-          readGroups(QStringLiteral("select FName,FXinghao,FGuige,FQty from cqorderbill where ") +
-                         byNumber + QStringLiteral("=?"),
-                     {orderNo}));
-    // Delivered so far: every line under this order number on notes up to this one, of any
-    // type and status, this note included.
-    write(
-        "FOrderOutQty",
-        readGroups(QStringLiteral("select FName,FXinghao,FGuige,sum(FQty) as FQty from cqsalebill "
-                                  "where FOrderNo=? and FInterID<=? "
-                                  "group by FOrderNo,FName,FXinghao,FGuige"),
-                   {orderNo, billId}));
+QString OrderLineKey(const QString &name, const QString &model, const QString &spec)
+{
+    return name.trimmed().toUpper() + QChar(0x1f) + model.trimmed().toUpper() + QChar(0x1f) +
+           spec.trimmed().toUpper();
 }
 
 void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
@@ -180,6 +181,12 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
 {
     QList<qint64> quotedBefore;
     BillSaveOptions options;
+    // The order quantities come from the order, what has gone out from the goods-out lines; the
+    // amount paid and the last receipt date, which the customer statement writes, are the
+    // note's and stay on its first line.
+    options.derivedColumns = {QStringLiteral("FOrderQty"), QStringLiteral("FOrderOutQty"),
+                              QStringLiteral("FOutQty")};
+    options.firstLineColumns = {QStringLiteral("FAleadyPayAmount"), QStringLiteral("FLastPayDate")};
     options.beforeLines = [&quotedBefore](Db &d, qint64 id) {
         // The orders the lines quoted before they are replaced: a line removed from the note no
         // longer counts as delivered on its order.
@@ -192,6 +199,8 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
         UpdateOrderQty(d, header("forderno"), c.interId);
         if (SysParas.SSHAUTO == QLatin1String("1"))
             MakeOutStockBill(d, c.interId, c.billNo);
+        else
+            UpdateSaleBillOutQty(d, {c.interId});
         QList<qint64> orders = quotedBefore + QuotedOrderIds(d, c.interId);
         std::sort(orders.begin(), orders.end());
         orders.erase(std::unique(orders.begin(), orders.end()), orders.end());

@@ -15,10 +15,15 @@ namespace vorda {
 
 // Copies into the note's lines the ordered quantity (FOrderQty) of the order `orderNo` and the
 // quantity delivered so far (FOrderOutQty: every line of that order number on notes up to this
-// one), matched by description, name and specification. The order is found by its system
-// number (GENERALORDERNO "0") or its own number ("1"); any other setting, an empty order number
-// or id 0 changes nothing.
+// one), matched by OrderLineKey. The order is found by its system number (GENERALORDERNO "0")
+// or its own number ("1"); any other setting, an empty order number or id 0 writes nothing.
+// Lines that match nothing are not written: the save leaves them empty.
 void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId);
+
+// The one rule by which a note line and an order line are the same product: description, name
+// and specification, each trimmed, compared without regard to letter case, NULL as empty. Two
+// lines match when their keys are equal.
+QString OrderLineKey(const QString &name, const QString &model, const QString &spec);
 
 // Replaces the note's automatic goods-out bill (cqstockbill ftype 2, fautoid = the note's id)
 // by one made from its current lines, with a new id and number, status "已打印", quantities,
@@ -27,7 +32,8 @@ void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId);
 void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo);
 
 // The save of a delivery note with its follow-ups: order quantities, the goods-out bill when
-// SSHAUTO is "1", the delivered quantities of the orders quoted before and after, and the
+// SSHAUTO is "1" (otherwise the lines' FOutQty recomputed from the goods-out lines that name
+// them), the delivered quantities of the orders quoted before and after, and the
 // customer into the master data when AUTOSAVECSINFO is "1".
 BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document);
 

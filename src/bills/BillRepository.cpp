@@ -352,19 +352,28 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
         fields.push_back({int(c), FieldKey(gc.field.trimmed())});
     }
 
-    // What a re-save keeps of a stored line: every column it does not write.
-    QStringList kept;
-    for (const QString &c : tableColumns)
-        if (!written.contains(c.toLower()))
-            kept << c;
-
-    const QString insertNew = QStringLiteral("insert into ") + table_ + QLatin1Char('(') +
-                              columns.join(QLatin1Char(',')) + QStringLiteral(") values(") +
-                              placeholders(int(columns.size())) + QLatin1Char(')');
-    const QString insertKept = QStringLiteral("insert into ") + table_ + QLatin1Char('(') +
-                               (columns + kept).join(QLatin1Char(',')) +
-                               QStringLiteral(") values(") +
-                               placeholders(int(columns.size() + kept.size())) + QLatin1Char(')');
+    // What a re-save keeps of a stored line: every column it does not write and nothing derives;
+    // the bill's own columns on the first line go to the first line.
+    QSet<QString> derived, firstOnly;
+    for (const QString &c : opts_.derivedColumns)
+        derived.insert(c.toLower());
+    for (const QString &c : opts_.firstLineColumns)
+        firstOnly.insert(c.toLower());
+    QStringList kept, first;
+    for (const QString &c : tableColumns) {
+        const QString lower = c.toLower();
+        if (written.contains(lower) || derived.contains(lower))
+            continue;
+        (firstOnly.contains(lower) ? first : kept) << c;
+    }
+    auto insert = [this](const QStringList &list) {
+        return QStringLiteral("insert into ") + table_ + QLatin1Char('(') +
+               list.join(QLatin1Char(',')) + QStringLiteral(") values(") +
+               placeholders(int(list.size())) + QLatin1Char(')');
+    };
+    const QString insertNew = insert(columns + first);
+    const QString insertKept = insert(columns + kept + first);
+    const auto storedFirst = stored.byEntry.find(1);
 
     const int nameCol = doc_.columnOf(QStringLiteral("FXINGHAO"));
     const bool costFromPrice = SysParas.GRCBZERO == QLatin1String("1");
@@ -404,13 +413,15 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
         }
         auto storedLine =
             l.storedEntry > 0 ? stored.byEntry.find(l.storedEntry) : stored.byEntry.end();
-        if (storedLine != stored.byEntry.end()) {
+        const bool keeps = storedLine != stored.byEntry.end();
+        if (keeps)
             for (const QString &c : kept)
                 values << storedLine->second.value(c);
-            db_.exec(insertKept, values);
-        } else {
-            db_.exec(insertNew, values);
-        }
+        for (const QString &c : first)
+            values << (entry == 1 && storedFirst != stored.byEntry.end()
+                           ? storedFirst->second.value(c)
+                           : nullText());
+        db_.exec(keeps ? insertKept : insertNew, values);
 
         const QString name = doc_.cell(size_t(line), QStringLiteral("FXINGHAO")).trimmed();
         const QString spec = doc_.cell(size_t(line), QStringLiteral("FGUIGE")).trimmed();

@@ -33,8 +33,9 @@ struct BillGridColumn {
 
 struct BillLine {
     std::vector<QString> cells; // one text per BillDocument::columns entry
-    // The FEntryID of the stored line this one was loaded from; 0 for a line typed anew. A
-    // re-save keeps the stored values of the columns the window does not write.
+    // The FEntryID of the stored line this one was loaded from; 0 for a line typed or copied
+    // anew. A re-save keeps the stored values of the columns the window does not write and
+    // nothing in the save derives.
     int storedEntry = 0;
 };
 
@@ -91,6 +92,13 @@ struct BillSaveOptions {
     std::function<void(Db &, qint64 interId)> beforeLines;
     // The kind's follow-up documents, run after the lines were written, inside the transaction.
     std::function<void(Db &, const BillSaveContext &)> followUps;
+    // Line columns the follow-ups derive afresh at every save (from the order, the goods-out
+    // lines): a re-save keeps none of their stored values, so a line that no longer matches
+    // what they derive from is left empty rather than showing a stale figure.
+    QStringList derivedColumns;
+    // Columns that belong to the bill as a whole but are kept on its first line only: a re-save
+    // gives them to whichever line is first now, and to no other.
+    QStringList firstLineColumns;
     // How often the whole save is run when the database is busy or a new bill's number was
     // taken by another workstation at the same moment.
     int attempts = 10;

@@ -82,6 +82,7 @@ StoredBill LoadStoredBill(Db &db, const BillTraits &traits, const QString &inter
                                         : FormatStoredLineValue(q.value(index[i]),
                                                                 (*traits.lineFields)[i].format));
         bill.lines.push_back(std::move(line));
+        bill.entries.push_back(q.value(QStringLiteral("FEntryID")).toInt());
     }
     return bill;
 }

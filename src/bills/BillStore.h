@@ -24,6 +24,8 @@ struct StoredBill {
     QStringList lineFields;
     // One entry per stored row in FEntryID order: the cell texts of lineFields.
     std::vector<std::vector<QString>> lines;
+    // The FEntryID of each of those rows.
+    std::vector<int> entries;
 
     bool found() const { return !lines.empty(); }
     QString headerValue(const QString &column) const { return header.value(column.toLower()); }

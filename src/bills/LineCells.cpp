@@ -35,12 +35,16 @@ void moveLine(LineCells &cells, int from, int to)
     QStringList moving;
     for (int c = 0; c < cols; ++c)
         moving << cells.cell(c, from);
+    const qint64 movingKey = cells.lineKey(from);
     const int step = to > from ? 1 : -1;
-    for (int r = from; r != to; r += step)
+    for (int r = from; r != to; r += step) {
         for (int c = 0; c < cols; ++c)
             cells.setCell(c, r, cells.cell(c, r + step));
+        cells.setLineKey(r, cells.lineKey(r + step));
+    }
     for (int c = 0; c < cols; ++c)
         cells.setCell(c, to, moving[c]);
+    cells.setLineKey(to, movingKey);
 }
 
 } // namespace
@@ -70,6 +74,18 @@ MemoryLineCells::MemoryLineCells(const QStringList &fields, int lines) : fields_
 void MemoryLineCells::addRow()
 {
     rows_.emplace_back(size_t(colCount()));
+    keys_.push_back(0);
+}
+
+qint64 MemoryLineCells::lineKey(int row) const
+{
+    return row >= 1 && row <= lastRow() ? keys_[size_t(row - 1)] : 0;
+}
+
+void MemoryLineCells::setLineKey(int row, qint64 key)
+{
+    if (row >= 1 && row <= lastRow())
+        keys_[size_t(row - 1)] = key;
 }
 
 QString MemoryLineCells::fieldName(int col) const

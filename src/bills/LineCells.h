@@ -22,6 +22,10 @@ public:
     virtual QString fieldName(int col) const = 0;
     virtual QString cell(int col, int row) const = 0;
     virtual void setCell(int col, int row, const QString &text) = 0;
+    // The stored line a line was loaded from (0: a line typed or copied anew). No cell holds it,
+    // so copying cells never copies it; it moves only with its whole line.
+    virtual qint64 lineKey(int row) const = 0;
+    virtual void setLineKey(int row, qint64 key) = 0;
 
     // The column of a field (ASCII letters compared without case); 0 when the grid has none.
     int findCol(const QString &field) const;
@@ -33,8 +37,8 @@ public:
 };
 
 // Moves the block of lines top..bottom up by one line: the line above it takes the place of the
-// block's last line. Whole lines move, their line numbers in column 0 with them. False (nothing
-// moved) when the block starts at the first line or is no block of lines.
+// block's last line. Whole lines move, their line numbers in column 0 and their keys with them.
+// False (nothing moved) when the block starts at the first line or is no block of lines.
 bool MoveLinesUp(LineCells &cells, int top, int bottom);
 // The same downwards: the line below the block takes the place of its first line. False when
 // the block ends at the last line.
@@ -49,11 +53,14 @@ public:
     QString fieldName(int col) const override;
     QString cell(int col, int row) const override;
     void setCell(int col, int row, const QString &text) override;
+    qint64 lineKey(int row) const override;
+    void setLineKey(int row, qint64 key) override;
     void addRow();
 
 private:
     QStringList fields_;
     std::vector<std::vector<QString>> rows_; // rows 1.., columns 0..
+    std::vector<qint64> keys_;               // rows 1..
 };
 
 } // namespace vorda

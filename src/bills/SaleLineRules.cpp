@@ -565,16 +565,20 @@ bool LineRules::takeDropDownProduct(int row, const QStringList &item)
 {
     if (item.isEmpty())
         return false;
-    QString id = item.value(0).trimmed();
+    const QString id = item.value(0).trimmed();
+    std::optional<ProductLine> product;
     if (id.isEmpty()) {
+        // A past line names its product by name and specification, as typed then: found as
+        // every look-up by name is, whatever the letter case, an empty specification also
+        // finding one stored as NULL.
         const QString name = item.value(5).trimmed();
         const QString spec = item.value(6).trimmed();
         if (name.isEmpty() && spec.isEmpty())
             return false;
-        id = GetFieldValue(db_, QStringLiteral("cqproduct"), QStringLiteral("FModelID"),
-                           QStringLiteral(" where FXINGHAO=? and FGUIGE=?"), {name, spec});
+        product = ProductByNameSpec(db_, name, spec);
+    } else {
+        product = ProductById(db_, id);
     }
-    const std::optional<ProductLine> product = ProductById(db_, id);
     if (!product)
         return false;
     setText("FBIANMA", row, product->bianma);

@@ -158,6 +158,14 @@ void GridLineCells::setCell(int col, int row, const QString &text)
 {
     grid_.setCells(col, row, text);
 }
+qint64 GridLineCells::lineKey(int row) const
+{
+    return grid_.rowKey(row);
+}
+void GridLineCells::setLineKey(int row, qint64 key)
+{
+    grid_.setRowKey(row, key);
+}
 
 // --- construction ---
 
@@ -798,6 +806,8 @@ void TfrmBillEditor::LoadBill()
     for (size_t i = 0; i < bill.lines.size(); ++i) {
         const int r = int(i) + 1;
         advgrid->setCells(0, r, QString::number(r));
+        // The stored line's identity, outside the cells: a copy of the line is a new line.
+        advgrid->setRowKey(r, bill.entries[i]);
         const std::vector<QString> &line = bill.lines[i];
         for (size_t f = 0; f < columns.size(); ++f)
             if (columns[f] > 0)
@@ -1034,6 +1044,8 @@ void TfrmBillEditor::mni2Click()
         advgrid->addRow();
     for (int c = 1; c < advgrid->colCount(); ++c)
         advgrid->setCells(c, r + 1, advgrid->cells(c, r));
+    // The copy is a new line, whatever line it took the place of: it keeps nothing stored.
+    advgrid->setRowKey(r + 1, 0);
 }
 
 void TfrmBillEditor::naddrowClick()

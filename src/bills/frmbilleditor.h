@@ -56,6 +56,8 @@ public:
     QString fieldName(int col) const override;
     QString cell(int col, int row) const override;
     void setCell(int col, int row, const QString &text) override;
+    qint64 lineKey(int row) const override;
+    void setLineKey(int row, qint64 key) override;
 
 private:
     DataGrid &grid_;

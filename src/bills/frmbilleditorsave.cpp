@@ -35,7 +35,6 @@ BillDocument TfrmBillEditor::GatherDocument() const
     doc.interId = l_InterID.trimmed();
     doc.header = headerValues();
     const int cols = advgrid->colCount();
-    int entryCol = -1;
     for (int c = 1; c < cols; ++c) {
         BillGridColumn column;
         if (const TCols *s = advgrid->colSettings(c)) {
@@ -44,8 +43,6 @@ BillDocument TfrmBillEditor::GatherDocument() const
             column.saved = s->FIsSave == 0;
             column.required = s->FNULL != 0;
             column.isFloat = s->FEDITORTYPE.trimmed() == QLatin1String("edFloat");
-            if (FieldKey(s->ffieldname.trimmed()) == QLatin1String("FENTRYID"))
-                entryCol = c;
         } else {
             column.saved = false;
         }
@@ -58,10 +55,10 @@ BillDocument TfrmBillEditor::GatherDocument() const
         line.cells.reserve(size_t(cols));
         for (int c = 1; c < cols; ++c)
             line.cells.push_back(advgrid->cells(c, r));
-        // A line loaded from the stored bill carries its line number; it finds its stored values
-        // again however the lines were moved.
-        if (entryCol > 0)
-            line.storedEntry = advgrid->cells(entryCol, r).trimmed().toInt();
+        // A line loaded from the stored bill carries its stored line's key outside its cells: it
+        // finds its stored values again however the lines were moved, and a copy of its cells
+        // (the line-number cell included) is a new line.
+        line.storedEntry = int(advgrid->rowKey(r));
         doc.lines.push_back(std::move(line));
     }
     return doc;
@@ -100,6 +97,7 @@ void TfrmBillEditor::applySaved(const BillSaveResult &result)
             advgrid->setCells(idCol, row, result.interId);
         if (entryCol > 0)
             advgrid->setCells(entryCol, row, QString::number(entry));
+        advgrid->setRowKey(row, entry);
     }
     for (int row = advgrid->lastDataRow(); row >= 1; --row) {
         if (row < int(kept.size()) && kept[size_t(row)])
@@ -168,6 +166,9 @@ void TfrmBillEditor::ncopyClick()
         return;
     }
     l_InterID = QStringLiteral("0");
+    // The lines become lines of a new bill: none stands for a stored line any more.
+    for (int r = 1; r <= advgrid->lastDataRow(); ++r)
+        advgrid->setRowKey(r, 0);
     SetEditState(0);
     pResult->setText(traits_.modeCaption(BillMode::New));
     setHeaderText(QStringLiteral("fzhidan"), SysParas.UserName);

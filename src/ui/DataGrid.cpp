@@ -190,6 +190,14 @@ void DataGrid::clearRows(int row, int n)
 {
     model_->clearRows(row, n);
 }
+qint64 DataGrid::rowKey(int row) const
+{
+    return model_->rowKey(row);
+}
+void DataGrid::setRowKey(int row, qint64 key)
+{
+    model_->setRowKey(row, key);
+}
 
 // --- columns ---
 

@@ -85,6 +85,9 @@ public:
     // Empties every cell, caption and colour; keeps the shape and the column settings.
     void clear();
     void clearRows(int row, int n);
+    // The row's key that no cell shows and no cell copy carries (DataGridModel::rowKey).
+    qint64 rowKey(int row) const;
+    void setRowKey(int row, qint64 key);
 
     // --- columns ---
     int colWidth(int col) const;

@@ -217,6 +217,7 @@ void DataGridModel::clearAll()
         for (QString &s : r.cells)
             s.clear();
         r.extra.reset();
+        r.key = 0;
     }
     dirty_ = true;
     endUpdate();
@@ -230,9 +231,21 @@ void DataGridModel::clearRows(int fromRow, int n)
         for (QString &s : r.cells)
             s.clear();
         r.extra.reset();
+        r.key = 0;
     }
     dirty_ = true;
     endUpdate();
+}
+
+qint64 DataGridModel::rowKey(int row) const
+{
+    return row >= 1 && row < gridRowCount() ? rows_[row - 1].key : 0;
+}
+
+void DataGridModel::setRowKey(int row, qint64 key)
+{
+    if (row >= 1 && row < gridRowCount())
+        rows_[row - 1].key = key;
 }
 
 void DataGridModel::columnChanged(int col)

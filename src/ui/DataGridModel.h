@@ -72,6 +72,11 @@ public:
     // Cell texts of rows 1.. without bounds checks beyond an assertion: the fill loops use them.
     const QString &cellRef(int col, int row) const { return rows_[row - 1].cells[col]; }
 
+    // A key of the row that no cell shows and no copy of cells carries (0: none); it moves with
+    // its row when rows are sorted, inserted or removed, and clearing the row drops it.
+    qint64 rowKey(int row) const;
+    void setRowKey(int row, qint64 key);
+
     // Empties every cell text, caption and cell colour; keeps the column settings.
     void clearAll();
     void clearRows(int fromRow, int n);
@@ -150,6 +155,7 @@ private:
     struct Row {
         std::vector<QString> cells;
         std::unique_ptr<RowExtra> extra;
+        qint64 key = 0;
     };
 
     int modelRows() const { return lastDataRow(); }

@@ -287,8 +287,10 @@ TEST_F(BillRepositoryTest, CostTakesThePriceWhenEmptyAndFeedsTheProduct)
               QStringLiteral("12.5"));
 }
 
-// A re-save writes what the window holds and keeps, line by line, what it does not: columns the
-// layout leaves out, the quantities other documents set, the status and the print stamp.
+// A re-save writes what the window holds and keeps, line by line, what it does not and nothing
+// in the save derives: columns the layout leaves out, the label quantity, the status and the
+// print stamp. The order quantities and the quantity gone out are derived afresh: without an
+// order number and goods-out lines they are empty and 0, whatever the lines held before.
 TEST_F(BillRepositoryTest, AReSaveKeepsWhatTheWindowDoesNotHold)
 {
     InsertBillRows(*db, 5, 1,
@@ -325,9 +327,9 @@ TEST_F(BillRepositoryTest, AReSaveKeepsWhatTheWindowDoesNotHold)
         "select fxinghao,fqty,FLABELQTY,FOrderQty,FOutQty,fdescription9,FBillStatus,fdayin,"
         "fdayintime,fzhidantime from cqsalebill where FInterID=5 order by FEntryID"));
     const std::vector<std::vector<QString>> expected = {
-        {"螺母", "9", "4", "8", "1", "第二行备注9"},
-        {"螺丝", "6", "3", "7", "2", "第一行备注9"},
-        {"垫片", "2", "", "", "", ""},
+        {"螺母", "9", "4", "", "0", "第二行备注9"},
+        {"螺丝", "6", "3", "", "0", "第一行备注9"},
+        {"垫片", "2", "", "", "0", ""},
     };
     for (const auto &e : expected) {
         ASSERT_TRUE(q.next());
@@ -402,6 +404,43 @@ TEST_F(BillRepositoryTest, OrderQuantitiesCountTheNotesUpToThisOne)
     const BillSaveResult plain = save(note({l}));
     ASSERT_TRUE(plain.saved);
     EXPECT_EQ(quantities(plain.interId), QStringLiteral("/"));
+}
+
+// A note line is the order line's product whatever the letter case and with a specification
+// stored as NULL or "": it gets the ordered quantity as well as the delivered one.
+TEST_F(BillRepositoryTest, OrderLinesMatchInAnyLetterCaseAndWithoutSpecification)
+{
+    db->exec(QStringLiteral("insert into cqorderbill(FInterID,FEntryID,fbillno,fname,fxinghao,"
+                            "fguige,fqty) values(1,1,'DD-9','','Bolt','M6',100),"
+                            "(1,2,'DD-9',NULL,'Nut',NULL,50),(1,3,'DD-9','Zinc','Washer','',30)"));
+    const struct {
+        const char *name, *spec, *description, *qty, *expected;
+    } cases[] = {{"bolt", "m6", "", "10", "100/10"},
+                 {"NUT", "", "", "5", "50/5"},
+                 {"washer", "", "zinc", "3", "30/3"},
+                 {"Bolt", "M8", "", "2", "/2"}};
+    std::vector<Line> lines;
+    for (const auto &c : cases)
+        lines.push_back({{"FXINGHAO", QString::fromUtf8(c.name)},
+                         {"FGUIGE", QString::fromUtf8(c.spec)},
+                         {"FNAME", QString::fromUtf8(c.description)},
+                         {"FQTY", QString::fromUtf8(c.qty)}});
+    BillDocument d = note(lines);
+    d.header[QStringLiteral("forderno")] = QStringLiteral("DD-9");
+    const BillSaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.message.toStdString();
+    db->exec(QStringLiteral("update cqsalebill set FGuige=NULL where FGuige=''"));
+    // Saved again with the specifications now NULL in the stored note as well.
+    d.interId = r.interId;
+    d.header[QStringLiteral("fbillno")] = r.billNo;
+    ASSERT_TRUE(save(d).saved);
+    Query q = db->query(QStringLiteral("select FOrderQty,FOrderOutQty from cqsalebill where "
+                                       "FInterID=? order by FEntryID"),
+                        {r.interId});
+    for (const auto &c : cases) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.text(0) + '/' + q.text(1), QString::fromUtf8(c.expected)) << c.name;
+    }
 }
 
 TEST_F(BillRepositoryTest, LinesQuotingAnOrderKeepItsDeliveredQuantity)

@@ -169,6 +169,31 @@ TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndSpec)
     EXPECT_EQ(at("FXINGHAO", 3), "");
 }
 
+// A past line names its product by name and specification as they were typed then: the pick
+// finds the product whatever the letter case, and an empty specification finds one stored as
+// NULL or as "".
+TEST_F(SaleLineRulesTest, DropDownPickOfAPastLineFindsItsProductInAnyCaseAndWithoutSpecification)
+{
+    SysParas.AutoFillPrice = QStringLiteral("0");
+    InsertProduct(*db, 10, "BT", "Bolt", "M6");
+    InsertProduct(*db, 11, "NT", "Nut", "");
+    InsertProduct(*db, 12, "WS", "Washer", "");
+    db->exec("update cqproduct set FGuige=NULL where FModelID=11");
+    const struct {
+        const char *name, *spec, *code;
+    } cases[] = {
+        {"bolt", "m6", "BT"}, {"BOLT", "M6", "BT"}, {"nUT", "", "NT"}, {"Washer", "", "WS"}};
+    int row = 0;
+    for (const auto &c : cases) {
+        if (++row > cells.lastRow())
+            cells.addRow();
+        EXPECT_TRUE(
+            SaleLineTakeDropDownProduct(*db, cells, row, {"", "", "", "", "", c.name, c.spec}))
+            << c.name;
+        EXPECT_EQ(at("FBIANMA", row), c.code) << c.name;
+    }
+}
+
 } // namespace
 
 // Products added by the picker or a barcode: the row after the last line with a product, the
