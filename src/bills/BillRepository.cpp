@@ -321,7 +321,7 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
             addHead(column, text.trimmed().isEmpty() ? nullText() : QVariant(text.trimmed()));
             break;
         case HeaderKind::Number:
-            addHead(column, numberValue(text, column));
+            addHead(column, numberValue(text, doc_.headerCaptions.value(column, column)));
             break;
         case HeaderKind::Text:
             addHead(column, NotNullText(text.trimmed()));

@@ -45,6 +45,9 @@ struct BillDocument {
     // Header columns by lower-case name, each the text of its control (dates "yyyy-MM-dd",
     // "" for none): what TfrmBillEditor::headerValues() gives.
     QHash<QString, QString> header;
+    // What the user sees as the name of a header column (its label, without the colon), by
+    // lower-case column: named by the refusal of a value the column cannot take.
+    QHash<QString, QString> headerCaptions;
     std::vector<BillGridColumn> columns;
     std::vector<BillLine> lines; // every grid row, empty ones included
 

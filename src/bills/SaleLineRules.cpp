@@ -719,15 +719,18 @@ QString RecentPricesText(Db &db, const QString &name, const QString &spec, const
     const QString mode = SysParas.SHOW5CUSPRICE;
     if (mode != QLatin1String("0") && mode != QLatin1String("1"))
         return QString();
-    QString sql =
-        QStringLiteral("select distinct fdate,fprice from cqsalebill where "
-                       "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?)");
+    QString sql = QStringLiteral(
+        "select fdate,fprice from (select distinct fdate,fprice from cqsalebill where "
+        "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?)");
     Params params = {bound(name.trimmed()), bound(spec.trimmed())};
     if (mode == QLatin1String("1")) {
         sql += QStringLiteral(" and upper(fcs)=upper(?)");
         params << bound(customer.trimmed());
     }
-    sql += QStringLiteral(" order by fdate desc limit 5");
+    // Lines without a date come last on both engines (PostgreSQL would put NULL first in a
+    // descending order), and two prices of one day always in the same order.
+    sql += QStringLiteral(") p order by case when fdate is null then 1 else 0 end, fdate desc, "
+                          "fprice desc limit 5");
     Query q = db.query(sql, params);
     QString out;
     QString newest;

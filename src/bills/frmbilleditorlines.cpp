@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/ModalDialogs.h"
+#include "ui/Msg.h"
 #include "ui/WindowRegistry.h"
 
 #include <QItemSelectionModel>
@@ -24,6 +25,8 @@ namespace {
 constexpr int kStockQueryRight = 130710;
 // The stock query dialog, opened with a product's name and specification filled in.
 const char *const kStockQueryWindow = "TfrmCPCStock";
+// What a double click on a line says while the program has no stock query window.
+const char *const kNoStockQueryWindow = "本程序没有库存查询窗口，无法查看产品的库存。";
 // A column narrower than this is hidden from the user: Enter passes it by.
 constexpr int kNarrowColumn = 5;
 
@@ -139,8 +142,11 @@ void TfrmBillEditor::showLineStock(int row)
     if (name.isEmpty() && spec.isEmpty())
         return;
     const ModalWindowFactory *factory = FindModalWindow(QString::fromLatin1(kStockQueryWindow));
-    if (!factory)
-        return; // the program has no stock query
+    if (!factory) {
+        // A double click that does nothing looks like a fault: say why.
+        Msg::info(QString::fromUtf8(kNoStockQueryWindow), this);
+        return;
+    }
     std::unique_ptr<QDialog> dialog((*factory)());
     dialog->setParent(this, dialog->windowFlags());
     if (auto *e = dialog->findChild<QLineEdit *>(QStringLiteral("edxinghao")))

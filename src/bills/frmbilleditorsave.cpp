@@ -34,6 +34,19 @@ BillDocument TfrmBillEditor::GatherDocument() const
     BillDocument doc;
     doc.interId = l_InterID.trimmed();
     doc.header = headerValues();
+    for (const HeaderFieldDef &d : header_) {
+        if (!d.column)
+            continue;
+        QString caption = QString::fromUtf8(d.caption ? d.caption : "");
+        if (d.label)
+            if (auto *l = findChild<QLabel *>(QString::fromLatin1(d.label)))
+                caption = l->text();
+        caption = caption.trimmed();
+        while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QChar(0xff1a)))
+            caption.chop(1);
+        if (!caption.trimmed().isEmpty())
+            doc.headerCaptions.insert(QString::fromLatin1(d.column).toLower(), caption.trimmed());
+    }
     const int cols = advgrid->colCount();
     for (int c = 1; c < cols; ++c) {
         BillGridColumn column;

@@ -78,6 +78,8 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
         barcode->setStyleSheet(
             QStringLiteral("QLineEdit { color: red; font-weight: bold; background: #ffffe0; }"));
     }
+    if (QWidget *code = headerControl(QStringLiteral("edcsbianma")))
+        code->setToolTip(QStringLiteral("客户编号"));
     if (auto *style = qobject_cast<QComboBox *>(headerControl(QStringLiteral("edstyle")))) {
         style->addItems(ReceiptStyles());
         style->setEditText(QString());

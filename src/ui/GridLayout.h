@@ -10,9 +10,9 @@
 
 namespace vorda {
 
-// What GetGridColumnTotal gives when a cell of the column is not a number: the sum would be
-// wrong, so the total says so instead of showing a plausible figure.
-inline constexpr const char *kGridTotalNotANumber = "#VALUE!";
+// What GetGridColumnTotal gives when a cell of the column is not a number, whatever the mask:
+// no sum of the other cells, which would look right; the save refuses such a cell by name.
+inline constexpr const char *kGridTotalNotANumber = "0.00";
 
 // Lays the grid out from the visible settings rows of the key (fhide 0, in findex order): one
 // column per row with its TCols, caption (centred) and width; the cells are emptied, the grid

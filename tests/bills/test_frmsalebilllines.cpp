@@ -385,6 +385,12 @@ TEST_F(SaleBillLinesTest, DoubleClickOnALineShowsTheStockOfItsProduct)
     EXPECT_EQ(dialogs->count(), 1);
     EXPECT_TRUE(texts().isEmpty());
     UnregisterWindow(QStringLiteral("TfrmCPCStock"));
+
+    // Without a stock query window in the program the double click says so.
+    SysParas.EJECTSTOCKINFO = QStringLiteral("1");
+    doubleClick(1);
+    EXPECT_EQ(dialogs->count(), 1);
+    EXPECT_EQ(texts(), QStringList{"本程序没有库存查询窗口，无法查看产品的库存。"});
 }
 
 TEST_F(SaleBillLinesTest, DoubleClickOnTheReceiptAmountTakesWhatTheBillStillOwes)

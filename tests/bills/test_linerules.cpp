@@ -589,6 +589,18 @@ TEST_F(LineRulesTest, RecentPricesOfAProduct)
     EXPECT_EQ(RecentPricesText(*db, "螺丝", "M6", "", ""),
               "2014-01-04【4】\n2014-01-03【3】\n2014-01-02【2】\n2014-01-01【1】\n"
               "2013-06-01【13】\n");
+
+    // A line without a date comes after the dated ones on either engine, and two prices of one
+    // day come in one order.
+    const QVariant noDate(QMetaType::fromType<QString>());
+    int id = 30;
+    for (const auto &[date, price] :
+         {std::pair{QVariant("2013-01-01"), 5.0}, std::pair{noDate, 6.0},
+          std::pair{QVariant("2013-01-01"), 4.0}})
+        InsertBillRows(*db, ++id, 1, {{"FDate", date}},
+                       {{{"fxinghao", QStringLiteral("螺母")}, {"fprice", price}}});
+    EXPECT_EQ(RecentPricesText(*db, "螺母", "", "", ""),
+              "2013-01-01【5】\n2013-01-01【4】\n【6】\n");
 }
 
 TEST_F(LineRulesTest, DropDownPickIsPricedLikeATypedCode)

@@ -215,10 +215,12 @@ TEST_F(GridLayoutTest, ColumnTotalsUseTheMaskOfTheirKindAndLeaveTheFooterOut)
         EXPECT_EQ(GetGridColumnTotal(g, 1, c.kind), c.expected) << c.kind << " " << c.footer;
     }
 
-    // A cell that is not a number makes the total say so rather than show a wrong sum.
+    // A cell that is not a number makes the total 0.00 whatever the mask, rather than a sum of
+    // the other cells that looks right.
     g.setFooterVisible(true);
     g.setCells(1, 2, "a");
-    EXPECT_EQ(GetGridColumnTotal(g, 1, 3), kGridTotalNotANumber);
+    EXPECT_EQ(GetGridColumnTotal(g, 1, 3), "0.00");
+    EXPECT_EQ(GetGridColumnTotal(g, 1, 4), "0.00");
     // A field missing from the layout (column 0) totals nothing, not the row numbers.
     g.setCells(0, 1, "1");
     EXPECT_EQ(GetGridColumnTotal(g, 0, 3), "0.00");
