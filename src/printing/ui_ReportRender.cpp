@@ -145,7 +145,12 @@ struct ReportLayout::Impl {
     double copyWidth = 0;
     double spacing = 0;
     double left = 0, top = 0, bottom = 0;
-    mutable QHash<int, double> reportSums;
+    // A total of a sum item: whether any row of its scope held a value, and the figure.
+    struct Total {
+        bool any = false;
+        double value = 0;
+    };
+    mutable QHash<int, Total> reportSums;
     mutable std::vector<PaintedText> *capture = nullptr;
 
     Impl(const ReportTemplate &tpl, const ReportRows *r, const std::vector<ReportParameter> &p,
@@ -359,8 +364,10 @@ struct ReportLayout::Impl {
             placeIfPresent(ColumnFooter);
         if (bands[ReportFooter].present()) {
             if (pageHasRows && y + bands[ReportFooter].height > limitAll + kSlack) {
+                // The totals never stand alone on a page: the column titles tell what they
+                // total.
                 finishPage();
-                startPage(false, false);
+                startPage(false, hasDetail);
             }
             place(ReportFooter);
         }
@@ -378,18 +385,32 @@ struct ReportLayout::Impl {
         return r < 0 ? dataRows - 1 : std::min(r, dataRows - 1);
     }
 
-    double sumOf(int column, ReportSumScope scope, const Page *page) const
+    // A total over the rows of its scope: nothing at all when no row holds a value (the view
+    // left the column out, a page without rows), 0 when a value is no number (as the bill
+    // window's totals say), else the sum.
+    Total sumOf(int column, ReportSumScope scope, const Page *page) const
     {
         if (column < 0 || !rows)
-            return 0;
+            return {};
         auto add = [&](int from, int to) {
-            double s = 0;
-            for (int r = from; r <= to && r < dataRows; ++r)
-                s += StrToNum(rows->text(r, column));
+            Total s;
+            bool allNumbers = true;
+            for (int r = from; r <= to && r < dataRows; ++r) {
+                const QString text = rows->text(r, column);
+                if (text.trimmed().isEmpty())
+                    continue;
+                s.any = true;
+                bool ok = false;
+                const double v = StrToNum(text, &ok);
+                allNumbers = allNumbers && ok;
+                s.value += ok ? v : 0;
+            }
+            if (!allNumbers)
+                s.value = 0;
             return s;
         };
         if (scope == ReportSumScope::Page)
-            return page && page->firstRow >= 0 ? add(page->firstRow, page->lastRow) : 0;
+            return page && page->firstRow >= 0 ? add(page->firstRow, page->lastRow) : Total{};
         auto it = reportSums.constFind(column);
         if (it == reportSums.constEnd())
             it = reportSums.insert(column, add(0, dataRows - 1));
@@ -407,10 +428,11 @@ struct ReportLayout::Impl {
                        : QString();
         case ReportItemType::Parameter:
             return c.parameter ? c.parameter->displayText(c.mask, c.upper) : QString();
-        case ReportItemType::Sum:
-            return c.column < 0 ? QString()
-                                : ReportValueText(FloatToStr(sumOf(c.column, c.scope, page)),
-                                                  c.mask, c.upper);
+        case ReportItemType::Sum: {
+            const Total total = sumOf(c.column, c.scope, page);
+            return total.any ? ReportValueText(FloatToStr(total.value), c.mask, c.upper)
+                             : QString();
+        }
         case ReportItemType::PageNumber: {
             QString s = c.text;
             s.replace(QLatin1String("{page}"), QString::number(pageNo + 1));

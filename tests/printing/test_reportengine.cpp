@@ -454,6 +454,10 @@ TEST_F(ReportEngineTest, SixtyRowsOnPagesOfTwentyFiveMakeThreePagesEachWithItsHe
     EXPECT_EQ(r.PageCount(), 2);
     r.DetailGrid()->setRecordset(ledgerRows(25));
     EXPECT_EQ(r.PageCount(), 2) << "the report footer no longer fits under 25 rows";
+    // The totals moved on to a page of their own: the column titles tell what they total.
+    const QStringList totalsPage = paintedTexts(r.Layout(), 1);
+    EXPECT_TRUE(totalsPage.contains("合计37.50")) << totalsPage;
+    EXPECT_TRUE(totalsPage.contains("行") && totalsPage.contains("金额")) << totalsPage;
     ReportTemplate noFooter = ledgerTemplate();
     noFooter.reportFooter = ReportBand{};
     r.SetTemplate(noFooter);
@@ -477,6 +481,56 @@ TEST_F(ReportEngineTest, PageSumsAddTheRowsOfTheirPage)
     EXPECT_TRUE(paintedTexts(r.Layout(), 0).contains("小计37.50"));
     EXPECT_TRUE(paintedTexts(r.Layout(), 1).contains("小计7.50"));
     EXPECT_TRUE(paintedTexts(r.Layout(), 1).contains("合计45.00"));
+}
+
+// A total whose rows hold no value prints nothing, in figures or in words (a view that leaves
+// the amounts out); a total over a value that is no number is 0, as the bill window's totals.
+TEST_F(ReportEngineTest, ATotalOverNoValuesPrintsNothingAndOverATextPrintsZero)
+{
+    ReportTemplate t = ledgerTemplate();
+    ReportItem pageSum = makeItem(ReportItemType::Sum, 20, 0, 40, 6);
+    pageSum.field = QStringLiteral("金额");
+    pageSum.scope = ReportSumScope::Page;
+    pageSum.mask = QStringLiteral("#,##0.00");
+    t.columnFooter.height = 6;
+    t.columnFooter.items = {pageSum};
+    ReportItem total = makeItem(ReportItemType::Sum, 0, 0, 40, 6);
+    total.field = QStringLiteral("金额");
+    total.mask = QStringLiteral("#,##0.00");
+    ReportItem words = makeItem(ReportItemType::Sum, 40, 0, 100, 6);
+    words.field = QStringLiteral("金额");
+    words.upper = true;
+    t.reportFooter.items = {total, words};
+    const struct {
+        QStringList amounts;
+        const char *figure; // what the page total and the report total print, each
+        const char *inWords;
+    } cases[] = {
+        {{"", "", " "}, nullptr, nullptr},
+        {{"1.5", "", "2"}, "3.50", "叁元伍角整"},
+        {{"1.5", "面议", "2"}, "0.00", "零元"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amounts.join('|').toStdString());
+        ReportRows rows(
+            {QStringLiteral("序号"), QStringLiteral("客户名称"), QStringLiteral("金额")});
+        int n = 0;
+        for (const QString &a : c.amounts)
+            rows.addRow({QString::number(++n), QStringLiteral("华东五金"), a});
+        Report r;
+        r.SetTemplate(t);
+        r.DetailGrid()->setRecordset(rows);
+        ASSERT_EQ(r.PageCount(), 1);
+        const QStringList texts = paintedTexts(r.Layout(), 0);
+        if (!c.figure) {
+            EXPECT_FALSE(texts.contains("0.00")) << texts.join(' ').toStdString();
+            for (const QString &x : texts)
+                EXPECT_FALSE(x.contains(QStringLiteral("元"))) << x.toStdString();
+            continue;
+        }
+        EXPECT_EQ(texts.count(QString::fromUtf8(c.figure)), 2) << texts.join(' ').toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.inWords))) << texts.join(' ').toStdString();
+    }
 }
 
 // Darkest columns of a cell: the leftmost and rightmost x with ink, in pixels.

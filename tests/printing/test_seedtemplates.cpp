@@ -361,4 +361,105 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
     }
 }
 
+// The seed delivery note through each price option: the totals show what the option prints;
+// where the amounts are left out, neither a total of 0.00 nor an amount in words of 零元.
+TEST_F(SeedTemplateTest, TheDeliveryNoteTotalsShowOnlyWhatThePriceOptionPrints)
+{
+    storeBills();
+    InsertMissingSeedTemplates(*db);
+    test::TempProgramFolder folder;
+    const struct {
+        const char *templateName, *view;
+        const char *totalLine; // the 合计 line, blanks removed
+        const char *wordsLine; // the amount in words line, blanks removed
+    } cases[] = {
+        {"送货单", "pntSaleBill", "合计2,1561,756.80", "合计金额(大写):壹仟柒佰伍拾陆元捌角"},
+        {"送货单", "pntSaleBillNoPrice", "合计2,1561,756.80",
+         "合计金额(大写):壹仟柒佰伍拾陆元捌角"},
+        {"送货单", "pntSaleBillNoPriceNoAmount", "合计2,156", "合计金额(大写):"},
+        {"送货单(不含价格)", "pntSaleBillNoPriceNoAmount", "合计2,156", nullptr},
+    };
+    auto squeezed = [](QString s) { return s.remove(QRegularExpression("\\s")); };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.templateName);
+        SCOPED_TRACE(name.toStdString() + " " + c.view);
+        const QString file = ProgramSubfolder("template") + name + ".grf";
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(db->scalar("select FContent from cq_doc_template where FName=?", {name})
+                        .toByteArray());
+        }
+        Report report;
+        ASSERT_TRUE(report.LoadFromFile(file)) << report.errorString();
+        Query rows = printQuery(QString::fromLatin1(c.view), 1, true);
+        report.DetailGrid()->setRecordset(rows);
+        const QString pdf = QDir(folder.path()).filePath("price-option.pdf");
+        ASSERT_TRUE(report.ExportPdf(pdf)) << report.errorString();
+        const QString text = pdfText(pdf);
+        QString total, words;
+        for (const QString &line : text.split('\n')) {
+            const QString flat = squeezed(line);
+            if (flat.startsWith(QStringLiteral("合计金额")))
+                words = flat;
+            else if (flat.startsWith(QStringLiteral("合计")))
+                total = flat;
+        }
+        EXPECT_EQ(total, QString::fromUtf8(c.totalLine)) << text;
+        if (c.wordsLine)
+            EXPECT_EQ(words, QString::fromUtf8(c.wordsLine)) << text;
+        EXPECT_FALSE(text.contains(QStringLiteral("零元"))) << text;
+    }
+}
+
+// A long delivery note whose totals do not fit under its last lines: the totals go on to a new
+// page, and that page carries the column titles that tell what they total.
+TEST_F(SeedTemplateTest, TotalsMovedToANewPageCarryTheColumnTitles)
+{
+    InsertMissingSeedTemplates(*db);
+    test::TempProgramFolder folder;
+    for (int entry = 1; entry <= 40; ++entry)
+        db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,FBillStatus,"
+                 "fxinghao,fguige,funit,fqty,fprice,famount) values (9,?,1,'XS-9','2024-03-15',"
+                 "'华东五金机电有限公司','未打印',?,'M6','个',1,2,2)",
+                 {entry, QStringLiteral("螺丝%1").arg(entry)});
+    const QString name = QStringLiteral("送货单");
+    const QString file = ProgramSubfolder("template") + name + ".grf";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            db->scalar("select FContent from cq_doc_template where FName=?", {name}).toByteArray());
+    }
+    Report report;
+    ASSERT_TRUE(report.LoadFromFile(file)) << report.errorString();
+    // Lines with a memo of two lines are taller: the first count of them that leaves no room for
+    // the totals under the last line.
+    const QString memo = QStringLiteral("加厚型，请按图纸尺寸分两批交货并核对数量");
+    int pages = 0;
+    bool alone = false;
+    for (int tall = 0; tall <= 40 && !alone; ++tall) {
+        db->exec("update cqsalebill set fdescription=? where FInterID=9 and FEntryID=?",
+                 {memo, tall});
+        Query rows = printQuery("pntSaleBill", 9, true);
+        report.DetailGrid()->setRecordset(rows);
+        pages = report.PageCount();
+        const QStringList last = test::paintedTexts(report.Layout(), pages - 1);
+        alone =
+            last.contains(QStringLiteral("合    计")) && !last.contains(QStringLiteral("螺丝40"));
+    }
+    ASSERT_TRUE(alone) << "no count of tall lines moved the totals to a page of their own";
+    const QString pdf = QDir(folder.path()).filePath("long.pdf");
+    ASSERT_TRUE(report.ExportPdf(pdf)) << report.errorString();
+    const QStringList pageTexts = pdfText(pdf).split('\f');
+    ASSERT_GE(pageTexts.size(), pages);
+    const QString totalsPage = pageTexts[pages - 1];
+    EXPECT_TRUE(QString(totalsPage).remove(QRegularExpression("\\s")).contains("合计"))
+        << totalsPage;
+    for (const char *title : {"产品名称", "规格", "数量", "金额"})
+        EXPECT_TRUE(totalsPage.contains(QString::fromUtf8(title))) << title << "\n" << totalsPage;
+    EXPECT_TRUE(totalsPage.contains(QStringLiteral("80.00"))) << totalsPage;
+    vorda::test::saveShots(report, "seed-long-note", pages);
+}
+
 } // namespace
