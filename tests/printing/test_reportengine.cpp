@@ -464,15 +464,22 @@ TEST_F(ReportEngineTest, SixtyRowsOnPagesOfTwentyFiveMakeThreePagesEachWithItsHe
     EXPECT_EQ(r.PageCount(), 1);
 }
 
-TEST_F(ReportEngineTest, PageSumsAddTheRowsOfTheirPage)
+// The ledger with the total of each page's amounts under its rows.
+ReportTemplate ledgerWithPageSums(const QString &mask)
 {
     ReportTemplate t = ledgerTemplate();
     ReportItem pageSum = makeItem(ReportItemType::Sum, 20, 0, 40, 6);
     pageSum.field = QStringLiteral("金额");
     pageSum.scope = ReportSumScope::Page;
-    pageSum.mask = QStringLiteral("小计0.00");
+    pageSum.mask = mask;
     t.columnFooter.height = 6;
     t.columnFooter.items = {pageSum};
+    return t;
+}
+
+TEST_F(ReportEngineTest, PageSumsAddTheRowsOfTheirPage)
+{
+    ReportTemplate t = ledgerWithPageSums(QStringLiteral("小计0.00"));
     t.page.height += 6; // room for the column footer under 25 rows
     Report r;
     r.SetTemplate(t);
@@ -487,13 +494,7 @@ TEST_F(ReportEngineTest, PageSumsAddTheRowsOfTheirPage)
 // the amounts out); a total over a value that is no number is 0, as the bill window's totals.
 TEST_F(ReportEngineTest, ATotalOverNoValuesPrintsNothingAndOverATextPrintsZero)
 {
-    ReportTemplate t = ledgerTemplate();
-    ReportItem pageSum = makeItem(ReportItemType::Sum, 20, 0, 40, 6);
-    pageSum.field = QStringLiteral("金额");
-    pageSum.scope = ReportSumScope::Page;
-    pageSum.mask = QStringLiteral("#,##0.00");
-    t.columnFooter.height = 6;
-    t.columnFooter.items = {pageSum};
+    ReportTemplate t = ledgerWithPageSums(QStringLiteral("#,##0.00"));
     ReportItem total = makeItem(ReportItemType::Sum, 0, 0, 40, 6);
     total.field = QStringLiteral("金额");
     total.mask = QStringLiteral("#,##0.00");

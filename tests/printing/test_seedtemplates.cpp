@@ -58,6 +58,18 @@ protected:
     }
 
     void storeBills();
+
+    // As the print run does: the stored template of that name into the template folder; the
+    // file's path.
+    QString storedTemplateFile(const QString &name)
+    {
+        const QString file = ProgramSubfolder("template") + name + ".grf";
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        f.write(
+            db->scalar("select FContent from cq_doc_template where FName=?", {name}).toByteArray());
+        return file;
+    }
 };
 
 // One bill of every kind, with names and numbers a print must show.
@@ -334,13 +346,7 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
         SCOPED_TRACE(c.templateName);
         ASSERT_NE(seed(name), nullptr);
         // As the print run does: the stored template into the template folder, then loaded.
-        const QString file = ProgramSubfolder("template") + name + ".grf";
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(db->scalar("select FContent from cq_doc_template where FName=?", {name})
-                        .toByteArray());
-        }
+        const QString file = storedTemplateFile(name);
         Report report;
         ASSERT_TRUE(report.LoadFromFile(file)) << report.errorString();
         ASSERT_NE(report.DetailGrid(), nullptr);
@@ -383,13 +389,7 @@ TEST_F(SeedTemplateTest, TheDeliveryNoteTotalsShowOnlyWhatThePriceOptionPrints)
     for (const auto &c : cases) {
         const QString name = QString::fromUtf8(c.templateName);
         SCOPED_TRACE(name.toStdString() + " " + c.view);
-        const QString file = ProgramSubfolder("template") + name + ".grf";
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(db->scalar("select FContent from cq_doc_template where FName=?", {name})
-                        .toByteArray());
-        }
+        const QString file = storedTemplateFile(name);
         Report report;
         ASSERT_TRUE(report.LoadFromFile(file)) << report.errorString();
         Query rows = printQuery(QString::fromLatin1(c.view), 1, true);
@@ -424,13 +424,7 @@ TEST_F(SeedTemplateTest, TotalsMovedToANewPageCarryTheColumnTitles)
                  "'华东五金机电有限公司','未打印',?,'M6','个',1,2,2)",
                  {entry, QStringLiteral("螺丝%1").arg(entry)});
     const QString name = QStringLiteral("送货单");
-    const QString file = ProgramSubfolder("template") + name + ".grf";
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(
-            db->scalar("select FContent from cq_doc_template where FName=?", {name}).toByteArray());
-    }
+    const QString file = storedTemplateFile(name);
     Report report;
     ASSERT_TRUE(report.LoadFromFile(file)) << report.errorString();
     // Lines with a memo of two lines are taller: the first count of them that leaves no room for
