@@ -379,9 +379,9 @@ TEST_F(SeedTemplateTest, TheDeliveryNoteTotalsShowOnlyWhatThePriceOptionPrints)
         const char *totalLine; // the 合计 line, blanks removed
         const char *wordsLine; // the amount in words line, blanks removed
     } cases[] = {
-        {"送货单", "pntSaleBill", "合计2,1561,756.80", "合计金额(大写):壹仟柒佰伍拾陆元捌角"},
+        {"送货单", "pntSaleBill", "合计2,1561,756.80", "合计金额(大写):壹仟柒佰伍拾陆元捌角整"},
         {"送货单", "pntSaleBillNoPrice", "合计2,1561,756.80",
-         "合计金额(大写):壹仟柒佰伍拾陆元捌角"},
+         "合计金额(大写):壹仟柒佰伍拾陆元捌角整"},
         {"送货单", "pntSaleBillNoPriceNoAmount", "合计2,156", "合计金额(大写):"},
         {"送货单(不含价格)", "pntSaleBillNoPriceNoAmount", "合计2,156", nullptr},
     };
