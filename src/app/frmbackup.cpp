@@ -123,7 +123,6 @@ void nrestoreClick(QWidget *owner)
     // The program goes on with the restored database's parameters and rights.
     Db &db = frmData->db();
     LoadSysParas(db);
-    InvalidatePermissions();
     WriteOperationLog(QString::fromUtf8(kRestoreModule), QString::fromUtf8(kEnterFunction),
                       QString());
 }

@@ -244,7 +244,6 @@ void TFRMLOGIN::btnLoginClick()
     SysParas.IfAdmin = user->IfAdmin;
     // The password and its stored form stay in the database; the password window checks there.
     SysParas.Password.clear();
-    InvalidatePermissions();
     finish(Outcome::LoggedIn);
 }
 

@@ -4,26 +4,9 @@
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
 
-#include <QSet>
-
 namespace vorda {
 
 namespace {
-
-// The granted identifiers of one user on one connection. A rights window that changes them
-// calls InvalidatePermissions(); another workstation's change shows at the next login.
-struct RightsCache {
-    bool loaded = false;
-    const Db *connection = nullptr;
-    QString userId;
-    QSet<qint64> granted;
-};
-
-RightsCache &rightsCache()
-{
-    static RightsCache cache;
-    return cache;
-}
 
 Db &connection()
 {
@@ -43,38 +26,22 @@ QString logText(const QString &text)
 
 bool CheckPermission(int permissionId)
 {
-    if (SysParas.IfAdmin == QLatin1String("1"))
-        return true;
-
     bool numeric = false;
     const qint64 userId = SysParas.UserID.trimmed().toLongLong(&numeric);
     if (!numeric)
         return false; // nobody logged in
 
-    Db &db = connection();
-    RightsCache &cache = rightsCache();
-    if (!cache.loaded || cache.connection != &db || cache.userId != SysParas.UserID) {
-        QSet<qint64> granted;
-        Query q =
-            db.query(QStringLiteral("select FPermissionID from cq_UserPermission where FUserID=?"),
-                     {userId});
-        while (q.next())
-            granted.insert(q.value(0).toLongLong());
-        cache.granted = std::move(granted);
-        cache.connection = &db;
-        cache.userId = SysParas.UserID;
-        cache.loaded = true;
-    }
-    return cache.granted.contains(permissionId);
-}
-
-void InvalidatePermissions()
-{
-    RightsCache &cache = rightsCache();
-    cache.loaded = false;
-    cache.connection = nullptr;
-    cache.userId.clear();
-    cache.granted.clear();
+    // Read at every test, never kept: a right withdrawn, a user disabled, deleted or no longer
+    // an administrator on any workstation counts from this user's next action on. One row by
+    // the user's key and the permission table's key.
+    Query q = connection().query(
+        QStringLiteral("select u.FIfAdmin, p.FPermissionID from cq_user u "
+                       "left join cq_UserPermission p on p.FUserID=u.FUserID and "
+                       "p.FPermissionID=? where u.FUserID=? and u.FValid=1"),
+        {permissionId, userId});
+    if (!q.next())
+        return false;
+    return q.text(0).trimmed() == QLatin1String("1") || !q.isNull(1);
 }
 
 void WriteOperationLog(const QString &module, const QString &action, const QString &memo)

@@ -16,15 +16,12 @@ namespace vorda {
 // Refusal text the callers show (information icon) when CheckPermission says no.
 inline constexpr const char *kNoPermissionText = "您没有权限进行此操作！请咨询系统管理员。";
 
-// True when the current user may perform the action. An administrator (IfAdmin "1") passes
-// without any database access; anyone else needs a cq_UserPermission row with this identifier,
-// 0 included. The user's rights are read once and kept until InvalidatePermissions().
-// Shows nothing; database errors propagate.
+// True when the current user (SysParas.UserID) may perform the action: the user's row must
+// still be there and enabled (FValid 1); an administrator (FIfAdmin 1 in that row) passes, anyone
+// else needs a cq_UserPermission row with this identifier, 0 included. Read from the database at
+// every call, so another workstation's change counts at once. Shows nothing; database errors
+// propagate.
 bool CheckPermission(int permissionId);
-
-// Forgets the rights read so far; the next check reads them anew. Called by the login and by
-// every window that changes rights.
-void InvalidatePermissions();
 
 // Appends one piOperation entry for the current user: UserName as it stands, module, action and
 // memo trimmed. The database stamps the key and the time. Database errors propagate.

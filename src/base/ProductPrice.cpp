@@ -1,5 +1,6 @@
 #include "base/ProductPrice.h"
 
+#include "base/MasterIdentity.h"
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
@@ -7,16 +8,6 @@
 namespace vorda {
 
 namespace {
-
-// The product identity as the indexes on cqproduct and cqsalebill spell it (an expression
-// index serves only a statement that spells the expression the same way).
-const QString kSameProduct =
-    QStringLiteral("upper(%1)=upper(?) and coalesce(upper(%2),'')=upper(?)");
-
-QString sameProduct(const QString &nameColumn, const QString &specColumn)
-{
-    return kSameProduct.arg(nameColumn, specColumn);
-}
 
 // A null text would be bound as NULL, which equals nothing.
 QString bound(const QString &s)
@@ -39,26 +30,41 @@ QString priceColumn(const QString &level, bool withCost)
 
 QString productPrice(Db &db, const QString &column, const QString &name, const QString &spec)
 {
-    return db.scalarText(QStringLiteral("select ") + column + QStringLiteral(" from cqproduct ") +
-                             QStringLiteral("where ") +
-                             sameProduct(QStringLiteral("FXinghao"), QStringLiteral("FGuige")),
-                         {bound(name), bound(spec)});
+    const qint64 id = FindProduct(db, name, spec);
+    if (id == 0)
+        return QString();
+    return db.scalarText(QStringLiteral("select ") + column +
+                             QStringLiteral(" from cqproduct where FModelID=?"),
+                         {id});
 }
 
-// The newest positive value of a price column of the product's sale lines.
+// The newest positive value of a price column of the product's (and the customer's) sale lines.
+// The newest candidate line is nearly always the one; a line the database's case-folding matched
+// beyond the identity rule is passed over.
 QString latestLinePrice(Db &db, const QString &column, const QString &name, const QString &spec,
                         const QString *customer)
 {
-    QString sql = QStringLiteral("select ") + column + QStringLiteral(" from cqsalebill where ") +
-                  sameProduct(QStringLiteral("fxinghao"), QStringLiteral("fguige")) +
+    QString sql = QStringLiteral("select fxinghao, fguige, fcs, ") + column +
+                  QStringLiteral(" from cqsalebill where ") +
+                  ProductCandidates(QStringLiteral("fxinghao"), QStringLiteral("fguige")) +
                   QStringLiteral(" and ") + column + QStringLiteral(">0");
-    Params params = {bound(name), bound(spec)};
+    Params params = ProductCandidateParams(name, spec);
     if (customer) {
         sql += QStringLiteral(" and upper(fcs)=upper(?)");
         params << bound(*customer);
     }
-    sql += QStringLiteral(" order by finterid desc, fentryid desc limit 1");
-    return db.scalarText(sql, params);
+    sql += QStringLiteral(" order by finterid desc, fentryid desc limit 1 offset ?");
+    const QString wanted = ProductIdentityKey(name, spec);
+    for (int skipped = 0;; ++skipped) {
+        Params p = params;
+        p << skipped;
+        Query q = db.query(sql, p);
+        if (!q.next())
+            return QString();
+        if (ProductIdentityKey(q.text(0), q.text(1)) == wanted &&
+            (!customer || CustomerIdentityKey(q.text(2)) == CustomerIdentityKey(*customer)))
+            return q.text(3);
+    }
 }
 
 // The write of an automatic master-data entry: false when it fails. The caller then leaves its
@@ -86,10 +92,12 @@ QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
         return latestLinePrice(db, QStringLiteral("fprice"), productName, spec, &customer);
     QString column;
     if (source == QStringLiteral("客户关联产品价格")) {
+        const qint64 customerId = FindCustomer(db, customer);
         const QString level =
-            db.scalarText(QStringLiteral("select FPRICESTYLE from picuslink where fparentid<>0 "
-                                         "and upper(fname)=upper(?)"),
-                          {bound(customer)});
+            customerId == 0
+                ? QString()
+                : db.scalarText(QStringLiteral("select FPRICESTYLE from picuslink where FItemID=?"),
+                                {customerId});
         column = priceColumn(level, true);
     } else {
         column = priceColumn(source, false);
@@ -108,16 +116,11 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
                       const QString &phone, const QString &fax, const QString &contact)
 {
     Db::Transaction tx(db);
-    const QString member = QStringLiteral(" where FParentID<>0 and fname=?");
-    const Params byName = {bound(name)};
-    if (GetRecordCount(db, QStringLiteral("picuslink"), QStringLiteral("FName"), member, byName) >
-        0) {
-        const QString id = GetFieldValue(db, QStringLiteral("picuslink"), QStringLiteral("FItemID"),
-                                         member, byName);
+    if (const qint64 id = FindCustomer(db, name); id > 0) {
         if (!tryWrite(db,
                       QStringLiteral("update picuslink set faddress=?,fphone=?,ffax=?,flinker=? "
                                      "where FItemID=?"),
-                      {bound(address), bound(phone), bound(fax), bound(contact), id.toLongLong()}))
+                      {bound(address), bound(phone), bound(fax), bound(contact), id}))
             return false;
         tx.commit();
         return true;
@@ -151,10 +154,7 @@ bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
     };
     // Two products differ when their names or their specifications do: the pair is never run
     // together into one text, so "ab" + "cd" is not "abc" + "d".
-    if (!db.scalarText(QStringLiteral("select 1 from cqproduct where ") +
-                           sameProduct(QStringLiteral("FXinghao"), QStringLiteral("FGuige")),
-                       {productName.trimmed(), spec.trimmed()})
-             .isEmpty())
+    if (FindProduct(db, productName.trimmed(), spec.trimmed()) > 0)
         return refuse();
     const QString trimmedCode = code.trimmed();
     if (!trimmedCode.isEmpty() &&

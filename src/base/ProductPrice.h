@@ -1,9 +1,8 @@
 #pragma once
 // Default prices of a product on a bill line, and the master data that grow from daily billing.
 //
-// A product is identified by its name (FXinghao) and specification (FGuige), each compared on
-// its own and without regard to letter case (upper() of the database on both sides; a missing
-// specification equals an empty one). Customers are found by name.
+// Products and customers are found by the identity rule of base/MasterIdentity.h: name and
+// specification apart, ASCII letter case aside, a missing specification as an empty one.
 
 #include "base/Db.h"
 
@@ -27,8 +26,8 @@ QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
 // The newest positive second price (fprice2) of the product on a cqsalebill line; "" if none.
 QString GetLastSalePrice(Db &db, const QString &productName, const QString &spec);
 
-// A delivery note's customer into the customer master data (picuslink member rows), by exact
-// name. A known customer gets the address, phone, fax and contact person given, empty ones
+// A delivery note's customer into the customer master data (picuslink member rows), found by
+// name as the customer editor finds it. A known customer gets the address, phone, fax and contact person given, empty ones
 // included; its code stays. An unknown one is added to the first customer class with its
 // pinyin code, at the end of that class. False when there is no customer class, or when the
 // write fails; errors of the look-ups propagate. Runs inside the caller's transaction or its

@@ -106,7 +106,6 @@ void GrantPermissions(Db &db, qint64 userId, const std::vector<PermissionTick> &
                           memo);
     }
     t.commit();
-    InvalidatePermissions();
 }
 
 int GenerateModulePermissions(Db &db, int moduleId, const QString &moduleName,

@@ -196,9 +196,14 @@ std::optional<SysSettingFailure> CheckSysSettings(SysSettingForm &form)
         if (auto f = checkWholeNumber(v, *c))
             return f;
 
-    // 5. The start number must fit the serial digits; "0" means none and is never compared.
+    // 5. The start number is a whole number ("100.0" and "1e2" are not: the numbering reads
+    // exactly the digits saved) that fits the serial digits; "0" means none and is never
+    // compared.
     defaultWhenEmpty(v.BEGINBILLNO, "0");
-    const std::optional<double> start = numberOf(v.BEGINBILLNO);
+    static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
+    const std::optional<double> start = digitsOnly.match(v.BEGINBILLNO).hasMatch()
+                                            ? numberOf(v.BEGINBILLNO)
+                                            : std::nullopt;
     if (!start)
         return failure("起始单号设置错误，必须输入数字!", SysSettingPage::BillNo, "edBEGINBILLNO");
     if (v.BEGINBILLNO != QLatin1String("0") &&

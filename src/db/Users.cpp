@@ -136,7 +136,7 @@ QString SaveUserRefusal(Db &db, qint64 userId, const UserFields &fields, const A
 
 qint64 AddUser(Db &db, const UserFields &fields, const QString &password, const ActingUser &acting)
 {
-    const QString hash = HashPassword(password.trimmed());
+    const QString hash = HashPassword(password);
     Db::Transaction t(db);
     lockUsers(db);
     refuseIf(SaveUserRefusal(db, 0, fields, acting));
@@ -189,7 +189,6 @@ void DeleteUser(Db &db, qint64 userId, const ActingUser &acting)
     db.exec(QStringLiteral("delete from cq_user where FUserID=?"), {userId});
     log(db, "删除用户", userMemo(u.FUserName));
     t.commit();
-    InvalidatePermissions();
 }
 
 QString SetUserValidRefusal(Db &db, qint64 userId, bool valid, const ActingUser &acting)
@@ -258,7 +257,6 @@ void CopyUserPermissions(Db &db, qint64 sourceId, qint64 targetId)
     log(db, "权限复制",
         userMemo(source.FUserName) + QStringLiteral("的权限复制到") + userMemo(target->FUserName));
     t.commit();
-    InvalidatePermissions();
 }
 
 PasswordChange ChangeOwnPassword(Db &db, const ActingUser &acting, const QString &oldPassword,
@@ -276,15 +274,13 @@ PasswordChange ChangeOwnPassword(Db &db, const ActingUser &acting, const QString
     if (!stored.isValid())
         return PasswordChange::UserGone;
     const QString storedForm = valueText(stored);
-    // The password windows take passwords trimmed, the login as typed: either spelling of the
-    // old password proves the user knows it.
-    if (!VerifyPassword(storedForm, oldPassword) &&
-        !VerifyPassword(storedForm, oldPassword.trimmed()))
+    // Passwords are taken as typed, blanks included, as the login compares them.
+    if (!VerifyPassword(storedForm, oldPassword))
         return PasswordChange::WrongOldPassword;
-    if (newPassword.trimmed() != confirmation.trimmed())
+    if (newPassword != confirmation)
         return PasswordChange::PasswordsDiffer;
 
-    const QString hash = HashPassword(newPassword.trimmed());
+    const QString hash = HashPassword(newPassword);
     Db::Transaction t(db);
     // Only the row just checked, and only when nobody changed its password meanwhile.
     const int changed = db.exec(QStringLiteral("update cq_user set FPassword=? where FUserID=? "

@@ -2,7 +2,8 @@
 // Users of the system (cq_user) and the rules that keep them usable: user names are unique
 // without regard to letter case, at least one enabled administrator always remains, and nobody
 // deletes or disables the account they are working under. Every password set here is stored as
-// an Argon2id hash of the trimmed text; the empty password is the hash of the empty text.
+// an Argon2id hash of the text as typed, blanks included (the login compares it so); the empty
+// password is the hash of the empty text.
 //
 // Each writing routine is one transaction that re-checks its rules inside it (another
 // workstation may have changed the users since the window asked) and writes its operation-log
@@ -87,7 +88,7 @@ struct UserFields {
 // Why saving `fields` for user `userId` (0: a new user) must be refused, or "": the name is in
 // use, or the change would leave no enabled administrator, or would disable the acting user.
 QString SaveUserRefusal(Db &db, qint64 userId, const UserFields &fields, const ActingUser &acting);
-// Inserts a new user with the hash of the trimmed password; returns its FUserID.
+// Inserts a new user with the hash of the password as typed; returns its FUserID.
 qint64 AddUser(Db &db, const UserFields &fields, const QString &password, const ActingUser &acting);
 // Changes code, name, type, validity and description of an existing user; the password stays.
 void UpdateUser(Db &db, qint64 userId, const UserFields &fields, const ActingUser &acting);
@@ -112,7 +113,7 @@ void CopyUserPermissions(Db &db, qint64 sourceId, qint64 targetId);
 
 enum class PasswordChange { Changed, WrongOldPassword, PasswordsDiffer, UserGone };
 // The logged-in user changes the own password: the old one is checked against the stored form
-// of the user's row (found by id and name), then the two new ones (trimmed) must agree. UserGone
+// of the user's row (found by id and name), then the two new ones must agree; all as typed. UserGone
 // when the row is no longer there under that name, or its password changed meanwhile.
 PasswordChange ChangeOwnPassword(Db &db, const ActingUser &acting, const QString &oldPassword,
                                  const QString &newPassword, const QString &confirmation);

@@ -106,7 +106,8 @@ void TfrmUserEdit::btnYESClick()
         cbtype->setFocus();
         return;
     }
-    if (edpw1->text().trimmed() != edpw2->text().trimmed()) {
+    // Passwords are taken as typed, blanks included, as the login compares them.
+    if (edpw1->text() != edpw2->text()) {
         Msg::error(QString::fromUtf8(UserTexts::PasswordsDiffer), this);
         edpw1->setFocus();
         return;

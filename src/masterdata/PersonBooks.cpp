@@ -1,5 +1,6 @@
 #include "masterdata/PersonBooks.h"
 
+#include "base/MasterIdentity.h"
 #include "base/Numbers.h"
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
@@ -138,7 +139,7 @@ std::optional<PersonCheck> CheckPerson(Db &db, PersonBook book, const PersonText
     }
     if (name.isEmpty())
         return refuse(QStringLiteral("请输入【客户名称】。"), "fname", true);
-    if (customerTaken(db, "fname", name, itemId))
+    if (FindCustomer(db, name, itemId) > 0)
         return refuse(
             QStringLiteral("客户名称【") + name +
                 QStringLiteral("】已经使用，系统不允许有重复的客户名称存在，请重新输入！"),

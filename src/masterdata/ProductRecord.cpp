@@ -1,6 +1,7 @@
 #include "masterdata/ProductRecord.h"
 
 #include "base/GridTypes.h"
+#include "base/MasterIdentity.h"
 #include "base/Numbers.h"
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
@@ -74,12 +75,10 @@ bool takenIgnoringAsciiCase(Db &db, const QString &expression, const QString &va
                                   QStringLiteral("FModelID"), modelId);
 }
 
-// Name and spec are compared run together: name "AB" with spec "C" is the same as name "A"
-// with spec "BC".
+// The product identity shared with the automatic entries, the import and the price look-up.
 bool nameSpecTaken(Db &db, const QString &name, const QString &spec, int modelId)
 {
-    return takenIgnoringAsciiCase(db, QStringLiteral("coalesce(FXinghao,'')||coalesce(FGuige,'')"),
-                                  name + spec, modelId);
+    return FindProduct(db, name, spec, modelId) > 0;
 }
 
 bool barcodeTaken(Db &db, const QString &barcode, int modelId)

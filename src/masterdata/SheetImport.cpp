@@ -1,6 +1,7 @@
 #include "masterdata/SheetImport.h"
 
 #include "base/GridTypes.h"
+#include "base/MasterIdentity.h"
 #include "base/Numbers.h"
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
@@ -110,12 +111,18 @@ QString SheetImport::rowKey(const QStringList &row) const
 void SheetImport::loadExisting(Db &db)
 {
     existing_.clear();
-    Query q = db.query(kind_ == ImportKind::Customers
-                           ? QStringLiteral("select fname from picuslink")
-                           : QStringLiteral("select coalesce(FXinghao,'')||coalesce(FGuige,'') "
-                                            "from cqproduct"));
+    const bool customers = kind_ == ImportKind::Customers;
+    Query q = db.query(customers ? QStringLiteral("select fname from picuslink where FParentID<>0")
+                                 : QStringLiteral("select FXinghao, FGuige from cqproduct"));
     while (q.next())
-        existing_.insert(FieldKey(q.text(0)));
+        existing_.insert(customers ? CustomerIdentityKey(q.text(0))
+                                   : ProductIdentityKey(q.text(0), q.text(1)));
+}
+
+QString SheetImport::identityKey(const QStringList &row) const
+{
+    return kind_ == ImportKind::Customers ? CustomerIdentityKey(cell(row, 1))
+                                          : ProductIdentityKey(cell(row, 4), cell(row, 5));
 }
 
 ImportRowMark SheetImport::checkRow(const QStringList &row) const
@@ -123,8 +130,8 @@ ImportRowMark SheetImport::checkRow(const QStringList &row) const
     const QString key = rowKey(row);
     if (key.isEmpty())
         return ImportRowMark::Incomplete;
-    // Names were always compared without regard to ASCII letter case.
-    return existing_.contains(FieldKey(key)) ? ImportRowMark::Existing : ImportRowMark::Accepted;
+    return existing_.contains(identityKey(row)) ? ImportRowMark::Existing
+                                                : ImportRowMark::Accepted;
 }
 
 void SheetImport::insertRow(Db &db, int classId, const QStringList &row, int order, int key)

@@ -38,8 +38,8 @@ public:
 
     ImportKind kind() const { return kind_; }
 
-    // Reads the names that exist (customer names of every row of picuslink, classes included;
-    // product name + spec) once, for the checks that follow.
+    // Reads the customers or products that exist (the identity of base/MasterIdentity.h) once,
+    // for the checks that follow.
     void loadExisting(Db &db);
     // The check of one row against what loadExisting read. Two equal new rows both pass.
     ImportRowMark checkRow(const QStringList &row) const;
@@ -56,6 +56,8 @@ public:
 
 private:
     QString rowKey(const QStringList &row) const;
+    // Equal for the rows of one customer or product (base/MasterIdentity.h).
+    QString identityKey(const QStringList &row) const;
     void insertRow(Db &db, int classId, const QStringList &row, int order, int key);
 
     ImportKind kind_;

@@ -12,18 +12,15 @@
 namespace vorda {
 namespace {
 
-TEST(CheckPermission, AdministratorPassesWithoutAnyDatabase)
+TEST(CheckPermission, NobodyLoggedInIsRefusedWithoutAnyStatement)
 {
     TfrmData data; // no connection at all: any database access would throw
     TfrmData *previous = frmData;
     frmData = &data;
-    test::SetCurrentUser(QStringLiteral("系统管理员"), QStringLiteral("1"), QStringLiteral("1"));
-    for (int id : {0, 110210, 110215, 180018, 999999})
-        EXPECT_TRUE(CheckPermission(id)) << id;
-
-    // Nobody logged in: no rights, and no statement with an empty user key.
     test::SetCurrentUser(QString(), QString(), QString());
     EXPECT_FALSE(CheckPermission(110210));
+    test::SetCurrentUser(QStringLiteral("系统管理员"), QString(), QStringLiteral("1"));
+    EXPECT_FALSE(CheckPermission(0)) << "no user key, no rights, whatever IfAdmin says";
     frmData = previous;
 }
 
@@ -89,28 +86,55 @@ TEST_F(PermissionTest, RightsAreGrantedOneByOne)
     EXPECT_FALSE(CheckPermission(110210));
 }
 
-TEST_F(PermissionTest, RightsAreReadOncePerSessionUntilInvalidated)
+// What an administrator does on another workstation (the test's own connection) counts at the
+// user's very next check, with nothing for this workstation to forget first.
+TEST_F(PermissionTest, AnotherWorkstationsChangeCountsAtTheNextCheck)
 {
-    int statements = 0;
-    data.db().setStatementObserver([&](const QString &) { ++statements; });
-    EXPECT_FALSE(CheckPermission(110210));
-    EXPECT_FALSE(CheckPermission(110211));
-    EXPECT_FALSE(CheckPermission(0));
-    EXPECT_EQ(statements, 1);
+    grant(clerkId_, 110210);
+    grant(clerkId_, 110211);
+    const qint64 adminId = addUser(QStringLiteral("赵六"), 1);
+    ASSERT_TRUE(CheckPermission(110210));
+    ASSERT_TRUE(CheckPermission(110211));
 
-    grant(clerkId_, 110210); // what the rights window writes
-    EXPECT_FALSE(CheckPermission(110210)) << "kept until the rights window says otherwise";
-    InvalidatePermissions();
-    EXPECT_TRUE(CheckPermission(110210));
-    EXPECT_EQ(statements, 2);
-
-    // Another user logged in on the same connection reads their own rights.
-    const qint64 other = addUser(QStringLiteral("王五"), 0);
-    SysParas.UserID = QString::number(other);
-    EXPECT_FALSE(CheckPermission(110210));
-    SysParas.UserID = QString::number(clerkId_);
-    EXPECT_TRUE(CheckPermission(110210));
-    data.db().setStatementObserver(nullptr);
+    struct Step {
+        const char *what;
+        qint64 user;
+        QString sql;
+        Params params;
+        std::vector<std::pair<int, bool>> then;
+    };
+    const std::vector<Step> steps = {
+        {"a right withdrawn", clerkId_,
+         QStringLiteral("delete from cq_UserPermission where FUserID=? and FPermissionID=110210"),
+         {clerkId_}, {{110210, false}, {110211, true}}},
+        {"a right granted", clerkId_,
+         QStringLiteral("insert into cq_UserPermission(FUserID,FPermissionID) values (?,110213)"),
+         {clerkId_}, {{110213, true}, {110210, false}}},
+        {"the user disabled", clerkId_, QStringLiteral("update cq_user set FValid=0 where FUserID=?"),
+         {clerkId_}, {{110211, false}, {110213, false}}},
+        {"the user enabled again", clerkId_,
+         QStringLiteral("update cq_user set FValid=1 where FUserID=?"), {clerkId_},
+         {{110211, true}}},
+        {"the user deleted", clerkId_,
+         QStringLiteral("delete from cq_user where FUserID=?"), {clerkId_}, {{110211, false}}},
+        {"an administrator passes everything", adminId,
+         QStringLiteral("update cq_user set FValid=1 where FUserID=?"), {adminId},
+         {{0, true}, {110210, true}, {999999, true}}},
+        {"an administrator made an ordinary user", adminId,
+         QStringLiteral("update cq_user set FIfAdmin=0 where FUserID=?"), {adminId},
+         {{0, false}, {110210, false}}},
+        {"an administrator disabled", adminId,
+         QStringLiteral("update cq_user set FIfAdmin=1, FValid=0 where FUserID=?"), {adminId},
+         {{0, false}, {110210, false}}},
+    };
+    for (const Step &s : steps) {
+        // IfAdmin as the login left it: the database's word counts, not the session's.
+        test::SetCurrentUser(QStringLiteral("x"), QString::number(s.user),
+                             s.user == adminId ? QStringLiteral("1") : QStringLiteral("0"));
+        db->exec(s.sql, s.params);
+        for (const auto &[id, allowed] : s.then)
+            EXPECT_EQ(CheckPermission(id), allowed) << s.what << " " << id;
+    }
 }
 
 TEST_F(PermissionTest, LogEntriesKeepQuotesAndTrimAllButTheUser)

@@ -154,9 +154,10 @@ TEST_F(ProductPrice, AutoSaveCustomer)
              "FIndex from picuslink where FParentID<>0 order by FItemID"),
         (QStringList{"2|华兴||KH1|新地址|139|||0|4",
                      "2|华北O'Hara|HBO'Hara|K2|北京|010|020|王五|0|5", "2|华兴x|HXx|K3|||||0|6"}));
-    // The name is taken as typed.
+    // The name is found as the customer editor finds it: another letter case is the same
+    // customer, whose contact data it updates.
     EXPECT_TRUE(AutoSaveCustomer(*db, "华兴X", "", "", "", "", ""));
-    EXPECT_EQ(rows("select count(*) from picuslink where FParentID<>0"), QStringList{"4"});
+    EXPECT_EQ(rows("select count(*) from picuslink where FParentID<>0"), QStringList{"3"});
 }
 
 TEST_F(ProductPrice, AutoSaveProduct)

@@ -219,7 +219,6 @@ TEST_F(SaleBillWindowTest, EditButtonFollowsStatusAndRights)
             for (int right : c.rights)
                 db->exec("insert into cq_UserPermission(FUserID,FPermissionID) values(?,?)",
                          {SysParas.UserID.toLongLong(), right});
-            InvalidatePermissions();
         }
         auto w = open(QString::number(id));
         messages->clear();

@@ -299,7 +299,6 @@ TEST_F(SaleBillSaveTest, ReceiptOfferByParameterAmountAndRight)
             for (int r : c.rights)
                 db->exec("insert into cq_UserPermission(FUserID,FPermissionID) values(?,?)",
                          {SysParas.UserID.toLongLong(), r});
-            InvalidatePermissions();
         }
         setParameter(&TSysParas::AUTOHINTSKOUKUAN, QString::fromLatin1(c.mode));
         setParameter(&TSysParas::AutoNewBill, QString::fromLatin1(c.autoNew));

@@ -20,14 +20,12 @@ public:
         SysParas.UserName = QStringLiteral("系统管理员");
         SysParas.UserID = QStringLiteral("1");
         SysParas.IfAdmin = QStringLiteral("1");
-        InvalidatePermissions();
     }
     ~DataModuleScope()
     {
         frmData = previous_;
         data_.close();
         SysParas = TSysParas{};
-        InvalidatePermissions();
     }
     DataModuleScope(const DataModuleScope &) = delete;
     DataModuleScope &operator=(const DataModuleScope &) = delete;

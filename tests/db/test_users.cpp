@@ -53,7 +53,6 @@ protected:
     void TearDown() override
     {
         SysParas = TSysParas();
-        InvalidatePermissions();
         DataModuleDbTest::TearDown();
     }
 
@@ -65,7 +64,6 @@ protected:
         SysParas.IfAdmin = db->scalarText(
             QStringLiteral("select FIfAdmin from cq_user where upper(FUserName)=upper(?)"),
             {typedName});
-        InvalidatePermissions();
     }
 
     qint64 addUser(const QString &name, bool admin = false, bool valid = true,
@@ -124,6 +122,19 @@ protected:
             entries << q.text(0) + QLatin1Char('|') + q.text(1) + QLatin1Char('|') + q.text(2) +
                            QLatin1Char('|') + q.text(3);
         return entries;
+    }
+
+    // Logs in through the real login window; true when it let the user in.
+    bool login(const QString &user, const QString &password)
+    {
+        SysParas = TSysParas();
+        clearMessages();
+        TFRMLOGIN l;
+        l.show();
+        l.edUser->setEditText(user);
+        QTest::keyClicks(l.edPassword, password);
+        QTest::mouseClick(l.btnLogin, Qt::LeftButton);
+        return l.outcome() == TFRMLOGIN::Outcome::LoggedIn;
     }
 
     std::unique_ptr<TfrmUser> openList()
@@ -411,16 +422,6 @@ TEST_F(UserWindowsTest, PasswordsWorkAtTheRealLoginWindow)
     EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$")));
     EXPECT_EQ(field(QStringLiteral("lisi"), "FUsreCode"), QStringLiteral("007"));
 
-    auto login = [&](const QString &user, const QString &password) {
-        SysParas = TSysParas();
-        clearMessages();
-        TFRMLOGIN l;
-        l.show();
-        l.edUser->setEditText(user);
-        QTest::keyClicks(l.edPassword, password);
-        QTest::mouseClick(l.btnLogin, Qt::LeftButton);
-        return l.outcome() == TFRMLOGIN::Outcome::LoggedIn;
-    };
     ASSERT_TRUE(login(QStringLiteral("lisi"), QString()));
     EXPECT_EQ(SysParas.UserName, QStringLiteral("lisi"));
     EXPECT_EQ(SysParas.IfAdmin, QStringLiteral("0"));
@@ -509,6 +510,55 @@ TEST_F(UserWindowsTest, PasswordsWorkAtTheRealLoginWindow)
         for (const QString &text : seen_ + msg_.texts())
             EXPECT_FALSE(text.contains(secret)) << text.toStdString();
     }
+}
+
+// Blanks at either end belong to the password: the user windows store it as typed, as the login
+// window and the password window compare it.
+TEST_F(UserWindowsTest, PasswordsWithBlanksAreTakenAsTyped)
+{
+    WriteIniString(IniKeys::NetType, QStringLiteral("0"));
+    WriteIniString(IniKeys::DataPath, database->description());
+    {
+        ModalDialogs::Script edit([&](QDialog &d) {
+            auto &e = static_cast<TfrmUserEdit &>(d);
+            QTest::keyClicks(e.edusername, QStringLiteral("wangwu"));
+            e.cbtype->setCurrentIndex(0);
+            QTest::keyClicks(e.edpw1, QStringLiteral(" ab c "));
+            QTest::keyClicks(e.edpw2, QStringLiteral("ab c"));
+            QTest::mouseClick(e.btnYES, Qt::LeftButton);
+            EXPECT_EQ(msg_.lastText(), QStringLiteral("两次输入的密码不相同，请重新输入。"));
+            e.edpw2->clear();
+            QTest::keyClicks(e.edpw2, QStringLiteral(" ab c "));
+            QTest::mouseClick(e.btnYES, Qt::LeftButton);
+        });
+        auto w = openList();
+        QTest::mouseClick(w->snnew, Qt::LeftButton);
+    }
+    ASSERT_TRUE(exists(QStringLiteral("wangwu")));
+    EXPECT_FALSE(login(QStringLiteral("wangwu"), QStringLiteral("ab c")));
+    ASSERT_TRUE(login(QStringLiteral("wangwu"), QStringLiteral(" ab c ")));
+
+    struct Step {
+        const char *old, *pw1, *pw2, *message; // message "" when the window closes
+    };
+    const Step steps[] = {
+        {"ab c", "x ", "x ", "原密码有误，请正确输入原来的密码。"},
+        {" ab c ", " x", "x", "两次输入的密码不相同，请重新输入。"},
+        {" ab c ", " x", " x", ""},
+    };
+    for (const Step &s : steps) {
+        TfrmModPWD p;
+        p.show();
+        QTest::keyClicks(p.foldpw, QString::fromUtf8(s.old));
+        QTest::keyClicks(p.edpw1, QString::fromUtf8(s.pw1));
+        QTest::keyClicks(p.edpw2, QString::fromUtf8(s.pw2));
+        clearMessages();
+        QTest::mouseClick(p.btnYES, Qt::LeftButton);
+        EXPECT_EQ(msg_.lastText(), QString::fromUtf8(s.message)) << s.old << "|" << s.pw1;
+    }
+    EXPECT_FALSE(login(QStringLiteral("wangwu"), QStringLiteral("x")));
+    EXPECT_FALSE(login(QStringLiteral("wangwu"), QStringLiteral(" ab c ")));
+    EXPECT_TRUE(login(QStringLiteral("wangwu"), QStringLiteral(" x")));
 }
 
 TEST_F(UserWindowsTest, CopyReplacesTheTargetsRightsAndNeverTargetsAdministrators)

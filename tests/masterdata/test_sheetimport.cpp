@@ -221,12 +221,14 @@ TEST_F(SheetImportTest, ARefusedRowIsMarkedAndNothingIsWritten)
     }
     auto w = open<TfrmImportProduct>();
     fill(*w, {productRow(s("扳"), s("手10寸")), productRow(QString(), QString()),
-              productRow(s("只有名称"), QString()), productRow(QString(), s("只有规格"))});
+              productRow(s("只有名称"), QString()), productRow(QString(), s("只有规格")),
+              productRow(s("扳手"), s("10寸"))});
     Msg::Script msg;
     QTest::mouseClick(w->btnImportToDataBase, Qt::LeftButton);
     EXPECT_EQ(msg.texts(), QStringList{s("产品名称+规格有重复，请检查！")});
-    // Name and spec run together: 扳 + 手10寸 is 扳手 + 10寸.
-    EXPECT_EQ(w->advgrid->cellColor(0, 1), QColor(Qt::blue));
+    // Name and spec are compared apart: 扳 + 手10寸 is not 扳手 + 10寸.
+    EXPECT_EQ(w->advgrid->cellColor(0, 1), QColor(Qt::white));
+    EXPECT_EQ(w->advgrid->cellColor(0, 5), QColor(Qt::blue));
     EXPECT_EQ(w->advgrid->cellColor(0, 2), QColor(Qt::red));
     EXPECT_EQ(w->advgrid->cellColor(0, 3), QColor(Qt::white));
     EXPECT_EQ(w->advgrid->cellColor(0, 4), QColor(Qt::white));

@@ -327,7 +327,6 @@ void LoggedInDbTest::SetUp()
 
 void LoggedInDbTest::TearDown()
 {
-    InvalidatePermissions();
     SysParas = TSysParas{};
     BillParas = TBillParas{};
     folder.reset();
@@ -339,7 +338,6 @@ void SetCurrentUser(const QString &name, const QString &id, const QString &ifAdm
     SysParas.UserName = name;
     SysParas.UserID = id;
     SysParas.IfAdmin = ifAdmin;
-    InvalidatePermissions();
 }
 
 void LoggedInDbTest::loginAs(const QString &name)

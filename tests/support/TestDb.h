@@ -96,7 +96,7 @@ private:
     TfrmData *previous_ = nullptr;
 };
 
-// Makes the user current as the login does: UserName, UserID and IfAdmin, rights read anew.
+// Makes the user current as the login does: UserName, UserID and IfAdmin.
 void SetCurrentUser(const QString &name, const QString &id, const QString &ifAdmin);
 
 // The data module as the program holds it after a login: a temporary program folder, the
