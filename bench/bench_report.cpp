@@ -10,7 +10,7 @@
 #include "base/Db.h"
 #include "base/MiscRoutines.h"
 #include "db/Schema.h"
-#include "printing/SeedTemplates.h"
+#include "db/SeedTemplates.h"
 #include "printing/frmReportPreview.h"
 #include "printing/ui_Report.h"
 #include "printing/ui_ReportRender.h"

@@ -2,6 +2,7 @@
 
 #include "base/DurableFiles.h"
 #include "base/SysParas.h"
+#include "db/Schema.h"
 #include "db/Upgrade.h"
 
 #include <QAtomicInt>
@@ -195,13 +196,21 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
     passed(RestoreStep::Copied);
 
     CheckSystemDatabase(beside);
+    QString unrunnable;
     try {
-        // A backup of an earlier release gets the structure this program works with.
+        // A backup of an earlier release gets the structure this program works with; then it
+        // must hold what the program cannot start without.
         auto copy = Db::openSqliteFile(beside, false);
-        RunDatabaseUpgrade(*copy);
+        unrunnable = UnrunnableDatabaseReason(*copy, false);
+        if (unrunnable.isEmpty()) {
+            RunDatabaseUpgrade(*copy);
+            unrunnable = UnrunnableDatabaseReason(*copy, true);
+        }
     } catch (const std::exception &e) {
         throw BackupError(BackupError::Kind::Failed, QString::fromUtf8(e.what()));
     }
+    if (!unrunnable.isEmpty())
+        throw BackupError(BackupError::Kind::NotOurs, unrunnable);
     // The copy was worked on with a rollback journal: the file alone is the database.
     if (QFileInfo::exists(beside + QStringLiteral("-wal")) ||
         QFileInfo::exists(beside + QStringLiteral("-journal")))

@@ -6,8 +6,9 @@
 // target and renamed into place only when complete and on disk, so a backup file is never
 // half-made. A restore first copies the chosen file beside the database and checks the copy (a
 // database that passes the integrity check and has this system's tables, brought up to the
-// current structure); only then does it close the connection and rename the copy over the
-// database file in one step. Whenever the program dies, the database file is either the old one
+// current structure, with every table and view, the company record and an enabled
+// administrator); only then does it close the connection and rename the copy over the database
+// file in one step. Whenever the program dies, the database file is either the old one
 // or the restored one, whole.
 //
 // A PostgreSQL database is backed up with the server's own tools; these routines do nothing on

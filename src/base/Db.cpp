@@ -559,16 +559,21 @@ Db::SchemaObjects Db::schemaObjects()
                      "where n.nspname = current_schema() and c.relkind in ('r', 'p') "
                      "and a.attnum > 0 and not a.attisdropped "
                      "union all select 'i', tablename::text, indexname::text from pg_indexes "
+                     "where schemaname = current_schema() "
+                     "union all select 'v', viewname::text, null from pg_views "
                      "where schemaname = current_schema()"))
                : query(QStringLiteral(
                      "select 'c', m.name, p.name from sqlite_master m, pragma_table_info(m.name) p "
                      "where m.type = 'table' and m.name not like 'sqlite_%' "
                      "union all select 'i', tbl_name, name from sqlite_master "
-                     "where type = 'index'"));
+                     "where type = 'index' "
+                     "union all select 'v', name, null from sqlite_master where type = 'view'"));
     SchemaObjects objects;
     while (q.next()) {
         if (q.text(0) == QLatin1String("c"))
             objects.columns.emplace_back(q.text(1), q.text(2));
+        else if (q.text(0) == QLatin1String("v"))
+            objects.views << q.text(1).toLower();
         else
             objects.indexes << q.text(2).toLower();
     }

@@ -175,6 +175,7 @@ public:
     struct SchemaObjects {
         std::vector<std::pair<QString, QString>> columns; // (table, column)
         QStringList indexes;
+        QStringList views; // lower case
     };
     SchemaObjects schemaObjects();
 

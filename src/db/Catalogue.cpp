@@ -539,6 +539,16 @@ TableDef docTemplates()
     return t.done();
 }
 
+// One row per set of shipped default rows that is put in once (not whenever missing): what an
+// administrator or a clearing button removes on purpose stays removed.
+TableDef shippedRows()
+{
+    Table t(QStringLiteral("cq_ShippedRows"));
+    t << T("FName", 100);
+    t.key({"FName"}).byUpgrade();
+    return t.done();
+}
+
 TableDef printParas()
 {
     Table t(QStringLiteral("cqprintpara"));
@@ -648,6 +658,7 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(modulePermissions());
     v.push_back(operationLog());
     v.push_back(docTemplates());
+    v.push_back(shippedRows());
     v.push_back(printParas());
     v.push_back(photos());
     v.push_back(docClasses());

@@ -241,6 +241,41 @@ void CreateDatabase(Db &db)
     tx.commit();
 }
 
+QString UnrunnableDatabaseReason(Db &db, bool upgraded)
+{
+    const QStringList present = db.tableNames(); // views included
+    QStringList tables, views;
+    for (const TableDef &t : SchemaCatalogue())
+        if (!present.contains(t.name.toLower()) && (upgraded || !t.createdByUpgrade))
+            tables << t.name;
+    for (const ViewDef &v : SchemaViews()) {
+        if (present.contains(v.name.toLower()))
+            continue;
+        if (!upgraded) {
+            try {
+                db.query(QStringLiteral("select * from (") + v.selectSql(db) +
+                         QStringLiteral(") v limit 0"));
+            } catch (const DbError &) {
+                continue; // what it reads came later than this database
+            }
+        }
+        views << v.name;
+    }
+    QStringList reasons;
+    if (!tables.isEmpty())
+        reasons << QStringLiteral("缺少数据表：") + tables.join(QStringLiteral("、"));
+    if (!views.isEmpty())
+        reasons << QStringLiteral("缺少查询：") + views.join(QStringLiteral("、"));
+    if (!reasons.isEmpty() || !upgraded)
+        return reasons.join(QLatin1Char('\n'));
+    if (db.scalar(QStringLiteral("select count(*) from cqcompanyinfo")).toInt() == 0)
+        reasons << QStringLiteral("缺少公司资料");
+    if (db.scalar(QStringLiteral("select count(*) from cq_user where FIfAdmin=1 and FValid=1"))
+            .toInt() == 0)
+        reasons << QStringLiteral("没有生效的系统管理员");
+    return reasons.join(QLatin1Char('\n'));
+}
+
 void ResyncIdentity(Db &db, const QString &table, const QString &keyColumn)
 {
     const TableDef *t = FindTableDef(table);

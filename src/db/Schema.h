@@ -17,6 +17,14 @@ void InsertShippedRows(Db &db);
 // database lacks).
 void CreateTableWithIndexes(Db &db, const TableDef &table);
 
+// Why the program could not run on the database, or "" when it can; the reasons are the user's
+// texts, one a line. Before the upgrade (`upgraded` false): a table is missing that the upgrade
+// does not create, or a view of the schema was removed although the tables could hold it (a
+// view an older release could not have is the upgrade's to add). After it: a table or view of
+// the schema is missing, the company record is missing, or no enabled administrator is left to
+// log in and set things right. For SQLite files outside any transaction.
+QString UnrunnableDatabaseReason(Db &db, bool upgraded);
+
 // After rows were written with explicit keys (max + 1) into a table whose key the database
 // otherwise assigns, moves the key generator past them so the next automatic key is fresh.
 // Call it in the same transaction. Nothing to do on SQLite, whose AUTOINCREMENT follows the

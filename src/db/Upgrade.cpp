@@ -5,7 +5,7 @@
 #include "db/Catalogue.h"
 #include "db/ShippedGridLayouts.h"
 #include "db/UpgradeSteps.h"
-#include "printing/SeedTemplates.h"
+#include "db/SeedTemplates.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -49,6 +49,7 @@ QVariant text(const char *utf8)
 struct Picture {
     QHash<QString, QSet<QString>> columns; // upper-case table -> its upper-case columns
     QSet<QString> indexes;                 // lower case
+    QSet<QString> views;                   // lower case
     QSet<QString> gridFields;              // fieldKey of every grid row
     QSet<QString> gridLabels;              // labelKey of every grid row with an FCOLID
     QSet<QString> parameterNames;
@@ -56,7 +57,7 @@ struct Picture {
     QSet<qint64> modules;
     QSet<qint64> permissions;
     QSet<qint64> hiddenBillKinds;
-    QSet<QString> templateNames; // upper case
+    QSet<QString> shippedMarks;  // cq_ShippedRows
 
     bool hasTable(const QString &table) const { return columns.contains(table.toUpper()); }
     bool hasColumn(const QString &table, const QString &column) const
@@ -74,15 +75,22 @@ Picture readPicture(Db &db)
         p.columns[table.toUpper()].insert(column.toUpper());
     for (const QString &index : schema.indexes)
         p.indexes.insert(index);
+    for (const QString &view : schema.views)
+        p.views.insert(view);
 
+    // The marks table comes with a later step: an older database is read without it.
+    const QString marks = p.hasTable(QStringLiteral("cq_ShippedRows"))
+                              ? QStringLiteral("union all select 's', FName, null, null "
+                                               "from cq_ShippedRows ")
+                              : QString();
     Query q = db.query(
         QStringLiteral("select 'g', ftablename, ffieldname, FCOLID from picxGridsetting "
                        "union all select 'p', fname, null, fitemid from pisysparameter "
                        "union all select 'm', null, null, FModuleID from cq_Module "
                        "union all select 'r', null, null, FPerssionID from cq_ModulePermission "
-                       "union all select 't', FName, null, null from cq_doc_template "
                        "union all select 'b', null, null, FTypeID from cqStockBillType "
-                       "where FHide is null or FHide <> 0"));
+                       "where FHide is null or FHide <> 0 ") +
+        marks);
     while (q.next()) {
         const QChar kind = q.text(0).at(0);
         const qint64 number = q.value(3).toLongLong();
@@ -97,8 +105,8 @@ Picture readPicture(Db &db)
             p.modules.insert(number);
         } else if (kind == QLatin1Char('r')) {
             p.permissions.insert(number);
-        } else if (kind == QLatin1Char('t')) {
-            p.templateNames.insert(q.text(1).toUpper());
+        } else if (kind == QLatin1Char('s')) {
+            p.shippedMarks.insert(q.text(1));
         } else {
             p.hiddenBillKinds.insert(number);
         }
@@ -391,19 +399,44 @@ public:
             runStep(step);
     }
 
-    // The print templates the program brings, where a database lacks them; an administrator's
-    // template of the same name is left alone.
+    // The print and list queries a database lacks: those over columns a release before them did
+    // not have, or dropped by hand. Each is created once every column is there.
+    void runViews()
+    {
+        for (const ViewDef &v : SchemaViews()) {
+            const QString name = v.name.toLower();
+            if (picture_.views.contains(name))
+                continue;
+            lock();
+            if (picture_.views.contains(name))
+                continue;
+            Db::Transaction tx(db_);
+            // On SQLite the transaction is the lock: another workstation may have been first.
+            if (!db_.isSqlite() || !db_.tableNames().contains(name))
+                db_.exec(CreateViewSql(db_, v));
+            tx.commit();
+            picture_.views.insert(name);
+        }
+    }
+
+    // The print templates the program brings, put in once: at the creation of a database or its
+    // first upgrade to a release that brings them. What is deleted later stays deleted; an
+    // administrator's template of the same name is left alone.
     void runSeedTemplates()
     {
-        const auto &seeds = SeedTemplates();
-        if (std::all_of(seeds.begin(), seeds.end(), [this](const SeedTemplate &s) {
-                return picture_.templateNames.contains(s.name.toUpper());
-            }))
+        const QString mark = QString::fromLatin1(kSeedTemplatesMark);
+        if (picture_.shippedMarks.contains(mark))
             return;
         lock();
-        InsertMissingSeedTemplates(db_);
-        for (const SeedTemplate &s : seeds)
-            picture_.templateNames.insert(s.name.toUpper());
+        Db::Transaction tx(db_);
+        // Another workstation may have put them in while this one waited for the lock.
+        if (!db_.query(QStringLiteral("select FName from cq_ShippedRows where FName=?"), {mark})
+                 .next()) {
+            InsertMissingSeedTemplates(db_);
+            db_.exec(QStringLiteral("insert into cq_ShippedRows(FName) values (?)"), {mark});
+        }
+        tx.commit();
+        picture_.shippedMarks.insert(mark);
     }
 
 private:
@@ -520,6 +553,7 @@ void runRest(Runner &runner)
     runner.run(ShippedLayoutsSteps());
     runner.run(UpgradeDatabase3Steps());
     runner.run(IndexSteps());
+    runner.runViews();
     runner.runSeedTemplates();
 }
 

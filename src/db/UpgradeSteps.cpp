@@ -258,7 +258,7 @@ std::vector<UpgradeStep> buildUpgradeDatabase2()
 
 std::vector<UpgradeStep> buildUpgradeDatabase3()
 {
-    std::vector<Actions> s(2);
+    std::vector<Actions> s(3);
     s[0] << columns("piperfinance", {"fzhuti", "fcontractno", "forderno", "foutstockno"})
          << columns("cqcgfukuan", {"ftype"});
     // The statistics reports check the 1651/1652 identifiers; the 1251/1252 ones are what
@@ -267,6 +267,8 @@ std::vector<UpgradeStep> buildUpgradeDatabase3()
          << permissionRow(125213, 1652, "支出统计分析报表-打印(导出)", 2)
          << permissionRow(165113, 1651, "收入统计分析报表-打印(导出)", 2)
          << permissionRow(165213, 1652, "支出统计分析报表-打印(导出)", 2);
+    // Where the once-only shipped rows are marked (the seed print templates).
+    s[2] << createTable("cq_ShippedRows");
     return numbered("UpgradeDatabase3", std::move(s));
 }
 

@@ -349,6 +349,54 @@ TEST_F(SqliteBackupTest, RestoreFromAFileThatIsNotOursChangesNothing)
     EXPECT_EQ(logCount(QStringLiteral("数据恢复"), QStringLiteral("进入功能")), 0);
 }
 
+// A backup that is this system's but that the program could not run on is refused with the
+// reason, and the database stays as it was.
+TEST_F(SqliteBackupTest, RestoreRefusesABackupTheProgramCannotRunOn)
+{
+    setParameter(*db, "COMPANYNAME", QStringLiteral("原来的公司"));
+    struct Case {
+        const char *what;
+        const char *damage;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"company table", "drop table cqcompanyinfo", "缺少数据表：cqcompanyinfo"},
+        {"company record", "delete from cqcompanyinfo", "缺少公司资料"},
+        {"print view", "drop view pntSaleBill", "缺少查询：pntSaleBill"},
+        {"enabled administrator", "update cq_user set FValid=0 where FIfAdmin=1",
+         "没有生效的系统管理员"},
+        {"administrator", "delete from cq_user where FIfAdmin=1", "没有生效的系统管理员"},
+    };
+    std::vector<QString> backups;
+    for (const Case &c : cases) {
+        backups.push_back(file(QStringLiteral("damaged%1.vrd").arg(backups.size())));
+        CopyDatabaseTo(data.db(), backups.back(), false);
+        Db::openSqliteFile(backups.back(), false)->exec(QString::fromLatin1(c.damage));
+    }
+    db.reset();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        FileDialogs::Script dialogs;
+        Msg::Script messages;
+        dialogs.answer(backups[i]);
+        trigger("nrestore");
+        ASSERT_EQ(messages.texts(), QStringList{QString::fromUtf8(kRestoreNotOursText)});
+        EXPECT_TRUE(messages.records().front().detail.contains(QString::fromUtf8(cases[i].reason)))
+            << messages.records().front().detail.toStdString();
+        ASSERT_TRUE(data.connected());
+        EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("原来的公司"));
+        EXPECT_TRUE(data.db().hasTable(QStringLiteral("cqcompanyinfo")));
+        EXPECT_TRUE(data.db().hasTable(QStringLiteral("pntSaleBill")));
+    }
+    EXPECT_EQ(integrity(databaseFile()), QStringLiteral("ok"));
+    db = database->connect();
+    EXPECT_EQ(logCount(QStringLiteral("数据恢复"), QStringLiteral("进入功能")), 0);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from cq_user where FIfAdmin=1 and "
+                                        "FValid=1"))
+                  .toInt(),
+              1);
+}
+
 TEST_F(SqliteBackupTest, RestoreRefusesWhileAnotherConnectionUsesTheDatabase)
 {
     const QString backup = file(QStringLiteral("b.vrd"));

@@ -4,6 +4,8 @@
 
 #include "db/Catalogue.h"
 #include "db/ClearData.h"
+#include "db/SeedTemplates.h"
+#include "db/Upgrade.h"
 #include "db/frmcleardata.h"
 #include "ui/Msg.h"
 
@@ -200,6 +202,32 @@ TEST_F(ClearDataTest, AFailureInTheSecondStatementLeavesTheFirstTableWhole)
         EXPECT_TRUE(msg_.records()[1].text.contains(QStringLiteral("injected failure")));
         EXPECT_EQ(counts(), before);
     }
+}
+
+// The seed templates are put in once, when a database is made: a start never brings back what
+// the button cleared, while a new database still gets them all.
+TEST_F(ClearDataTest, ClearedDeliveryTemplatesStayClearedAfterRestarts)
+{
+    auto templates = [](Db &d, int kind) {
+        return d.scalar(QStringLiteral("select count(*) from cq_doc_template where FGongneng=?"),
+                        {kind})
+            .toInt();
+    };
+    ASSERT_GT(templates(*db, 103), 2) << "the seeds of a new database and the test's own";
+    const int receipts = templates(*db, 104);
+    click("b4", true);
+    ASSERT_EQ(templates(*db, 103), 0);
+    for (int start = 1; start <= 2; ++start) {
+        std::unique_ptr<Db> workstation = database->connect();
+        RunDatabaseUpgrade(*workstation);
+        EXPECT_EQ(templates(*db, 103), 0) << "start " << start;
+        EXPECT_EQ(templates(*db, 104), receipts) << "start " << start;
+    }
+
+    test::TestDatabase fresh(test::TestDatabase::Content::Schema);
+    std::unique_ptr<Db> other = fresh.connect();
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from cq_doc_template")).toInt(),
+              int(SeedTemplates().size()));
 }
 
 TEST_F(ClearDataTest, TheWindowWarnsAndCloses)

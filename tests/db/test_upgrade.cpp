@@ -2,7 +2,7 @@
 // the engine on both engines: an oldest database becomes a current one, a current one costs two
 // reads, administrators' changes survive, a failure keeps the earlier steps, a unique index over
 // duplicates is left out, four workstations starting at once add nothing twice.
-#include "printing/SeedTemplates.h"
+#include "db/SeedTemplates.h"
 #include "support/OldestDatabase.h"
 #include "support/TestDb.h"
 
@@ -710,7 +710,9 @@ TEST_F(SchemaDbTest, ChangedRowsSurviveAndDeletedDefaultsComeBack)
     EXPECT_EQ(r.writes().size(), 4) << r.writes().join("\n").toStdString();
 }
 
-TEST_F(SchemaDbTest, MissingSeedTemplatesComeBackAndAnAdministratorsOwnIsKept)
+// The seed templates go in once, marked: a template deleted later stays deleted, one changed
+// stays changed.
+TEST_F(SchemaDbTest, SeedTemplatesOfANewDatabaseAreNotPutInAgain)
 {
     const int seeds = int(SeedTemplates().size());
     EXPECT_EQ(db->scalar("select count(*) from cq_doc_template").toInt(), seeds);
@@ -719,13 +721,30 @@ TEST_F(SchemaDbTest, MissingSeedTemplatesComeBackAndAnAdministratorsOwnIsKept)
              {QByteArray("own")});
 
     RunDatabaseUpgrade(*db);
-    EXPECT_EQ(db->scalar("select count(*) from cq_doc_template").toInt(), seeds);
+    RunDatabaseUpgrade(*db);
+    EXPECT_EQ(db->scalar("select count(*) from cq_doc_template").toInt(), seeds - 2);
     expectTexts(*db, {{"select FDescription from cq_doc_template where FName='送货单'", "本店格式"},
-                      {"select count(*) from cq_doc_template where FName='收款单' and "
-                       "FGongneng=104",
-                       "1"}});
+                      {"select count(*) from cq_doc_template where FName='收款单'", "0"}});
     EXPECT_EQ(db->scalar("select FContent from cq_doc_template where FName='送货单'").toByteArray(),
               QByteArray("own"));
+}
+
+// A database of a release before the seeds gets them at its first upgrade, beside an
+// administrator's own template of a seed's name, and only then.
+TEST_F(OldestDbTest, SeedTemplatesComeWithTheFirstUpgradeOnly)
+{
+    db->exec("insert into cq_doc_template(FName,FGongneng,FDescription,FDefault,FContent) "
+             "values ('送货单',103,'自己的',0,?)",
+             {QByteArray("mine")});
+    UpgradeDatabaseAtStart(*db);
+    const int seeds = int(SeedTemplates().size());
+    EXPECT_EQ(db->scalar("select count(*) from cq_doc_template").toInt(), seeds);
+    EXPECT_EQ(db->scalar("select FContent from cq_doc_template where FName='送货单'").toByteArray(),
+              QByteArray("mine"));
+
+    db->exec("delete from cq_doc_template where FGongneng=103");
+    UpgradeDatabaseAtStart(*db);
+    EXPECT_EQ(db->scalar("select count(*) from cq_doc_template where FGongneng=103").toInt(), 0);
 }
 
 TEST_F(OldestDbTest, FailureMidwayKeepsTheEarlierStepsAndTheNextRunFinishes)

@@ -6,7 +6,7 @@
 
 #include "base/MiscRoutines.h"
 #include "base/ProgramFolder.h"
-#include "printing/SeedTemplates.h"
+#include "db/SeedTemplates.h"
 #include "printing/ui_Report.h"
 
 #include <QFile>

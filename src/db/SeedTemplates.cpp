@@ -1,4 +1,4 @@
-#include "printing/SeedTemplates.h"
+#include "db/SeedTemplates.h"
 
 #include <QFile>
 

@@ -1,7 +1,10 @@
 #pragma once
 // The print templates the program brings along: one for every bill kind that prints, and one
-// label template for delivery-note lines and one for order lines. New databases and the upgrade
-// store the missing ones in cq_doc_template; a template of the same name already there (an
+// label template for delivery-note lines and one for order lines. They are data to the database
+// layer: the files are resources the print layer ships (":/report-templates/"), read as bytes.
+// A new database gets them, and so does a database at its first upgrade to a release that
+// brings them: once, marked in cq_ShippedRows, so that a template an administrator deletes or a
+// clearing button removes stays gone. A template of the same name already there (an
 // administrator's own) is never touched.
 
 #include "base/Db.h"
@@ -22,6 +25,9 @@ struct SeedTemplate {
 };
 
 const std::vector<SeedTemplate> &SeedTemplates();
+
+// The cq_ShippedRows mark of the seed templates having been put in.
+inline constexpr const char *kSeedTemplatesMark = "seed print templates";
 
 // Inserts every seed template whose name (compared without regard to case) is not in
 // cq_doc_template, in one transaction. Returns the number inserted.
