@@ -11,6 +11,7 @@
 #include "base/Permission.h"
 #include "base/ProgramFolder.h"
 #include "base/SysParas.h"
+#include "db/Upgrade.h"
 #include "ui/Msg.h"
 #include "ui/PhotoImage.h"
 
@@ -533,6 +534,13 @@ bool TfrmMain2::StartAfterLogin()
 
     // Without an up-to-date database and its parameters every window would work on wrong
     // settings: such a start is reported and ends.
+    // Another workstation's upgrade is waited for; the hint panel says why nothing happens.
+    SetUpgradeWaitNotice([this](bool waiting) {
+        statusPanels_[2]->setText(waiting ? QString::fromUtf8(kUpgradeWaitingText) : QString());
+        statusPanels_[2]->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    auto noNotice = qScopeGuard([] { SetUpgradeWaitNotice({}); });
     try {
         Db &db = frmData->db();
         UpgradeDatabaseAtStart(db);

@@ -543,6 +543,15 @@ void Db::lockSession(const QString &name)
         exec(QStringLiteral("select pg_advisory_lock(20240601, hashtext(?))"), {name.toLower()});
 }
 
+bool Db::tryLockSession(const QString &name)
+{
+    if (!isPg())
+        return true;
+    return scalar(QStringLiteral("select pg_try_advisory_lock(20240601, hashtext(?))"),
+                  {name.toLower()})
+        .toBool();
+}
+
 void Db::unlockSession(const QString &name)
 {
     if (isPg())

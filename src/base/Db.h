@@ -150,6 +150,7 @@ public:
     // How long a statement waits for another writer's lock before it fails as Busy (SQLite's
     // busy timeout, PostgreSQL's lock_timeout). 10 s unless changed.
     void setBusyTimeout(int ms);
+    int busyTimeout() const { return busyTimeoutMs_; }
 
     // Sees the text of every statement before it runs (tests use it to prove that no typed
     // value ever becomes statement text).
@@ -169,6 +170,8 @@ public:
     // SQLite has no such lock and does nothing, its writers meet at BEGIN IMMEDIATE.
     void lockSession(const QString &name);
     void unlockSession(const QString &name);
+    // lockSession() without waiting: false when another connection holds the lock.
+    bool tryLockSession(const QString &name);
 
     // Every column of every table (views left out) and every index, read in one statement:
     // table and column names as the database stores them, index names lower case.

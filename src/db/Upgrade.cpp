@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtDebug>
 
@@ -21,6 +22,12 @@ namespace {
 
 // Every workstation's upgrade takes this lock before it writes.
 const QString kLockName = QStringLiteral("database upgrade");
+
+std::function<void(bool)> &upgradeWaitNotice()
+{
+    static std::function<void(bool)> notice;
+    return notice;
+}
 
 // Rows of one insert statement: well inside every engine's limit of bound values.
 constexpr int kRowsPerStatement = 50;
@@ -467,12 +474,41 @@ private:
         if (db_.inTransaction()) {
             db_.lockTable(kLockName); // held to the end of the caller's transaction
         } else {
-            db_.lockSession(kLockName);
+            if (!db_.tryLockSession(kLockName))
+                waitForTheOtherUpgrade();
             sessionLock_ = db_.isPg();
         }
         locked_ = true;
         if (db_.isPg())
             picture_ = readPicture(db_);
+    }
+
+    // Another workstation upgrades: its run may take longer than any statement should wait, so
+    // this one waits for the lock alone with a bound of its own. Nothing is written before.
+    void waitForTheOtherUpgrade()
+    {
+        const std::function<void(bool)> notice = upgradeWaitNotice();
+        if (notice)
+            notice(true);
+        const int usual = db_.busyTimeout();
+        auto restore = qScopeGuard([&] {
+            try {
+                db_.setBusyTimeout(usual);
+            } catch (const DbError &) {
+                // A connection that is gone keeps no setting either.
+            }
+            if (notice)
+                notice(false);
+        });
+        db_.setBusyTimeout(kUpgradeWaitMs);
+        try {
+            db_.lockSession(kLockName);
+        } catch (const DbError &e) {
+            if (e.kind() == DbErrorKind::Busy)
+                throw DbError(e.statement(), QString::fromUtf8(kUpgradeWaitTooLongText),
+                              DbErrorKind::Busy);
+            throw;
+        }
     }
 
     void runStep(const UpgradeStep &step)
@@ -558,6 +594,11 @@ void runRest(Runner &runner)
 }
 
 } // namespace
+
+void SetUpgradeWaitNotice(std::function<void(bool waiting)> notice)
+{
+    upgradeWaitNotice() = std::move(notice);
+}
 
 void UpgradeDatabase(Db &db)
 {

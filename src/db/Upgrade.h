@@ -22,6 +22,15 @@
 
 namespace vorda {
 
+// A workstation that starts while another one upgrades the database waits for it, up to ten
+// minutes, and then gives up with the second text; the notice (set by the main window) is told
+// when the wait begins (true) and ends (false), so that the user sees why nothing happens.
+inline constexpr int kUpgradeWaitMs = 10 * 60 * 1000;
+inline constexpr const char *kUpgradeWaitingText = "其他工作站正在升级数据库，请稍候……";
+inline constexpr const char *kUpgradeWaitTooLongText =
+    "其他工作站升级数据库已超过10分钟，请稍后重新启动本程序。";
+void SetUpgradeWaitNotice(std::function<void(bool waiting)> notice);
+
 // Texts of the settings window's "升级数据库" button.
 inline constexpr const char *kUpgradeSucceededText = "数据库升级成功！";
 inline constexpr const char *kUpgradeFailedText = "数据库升级失败，请联系系统管理员！";
