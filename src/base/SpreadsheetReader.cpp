@@ -123,6 +123,103 @@ QString dateText(double serial, bool date1904, bool withDate, bool withTime)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The first section of a format code, lower case: where the elapsed-time brackets still show.
+QString firstSection(const QString &code)
+{
+    QString out;
+    bool quoted = false;
+    for (const QChar c : code) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(';') && !quoted)
+            break;
+        if (!quoted)
+            out += c.toLower();
+    }
+    return out;
+}
+
+// An elapsed time ("[h]:mm", "[h]:mm:ss", "[mm]:ss", "[ss]"): the first unit counts on past
+// its clock limit, 1.5 days under "[h]:mm" being "36:00".
+QString elapsedText(double value, const QString &section, QChar unit)
+{
+    const bool negative = value < 0;
+    const qint64 total = std::llround(std::fabs(value) * 86400.0);
+    const QString core = section.mid(section.indexOf(QLatin1Char(']')) + 1);
+    const bool minutes = unit == QLatin1Char('h') && core.contains(QLatin1Char('m'));
+    const bool seconds = unit != QLatin1Char('s') && core.contains(QLatin1Char('s'));
+    const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    QString out;
+    if (unit == QLatin1Char('h'))
+        out = QString::number(total / 3600);
+    else if (unit == QLatin1Char('m'))
+        out = QString::number(total / 60);
+    else
+        out = QString::number(total);
+    if (minutes)
+        out += QLatin1Char(':') + two(total / 60 % 60);
+    if (seconds)
+        out += QLatin1Char(':') + two(total % 60);
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+// A fraction ("# ?/?", "?/??", "# ?/8"): the nearest fraction with the denominator's digits (or
+// the fixed denominator), after the whole part when the format has one.
+QString fractionText(double value, const QString &core)
+{
+    const qsizetype slash = core.indexOf(QLatin1Char('/'));
+    const QString before = core.left(slash).trimmed();
+    QString denominatorCode;
+    for (qsizetype i = slash + 1; i < core.size(); ++i) {
+        const QChar c = core[i];
+        if (!c.isDigit() && c != QLatin1Char('?') && c != QLatin1Char('#'))
+            break;
+        denominatorCode += c;
+    }
+    const qsizetype space = before.lastIndexOf(QLatin1Char(' '));
+    const bool wholePart = space > 0;
+    const bool negative = value < 0;
+    const double v = std::fabs(value);
+    qint64 whole = wholePart ? static_cast<qint64>(std::floor(v)) : 0;
+    const double rest = v - static_cast<double>(whole);
+    bool fixed = false;
+    const int fixedDenominator = denominatorCode.toInt(&fixed);
+    qint64 numerator = 0;
+    qint64 denominator = 1;
+    if (fixed && fixedDenominator > 0) {
+        denominator = fixedDenominator;
+        numerator = std::llround(rest * static_cast<double>(denominator));
+    } else {
+        const int digits = std::clamp(static_cast<int>(denominatorCode.size()), 1, 4);
+        const qint64 largest = static_cast<qint64>(std::pow(10, digits)) - 1;
+        double best = 2;
+        for (qint64 d = 1; d <= largest; ++d) {
+            const qint64 n = std::llround(rest * static_cast<double>(d));
+            const double error = std::fabs(rest - static_cast<double>(n) / static_cast<double>(d));
+            if (error < best - 1e-12) {
+                best = error;
+                numerator = n;
+                denominator = d;
+            }
+        }
+    }
+    if (wholePart && numerator == denominator) {
+        ++whole;
+        numerator = 0;
+    }
+    QString out;
+    if (wholePart && (whole != 0 || numerator == 0))
+        out = QString::number(whole);
+    if (numerator != 0) {
+        if (!out.isEmpty())
+            out += QLatin1Char(' ');
+        out += QString::number(numerator) + QLatin1Char('/') + QString::number(denominator);
+    }
+    if (out.isEmpty())
+        out = QStringLiteral("0");
+    return negative && out != QLatin1String("0") ? QLatin1Char('-') + out : out;
+}
+
 QString builtinFormat(int id)
 {
     switch (id) {
@@ -170,6 +267,10 @@ QString builtinFormat(int id)
 
 QString SpreadsheetNumberText(double value, const QString &formatCode, bool date1904)
 {
+    const QString section = firstSection(formatCode);
+    for (const QChar unit : {QLatin1Char('h'), QLatin1Char('m'), QLatin1Char('s')})
+        if (section.contains(QLatin1Char('[') + unit))
+            return elapsedText(value, section, unit);
     const QString core = formatCore(formatCode);
     const QString lower = core.toLower();
     if (lower.isEmpty() || lower == QLatin1String("general") || lower == QLatin1String("@"))
@@ -179,6 +280,9 @@ QString SpreadsheetNumberText(double value, const QString &formatCode, bool date
     // "m" alone is a month only beside a day or a year, a minute beside hours.
     if (hasDate || hasTime)
         return dateText(value, date1904, hasDate || !hasTime, hasTime);
+
+    if (core.contains(QLatin1Char('/')) && std::isfinite(value))
+        return fractionText(value, core);
 
     const qsizetype dot = core.indexOf(QLatin1Char('.'));
     int decimals = 0;
@@ -201,6 +305,13 @@ QString SpreadsheetNumberText(double value, const QString &formatCode, bool date
     QString s = QString::number(v, 'f', decimals);
     if (s.startsWith(QLatin1Char('-')) && s.mid(1).remove(QLatin1Char('0')).remove('.').isEmpty())
         s = s.mid(1);
+    // As many integer digits as the format has zeros: "00000" shows 124 as "00124".
+    const int minimumDigits = static_cast<int>(intPart.count(QLatin1Char('0')));
+    const bool minus = s.startsWith(QLatin1Char('-'));
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    const qsizetype digitsBefore = (point < 0 ? s.size() : point) - (minus ? 1 : 0);
+    if (digitsBefore < minimumDigits)
+        s.insert(minus ? 1 : 0, QString(minimumDigits - digitsBefore, QLatin1Char('0')));
     if (group)
         s = grouped(s);
     return percent ? s + QLatin1Char('%') : s;
@@ -745,12 +856,15 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
         QString value;
         QString inlineText;
         bool hasInline = false;
+        bool hasValue = false;
+        bool hasFormula = false;
         // The cell's children: <v>, <f>, <is>.
         int depth = 1;
         while (depth > 0 && s.next()) {
             if (xml.isStartElement()) {
                 if (xml.name() == QLatin1String("v")) {
                     value = s.elementText();
+                    hasValue = true;
                 } else if (xml.name() == QLatin1String("is")) {
                     hasInline = true;
                     // Text runs of the inline string, without phonetic readings.
@@ -771,6 +885,7 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
                         }
                     }
                 } else {
+                    hasFormula = hasFormula || xml.name() == QLatin1String("f");
                     ++depth;
                 }
             } else if (xml.isEndElement()) {
@@ -778,7 +893,11 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
             }
         }
         QString text;
-        if (type == QLatin1String("s")) {
+        // No result, or an empty one where the result is no text: never calculated.
+        if (hasFormula && !hasInline &&
+            (!hasValue || (value.isEmpty() && type != QLatin1String("str")))) {
+            text = QString::fromUtf8(kFormulaWithoutValueText);
+        } else if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = value.trimmed().toInt(&ok);
             if (ok && i >= 0 && i < x.shared.size())

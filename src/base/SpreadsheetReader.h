@@ -11,6 +11,10 @@
 // and thousands separators of their number format; dates as "yyyy-MM-dd" (with the time as
 // "yyyy-MM-dd HH:mm:ss" when the format shows one); TRUE/FALSE; error values as their code.
 //
+// A formula the workbook holds without its result (a file made by a program that does not
+// calculate) cannot show what the user would see: its cell reads kFormulaWithoutValueText, for
+// the import to refuse the row.
+//
 // The used range is found from the cells that hold something: the smallest rectangle around
 // them, wherever the sheet's own dimension record says it starts.
 
@@ -22,6 +26,8 @@
 #include <vector>
 
 namespace vorda {
+
+inline constexpr const char *kFormulaWithoutValueText = "#公式未计算";
 
 struct SheetRange {
     int top = 0;  // 0-based row of the range's first row in the sheet
@@ -70,7 +76,8 @@ private:
 };
 
 // The text a number shows under a number format code ("General", "0.00", "#,##0", "0%",
-// "yyyy-mm-dd", ...); date1904 for workbooks counting days from 1904.
+// "00000" with its leading zeros, "yyyy-mm-dd", elapsed times "[h]:mm", fractions "# ?/?", ...);
+// date1904 for workbooks counting days from 1904.
 QString SpreadsheetNumberText(double value, const QString &formatCode, bool date1904 = false);
 
 } // namespace vorda

@@ -4,6 +4,7 @@
 #include "base/MasterIdentity.h"
 #include "base/Numbers.h"
 #include "base/Pinyin.h"
+#include "base/SpreadsheetReader.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
@@ -127,6 +128,10 @@ QString SheetImport::identityKey(const QStringList &row) const
 
 ImportRowMark SheetImport::checkRow(const QStringList &row) const
 {
+    // What the user would see in such a cell is unknown: an empty price or name would be wrong.
+    for (const QString &cellText : row)
+        if (cellText.trimmed() == QLatin1String(kFormulaWithoutValueText))
+            return ImportRowMark::Unreadable;
     const QString key = rowKey(row);
     if (key.isEmpty())
         return ImportRowMark::Incomplete;

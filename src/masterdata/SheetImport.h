@@ -30,6 +30,7 @@ enum class ImportRowMark {
     Accepted,   // white
     Existing,   // blue: the customer or the product (name + spec) exists already
     Incomplete, // blue for a customer without a name, red for a product without name and spec
+    Unreadable, // red: a cell holds a formula the workbook kept without its result
 };
 
 class SheetImport {

@@ -1,5 +1,7 @@
 #include "masterdata/frmsheetimport.h"
 
+#include "base/SpreadsheetReader.h"
+
 #include "base/DataModule.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
@@ -382,6 +384,8 @@ QColor TSheetImportWindow::markColor(ImportRowMark mark, ImportKind kind)
         return QColor(Qt::blue);
     case ImportRowMark::Incomplete:
         break;
+    case ImportRowMark::Unreadable:
+        return QColor(Qt::red);
     }
     return kind == ImportKind::Customers ? QColor(Qt::blue) : QColor(Qt::red);
 }
@@ -404,6 +408,7 @@ void TSheetImportWindow::btnImportToDataBaseClick()
         const int total = static_cast<int>(rows.size());
         showProgress(1, std::max(1, total), 1);
         bool refused = false;
+        QStringList unreadable; // row numbers
         QElapsedTimer painted;
         painted.start();
         for (int r = 1; r <= total; ++r) {
@@ -412,6 +417,8 @@ void TSheetImportWindow::btnImportToDataBaseClick()
             advgrid->setCellColor(0, r, color,
                                   mark == ImportRowMark::Accepted ? QColor() : QColor(Qt::white));
             refused = refused || mark != ImportRowMark::Accepted;
+            if (mark == ImportRowMark::Unreadable)
+                unreadable << QString::number(r);
             if (painted.elapsed() > 100) {
                 PB->setValue(r);
                 keepPainting();
@@ -419,6 +426,14 @@ void TSheetImportWindow::btnImportToDataBaseClick()
             }
         }
         hideProgress();
+        if (!unreadable.isEmpty()) {
+            Msg::error(QStringLiteral("第") + unreadable.join(QStringLiteral("、")) +
+                           QStringLiteral("行含有没有计算结果的公式（显示为“") +
+                           QString::fromUtf8(kFormulaWithoutValueText) +
+                           QStringLiteral("”），请在EXCEL中计算并保存后再导入。"),
+                       this);
+            return;
+        }
         if (refused) {
             Msg::error(QString::fromUtf8(texts_.refused), this);
             return;

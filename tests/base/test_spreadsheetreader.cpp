@@ -119,6 +119,25 @@ TEST_F(SpreadsheetReaderTest, NumbersShowAsTheirFormatSays)
         {45356, "[$-804]yyyy\"年\"m\"月\"d\"日\"", "2024-03-05"},
         {12, "\"第\"0\"号\"", "12"},
         {7, "@", "7"},
+        // Codes kept with their leading zeros.
+        {124, "00000", "00124"},
+        {124, "000000", "000124"},
+        {-7, "000", "-007"},
+        {3.5, "000.00", "003.50"},
+        {123456, "00000", "123456"},
+        // Elapsed times count on past a day; clock times do not.
+        {1.5, "[h]:mm", "36:00"},
+        {1.5 + 75.0 / 86400, "[h]:mm:ss", "36:01:15"},
+        {0.0625, "[mm]:ss", "90:00"},
+        {0.75, "h:mm", "18:00:00"},
+        // Fractions as the sheet shows them.
+        {1.5, "# ?/?", "1 1/2"},
+        {0.75, "# ?/?", "3/4"},
+        {2, "# ?/?", "2"},
+        {1.5, "?/?", "3/2"},
+        {3.14159, "# ??/??", "3 14/99"},
+        {0.3, "# ?/8", "2/8"},
+        {-1.25, "# ?/?", "-1 1/4"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);
@@ -142,6 +161,31 @@ TEST_F(SpreadsheetReaderTest, DatesOfAnXlsxComeAsIsoDates)
     ASSERT_EQ(r.rows.size(), 3u);
     EXPECT_EQ(r.rows[1][0], QStringLiteral("2024-03-05"));
     EXPECT_EQ(r.rows[2][0], QStringLiteral("2024-03-05 12:00:00"));
+}
+
+// What the user sees in the sheet is what the import gets: codes with their leading zeros,
+// elapsed times and fractions as shown; a formula kept without its result (as programs that do
+// not calculate write them) says so instead of passing for an empty cell.
+TEST_F(SpreadsheetReaderTest, CellsReadAsTheUserSeesThemOrSayWhyNot)
+{
+    ASSERT_TRUE(WriteXlsx(path("f.xlsx"), {{QStringLiteral("S"),
+                                            {{0, 0, 124.0, "00000"},
+                                             {0, 1, 124.0, "000000"},
+                                             {0, 2, 1.5, "[h]:mm"},
+                                             {0, 3, 1.5, "# ?/?"},
+                                             {1, 0, s("螺丝")},
+                                             {1, 1, QStringLiteral("=A1*2"), "formula"},
+                                             {1, 2, QStringLiteral("=\"x\"&\"\""), "formula"}}}}));
+    ASSERT_TRUE(DropFormulaResults(path("f.xlsx")));
+    SpreadsheetReader reader;
+    ASSERT_TRUE(reader.open(path("f.xlsx"))) << reader.errorText().toStdString();
+    SheetRange r;
+    ASSERT_TRUE(reader.read(0, r)) << reader.errorText().toStdString();
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0], (QStringList{"00124", "000124", "36:00", "1 1/2"}));
+    EXPECT_EQ(r.rows[1][0], s("螺丝"));
+    EXPECT_EQ(r.rows[1][1], QString::fromUtf8(kFormulaWithoutValueText));
+    EXPECT_EQ(r.rows[1][2], QString::fromUtf8(kFormulaWithoutValueText));
 }
 
 TEST_F(SpreadsheetReaderTest, BadFilesAreRefusedWithTheirReason)

@@ -1,16 +1,18 @@
 #pragma once
 // Workbooks made at test time for the readers and the imports:
 //   WriteXls   an Excel 97 workbook (BIFF8 inside a compound file) with text and number cells;
-//   WriteXlsx  an Office Open XML workbook through libxlsxwriter, with numbers in formats, dates
-//              and texts, in shared-string or inline-string form.
+//   WriteXlsx  an Office Open XML workbook through libxlsxwriter, with numbers in formats, dates,
+//              texts in shared-string or inline-string form, and formulas.
 // Each cell is given by its 0-based row and column.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <variant>
@@ -22,7 +24,8 @@ struct FixtureCell {
     int row;
     int col;
     std::variant<QString, double> value;
-    const char *format = nullptr; // xlsx number format ("0.00"); "date" writes a date serial
+    const char *format = nullptr; // xlsx number format ("0.00"); "date" writes a date serial;
+                                  // "formula" writes the text as a formula (see DropFormulaResults)
 };
 
 struct FixtureSheet {
@@ -275,13 +278,53 @@ inline bool WriteXlsx(const QString &path, const std::vector<FixtureSheet> &shee
             }
             const auto r = static_cast<lxw_row_t>(c.row);
             const auto col = static_cast<lxw_col_t>(c.col);
-            if (const auto *t = std::get_if<QString>(&c.value))
+            const bool formula = c.format && QByteArray(c.format) == "formula";
+            if (formula)
+                format = nullptr;
+            if (const auto *t = std::get_if<QString>(&c.value); t && formula)
+                worksheet_write_formula(ws, r, col, t->toUtf8().constData(), nullptr);
+            else if (t)
                 worksheet_write_string(ws, r, col, t->toUtf8().constData(), format);
             else
                 worksheet_write_number(ws, r, col, std::get<double>(c.value), format);
         }
     }
     return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// Takes the stored results out of every formula of the first sheet of an .xlsx, as programs
+// that write workbooks without calculating them leave it.
+inline bool DropFormulaResults(const QString &path)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    if (!zip)
+        return false;
+    const char *part = "xl/worksheets/sheet1.xml";
+    zip_stat_t st;
+    zip_file_t *f = zip_stat(zip, part, 0, &st) == 0 ? zip_fopen(zip, part, 0) : nullptr;
+    if (!f) {
+        zip_discard(zip);
+        return false;
+    }
+    QByteArray xml(static_cast<qsizetype>(st.size), '\0');
+    const zip_int64_t n = zip_fread(f, xml.data(), st.size);
+    zip_fclose(f);
+    if (n != static_cast<zip_int64_t>(st.size)) {
+        zip_discard(zip);
+        return false;
+    }
+    QString text = QString::fromUtf8(xml);
+    text.replace(QRegularExpression(QStringLiteral("(</f>)<v>[^<]*</v>")), QStringLiteral("\\1"));
+    static QByteArray changed; // kept until zip_close has read it
+    changed = text.toUtf8();
+    zip_source_t *src = zip_source_buffer(zip, changed.constData(), changed.size(), 0);
+    if (!src || zip_file_add(zip, part, src, ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(src);
+        zip_discard(zip);
+        return false;
+    }
+    return zip_close(zip) == 0;
 }
 
 } // namespace vorda::test
