@@ -6,6 +6,7 @@
 // database's own message. Values read back as text are the same on both engines: dates as
 // "yyyy-MM-dd", date-times as "yyyy-MM-dd HH:mm:ss", numbers in their shortest form.
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -179,6 +180,9 @@ public:
         std::vector<std::pair<QString, QString>> columns; // (table, column)
         QStringList indexes;
         QStringList views; // lower case
+        // PostgreSQL: "table.column" (lower case) -> the column's type as format_type() gives
+        // it ("date", "timestamp(0) without time zone"); empty on SQLite.
+        QHash<QString, QString> columnTypes;
     };
     SchemaObjects schemaObjects();
 

@@ -619,7 +619,9 @@ TableDef smsTemplates()
 TableDef smsSent()
 {
     Table t(QStringLiteral("SMS_SendDuanxin"));
-    t << I("FItemID") << T("FSendTime", 50) << D("FSendDate") << M("FSendPhone")
+    // FSendDate is the moment of sending (an older release made it a day on PostgreSQL; the
+    // upgrade changes its type).
+    t << I("FItemID") << T("FSendTime", 50) << S("FSendDate") << M("FSendPhone")
       << M("FSendContent") << T("FSendResult", 50);
     t.key({"FItemID"}).byUpgrade();
     return t.done();

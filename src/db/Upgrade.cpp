@@ -57,6 +57,7 @@ struct Picture {
     QHash<QString, QSet<QString>> columns; // upper-case table -> its upper-case columns
     QSet<QString> indexes;                 // lower case
     QSet<QString> views;                   // lower case
+    QHash<QString, QString> columnTypes;   // PostgreSQL: "table.column" lower case -> type
     QSet<QString> gridFields;              // fieldKey of every grid row
     QSet<QString> gridLabels;              // labelKey of every grid row with an FCOLID
     QSet<QString> parameterNames;
@@ -84,6 +85,7 @@ Picture readPicture(Db &db)
         p.indexes.insert(index);
     for (const QString &view : schema.views)
         p.views.insert(view);
+    p.columnTypes = schema.columnTypes;
 
     // The marks table comes with a later step: an older database is read without it.
     const QString marks = p.hasTable(QStringLiteral("cq_ShippedRows"))
@@ -406,6 +408,29 @@ public:
             runStep(step);
     }
 
+    // A moment an older release kept as a day on PostgreSQL (SMS_SendDuanxin.FSendDate) becomes
+    // a moment; the day stays, at midnight.
+    void runColumnTypes()
+    {
+        for (const TableDef &t : SchemaCatalogue()) {
+            for (const ColumnDef &c : t.columns) {
+                if (c.type != ColType::DateTime)
+                    continue;
+                const QString key = (t.name + QLatin1Char('.') + c.name).toLower();
+                if (picture_.columnTypes.value(key) != QLatin1String("date"))
+                    continue;
+                lock();
+                if (picture_.columnTypes.value(key) != QLatin1String("date"))
+                    continue;
+                Db::Transaction tx(db_);
+                db_.exec(QStringLiteral("alter table ") + t.name + QStringLiteral(" alter column ") +
+                         c.name + QStringLiteral(" type timestamp(0)"));
+                tx.commit();
+                picture_.columnTypes.insert(key, QStringLiteral("timestamp(0)"));
+            }
+        }
+    }
+
     // The print and list queries a database lacks: those over columns a release before them did
     // not have, or dropped by hand. Each is created once every column is there.
     void runViews()
@@ -589,6 +614,7 @@ void runRest(Runner &runner)
     runner.run(ShippedLayoutsSteps());
     runner.run(UpgradeDatabase3Steps());
     runner.run(IndexSteps());
+    runner.runColumnTypes();
     runner.runViews();
     runner.runSeedTemplates();
 }

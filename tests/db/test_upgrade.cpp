@@ -749,6 +749,27 @@ TEST_F(OldestDbTest, SeedTemplatesComeWithTheFirstUpgradeOnly)
     EXPECT_EQ(db->scalar("select count(*) from cq_doc_template where FGongneng=103").toInt(), 0);
 }
 
+// The sending time of a text message is a moment; a database that kept it as a day (PostgreSQL)
+// gets the column's type changed, its days kept at midnight.
+TEST_F(SchemaDbTest, SendDateOfTextMessagesBecomesAMoment)
+{
+    if (test::testingPostgres())
+        db->exec("alter table SMS_SendDuanxin alter column FSendDate type date");
+    db->exec("insert into SMS_SendDuanxin(FItemID,FSendDate) values (1,'2024-03-05')");
+    RunDatabaseUpgrade(*db);
+    db->exec("insert into SMS_SendDuanxin(FItemID,FSendDate) values (2,'2024-03-06 14:30:15')");
+    Query q = db->query("select FSendDate from SMS_SendDuanxin order by FItemID");
+    QStringList dates;
+    while (q.next())
+        dates << q.text(0);
+    EXPECT_EQ(dates, (QStringList{test::testingPostgres() ? "2024-03-05 00:00:00" : "2024-03-05",
+                                  "2024-03-06 14:30:15"}));
+    if (test::testingPostgres())
+        EXPECT_EQ(db->scalarText("select data_type from information_schema.columns where "
+                                 "table_name='sms_sendduanxin' and column_name='fsenddate'"),
+                  QStringLiteral("timestamp without time zone"));
+}
+
 TEST_F(OldestDbTest, FailureMidwayKeepsTheEarlierStepsAndTheNextRunFinishes)
 {
     db->setStatementObserver([](const QString &sql) {
