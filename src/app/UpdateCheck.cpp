@@ -93,15 +93,13 @@ UpdateCheckResult CheckForUpdate(const QString &infoUrl, const QString &versionD
         return result;
     }
     result.info = *info;
-    const QDate last = ParseUpdateDate(versionDate);
-    result.state = !last.isValid() || info->date > last ? UpdateState::Newer : UpdateState::Current;
+    // This program is at least as new as its own release, whatever setting.ini says.
+    QDate last = ParseUpdateDate(QString::fromLatin1(kProgramReleaseDate));
+    const QDate installed = ParseUpdateDate(versionDate);
+    if (installed.isValid() && installed > last)
+        last = installed;
+    result.state = info->date > last ? UpdateState::Newer : UpdateState::Current;
     return result;
-}
-
-void RecordUpdateDate()
-{
-    WriteIniString(IniKeys::UpdateDate, TodayText);
-    SysParas.UPDATEDATE = TodayText;
 }
 
 } // namespace vorda

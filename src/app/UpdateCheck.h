@@ -1,8 +1,10 @@
 #pragma once
 // The online update check: reads the update information file named by the parameter
-// "inf文件的互联网路径" and compares the release date it announces with the date of the last
-// update kept in setting.ini ([UPDATE] DATE). The program only ever points the user at the
-// download page; it never downloads or runs anything itself.
+// "inf文件的互联网路径" and compares the release date it announces with this program's own
+// release date, or with the date of an update installed since, as setting.ini ([UPDATE] DATE)
+// keeps it when that is later. The program only ever points the user at the download page; it
+// never downloads or runs anything itself, and opening the page records nothing: nobody knows
+// yet whether the user installs what is there.
 //
 // The information file is a small ini text, for example
 //
@@ -48,13 +50,13 @@ struct UpdateCheckResult {
     QString detail; // the network's or the server's words, for the message's detail
 };
 
-// Fetches the information file and compares its date with versionDate ("MM/DD/YYYY" as in
-// setting.ini; an unreadable one counts as older than every release).
+// The day this program was released, month/day/year as setting.ini keeps dates.
+inline constexpr const char *kProgramReleaseDate = "05/08/2013";
+
+// Fetches the information file and compares its date with the later of kProgramReleaseDate and
+// versionDate ("MM/DD/YYYY" as in setting.ini, the update installed last; an unreadable one
+// counts for nothing).
 UpdateCheckResult CheckForUpdate(const QString &infoUrl, const QString &versionDate,
                                  int timeoutMs = 20000);
-
-// Records an update as done: [UPDATE] DATE and SysParas.UPDATEDATE become TodayText, the day
-// this run of the program started. Throws IniWriteError when setting.ini cannot be written.
-void RecordUpdateDate();
 
 } // namespace vorda

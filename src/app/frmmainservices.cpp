@@ -69,13 +69,9 @@ void NUPDATEClick(QWidget *owner)
         const QString date = result.info.date.toString(QLatin1String(kShortDateFormat));
         if (!Msg::ask(QString::fromUtf8(kUpdateNewerText).arg(date), owner))
             return;
-        if (!OpenExternalLink(result.info.page, owner))
-            return;
-        try {
-            RecordUpdateDate();
-        } catch (const IniWriteError &) {
-            // A read-only program folder only means the next check offers this version again.
-        }
+        // Opening the page installs nothing: the next check offers this version again until
+        // the program is a release of that date or later.
+        OpenExternalLink(result.info.page, owner);
         return;
     }
     case UpdateState::Current:

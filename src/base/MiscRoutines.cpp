@@ -31,7 +31,14 @@ PrintParaSql GetPrintParaSQL(Db &db)
             q.isNull(QStringLiteral("FName")) ? QString() : q.text(QStringLiteral("FName"));
         if (name.trimmed().isEmpty() || name.contains(QChar(0)))
             continue;
-        out.sql += QStringLiteral(",cast(? as text) as ") + quotedIdentifier(name);
+        // The longest alias both engines keep whole.
+        constexpr qsizetype kLongestAlias = 63;
+        QString alias = name;
+        if (name.toUtf8().size() > kLongestAlias) {
+            alias = QStringLiteral("print_para_%1").arg(out.renamed.size() + 1);
+            out.renamed.insert(alias, name);
+        }
+        out.sql += QStringLiteral(",cast(? as text) as ") + quotedIdentifier(alias);
         out.params << (q.isNull(QStringLiteral("FValue")) ? QString()
                                                           : q.text(QStringLiteral("FValue")));
     }

@@ -4,6 +4,7 @@
 
 #include "base/Db.h"
 
+#include <QHash>
 #include <QString>
 
 namespace vorda {
@@ -13,9 +14,16 @@ namespace vorda {
 // (in the order the database returns them), ending with a comma. The values travel in `params`
 // (bind them first, before the print query's own); each name is a quoted identifier, so no
 // parameter name or value can change the statement. Rows with a blank name are left out.
+// A name longer than a column alias may be (PostgreSQL cuts them at 63 bytes, 21 Chinese
+// characters) goes as a short generated alias instead; `renamed` maps it back to the name, and
+// the print data use the name.
 struct PrintParaSql {
     QString sql;
     Params params;
+    QHash<QString, QString> renamed; // alias -> parameter name
+    // The parameter name a column of the print query stands for (the column's own name when it
+    // was not renamed).
+    QString columnName(const QString &field) const { return renamed.value(field, field); }
 };
 PrintParaSql GetPrintParaSQL(Db &db);
 

@@ -20,14 +20,17 @@ ReportRows::ReportRows(const QStringList &columns) : columns_(columns)
     }
 }
 
-ReportRows ReportRows::fromQuery(Query &query, const QStringList &onlyColumns)
+ReportRows ReportRows::fromQuery(Query &query, const QStringList &onlyColumns,
+                                const QHash<QString, QString> &renamed)
 {
     QSet<QString> wanted;
     for (const QString &c : onlyColumns)
         wanted.insert(c.toCaseFolded());
     QStringList names;
     std::vector<int> kept;
-    const QStringList all = query.fieldNames();
+    QStringList all = query.fieldNames();
+    for (QString &name : all)
+        name = renamed.value(name, name);
     for (int c = 0; c < all.size(); ++c) {
         if (onlyColumns.isEmpty() || wanted.contains(all[c].toCaseFolded())) {
             names << all[c];

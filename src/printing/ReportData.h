@@ -23,7 +23,10 @@ public:
     // Every row of the query, each value in its text form (valueText): the same on both engines.
     // With `onlyColumns` (names found without regard to letter case) the other columns are left
     // out, so a long bill costs the memory of what its template prints.
-    static ReportRows fromQuery(Query &query, const QStringList &onlyColumns = {});
+    // `renamed` gives the names of columns the query could only alias short (the print
+    // parameters' PrintParaSql::renamed).
+    static ReportRows fromQuery(Query &query, const QStringList &onlyColumns = {},
+                                const QHash<QString, QString> &renamed = {});
 
     // Values in column order; missing ones are empty, extra ones are dropped.
     void addRow(const QStringList &values);

@@ -296,18 +296,25 @@ TEST_F(ServicesTest, UpdateCheckAgainstTheInformationFile)
         bool yes;           // the answer to the question, when one is asked
         const char *prompt; // the one message
         const char *opened; // the page handed to the browser; "" for one relative to the file
-        bool recorded;      // [UPDATE] DATE written
+        bool recorded;      // [UPDATE] DATE written: never, opening a page installs nothing
+        const char *installed = "05/08/2013"; // [UPDATE] DATE as read at the login
     };
     const char *newer = "发现新版本（发布日期：2014-03-01）。\n是否打开下载页面？";
     const char *current = "当前已是最新版本，无需升级。";
     const char *bad = "升级信息文件的内容无法识别。";
     const Case cases[] = {
         {200, "[VORDA]\nDATE=03/01/2014\nPAGE=https://www.vorda.example/download.html\n", true,
-         newer, "https://www.vorda.example/download.html", true},
+         newer, "https://www.vorda.example/download.html", false},
         {200, "[VORDA]\r\nDATE=03/01/2014\r\nPAGE=https://www.vorda.example/download.html\r\n",
          false, newer, nullptr, false},
         {200, "\xEF\xBB\xBF; comment\nPAGE=download.html\nDATE=2014-03-01\n", true, newer, "",
-         true},
+         false},
+        // The program's own release counts, whatever older date setting.ini holds; a later
+        // installed update counts too.
+        {200, "DATE=05/08/2013\nPAGE=https://www.vorda.example/download.html\n", true, current,
+         nullptr, false, "01/01/2010"},
+        {200, "DATE=03/01/2014\nPAGE=https://www.vorda.example/download.html\n", true, current,
+         nullptr, false, "03/01/2014"},
         {200, "DATE=05/08/2013\nPAGE=https://www.vorda.example/download.html\n", true, current,
          nullptr, false},
         {200, "DATE=2013-01-02\nPAGE=https://www.vorda.example/download.html\n", true, current,
@@ -324,7 +331,7 @@ TEST_F(ServicesTest, UpdateCheckAgainstTheInformationFile)
         server.requests.clear();
         server.answer(c.status, QByteArray(c.body));
         SysParas.UPDATEINF = server.url(infoPath);
-        SysParas.UPDATEDATE = QStringLiteral("05/08/2013");
+        SysParas.UPDATEDATE = QString::fromLatin1(c.installed);
         TodayText = QStringLiteral("12/30/2013");
 
         Msg::Script messages;
@@ -345,7 +352,7 @@ TEST_F(ServicesTest, UpdateCheckAgainstTheInformationFile)
                                 QStringLiteral("<none>")),
                   c.recorded ? QStringLiteral("12/30/2013") : QStringLiteral("<none>"));
         EXPECT_EQ(SysParas.UPDATEDATE,
-                  c.recorded ? QStringLiteral("12/30/2013") : QStringLiteral("05/08/2013"));
+                  c.recorded ? QStringLiteral("12/30/2013") : QString::fromLatin1(c.installed));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "TestDb.h"
 
 #include "base/MiscRoutines.h"
+#include "printing/ReportData.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,32 @@ TEST_F(PrintParaTest, NamesAndValuesCannotChangeTheStatement)
     EXPECT_EQ(q.text("Bank"), "");
     EXPECT_EQ(q.fieldCount(), 6);
     EXPECT_EQ(db->scalar("select count(*) from cqprintpara").toInt(), 5);
+}
+
+// Names longer than an alias may be reach the print data whole on both engines, each with its
+// own value, however far they share their beginning.
+TEST_F(PrintParaTest, LongNamesReachThePrintDataWhole)
+{
+    const QString common = QString(25, QChar(0x94f6)); // 25 × 银, 75 bytes
+    const QString first = common + QStringLiteral("行账号");
+    const QString second = common + QStringLiteral("行户名");
+    const QString exact21 = QString(21, QChar(0x540d)); // 63 bytes: still its own alias
+    int id = 1;
+    for (const auto &[name, value] : {std::pair{first, QStringLiteral("6222 0000")},
+                                      std::pair{second, QStringLiteral("衡舟五金")},
+                                      std::pair{exact21, QStringLiteral("x")}})
+        db->exec("insert into cqprintpara (FItemID, FName, FValue) values (?,?,?)",
+                 {id++, name, value});
+
+    const PrintParaSql p = GetPrintParaSQL(*db);
+    Query q = db->query("select " + p.sql + " 1 as 序号", p.params);
+    const ReportRows rows = ReportRows::fromQuery(q, {}, p.renamed);
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.text(0, rows.columnIndex(first)), "6222 0000");
+    EXPECT_EQ(rows.text(0, rows.columnIndex(second)), "衡舟五金");
+    EXPECT_EQ(rows.text(0, rows.columnIndex(exact21)), "x");
+    EXPECT_EQ(p.columnName(exact21), exact21);
+    EXPECT_EQ(rows.text(0, rows.columnIndex("序号")), "1");
 }
 
 TEST_F(PrintParaTest, TheHintIsEachRowOrNothingWithEqualChances)
