@@ -27,11 +27,11 @@ QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
 QString GetLastSalePrice(Db &db, const QString &productName, const QString &spec);
 
 // A delivery note's customer into the customer master data (picuslink member rows), found by
-// name as the customer editor finds it. A known customer gets the address, phone, fax and contact person given, empty ones
-// included; its code stays. An unknown one is added to the first customer class with its
-// pinyin code, at the end of that class. False when there is no customer class, or when the
-// write fails; errors of the look-ups propagate. Runs inside the caller's transaction or its
-// own; a failed write leaves the caller's transaction doomed (it rolls back at its end).
+// name as the customer editor finds it. A known customer gets the address, phone, fax and contact
+// person given, empty ones included; its code stays. An unknown one is added to the first customer
+// class with its pinyin code, at the end of that class. False when there is no customer class, or
+// when the write fails; errors of the look-ups propagate. Runs inside the caller's transaction or
+// its own; a failed write leaves the caller's transaction doomed (it rolls back at its end).
 bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QString &address,
                       const QString &phone, const QString &fax, const QString &contact);
 

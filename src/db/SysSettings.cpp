@@ -201,9 +201,8 @@ std::optional<SysSettingFailure> CheckSysSettings(SysSettingForm &form)
     // compared.
     defaultWhenEmpty(v.BEGINBILLNO, "0");
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
-    const std::optional<double> start = digitsOnly.match(v.BEGINBILLNO).hasMatch()
-                                            ? numberOf(v.BEGINBILLNO)
-                                            : std::nullopt;
+    const std::optional<double> start =
+        digitsOnly.match(v.BEGINBILLNO).hasMatch() ? numberOf(v.BEGINBILLNO) : std::nullopt;
     if (!start)
         return failure("起始单号设置错误，必须输入数字!", SysSettingPage::BillNo, "edBEGINBILLNO");
     if (v.BEGINBILLNO != QLatin1String("0") &&

@@ -3,9 +3,9 @@
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "db/Catalogue.h"
+#include "db/SeedTemplates.h"
 #include "db/ShippedGridLayouts.h"
 #include "db/UpgradeSteps.h"
-#include "db/SeedTemplates.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -65,7 +65,7 @@ struct Picture {
     QSet<qint64> modules;
     QSet<qint64> permissions;
     QSet<qint64> hiddenBillKinds;
-    QSet<QString> shippedMarks;  // cq_ShippedRows
+    QSet<QString> shippedMarks; // cq_ShippedRows
 
     bool hasTable(const QString &table) const { return columns.contains(table.toUpper()); }
     bool hasColumn(const QString &table, const QString &column) const
@@ -423,8 +423,9 @@ public:
                 if (picture_.columnTypes.value(key) != QLatin1String("date"))
                     continue;
                 Db::Transaction tx(db_);
-                db_.exec(QStringLiteral("alter table ") + t.name + QStringLiteral(" alter column ") +
-                         c.name + QStringLiteral(" type timestamp(0)"));
+                db_.exec(QStringLiteral("alter table ") + t.name +
+                         QStringLiteral(" alter column ") + c.name +
+                         QStringLiteral(" type timestamp(0)"));
                 tx.commit();
                 picture_.columnTypes.insert(key, QStringLiteral("timestamp(0)"));
             }

@@ -113,8 +113,8 @@ void CopyUserPermissions(Db &db, qint64 sourceId, qint64 targetId);
 
 enum class PasswordChange { Changed, WrongOldPassword, PasswordsDiffer, UserGone };
 // The logged-in user changes the own password: the old one is checked against the stored form
-// of the user's row (found by id and name), then the two new ones must agree; all as typed. UserGone
-// when the row is no longer there under that name, or its password changed meanwhile.
+// of the user's row (found by id and name), then the two new ones must agree; all as typed.
+// UserGone when the row is no longer there under that name, or its password changed meanwhile.
 PasswordChange ChangeOwnPassword(Db &db, const ActingUser &acting, const QString &oldPassword,
                                  const QString &newPassword, const QString &confirmation);
 

@@ -135,8 +135,7 @@ ImportRowMark SheetImport::checkRow(const QStringList &row) const
     const QString key = rowKey(row);
     if (key.isEmpty())
         return ImportRowMark::Incomplete;
-    return existing_.contains(identityKey(row)) ? ImportRowMark::Existing
-                                                : ImportRowMark::Accepted;
+    return existing_.contains(identityKey(row)) ? ImportRowMark::Existing : ImportRowMark::Accepted;
 }
 
 void SheetImport::insertRow(Db &db, int classId, const QStringList &row, int order, int key)

@@ -21,7 +21,7 @@ ReportRows::ReportRows(const QStringList &columns) : columns_(columns)
 }
 
 ReportRows ReportRows::fromQuery(Query &query, const QStringList &onlyColumns,
-                                const QHash<QString, QString> &renamed)
+                                 const QHash<QString, QString> &renamed)
 {
     QSet<QString> wanted;
     for (const QString &c : onlyColumns)

@@ -88,9 +88,9 @@ TEST_F(PrintParaTest, LongNamesReachThePrintDataWhole)
     const QString second = common + QStringLiteral("行户名");
     const QString exact21 = QString(21, QChar(0x540d)); // 63 bytes: still its own alias
     int id = 1;
-    for (const auto &[name, value] : {std::pair{first, QStringLiteral("6222 0000")},
-                                      std::pair{second, QStringLiteral("衡舟五金")},
-                                      std::pair{exact21, QStringLiteral("x")}})
+    for (const auto &[name, value] :
+         {std::pair{first, QStringLiteral("6222 0000")},
+          std::pair{second, QStringLiteral("衡舟五金")}, std::pair{exact21, QStringLiteral("x")}})
         db->exec("insert into cqprintpara (FItemID, FName, FValue) values (?,?,?)",
                  {id++, name, value});
 

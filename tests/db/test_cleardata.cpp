@@ -209,8 +209,9 @@ TEST_F(ClearDataTest, AFailureInTheSecondStatementLeavesTheFirstTableWhole)
 TEST_F(ClearDataTest, ClearedDeliveryTemplatesStayClearedAfterRestarts)
 {
     auto templates = [](Db &d, int kind) {
-        return d.scalar(QStringLiteral("select count(*) from cq_doc_template where FGongneng=?"),
-                        {kind})
+        return d
+            .scalar(QStringLiteral("select count(*) from cq_doc_template where FGongneng=?"),
+                    {kind})
             .toInt();
     };
     ASSERT_GT(templates(*db, 103), 2) << "the seeds of a new database and the test's own";

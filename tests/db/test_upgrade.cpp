@@ -913,7 +913,8 @@ TEST_F(OldestDbTest, AWorkstationStartingDuringAnotherUpgradeWaitsForIt)
         GTEST_SKIP() << "SQLite writers meet at each step's own transaction";
     test::TempProgramFolder home;
     QLocalServer server;
-    const QString name = QStringLiteral("vorda-upgrade-wait-%1").arg(QCoreApplication::applicationPid());
+    const QString name =
+        QStringLiteral("vorda-upgrade-wait-%1").arg(QCoreApplication::applicationPid());
     QLocalServer::removeServer(name);
     ASSERT_TRUE(server.listen(name));
 
@@ -938,8 +939,7 @@ TEST_F(OldestDbTest, AWorkstationStartingDuringAnotherUpgradeWaitsForIt)
                       "and database=(select oid from pg_database where datname=current_database())")
                .toInt() == 0) {
         ASSERT_LT(deadline.elapsed(), 120000) << "the workstation never waited for the lock";
-        ASSERT_NE(workstation.state(), QProcess::NotRunning)
-            << workstation.readAll().toStdString();
+        ASSERT_NE(workstation.state(), QProcess::NotRunning) << workstation.readAll().toStdString();
         QThread::msleep(100);
     }
     QElapsedTimer held;

@@ -133,8 +133,8 @@ TEST_F(IdentityRule, CustomersAgreeEverywhere)
                      {c.stored});
         const int before = count("select count(*) from picuslink where FParentID<>0");
 
-        EXPECT_TRUE(AutoSaveCustomer(*db, c.asked, QString(), "地址", QString(), QString(),
-                                     QString()));
+        EXPECT_TRUE(
+            AutoSaveCustomer(*db, c.asked, QString(), "地址", QString(), QString(), QString()));
         EXPECT_EQ(count("select count(*) from picuslink where FParentID<>0"),
                   before + (c.same ? 0 : 1))
             << "automatic entry";
@@ -144,8 +144,7 @@ TEST_F(IdentityRule, CustomersAgreeEverywhere)
             db->exec("delete from picuslink where FParentID<>0");
 
         const PersonTexts texts{{QStringLiteral("fname"), c.asked}};
-        const std::optional<PersonCheck> check =
-            CheckPerson(*db, PersonBook::Customers, texts, 0);
+        const std::optional<PersonCheck> check = CheckPerson(*db, PersonBook::Customers, texts, 0);
         EXPECT_EQ(check.has_value(), c.same) << "editor";
 
         SheetImport import(ImportKind::Customers);
@@ -153,7 +152,8 @@ TEST_F(IdentityRule, CustomersAgreeEverywhere)
         EXPECT_EQ(import.checkRow(sheetRow(6, {{1, c.asked}})) == ImportRowMark::Existing, c.same)
             << "import";
 
-        EXPECT_EQ(GetProductPrice(*db, "P", "S", c.asked), c.same ? QStringLiteral("22") : QString())
+        EXPECT_EQ(GetProductPrice(*db, "P", "S", c.asked),
+                  c.same ? QStringLiteral("22") : QString())
             << "price look-up by the customer's price level";
     }
 }

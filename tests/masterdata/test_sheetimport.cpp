@@ -6,10 +6,10 @@
 #include "MasterDataTest.h"
 #include "WorkbookFixtures.h"
 
+#include "base/SpreadsheetReader.h"
 #include "db/Schema.h"
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
-#include "base/SpreadsheetReader.h"
 #include "masterdata/frmsheetimport.h"
 #include "ui/ClassTree.h"
 #include "ui/GridExport.h"
@@ -242,11 +242,13 @@ TEST_F(SheetImportTest, ARowWithAnUncalculatedFormulaIsMarkedAndNothingImported)
 {
     auto w = open<TfrmImportProduct>();
     fill(*w, {productRow(s("垫片"), QStringLiteral("M8"), QStringLiteral("1.5")),
-              productRow(s("螺母"), QStringLiteral("M6"), QString::fromUtf8(kFormulaWithoutValueText))});
+              productRow(s("螺母"), QStringLiteral("M6"),
+                         QString::fromUtf8(kFormulaWithoutValueText))});
     Msg::Script msg;
     QTest::mouseClick(w->btnImportToDataBase, Qt::LeftButton);
     ASSERT_EQ(msg.texts().size(), 1);
-    EXPECT_TRUE(msg.lastText().startsWith(s("第2行含有没有计算结果的公式"))) << msg.lastText().toStdString();
+    EXPECT_TRUE(msg.lastText().startsWith(s("第2行含有没有计算结果的公式")))
+        << msg.lastText().toStdString();
     EXPECT_EQ(w->advgrid->cellColor(0, 1), QColor(Qt::white));
     EXPECT_EQ(w->advgrid->cellColor(0, 2), QColor(Qt::red));
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct")), 1);

@@ -7,8 +7,8 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QString>
 #include <QRegularExpression>
+#include <QString>
 #include <QtEndian>
 
 #include <xlsxwriter.h>
