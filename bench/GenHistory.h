@@ -50,4 +50,7 @@ inline void OpenHistory(vorda::TfrmData &data, const QString &file = HistoryFile
     LoadSysParas(data.db());
     SysParas.UserName = QStringLiteral("系统管理员");
     SysParas.IfAdmin = QStringLiteral("1");
+    // Rights are read from the user's row at every check.
+    SysParas.UserID = data.db().scalarText(
+        QStringLiteral("select FUserID from cq_user where FUserName=?"), {SysParas.UserName});
 }

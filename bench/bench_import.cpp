@@ -58,6 +58,9 @@ struct Setup {
         data.LoginOK = true;
         frmData = &data;
         SysParas.IfAdmin = QStringLiteral("1");
+        // Rights are read from the user's row at every check.
+        SysParas.UserID = data.db().scalarText(
+            QStringLiteral("select FUserID from cq_user where FIfAdmin=1 order by FUserID"));
 
         // The sheet as the program's export writes a grid in the import's columns.
         DataGrid grid;

@@ -91,6 +91,9 @@ struct Catalogue {
         data.LoginOK = true;
         frmData = &data;
         SysParas.IfAdmin = QStringLiteral("1");
+        // Rights are read from the user's row at every check.
+        SysParas.UserID = data.db().scalarText(
+            QStringLiteral("select FUserID from cq_user where FIfAdmin=1 order by FUserID"));
 
         window = new TfrmProduct;
         window->resize(1200, 700);

@@ -543,15 +543,6 @@ void Db::lockSession(const QString &name)
         exec(QStringLiteral("select pg_advisory_lock(20240601, hashtext(?))"), {name.toLower()});
 }
 
-bool Db::tryLockSession(const QString &name)
-{
-    if (!isPg())
-        return true;
-    return scalar(QStringLiteral("select pg_try_advisory_lock(20240601, hashtext(?))"),
-                  {name.toLower()})
-        .toBool();
-}
-
 void Db::unlockSession(const QString &name)
 {
     if (isPg())
@@ -561,35 +552,25 @@ void Db::unlockSession(const QString &name)
 Db::SchemaObjects Db::schemaObjects()
 {
     Query q =
-        isPg()
-            ? query(QStringLiteral("select 'c', c.relname::text, a.attname::text, "
-                                   "format_type(a.atttypid, a.atttypmod) from pg_class c "
-                                   "join pg_namespace n on n.oid = c.relnamespace "
-                                   "join pg_attribute a on a.attrelid = c.oid "
-                                   "where n.nspname = current_schema() and c.relkind in ('r', 'p') "
-                                   "and a.attnum > 0 and not a.attisdropped "
-                                   "union all select 'i', tablename::text, indexname::text, null "
-                                   "from pg_indexes where schemaname = current_schema() "
-                                   "union all select 'v', viewname::text, null, null from pg_views "
-                                   "where schemaname = current_schema()"))
-            : query(QStringLiteral(
-                  "select 'c', m.name, p.name from sqlite_master m, pragma_table_info(m.name) p "
-                  "where m.type = 'table' and m.name not like 'sqlite_%' "
-                  "union all select 'i', tbl_name, name from sqlite_master "
-                  "where type = 'index' "
-                  "union all select 'v', name, null from sqlite_master where type = 'view'"));
+        isPg() ? query(QStringLiteral(
+                     "select 'c', c.relname::text, a.attname::text from pg_class c "
+                     "join pg_namespace n on n.oid = c.relnamespace "
+                     "join pg_attribute a on a.attrelid = c.oid "
+                     "where n.nspname = current_schema() and c.relkind in ('r', 'p') "
+                     "and a.attnum > 0 and not a.attisdropped "
+                     "union all select 'i', tablename::text, indexname::text from pg_indexes "
+                     "where schemaname = current_schema()"))
+               : query(QStringLiteral(
+                     "select 'c', m.name, p.name from sqlite_master m, pragma_table_info(m.name) p "
+                     "where m.type = 'table' and m.name not like 'sqlite_%' "
+                     "union all select 'i', tbl_name, name from sqlite_master "
+                     "where type = 'index'"));
     SchemaObjects objects;
     while (q.next()) {
-        if (q.text(0) == QLatin1String("c")) {
+        if (q.text(0) == QLatin1String("c"))
             objects.columns.emplace_back(q.text(1), q.text(2));
-            if (isPg())
-                objects.columnTypes.insert((q.text(1) + QLatin1Char('.') + q.text(2)).toLower(),
-                                           q.text(3));
-        } else if (q.text(0) == QLatin1String("v")) {
-            objects.views << q.text(1).toLower();
-        } else {
+        else
             objects.indexes << q.text(2).toLower();
-        }
     }
     return objects;
 }

@@ -6,7 +6,6 @@
 // database's own message. Values read back as text are the same on both engines: dates as
 // "yyyy-MM-dd", date-times as "yyyy-MM-dd HH:mm:ss", numbers in their shortest form.
 
-#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -151,7 +150,6 @@ public:
     // How long a statement waits for another writer's lock before it fails as Busy (SQLite's
     // busy timeout, PostgreSQL's lock_timeout). 10 s unless changed.
     void setBusyTimeout(int ms);
-    int busyTimeout() const { return busyTimeoutMs_; }
 
     // Sees the text of every statement before it runs (tests use it to prove that no typed
     // value ever becomes statement text).
@@ -171,18 +169,12 @@ public:
     // SQLite has no such lock and does nothing, its writers meet at BEGIN IMMEDIATE.
     void lockSession(const QString &name);
     void unlockSession(const QString &name);
-    // lockSession() without waiting: false when another connection holds the lock.
-    bool tryLockSession(const QString &name);
 
     // Every column of every table (views left out) and every index, read in one statement:
     // table and column names as the database stores them, index names lower case.
     struct SchemaObjects {
         std::vector<std::pair<QString, QString>> columns; // (table, column)
         QStringList indexes;
-        QStringList views; // lower case
-        // PostgreSQL: "table.column" (lower case) -> the column's type as format_type() gives
-        // it ("date", "timestamp(0) without time zone"); empty on SQLite.
-        QHash<QString, QString> columnTypes;
     };
     SchemaObjects schemaObjects();
 

@@ -41,7 +41,7 @@ bool CheckPermission(int permissionId)
         {permissionId, userId});
     if (!q.next())
         return false;
-    return q.text(0).trimmed() == QLatin1String("1") || !q.isNull(1);
+    return q.text(0).trimmed() == QLatin1String("1") || !q.value(1).isNull();
 }
 
 void WriteOperationLog(const QString &module, const QString &action, const QString &memo)

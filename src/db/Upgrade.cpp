@@ -57,7 +57,7 @@ struct Picture {
     QHash<QString, QSet<QString>> columns; // upper-case table -> its upper-case columns
     QSet<QString> indexes;                 // lower case
     QSet<QString> views;                   // lower case
-    QHash<QString, QString> columnTypes;   // PostgreSQL: "table.column" lower case -> type
+    QSet<QString> dayColumns;              // PostgreSQL "date" columns: "table.column", lower
     QSet<QString> gridFields;              // fieldKey of every grid row
     QSet<QString> gridLabels;              // labelKey of every grid row with an FCOLID
     QSet<QString> parameterNames;
@@ -83,15 +83,23 @@ Picture readPicture(Db &db)
         p.columns[table.toUpper()].insert(column.toUpper());
     for (const QString &index : schema.indexes)
         p.indexes.insert(index);
-    for (const QString &view : schema.views)
-        p.views.insert(view);
-    p.columnTypes = schema.columnTypes;
 
     // The marks table comes with a later step: an older database is read without it.
-    const QString marks = p.hasTable(QStringLiteral("cq_ShippedRows"))
-                              ? QStringLiteral("union all select 's', FName, null, null "
-                                               "from cq_ShippedRows ")
-                              : QString();
+    QString more = p.hasTable(QStringLiteral("cq_ShippedRows"))
+                       ? QStringLiteral("union all select 's', FName, null, null "
+                                        "from cq_ShippedRows ")
+                       : QString();
+    // The views, and on PostgreSQL the columns kept as days (those the catalogue makes moments
+    // are changed), from each engine's own catalogue.
+    if (db.isPg())
+        more += QStringLiteral("union all select 'v', viewname::text, null, null from pg_views "
+                               "where schemaname = current_schema() "
+                               "union all select 'd', table_name::text, column_name::text, null "
+                               "from information_schema.columns "
+                               "where table_schema = current_schema() and data_type = 'date' ");
+    else
+        more += QStringLiteral("union all select 'v', name, null, null from sqlite_master "
+                               "where type = 'view' ");
     Query q = db.query(
         QStringLiteral("select 'g', ftablename, ffieldname, FCOLID from picxGridsetting "
                        "union all select 'p', fname, null, fitemid from pisysparameter "
@@ -99,7 +107,7 @@ Picture readPicture(Db &db)
                        "union all select 'r', null, null, FPerssionID from cq_ModulePermission "
                        "union all select 'b', null, null, FTypeID from cqStockBillType "
                        "where FHide is null or FHide <> 0 ") +
-        marks);
+        more);
     while (q.next()) {
         const QChar kind = q.text(0).at(0);
         const qint64 number = q.value(3).toLongLong();
@@ -116,6 +124,10 @@ Picture readPicture(Db &db)
             p.permissions.insert(number);
         } else if (kind == QLatin1Char('s')) {
             p.shippedMarks.insert(q.text(1));
+        } else if (kind == QLatin1Char('v')) {
+            p.views.insert(q.text(1).toLower());
+        } else if (kind == QLatin1Char('d')) {
+            p.dayColumns.insert((q.text(1) + QLatin1Char('.') + q.text(2)).toLower());
         } else {
             p.hiddenBillKinds.insert(number);
         }
@@ -417,17 +429,17 @@ public:
                 if (c.type != ColType::DateTime)
                     continue;
                 const QString key = (t.name + QLatin1Char('.') + c.name).toLower();
-                if (picture_.columnTypes.value(key) != QLatin1String("date"))
+                if (!picture_.dayColumns.contains(key))
                     continue;
                 lock();
-                if (picture_.columnTypes.value(key) != QLatin1String("date"))
+                if (!picture_.dayColumns.contains(key))
                     continue;
                 Db::Transaction tx(db_);
                 db_.exec(QStringLiteral("alter table ") + t.name +
                          QStringLiteral(" alter column ") + c.name +
                          QStringLiteral(" type timestamp(0)"));
                 tx.commit();
-                picture_.columnTypes.insert(key, QStringLiteral("timestamp(0)"));
+                picture_.dayColumns.remove(key);
             }
         }
     }
@@ -500,8 +512,7 @@ private:
         if (db_.inTransaction()) {
             db_.lockTable(kLockName); // held to the end of the caller's transaction
         } else {
-            if (!db_.tryLockSession(kLockName))
-                waitForTheOtherUpgrade();
+            takeSessionLock();
             sessionLock_ = db_.isPg();
         }
         locked_ = true;
@@ -509,26 +520,29 @@ private:
             picture_ = readPicture(db_);
     }
 
-    // Another workstation upgrades: its run may take longer than any statement should wait, so
-    // this one waits for the lock alone with a bound of its own. Nothing is written before.
-    void waitForTheOtherUpgrade()
+    // Another workstation's upgrade may take longer than any statement should wait: the lock
+    // alone is waited for with a bound of its own (a setting local to this short transaction;
+    // the session lock outlasts it), while the notice says the database is being upgraded.
+    // Nothing is written before.
+    void takeSessionLock()
     {
         const std::function<void(bool)> notice = upgradeWaitNotice();
         if (notice)
             notice(true);
-        const int usual = db_.busyTimeout();
-        auto restore = qScopeGuard([&] {
-            try {
-                db_.setBusyTimeout(usual);
-            } catch (const DbError &) {
-                // A connection that is gone keeps no setting either.
-            }
+        auto done = qScopeGuard([&] {
             if (notice)
                 notice(false);
         });
-        db_.setBusyTimeout(kUpgradeWaitMs);
-        try {
+        if (!db_.isPg()) {
             db_.lockSession(kLockName);
+            return;
+        }
+        try {
+            Db::Transaction tx(db_);
+            db_.exec(QStringLiteral("select set_config('lock_timeout', ?, true)"),
+                     {QString::number(kUpgradeWaitMs) + QStringLiteral("ms")});
+            db_.lockSession(kLockName);
+            tx.commit();
         } catch (const DbError &e) {
             if (e.kind() == DbErrorKind::Busy)
                 throw DbError(e.statement(), QString::fromUtf8(kUpgradeWaitTooLongText),

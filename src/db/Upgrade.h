@@ -23,10 +23,11 @@
 namespace vorda {
 
 // A workstation that starts while another one upgrades the database waits for it, up to ten
-// minutes, and then gives up with the second text; the notice (set by the main window) is told
-// when the wait begins (true) and ends (false), so that the user sees why nothing happens.
+// minutes, and then gives up with the second text. The notice (set by the main window) is told
+// when the upgrade lock is asked for (true) and when it is held (false): the first text says why
+// nothing happens meanwhile.
 inline constexpr int kUpgradeWaitMs = 10 * 60 * 1000;
-inline constexpr const char *kUpgradeWaitingText = "其他工作站正在升级数据库，请稍候……";
+inline constexpr const char *kUpgradeWaitingText = "正在升级数据库，请稍候……";
 inline constexpr const char *kUpgradeWaitTooLongText =
     "其他工作站升级数据库已超过10分钟，请稍后重新启动本程序。";
 void SetUpgradeWaitNotice(std::function<void(bool waiting)> notice);
