@@ -30,12 +30,15 @@ QString priceColumn(const QString &level, bool withCost)
 
 QString productPrice(Db &db, const QString &column, const QString &name, const QString &spec)
 {
-    const qint64 id = FindProduct(db, name, spec);
-    if (id == 0)
-        return QString();
-    return db.scalarText(QStringLiteral("select ") + column +
-                             QStringLiteral(" from cqproduct where FModelID=?"),
-                         {id});
+    Query q = db.query(QStringLiteral("select FXinghao, FGuige, ") + column +
+                           QStringLiteral(" from cqproduct where ") +
+                           ProductCandidates(QStringLiteral("FXinghao"), QStringLiteral("FGuige")),
+                       ProductCandidateParams(name, spec));
+    const QString wanted = ProductIdentityKey(name, spec);
+    while (q.next())
+        if (ProductIdentityKey(q.text(0), q.text(1)) == wanted)
+            return q.text(2);
+    return QString();
 }
 
 // The newest positive value of a price column of the product's (and the customer's) sale lines.
@@ -92,12 +95,15 @@ QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
         return latestLinePrice(db, QStringLiteral("fprice"), productName, spec, &customer);
     QString column;
     if (source == QStringLiteral("客户关联产品价格")) {
-        const qint64 customerId = FindCustomer(db, customer);
-        const QString level =
-            customerId == 0
-                ? QString()
-                : db.scalarText(QStringLiteral("select FPRICESTYLE from picuslink where FItemID=?"),
-                                {customerId});
+        QString level;
+        Query q = db.query(QStringLiteral("select fname, FPRICESTYLE from picuslink "
+                                          "where FParentID<>0 and upper(fname)=upper(?)"),
+                           {bound(customer)});
+        while (q.next())
+            if (CustomerIdentityKey(q.text(0)) == CustomerIdentityKey(customer)) {
+                level = q.text(1);
+                break;
+            }
         column = priceColumn(level, true);
     } else {
         column = priceColumn(source, false);
