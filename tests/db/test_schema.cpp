@@ -110,6 +110,7 @@ const ExpectedTable kExpected[] = {
     {"cq_ModulePermission", "FPerssionID:i FModuleID:i FName:t FDescription:t FIndex:i"},
     {"piOperation", "FItemID:a FDateTime:s FUserName:t FModule:t FFunction:t FMemo:t"},
     {"cq_doc_template", "FItemID:a FName:t FGongneng:i FDescription:t FDefault:i FContent:b"},
+    {"cq_ShippedRows", "FName:t100"},
     {"cqprintpara", "FItemID:i FName:t FValue:t FHide:i FIndex:i"},
     {"cq_doc_photo", "FName:t FContent:b"},
     {"cq_doc_doc_class", "FClassID:i FParentID:i FName:t FIndex:i FPermission:t"},
@@ -123,7 +124,7 @@ const ExpectedTable kExpected[] = {
      "FItemID:i FParentID:i+ Fname:t80 FPhone:t150 FCompany:t150 FAddress:t255 FPostCode:t80"},
     {"SMS_Muban", "FItemID:i FContent:m"},
     {"SMS_SendDuanxin",
-     "FItemID:i FSendTime:t50 FSendDate:d FSendPhone:m FSendContent:m FSendResult:t50"},
+     "FItemID:i FSendTime:t50 FSendDate:s FSendPhone:m FSendContent:m FSendResult:t50"},
     {"cqcompanyinfo",
      "FItemID:i FCName:t FCSimpleName:t FCSEnglishName:t FCAddress:t FCEnglishAddress:t "
      "FCPostCode:t FCPhone:t FCFax:t FCLinker:t FCMail:t FCHttp:t FBank:t FAccount:t "
