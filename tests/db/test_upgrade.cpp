@@ -493,6 +493,8 @@ void expectCurrent(Db &db)
         EXPECT_EQ(declaredColumns(db, t.name), declaredColumns(*fresh, t.name));
     }
     EXPECT_EQ(indexNames(db), indexNames(*fresh));
+    // Tables and views: the views an older release could not have are there too.
+    EXPECT_EQ(db.tableNames(), fresh->tableNames());
     const QStringList keys = rowKeys(db);
     EXPECT_EQ(keys, rowKeys(*fresh));
     EXPECT_TRUE(duplicates(keys).isEmpty()) << duplicates(keys).join(", ").toStdString();
