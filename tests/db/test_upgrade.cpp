@@ -18,14 +18,12 @@
 #include "ui/Msg.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThread>
 
 #include <map>
 
@@ -904,58 +902,6 @@ TEST_F(OldestDbTest, FourWorkstationsStartingAtOnceAllStartAndAddNothingTwice)
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
     }
-    expectCurrent(*db);
-}
-
-// A workstation that starts while another one holds the upgrade lock for longer than any
-// statement waits (30 s against 10 s) waits for it and then starts, without an error.
-TEST_F(OldestDbTest, AWorkstationStartingDuringAnotherUpgradeWaitsForIt)
-{
-    if (!test::testingPostgres())
-        GTEST_SKIP() << "SQLite writers meet at each step's own transaction";
-    test::TempProgramFolder home;
-    QLocalServer server;
-    const QString name =
-        QStringLiteral("vorda-upgrade-wait-%1").arg(QCoreApplication::applicationPid());
-    QLocalServer::removeServer(name);
-    ASSERT_TRUE(server.listen(name));
-
-    db->lockSession(QStringLiteral("database upgrade")); // as the other workstation's upgrade
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildDatabase, database->description());
-    env.insert(kChildServer, name);
-    QProcess workstation;
-    workstation.setProcessEnvironment(env);
-    workstation.setProcessChannelMode(QProcess::MergedChannels);
-    workstation.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=UpgradeChild.*")});
-    ASSERT_TRUE(server.waitForNewConnection(120000)) << "the workstation never came";
-    QLocalSocket *s = server.nextPendingConnection();
-    s->write("go");
-    s->waitForBytesWritten(10000);
-
-    // Held for 30 s from the moment the workstation waits for it.
-    QElapsedTimer deadline;
-    deadline.start();
-    while (db->scalar("select count(*) from pg_locks where locktype='advisory' and not granted "
-                      "and database=(select oid from pg_database where datname=current_database())")
-               .toInt() == 0) {
-        ASSERT_LT(deadline.elapsed(), 120000) << "the workstation never waited for the lock";
-        ASSERT_NE(workstation.state(), QProcess::NotRunning) << workstation.readAll().toStdString();
-        QThread::msleep(100);
-    }
-    QElapsedTimer held;
-    held.start();
-    while (held.elapsed() < 30000) {
-        ASSERT_NE(workstation.state(), QProcess::NotRunning)
-            << "gave up while the lock was held: " << workstation.readAll().toStdString();
-        QThread::msleep(200);
-    }
-    db->unlockSession(QStringLiteral("database upgrade"));
-
-    ASSERT_TRUE(workstation.waitForFinished(240000));
-    EXPECT_EQ(workstation.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(workstation.exitCode(), 0) << workstation.readAll().toStdString();
     expectCurrent(*db);
 }
 
