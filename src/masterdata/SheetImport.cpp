@@ -129,8 +129,9 @@ QString SheetImport::identityKey(const QStringList &row) const
 ImportRowMark SheetImport::checkRow(const QStringList &row) const
 {
     // What the user would see in such a cell is unknown: an empty price or name would be wrong.
+    static const QString uncalculated = QString::fromUtf8(kFormulaWithoutValueText);
     for (const QString &cellText : row)
-        if (cellText.trimmed() == QLatin1String(kFormulaWithoutValueText))
+        if (cellText.trimmed() == uncalculated)
             return ImportRowMark::Unreadable;
     const QString key = rowKey(row);
     if (key.isEmpty())
