@@ -115,13 +115,15 @@ QString BillPrintView(int kind, int option, bool multiBillRun)
 }
 
 std::pair<QString, Params> BillPrintStatement(Db &db, int kind, int option, qint64 id,
-                                              bool multiBillRun)
+                                              bool multiBillRun, QHash<QString, QString> *renamed)
 {
     const QString view = BillPrintView(kind, option, multiBillRun);
     if (view.isEmpty())
         return {};
     const BillPrintKind *k = FindBillPrintKind(kind);
     const PrintParaSql para = GetPrintParaSQL(db);
+    if (renamed)
+        *renamed = para.renamed;
     QString sql = QStringLiteral("select ") + para.sql + QStringLiteral(" * from ") + view;
     Params params = para.params;
     // The blank delivery note is one empty row, whatever the bill.
@@ -138,11 +140,12 @@ std::pair<QString, Params> BillPrintStatement(Db &db, int kind, int option, qint
 ReportRows ReadBillPrintRows(Db &db, int kind, int option, qint64 id, bool multiBillRun,
                              const QStringList &onlyColumns)
 {
-    const auto [sql, params] = BillPrintStatement(db, kind, option, id, multiBillRun);
+    QHash<QString, QString> renamed;
+    const auto [sql, params] = BillPrintStatement(db, kind, option, id, multiBillRun, &renamed);
     if (sql.isEmpty())
         return ReportRows();
     Query q = db.query(sql, params);
-    return ReportRows::fromQuery(q, onlyColumns);
+    return ReportRows::fromQuery(q, onlyColumns, renamed);
 }
 
 std::vector<std::pair<QString, QString>> BoxedDigits(double amount)

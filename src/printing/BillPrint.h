@@ -52,8 +52,10 @@ ReportRows ReadBillPrintRows(Db &db, int kind, int option, qint64 id, bool multi
                              const QStringList &onlyColumns = {});
 
 // The statement that ReadBillPrintRows runs, with its values (for the benchmark's plain SQL).
+// `renamed` receives the print parameters aliased short (PrintParaSql::renamed).
 std::pair<QString, Params> BillPrintStatement(Db &db, int kind, int option, qint64 id,
-                                              bool multiBillRun = false);
+                                              bool multiBillRun = false,
+                                              QHash<QString, QString> *renamed = nullptr);
 
 // Parameter values by name: texts (the boxed digits) and numbers (the figures).
 struct BillPrintValues {
