@@ -6,6 +6,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/Msg.h"
+#include "ui/TitlePanel.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
@@ -25,9 +26,6 @@ namespace vorda {
 
 namespace {
 
-const char *const kTitleStyle =
-    "#ptitle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f6f9, "
-    "stop:1 #dfe4ec); border-bottom: 1px solid #b9c2cf; color: #1c3b6e; }";
 const char *const kBarStyle = "#pbuttons { background: #bbbbff; }";
 
 // The window is never narrower than this.
@@ -84,14 +82,7 @@ TfrmOperationRecord::TfrmOperationRecord(QWidget *parent) : QWidget(parent)
     setMinimumWidth(kMinWidth);
 
     // Title panel: the caption at its left, the filter at its right.
-    ptitle = new QLabel(QStringLiteral(" 操作日志列表"), this);
-    ptitle->setObjectName(QStringLiteral("ptitle"));
-    ptitle->setStyleSheet(QLatin1String(kTitleStyle));
-    ptitle->setFixedHeight(44);
-    QFont big = ptitle->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    big.setBold(true);
-    ptitle->setFont(big);
+    ptitle = MakeListTitlePanel(QStringLiteral(" 操作日志列表"), this);
     dates = new DateRangeEdit(ptitle);
     dtpfrom = dates->from();
     dtpend = dates->to();

@@ -12,6 +12,7 @@
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
 #include "ui/Msg.h"
+#include "ui/TitlePanel.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
@@ -32,9 +33,6 @@ namespace vorda {
 
 namespace {
 
-const char *const kTitleStyle =
-    "#ptitle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f6f9, "
-    "stop:1 #dfe4ec); border-bottom: 1px solid #b9c2cf; color: #1c3b6e; }";
 const char *const kBarStyle = "#Panel7 { background: #dde6f4; color: #1c3b6e; }";
 
 constexpr int kMinWidth = 800;
@@ -69,14 +67,7 @@ TfrmSMS::TfrmSMS(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("增值服务 - 短信群发"));
     setMinimumWidth(kMinWidth);
 
-    ptitle = new QLabel(QStringLiteral("  短信群发"), this);
-    ptitle->setObjectName(QStringLiteral("ptitle"));
-    ptitle->setStyleSheet(QLatin1String(kTitleStyle));
-    ptitle->setFixedHeight(44);
-    QFont big = ptitle->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    big.setBold(true);
-    ptitle->setFont(big);
+    ptitle = MakeListTitlePanel(QStringLiteral("  短信群发"), this);
     auto *ptools = new QWidget(ptitle);
     ptools->setObjectName(QStringLiteral("ptools"));
     ptools->setFont(font());
