@@ -135,7 +135,10 @@ TEST_F(SpreadsheetReaderTest, NumbersShowAsTheirFormatSays)
         {0.75, "# ?/?", "3/4"},
         {2, "# ?/?", "2"},
         {1.5, "?/?", "3/2"},
-        {3.14159, "# ??/??", "3 14/99"},
+        {3.14159,
+         "# ?"
+         "?/??",
+         "3 14/99"}, // written apart: "??/" reads as a trigraph
         {0.3, "# ?/8", "2/8"},
         {-1.25, "# ?/?", "-1 1/4"},
     };

@@ -309,8 +309,9 @@ TEST_F(CustomerEntryTest, EveryWayOfEnteringACustomerFillsTheNoteFromTheChosenSo
             for (const auto &[control, value] : source.expected)
                 EXPECT_EQ(textOf(*w, control.toLatin1().constData()), value) << control;
             // A number with the customer's code is drawn when the customer is entered by name.
-            if (std::string(path) != "code")
+            if (std::string(path) != "code") {
                 EXPECT_TRUE(textOf(*w, "edBillNo").startsWith("J01-"));
+            }
             EXPECT_TRUE(texts().isEmpty());
         }
 }

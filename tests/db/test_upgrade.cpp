@@ -2,6 +2,7 @@
 // the engine on both engines: an oldest database becomes a current one, a current one costs two
 // reads, administrators' changes survive, a failure keeps the earlier steps, a unique index over
 // duplicates is left out, four workstations starting at once add nothing twice.
+#include "UpgradeWorkstation.h"
 #include "db/SeedTemplates.h"
 #include "support/OldestDatabase.h"
 #include "support/TestDb.h"
@@ -765,10 +766,11 @@ TEST_F(SchemaDbTest, SendDateOfTextMessagesBecomesAMoment)
         dates << q.text(0);
     EXPECT_EQ(dates, (QStringList{test::testingPostgres() ? "2024-03-05 00:00:00" : "2024-03-05",
                                   "2024-03-06 14:30:15"}));
-    if (test::testingPostgres())
+    if (test::testingPostgres()) {
         EXPECT_EQ(db->scalarText("select data_type from information_schema.columns where "
                                  "table_name='sms_sendduanxin' and column_name='fsenddate'"),
                   QStringLiteral("timestamp without time zone"));
+    }
 }
 
 TEST_F(OldestDbTest, FailureMidwayKeepsTheEarlierStepsAndTheNextRunFinishes)
@@ -859,13 +861,7 @@ TEST(UpgradeChild, StartsLikeAWorkstation)
 {
     if (qEnvironmentVariableIsEmpty(kChildDatabase))
         GTEST_SKIP() << "runs only as one of the workstations of StartingAtOnce";
-    auto db = Db::open(qEnvironmentVariable(kChildDatabase));
-    QLocalSocket socket;
-    socket.connectToServer(qEnvironmentVariable(kChildServer));
-    ASSERT_TRUE(socket.waitForConnected(60000));
-    ASSERT_TRUE(socket.waitForReadyRead(120000));
-    UpgradeDatabaseAtStart(*db);
-    LoadSysParas(*db);
+    test::StartAsWorkstation(kChildDatabase, kChildServer);
 }
 
 TEST_F(OldestDbTest, FourWorkstationsStartingAtOnceAllStartAndAddNothingTwice)

@@ -3,6 +3,7 @@
 // workstation is this program again, started in the mode below (PostgreSQL: the lock spans
 // workstations there).
 
+#include "UpgradeWorkstation.h"
 #include "support/OldestDatabase.h"
 #include "support/TestDb.h"
 
@@ -30,13 +31,7 @@ TEST(UpgradeWaitChild, StartsLikeAWorkstation)
 {
     if (qEnvironmentVariableIsEmpty(kChildDatabase))
         GTEST_SKIP() << "runs only as the workstation of the test below";
-    auto db = Db::open(qEnvironmentVariable(kChildDatabase));
-    QLocalSocket socket;
-    socket.connectToServer(qEnvironmentVariable(kChildServer));
-    ASSERT_TRUE(socket.waitForConnected(60000));
-    ASSERT_TRUE(socket.waitForReadyRead(120000));
-    UpgradeDatabaseAtStart(*db);
-    LoadSysParas(*db);
+    test::StartAsWorkstation(kChildDatabase, kChildServer);
 }
 
 class UpgradeWaitTest : public test::DbTest {
@@ -80,8 +75,7 @@ TEST_F(UpgradeWaitTest, AWorkstationStartingDuringAnotherUpgradeWaitsForIt)
                       "and database=(select oid from pg_database where datname=current_database())")
                .toInt() == 0) {
         ASSERT_LT(deadline.elapsed(), 120000) << "the workstation never waited for the lock";
-        ASSERT_NE(workstation.state(), QProcess::NotRunning)
-            << workstation.readAll().toStdString();
+        ASSERT_NE(workstation.state(), QProcess::NotRunning) << workstation.readAll().toStdString();
         QThread::msleep(100);
     }
     QElapsedTimer held;

@@ -406,8 +406,9 @@ TEST_F(SeedTemplateTest, TheDeliveryNoteTotalsShowOnlyWhatThePriceOptionPrints)
                 total = flat;
         }
         EXPECT_EQ(total, QString::fromUtf8(c.totalLine)) << text;
-        if (c.wordsLine)
+        if (c.wordsLine) {
             EXPECT_EQ(words, QString::fromUtf8(c.wordsLine)) << text;
+        }
         EXPECT_FALSE(text.contains(QStringLiteral("零元"))) << text;
     }
 }
