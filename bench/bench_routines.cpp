@@ -319,7 +319,7 @@ void BM_CustomerOpeningBalance(benchmark::State &state)
 
 // The product of the most lines of the table (that meet `where`), found once per engine.
 void mostFrequentProduct(History &h, const QString &table, const QString &where,
-                         const Params &params, QString &name, QString &spec)
+                         const Params &params, QString &name, QString &guige)
 {
     if (!name.isEmpty())
         return;
@@ -329,7 +329,7 @@ void mostFrequentProduct(History &h, const QString &table, const QString &where,
                           params);
     if (q.next()) {
         name = q.text(0);
-        spec = q.text(1);
+        guige = q.text(1);
     }
 }
 
@@ -341,19 +341,19 @@ void BM_ProductStockBefore(benchmark::State &state)
         state.SkipWithError(qPrintable(h.skipReason));
         return;
     }
-    static QString name[2], spec[2];
-    mostFrequentProduct(h, QStringLiteral("cqstockbill"), QString(), {}, name[which], spec[which]);
+    static QString name[2], guige[2];
+    mostFrequentProduct(h, QStringLiteral("cqstockbill"), QString(), {}, name[which], guige[which]);
     ProductStock result;
-    Side program =
-        timedOnly([&] { result = GetProductStockBefore(*h.db, name[which], spec[which], h.from); });
+    Side program = timedOnly(
+        [&] { result = GetProductStockBefore(*h.db, name[which], guige[which], h.from); });
     Side plain = timedOnly([&] {
         plainRun(h,
                  QStringLiteral("select sum(fqty), sum(famount) from cqstockbill where "
                                 "FBillStatus<>? and fxinghao=? and fguige=? and fdate<?"),
-                 {voidText(), name[which], spec[which], h.from});
+                 {voidText(), name[which], guige[which], h.from});
     });
     runAlternately(state, h, program, plain);
-    state.SetLabel(label(which, name[which] + " " + spec[which] + " " + h.from + " " +
+    state.SetLabel(label(which, name[which] + " " + guige[which] + " " + h.from + " " +
                                     QString::number(result.qty)));
 }
 
@@ -367,25 +367,25 @@ void BM_RecentPrices(benchmark::State &state)
         state.SkipWithError(qPrintable(h.skipReason));
         return;
     }
-    static QString name[2], spec[2];
+    static QString name[2], guige[2];
     mostFrequentProduct(h, QStringLiteral("cqsalebill"), QStringLiteral(" where fcs=?"),
-                        {h.customer}, name[which], spec[which]);
+                        {h.customer}, name[which], guige[which]);
     SysParas.SHOW5CUSPRICE = QStringLiteral("1");
     SysParas.priceround = QStringLiteral("#0.00");
     QString result;
     Side program = timedOnly([&] {
         result =
-            RecentPricesText(*h.db, name[which], spec[which], QStringLiteral("12.5"), h.customer);
+            RecentPricesText(*h.db, name[which], guige[which], QStringLiteral("12.5"), h.customer);
     });
     Side plain = timedOnly([&] {
         plainRun(h,
                  QStringLiteral("select distinct fdate,fprice from cqsalebill where "
                                 "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?) "
                                 "and upper(fcs)=upper(?) order by fdate desc limit 5"),
-                 {name[which], spec[which], h.customer});
+                 {name[which], guige[which], h.customer});
     });
     runAlternately(state, h, program, plain);
-    state.SetLabel(label(which, name[which] + " " + spec[which] + " " +
+    state.SetLabel(label(which, name[which] + " " + guige[which] + " " +
                                     QString::number(result.count(QLatin1Char('\n')))));
 }
 
