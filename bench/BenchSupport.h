@@ -10,6 +10,17 @@
 
 namespace vorda::bench {
 
+// The engine a benchmark case runs on, as its argument.
+enum EngineArg { SQLite = 0, PostgreSQL = 1 };
+
+// The PostgreSQL server the benchmarks make their databases on: VORDA_BENCH_PG, else the test
+// cluster of VORDA_TEST_PG.
+inline QString pgServer()
+{
+    const QString bench = qEnvironmentVariable("VORDA_BENCH_PG");
+    return bench.isEmpty() ? qEnvironmentVariable("VORDA_TEST_PG") : bench;
+}
+
 // The process's peak resident memory so far, in MB.
 inline double peakRssMb()
 {

@@ -28,19 +28,16 @@
 #include <memory>
 
 using namespace vorda;
+using vorda::bench::EngineArg;
 using vorda::bench::peakRssMb;
+using vorda::bench::pgServer;
+using vorda::bench::PostgreSQL;
+using vorda::bench::SQLite;
 
 namespace {
 
-enum EngineArg { SQLite = 0, PostgreSQL = 1 };
 constexpr int kSends = 100000;
 const QDate kEnd(2025, 12, 31);
-
-QString pgServer()
-{
-    const QString bench = qEnvironmentVariable("VORDA_BENCH_PG");
-    return bench.isEmpty() ? qEnvironmentVariable("VORDA_TEST_PG") : bench;
-}
 
 class SmsDatabase {
 public:

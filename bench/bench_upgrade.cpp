@@ -23,16 +23,12 @@
 #include <memory>
 
 using namespace vorda;
+using vorda::bench::EngineArg;
+using vorda::bench::pgServer;
+using vorda::bench::PostgreSQL;
+using vorda::bench::SQLite;
 
 namespace {
-
-enum EngineArg { SQLite = 0, PostgreSQL = 1 };
-
-QString pgServer()
-{
-    const QString bench = qEnvironmentVariable("VORDA_BENCH_PG");
-    return bench.isEmpty() ? qEnvironmentVariable("VORDA_TEST_PG") : bench;
-}
 
 // A current database of the engine, made once per program run.
 class CurrentDatabase {
