@@ -214,8 +214,16 @@ void TFRMLOGIN::btnLoginClick()
         Msg::warning(notice, this);
 
     std::optional<LoginUser> user;
+    LoginThrottle throttle(frmData->db(), throttleWorkstation_, throttleClock_);
+    const QString typedName = edUser->currentText();
     try {
-        user = CheckLogin(frmData->db(), edUser->currentText(), edPassword->text());
+        // An attempt within the wait is not checked at all: guessing gains nothing by it.
+        if (const int wait = throttle.secondsToWait(typedName); wait > 0) {
+            Msg::warning(LoginWaitText(wait), this);
+            edPassword->setFocus();
+            return;
+        }
+        user = CheckLogin(frmData->db(), typedName, edPassword->text());
     } catch (const DbError &e) {
         // A database without the user table, or one that went away: say so and stay open.
         Msg::error(e.kind() == DbErrorKind::Other ? QStringLiteral("读取用户信息失败，请检查账套。")
@@ -226,6 +234,15 @@ void TFRMLOGIN::btnLoginClick()
         Msg::error(QStringLiteral("读取用户信息失败，请检查账套。"), QString::fromUtf8(e.what()),
                    this);
         return;
+    }
+    try {
+        if (user)
+            throttle.recordSuccess(typedName);
+        else
+            throttle.recordFailure(typedName);
+    } catch (const std::exception &e) {
+        // The count of failures only slows guessing down; the login itself has been decided.
+        qWarning("failed logins not counted: %s", e.what());
     }
     if (!user) {
         Msg::error(QString::fromUtf8(kWrongLogin), this);

@@ -7,6 +7,8 @@
 // start-up, Exited ends quietly, ConnectionFailed ends with a non-zero exit code. Tests show() it
 // and drive it by typing and clicking; nothing in it blocks except execLogin() itself.
 
+#include "base/LoginThrottle.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -29,6 +31,13 @@ public:
     Outcome outcome() const { return outcome_; }
     // What the program ends with when the login did not succeed.
     int exitCode() const { return outcome_ == Outcome::ConnectionFailed ? 1 : 0; }
+
+    // The workstation name and clock the wait after failed logins goes by (tests set their own).
+    void setLoginThrottle(const QString &workstation, LoginThrottle::Clock clock)
+    {
+        throttleWorkstation_ = workstation;
+        throttleClock_ = std::move(clock);
+    }
 
     // Handlers, in the order the window runs them.
     void FormShow();
@@ -60,6 +69,8 @@ private:
 
     Outcome outcome_ = Outcome::Pending;
     bool ending_ = false;
+    QString throttleWorkstation_;
+    LoginThrottle::Clock throttleClock_;
 };
 
 } // namespace vorda

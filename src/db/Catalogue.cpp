@@ -576,6 +576,16 @@ TableDef shippedRows()
     return t.done();
 }
 
+// Failed logins per user name and per workstation, for the growing wait after repeated
+// failures. FKey is "user:" + the upper-case name or "ws:" + the workstation name.
+TableDef loginFailures()
+{
+    Table t(QStringLiteral("cq_LoginFailure"));
+    t << T("FKey", 200) << I("FFailures").def("0") << T("FLastFailure", 20);
+    t.key({"FKey"}).byUpgrade();
+    return t.done();
+}
+
 TableDef printParas()
 {
     Table t(QStringLiteral("cqprintpara"));
@@ -699,6 +709,7 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(smsSent());
     v.push_back(company());
     v.push_back(hints());
+    v.push_back(loginFailures());
     // Documents.
     v.push_back(salebill());
     v.push_back(lineTable(QStringLiteral("cqorderbill"), orderColumns(), true));

@@ -258,7 +258,7 @@ std::vector<UpgradeStep> buildUpgradeDatabase2()
 
 std::vector<UpgradeStep> buildUpgradeDatabase3()
 {
-    std::vector<Actions> s(3);
+    std::vector<Actions> s(4);
     s[0] << columns("piperfinance", {"fzhuti", "fcontractno", "forderno", "foutstockno"})
          << columns("cqcgfukuan", {"ftype"});
     // The statistics reports check the 1651/1652 identifiers; the 1251/1252 ones are what
@@ -271,6 +271,8 @@ std::vector<UpgradeStep> buildUpgradeDatabase3()
     s[2] << columns("cqsalebill", {"FSaveStamp"});
     // Where the once-only shipped rows are marked (the seed print templates).
     s[2] << createTable("cq_ShippedRows");
+    // Failed logins, for the wait after repeated failures.
+    s[3] << createTable("cq_LoginFailure");
     return numbered("UpgradeDatabase3", std::move(s));
 }
 

@@ -5,6 +5,7 @@
 #include "base/Connection.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
+#include "base/LoginThrottle.h"
 #include "base/Password.h"
 #include "base/SysParas.h"
 #include "ui/Msg.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +270,51 @@ TEST_F(LoginWindowTest, RefusedLoginsLeaveTheWindowOpenForAnotherTry)
     EXPECT_EQ(SysParas.UserName, QStringLiteral("zHANG"));
     EXPECT_EQ(SysParas.IfAdmin, QStringLiteral("0"));
     EXPECT_EQ(ReadIniString(IniKeys::DataUserName), QStringLiteral("zHANG"));
+}
+
+// After repeated failures the next attempt waits, unchecked even with the right password, and
+// the wait runs out on the window's clock; the last administrator still gets in from a
+// workstation of his own while his name is being guessed at elsewhere.
+TEST_F(LoginWindowTest, RepeatedFailuresMakeTheNextAttemptWait)
+{
+    useTestDatabase();
+    QDateTime now(QDate(2026, 5, 1), QTime(9, 0), QTimeZone::utc());
+    TFRMLOGIN w;
+    w.setLoginThrottle(QStringLiteral("counter"), [&now] { return now; });
+    w.show();
+    for (int i = 0; i < kLoginFreeFailuresPerName; ++i)
+        login(w, QStringLiteral("Zhang"), QStringLiteral("guess%1").arg(i));
+    ASSERT_EQ(msg_.records().size(), size_t(kLoginFreeFailuresPerName));
+    EXPECT_EQ(msg_.lastText(), kWrongLogin);
+
+    msg_.clear();
+    now = now.addSecs(12);
+    login(w, QStringLiteral("Zhang"), QStringLiteral("pw"));
+    ASSERT_EQ(msg_.records().size(), 1u);
+    EXPECT_EQ(msg_.records()[0].kind, Msg::Kind::Warning);
+    EXPECT_EQ(msg_.records()[0].text, QStringLiteral("登录失败次数过多，请在18秒后再试。"));
+    EXPECT_EQ(w.outcome(), TFRMLOGIN::Outcome::Pending);
+    EXPECT_FALSE(data_.LoginOK);
+
+    // Someone guessing at the administrator's name on another workstation.
+    {
+        auto db = connect();
+        LoginThrottle elsewhere(*db, QStringLiteral("attic"), [&now] { return now; });
+        for (int i = 0; i < 30; ++i)
+            elsewhere.recordFailure(kAdmin);
+    }
+    TFRMLOGIN own;
+    own.setLoginThrottle(QStringLiteral("office"), [&now] { return now; });
+    own.show();
+    msg_.clear();
+    login(own, kAdmin, QString());
+    EXPECT_TRUE(msg_.records().empty()) << msg_.lastText().toStdString();
+    EXPECT_EQ(own.outcome(), TFRMLOGIN::Outcome::LoggedIn);
+
+    now = now.addSecs(18);
+    login(w, QStringLiteral("Zhang"), QStringLiteral("pw"));
+    EXPECT_TRUE(msg_.records().empty()) << msg_.lastText().toStdString();
+    EXPECT_EQ(w.outcome(), TFRMLOGIN::Outcome::LoggedIn);
 }
 
 TEST_F(LoginWindowTest, EnterMovesOnAndEnterInThePasswordBoxLogsIn)

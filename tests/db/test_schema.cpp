@@ -132,6 +132,7 @@ const ExpectedTable kExpected[] = {
      "FCPostCode:t FCPhone:t FCFax:t FCLinker:t FCMail:t FCHttp:t FBank:t FAccount:t "
      "FShuihao:t"},
     {"cqfriendhint", "finterid:i fhint:t"},
+    {"cq_LoginFailure", "FKey:t200 FFailures:i FLastFailure:t20"},
 };
 
 // Tables that only the clear-data function empties: they must exist; their columns are free.

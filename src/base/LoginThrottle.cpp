@@ -1,0 +1,123 @@
+#include "base/LoginThrottle.h"
+
+#include <QSysInfo>
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace vorda {
+
+namespace {
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString userKey(const QString &userName)
+{
+    return QStringLiteral("user:") + userName.trimmed().toUpper();
+}
+
+QString workstationKey(const QString &workstation)
+{
+    return QStringLiteral("ws:") + workstation;
+}
+
+} // namespace
+
+int LoginWaitAfter(int failures, int freeFailures)
+{
+    if (failures < freeFailures)
+        return 0;
+    // Doubling from the first wait: after a few dozen failures the shift would overflow long
+    // before the ceiling matters, so count the doublings only until the ceiling is reached.
+    qint64 wait = kLoginFirstWaitSeconds;
+    for (int i = freeFailures; i < failures && wait < kLoginLongestWaitSeconds; ++i)
+        wait *= 2;
+    return int(std::min<qint64>(wait, kLoginLongestWaitSeconds));
+}
+
+QString LoginWaitText(int seconds)
+{
+    return QStringLiteral("登录失败次数过多，请在%1秒后再试。").arg(seconds);
+}
+
+LoginThrottle::LoginThrottle(Db &db, QString workstation, Clock clock)
+    : db_(db), workstation_(std::move(workstation)), clock_(std::move(clock))
+{
+    if (workstation_.isEmpty())
+        workstation_ = QSysInfo::machineHostName();
+    if (!clock_)
+        clock_ = [] { return QDateTime::currentDateTimeUtc(); };
+}
+
+LoginThrottle::Count LoginThrottle::read(const QString &key)
+{
+    Count c;
+    Query q = db_.query(
+        QStringLiteral("select FFailures, FLastFailure from cq_LoginFailure where FKey=?"), {key});
+    if (q.next()) {
+        c.failures = q.value(0).toInt();
+        c.last = QDateTime::fromString(q.text(1), kTimeFormat);
+        c.last.setTimeZone(QTimeZone::utc());
+    }
+    return c;
+}
+
+int LoginThrottle::remaining(const Count &c, int freeFailures, const QDateTime &now)
+{
+    const int wait = LoginWaitAfter(c.failures, freeFailures);
+    if (wait == 0 || !c.last.isValid())
+        return 0;
+    const qint64 passed = c.last.secsTo(now);
+    // A clock set back (or another workstation's clock ahead) never stretches the wait beyond
+    // its own length.
+    if (passed < 0)
+        return wait;
+    return int(std::max<qint64>(0, wait - passed));
+}
+
+bool LoginThrottle::isLastAdministrator(const QString &userName)
+{
+    Query q = db_.query(QStringLiteral("select upper(FUserName) from cq_user "
+                                       "where FValid=1 and FIfAdmin=1"));
+    QStringList admins;
+    while (q.next())
+        admins << q.text(0);
+    return admins.size() == 1 && admins.front() == userName.trimmed().toUpper();
+}
+
+int LoginThrottle::secondsToWait(const QString &userName)
+{
+    const QDateTime now = clock_().toUTC();
+    const Count here = read(workstationKey(workstation_));
+    const int workstationWait = remaining(here, kLoginFreeFailuresPerWorkstation, now);
+    int nameWait = remaining(read(userKey(userName)), kLoginFreeFailuresPerName, now);
+    if (nameWait > 0 && here.failures < kLoginFreeFailuresPerName && isLastAdministrator(userName))
+        nameWait = 0;
+    return std::max(workstationWait, nameWait);
+}
+
+void LoginThrottle::recordFailure(const QString &userName)
+{
+    const QString when = clock_().toUTC().toString(kTimeFormat);
+    Db::Transaction tx(db_);
+    db_.lockTable(QStringLiteral("cq_LoginFailure"));
+    for (const QString &key : {userKey(userName), workstationKey(workstation_)}) {
+        if (db_.exec(QStringLiteral("update cq_LoginFailure set FFailures=FFailures+1, "
+                                    "FLastFailure=? where FKey=?"),
+                     {when, key}) == 0)
+            db_.exec(QStringLiteral("insert into cq_LoginFailure(FKey,FFailures,FLastFailure) "
+                                    "values (?,1,?)"),
+                     {key, when});
+    }
+    tx.commit();
+}
+
+void LoginThrottle::recordSuccess(const QString &userName)
+{
+    Db::Transaction tx(db_);
+    db_.exec(QStringLiteral("delete from cq_LoginFailure where FKey in (?,?)"),
+             {userKey(userName), workstationKey(workstation_)});
+    tx.commit();
+}
+
+} // namespace vorda
