@@ -3,6 +3,7 @@
 #include "printing/frmReportPreview.h"
 #include "printing/ui_ReportRender.h"
 #include "ui/ModalDialogs.h"
+#include "ui/Msg.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,12 @@
 namespace vorda {
 
 namespace {
+
+QString pageImageTooLargeText()
+{
+    return QStringLiteral(
+        "打印页面的图像过大，无法生成。请缩小显示比例，或检查打印模板的纸张大小。");
+}
 
 ReportOutput::Script *currentScript = nullptr;
 
@@ -322,7 +329,16 @@ int Report::PageCount()
 
 QImage Report::PageImage(int page, double dpi)
 {
-    return Layout().pageImage(page, dpi);
+    const ReportLayout &layout = Layout();
+    if (!layout.error().isEmpty()) {
+        error_ = layout.error();
+        return QImage();
+    }
+    if (!layout.pageImageFits(dpi)) {
+        error_ = pageImageTooLargeText();
+        return QImage();
+    }
+    return layout.pageImage(page, dpi);
 }
 
 QWidget *Report::window() const
@@ -342,6 +358,10 @@ bool Report::ExportPdf(const QString &path)
         writer.setTitle(QFileInfo(name_).completeBaseName());
         writer.setPageLayout(PageLayout());
         const ReportLayout &layout = Layout();
+        if (!layout.error().isEmpty()) {
+            error_ = layout.error();
+            return false;
+        }
         if (!layout.paintPages(writer, 0, layout.pageCount() - 1)) {
             error_ = QStringLiteral("无法写入文件【%1】！").arg(path);
             return false;
@@ -356,6 +376,10 @@ bool Report::Print(bool showPrintDialog, QWidget *dialogParent)
     error_.clear();
     if (!loaded_) {
         error_ = QStringLiteral("没有载入打印模板！");
+        return false;
+    }
+    if (!Layout().error().isEmpty()) {
+        error_ = Layout().error();
         return false;
     }
     ReportOutput::Script *script = ReportOutput::current();
@@ -420,6 +444,11 @@ void Report::PrintPreview(bool modal)
 {
     if (!loaded_)
         return;
+    if (!Layout().error().isEmpty()) {
+        error_ = Layout().error();
+        Msg::warning(error_, window());
+        return;
+    }
     if (modal) {
         TfrmReportPreview preview(*this, window());
         ModalDialogs::exec(preview);

@@ -139,6 +139,7 @@ struct ReportLayout::Impl {
 
     CBand bands[BandCount];
     std::vector<Page> pages;
+    QString error; // why there are no pages
     int dataRows = 0;
     int totalRows = 0; // with the empty rows of minRows
     int across = 1;
@@ -158,8 +159,18 @@ struct ReportLayout::Impl {
         : t(tpl), rows(r), parameters(p), pictures(pics)
     {
         compile();
-        paginate();
+        try {
+            paginate();
+        } catch (const TooManyPages &) {
+            // Laying out stops at the bound: a hostile template or a run-away data set would
+            // otherwise hold the program for minutes and its memory with it.
+            pages.clear();
+            error = QStringLiteral("打印内容超过%1页，已停止排版。请检查打印模板的纸张大小和行高，"
+                                   "或减少要打印的数据。")
+                        .arg(kReportMaxPages);
+        }
     }
+    struct TooManyPages {};
 
     int columnOf(const QString &field) const { return rows ? rows->columnIndex(field) : -1; }
 
@@ -329,6 +340,8 @@ struct ReportLayout::Impl {
                 place(band);
         };
         auto startPage = [&](bool first, bool columnHeader) {
+            if (pages.size() >= static_cast<size_t>(kReportMaxPages))
+                throw TooManyPages();
             pages.emplace_back();
             y = top;
             pageHasRows = false;
@@ -561,6 +574,30 @@ int ReportLayout::pageCount() const
     return static_cast<int>(d->pages.size());
 }
 
+QString ReportLayout::error() const
+{
+    return d->error;
+}
+
+namespace {
+
+QSize imageSize(const QSizeF &mm, double dpi)
+{
+    const double pxPerMm = dpi / 25.4;
+    // Computed in double first: a hostile size must not wrap around in an int.
+    const double w = std::clamp(mm.width() * pxPerMm, 1.0, 1e9);
+    const double h = std::clamp(mm.height() * pxPerMm, 1.0, 1e9);
+    return QSize(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
+}
+
+} // namespace
+
+bool ReportLayout::pageImageFits(double dpi) const
+{
+    const QSize size = imageSize(pageSizeMm(), dpi);
+    return qint64(size.width()) * size.height() <= kReportMaxPagePixels;
+}
+
 QSizeF ReportLayout::pageSizeMm() const
 {
     return QSizeF(d->t.page.pageWidth(), d->t.page.pageHeight());
@@ -598,11 +635,10 @@ void ReportLayout::paintPage(QPainter &painter, int page, double pixelsPerMm) co
 
 QImage ReportLayout::pageImage(int page, double dpi) const
 {
-    const QSizeF mm = pageSizeMm();
+    if (!pageImageFits(dpi))
+        return QImage();
     const double pxPerMm = dpi / 25.4;
-    QImage image(std::max(1, static_cast<int>(std::lround(mm.width() * pxPerMm))),
-                 std::max(1, static_cast<int>(std::lround(mm.height() * pxPerMm))),
-                 QImage::Format_RGB32);
+    QImage image(imageSize(pageSizeMm(), dpi), QImage::Format_RGB32);
     image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
     image.fill(Qt::white);

@@ -23,6 +23,11 @@ class QPagedPaintDevice;
 
 namespace vorda {
 
+// What one print run may cost at most, whatever a template or its data ask for: the pages laid
+// out, and the pixels of one page's image (an A4 page at 600 dpi has 35 million).
+inline constexpr int kReportMaxPages = 10000;
+inline constexpr qint64 kReportMaxPagePixels = 120'000'000;
+
 class ReportLayout {
 public:
     // Layout units per millimetre.
@@ -37,15 +42,19 @@ public:
     ReportLayout(const ReportLayout &) = delete;
     ReportLayout &operator=(const ReportLayout &) = delete;
 
+    // No pages, and the reason, when the template and data would make more than kReportMaxPages.
     int pageCount() const;
+    QString error() const;
     // The page as printed, in millimetres.
     QSizeF pageSizeMm() const;
 
     // Paints page `page` (from 0) with the page's top-left corner at the painter's origin and
     // `pixelsPerMm` device pixels to the millimetre.
     void paintPage(QPainter &painter, int page, double pixelsPerMm) const;
-    // The page on white at `dpi`.
+    // The page on white at `dpi`; a null image when it would have more than kReportMaxPagePixels.
     QImage pageImage(int page, double dpi) const;
+    // Whether the page image at `dpi` stays within kReportMaxPagePixels.
+    bool pageImageFits(double dpi) const;
     // Paints pages from..to (from 0, inclusive) onto a device that is already set to the page
     // size with its origin at the paper's corner; false when the device refuses.
     bool paintPages(QPagedPaintDevice &device, int from, int to) const;
