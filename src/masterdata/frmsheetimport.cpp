@@ -155,6 +155,10 @@ TSheetImportWindow::TSheetImportWindow(ImportKind kind, const QString &objectNam
     PB->setTextVisible(true);
     SB->addWidget(PB);
     PB->hide();
+    btnCancelLoad = new QPushButton(QStringLiteral("取消读取"), SB);
+    btnCancelLoad->setObjectName(QStringLiteral("btnCancelLoad"));
+    SB->addWidget(btnCancelLoad);
+    btnCancelLoad->hide();
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 0);
@@ -175,6 +179,7 @@ TSheetImportWindow::TSheetImportWindow(ImportKind kind, const QString &objectNam
             [this] { ReportErrors(this, [this] { btnImportToAdvGridClick(); }); });
     connect(btnImportToDataBase, &QPushButton::clicked, this,
             &TSheetImportWindow::btnImportToDataBaseClick);
+    connect(btnCancelLoad, &QPushButton::clicked, this, [this] { cancelLoad_ = true; });
     connect(sbdeleterow, &QToolButton::clicked, this, &TSheetImportWindow::sbdeleterowClick);
     connect(sbdeletecol, &QToolButton::clicked, this, &TSheetImportWindow::sbdeletecolClick);
     connect(sbexcel, &QToolButton::clicked, this,
@@ -229,6 +234,25 @@ void TSheetImportWindow::hideProgress()
     PB->hide();
 }
 
+void TSheetImportWindow::holdControls(bool hold)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             edexcelname, sbselectexcel, cbsheetname, btnImportToAdvGrid, btnImportToDataBase,
+             sbdeleterow, sbdeletecol, advgrid, exportgrid, sbexcel})
+        w->setEnabled(!hold);
+    btnCancelLoad->setVisible(hold);
+    btnCancelLoad->setEnabled(hold);
+}
+
+void TSheetImportWindow::reject()
+{
+    if (loading_) {
+        cancelLoad_ = true;
+        return;
+    }
+    TFormShowDialog::reject();
+}
+
 void TSheetImportWindow::keepPainting()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -270,12 +294,18 @@ void TSheetImportWindow::btnImportToAdvGridClick()
         sbselectexcelClick();
         return;
     }
-    btnImportToDataBase->setEnabled(false);
-    btnImportToAdvGrid->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([this] {
+    // A cancelled load leaves the grid, and whether it may be imported, as they were.
+    const bool importable = btnImportToDataBase->isEnabled();
+    bool loaded = false;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    holdControls(true);
+    loading_ = true;
+    cancelLoad_ = false;
+    auto restore = qScopeGuard([&] {
+        loading_ = false;
         QApplication::restoreOverrideCursor();
-        btnImportToAdvGrid->setEnabled(true);
+        holdControls(false);
+        btnImportToDataBase->setEnabled(loaded || (cancelLoad_ && importable));
         hideProgress();
         writeTitles(*advgrid);
         advgrid->autoSizeColumns();
@@ -289,10 +319,16 @@ void TSheetImportWindow::btnImportToAdvGridClick()
         ok ? static_cast<int>(reader.sheetNames().indexOf(cbsheetname->currentText())) : -1;
     if (ok) {
         showProgress(0, 0, 0);
+        // Everything but the cancel button is held still, so the user's clicks may be taken
+        // while the sheet loads.
         ok = reader.read(index, range, [this](int) {
-            keepPainting();
-            return true;
+            QCoreApplication::processEvents();
+            return !cancelLoad_;
         });
+    }
+    if (!ok && cancelLoad_) {
+        SB->showMessage(QStringLiteral("已取消读取工作表，表格内容未改变。"), 5000);
+        return;
     }
     if (!ok) {
         Msg::error(QString::fromUtf8(kLoadFailed), reader.errorText(), this);
@@ -311,7 +347,7 @@ void TSheetImportWindow::btnImportToAdvGridClick()
                     advgrid->setCells(c, static_cast<int>(r), cells[c]);
         }
     }
-    btnImportToDataBase->setEnabled(true);
+    loaded = true;
 }
 
 void TSheetImportWindow::sbdeleterowClick()

@@ -58,6 +58,11 @@ public:
     QToolButton *sbexcel = nullptr;
     QStatusBar *SB = nullptr;
     QProgressBar *PB = nullptr;
+    // Shown beside the progress while a sheet loads: stops the reading, the grid stays as it was.
+    QPushButton *btnCancelLoad = nullptr;
+
+    // While a sheet loads, closing the window stops the reading instead.
+    void reject() override;
 
     // Row marks of the check.
     static QColor markColor(ImportRowMark mark, ImportKind kind);
@@ -78,8 +83,13 @@ private:
     // Lets the window paint while a long step runs; the user's input waits.
     void keepPainting();
 
+    // The window's controls other than the cancel button, held still while a sheet loads.
+    void holdControls(bool hold);
+
     ImportKind kind_;
     Texts texts_;
+    bool loading_ = false;
+    bool cancelLoad_ = false;
     int n_ = 0; // the sheet's columns
 };
 
