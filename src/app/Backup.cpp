@@ -1,6 +1,7 @@
 #include "app/Backup.h"
 
 #include "base/DurableFiles.h"
+#include "base/ProgramFolder.h"
 #include "base/SysParas.h"
 #include "db/Schema.h"
 #include "db/Upgrade.h"
@@ -139,6 +140,31 @@ void RemoveStaleBackupParts(const QString &folder, const QDateTime &now)
     for (const QFileInfo &f : parts)
         if (f.lastModified().secsTo(now) > kStalePartAge)
             RemoveWithJournals(f.absoluteFilePath());
+}
+
+QString DefaultBackupFolder()
+{
+    const QString automatic = SysParas.AUTOBACKUP.trimmed();
+    if (!automatic.isEmpty() && QFileInfo(automatic).isDir())
+        return QDir(automatic).absolutePath();
+    const QString own = QDir(ProgramFolder()).filePath(QStringLiteral("backup"));
+    if (!QDir().mkpath(own))
+        return QString();
+    return own;
+}
+
+void RemoveStaleBackupPartsAtStart(const QDateTime &now)
+{
+    QStringList folders;
+    const QString automatic = SysParas.AUTOBACKUP.trimmed();
+    if (!automatic.isEmpty() && QFileInfo(automatic).isDir())
+        folders << QDir(automatic).absolutePath();
+    const QString own = QDir(ProgramFolder()).filePath(QStringLiteral("backup"));
+    if (QFileInfo(own).isDir())
+        folders << QDir(own).absolutePath();
+    folders.removeDuplicates();
+    for (const QString &folder : folders)
+        RemoveStaleBackupParts(folder, now);
 }
 
 void RecordBackupDate(Db &db, const QDate &today)

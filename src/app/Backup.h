@@ -37,6 +37,14 @@ inline constexpr const char *kRestoreSameFileText =
 inline constexpr const char *kRestoreFailedText = "数据恢复失败，原数据保持不变。";
 inline constexpr const char *kRestoreReconnectFailedText =
     "数据已恢复，但重新连接数据库失败，请重新启动本程序。";
+// The backup's date and size are filled in: "%1" its file name, "%2" when it was written, "%3"
+// its size.
+inline constexpr const char *kRestoreQuestionText =
+    "确定要用备份文件【%1】恢复数据吗？\n\n备份时间：%2\n文件大小：%3\n\n"
+    "恢复后，当前的数据将被这个备份替换，备份时间之后录入和修改的所有数据都将丢失，且无法撤销。";
+inline constexpr const char *kRestoreDoneText =
+    "数据恢复完成。现在使用的是备份文件【%1】中的数据。";
+inline constexpr const char *kBackupDoneText = "数据备份完成，备份文件已写入：\n%1";
 inline constexpr const char *kCompactSucceededText = "压缩/修复数据库成功！";
 inline constexpr const char *kCompactFailedText = "压缩/修复数据库失败！";
 inline constexpr const char *kServerBackupText =
@@ -82,6 +90,16 @@ void CopyDatabaseTo(Db &db, const QString &target, bool replace);
 // by another program is kept. CopyDatabaseTo runs it for its target's folder.
 inline constexpr qint64 kStalePartAge = 3600;
 void RemoveStaleBackupParts(const QString &folder, const QDateTime &now);
+
+// Where backups go unless the user picks another place, and where the backup and restore dialogs
+// open: the automatic backup's folder (AUTOBACKUP) when it names an existing folder, else
+// "backup/" in the program folder (ProgramFolder), made when missing. Empty when neither can be
+// had.
+QString DefaultBackupFolder();
+
+// At start: the stale parts of the default backup folder and of the automatic backup's folder.
+// A folder that cannot be read costs nothing.
+void RemoveStaleBackupPartsAtStart(const QDateTime &now);
 
 // The parameter "上次保存数据库的日期" and SysParas.BackUpDate become today's date
 // ("yyyy-MM-dd").

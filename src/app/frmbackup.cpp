@@ -7,6 +7,7 @@
 #include "ui/Msg.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -46,6 +47,28 @@ QString withBackupSuffix(const QString &path)
     return path;
 }
 
+// A file size as people read it: "512 字节", "3.4 MB".
+QString sizeText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 字节").arg(bytes);
+    const char *const units[] = {"KB", "MB", "GB", "TB"};
+    double value = double(bytes);
+    int unit = -1;
+    while (value >= 1024 && unit < 3) {
+        value /= 1024;
+        ++unit;
+    }
+    return QString::number(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+// The dialogs start in the backup folder; without one, where they always started.
+QString backupFolderOr(const QString &fallback)
+{
+    const QString folder = DefaultBackupFolder();
+    return folder.isEmpty() ? fallback : folder;
+}
+
 auto waitCursor()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -58,7 +81,8 @@ void nbackupClick(QWidget *owner)
 {
     if (!mayWorkOnTheFile(owner))
         return;
-    const QString proposed = QDir::home().filePath(ManualBackupName(QDate::currentDate()));
+    const QString proposed =
+        QDir(backupFolderOr(QDir::homePath())).filePath(ManualBackupName(QDate::currentDate()));
     QString path = FileDialogs::getSaveFileName(owner, QString::fromUtf8(kBackupModule), proposed,
                                                 backupFilter(), false);
     if (path.isEmpty())
@@ -85,15 +109,25 @@ void nbackupClick(QWidget *owner)
     RecordBackupDate(db, QDate::currentDate());
     WriteOperationLog(QString::fromUtf8(kBackupModule), QString::fromUtf8(kEnterFunction),
                       QString());
+    Msg::info(QString::fromUtf8(kBackupDoneText).arg(QDir::toNativeSeparators(path)), owner);
 }
 
 void nrestoreClick(QWidget *owner)
 {
     if (!mayWorkOnTheFile(owner))
         return;
-    const QString path = FileDialogs::getOpenFileName(owner, QString::fromUtf8(kRestoreModule),
-                                                      QDir::homePath(), backupFilter());
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QString path = FileDialogs::getOpenFileName(
+        owner, QString::fromUtf8(kRestoreModule), backupFolderOr(QDir::homePath()), backupFilter());
+    const QFileInfo chosen(path);
+    if (path.isEmpty() || !chosen.isFile())
+        return;
+    // The whole database is replaced: the user sees what by, and what is lost, before it is.
+    const QString question =
+        QString::fromUtf8(kRestoreQuestionText)
+            .arg(chosen.fileName(),
+                 chosen.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 sizeText(chosen.size()));
+    if (!Msg::ask(question, owner))
         return;
     try {
         auto cursor = waitCursor();
@@ -125,6 +159,7 @@ void nrestoreClick(QWidget *owner)
     LoadSysParas(db);
     WriteOperationLog(QString::fromUtf8(kRestoreModule), QString::fromUtf8(kEnterFunction),
                       QString());
+    Msg::info(QString::fromUtf8(kRestoreDoneText).arg(chosen.fileName()), owner);
 }
 
 void nrepairClick(QWidget *owner)

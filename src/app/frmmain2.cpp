@@ -1,5 +1,6 @@
 #include "app/frmmain2.h"
 
+#include "app/Backup.h"
 #include "app/MakerContacts.h"
 #include "app/Skins.h"
 #include "app/Startup.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -549,6 +551,8 @@ bool TfrmMain2::StartAfterLogin()
         Msg::error(QStringLiteral("系统启动失败，程序将退出。"), QString::fromUtf8(e.what()), this);
         return false;
     }
+    // What backups killed midway left behind is as large as the database: gone at the next start.
+    RemoveStaleBackupPartsAtStart(QDateTime::currentDateTime());
 
     reporting(this, [this] {
         AutoShowTimer->start();

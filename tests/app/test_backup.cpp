@@ -161,6 +161,7 @@ TEST_F(SqliteBackupTest, BackupIsAWholeCopyAndRecordsTheDate)
 {
     setParameter(*db, "COMPANYNAME", QStringLiteral("衡舟测试公司"));
     FileDialogs::Script dialogs;
+    Msg::Script messages;
     // Typed without extension: the dialog's default extension is added.
     dialogs.answer(file(QStringLiteral("月底备份")));
     trigger("nbackup");
@@ -170,6 +171,10 @@ TEST_F(SqliteBackupTest, BackupIsAWholeCopyAndRecordsTheDate)
     EXPECT_EQ(QFileInfo(dialogs.dirs().front()).fileName(),
               QStringLiteral("衡舟送货单") + today + QStringLiteral(".vrd"));
     const QString made = file(QStringLiteral("月底备份.vrd"));
+    // The user is told where the copy went.
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("数据备份完成，备份文件已写入：\n") + made});
+    EXPECT_EQ(messages.records().front().kind, Msg::Kind::Info);
     ASSERT_TRUE(QFileInfo(made).isFile());
     EXPECT_EQ(integrity(made), QStringLiteral("ok"));
     EXPECT_EQ(parameter(*Db::openSqliteFile(made), "COMPANYNAME"), QStringLiteral("衡舟测试公司"));
@@ -211,6 +216,60 @@ TEST_F(SqliteBackupTest, StalePartsOfKilledBackupsAreRemovedByTheNextBackup)
     for (const Case &c : cases)
         EXPECT_EQ(QFileInfo::exists(file(QString::fromUtf8(c.file))), !c.removed) << c.file;
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("新备份.vrd"))).isFile());
+}
+
+// Backups killed midway leave parts as large as the database: the next start removes the stale
+// ones of the backup folder and of the automatic backup's folder. The backup and restore dialogs
+// open in the automatic backup's folder when there is one, else in the program's backup folder.
+TEST_F(SqliteBackupTest, TheNextStartRemovesStalePartsAndTheDialogsOpenInTheBackupFolder)
+{
+    const QString own = QDir(ProgramFolder()).filePath(QStringLiteral("backup"));
+    ASSERT_TRUE(QDir().mkpath(own));
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Case {
+        QString path;
+        qint64 ageSeconds;
+        bool removed;
+    };
+    const Case cases[] = {
+        {QDir(own).filePath(QStringLiteral("衡舟送货单2024-01-01.vrd.part")), kStalePartAge + 60,
+         true},
+        {file(QStringLiteral("20240101120000.vrd.part")), kStalePartAge + 60, true},
+        {file(QStringLiteral("20240101120000.vrd.part-journal")), kStalePartAge + 60, true},
+        {file(QStringLiteral("正在写入.vrd.part")), kStalePartAge - 60, false},
+        {file(QStringLiteral("20240101120000.vrd")), kStalePartAge + 60, false},
+    };
+    for (const Case &c : cases) {
+        QFile f(c.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(now.addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+    }
+    setParameter(*db, "退出时自动备份数据库", files.path());
+    makeMain();
+    ASSERT_TRUE(main->StartAfterLogin());
+    for (const Case &c : cases)
+        EXPECT_EQ(QFileInfo::exists(c.path), !c.removed) << c.path.toStdString();
+
+    struct Folder {
+        QString automatic;
+        QString opened;
+    };
+    const Folder folders[] = {{files.path(), files.path()},
+                              {QString(), own},
+                              {files.path() + QStringLiteral("/missing"), own}};
+    for (const Folder &f : folders) {
+        SysParas.AUTOBACKUP = f.automatic;
+        FileDialogs::Script dialogs;
+        dialogs.answer(QString());
+        dialogs.answer(QString());
+        trigger("nbackup");
+        trigger("nrestore");
+        ASSERT_EQ(dialogs.dirs().size(), 2) << f.automatic.toStdString();
+        EXPECT_EQ(QFileInfo(dialogs.dirs()[0]).absolutePath(), QDir(f.opened).absolutePath());
+        EXPECT_EQ(QDir(dialogs.dirs()[1]).absolutePath(), QDir(f.opened).absolutePath());
+    }
 }
 
 TEST_F(SqliteBackupTest, ExistingTargetIsNeverOverwritten)
@@ -321,12 +380,37 @@ TEST_F(SqliteBackupTest, RestoreReplacesTheDatabaseAndReconnects)
     // The restore must be the database's only user.
     db.reset();
 
+    const QFileInfo chosen(backup);
+    const QString question =
+        QStringLiteral("确定要用备份文件【b.vrd】恢复数据吗？\n\n备份时间：%1\n文件大小：%2 KB\n\n"
+                       "恢复后，当前的数据将被这个备份替换，备份时间之后录入和修改的所有数据都将"
+                       "丢失，且无法撤销。")
+            .arg(chosen.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 QString::number(chosen.size() / 1024.0, 'f', 1));
+    ASSERT_LT(chosen.size(), 1024 * 1024) << "the question's size is in KB below one MB";
     {
+        // Answered No: nothing is replaced.
         FileDialogs::Script dialogs;
         Msg::Script messages;
         dialogs.answer(backup);
         trigger("nrestore");
-        EXPECT_TRUE(messages.records().empty()) << messages.lastText().toStdString();
+        ASSERT_EQ(messages.records().size(), 1u);
+        EXPECT_EQ(messages.records()[0].kind, Msg::Kind::Question);
+        EXPECT_EQ(messages.records()[0].text, question);
+        EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("后来改的公司"));
+    }
+    {
+        FileDialogs::Script dialogs;
+        Msg::Script messages;
+        messages.answer(true);
+        dialogs.answer(backup);
+        trigger("nrestore");
+        EXPECT_EQ(
+            messages.texts(),
+            (QStringList{question,
+                         QStringLiteral("数据恢复完成。现在使用的是备份文件【b.vrd】中的数据。")}));
+        EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info);
+        EXPECT_EQ(dialogs.dirs(), QStringList{DefaultBackupFolder()});
     }
     ASSERT_TRUE(data.connected());
     EXPECT_EQ(data.DBFilePath, database->description());
@@ -365,13 +449,14 @@ TEST_F(SqliteBackupTest, RestoreFromAFileThatIsNotOursChangesNothing)
     for (const QString &path : {text, empty, foreign, cut}) {
         FileDialogs::Script dialogs;
         Msg::Script messages;
+        messages.answer(true);
         dialogs.answer(path);
         trigger("nrestore");
-        ASSERT_EQ(messages.texts(),
+        ASSERT_EQ(messages.texts().mid(1),
                   QStringList{QStringLiteral("所选文件不是本系统的数据库备份，数据没有恢复，原数据"
                                              "保持不变。")})
             << path.toStdString();
-        EXPECT_EQ(messages.records().front().kind, Msg::Kind::Error);
+        EXPECT_EQ(messages.records().back().kind, Msg::Kind::Error);
         ASSERT_TRUE(data.connected());
         EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("原来的公司"));
     }
@@ -409,11 +494,12 @@ TEST_F(SqliteBackupTest, RestoreRefusesABackupTheProgramCannotRunOn)
         SCOPED_TRACE(cases[i].what);
         FileDialogs::Script dialogs;
         Msg::Script messages;
+        messages.answer(true);
         dialogs.answer(backups[i]);
         trigger("nrestore");
-        ASSERT_EQ(messages.texts(), QStringList{QString::fromUtf8(kRestoreNotOursText)});
-        EXPECT_TRUE(messages.records().front().detail.contains(QString::fromUtf8(cases[i].reason)))
-            << messages.records().front().detail.toStdString();
+        ASSERT_EQ(messages.texts().mid(1), QStringList{QString::fromUtf8(kRestoreNotOursText)});
+        EXPECT_TRUE(messages.records().back().detail.contains(QString::fromUtf8(cases[i].reason)))
+            << messages.records().back().detail.toStdString();
         ASSERT_TRUE(data.connected());
         EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("原来的公司"));
         EXPECT_TRUE(data.db().hasTable(QStringLiteral("cqcompanyinfo")));
@@ -437,9 +523,10 @@ TEST_F(SqliteBackupTest, RestoreRefusesWhileAnotherConnectionUsesTheDatabase)
     // db, the test's own connection, stands for another workstation.
     FileDialogs::Script dialogs;
     Msg::Script messages;
+    messages.answer(true);
     dialogs.answer(backup);
     trigger("nrestore");
-    ASSERT_EQ(messages.records().size(), 1u);
+    ASSERT_EQ(messages.records().size(), 2u);
     EXPECT_EQ(messages.lastText(), QString::fromUtf8(kRestoreInUseText));
     ASSERT_TRUE(data.connected());
     EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
@@ -448,9 +535,10 @@ TEST_F(SqliteBackupTest, RestoreRefusesWhileAnotherConnectionUsesTheDatabase)
     // Nor may the database be restored from itself.
     db.reset();
     messages.clear();
+    messages.answer(true);
     dialogs.answer(databaseFile());
     trigger("nrestore");
-    EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(kRestoreSameFileText)});
+    EXPECT_EQ(messages.texts().mid(1), QStringList{QString::fromUtf8(kRestoreSameFileText)});
     EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
     db = database->connect();
 }
@@ -465,9 +553,11 @@ TEST_F(SqliteBackupTest, RestoredOldBackupIsBroughtUpToDate)
 
     FileDialogs::Script dialogs;
     Msg::Script messages;
+    messages.answer(true);
     dialogs.answer(old);
     trigger("nrestore");
-    EXPECT_TRUE(messages.records().empty()) << messages.lastText().toStdString();
+    EXPECT_EQ(messages.records().size(), 2u) << messages.lastText().toStdString();
+    EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info);
     ASSERT_TRUE(data.connected());
     EXPECT_TRUE(data.db().hasTable(QStringLiteral("SMS_Linker")));
     db = database->connect();
