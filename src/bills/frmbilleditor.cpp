@@ -11,6 +11,7 @@
 #include "bills/LineEditors.h"
 #include "db/frmgridsetting.h"
 #include "db/frmtitlesetting.h"
+#include "ui/CalendarPopup.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/ModalDialogs.h"
@@ -348,7 +349,7 @@ QWidget *TfrmBillEditor::makeControl(const HeaderFieldDef &def)
     case HeaderControlKind::Date: {
         auto *d = new QDateEdit(this);
         d->setDisplayFormat(QLatin1String(kDateFormat));
-        d->setCalendarPopup(true);
+        UseCalendarPopup(d);
         d->setMinimumDate(kNoDate);
         d->setSpecialValueText(QStringLiteral(" "));
         d->setDate(QDate::currentDate());

@@ -1,5 +1,6 @@
 #include "ui/DataGridEditors.h"
 
+#include "ui/CalendarPopup.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 
@@ -114,7 +115,7 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     case DataGrid::EditorKind::Date: {
         auto *d = new QDateEdit(parent);
         d->setDisplayFormat(QLatin1String(kDateFormat));
-        d->setCalendarPopup(true);
+        UseCalendarPopup(d);
         d->setFrame(false);
         connect(d, &QDateEdit::dateChanged, d, [changed](const QDate &date) {
             changed(date.toString(QLatin1String(kDateFormat)));

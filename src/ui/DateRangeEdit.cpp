@@ -1,5 +1,7 @@
 #include "ui/DateRangeEdit.h"
 
+#include "ui/CalendarPopup.h"
+
 #include <QCursor>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -13,7 +15,7 @@ QDateEdit *NewDatePicker(const QString &objectName, QWidget *parent)
     auto *d = new QDateEdit(QDate::currentDate(), parent);
     d->setObjectName(objectName);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
+    UseCalendarPopup(d);
     return d;
 }
 
