@@ -1,7 +1,8 @@
 #pragma once
 // The default rows of picxGridsetting that the program ships: one row per column of a grid key.
-// New databases get every row; the upgrade adds the rows missing from older databases and never
-// changes a row that exists (an administrator may have changed its caption, width or position).
+// New databases get every row; the upgrade adds a row to a database that never had it, once
+// (marked in cq_ShippedRows, so that a row removed later stays removed), and never changes a row
+// that exists (an administrator may have changed its caption, width or position).
 //
 // The rows are plain constants grouped by the windows that lay out from them, one file each
 // (ShippedGridLayouts<Group>.cpp), so each group of windows keeps its own layouts beside the

@@ -4,8 +4,8 @@
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "db/Catalogue.h"
-#include "db/SeedTemplates.h"
 #include "db/Schema.h"
+#include "db/SeedTemplates.h"
 #include "db/ShippedGridLayouts.h"
 #include "db/UpgradeSteps.h"
 
@@ -260,7 +260,28 @@ void planGridRow(const UpgradeGridRow &g, Picture &p, Writer &w)
         p.gridLabels.insert(labelKey(g.key, g.index));
 }
 
-void planShippedRows(int groups, const QString &onlyKey, Picture &p, Writer &w)
+const QString kMarksTable = QStringLiteral("cq_ShippedRows");
+
+// The marks table comes with a later step of the upgrade; rows of earlier steps are marked too.
+void planMarksTable(const Db &db, Picture &p, Writer &w);
+
+// Marks written after the rows they stand for, many to a statement.
+void planMarks(const QStringList &marks, Picture &p, Writer &w)
+{
+    for (const QString &mark : marks) {
+        w.insert(kMarksTable, {QStringLiteral("FName")}, {mark});
+        p.shippedMarks.insert(mark);
+    }
+}
+
+// A shipped grid row is put in once: the mark says it was, so that a row removed later on
+// purpose stays removed, while a row a later release adds to a grid still comes.
+QString gridRowMark(const QString &key)
+{
+    return QStringLiteral("grid ") + key;
+}
+
+void planShippedRows(const Db &db, int groups, const QString &onlyKey, Picture &p, Writer &w)
 {
     static const QStringList columns = {
         QStringLiteral("ftablename"), QStringLiteral("ffieldname"),  QStringLiteral("fshowname"),
@@ -274,6 +295,7 @@ void planShippedRows(int groups, const QString &onlyKey, Picture &p, Writer &w)
         {ShippedBills, ShippedGridRowsBills()},
         {ShippedMasterData, ShippedGridRowsMasterData()}};
     const QByteArray only = onlyKey.toUtf8();
+    QStringList marks;
     for (const auto &[group, rows] : sources) {
         if (!(groups & group))
             continue;
@@ -285,6 +307,10 @@ void planShippedRows(int groups, const QString &onlyKey, Picture &p, Writer &w)
             const QString key = label ? labelKey(gridKey, r.FCOLID)
                                       : fieldKey(gridKey, QString::fromUtf8(r.ffieldname));
             QSet<QString> &present = label ? p.gridLabels : p.gridFields;
+            const QString mark = gridRowMark(key);
+            if (p.shippedMarks.contains(mark) || marks.contains(mark))
+                continue;
+            marks << mark;
             if (present.contains(key))
                 continue;
             const QString caption = QString::fromUtf8(r.fshowname);
@@ -297,6 +323,34 @@ void planShippedRows(int groups, const QString &onlyKey, Picture &p, Writer &w)
             p.gridLabels.insert(labelKey(gridKey, r.FCOLID));
         }
     }
+    if (marks.isEmpty())
+        return;
+    planMarksTable(db, p, w);
+    planMarks(marks, p, w);
+}
+
+void planMarksTable(const Db &db, Picture &p, Writer &w)
+{
+    UpgradeAction create(UpgradeActionKind::CreateTable);
+    create.table = kMarksTable;
+    planTable(db, create, p, w);
+}
+
+// Rows the program ships, and the bill kind it once made visible: an administrator may remove or
+// hide them on purpose.
+bool isShippedRow(UpgradeActionKind kind)
+{
+    return kind == UpgradeActionKind::GridRow || kind == UpgradeActionKind::ParameterRow ||
+           kind == UpgradeActionKind::ModuleRow || kind == UpgradeActionKind::PermissionRow ||
+           kind == UpgradeActionKind::ShowBillKind;
+}
+
+// The rows a step ships are put in once, all together: a database that never had them gets
+// those missing, one that had them keeps what was removed on purpose since (the rights window's
+// generator deletes a module's definitions; a later start must not bring them back).
+QString stepRowsMark(const UpgradeStep &step)
+{
+    return QStringLiteral("rows ") + step.routine + QLatin1Char(' ') + QString::number(step.number);
 }
 
 void planParameter(int id, Picture &p, Writer &w)
@@ -325,7 +379,15 @@ void planParameter(int id, Picture &p, Writer &w)
 // run. CreateIndexes is left to the runner.
 void plan(const Db &db, const UpgradeStep &step, Picture &p, Writer &w)
 {
+    const QString rowsMark = stepRowsMark(step);
+    const bool rowsPutIn = p.shippedMarks.contains(rowsMark);
+    bool shipsRows = false;
     for (const UpgradeAction &a : step.actions) {
+        if (isShippedRow(a.kind)) {
+            shipsRows = true;
+            if (rowsPutIn)
+                continue;
+        }
         switch (a.kind) {
         case UpgradeActionKind::AddColumn:
             planColumn(db, a, p, w);
@@ -365,11 +427,15 @@ void plan(const Db &db, const UpgradeStep &step, Picture &p, Writer &w)
                        {a.id});
             break;
         case UpgradeActionKind::ShippedGridRows:
-            planShippedRows(a.id, a.name, p, w);
+            planShippedRows(db, a.id, a.name, p, w);
             break;
         case UpgradeActionKind::CreateIndexes:
             break;
         }
+    }
+    if (shipsRows && !rowsPutIn) {
+        planMarksTable(db, p, w);
+        planMarks({rowsMark}, p, w);
     }
 }
 

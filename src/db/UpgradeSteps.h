@@ -4,6 +4,12 @@
 // first and writes only what is missing, so running a step again changes nothing; each step is
 // committed on its own, so a run that fails keeps the steps before it and the next run resumes.
 //
+// Columns, tables and indexes are put in whenever missing. Rows the program ships (grid,
+// parameter, module and permission rows, and the bill kind made visible) are put in once: a step
+// marks its rows in cq_ShippedRows when it has put in those missing, and each shipped grid row
+// is marked on its own. A database that never had them gets them; what is removed afterwards on
+// purpose stays removed.
+//
 // Column types come from the schema catalogue (db/Catalogue.h), which marks every column and
 // table that an older database may lack; the steps name them and give the order.
 

@@ -11,6 +11,7 @@
 #include "base/DataModule.h"
 #include "base/SysParas.h"
 #include "db/Catalogue.h"
+#include "db/ModulePermissions.h"
 #include "db/Schema.h"
 #include "db/ShippedGridLayouts.h"
 #include "db/Upgrade.h"
@@ -464,7 +465,8 @@ QStringList rowKeys(Db &db)
                  "from picxGridsetting union all select 'p ' || fname from pisysparameter "
                  "union all select 'm ' || FModuleID from cq_Module "
                  "union all select 'r ' || FPerssionID from cq_ModulePermission "
-                 "union all select 'b ' || FTypeID || ' ' || FHide from cqStockBillType");
+                 "union all select 'b ' || FTypeID || ' ' || FHide from cqStockBillType "
+                 "union all select 's ' || FName from cq_ShippedRows");
     while (q.next())
         out << q.text(0);
     out.sort();
@@ -664,8 +666,11 @@ TEST_F(OldestDbTest, MissingSmsContactsGetTheirTableAndThenItsLaterColumn)
     EXPECT_TRUE(db->columnNames("SMS_Linker").contains("fparentid", Qt::CaseInsensitive));
 }
 
+// A database of a release before the shipped rows were marked (its marks are dropped here) gets
+// the defaults it lacks; rows it changed keep their changes.
 TEST_F(SchemaDbTest, ChangedRowsSurviveAndDeletedDefaultsComeBack)
 {
+    db->exec("delete from cq_ShippedRows");
     db->exec("update picxGridsetting set fshowname='编号', fwidth=120, findex=9 "
              "where ftablename='销售查单-送货单' and ffieldname='fbillno'");
     db->exec("delete from picxGridsetting where ftablename='销售查单-送货单' and "
@@ -710,8 +715,45 @@ TEST_F(SchemaDbTest, ChangedRowsSurviveAndDeletedDefaultsComeBack)
              "991|111"},
         });
     // A list row, a header row, the product memos and one parameter: nothing else, and no
-    // update of the missing bill kind.
-    EXPECT_EQ(r.writes().size(), 4) << r.writes().join("\n").toStdString();
+    // update of the missing bill kind. Besides them only the marks of what is now put in.
+    const QStringList rows = r.writes().filter(QRegularExpression(
+        "^insert into cq_ShippedRows", QRegularExpression::CaseInsensitiveOption));
+    QStringList others = r.writes();
+    for (const QString &w : rows)
+        others.removeOne(w);
+    EXPECT_EQ(others.size(), 4) << others.join("\n").toStdString();
+    EXPECT_FALSE(rows.isEmpty());
+}
+
+// What an administrator removes on purpose, or the rights window's generator deletes, stays
+// removed at every later start: list and bill grid rows, a header text, a parameter row, a
+// module, permission definitions, and the statement kind hidden again.
+TEST_F(SchemaDbTest, DefaultsRemovedOnPurposeStayRemoved)
+{
+    const char *const removals[] = {
+        "delete from picxGridsetting where ftablename='销售查单-送货单' and ffieldname='fmemo'",
+        "delete from picxGridsetting where ftablename='cqsalebill' and ffieldname='FJIANQTY'",
+        "delete from picxGridsetting where ftablename='送货单表头文字' and FCOLID=5",
+        "delete from picxGridsetting where ftablename='cqproduct' and ffieldname like 'FMemo%'",
+        "delete from pisysparameter where fitemid=111",
+        "delete from cq_Module where FModuleID=1163",
+        "delete from cq_ModulePermission where FModuleID=1163",
+        "update cqStockBillType set FHide=1 where FTypeID=1001",
+    };
+    for (const char *sql : removals)
+        db->exec(sql);
+    // The generator of the rights window writes a module's definitions afresh: unticked, gone.
+    EXPECT_EQ(GenerateModulePermissions(*db, 1102, QStringLiteral("销售送货"), {}), 0);
+    const QStringList before = rowKeys(*db);
+
+    for (int start = 0; start < 2; ++start) {
+        Recorder r(*db);
+        RunDatabaseUpgrade(*db);
+        EXPECT_TRUE(r.writes().isEmpty()) << r.writes().join("\n").toStdString();
+    }
+    EXPECT_EQ(rowKeys(*db), before);
+    expectTexts(*db, {{"select count(*) from cq_ModulePermission where FModuleID=1102", "0"},
+                      {"select FHide from cqStockBillType where FTypeID=1001", "1"}});
 }
 
 // The seed templates go in once, marked: a template deleted later stays deleted, one changed
