@@ -66,7 +66,7 @@ QString AddSendHistory(Db &db, const QString &phones, const QString &content, co
         key = GetNextID(db, kTable, QStringLiteral("FItemID"), QString());
         db.exec(QStringLiteral("insert into SMS_SendDuanxin(FItemID, FSendTime, FSendDate, "
                                "FSendPhone, FSendContent, FSendResult) values (?, ?, ?, ?, ?, ?)"),
-                {key.toLongLong(), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), now.date(),
+                {key.toLongLong(), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), now,
                  NotNullText(phones.trimmed()), NotNullText(content.trimmed()),
                  NotNullText(result.trimmed())});
         if (logSuccess)

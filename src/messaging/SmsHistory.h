@@ -37,7 +37,8 @@ void ReadSendHistory(Db &db, const SmsHistoryFilter &filter,
 std::vector<SmsHistoryRow> ReadSendHistory(Db &db, const SmsHistoryFilter &filter);
 
 // Writes one history row as one write action, its key drawn inside; with logSuccess the
-// operation log's "发送短信-成功发送！" entry goes with it. The time is now, the date today.
+// operation log's "发送短信-成功发送！" entry goes with it. FSendTime and FSendDate both hold the
+// moment of sending.
 // Returns the key. Database errors propagate (nothing written).
 QString AddSendHistory(Db &db, const QString &phones, const QString &content, const QString &result,
                        bool logSuccess = false);

@@ -57,6 +57,30 @@ protected:
 
 } // namespace
 
+// A sent message keeps the moment it was sent, in both its columns, and is found by its day.
+TEST_F(SmsMainWindowTest, TheHistoryKeepsTheMomentOfSending)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QString key = AddSendHistory(*db, QStringLiteral("13800000000"), QStringLiteral("到货"),
+                                       QStringLiteral("发送成功"));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    const QString sent =
+        db->scalarText(QStringLiteral("select FSendDate from SMS_SendDuanxin where FItemID=?"),
+                       {key.toLongLong()});
+    const QDateTime moment = QDateTime::fromString(sent, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(moment.isValid()) << sent.toStdString();
+    EXPECT_GE(moment, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(moment, after);
+    EXPECT_EQ(sent, db->scalarText(QStringLiteral("select FSendTime from SMS_SendDuanxin where "
+                                                  "FItemID=?"),
+                                   {key.toLongLong()}));
+    SmsHistoryFilter filter;
+    filter.days = {moment.date(), moment.date()};
+    const std::vector<SmsHistoryRow> rows = ReadSendHistory(*db, filter);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].itemId, key);
+}
+
 TEST_F(SmsMainWindowTest, RegisteredAndOpenedWithDefaultDates)
 {
     RegisterProgramWindows();
