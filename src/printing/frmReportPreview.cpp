@@ -56,11 +56,11 @@ int ReportPagesView::pageCount() const
 void ReportPagesView::setPixelsPerMm(double pxPerMm)
 {
     // A zoom the pages cannot be shown at comes down to the largest they can: one page's image
-    // within the engine's bound, all pages stacked within what a widget can measure.
+    // within the preview's bound, all pages stacked within what a widget can measure.
     const QSizeF mm = layout().pageSizeMm();
     const double ratio = devicePixelRatioF();
     const double area = std::max(1.0, mm.width() * mm.height()) * ratio * ratio;
-    pxPerMm = std::min(pxPerMm, std::sqrt(double(kReportMaxPagePixels) / area) * 0.99);
+    pxPerMm = std::min(pxPerMm, std::sqrt(double(kPreviewMaxPagePixels) / area) * 0.99);
     const double stacked = std::max(1, pageCount()) * (std::max(1.0, mm.height()) + 10.0);
     pxPerMm = std::min(pxPerMm, 1e9 / stacked);
     if (pxPerMm == pxPerMm_)

@@ -24,9 +24,13 @@ class QPagedPaintDevice;
 namespace vorda {
 
 // What one print run may cost at most, whatever a template or its data ask for: the pages laid
-// out, and the pixels of one page's image (an A4 page at 600 dpi has 35 million).
+// out, and the pixels of one page's image (an A4 page at 600 dpi has 35 million; printing paints
+// straight onto the printer and needs no image).
 inline constexpr int kReportMaxPages = 10000;
-inline constexpr qint64 kReportMaxPagePixels = 120'000'000;
+inline constexpr qint64 kReportMaxPagePixels = 64'000'000;
+// The preview keeps a few page images at a time: each within this (an A4 page at twice the size
+// on a 96 dpi screen of double density has 14 million).
+inline constexpr qint64 kPreviewMaxPagePixels = 16'000'000;
 
 class ReportLayout {
 public:

@@ -99,12 +99,14 @@ TEST_F(ReportBoundsTest, APageImageBeyondTheBoundIsRefusedAndThePreviewZoomsOutI
     struct Case {
         const char *what;
         double widthMm, heightMm, dpi;
-        bool drawn;
+        bool fits;
     };
+    // Ten metres square: 7,874 pixels a side at 20 dpi, 8,268 at 21 dpi.
     const Case cases[] = {
+        {"A4 at 96 dpi", 210, 297, 96, true},
         {"A4 at 600 dpi", 210, 297, 600, true},
-        {"ten metres square at one pixel a millimetre", 10000, 10000, 25.4, true},
-        {"ten metres square at 30 dpi", 10000, 10000, 30, false},
+        {"ten metres square at 20 dpi", 10000, 10000, 20, true},
+        {"ten metres square at 21 dpi", 10000, 10000, 21, false},
         {"ten metres square at 300 dpi", 10000, 10000, 300, false},
         {"a strip ten metres long at 1200 dpi", 10, 10000, 1200, false},
     };
@@ -114,13 +116,20 @@ TEST_F(ReportBoundsTest, APageImageBeyondTheBoundIsRefusedAndThePreviewZoomsOutI
         ASSERT_TRUE(r.LoadFromBytes(hostileTemplate(c.widthMm, c.heightMm, 5, 1), "big.grf"))
             << r.errorString().toStdString();
         ASSERT_EQ(r.PageCount(), 1);
-        const QImage image = r.PageImage(0, c.dpi);
-        EXPECT_EQ(!image.isNull(), c.drawn);
-        EXPECT_LE(qint64(image.width()) * image.height(), kReportMaxPagePixels);
-        if (!c.drawn)
+        EXPECT_EQ(r.Layout().pageImageFits(c.dpi), c.fits);
+        if (!c.fits) {
+            EXPECT_TRUE(r.PageImage(0, c.dpi).isNull());
             EXPECT_EQ(r.errorString(), kImageTooLarge);
+        } else if (c.widthMm * c.heightMm < 1e6 && c.dpi < 100) {
+            // Drawn for real only where that is cheap: the bound is a quarter of a gigabyte.
+            const QImage image = r.PageImage(0, c.dpi);
+            EXPECT_FALSE(image.isNull());
+            EXPECT_LE(qint64(image.width()) * image.height(), kReportMaxPagePixels);
+        }
+        if (c.widthMm * c.heightMm < 1e6 && c.fits && c.dpi > 100)
+            continue; // the preview of an ordinary page is the engine test's
 
-        // The preview at its largest zoom draws the page within the bound.
+        // The preview at its largest zoom draws the page within its own bound.
         TfrmReportPreview preview(r);
         preview.resize(800, 600);
         auto *zoom = preview.findChild<QComboBox *>(QStringLiteral("cbZoom"));
@@ -128,11 +137,15 @@ TEST_F(ReportBoundsTest, APageImageBeyondTheBoundIsRefusedAndThePreviewZoomsOutI
         zoom->setCurrentIndex(zoom->count() - 1); // 200%
         ReportPagesView *view = preview.pagesView();
         const double px = view->pixelsPerMm() * view->devicePixelRatioF();
-        EXPECT_LE(c.widthMm * px * c.heightMm * px, double(kReportMaxPagePixels));
+        EXPECT_LE(c.widthMm * px * c.heightMm * px, double(kPreviewMaxPagePixels));
         EXPECT_GT(view->pixelsPerMm(), 0);
         preview.show();
         const QImage shot = preview.grab().toImage();
         EXPECT_FALSE(shot.isNull());
+        if (!qEnvironmentVariable("VORDA_SCREENSHOT_DIR").isEmpty())
+            shot.save(
+                QDir(qEnvironmentVariable("VORDA_SCREENSHOT_DIR"))
+                    .filePath(QStringLiteral("preview-%1x%2.png").arg(c.widthMm).arg(c.heightMm)));
     }
 }
 
