@@ -50,7 +50,7 @@ private:
         view->ensurePolished();
         // The rows stretch to the room they get: their own measure is what they have now, not
         // what they need. A line of the view's text with a little air is what they need.
-        const int row = view->fontMetrics().height() + 6;
+        const int row = view->fontMetrics().height() + 8;
         const int rows = std::max(7, view->model()->rowCount());
         const int need = bar->sizeHint().height() + rows * row + 2 * view->frameWidth() + 2;
         hint.setHeight(std::max(hint.height(), need));

@@ -4,6 +4,7 @@
 
 #include "ui/CalendarPopup.h"
 #include "ui/DateRangeEdit.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -26,6 +27,7 @@ double luminance(QColor c)
 
 TEST(CalendarPopup, ShowsAllSixWeeksAndAReadableMonthUnderEverySkin)
 {
+    UseChineseLocale(); // as the program runs
     QStringList skins{QString()};
     for (int i = 1; i <= 9; ++i)
         skins << QStringLiteral("skin%1.qss").arg(i, 2, 10, QLatin1Char('0'));
