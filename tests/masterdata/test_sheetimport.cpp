@@ -15,10 +15,12 @@
 #include "ui/GridExport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vorda;
@@ -271,6 +273,62 @@ TEST_F(SheetImportTest, AFailureHalfWayLeavesTheTableUnchanged)
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct")), 1);
     EXPECT_TRUE(w->btnImportToDataBase->isEnabled());
     EXPECT_FALSE(w->PB->isVisible());
+}
+
+// A long sheet can be stopped while it loads, by the cancel button or by closing the window:
+// the window's other controls are held meanwhile, and afterwards the grid holds what it held.
+TEST_F(SheetImportTest, ALoadingSheetCanBeCancelledAndTheGridStaysAsItWas)
+{
+    const int rows = 1200; // the reader reports every 500 rows
+    DataGrid source;
+    source.setColCount(38);
+    source.setRowCount(rows + 1);
+    for (int c = 1; c <= 37; ++c)
+        source.setCells(c, 0, ImportTitles(ImportKind::Products)[c - 1]);
+    for (int r = 1; r <= rows; ++r) {
+        source.setCells(0, r, QString::number(r));
+        source.setCells(3, r, s("螺丝%1").arg(r));
+    }
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    ASSERT_EQ(WriteGridWorkbook(source, path, s("产品")), QString());
+
+    auto w = open<TfrmImportProduct>();
+    fill(*w, {productRow(s("扳手"), s("12寸"))});
+    const std::vector<QStringList> before = w->gridRows();
+    for (const bool byClosing : {false, true}) {
+        SCOPED_TRACE(byClosing ? "closing the window" : "the cancel button");
+        FileDialogs::Script files;
+        files.answer(path);
+        QTest::mouseClick(w->sbselectexcel, Qt::LeftButton);
+        bool held = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            held = w->btnCancelLoad->isVisible() && w->btnCancelLoad->isEnabled() &&
+                   !w->btnImportToAdvGrid->isEnabled() && !w->btnImportToDataBase->isEnabled() &&
+                   !w->advgrid->isEnabled() && !w->sbselectexcel->isEnabled();
+            if (!qEnvironmentVariable("VORDA_SCREENSHOT_DIR").isEmpty() && !byClosing)
+                w->grab().save(QDir(qEnvironmentVariable("VORDA_SCREENSHOT_DIR"))
+                                   .filePath(QStringLiteral("import-loading.png")));
+            if (byClosing)
+                w->close();
+            else
+                QTest::mouseClick(w->btnCancelLoad, Qt::LeftButton);
+        });
+        Msg::Script msg;
+        QTest::mouseClick(w->btnImportToAdvGrid, Qt::LeftButton);
+        EXPECT_TRUE(held);
+        EXPECT_TRUE(msg.records().empty()) << msg.lastText().toStdString();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->gridRows(), before);
+        EXPECT_FALSE(w->btnCancelLoad->isVisible());
+        EXPECT_TRUE(w->btnImportToDataBase->isEnabled());
+        EXPECT_TRUE(w->advgrid->isEnabled());
+    }
+
+    // Left alone, the same sheet loads whole.
+    load(*w, path);
+    const std::vector<QStringList> loaded = w->gridRows();
+    ASSERT_EQ(loaded.size(), size_t(rows));
+    EXPECT_EQ(loaded.back()[2], s("螺丝%1").arg(rows));
 }
 
 TEST_F(SheetImportTest, RowsAndColumnsRemovedByHand)
