@@ -47,6 +47,7 @@ LoginThrottle::LoginThrottle(Db &db, QString workstation, Clock clock)
         workstation_ = QSysInfo::machineHostName();
     if (!clock_)
         clock_ = [] { return QDateTime::currentDateTimeUtc(); };
+    kept_ = db_.hasTable(QStringLiteral("cq_LoginFailure"));
 }
 
 LoginThrottle::Count LoginThrottle::read(const QString &key)
@@ -87,6 +88,8 @@ bool LoginThrottle::isLastAdministrator(const QString &userName)
 
 int LoginThrottle::secondsToWait(const QString &userName)
 {
+    if (!kept_)
+        return 0;
     const QDateTime now = clock_().toUTC();
     const Count here = read(workstationKey(workstation_));
     const int workstationWait = remaining(here, kLoginFreeFailuresPerWorkstation, now);
@@ -98,6 +101,8 @@ int LoginThrottle::secondsToWait(const QString &userName)
 
 void LoginThrottle::recordFailure(const QString &userName)
 {
+    if (!kept_)
+        return;
     const QString when = clock_().toUTC().toString(kTimeFormat);
     Db::Transaction tx(db_);
     db_.lockTable(QStringLiteral("cq_LoginFailure"));
@@ -114,6 +119,8 @@ void LoginThrottle::recordFailure(const QString &userName)
 
 void LoginThrottle::recordSuccess(const QString &userName)
 {
+    if (!kept_)
+        return;
     Db::Transaction tx(db_);
     db_.exec(QStringLiteral("delete from cq_LoginFailure where FKey in (?,?)"),
              {userKey(userName), workstationKey(workstation_)});

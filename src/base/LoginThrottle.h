@@ -35,7 +35,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // The workstation defaults to this machine's name; the clock to the current time. Tests hand
-    // in their own.
+    // in their own. Without the table of failures (a database not yet upgraded) it counts
+    // nothing and never makes anyone wait.
     explicit LoginThrottle(Db &db, QString workstation = QString(), Clock clock = Clock());
 
     // Seconds the attempt for this user name must still wait here; 0 when it may be checked.
@@ -59,6 +60,9 @@ private:
     Db &db_;
     QString workstation_;
     Clock clock_;
+    // A database of an earlier release gets the table at the upgrade after the login: until then
+    // nothing is counted.
+    bool kept_ = false;
 };
 
 } // namespace vorda

@@ -92,6 +92,7 @@ TEST_F(LoginThrottleTest, ANameWaitsOnEveryWorkstationAndAWorkstationForEveryNam
 
 TEST_F(LoginThrottleTest, NobodyIsLockedOutForGood)
 {
+
     fail("A", kClerk, 60);
     EXPECT_EQ(at("A").secondsToWait(kClerk), kLoginLongestWaitSeconds);
     pass(kLoginLongestWaitSeconds);
@@ -99,6 +100,12 @@ TEST_F(LoginThrottleTest, NobodyIsLockedOutForGood)
     // A clock set back never makes the wait longer than its own length.
     now = now.addDays(-3);
     EXPECT_EQ(at("A").secondsToWait(kClerk), kLoginLongestWaitSeconds);
+
+    // A database of an earlier release has no table of failures until its upgrade, which comes
+    // after the login: nothing is counted there and nobody waits.
+    db->exec("drop table cq_LoginFailure");
+    EXPECT_NO_THROW(fail("A", kClerk, 20));
+    EXPECT_EQ(at("A").secondsToWait(kClerk), 0);
 }
 
 // Someone guessing at the administrator's name elsewhere cannot keep the last administrator out
