@@ -11,14 +11,18 @@ namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// Keys fit FKey whatever is typed: a name too long to store must still be counted, with its
+// workstation, in the same transaction.
+constexpr qsizetype kKeyText = 190;
+
 QString userKey(const QString &userName)
 {
-    return QStringLiteral("user:") + userName.trimmed().toUpper();
+    return QStringLiteral("user:") + userName.trimmed().toUpper().left(kKeyText);
 }
 
 QString workstationKey(const QString &workstation)
 {
-    return QStringLiteral("ws:") + workstation;
+    return QStringLiteral("ws:") + workstation.left(kKeyText);
 }
 
 } // namespace

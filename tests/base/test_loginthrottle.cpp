@@ -83,6 +83,11 @@ TEST_F(LoginThrottleTest, ANameWaitsOnEveryWorkstationAndAWorkstationForEveryNam
     EXPECT_EQ(at("C").secondsToWait(QStringLiteral("Li")), 30);
     EXPECT_EQ(at("D").secondsToWait(QStringLiteral("Li")), 0);
 
+    // A name far longer than any user's is counted all the same.
+    const QString longName(1000, QLatin1Char('x'));
+    fail("E", longName, kLoginFreeFailuresPerName);
+    EXPECT_EQ(at("F").secondsToWait(longName), 30);
+
     // A successful login clears its name and its workstation.
     pass(60);
     at("B").recordSuccess(QStringLiteral("ZHANG"));
