@@ -6,6 +6,7 @@
 #include "base/ProgramFolder.h"
 #include "base/SqlValues.h"
 #include "printing/BillPrint.h"
+#include "printing/LabelPrint.h"
 #include "printing/TemplateStore.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/ui_BillPrintRun.h"
@@ -297,6 +298,11 @@ void Tfrmbillprintselect::btnyesClick()
             edLabelCount->setFocus();
             return;
         }
+        if (count > kMaxLabelCopies) {
+            Msg::warning(QStringLiteral("标签打印份数不能超过%1份！").arg(kMaxLabelCopies), this);
+            edLabelCount->setFocus();
+            return;
+        }
     }
     // 2. A template.
     const QString itemId = currentCell(ColItemID);
@@ -328,6 +334,23 @@ void Tfrmbillprintselect::btnyesClick()
     }
     if (l_GongnengID == kStatementPrintKind)
         job.rows = l_Rows;
+    // Label mode: the rows of the labels take the place of the bill's, and are always previewed.
+    if (l_IfPrintLabel == 1 && (l_GongnengID == 103 || l_GongnengID == 102)) {
+        LabelRun labels;
+        if (l_GongnengID == 103) {
+            labels = BuildDeliveryLineLabels(
+                db(), job.ids.empty() ? 0 : job.ids.front(), l_EntryID.trimmed().toInt(),
+                edLabelCount->text().trimmed().toInt(), ReadIniString(IniKeys::LabelPrintFields));
+        } else {
+            labels = BuildOrderLineLabels(db(), l_OrderLines);
+        }
+        if (!labels.ok()) {
+            Msg::warning(labels.error, this);
+            return;
+        }
+        job.rows = std::move(labels.rows);
+        job.preview = true;
+    }
     // 7.-10. The run; a single bill with an unknown output value prints nothing.
     PreparePrinterAndLogo(*GridppReport);
     if (job.ids.size() > 1 || l_IfPreview == 0 || l_IfPreview == 1)
