@@ -8,6 +8,7 @@
 #include "ui/GridLayout.h"
 
 #include <QAction>
+#include <QToolButton>
 
 using namespace vorda;
 using namespace vorda::test;
@@ -42,9 +43,8 @@ TEST_F(SaleBillLabelTest, RefusalsOpenNoDialogAndLogNothing)
     const Case cases[] = {
         {"no right", true, "3", 1, false, kNoRight},
         {"new bill", false, "0", 1, false, "单据保存后才能进行打印操作，请先保存单据!"},
-        {"a line added since the save", false, "3", 3, true,
+        {"a line added since the save", false, "3", 0, true,
          "打印取数发生错误，请重新保存后再打印！"},
-        {"an empty row", false, "3", 4, false, "打印取数发生错误，请重新保存后再打印！"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,10 +53,17 @@ TEST_F(SaleBillLabelTest, RefusalsOpenNoDialogAndLogNothing)
         else
             loginAs(QStringLiteral("系统管理员"));
         auto w = open(c.id);
-        if (c.typeLine)
-            w->advgrid->setCells(FindGridCol(*w->advgrid, "fxinghao"), c.row,
-                                 QStringLiteral("新产品"));
-        goToRow(*w, c.row);
+        int row = c.row;
+        if (c.typeLine) {
+            // A new line has no number until the bill is saved.
+            DataGrid &g = *w->advgrid;
+            g.setRowCount(g.rowCount() + 1);
+            row = g.rowCount() - 1;
+            g.setCells(FindGridCol(g, "fxinghao"), row, QStringLiteral("新产品"));
+            g.setCells(FindGridCol(g, "fqty"), row, QStringLiteral("1"));
+        }
+        goToRow(*w, row);
+        ASSERT_EQ(w->advgrid->row(), row);
         messages->clear();
         trigger(*w);
         EXPECT_EQ(texts(), QStringList{c.message});

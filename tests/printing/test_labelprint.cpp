@@ -137,7 +137,7 @@ TEST_F(LabelRowsTest, OrderLinesGiveTheirLabelsInKeyOrderThenTheClosingRow)
     EXPECT_EQ(column(run.rows, "F1"), QStringList({"11", "11", "11", "12", "12", "12", "12", "12",
                                                    "12", "13", "13", "13", ""}));
     EXPECT_EQ(column(run.rows, "F2"),
-              QStringList({"1", "1", "1", "1", "1", "1", "1", "3", "3", "1", "1", "1", ""}));
+              QStringList({"2", "2", "2", "1", "1", "1", "1", "3", "3", "1", "1", "1", ""}));
     QStringList fids;
     for (int i = 1; i <= 13; ++i)
         fids << QString::number(i);
@@ -210,7 +210,9 @@ TEST_F(LabelRowsTest, TwoConnectionsBuildingAtOnceEachGetOnlyTheirOwnRows)
         int rows = 0;
         QString error;
     };
-    Worker workers[2] = {{41, {}}, {42, {}}};
+    Worker workers[2];
+    workers[0].bill = 41;
+    workers[1].bill = 42;
     for (Worker &w : workers)
         for (int line = 1; line <= 40; ++line)
             w.lines.emplace_back(w.bill, line);

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -77,7 +78,9 @@ protected:
     // The rows the last run handed to the template, and whether a preview was shown.
     const ReportRows &handed(Tfrmbillprintselect &d)
     {
-        return d.GridppReport->DetailGrid()->recordset();
+        static const ReportRows none;
+        ReportDetailGrid *grid = d.GridppReport->DetailGrid();
+        return grid ? grid->recordset() : none;
     }
     QString status(const char *table, qint64 id)
     {
@@ -126,7 +129,8 @@ TEST_F(LabelRunTest, TheCopyCountIsCheckedAndTheDialogStaysOpen)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         messages->clear();
-        d->GridppReport->DetailGrid()->setRecordset(ReportRows());
+        if (ReportDetailGrid *grid = d->GridppReport->DetailGrid())
+            grid->setRecordset(ReportRows());
         const int before = previews;
         d->edLabelCount->setText(QString::fromUtf8(c.typed));
         d->advgrid->setFocus();
