@@ -190,10 +190,11 @@ LabelRun BuildDeliveryLineLabels(Db &db, qint64 interId, int entryId, int copies
     for (int c : picked)
         values << q.text(c);
     run.rows = ReportRows(columns);
-    for (int i = 1; i <= copies; ++i) {
-        values[0] = QString::number(i);
-        run.rows.addRow(values);
-    }
+    run.rows.setOwnColumns({0});
+    run.rows.reserve(copies);
+    run.rows.addShared(values);
+    for (int i = 1; i <= copies; ++i)
+        run.rows.addOwn({QString::number(i)});
     return run;
 }
 
@@ -284,17 +285,17 @@ LabelRun BuildOrderLineLabels(Db &db, const std::vector<std::pair<qint64, int>> 
     QStringList columns{QStringLiteral("FID")};
     for (int c = 1; c <= kOrderLabelColumns; ++c)
         columns << QStringLiteral("F%1").arg(c);
+    // A line's values are kept once for all its labels; each label holds its FID and F10.
     run.rows = ReportRows(columns);
-    QStringList row;
-    row.reserve(kOrderLabelColumns + 1);
+    run.rows.setOwnColumns({0, kOrderLabelQtyColumn + 1});
+    run.rows.reserve(total + 1);
     qint64 fid = 0;
     for (size_t i = 0; i < read.size(); ++i) {
-        for (const QString &quantity : splits[i].quantities) {
-            row.clear();
-            row << QString::number(++fid) << read[i].values;
-            row[kOrderLabelQtyColumn + 1] = quantity;
-            run.rows.addRow(row);
-        }
+        if (splits[i].quantities.isEmpty())
+            continue;
+        run.rows.addShared(QStringList{QString()} << read[i].values);
+        for (const QString &quantity : splits[i].quantities)
+            run.rows.addOwn({QString::number(++fid), quantity});
     }
     run.rows.addRow({QString::number(++fid), QString()});
     return run;
