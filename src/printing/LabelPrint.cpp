@@ -156,8 +156,8 @@ LabelRun BuildDeliveryLineLabels(Db &db, qint64 interId, int entryId, int copies
 {
     LabelRun run;
     if (copies < 1 || copies > kMaxLabelCopies) {
-        run.error = copies < 1 ? QStringLiteral("标签打印份数输入有误，打印份数必须大于零！")
-                               : QStringLiteral("标签打印份数不能超过%1份！").arg(kMaxLabelCopies);
+        run.error =
+            QString::fromUtf8(copies < 1 ? kLabelCopiesBelowOneText : kLabelCopiesTooManyText);
         return run;
     }
     // The whole row of the view, one bound statement; the names of FIELDS are only looked up

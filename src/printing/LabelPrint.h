@@ -21,6 +21,9 @@ inline constexpr qint64 kMaxLabelsPerRun = 100000;
 
 // A line that is not (or no longer) stored.
 inline constexpr char kLabelLineMissingText[] = "打印取数发生错误，请重新保存后再打印！";
+// Copy counts outside 1..kMaxLabelCopies.
+inline constexpr char kLabelCopiesBelowOneText[] = "标签打印份数输入有误，打印份数必须大于零！";
+inline constexpr char kLabelCopiesTooManyText[] = "标签打印份数不能超过10000份！";
 
 struct LabelRun {
     ReportRows rows;

@@ -294,12 +294,12 @@ void Tfrmbillprintselect::btnyesClick()
             return;
         }
         if (count < 1) {
-            Msg::warning(QStringLiteral("标签打印份数输入有误，打印份数必须大于零！"), this);
+            Msg::warning(QString::fromUtf8(kLabelCopiesBelowOneText), this);
             edLabelCount->setFocus();
             return;
         }
         if (count > kMaxLabelCopies) {
-            Msg::warning(QStringLiteral("标签打印份数不能超过%1份！").arg(kMaxLabelCopies), this);
+            Msg::warning(QString::fromUtf8(kLabelCopiesTooManyText), this);
             edLabelCount->setFocus();
             return;
         }

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,8 @@ TEST_F(LabelRunTest, ControlsFollowTheBillKind)
     EXPECT_TRUE(note->edLabelCount->isVisible());
     EXPECT_FALSE(note->cbprint->isVisible());
     EXPECT_FALSE(note->Label2->isVisible());
+    if (const QString dir = qEnvironmentVariable("VORDA_REPORT_SHOTS"); !dir.isEmpty())
+        note->grab().save(QDir(dir).filePath("label-dialog.png"));
     auto order = open(102, "0");
     EXPECT_FALSE(order->edLabelCount->isVisible());
     EXPECT_TRUE(order->cbprint->isVisible());
@@ -223,6 +226,7 @@ TEST_F(LabelRunTest, ALabelPrintMarksItsDeliveryNoteAndAnOrderLabelPrintNothing)
         EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("|").toStdString();
         ASSERT_EQ(static_cast<int>(output->jobs().size()), jobs + 1);
         EXPECT_EQ(handed(*d).rowCount(), c.labels);
+        saveShots(*d->GridppReport, QStringLiteral("labels-%1").arg(c.kind), 1);
         EXPECT_EQ(status(c.table, c.bill), QString::fromUtf8(c.after));
     }
     // The order labels as printed: F10 the quantity of each label, the product code as a
