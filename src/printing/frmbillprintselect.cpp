@@ -119,9 +119,12 @@ Tfrmbillprintselect::Tfrmbillprintselect(QWidget *parent) : QDialog(parent)
     cbprint->setObjectName(QStringLiteral("cbprint"));
     cbprint->addItems({QStringLiteral("打印所有数据"), QStringLiteral("不打印单价"),
                        QStringLiteral("不打印单价和金额"), QStringLiteral("打印空白单据")});
-    lLabelCount = new QLabel(QStringLiteral("标签打印份数:"), this);
+    // The count and its label stay together at the left when they take the option's place.
+    auto *countBox = new QWidget(this);
+    countBox->setObjectName(QStringLiteral("pLabelCount"));
+    lLabelCount = new QLabel(QStringLiteral("标签打印份数:"), countBox);
     lLabelCount->setObjectName(QStringLiteral("lLabelCount"));
-    edLabelCount = new QLineEdit(QStringLiteral("1"), this);
+    edLabelCount = new QLineEdit(QStringLiteral("1"), countBox);
     edLabelCount->setObjectName(QStringLiteral("edLabelCount"));
     edLabelCount->setMaximumWidth(60);
     cbautoclose = new QCheckBox(QStringLiteral("打印完毕自动关闭本窗口"), this);
@@ -142,8 +145,12 @@ Tfrmbillprintselect::Tfrmbillprintselect(QWidget *parent) : QDialog(parent)
     auto *options = new QHBoxLayout;
     options->addWidget(Label2);
     options->addWidget(cbprint, 1);
-    options->addWidget(lLabelCount);
-    options->addWidget(edLabelCount);
+    auto *count = new QHBoxLayout(countBox);
+    count->setContentsMargins(0, 0, 0, 0);
+    count->addWidget(lLabelCount);
+    count->addWidget(edLabelCount);
+    count->addStretch(1);
+    options->addWidget(countBox, 1);
     auto *checks = new QHBoxLayout;
     checks->addWidget(cbautoclose);
     checks->addWidget(cbshowdialog);
@@ -233,6 +240,7 @@ void Tfrmbillprintselect::FormShow()
     const bool countLabels = l_IfPrintLabel == 1 && l_GongnengID == 103;
     lLabelCount->setVisible(countLabels);
     edLabelCount->setVisible(countLabels);
+    edLabelCount->parentWidget()->setVisible(countLabels);
     Label2->setVisible(!countLabels);
     cbprint->setVisible(!countLabels);
     // 2. The header picture of the installation, when there is one.
