@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kLines = 1000;
 
-// 1,000 order lines of 100 pieces, one piece a label.
+// 1,000 order lines of quantity 100, one label per unit.
 struct Orders {
     std::unique_ptr<Db> db;
     std::vector<std::pair<qint64, int>> lines;
