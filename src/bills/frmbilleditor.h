@@ -236,6 +236,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // Enter moves on to the next control, as Tab does; Escape does not close the bill.
     void keyPressEvent(QKeyEvent *event) override;
+    // The status and print stamp as stored, after a print.
+    void showStoredPrintStamp();
 
 private:
     void buildTitleBar();
@@ -255,8 +257,6 @@ private:
     void resetHeaderForNewBill();
     void moveToBill(int kind, const char *noneMessage);
     void printBill(bool preview);
-    // The status and print stamp as stored, after a print.
-    void showStoredPrintStamp();
     bool lineCommandAllowed();
     // The line grid's own keys: Enter through a line to the next, Down past the last line.
     bool advgridNavigationKey(int key, Qt::KeyboardModifiers modifiers);

@@ -108,8 +108,9 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     }
     pm1->addSeparator();
-    pm1->addAction(QStringLiteral("特殊应用：标签打印"))
-        ->setObjectName(QStringLiteral("nlabelprint"));
+    QAction *labels = pm1->addAction(QStringLiteral("特殊应用：标签打印"));
+    labels->setObjectName(QStringLiteral("nlabelprint"));
+    connect(labels, &QAction::triggered, this, [this] { guarded([this] { nlabelprintClick(); }); });
 
     pjinqijiage = new QGroupBox(QStringLiteral("近5次售价"), advgrid);
     pjinqijiage->setObjectName(QStringLiteral("pjinqijiage"));

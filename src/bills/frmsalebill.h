@@ -44,6 +44,9 @@ public:
     void nfanshenClick() { runStatusCommand(BillStatusCommand::Reopen); }
     void nshoukuanClick() { runStatusCommand(BillStatusCommand::MarkPaid); }
     void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
+    // 特殊应用：标签打印: the labels of the current line of the stored bill, in the print dialog's
+    // label mode; logged whatever was done there.
+    void nlabelprintClick();
 
     // --- customer entry ---
     // Highlights the first customer of the drop-down that holds the text (code, name, phone,

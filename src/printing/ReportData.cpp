@@ -48,8 +48,58 @@ ReportRows ReportRows::fromQuery(Query &query, const QStringList &onlyColumns,
 
 void ReportRows::addRow(const QStringList &values)
 {
+    if (ownCount_ > 0) {
+        addShared(values);
+        QStringList own;
+        for (int c = 0; c < columnCount(); ++c)
+            if (ownIndex_[c] >= 0)
+                own << (c < values.size() ? values[c] : QString());
+        addOwn(own);
+        return;
+    }
     for (int c = 0; c < columnCount(); ++c)
         cells_.push_back(c < values.size() ? values[c] : QString());
+    ++rows_;
+}
+
+void ReportRows::reserve(qsizetype rows)
+{
+    if (ownCount_ > 0) {
+        own_.reserve(static_cast<size_t>(rows) * ownCount_);
+        sharedOf_.reserve(static_cast<size_t>(rows));
+    } else {
+        cells_.reserve(static_cast<size_t>(rows) * columns_.size());
+    }
+}
+
+void ReportRows::setOwnColumns(const std::vector<int> &ownColumns)
+{
+    if (rows_ > 0 || !cells_.empty())
+        return;
+    ownIndex_.assign(columns_.size(), -1);
+    ownCount_ = 0;
+    for (int c : ownColumns)
+        if (c >= 0 && c < columnCount() && ownIndex_[c] < 0)
+            ownIndex_[c] = ownCount_++;
+}
+
+void ReportRows::addShared(const QStringList &values)
+{
+    for (int c = 0; c < columnCount(); ++c)
+        cells_.push_back(c < values.size() && (ownCount_ == 0 || ownIndex_[c] < 0) ? values[c]
+                                                                                   : QString());
+}
+
+void ReportRows::addOwn(const QStringList &values)
+{
+    if (ownCount_ == 0) {
+        addRow(values);
+        return;
+    }
+    for (int i = 0; i < ownCount_; ++i)
+        own_.push_back(i < values.size() ? values[i] : QString());
+    sharedOf_.push_back(columns_.isEmpty() ? -1
+                                           : static_cast<int>(cells_.size() / columns_.size()) - 1);
     ++rows_;
 }
 
@@ -65,6 +115,13 @@ QString ReportRows::text(int row, int column) const
 {
     if (row < 0 || row >= rows_ || column < 0 || column >= columnCount())
         return QString();
+    if (ownCount_ > 0) {
+        if (const int own = ownIndex_[column]; own >= 0)
+            return own_[static_cast<size_t>(row) * ownCount_ + own];
+        const int shared = sharedOf_[row];
+        return shared < 0 ? QString()
+                          : cells_[static_cast<size_t>(shared) * columns_.size() + column];
+    }
     return cells_[static_cast<size_t>(row) * columns_.size() + column];
 }
 

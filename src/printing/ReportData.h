@@ -30,6 +30,16 @@ public:
 
     // Values in column order; missing ones are empty, extra ones are dropped.
     void addRow(const QStringList &values);
+    // Room for `rows` rows, so a long run of rows does not move the cells again and again.
+    void reserve(qsizetype rows);
+
+    // Long runs of rows that differ in a few columns only (the labels of one line) keep what
+    // they share once. `ownColumns`, set before the first row, are the columns each row holds
+    // itself; addShared stores the other columns' values for the rows that follow, and addOwn
+    // adds a row of those shared values with its own (given in the order of `ownColumns`).
+    void setOwnColumns(const std::vector<int> &ownColumns);
+    void addShared(const QStringList &values);
+    void addOwn(const QStringList &values);
 
     int rowCount() const { return rows_; }
     int columnCount() const { return static_cast<int>(columns_.size()); }
@@ -44,8 +54,14 @@ private:
     QStringList columns_;
     QHash<QString, int> exact_;
     QHash<QString, int> folded_;
-    std::vector<QString> cells_;
+    std::vector<QString> cells_; // row after row; with own columns the shared rows
     int rows_ = 0;
+    // With own columns: each column's place among them (-1: shared), each row's own values and
+    // the shared row it takes the others from.
+    std::vector<int> ownIndex_;
+    int ownCount_ = 0;
+    std::vector<QString> own_;
+    std::vector<int> sharedOf_;
 };
 
 // A value as a template prints it: empty stays empty (a price the view leaves out prints

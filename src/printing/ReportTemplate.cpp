@@ -84,7 +84,11 @@ const EnumName<ReportItemType> kItemTypes[] = {
     {ReportItemType::Picture, "picture"},
     {ReportItemType::Line, "line"},
     {ReportItemType::Box, "box"},
+    {ReportItemType::Barcode, "barcode"},
 };
+const EnumName<BarcodeSymbology> kSymbologies[] = {{BarcodeSymbology::Code128, "code128"},
+                                                   {BarcodeSymbology::Ean13, "ean13"},
+                                                   {BarcodeSymbology::QrCode, "qrcode"}};
 const EnumName<ReportAlign> kAligns[] = {
     {ReportAlign::Left, "left"}, {ReportAlign::Center, "center"}, {ReportAlign::Right, "right"}};
 const EnumName<ReportVAlign> kVAligns[] = {
@@ -275,21 +279,22 @@ public:
         QString image;
         const bool line = o.take("type") == QJsonValue(QStringLiteral("line"));
         const double minSize = line ? -kMaxLength : 0;
-        bool ok = o.choice("type", kItemTypes, &it->type) && o.text("name", &it->name) &&
-                  o.number("x", &it->x, -kMaxLength, kMaxLength) &&
-                  o.number("y", &it->y, -kMaxLength, kMaxLength) &&
-                  o.number("width", &it->width, minSize, kMaxLength) &&
-                  o.number("height", &it->height, minSize, kMaxLength) &&
-                  o.text("text", &it->text) && o.text("field", &it->field) &&
-                  o.text("parameter", &it->parameter) && o.choice("scope", kScopes, &it->scope) &&
-                  o.text("mask", &it->mask) && o.flag("upper", &it->upper) &&
-                  font(o, "font", &it->font) && o.colour("color", &it->color) &&
-                  o.colour("background", &it->background) &&
-                  o.choice("align", kAligns, &it->align) &&
-                  o.choice("valign", kVAligns, &it->valign) && o.flag("wrap", &it->wrap) &&
-                  o.sides("border", &it->border) && o.colour("borderColor", &it->borderColor) &&
-                  o.number("lineWidth", &it->lineWidth, 0, 100) &&
-                  o.flag("stretch", &it->stretch) && o.text("image", &image) && o.finish();
+        bool ok =
+            o.choice("type", kItemTypes, &it->type) && o.text("name", &it->name) &&
+            o.number("x", &it->x, -kMaxLength, kMaxLength) &&
+            o.number("y", &it->y, -kMaxLength, kMaxLength) &&
+            o.number("width", &it->width, minSize, kMaxLength) &&
+            o.number("height", &it->height, minSize, kMaxLength) && o.text("text", &it->text) &&
+            o.text("field", &it->field) && o.text("parameter", &it->parameter) &&
+            o.choice("scope", kScopes, &it->scope) && o.text("mask", &it->mask) &&
+            o.flag("upper", &it->upper) && font(o, "font", &it->font) &&
+            o.colour("color", &it->color) && o.colour("background", &it->background) &&
+            o.choice("align", kAligns, &it->align) && o.choice("valign", kVAligns, &it->valign) &&
+            o.flag("wrap", &it->wrap) && o.sides("border", &it->border) &&
+            o.colour("borderColor", &it->borderColor) &&
+            o.number("lineWidth", &it->lineWidth, 0, 100) && o.flag("stretch", &it->stretch) &&
+            o.text("image", &image) && o.choice("symbology", kSymbologies, &it->symbology) &&
+            o.flag("showText", &it->showText) && o.finish();
         if (!ok)
             return false;
         if (!image.isEmpty()) {
@@ -304,6 +309,10 @@ public:
             return fail(path, QStringLiteral("缺少 field"));
         if (it->type == ReportItemType::Parameter && it->parameter.isEmpty())
             return fail(path, QStringLiteral("缺少 parameter"));
+        if (it->type == ReportItemType::Barcode &&
+            int(!it->field.isEmpty()) + int(!it->parameter.isEmpty()) + int(!it->text.isEmpty()) >
+                1)
+            return fail(path, QStringLiteral("条码的内容只能取 field、parameter、text 之一"));
         return true;
     }
 
@@ -683,6 +692,9 @@ Json itemJson(const ReportItem &it)
     flag(o, "stretch", it.stretch);
     if (!it.image.isEmpty())
         o.add("image", Json::string(QString::fromLatin1(it.image.toBase64())));
+    if (it.symbology != def.symbology)
+        o.add("symbology", Json::string(nameOf(kSymbologies, it.symbology)));
+    flag(o, "showText", it.showText, def.showText);
     return o;
 }
 
@@ -747,7 +759,8 @@ QStringList ReportTemplateFields(const ReportTemplate &t)
     QSet<QString> fields;
     auto addItems = [&](const std::vector<ReportItem> &items) {
         for (const ReportItem &it : items)
-            if ((it.type == ReportItemType::Field || it.type == ReportItemType::Sum) &&
+            if ((it.type == ReportItemType::Field || it.type == ReportItemType::Sum ||
+                 it.type == ReportItemType::Barcode) &&
                 !it.field.isEmpty())
                 fields.insert(it.field);
     };

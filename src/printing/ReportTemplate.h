@@ -6,6 +6,8 @@
 // bands themselves relative to the page margins. The model knows nothing of painting: the
 // renderer (ui_ReportRender) lays it out.
 
+#include "printing/Barcode.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,6 +29,7 @@ enum class ReportItemType {
     Picture,    // embedded picture, or a file loaded at print time (LOGOIMAGE)
     Line,       // from (x, y) to (x + width, y + height)
     Box,        // rectangle with an outline and an optional fill
+    Barcode,    // a barcode of a field, a parameter or a fixed text
 };
 
 enum class ReportAlign { Left, Center, Right };
@@ -68,6 +71,10 @@ struct ReportItem {
     double lineWidth = 0.2; // borders, lines and box outlines
     bool stretch = false;   // Picture: fill the box instead of keeping the proportions
     QByteArray image;       // Picture: the file's bytes (PNG, JPEG, GIF, BMP)
+    // Barcode: the value is the column `field`, else the parameter `parameter`, else `text`
+    // (at most one of them is given); `font` and `color` serve the text under the bars.
+    BarcodeSymbology symbology = BarcodeSymbology::Code128;
+    bool showText = true; // the human-readable text under the bars
 
     bool operator==(const ReportItem &) const = default;
 };

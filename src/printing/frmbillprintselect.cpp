@@ -6,6 +6,7 @@
 #include "base/ProgramFolder.h"
 #include "base/SqlValues.h"
 #include "printing/BillPrint.h"
+#include "printing/LabelPrint.h"
 #include "printing/TemplateStore.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/ui_BillPrintRun.h"
@@ -118,9 +119,12 @@ Tfrmbillprintselect::Tfrmbillprintselect(QWidget *parent) : QDialog(parent)
     cbprint->setObjectName(QStringLiteral("cbprint"));
     cbprint->addItems({QStringLiteral("打印所有数据"), QStringLiteral("不打印单价"),
                        QStringLiteral("不打印单价和金额"), QStringLiteral("打印空白单据")});
-    lLabelCount = new QLabel(QStringLiteral("标签打印份数:"), this);
+    // The count and its label stay together at the left when they take the option's place.
+    auto *countBox = new QWidget(this);
+    countBox->setObjectName(QStringLiteral("pLabelCount"));
+    lLabelCount = new QLabel(QStringLiteral("标签打印份数:"), countBox);
     lLabelCount->setObjectName(QStringLiteral("lLabelCount"));
-    edLabelCount = new QLineEdit(QStringLiteral("1"), this);
+    edLabelCount = new QLineEdit(QStringLiteral("1"), countBox);
     edLabelCount->setObjectName(QStringLiteral("edLabelCount"));
     edLabelCount->setMaximumWidth(60);
     cbautoclose = new QCheckBox(QStringLiteral("打印完毕自动关闭本窗口"), this);
@@ -141,8 +145,12 @@ Tfrmbillprintselect::Tfrmbillprintselect(QWidget *parent) : QDialog(parent)
     auto *options = new QHBoxLayout;
     options->addWidget(Label2);
     options->addWidget(cbprint, 1);
-    options->addWidget(lLabelCount);
-    options->addWidget(edLabelCount);
+    auto *count = new QHBoxLayout(countBox);
+    count->setContentsMargins(0, 0, 0, 0);
+    count->addWidget(lLabelCount);
+    count->addWidget(edLabelCount);
+    count->addStretch(1);
+    options->addWidget(countBox, 1);
     auto *checks = new QHBoxLayout;
     checks->addWidget(cbautoclose);
     checks->addWidget(cbshowdialog);
@@ -232,6 +240,7 @@ void Tfrmbillprintselect::FormShow()
     const bool countLabels = l_IfPrintLabel == 1 && l_GongnengID == 103;
     lLabelCount->setVisible(countLabels);
     edLabelCount->setVisible(countLabels);
+    edLabelCount->parentWidget()->setVisible(countLabels);
     Label2->setVisible(!countLabels);
     cbprint->setVisible(!countLabels);
     // 2. The header picture of the installation, when there is one.
@@ -293,7 +302,12 @@ void Tfrmbillprintselect::btnyesClick()
             return;
         }
         if (count < 1) {
-            Msg::warning(QStringLiteral("标签打印份数输入有误，打印份数必须大于零！"), this);
+            Msg::warning(QString::fromUtf8(kLabelCopiesBelowOneText), this);
+            edLabelCount->setFocus();
+            return;
+        }
+        if (count > kMaxLabelCopies) {
+            Msg::warning(QString::fromUtf8(kLabelCopiesTooManyText), this);
             edLabelCount->setFocus();
             return;
         }
@@ -328,6 +342,23 @@ void Tfrmbillprintselect::btnyesClick()
     }
     if (l_GongnengID == kStatementPrintKind)
         job.rows = l_Rows;
+    // Label mode: the rows of the labels take the place of the bill's, and are always previewed.
+    if (l_IfPrintLabel == 1 && (l_GongnengID == 103 || l_GongnengID == 102)) {
+        LabelRun labels;
+        if (l_GongnengID == 103) {
+            labels = BuildDeliveryLineLabels(
+                db(), job.ids.empty() ? 0 : job.ids.front(), l_EntryID.trimmed().toInt(),
+                edLabelCount->text().trimmed().toInt(), ReadIniString(IniKeys::LabelPrintFields));
+        } else {
+            labels = BuildOrderLineLabels(db(), l_OrderLines);
+        }
+        if (!labels.ok()) {
+            Msg::warning(labels.error, this);
+            return;
+        }
+        job.rows = std::move(labels.rows);
+        job.preview = true;
+    }
     // 7.-10. The run; a single bill with an unknown output value prints nothing.
     PreparePrinterAndLogo(*GridppReport);
     if (job.ids.size() > 1 || l_IfPreview == 0 || l_IfPreview == 1)

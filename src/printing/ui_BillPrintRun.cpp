@@ -44,12 +44,16 @@ void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id)
     ReportDetailGrid *grid = report.DetailGrid();
     if (!grid)
         return;
+    if (job.rows)
+        grid->setRecordset(*job.rows);
     if (job.kind == kStatementPrintKind) {
-        grid->setRecordset(job.rows ? *job.rows : ReportRows());
+        if (!job.rows)
+            grid->setRecordset(ReportRows());
         return;
     }
-    grid->setRecordset(ReadBillPrintRows(db, job.kind, job.option, id, job.ids.size() > 1,
-                                         ReportTemplateFields(report.Template())));
+    if (!job.rows)
+        grid->setRecordset(ReadBillPrintRows(db, job.kind, job.option, id, job.ids.size() > 1,
+                                             ReportTemplateFields(report.Template())));
     const BillPrintValues values = ReadBillPrintValues(db, job.kind, id);
     for (const auto &[name, text] : values.texts)
         report.SetParameter(name, text);

@@ -22,7 +22,8 @@ struct BillPrintJob {
     int kind = 103;
     int option = 0;          // PrintOption
     std::vector<qint64> ids; // one bill; several: a multi-bill run, printed without dialog
-    // The statement's rows (kind 1001), read by the caller with bound values.
+    // Rows the caller read with bound values, printed in place of the kind's view: the
+    // statement's (kind 1001), a label run's.
     std::optional<ReportRows> rows;
     bool preview = false;
     bool showPrintDialog = false;

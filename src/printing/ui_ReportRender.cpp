@@ -1,11 +1,13 @@
 #include "printing/ui_ReportRender.h"
 
 #include "base/Numbers.h"
+#include "printing/Barcode.h"
 
 #include <QColor>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +54,10 @@ struct CItem {
     int flags = 0;
     QImage image;
     bool stretch = false;
+    // Barcode: where its value comes from, and how it is drawn.
+    enum class From { Text, Field, Parameter } from = From::Text;
+    BarcodeSymbology symbology = BarcodeSymbology::Code128;
+    bool showText = true;
     // Wrapped items: measuring, made once.
     std::shared_ptr<QFontMetricsF> metrics;
     double oneLine = 0;
@@ -191,7 +197,17 @@ struct ReportLayout::Impl {
         if (c.type == ReportItemType::PageNumber && c.text.isEmpty())
             c.text = QStringLiteral("第{page}页 共{pages}页");
         c.column = columnOf(it.field);
-        c.parameter = it.type == ReportItemType::Parameter ? parameterOf(it.parameter) : nullptr;
+        const bool byParameter = it.type == ReportItemType::Parameter ||
+                                 (it.type == ReportItemType::Barcode && !it.parameter.isEmpty());
+        c.parameter = byParameter ? parameterOf(it.parameter) : nullptr;
+        if (it.type == ReportItemType::Barcode) {
+            c.from = !it.field.isEmpty()       ? CItem::From::Field
+                     : !it.parameter.isEmpty() ? CItem::From::Parameter
+                                               : CItem::From::Text;
+            c.symbology = it.symbology;
+            c.showText = it.showText;
+            c.flags &= ~Qt::TextWordWrap; // the bars never make a row taller
+        }
         c.scope = it.scope;
         c.mask = it.mask;
         c.upper = it.upper;
@@ -446,6 +462,16 @@ struct ReportLayout::Impl {
             return total.any ? ReportValueText(FloatToStr(total.value), c.mask, c.upper)
                              : QString();
         }
+        case ReportItemType::Barcode:
+            switch (c.from) {
+            case CItem::From::Field:
+                return row < dataRows && rows ? rows->text(row, c.column).trimmed() : QString();
+            case CItem::From::Parameter:
+                return c.parameter ? c.parameter->asText().trimmed() : QString();
+            case CItem::From::Text:
+                return c.text;
+            }
+            return QString();
         case ReportItemType::PageNumber: {
             QString s = c.text;
             s.replace(QLatin1String("{page}"), QString::number(pageNo + 1));
@@ -481,10 +507,71 @@ struct ReportLayout::Impl {
         }
     }
 
+    void paintText(QPainter &p, const QFont &font, const QColor &color, const QRectF &area,
+                   int flags, const QString &s) const
+    {
+        p.setFont(font);
+        p.setPen(color);
+        p.drawText(area, flags, s);
+        if (capture)
+            capture->push_back({s, area, flags});
+    }
+
+    // The bars scaled into the box (a matrix symbol square and centred), the text under them;
+    // a value the symbology refuses gives a framed box with the reason instead, never a code.
+    void paintBarcode(QPainter &p, const CItem &c, const QRectF &r, const QString &value) const
+    {
+        if (value.isEmpty() || r.width() <= 0 || r.height() <= 0)
+            return;
+        const BarcodeSymbol symbol = EncodeBarcode(c.symbology, value);
+        if (!symbol.ok()) {
+            p.setPen(QPen(c.color, std::max(c.pen, 0.2 * U)));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r);
+            QFont small = c.font;
+            small.setPixelSize(
+                std::max(1, std::min(small.pixelSize(), static_cast<int>(r.height() / 3))));
+            paintText(p, small, c.color, textArea(r), Qt::AlignCenter | Qt::TextWordWrap,
+                      QStringLiteral("%1无法打印：%2")
+                          .arg(BarcodeSymbologyName(c.symbology), symbol.error));
+            return;
+        }
+        QRectF bars = r;
+        QRectF textBox;
+        if (c.showText && !symbol.text.isEmpty()) {
+            const double line = QFontMetricsF(c.font).height();
+            if (line < r.height() / 2) {
+                bars.setHeight(r.height() - line);
+                textBox = QRectF(r.left(), bars.bottom(), r.width(), line);
+            }
+        }
+        if (symbol.matrix) {
+            const double side = std::min(bars.width(), bars.height());
+            bars = QRectF(bars.center().x() - side / 2, bars.top(), side, side);
+        }
+        const double sx = bars.width() / symbol.width;
+        const double sy = bars.height() / symbol.height;
+        // One path: adjoining modules join without seams at any resolution.
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const QRectF &b : symbol.bars)
+            path.addRect(bars.left() + b.x() * sx, bars.top() + b.y() * sy, b.width() * sx,
+                         b.height() * sy);
+        p.fillPath(path, c.color);
+        if (!textBox.isNull())
+            paintText(p, c.font, c.color, textBox, Qt::AlignHCenter | Qt::AlignTop, symbol.text);
+    }
+
     void paintItem(QPainter &p, const CItem &c, const QRectF &r, int row, const Page &page,
                    int pageNo) const
     {
         switch (c.type) {
+        case ReportItemType::Barcode:
+            if (c.background.isValid())
+                p.fillRect(r, c.background);
+            paintBarcode(p, c, r, textOf(c, row, &page, pageNo));
+            paintBorders(p, c, r);
+            return;
         case ReportItemType::Line:
             if (c.pen > 0) {
                 p.setPen(QPen(c.color, c.pen, Qt::SolidLine, Qt::SquareCap));
@@ -517,14 +604,8 @@ struct ReportLayout::Impl {
         if (c.background.isValid())
             p.fillRect(r, c.background);
         const QString s = textOf(c, row, &page, pageNo);
-        if (!s.isEmpty()) {
-            const QRectF area = textArea(r);
-            p.setFont(c.font);
-            p.setPen(c.color);
-            p.drawText(area, c.flags, s);
-            if (capture)
-                capture->push_back({s, area, c.flags});
-        }
+        if (!s.isEmpty())
+            paintText(p, c.font, c.color, textArea(r), c.flags, s);
         paintBorders(p, c, r);
     }
 

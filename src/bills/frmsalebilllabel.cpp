@@ -1,0 +1,56 @@
+// 特殊应用：标签打印 of the delivery-note window: the labels of the current line, through the print
+// dialog in label mode.
+
+#include "bills/frmsalebill.h"
+
+#include "base/DataModule.h"
+#include "base/Permission.h"
+#include "printing/LabelPrint.h"
+#include "printing/frmbillprintselect.h"
+#include "ui/DataGrid.h"
+#include "ui/GridLayout.h"
+#include "ui/ModalDialogs.h"
+#include "ui/Msg.h"
+
+namespace vorda {
+
+namespace {
+constexpr int kLabelPrintRight = 110213;
+const QString kLabelPrintCaption = QStringLiteral("特殊应用：标签打印");
+} // namespace
+
+void TfrmSaleBill::nlabelprintClick()
+{
+    if (!CheckPermission(kLabelPrintRight)) {
+        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+        return;
+    }
+    if (l_InterID.trimmed() == QLatin1String("0") || l_InterID.trimmed().isEmpty()) {
+        Msg::info(QStringLiteral("单据保存后才能进行打印操作，请先保存单据!"), this);
+        return;
+    }
+    // Only a stored line has a number; one added since the save has none yet.
+    const int col = FindGridCol(*advgrid, QStringLiteral("fentryid"));
+    QString entry = col < 0 ? QString() : advgrid->cells(col, advgrid->row()).trimmed();
+    if (entry.isEmpty())
+        entry = QStringLiteral("0");
+    if (entry == QLatin1String("0")) {
+        Msg::info(QString::fromUtf8(kLabelLineMissingText), this);
+        return;
+    }
+    {
+        Tfrmbillprintselect dialog(this);
+        dialog.l_GongnengID = 103;
+        dialog.l_InterID = l_InterID.trimmed();
+        dialog.l_EntryID = entry;
+        dialog.l_IfPreview = 1;
+        dialog.l_IfPrintLabel = 1;
+        ModalDialogs::exec(dialog);
+    }
+    showStoredPrintStamp();
+    // Logged whatever the user did in the dialog.
+    WriteOperationLog(traits().captionText(), kLabelPrintCaption,
+                      headerText(QStringLiteral("edBillNo")));
+}
+
+} // namespace vorda
