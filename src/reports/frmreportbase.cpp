@@ -110,7 +110,8 @@ void exportAndLog(QWidget *window, QPushButton *button, const DataGrid &grid,
     button->setEnabled(false);
     const auto restore = qScopeGuard([button] { button->setEnabled(true); });
     ReportErrors(window, [&] {
-        const ExportResult result = ExportGridToExcel(grid, TSAVEGRID{QString(), sheetName}, window);
+        const ExportResult result =
+            ExportGridToExcel(grid, TSAVEGRID{QString(), sheetName}, window);
         if (result != ExportResult::Failed)
             WriteOperationLog(module, QStringLiteral("导出"), QStringLiteral("报表数据导出"));
     });
@@ -147,7 +148,8 @@ void OpenReportBill(const std::vector<ReportBillKind> &kinds, int billType, cons
         return;
     const BillOpener *opener = FindBillOpener(QString::fromLatin1(kind->formClass));
     if (!opener) {
-        Msg::info(QStringLiteral("本程序不含%1窗口，无法打开这张单据。").arg(u(kind->name)), parent);
+        Msg::info(QStringLiteral("本程序不含%1窗口，无法打开这张单据。").arg(u(kind->name)),
+                  parent);
         return;
     }
     ReportErrors(parent, [&] { (*opener)(interId, parent); });
@@ -193,8 +195,8 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
     grid.setRowCount(std::max(r, 2) + 1);
     const int footer = grid.footerRow();
     grid.setRowColor(footer, kFooterColor);
-    grid.setFloatFormat(QStringLiteral("%.%1f").arg(TotalDecimals(SysParas.qtyround,
-                                                                   SysParas.priceround)));
+    grid.setFloatFormat(
+        QStringLiteral("%.%1f").arg(TotalDecimals(SysParas.qtyround, SysParas.priceround)));
     for (int c = 1; c <= colCount; ++c)
         if (columns[c - 1].summed)
             grid.setFooterSum(c);
@@ -354,9 +356,8 @@ void TfrmReportSummary::SetGridHeader()
 
 void TfrmReportSummary::FillReport(const DateRange &range, const QString &filter)
 {
-    FillReportGrid(*advgrid, spec_.columns, spec_.labelColumn, [&](const auto &row) {
-        spec_.rows(frmData->db(), range, filter, row);
-    });
+    FillReportGrid(*advgrid, spec_.columns, spec_.labelColumn,
+                   [&](const auto &row) { spec_.rows(frmData->db(), range, filter, row); });
 }
 
 void TfrmReportSummary::sbsearchClick()
@@ -496,9 +497,8 @@ void TfrmReportDetail::FillReport(const DateRange &range, const QString &key)
         edcs->setFocus();
         return;
     }
-    FillReportGrid(*advgrid, spec_.columns, spec_.labelColumn, [&](const auto &row) {
-        spec_.rows(frmData->db(), range, key, row);
-    });
+    FillReportGrid(*advgrid, spec_.columns, spec_.labelColumn,
+                   [&](const auto &row) { spec_.rows(frmData->db(), range, key, row); });
     if (spec_.mergeCount > 1)
         advgrid->mergeCells(spec_.mergeFrom, advgrid->footerRow(), spec_.mergeCount);
 }

@@ -64,14 +64,14 @@ void OpenReportBill(const std::vector<ReportBillKind> &kinds, int billType, cons
 const std::vector<ReportBillKind> &SaleBillKinds();
 
 struct ReportDetailSpec {
-    QString formClass;  // objectName of the window, e.g. "TfrmRptSale01_Det"
-    QString caption;    // window caption, also the module of its log entries
-    QString keyName;    // "客户名称": label "客户名称:" and "必须输入【客户名称】！"
+    QString formClass; // objectName of the window, e.g. "TfrmRptSale01_Det"
+    QString caption;   // window caption, also the module of its log entries
+    QString keyName; // "客户名称": label "客户名称:" and "必须输入【客户名称】！"
     int exportRight = 0;
     std::vector<ReportGridColumn> columns;
-    int labelColumn = 5;       // "合计" in the total row
-    int mergeFrom = 0;         // cells of the total row shown as one (0: none) …
-    int mergeCount = 0;        // … and how many
+    int labelColumn = 5; // "合计" in the total row
+    int mergeFrom = 0;   // cells of the total row shown as one (0: none) …
+    int mergeCount = 0;  // … and how many
     ReportKeySource keys;
     ReportRowSource rows;
     std::vector<ReportBillKind> billKinds; // what a double-click opens, by the row's FType

@@ -148,8 +148,8 @@ TEST(ReportFigures, TotalDecimalsFollowTheLongerMask)
         const char *price;
         int decimals;
     } cases[] = {
-        {"#0", "#0", 2},         {"#0.0", "#0", 2},         {"#0.00", "#0.00", 3},
-        {"#0.000", "#0.00", 4},  {"#0", "#,##0.00", 6},     {"", "", 2},
+        {"#0", "#0", 2},        {"#0.0", "#0", 2},     {"#0.00", "#0.00", 3},
+        {"#0.000", "#0.00", 4}, {"#0", "#,##0.00", 6}, {"", "", 2},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TotalDecimals(QString::fromLatin1(c.qty), QString::fromLatin1(c.price)),
@@ -164,8 +164,8 @@ TEST(ReportFigures, DefaultPeriodLooksBackTheParameterOrSevenDaysToTheMonthEnd)
         const char *parameter;
         QDate from;
     } cases[] = {
-        {"7", QDate(2026, 2, 3)}, {" 30 ", QDate(2026, 1, 11)}, {"0", today},
-        {"x", QDate(2026, 2, 3)}, {"1.5", QDate(2026, 2, 3)},   {"", QDate(2026, 2, 3)},
+        {"7", QDate(2026, 2, 3)},  {" 30 ", QDate(2026, 1, 11)}, {"0", today},
+        {"x", QDate(2026, 2, 3)},  {"1.5", QDate(2026, 2, 3)},   {"", QDate(2026, 2, 3)},
         {"-3", QDate(2026, 2, 3)},
     };
     for (const auto &c : cases) {
