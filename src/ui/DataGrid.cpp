@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QToolTip>
 
 #include <algorithm>
@@ -94,10 +95,61 @@ private:
     DataGrid *grid_;
 };
 
+// The captions, with a row of group captions above them when the grid has header groups: each
+// section paints its own part of its group's cell, so the group reads as one across them.
+class DataGridHeader : public QHeaderView {
+public:
+    explicit DataGridHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid)
+    {
+        setObjectName(QStringLiteral("captions"));
+        setSectionsClickable(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        if (!grid_->headerGroups().isEmpty())
+            s.setHeight(s.height() * 2);
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        const DataGrid::HeaderGroup *group = grid_->headerGroupOf(logical + 1);
+        if (!group) {
+            QHeaderView::paintSection(painter, rect, logical);
+            return;
+        }
+        const int half = rect.height() / 2;
+        QHeaderView::paintSection(painter, rect.adjusted(0, half, 0, 0), logical);
+        int left = sectionViewportPosition(group->col - 1);
+        int width = 0;
+        for (int c = group->col; c < group->col + group->cols && c - 1 < count(); ++c)
+            if (!isSectionHidden(c - 1))
+                width += sectionSize(c - 1);
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = QRect(left, rect.top(), width, half);
+        opt.text = group->caption;
+        opt.textAlignment = Qt::AlignCenter;
+        opt.section = logical;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        painter->save();
+        painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), half));
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+    }
+
+private:
+    DataGrid *grid_;
+};
+
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent), model_(new DataGridModel(this)), delegate_(new DataGridDelegate(this)),
       footer_(new DataGridFooter(this))
 {
+    setHorizontalHeader(new DataGridHeader(this));
     setModel(model_);
     setItemDelegate(delegate_);
     dropDown_ = new DataGridDropDown(this);
@@ -1039,6 +1091,36 @@ bool DataGrid::isCellClipped(int col, int row) const
     const int width = visualRect(model_->index(row - 1, col - 1)).width();
     // The cell's margins as the style draws the text.
     return QFontMetrics(f).horizontalAdvance(text) + 6 > width;
+}
+
+void DataGrid::setHeaderGroup(int col, int cols, const QString &caption)
+{
+    headerGroups_.removeIf([&](const HeaderGroup &g) {
+        return g.col < col + cols && col < g.col + g.cols; // overlapping groups give way
+    });
+    if (col >= 1 && cols >= 1)
+        headerGroups_.append({col, cols, caption});
+    horizontalHeader()->updateGeometry();
+    updateGeometries();
+    horizontalHeader()->viewport()->update();
+}
+
+void DataGrid::clearHeaderGroups()
+{
+    if (headerGroups_.isEmpty())
+        return;
+    headerGroups_.clear();
+    horizontalHeader()->updateGeometry();
+    updateGeometries();
+    horizontalHeader()->viewport()->update();
+}
+
+const DataGrid::HeaderGroup *DataGrid::headerGroupOf(int col) const
+{
+    for (const HeaderGroup &g : headerGroups_)
+        if (col >= g.col && col < g.col + g.cols)
+            return &g;
+    return nullptr;
 }
 
 bool DataGrid::viewportEvent(QEvent *event)

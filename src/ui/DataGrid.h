@@ -231,6 +231,18 @@ public:
     bool rowNumbersVisible() const;
     // True when the cell's text does not fit its width: the cell then shows it as its hint.
     bool isCellClipped(int col, int row) const;
+    // A second caption row above the captions: a group caption over the columns
+    // col .. col + cols - 1 (the columns of no group show their caption over both rows). The
+    // export writes both rows.
+    struct HeaderGroup {
+        int col;
+        int cols;
+        QString caption;
+    };
+    void setHeaderGroup(int col, int cols, const QString &caption);
+    void clearHeaderGroups();
+    const QList<HeaderGroup> &headerGroups() const { return headerGroups_; }
+    const HeaderGroup *headerGroupOf(int col) const;
 
     // Batches many changes: the view repaints once, at the outermost endUpdate().
     void beginUpdate();
@@ -310,6 +322,7 @@ private:
     QString floatFormat_ = QStringLiteral("%.2f");
     int floatDecimals_ = 2;
     QSet<int> buttonColumns_;
+    QList<HeaderGroup> headerGroups_;
     QHash<int, int> footerMerges_; // first column -> columns merged
     bool sortOnClick_ = false;
     int sortColumn_ = -1;
