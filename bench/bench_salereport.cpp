@@ -1,0 +1,298 @@
+// The customer sales report on the last year of a three-year history, from the click on
+// "生成报表" to the filled grid, each beside the plain SQL of the same answer run straight on the
+// engine's own client library (sqlite3 / libpq):
+//   - BM_CustomerSalesSummary: the summary window's search (every customer of the year);
+//   - BM_CustomerSalesDetail: the detail window's search for the customer with the most lines;
+//   - BM_CustomerKeyList: the key list both windows fill on opening (a walk along the
+//     customer index), beside the plain "select distinct fcs".
+// Targets: each search under 0.5 s and at most 1.3 times its plain SQL; the key list under 100 ms.
+// Program and plain runs alternate, so a busy machine slows both alike; the counters give both
+// means (ms, wall clock and this thread's CPU time) and the ratio of the wall-clock means.
+//
+// Run: bench_salereport [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
+// by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
+// filled by vorda_gen (else the PostgreSQL cases are skipped).
+
+#include "BenchSupport.h"
+#include "base/BillStatus.h"
+#include "base/DataModule.h"
+#include "reports/SaleReport.h"
+#include "reports/frmrptsale01.h"
+#include "ui/DataGrid.h"
+
+#include "GenHistory.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using namespace vorda;
+using vorda::bench::EngineArg;
+
+namespace {
+
+// One history, reached through the program (the data module) and through the plain client.
+struct History {
+    TfrmData data;
+    sqlite3 *lite = nullptr;
+    PGconn *pg = nullptr;
+    QString customer; // most lines in the year
+    QDate from, to;   // the last year of the history, both days in
+    QString skipReason;
+};
+
+History *openHistory(int which)
+{
+    auto h = std::make_unique<History>();
+    try {
+        QString description;
+        if (which == EngineArg::SQLite) {
+            description = HistoryFile();
+            if (sqlite3_open_v2(description.toUtf8().constData(), &h->lite, SQLITE_OPEN_READWRITE,
+                                nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(h->lite));
+            sqlite3_busy_timeout(h->lite, 10000);
+        } else {
+            description = qEnvironmentVariable("VORDA_BENCH_PG");
+            if (description.isEmpty()) {
+                h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
+                return h.release();
+            }
+            h->pg = PQconnectdb(description.toUtf8().constData());
+            if (PQstatus(h->pg) != CONNECTION_OK)
+                throw std::runtime_error(PQerrorMessage(h->pg));
+        }
+        OpenHistory(h->data, description);
+        Db &db = h->data.db();
+        h->to =
+            QDate::fromString(db.scalarText(QStringLiteral("select max(fdate) from cqsalebill")),
+                              QStringLiteral("yyyy-MM-dd"));
+        h->from = h->to.addDays(1).addYears(-1);
+        h->customer = db.scalarText(QStringLiteral("select fcs from cqsalebill where fdate>=? and "
+                                                   "fdate<? group by fcs order by count(*) desc "
+                                                   "limit 1"),
+                                    {h->from, h->to.addDays(1)});
+    } catch (const std::exception &e) {
+        h->skipReason = QString::fromUtf8(e.what());
+    }
+    return h.release();
+}
+
+History &history(int which)
+{
+    static History *engines[2] = {nullptr, nullptr};
+    if (!engines[which])
+        engines[which] = openHistory(which);
+    frmData = &engines[which]->data;
+    return *engines[which];
+}
+
+// The statement on the plain client, every value of every row read as text.
+long long plainRun(History &h, const QString &sql, const QStringList &params)
+{
+    long long values = 0;
+    if (h.lite) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h.lite, text.constData(), int(text.size()), &st, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(h.lite));
+        std::vector<QByteArray> bound;
+        for (int i = 0; i < params.size(); ++i) {
+            bound.push_back(params[i].toUtf8());
+            sqlite3_bind_text(st, i + 1, bound.back().constData(), int(bound.back().size()),
+                              SQLITE_TRANSIENT);
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                values += sqlite3_column_text(st, i) != nullptr;
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(h.lite));
+        return values;
+    }
+    QString numbered;
+    int n = 0;
+    for (QChar c : sql)
+        numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
+    std::vector<QByteArray> bound;
+    std::vector<const char *> ptrs;
+    for (const QString &p : params)
+        bound.push_back(p.toUtf8());
+    for (const QByteArray &b : bound)
+        ptrs.push_back(b.constData());
+    PGresult *r = PQexecParams(h.pg, numbered.toUtf8().constData(), int(ptrs.size()), nullptr,
+                               ptrs.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const std::string message = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(message);
+    }
+    for (int row = 0; row < PQntuples(r); ++row)
+        for (int col = 0; col < PQnfields(r); ++col)
+            values += PQgetvalue(r, row, col)[0] != '\0';
+    PQclear(r);
+    return values;
+}
+
+void runAlternately(benchmark::State &state, History &h, const std::function<void()> &program,
+                    const std::function<void()> &plain)
+{
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto cpuNow = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    };
+    double programWall = 0, programCpu = 0, plainWall = 0, plainCpu = 0;
+    auto timed = [&](const std::function<void()> &run, double &wall, double &cpu) {
+        const double c0 = cpuNow();
+        const auto t0 = Clock::now();
+        run();
+        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        wall += took;
+        cpu += cpuNow() - c0;
+        return took;
+    };
+    try {
+        for (auto _ : state) {
+            state.SetIterationTime(timed(program, programWall, programCpu));
+            timed(plain, plainWall, plainCpu);
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const double n = double(state.iterations());
+    state.counters["program_ms"] = programWall / n * 1e3;
+    state.counters["plain_ms"] = plainWall / n * 1e3;
+    state.counters["program_cpu_ms"] = programCpu / n * 1e3;
+    state.counters["plain_cpu_ms"] = plainCpu / n * 1e3;
+    state.counters["ratio"] = plainWall > 0 ? programWall / plainWall : 0;
+}
+
+QStringList periodParams(const History &h)
+{
+    return {QString::fromUtf8(kStatusVoid), h.from.toString(Qt::ISODate),
+            h.to.addDays(1).toString(Qt::ISODate)};
+}
+
+std::string label(int which, const QString &more)
+{
+    return std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL") + ", " +
+           more.toStdString();
+}
+
+void BM_CustomerSalesSummary(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    TfrmRptSale01 w;
+    w.show(); // the opening search, on the default period
+    w.dtpfrom->setDate(h.from);
+    w.dtpend->setDate(h.to);
+    runAlternately(
+        state, h, [&] { w.sbsearch->click(); },
+        [&] {
+            plainRun(h,
+                     QStringLiteral("select fcs, sum(fqty), sum(famount), "
+                                    "sum(fqty*(fprice-fgrcb)) from cqsalebill where "
+                                    "FBillStatus<>? and fdate>=? and fdate<? group by fcs order "
+                                    "by fcs"),
+                     periodParams(h));
+        });
+    state.SetLabel(label(which, QStringLiteral("%1 rows").arg(w.advgrid->rowCount() - 2)));
+}
+
+void BM_CustomerSalesDetail(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    TfrmRptSale01 w;
+    w.show();
+    w.dtpfrom->setDate(h.from);
+    w.dtpend->setDate(h.to);
+    w.edcs->setEditText(h.customer);
+    w.sbsearch->click();
+    TfrmReportDetail *d = w.advgridButtonClick(1);
+    if (!d) {
+        state.SkipWithError("no customer row");
+        return;
+    }
+    QStringList params = periodParams(h);
+    params << h.customer;
+    runAlternately(
+        state, h, [&] { d->sbsearch->click(); },
+        [&] {
+            plainRun(h,
+                     QStringLiteral("select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, "
+                                    "fguige, fcolor, fpack, fqty, ffenduan, funit, fprice, "
+                                    "famount, fqty*(fprice-fgrcb), fcompany, fdescription, "
+                                    "finvoice, finvoiceno, fcontractno, faddress, fmemo, "
+                                    "fzhidan, fjingshou, fyewuyuan, ftype from cqsalebill where "
+                                    "FBillStatus<>? and fdate>=? and fdate<? and fcs=? order by "
+                                    "FDate, FInterID, FEntryID"),
+                     params);
+        });
+    state.SetLabel(
+        label(which, h.customer + QStringLiteral(", %1 lines").arg(d->advgrid->rowCount() - 2)));
+    d->close();
+}
+
+void BM_CustomerKeyList(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    QStringList keys;
+    runAlternately(
+        state, h, [&] { keys = SaleReportQuery(h.data.db(), SaleKey::Customer).keys(); },
+        [&] { plainRun(h, QStringLiteral("select distinct fcs from cqsalebill"), {}); });
+    state.SetLabel(label(which, QStringLiteral("%1 customers").arg(keys.size())));
+}
+
+void engines(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("engine")
+        ->Arg(EngineArg::SQLite)
+        ->Arg(EngineArg::PostgreSQL)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_CustomerSalesSummary)->Apply(engines)->Iterations(5);
+BENCHMARK(BM_CustomerSalesDetail)->Apply(engines)->Iterations(5);
+BENCHMARK(BM_CustomerKeyList)->Apply(engines)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vorda::bench::runWithApplication(argc, argv);
+}
