@@ -6,8 +6,7 @@
 //   - BM_CustomerKeyList: the key list both windows fill on opening (a walk along the
 //     customer index), beside the plain "select distinct fcs".
 // Targets: each search under 0.5 s and at most 1.3 times its plain SQL; the key list under 100 ms.
-// Program and plain runs alternate, so a busy machine slows both alike; the counters give both
-// means (ms, wall clock and this thread's CPU time) and the ratio of the wall-clock means.
+// Program and plain runs alternate (PlainSql.h).
 //
 // Run: bench_salereport [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
 // by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
@@ -21,6 +20,7 @@
 #include "ui/DataGrid.h"
 
 #include "GenHistory.h"
+#include "PlainSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -97,93 +97,15 @@ History &history(int which)
     return *engines[which];
 }
 
-// The statement on the plain client, every value of every row read as text.
 long long plainRun(History &h, const QString &sql, const QStringList &params)
 {
-    long long values = 0;
-    if (h.lite) {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(h.lite, text.constData(), int(text.size()), &st, nullptr) !=
-            SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(h.lite));
-        std::vector<QByteArray> bound;
-        for (int i = 0; i < params.size(); ++i) {
-            bound.push_back(params[i].toUtf8());
-            sqlite3_bind_text(st, i + 1, bound.back().constData(), int(bound.back().size()),
-                              SQLITE_TRANSIENT);
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                values += sqlite3_column_text(st, i) != nullptr;
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(h.lite));
-        return values;
-    }
-    QString numbered;
-    int n = 0;
-    for (QChar c : sql)
-        numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
-    std::vector<QByteArray> bound;
-    std::vector<const char *> ptrs;
-    for (const QString &p : params)
-        bound.push_back(p.toUtf8());
-    for (const QByteArray &b : bound)
-        ptrs.push_back(b.constData());
-    PGresult *r = PQexecParams(h.pg, numbered.toUtf8().constData(), int(ptrs.size()), nullptr,
-                               ptrs.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const std::string message = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(message);
-    }
-    for (int row = 0; row < PQntuples(r); ++row)
-        for (int col = 0; col < PQnfields(r); ++col)
-            values += PQgetvalue(r, row, col)[0] != '\0';
-    PQclear(r);
-    return values;
+    return bench::PlainRun(h.lite, h.pg, sql, params);
 }
 
 void runAlternately(benchmark::State &state, History &h, const std::function<void()> &program,
                     const std::function<void()> &plain)
 {
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(qPrintable(h.skipReason));
-        return;
-    }
-    using Clock = std::chrono::steady_clock;
-    auto cpuNow = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-    };
-    double programWall = 0, programCpu = 0, plainWall = 0, plainCpu = 0;
-    auto timed = [&](const std::function<void()> &run, double &wall, double &cpu) {
-        const double c0 = cpuNow();
-        const auto t0 = Clock::now();
-        run();
-        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
-        wall += took;
-        cpu += cpuNow() - c0;
-        return took;
-    };
-    try {
-        for (auto _ : state) {
-            state.SetIterationTime(timed(program, programWall, programCpu));
-            timed(plain, plainWall, plainCpu);
-        }
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    const double n = double(state.iterations());
-    state.counters["program_ms"] = programWall / n * 1e3;
-    state.counters["plain_ms"] = plainWall / n * 1e3;
-    state.counters["program_cpu_ms"] = programCpu / n * 1e3;
-    state.counters["plain_cpu_ms"] = plainCpu / n * 1e3;
-    state.counters["ratio"] = plainWall > 0 ? programWall / plainWall : 0;
+    bench::RunAlternately(state, h.skipReason, bench::timedOnly(program), bench::timedOnly(plain));
 }
 
 QStringList periodParams(const History &h)

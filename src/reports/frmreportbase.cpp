@@ -10,6 +10,7 @@
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
 #include "ui/Msg.h"
+#include "ui/PermissionCheck.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
@@ -56,16 +57,6 @@ QLabel *newLabel(const QString &text, QWidget *parent, const char *name = nullpt
     if (name)
         l->setObjectName(QString::fromLatin1(name));
     return l;
-}
-
-bool allowed(QWidget *parent, int permission)
-{
-    bool ok = false;
-    if (!ReportErrors(parent, [&] { ok = CheckPermission(permission); }))
-        return false;
-    if (!ok)
-        Msg::info(u(kNoPermissionText), parent);
-    return ok;
 }
 
 QString cellText(const ReportGridColumn &column, const QVariant &value)
@@ -144,7 +135,7 @@ void OpenReportBill(const std::vector<ReportBillKind> &kinds, int billType, cons
     });
     if (kind == kinds.end() || interId.isEmpty())
         return;
-    if (!allowed(parent, kind->openRight))
+    if (!CheckPermissionOrTell(kind->openRight, parent))
         return;
     const BillOpener *opener = FindBillOpener(QString::fromLatin1(kind->formClass));
     if (!opener) {
@@ -398,7 +389,7 @@ TfrmReportDetail *TfrmReportSummary::advgridButtonClick(int row)
 
 void TfrmReportSummary::sbexcelClick()
 {
-    if (!allowed(this, spec_.exportRight))
+    if (!CheckPermissionOrTell(spec_.exportRight, this))
         return;
     exportAndLog(this, sbexcel, *advgrid, ptitle->text(), ptitle->text().trimmed());
 }
@@ -529,7 +520,7 @@ void TfrmReportDetail::advgridDblClick(int row)
 
 void TfrmReportDetail::sbexcelClick()
 {
-    if (!allowed(this, spec_.exportRight))
+    if (!CheckPermissionOrTell(spec_.exportRight, this))
         return;
     const QString sheet = edcs->currentText() + QLatin1Char('(') +
                           dtpfrom->date().toString(QStringLiteral("yyyy-MM-dd")) +
