@@ -199,6 +199,35 @@ void BM_CustomerKeyList(benchmark::State &state)
     state.SetLabel(label(which, QStringLiteral("%1 customers").arg(keys.size())));
 }
 
+// The detail's query alone, without the grid: what the fill adds is the rest.
+void BM_CustomerSalesDetailQuery(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    QStringList params = periodParams(h);
+    params << h.customer;
+    long long lines = 0;
+    runAlternately(
+        state, h,
+        [&] {
+            lines = 0;
+            SaleReportQuery(h.data.db(), SaleKey::Customer)
+                .lines({h.from, h.to}, h.customer, [&](ReportRow &&) { ++lines; });
+        },
+        [&] {
+            plainRun(h,
+                     QStringLiteral("select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, "
+                                    "fguige, fcolor, fpack, fqty, ffenduan, funit, fprice, "
+                                    "famount, fqty*(fprice-fgrcb), fcompany, fdescription, "
+                                    "finvoice, finvoiceno, fcontractno, faddress, fmemo, "
+                                    "fzhidan, fjingshou, fyewuyuan, ftype from cqsalebill where "
+                                    "FBillStatus<>? and fdate>=? and fdate<? and fcs=? order by "
+                                    "FDate, FInterID, FEntryID"),
+                     params);
+        });
+    state.SetLabel(label(which, QStringLiteral("%1 lines").arg(lines)));
+}
+
 void engines(benchmark::internal::Benchmark *b)
 {
     b->ArgName("engine")
@@ -210,6 +239,7 @@ void engines(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_CustomerSalesSummary)->Apply(engines)->Iterations(5);
 BENCHMARK(BM_CustomerSalesDetail)->Apply(engines)->Iterations(5);
+BENCHMARK(BM_CustomerSalesDetailQuery)->Apply(engines)->Iterations(5);
 BENCHMARK(BM_CustomerKeyList)->Apply(engines)->Iterations(10);
 
 } // namespace
