@@ -205,6 +205,11 @@ TableDef salebill()
         // rather than in index order; it serves the bill lists' date ranges as well.
         .named("ix_cqsalebill_date_cover",
                {"fdate", "FBillStatus", "ftype", "fcs", "fxinghao", "fguige", "fqty", "famount"})
+        // The sales reports' period sums and profit by customer from the index alone, in
+        // customer order (SQLite walks it customer by customer over the period): the unit and
+        // cost prices stand in it, which the customer index above lacks.
+        .named("ix_cqsalebill_cs_date_profit",
+               {"fcs", "fdate", "FBillStatus", "fqty", "famount", "fprice", "fgrcb"})
         // The newest price of a product, whatever the letter case the lines were typed in.
         .named("ix_cqsalebill_product_nocase",
                {"upper(fxinghao)", "coalesce(upper(fguige),'')", "finterid", "fentryid"})

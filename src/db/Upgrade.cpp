@@ -4,8 +4,8 @@
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "db/Catalogue.h"
-#include "db/SeedTemplates.h"
 #include "db/Schema.h"
+#include "db/SeedTemplates.h"
 #include "db/ShippedGridLayouts.h"
 #include "db/UpgradeSteps.h"
 
@@ -616,6 +616,13 @@ private:
                 try {
                     Db::Transaction tx(db_);
                     db_.exec(CreateIndexSql(t, ix, true));
+                    // Where SQLite keeps figures on the other indexes, a new one without them
+                    // would lose to an older, narrower one that needs the table as well.
+                    if (db_.isSqlite() &&
+                        db_.scalar(QStringLiteral("select count(*) from sqlite_master where "
+                                                  "name='sqlite_stat1'"))
+                                .toInt() > 0)
+                        db_.exec(QStringLiteral("analyze ") + name);
                     tx.commit();
                 } catch (const DbError &e) {
                     // Inside a caller's transaction the failure has spoilt it: nothing to go on
