@@ -608,7 +608,8 @@ private:
                 continue;
             for (const IndexDef &ix : t.indexes) {
                 const QString name = ix.name.toLower();
-                if (picture_.indexes.contains(name) || !indexColumnsPresent(picture_, t, ix))
+                if (picture_.indexes.contains(name) || !indexColumnsPresent(picture_, t, ix) ||
+                    !IndexOnEngine(ix, db_.isPg()))
                     continue;
                 lock();
                 if (picture_.indexes.contains(name))
