@@ -108,6 +108,14 @@ void runAlternately(benchmark::State &state, History &h, const std::function<voi
     bench::RunAlternately(state, h.skipReason, bench::timedOnly(program), bench::timedOnly(plain));
 }
 
+// The detail's statement as the program runs it.
+const char *const kDetailSql =
+    "select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, fguige, fcolor, fpack, fqty, "
+    "ffenduan, funit, fprice, famount, fqty*(fprice-fgrcb), fcompany, fdescription, finvoice, "
+    "finvoiceno, fcontractno, faddress, fmemo, fzhidan, fjingshou, fyewuyuan, ftype from "
+    "cqsalebill where FBillStatus<>? and fdate>=? and fdate<? and fcs=? order by FDate, "
+    "FInterID, FEntryID";
+
 QStringList periodParams(const History &h)
 {
     return {QString::fromUtf8(kStatusVoid), h.from.toString(Qt::ISODate),
@@ -168,17 +176,7 @@ void BM_CustomerSalesDetail(benchmark::State &state)
     params << h.customer;
     runAlternately(
         state, h, [&] { d->sbsearch->click(); },
-        [&] {
-            plainRun(h,
-                     QStringLiteral("select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, "
-                                    "fguige, fcolor, fpack, fqty, ffenduan, funit, fprice, "
-                                    "famount, fqty*(fprice-fgrcb), fcompany, fdescription, "
-                                    "finvoice, finvoiceno, fcontractno, faddress, fmemo, "
-                                    "fzhidan, fjingshou, fyewuyuan, ftype from cqsalebill where "
-                                    "FBillStatus<>? and fdate>=? and fdate<? and fcs=? order by "
-                                    "FDate, FInterID, FEntryID"),
-                     params);
-        });
+        [&] { plainRun(h, QString::fromLatin1(kDetailSql), params); });
     state.SetLabel(
         label(which, h.customer + QStringLiteral(", %1 lines").arg(d->advgrid->rowCount() - 2)));
     d->close();
@@ -214,17 +212,7 @@ void BM_CustomerSalesDetailQuery(benchmark::State &state)
             SaleReportQuery(h.data.db(), SaleKey::Customer)
                 .lines({h.from, h.to}, h.customer, [&](ReportRow &&) { ++lines; });
         },
-        [&] {
-            plainRun(h,
-                     QStringLiteral("select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, "
-                                    "fguige, fcolor, fpack, fqty, ffenduan, funit, fprice, "
-                                    "famount, fqty*(fprice-fgrcb), fcompany, fdescription, "
-                                    "finvoice, finvoiceno, fcontractno, faddress, fmemo, "
-                                    "fzhidan, fjingshou, fyewuyuan, ftype from cqsalebill where "
-                                    "FBillStatus<>? and fdate>=? and fdate<? and fcs=? order by "
-                                    "FDate, FInterID, FEntryID"),
-                     params);
-        });
+        [&] { plainRun(h, QString::fromLatin1(kDetailSql), params); });
     state.SetLabel(label(which, QStringLiteral("%1 lines").arg(lines)));
 }
 

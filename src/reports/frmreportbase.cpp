@@ -232,14 +232,14 @@ void SetReportKeys(QComboBox &combo, const QStringList &keys)
 
 // --- summary window ---
 
-TfrmReportSummary::TfrmReportSummary(ReportSummarySpec spec, QWidget *parent)
-    : QWidget(parent), spec_(std::move(spec))
+TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
+    : QWidget(parent), def_(std::move(def))
 {
-    setObjectName(spec_.formClass);
-    setWindowTitle(spec_.title);
+    setObjectName(def_.formClass);
+    setWindowTitle(def_.title);
     setMinimumWidth(kMinWidth);
 
-    ptitle = newLabel(QStringLiteral("  ") + spec_.title, this, "ptitle");
+    ptitle = newLabel(QStringLiteral("  ") + def_.title, this, "ptitle");
     ptitle->setFixedHeight(61);
     ptitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ptitle->setStyleSheet(QStringLiteral("#ptitle { background: #c8c8c8; }"));
@@ -251,7 +251,7 @@ TfrmReportSummary::TfrmReportSummary(ReportSummarySpec spec, QWidget *parent)
     auto *Panel22 = new QWidget(ptitle);
     Panel22->setObjectName(QStringLiteral("Panel22"));
     Panel22->setFont(font());
-    auto *lcscaption = newLabel(spec_.keyName + QLatin1Char(':'), Panel22, "lcscaption");
+    auto *lcscaption = newLabel(def_.keyName + QLatin1Char(':'), Panel22, "lcscaption");
     edcs = NewReportKeyCombo(Panel22);
     dates_ = new DateRangeEdit(Panel22);
     dtpfrom = dates_->from();
@@ -335,20 +335,20 @@ void TfrmReportSummary::FormShow()
 {
     if (width() < kMinWidth)
         resize(kMinWidth, height());
-    ReportErrors(this, [this] { SetReportKeys(*edcs, spec_.keys(frmData->db())); });
+    ReportErrors(this, [this] { SetReportKeys(*edcs, def_.keys(frmData->db())); });
     dates_->setRange(DefaultReportRange(Today(), SysParas.AutoSearchDay));
     sbsearchClick();
 }
 
 void TfrmReportSummary::SetGridHeader()
 {
-    SetReportGridHeader(*advgrid, spec_.columns);
+    SetReportGridHeader(*advgrid, def_.columns);
 }
 
 void TfrmReportSummary::FillReport(const DateRange &range, const QString &filter)
 {
-    FillReportGrid(*advgrid, spec_.columns, spec_.labelColumn,
-                   [&](const auto &row) { spec_.rows(frmData->db(), range, filter, row); });
+    FillReportGrid(*advgrid, def_.columns, def_.labelColumn,
+                   [&](const auto &row) { def_.rows(frmData->db(), range, filter, row); });
 }
 
 void TfrmReportSummary::sbsearchClick()
@@ -379,7 +379,7 @@ TfrmReportDetail *TfrmReportSummary::advgridButtonClick(int row)
     const QString key = advgrid->cells(1, row).trimmed();
     if (key.isEmpty())
         return nullptr;
-    auto *detail = new TfrmReportDetail(spec_.detail, this);
+    auto *detail = new TfrmReportDetail(def_.detail, this);
     detail->l_cs = key;
     detail->dtpfrom->setDate(dtpfrom->date());
     detail->dtpend->setDate(dtpend->date());
@@ -389,29 +389,29 @@ TfrmReportDetail *TfrmReportSummary::advgridButtonClick(int row)
 
 void TfrmReportSummary::sbexcelClick()
 {
-    if (!CheckPermissionOrTell(spec_.exportRight, this))
+    if (!CheckPermissionOrTell(def_.exportRight, this))
         return;
     exportAndLog(this, sbexcel, *advgrid, ptitle->text(), ptitle->text().trimmed());
 }
 
 // --- detail window ---
 
-TfrmReportDetail::TfrmReportDetail(ReportDetailSpec spec, QWidget *owner)
+TfrmReportDetail::TfrmReportDetail(ReportDetailDef def, QWidget *owner)
     : QWidget(owner ? owner->window() : nullptr,
               Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                   Qt::WindowCloseButtonHint),
-      spec_(std::move(spec))
+      def_(std::move(def))
 {
-    setObjectName(spec_.formClass);
-    setWindowTitle(spec_.caption);
+    setObjectName(def_.formClass);
+    setWindowTitle(def_.caption);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 520);
 
     auto *Panel22 = new QWidget(this);
     Panel22->setObjectName(QStringLiteral("Panel22"));
     Panel22->setFixedHeight(52);
-    auto *lc = newLabel(spec_.keyName + QLatin1Char(':'), Panel22, "lc");
+    auto *lc = newLabel(def_.keyName + QLatin1Char(':'), Panel22, "lc");
     edcs = NewReportKeyCombo(Panel22);
     dates_ = new DateRangeEdit(Panel22, QStringLiteral("日期:    从"));
     dtpfrom = dates_->from();
@@ -447,7 +447,7 @@ TfrmReportDetail::TfrmReportDetail(ReportDetailSpec spec, QWidget *owner)
     connect(sbexcel, &QPushButton::clicked, this, &TfrmReportDetail::sbexcelClick);
     connect(SpeedButton1, &QPushButton::clicked, this, &QWidget::close);
     connect(advgrid, &DataGrid::dblClickCell, this, [this](int, int r) { advgridDblClick(r); });
-    newestDetails()[spec_.formClass] = this;
+    newestDetails()[def_.formClass] = this;
 }
 
 TfrmReportDetail *TfrmReportDetail::newest(const QString &formClass)
@@ -471,27 +471,27 @@ void TfrmReportDetail::showEvent(QShowEvent *event)
 
 void TfrmReportDetail::FormShow()
 {
-    ReportErrors(this, [this] { SetReportKeys(*edcs, spec_.keys(frmData->db())); });
+    ReportErrors(this, [this] { SetReportKeys(*edcs, def_.keys(frmData->db())); });
     edcs->setEditText(l_cs);
     sbsearchClick();
 }
 
 void TfrmReportDetail::SetGridHeader()
 {
-    SetReportGridHeader(*advgrid, spec_.columns);
+    SetReportGridHeader(*advgrid, def_.columns);
 }
 
 void TfrmReportDetail::FillReport(const DateRange &range, const QString &key)
 {
     if (key.isEmpty()) {
-        Msg::info(QStringLiteral("必须输入【%1】！").arg(spec_.keyName), this);
+        Msg::info(QStringLiteral("必须输入【%1】！").arg(def_.keyName), this);
         edcs->setFocus();
         return;
     }
-    FillReportGrid(*advgrid, spec_.columns, spec_.labelColumn,
-                   [&](const auto &row) { spec_.rows(frmData->db(), range, key, row); });
-    if (spec_.mergeCount > 1)
-        advgrid->mergeCells(spec_.mergeFrom, advgrid->footerRow(), spec_.mergeCount);
+    FillReportGrid(*advgrid, def_.columns, def_.labelColumn,
+                   [&](const auto &row) { def_.rows(frmData->db(), range, key, row); });
+    if (def_.mergeCount > 1)
+        advgrid->mergeCells(def_.mergeFrom, advgrid->footerRow(), def_.mergeCount);
 }
 
 void TfrmReportDetail::sbsearchClick()
@@ -515,12 +515,12 @@ void TfrmReportDetail::advgridDblClick(int row)
     const QString id = advgrid->cells(1, row).trimmed();
     if (id.isEmpty())
         return;
-    OpenReportBill(spec_.billKinds, static_cast<int>(advgrid->rowKey(row)), id, this);
+    OpenReportBill(def_.billKinds, static_cast<int>(advgrid->rowKey(row)), id, this);
 }
 
 void TfrmReportDetail::sbexcelClick()
 {
-    if (!CheckPermissionOrTell(spec_.exportRight, this))
+    if (!CheckPermissionOrTell(def_.exportRight, this))
         return;
     const QString sheet = edcs->currentText() + QLatin1Char('(') +
                           dtpfrom->date().toString(QStringLiteral("yyyy-MM-dd")) +

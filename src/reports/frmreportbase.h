@@ -7,7 +7,7 @@
 // - TfrmReportDetail: a window that stays on top of the main window and lists the lines behind
 //   one key; a double-click opens the line's bill in its editor.
 //
-// A report hands a spec (captions, key, columns, rights, query) to the base; the query is a
+// A report describes itself (captions, key, columns, rights, query) to the base; the query is a
 // widget-free class (SaleReportQuery and relatives) that returns ReportRows.
 
 #include "reports/ReportRows.h"
@@ -63,7 +63,7 @@ void OpenReportBill(const std::vector<ReportBillKind> &kinds, int billType, cons
 // Delivery notes (FType 1) and sales returns (FType 2).
 const std::vector<ReportBillKind> &SaleBillKinds();
 
-struct ReportDetailSpec {
+struct ReportDetailDef {
     QString formClass; // objectName of the window, e.g. "TfrmRptSale01_Det"
     QString caption;   // window caption, also the module of its log entries
     QString keyName; // "客户名称": label "客户名称:" and "必须输入【客户名称】！"
@@ -77,7 +77,7 @@ struct ReportDetailSpec {
     std::vector<ReportBillKind> billKinds; // what a double-click opens, by the row's FType
 };
 
-struct ReportSummarySpec {
+struct ReportSummaryDef {
     QString formClass; // objectName, e.g. "TfrmRptSale01"
     QString title;     // report name; the title panel reads "  " + title
     QString keyName;   // "客户名称": label "客户名称:"
@@ -86,14 +86,14 @@ struct ReportSummarySpec {
     int labelColumn = 1;
     ReportKeySource keys;
     ReportRowSource rows;
-    ReportDetailSpec detail;
+    ReportDetailDef detail;
 };
 
 class TfrmReportDetail : public QWidget {
     Q_OBJECT
 public:
     // A top-level window owned by `owner`'s window (the main window), on top of it.
-    TfrmReportDetail(ReportDetailSpec spec, QWidget *owner);
+    TfrmReportDetail(ReportDetailDef def, QWidget *owner);
 
     QString l_cs; // the key to show, set before the window is shown
 
@@ -120,7 +120,7 @@ private:
     void SetGridHeader();
     void FillReport(const DateRange &range, const QString &key);
 
-    ReportDetailSpec spec_;
+    ReportDetailDef def_;
     DateRangeEdit *dates_ = nullptr;
     bool shown_ = false;
 };
@@ -128,7 +128,7 @@ private:
 class TfrmReportSummary : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmReportSummary(ReportSummarySpec spec, QWidget *parent = nullptr);
+    explicit TfrmReportSummary(ReportSummaryDef def, QWidget *parent = nullptr);
 
     QLabel *ptitle = nullptr;
     QComboBox *edcs = nullptr;
@@ -155,7 +155,7 @@ private:
     void SetGridHeader();
     void FillReport(const DateRange &range, const QString &filter);
 
-    ReportSummarySpec spec_;
+    ReportSummaryDef def_;
     DateRangeEdit *dates_ = nullptr;
     bool shown_ = false;
 };

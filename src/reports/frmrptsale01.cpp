@@ -35,12 +35,12 @@ const std::vector<ReportGridColumn> &SaleLineColumns()
     return columns;
 }
 
-ReportSummarySpec SaleSummarySpec(SaleKey key, const QString &formClass, const QString &title,
-                                  const QString &keyName, const QString &detailCaption,
-                                  int exportRight)
+ReportSummaryDef SaleSummaryDef(SaleKey key, const QString &formClass, const QString &title,
+                                const QString &keyName, const QString &detailCaption,
+                                int exportRight)
 {
     using C = ReportGridColumn;
-    ReportSummarySpec s;
+    ReportSummaryDef s;
     s.formClass = formClass;
     s.title = title;
     s.keyName = keyName;
@@ -56,7 +56,7 @@ ReportSummarySpec SaleSummarySpec(SaleKey key, const QString &formClass, const Q
         for (ReportRow &r : SaleReportQuery(db, key).summary(range, filter))
             row(std::move(r));
     };
-    ReportDetailSpec &d = s.detail;
+    ReportDetailDef &d = s.detail;
     d.formClass = formClass + QStringLiteral("_Det");
     d.caption = detailCaption;
     d.keyName = keyName;
@@ -74,10 +74,9 @@ ReportSummarySpec SaleSummarySpec(SaleKey key, const QString &formClass, const Q
 }
 
 TfrmRptSale01::TfrmRptSale01(QWidget *parent)
-    : TfrmReportSummary(SaleSummarySpec(SaleKey::Customer, QStringLiteral("TfrmRptSale01"),
-                                        QStringLiteral("客户销售汇总表"),
-                                        QStringLiteral("客户名称"),
-                                        QStringLiteral("客户销售明细表"), 115013),
+    : TfrmReportSummary(SaleSummaryDef(SaleKey::Customer, QStringLiteral("TfrmRptSale01"),
+                                       QStringLiteral("客户销售汇总表"), QStringLiteral("客户名称"),
+                                       QStringLiteral("客户销售明细表"), 115013),
                         parent)
 {
 }

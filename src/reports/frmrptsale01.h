@@ -12,9 +12,9 @@ const std::vector<ReportGridColumn> &SaleLineColumns();
 
 // A summary of the sales lines grouped by `key`, with its detail window. keyName labels the key
 // ("客户名称"); title and detailCaption name the two windows.
-ReportSummarySpec SaleSummarySpec(SaleKey key, const QString &formClass, const QString &title,
-                                  const QString &keyName, const QString &detailCaption,
-                                  int exportRight);
+ReportSummaryDef SaleSummaryDef(SaleKey key, const QString &formClass, const QString &title,
+                                const QString &keyName, const QString &detailCaption,
+                                int exportRight);
 
 class TfrmRptSale01 : public TfrmReportSummary {
     Q_OBJECT
