@@ -29,6 +29,7 @@
 #include "db/Upgrade.h"
 
 #include "GenHistory.h"
+#include "PlainSql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -122,61 +123,9 @@ History &history(int which)
 
 // --- the plain client: every value of every row read as text -------------------------------
 
-// '?' placeholders in the program's statements; libpq numbers them.
-std::string pgText(const QString &sql)
-{
-    QString out;
-    int n = 0;
-    for (QChar c : sql)
-        out += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
-    return out.toStdString();
-}
-
 long long plainRun(History &h, const QString &sql, const QStringList &params)
 {
-    long long values = 0;
-    if (h.lite) {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(h.lite, text.constData(), int(text.size()), &st, nullptr) !=
-            SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(h.lite));
-        std::vector<QByteArray> bound;
-        for (int i = 0; i < params.size(); ++i) {
-            bound.push_back(params[i].toUtf8());
-            sqlite3_bind_text(st, i + 1, bound.back().constData(), int(bound.back().size()),
-                              SQLITE_TRANSIENT);
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(st);
-            for (int i = 0; i < n; ++i)
-                values += sqlite3_column_text(st, i) != nullptr;
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(h.lite));
-        return values;
-    }
-    std::vector<QByteArray> bound;
-    std::vector<const char *> ptrs;
-    for (const QString &p : params)
-        bound.push_back(p.toUtf8());
-    for (const QByteArray &b : bound)
-        ptrs.push_back(b.constData());
-    PGresult *r = PQexecParams(h.pg, pgText(sql).c_str(), int(ptrs.size()), nullptr, ptrs.data(),
-                               nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(r);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const std::string message = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(message);
-    }
-    for (int row = 0; row < PQntuples(r); ++row)
-        for (int col = 0; col < PQnfields(r); ++col)
-            values += PQgetvalue(r, row, col)[0] != '\0';
-    PQclear(r);
-    return values;
+    return bench::PlainRun(h.lite, h.pg, sql, params);
 }
 
 // --- the program: the statement through Db, every value read as the windows read it ---------
@@ -197,67 +146,12 @@ long long programRun(Db &db, const QString &sql, const QStringList &params)
 
 // --- one case: program and plain alternately -----------------------------------------------
 
-struct Side {
-    std::function<void()> run;
-    std::function<void()> before, after; // untimed
-};
-
-Side timedOnly(std::function<void()> run)
-{
-    Side side;
-    side.run = std::move(run);
-    return side;
-}
+using bench::Side;
+using bench::timedOnly;
 
 void runAlternately(benchmark::State &state, History &h, const Side &program, const Side &plain)
 {
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(qPrintable(h.skipReason));
-        return;
-    }
-    using Clock = std::chrono::steady_clock;
-    // CPU time of this thread as well: SQLite works in it, so on a busy machine its CPU time
-    // shows the work where the wall-clock time also shows the wait for a processor.
-    auto cpuNow = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-    };
-    struct Took {
-        double wall, cpu;
-    };
-    auto timed = [&](const Side &side) {
-        if (side.before)
-            side.before();
-        const double c0 = cpuNow();
-        const auto t0 = Clock::now();
-        side.run();
-        const Took took{std::chrono::duration<double>(Clock::now() - t0).count(), cpuNow() - c0};
-        if (side.after)
-            side.after();
-        return took;
-    };
-    Took programTotal{0, 0}, plainTotal{0, 0};
-    try {
-        for (auto _ : state) {
-            const Took t = timed(program);
-            const Took p = timed(plain);
-            programTotal.wall += t.wall;
-            programTotal.cpu += t.cpu;
-            plainTotal.wall += p.wall;
-            plainTotal.cpu += p.cpu;
-            state.SetIterationTime(t.wall);
-        }
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    const double n = double(state.iterations());
-    state.counters["program_ms"] = programTotal.wall / n * 1e3;
-    state.counters["plain_ms"] = plainTotal.wall / n * 1e3;
-    state.counters["program_cpu_ms"] = programTotal.cpu / n * 1e3;
-    state.counters["plain_cpu_ms"] = plainTotal.cpu / n * 1e3;
-    state.counters["ratio"] = plainTotal.wall > 0 ? programTotal.wall / plainTotal.wall : 0;
+    bench::RunAlternately(state, h.skipReason, program, plain);
 }
 
 std::string label(int which, const QString &more)

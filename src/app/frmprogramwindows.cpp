@@ -24,6 +24,7 @@
 #include "messaging/frmsms.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
+#include "reports/frmrptsale01.h"
 
 namespace vorda {
 
@@ -46,6 +47,9 @@ void RegisterProgramWindows()
     RegisterMdiWindow<TfrmSMS>("TfrmSMS");
     RegisterMdiWindow<Tfrmdoc>("Tfrmdoc");
     RegisterMdiWindow<Tfrmgg>("Tfrmgg");
+    RegisterBillOpener(QStringLiteral("TfrmSaleBill"),
+                       [](const QString &id, QWidget *parent) { OpenSaleBill(id, parent); });
+    RegisterMdiWindow<TfrmRptSale01>("TfrmRptSale01");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

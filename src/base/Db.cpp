@@ -373,6 +373,15 @@ void Db::initPostgresSession()
     // shop's year); at the server's default of 4 MB the grouping sorts instead and takes twice
     // as long.
     run(QStringLiteral("SET work_mem = '32MB'"));
+    // Statements stay prepared on the connection, and after a few runs PostgreSQL would plan
+    // them once for any values: a report over a year is then planned as if it read a few
+    // thousand lines, walks an index over the table instead of reading it in parallel and
+    // takes several times as long. Each run is planned for its own values (servers before
+    // PostgreSQL 12 know no such setting and keep their own way).
+    try {
+        run(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+    } catch (const DbError &) {
+    }
     run(QStringLiteral("select set_config('lock_timeout', ?, false)"),
         {QString::number(busyTimeoutMs_) + QStringLiteral("ms")});
     // The database's "now" (column defaults, sqlNow) must be this workstation's wall clock, as

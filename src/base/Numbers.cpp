@@ -2,8 +2,12 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace vorda {
 
@@ -32,43 +36,51 @@ Decimal roundDecimal(double value, int decimals)
         out.fracPart = QString(decimals, QLatin1Char('0'));
         return out;
     }
-    // 15 significant digits: the precision a double holds for certain.
-    const QString e = QString::number(a, 'e', 14); // d.dddddddddddddde±XX
-    const int ePos = e.indexOf(QLatin1Char('e'));
-    QString digits = e.left(1) + e.mid(2, ePos - 2);
-    const int exponent = e.mid(ePos + 1).toInt();
+    // 15 significant digits: the precision a double holds for certain. Worked on plain
+    // characters: lists and reports format many thousand cells.
+    char e[40];
+    const auto r = std::to_chars(e, e + sizeof e, a, std::chars_format::scientific, 14);
+    // d.dddddddddddddde±XX
+    const char *ePos = std::find(e, r.ptr, 'e');
+    std::string digits;
+    digits.reserve(64);
+    digits += e[0];
+    digits.append(static_cast<const char *>(e + 2), ePos);
+    int exponent = 0;
+    std::from_chars(ePos + 1 + (ePos[1] == '+' ? 1 : 0), r.ptr, exponent);
     // digits[i] has weight 10^(exponent - i). Keep those with weight >= 10^-decimals.
     int point = exponent + 1; // digits before the decimal point
     if (point < 0) {
-        digits = QString(-point, QLatin1Char('0')) + digits;
+        digits.insert(0, size_t(-point), '0');
         point = 0;
     }
     const int keep = point + decimals;
-    if (digits.size() < keep + 1)
-        digits += QString(keep + 1 - digits.size(), QLatin1Char('0'));
-    const bool roundUp = digits.at(keep) >= QLatin1Char('5');
-    QString kept = digits.left(keep);
+    if (int(digits.size()) < keep + 1)
+        digits.append(size_t(keep + 1 - int(digits.size())), '0');
+    const bool roundUp = digits[size_t(keep)] >= '5';
+    std::string kept = digits.substr(0, size_t(keep));
     if (roundUp) {
-        int i = kept.size() - 1;
+        int i = int(kept.size()) - 1;
         for (; i >= 0; --i) {
-            if (kept[i] == QLatin1Char('9')) {
-                kept[i] = QLatin1Char('0');
+            if (kept[size_t(i)] == '9') {
+                kept[size_t(i)] = '0';
             } else {
-                kept[i] = QChar(kept[i].unicode() + 1);
+                ++kept[size_t(i)];
                 break;
             }
         }
         if (i < 0) {
-            kept.prepend(QLatin1Char('1'));
+            kept.insert(kept.begin(), '1');
             ++point;
         }
     }
-    out.intPart = kept.left(point);
-    out.fracPart = kept.mid(point);
-    while (out.intPart.size() > 1 && out.intPart.startsWith(QLatin1Char('0')))
-        out.intPart.remove(0, 1);
-    if (out.intPart.isEmpty())
-        out.intPart = QStringLiteral("0");
+    size_t lead = 0;
+    while (lead + 1 < size_t(point) && kept[lead] == '0')
+        ++lead;
+    out.intPart = point > 0
+                      ? QString::fromLatin1(kept.data() + lead, qsizetype(size_t(point) - lead))
+                      : QStringLiteral("0");
+    out.fracPart = QString::fromLatin1(kept.data() + point, qsizetype(kept.size()) - point);
     return out;
 }
 
@@ -236,10 +248,31 @@ QString FormatFloat(const QString &mask, double value)
     // An empty precision parameter is the general number format.
     if (mask.trimmed().isEmpty())
         return FloatToStr(value);
-    const QStringList sections = maskSections(mask);
+    // A report formats many thousand cells with the same few masks: each mask is read once.
+    struct ParsedMask {
+        QString mask;
+        MaskSection positive;
+        std::optional<MaskSection> negative;
+    };
+    thread_local std::array<ParsedMask, 4> parsed;
+    thread_local size_t nextSlot = 0;
+    const ParsedMask *p = nullptr;
+    for (const ParsedMask &candidate : parsed)
+        if (!candidate.mask.isNull() && candidate.mask == mask)
+            p = &candidate;
+    if (!p) {
+        ParsedMask &slot = parsed[nextSlot++ % parsed.size()];
+        const QStringList sections = maskSections(mask);
+        slot.mask = mask;
+        slot.positive = parseSection(sections.at(0));
+        slot.negative.reset();
+        if (sections.size() > 1 && !sections.at(1).isEmpty())
+            slot.negative = parseSection(sections.at(1));
+        p = &slot;
+    }
     const bool negative = value < 0;
-    const bool useNegSection = negative && sections.size() > 1 && !sections.at(1).isEmpty();
-    const MaskSection m = parseSection(useNegSection ? sections.at(1) : sections.at(0));
+    const bool useNegSection = negative && p->negative.has_value();
+    const MaskSection &m = useNegSection ? *p->negative : p->positive;
 
     const Decimal d = roundDecimal(value, m.maxFrac);
     QString intDigits = d.intPart == QLatin1String("0") ? QString() : d.intPart;

@@ -102,6 +102,12 @@ public:
         t_.indexes.push_back(ix);
         return *this;
     }
+    // The index declared last is made on SQLite only.
+    Table &onSqliteOnly()
+    {
+        t_.indexes.back().sqliteOnly = true;
+        return *this;
+    }
     // Indexes for the list and report filters, on whichever of these columns the table has,
     // unless an index declared before begins with the same columns and serves already.
     Table &filterIndexes()
@@ -205,6 +211,13 @@ TableDef salebill()
         // rather than in index order; it serves the bill lists' date ranges as well.
         .named("ix_cqsalebill_date_cover",
                {"fdate", "FBillStatus", "ftype", "fcs", "fxinghao", "fguige", "fqty", "famount"})
+        // The sales reports' period sums and profit by customer from the index alone, in
+        // customer order (SQLite walks it customer by customer over the period): the unit and
+        // cost prices stand in it, which the customer index above lacks. PostgreSQL reads the
+        // whole of it instead of the table in parallel, several times slower: SQLite only.
+        .named("ix_cqsalebill_cs_date_profit",
+               {"fcs", "fdate", "FBillStatus", "fqty", "famount", "fprice", "fgrcb"})
+        .onSqliteOnly()
         // The newest price of a product, whatever the letter case the lines were typed in.
         .named("ix_cqsalebill_product_nocase",
                {"upper(fxinghao)", "coalesce(upper(fguige),'')", "finterid", "fentryid"})

@@ -49,7 +49,15 @@ struct IndexDef {
     QStringList columns; // column names or expressions (program constants)
     bool unique = false;
     QString where; // a partial index: only rows matching this condition (program constant)
+    // Made on SQLite only: an index that SQLite needs and PostgreSQL's planner would misuse.
+    bool sqliteOnly = false;
 };
+
+// Whether the index belongs in a database of this engine.
+inline bool IndexOnEngine(const IndexDef &ix, bool postgres)
+{
+    return !(postgres && ix.sqliteOnly);
+}
 
 struct TableDef {
     QString name;

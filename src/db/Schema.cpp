@@ -208,7 +208,8 @@ void CreateTableWithIndexes(Db &db, const TableDef &t)
 {
     db.exec(CreateTableSql(db, t));
     for (const IndexDef &ix : t.indexes)
-        db.exec(CreateIndexSql(t, ix));
+        if (IndexOnEngine(ix, db.isPg()))
+            db.exec(CreateIndexSql(t, ix));
 }
 
 void CreateDatabase(Db &db)
@@ -224,7 +225,8 @@ void CreateDatabase(Db &db)
     for (const TableDef &t : SchemaCatalogue()) {
         ddl << CreateTableSql(db, t);
         for (const IndexDef &ix : t.indexes)
-            ddl << CreateIndexSql(t, ix);
+            if (IndexOnEngine(ix, db.isPg()))
+                ddl << CreateIndexSql(t, ix);
     }
     for (const ViewDef &v : SchemaViews())
         ddl << CreateViewSql(db, v);

@@ -674,7 +674,8 @@ private:
                 continue;
             for (const IndexDef &ix : t.indexes) {
                 const QString name = ix.name.toLower();
-                if (picture_.indexes.contains(name) || !indexColumnsPresent(picture_, t, ix))
+                if (picture_.indexes.contains(name) || !indexColumnsPresent(picture_, t, ix) ||
+                    !IndexOnEngine(ix, db_.isPg()))
                     continue;
                 lock();
                 if (picture_.indexes.contains(name))
@@ -682,6 +683,13 @@ private:
                 try {
                     Db::Transaction tx(db_);
                     db_.exec(CreateIndexSql(t, ix, true));
+                    // Where SQLite keeps figures on the other indexes, a new one without them
+                    // would lose to an older, narrower one that needs the table as well.
+                    if (db_.isSqlite() &&
+                        db_.scalar(QStringLiteral("select count(*) from sqlite_master where "
+                                                  "name='sqlite_stat1'"))
+                                .toInt() > 0)
+                        db_.exec(QStringLiteral("analyze ") + name);
                     tx.commit();
                 } catch (const DbError &e) {
                     // Inside a caller's transaction the failure has spoilt it: nothing to go on

@@ -12,6 +12,7 @@
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
 #include "ui/Msg.h"
+#include "ui/PermissionCheck.h"
 #include "ui/TitlePanel.h"
 #include "ui/WindowRegistry.h"
 
@@ -46,16 +47,6 @@ QPushButton *toolButton(const char *name, const QString &text, const QString &hi
     b->setToolTip(hint);
     b->setAutoDefault(false);
     return b;
-}
-
-bool allowed(QWidget *parent, int permission)
-{
-    bool ok = false;
-    if (!ReportErrors(parent, [&] { ok = CheckPermission(permission); }))
-        return false;
-    if (!ok)
-        Msg::info(QString::fromUtf8(kNoPermissionText), parent);
-    return ok;
 }
 
 } // namespace
@@ -221,7 +212,7 @@ void TfrmSMS::sbsearchClick()
 
 void TfrmSMS::spsendClick()
 {
-    if (!allowed(this, 180017))
+    if (!CheckPermissionOrTell(180017, this))
         return;
     if (SysParas.SMS_ACCOUNT.isEmpty())
         Msg::error(SmsNoAccountText(), this);
@@ -238,7 +229,7 @@ void TfrmSMS::spsendClick()
 
 void TfrmSMS::spsettingClick()
 {
-    if (!allowed(this, 180018))
+    if (!CheckPermissionOrTell(180018, this))
         return;
     ReportErrors(this, [this] {
         WriteOperationLog(ptitle->text().trimmed() + QLatin1Char(' ') + spsetting->text().trimmed(),
@@ -265,7 +256,7 @@ QString TfrmSMS::currentKey() const
 void TfrmSMS::ndeletemessageClick()
 {
     // Deleting history removes the record of what was paid for: the management right.
-    if (!allowed(this, 180018))
+    if (!CheckPermissionOrTell(180018, this))
         return;
     const QString key = currentKey();
     if (key.isEmpty()) {
@@ -280,7 +271,7 @@ void TfrmSMS::ndeletemessageClick()
 
 void TfrmSMS::nrepeatmessageClick()
 {
-    if (!allowed(this, 180017))
+    if (!CheckPermissionOrTell(180017, this))
         return;
     const QString key = currentKey();
     if (key.isEmpty()) {

@@ -6,11 +6,14 @@
 #include "ui/Msg.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
+#include <QToolTip>
 
 #include <algorithm>
 #include <exception>
@@ -33,19 +36,26 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), palette().button());
+        const int row = grid_->footerRow();
+        const QColor own = row > 0 ? grid_->gridModel()->rowColor(row) : QColor();
+        p.fillRect(rect(), own.isValid() ? QBrush(own) : palette().button());
         p.setPen(palette().mid().color());
         p.drawLine(0, 0, width(), 0);
-        const int row = grid_->footerRow();
         if (row < 0)
             return;
         QHeaderView *vh = grid_->verticalHeader();
         const int x0 = vh->isVisible() ? vh->width() : 0;
+        const QFont plain = font();
         auto cellText = [&](const QRect &r, int col) {
             const QString text = grid_->cells(col, row);
             if (text.isEmpty())
                 return;
-            p.setPen(palette().buttonText().color());
+            const DataGridModel::CellAttrs a = grid_->gridModel()->cellAttrs(col, row);
+            QFont f = plain;
+            f.setBold(a.bold);
+            f.setItalic(a.italic);
+            p.setFont(f);
+            p.setPen(a.foreground.isValid() ? a.foreground : palette().buttonText().color());
             p.drawText(r.adjusted(3, 0, -3, 0),
                        int(col == 0 ? Qt::AlignCenter : grid_->cellAlignment(col, row)), text);
         };
@@ -57,10 +67,20 @@ protected:
         }
         p.setClipRect(x0, 0, width() - x0, height());
         QHeaderView *hh = grid_->horizontalHeader();
+        int covered = 0; // columns still inside the last merged cell
         for (int logical = 0; logical < hh->count(); ++logical) {
+            if (covered > 0) {
+                --covered;
+                continue;
+            }
             if (hh->isSectionHidden(logical))
                 continue;
-            const int w = hh->sectionSize(logical);
+            int w = hh->sectionSize(logical);
+            const int merged = grid_->mergedCells(logical + 1, row);
+            for (int k = 1; k < merged && logical + k < hh->count(); ++k)
+                if (!hh->isSectionHidden(logical + k))
+                    w += hh->sectionSize(logical + k);
+            covered = merged - 1;
             const int x = x0 + hh->sectionViewportPosition(logical);
             if (w <= 0 || x + w < x0 || x > width())
                 continue;
@@ -75,10 +95,61 @@ private:
     DataGrid *grid_;
 };
 
+// The captions, with a row of group captions above them when the grid has header groups: each
+// section paints its own part of its group's cell, so the group reads as one across them.
+class DataGridHeader : public QHeaderView {
+public:
+    explicit DataGridHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid)
+    {
+        setObjectName(QStringLiteral("captions"));
+        setSectionsClickable(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        if (!grid_->headerGroups().isEmpty())
+            s.setHeight(s.height() * 2);
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        const DataGrid::HeaderGroup *group = grid_->headerGroupOf(logical + 1);
+        if (!group) {
+            QHeaderView::paintSection(painter, rect, logical);
+            return;
+        }
+        const int half = rect.height() / 2;
+        QHeaderView::paintSection(painter, rect.adjusted(0, half, 0, 0), logical);
+        int left = sectionViewportPosition(group->col - 1);
+        int width = 0;
+        for (int c = group->col; c < group->col + group->cols && c - 1 < count(); ++c)
+            if (!isSectionHidden(c - 1))
+                width += sectionSize(c - 1);
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = QRect(left, rect.top(), width, half);
+        opt.text = group->caption;
+        opt.textAlignment = Qt::AlignCenter;
+        opt.section = logical;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        painter->save();
+        painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), half));
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+    }
+
+private:
+    DataGrid *grid_;
+};
+
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent), model_(new DataGridModel(this)), delegate_(new DataGridDelegate(this)),
       footer_(new DataGridFooter(this))
 {
+    setHorizontalHeader(new DataGridHeader(this));
     setModel(model_);
     setItemDelegate(delegate_);
     dropDown_ = new DataGridDropDown(this);
@@ -118,8 +189,11 @@ DataGrid::DataGrid(QWidget *parent)
             [this](int section) { emit dblClickCell(section + 1, 0); });
     connect(vh, &QHeaderView::sectionClicked, this,
             [this](int section) { emit clickCell(0, section + 1); });
-    connect(this, &QTableView::clicked, this,
-            [this](const QModelIndex &i) { emit clickCell(i.column() + 1, i.row() + 1); });
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex &i) {
+        emit clickCell(i.column() + 1, i.row() + 1);
+        if (isButtonColumn(i.column() + 1) && !cells(i.column() + 1, i.row() + 1).isEmpty())
+            emit buttonClick(i.column() + 1, i.row() + 1);
+    });
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { emit dblClickCell(i.column() + 1, i.row() + 1); });
     setColCount(2);
@@ -938,6 +1012,130 @@ void DataGrid::placeFooter()
     footer_->setGeometry(left, vp.bottom() + 1, vp.right() + 1 - left, height);
     footer_->show();
     footer_->raise();
+}
+
+// --- report grids ---
+
+void DataGrid::setButtonColumn(int col, bool on)
+{
+    if (on)
+        buttonColumns_.insert(col);
+    else
+        buttonColumns_.remove(col);
+    viewport()->update();
+}
+
+void DataGrid::setCellFont(int col, int row, bool bold, bool italic)
+{
+    DataGridModel::CellAttrs a = model_->cellAttrs(col, row);
+    a.bold = bold;
+    a.italic = italic;
+    model_->setCellAttrs(col, row, a);
+}
+
+void DataGrid::mergeCells(int col, int row, int cols)
+{
+    if (col < 1 || row < 1 || row >= rowCount() || cols < 1)
+        return;
+    cols = std::min(cols, colCount() - col);
+    if (row == footerRow()) {
+        if (cols > 1)
+            footerMerges_.insert(col, cols);
+        else
+            footerMerges_.remove(col);
+        footer_->update();
+        return;
+    }
+    if (cols > 1 || columnSpan(row - 1, col - 1) > 1)
+        setSpan(row - 1, col - 1, 1, cols);
+}
+
+int DataGrid::mergedCells(int col, int row) const
+{
+    if (row >= 1 && row == footerRow())
+        return footerMerges_.value(col, 1);
+    if (col < 1 || row < 1 || row > lastDataRow())
+        return 1;
+    return std::max(1, columnSpan(row - 1, col - 1));
+}
+
+void DataGrid::clearMerges()
+{
+    clearSpans();
+    footerMerges_.clear();
+    footer_->update();
+}
+
+void DataGrid::setRowNumbersVisible(bool on)
+{
+    verticalHeader()->setVisible(on);
+    placeFooter();
+}
+
+bool DataGrid::rowNumbersVisible() const
+{
+    return !verticalHeader()->isHidden();
+}
+
+bool DataGrid::isCellClipped(int col, int row) const
+{
+    if (col < 1 || row < 1 || row > lastDataRow())
+        return false;
+    const QString text = cells(col, row);
+    if (text.isEmpty())
+        return false;
+    QFont f = font();
+    const QVariant own = model_->data(model_->index(row - 1, col - 1), Qt::FontRole);
+    if (own.isValid())
+        f = own.value<QFont>();
+    const int width = visualRect(model_->index(row - 1, col - 1)).width();
+    // The cell's margins as the style draws the text.
+    return QFontMetrics(f).horizontalAdvance(text) + 6 > width;
+}
+
+void DataGrid::setHeaderGroup(int col, int cols, const QString &caption)
+{
+    headerGroups_.removeIf([&](const HeaderGroup &g) {
+        return g.col < col + cols && col < g.col + g.cols; // overlapping groups give way
+    });
+    if (col >= 1 && cols >= 1)
+        headerGroups_.append({col, cols, caption});
+    horizontalHeader()->updateGeometry();
+    updateGeometries();
+    horizontalHeader()->viewport()->update();
+}
+
+void DataGrid::clearHeaderGroups()
+{
+    if (headerGroups_.isEmpty())
+        return;
+    headerGroups_.clear();
+    horizontalHeader()->updateGeometry();
+    updateGeometries();
+    horizontalHeader()->viewport()->update();
+}
+
+const DataGrid::HeaderGroup *DataGrid::headerGroupOf(int col) const
+{
+    for (const HeaderGroup &g : headerGroups_)
+        if (col >= g.col && col < g.col + g.cols)
+            return &g;
+    return nullptr;
+}
+
+bool DataGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex i = indexAt(help->pos());
+        if (i.isValid() && isCellClipped(i.column() + 1, i.row() + 1))
+            QToolTip::showText(help->globalPos(), cells(i.column() + 1, i.row() + 1), viewport(),
+                               visualRect(i));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void DataGrid::scrollContentsBy(int dx, int dy)

@@ -16,7 +16,9 @@
 
 #include "base/GridTypes.h"
 
+#include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <QTableView>
 
 #include <functional>
@@ -212,6 +214,36 @@ public:
     void setSortOnHeaderClick(bool on) { sortOnClick_ = on; }
     void sortRows(int col, Qt::SortOrder order);
 
+    // --- report grids ---
+    // A column of cell buttons: each data cell of the column with a text is drawn as a push
+    // button captioned with it (by the delegate: no widget per row), and a click on it emits
+    // buttonClick. Kept by column number: report grids do not move their columns.
+    void setButtonColumn(int col, bool on = true);
+    bool isButtonColumn(int col) const { return buttonColumns_.contains(col); }
+    void setCellFont(int col, int row, bool bold, bool italic);
+    // Shows the cells col .. col + cols - 1 of the row as one cell with the first one's text,
+    // in a data row or in the footer. clearMerges() undoes every merge.
+    void mergeCells(int col, int row, int cols);
+    int mergedCells(int col, int row) const; // 1 for a cell that is not merged
+    void clearMerges();
+    // The row numbers of column 0 can be switched off (the column is then not shown).
+    void setRowNumbersVisible(bool on);
+    bool rowNumbersVisible() const;
+    // True when the cell's text does not fit its width: the cell then shows it as its hint.
+    bool isCellClipped(int col, int row) const;
+    // A second caption row above the captions: a group caption over the columns
+    // col .. col + cols - 1 (the columns of no group show their caption over both rows). The
+    // export writes both rows.
+    struct HeaderGroup {
+        int col;
+        int cols;
+        QString caption;
+    };
+    void setHeaderGroup(int col, int cols, const QString &caption);
+    void clearHeaderGroups();
+    const QList<HeaderGroup> &headerGroups() const { return headerGroups_; }
+    const HeaderGroup *headerGroupOf(int col) const;
+
     // Batches many changes: the view repaints once, at the outermost endUpdate().
     void beginUpdate();
     void endUpdate();
@@ -237,6 +269,7 @@ signals:
     void dblClickCell(int col, int row); // row 0: a caption
     void currentCellChanged(int col, int row);
     void columnMoved(int from, int to);
+    void buttonClick(int col, int row);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -244,6 +277,7 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class DataGridDelegate;
@@ -287,6 +321,9 @@ private:
 
     QString floatFormat_ = QStringLiteral("%.2f");
     int floatDecimals_ = 2;
+    QSet<int> buttonColumns_;
+    QList<HeaderGroup> headerGroups_;
+    QHash<int, int> footerMerges_; // first column -> columns merged
     bool sortOnClick_ = false;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

@@ -12,9 +12,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QToolButton>
 
@@ -97,6 +99,27 @@ void DataGridEllipsisEdit::setText(const QString &text)
 // --- delegate ---
 
 DataGridDelegate::DataGridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+void DataGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
+{
+    const int col = index.column() + 1;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!grid_->isButtonColumn(col) || text.isEmpty()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // A button as wide as the cell, its caption centred: drawn, not a widget, so a report of
+    // many thousand rows costs nothing more.
+    QStyleOptionButton button;
+    button.rect = option.rect.adjusted(0, 0, 0, -1);
+    button.text = text;
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    button.fontMetrics = option.fontMetrics;
+    button.palette = option.palette;
+    QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+}
 
 QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QCollator>
+#include <QFont>
 #include <QLocale>
 
 #include <algorithm>
@@ -596,6 +597,17 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         if (a.check < 0)
             return QVariant();
         return a.check ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::FontRole: {
+        if (!rowHasAttrs(row))
+            return QVariant();
+        const CellAttrs a = cellAttrs(col, row);
+        if (!a.bold && !a.italic)
+            return QVariant();
+        QFont f;
+        f.setBold(a.bold);
+        f.setItalic(a.italic);
+        return f;
     }
     default:
         return QVariant();

@@ -32,9 +32,12 @@ public:
         QColor foreground;
         Qt::Alignment alignment;
         int check = -1;
+        bool bold = false;
+        bool italic = false;
         bool empty() const
         {
-            return !background.isValid() && !foreground.isValid() && !alignment && check < 0;
+            return !background.isValid() && !foreground.isValid() && !alignment && check < 0 &&
+                   !bold && !italic;
         }
     };
 

@@ -1,5 +1,6 @@
 #include "ui/DateRangeEdit.h"
 
+#include "base/Today.h"
 #include "ui/CalendarPopup.h"
 
 #include <QCursor>
@@ -71,7 +72,7 @@ QuickDateButton::QuickDateButton(DateRangeEdit *range, Items items, QWidget *par
 
 void QuickDateButton::choose(QuickDate kind)
 {
-    const DateRange r = QuickDateRange(kind, QDate::currentDate());
+    const DateRange r = QuickDateRange(kind, Today());
     from_->setDate(r.from);
     to_->setDate(r.to);
     emit picked(kind);

@@ -173,7 +173,7 @@ QString ExportFileNameFromSheet(const QString &sheetName)
 
 QString WriteGridWorkbook(const DataGrid &grid, const QString &path, const QString &sheetName)
 {
-    if (grid.rowCount() > kMaxExcelRows)
+    if (grid.rowCount() + (grid.headerGroups().isEmpty() ? 0 : 1) > kMaxExcelRows)
         return QStringLiteral("行数超过 Excel 的上限 %1").arg(kMaxExcelRows);
     const DataGridModel *model = grid.gridModel();
 
@@ -223,9 +223,18 @@ QString WriteGridWorkbook(const DataGrid &grid, const QString &path, const QStri
     }
 
     lxw_error err = LXW_NO_ERROR;
+    // A grid with header groups has two caption rows: the groups' captions above the columns'.
+    const lxw_row_t captionRow = grid.headerGroups().isEmpty() ? 0 : 1;
+    for (size_t x = 0; x < cols.size() && !err && captionRow > 0; ++x) {
+        const DataGrid::HeaderGroup *g = grid.headerGroupOf(cols[x]);
+        const bool first = g && (x == 0 || grid.headerGroupOf(cols[x - 1]) != g);
+        const QByteArray text = first ? g->caption.left(kMaxExcelText).toUtf8() : QByteArray();
+        err = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(x), text.constData(),
+                                     formats.caption());
+    }
     for (size_t x = 0; x < cols.size() && !err; ++x) {
         const QByteArray text = grid.cells(cols[x], 0).left(kMaxExcelText).toUtf8();
-        err = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(x), text.constData(),
+        err = worksheet_write_string(ws, captionRow, static_cast<lxw_col_t>(x), text.constData(),
                                      formats.caption());
     }
     // How the cells of a row without attributes of its own look, column by column.
@@ -249,7 +258,7 @@ QString WriteGridWorkbook(const DataGrid &grid, const QString &path, const QStri
                                                 : model->cellAlignment(c, r);
             const QColor bg = c == 0 ? QColor() : plain ? plainBg[x] : model->cellBackground(c, r);
             const auto xc = static_cast<lxw_col_t>(x);
-            const auto xr = static_cast<lxw_row_t>(r);
+            const auto xr = static_cast<lxw_row_t>(r) + captionRow;
             if (t.trimmed().isEmpty()) {
                 if (bg.isValid())
                     err = worksheet_write_blank(ws, xr, xc, formats.cell(-1, false, align, bg));

@@ -66,3 +66,29 @@ const MenuAction *FindMenuAction(const QString &menuItem)
 }
 
 } // namespace vorda
+
+namespace vorda {
+
+namespace {
+std::map<QString, BillOpener> &billOpeners()
+{
+    static std::map<QString, BillOpener> openers;
+    return openers;
+}
+} // namespace
+
+void RegisterBillOpener(const QString &formClass, BillOpener opener)
+{
+    if (opener)
+        billOpeners()[formClass] = std::move(opener);
+    else
+        billOpeners().erase(formClass);
+}
+
+const BillOpener *FindBillOpener(const QString &formClass)
+{
+    const auto it = billOpeners().find(formClass);
+    return it == billOpeners().end() ? nullptr : &it->second;
+}
+
+} // namespace vorda

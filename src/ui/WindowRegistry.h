@@ -62,3 +62,15 @@ inline constexpr const char *kHelpKeywordProperty = "HelpKeyword";
 inline constexpr const char *kHelpKeyword = "VORDA";
 
 } // namespace vorda
+
+namespace vorda {
+
+// Opens a stored bill in its editor by the editor's form class: the editor checks its open right
+// and shows the bill. Windows that show bill lines (reports, statements) open the bills through
+// here, so a kind of bill whose editor this program does not hold is refused with a message
+// instead of failing to build.
+using BillOpener = std::function<void(const QString &interId, QWidget *parent)>;
+void RegisterBillOpener(const QString &formClass, BillOpener opener);
+const BillOpener *FindBillOpener(const QString &formClass);
+
+} // namespace vorda

@@ -356,7 +356,8 @@ TEST_F(SchemaDbTest, EveryIndexIsPresentUnderItsOwnName)
             EXPECT_LE(ix.name.size(), 63) << ix.name.toStdString();
             EXPECT_FALSE(names.contains(ix.name.toLower())) << ix.name.toStdString();
             names.insert(ix.name.toLower());
-            EXPECT_TRUE(present.contains(ix.name.toLower())) << ix.name.toStdString();
+            EXPECT_EQ(present.contains(ix.name.toLower()), IndexOnEngine(ix, db->isPg()))
+                << ix.name.toStdString();
         }
 }
 

@@ -233,3 +233,17 @@ TEST_F(GridExportTest, AFileThatCannotBeWrittenIsReportedNotPretended)
     EXPECT_TRUE(msgs.lastText().startsWith("导出失败：" + target));
     EXPECT_FALSE(QFile::exists(target));
 }
+
+TEST_F(GridExportTest, HeaderGroupsAreWrittenAsACaptionRowAboveTheCaptions)
+{
+    grid.setHeaderGroup(1, 2, "本期");
+    ASSERT_EQ(ExportGridToExcel(grid, {path("分组"), "分组"}), ExportResult::Written);
+    const Workbook wb = readWorkbook(path("分组.xlsx"));
+    ASSERT_TRUE(wb.ok);
+    EXPECT_EQ(wb.cells.value("B1").text, "本期");
+    EXPECT_TRUE(wb.cells.value("C1").text.isEmpty());
+    EXPECT_EQ(wb.cells.value("B2").text, "名称");
+    EXPECT_EQ(wb.cells.value("C2").text, "数量");
+    EXPECT_EQ(wb.cells.value("B3").text, "螺丝 M6");
+    EXPECT_EQ(wb.cells.value("B5").text, "合计");
+}

@@ -1,0 +1,238 @@
+// The customer sales report on the last year of a three-year history, from the click on
+// "生成报表" to the filled grid, each beside the plain SQL of the same answer run straight on the
+// engine's own client library (sqlite3 / libpq):
+//   - BM_CustomerSalesSummary: the summary window's search (every customer of the year);
+//   - BM_CustomerSalesDetail: the detail window's search for the customer with the most lines;
+//   - BM_CustomerKeyList: the key list both windows fill on opening (a walk along the
+//     customer index), beside the plain "select distinct fcs".
+// Targets: each search under 0.5 s and at most 1.3 times its plain SQL; the key list under 100 ms.
+// Program and plain runs alternate (PlainSql.h).
+//
+// Run: bench_salereport [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
+// by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
+// filled by vorda_gen (else the PostgreSQL cases are skipped).
+
+#include "BenchSupport.h"
+#include "base/BillStatus.h"
+#include "base/DataModule.h"
+#include "reports/SaleReport.h"
+#include "reports/frmrptsale01.h"
+#include "ui/DataGrid.h"
+
+#include "GenHistory.h"
+#include "PlainSql.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using namespace vorda;
+using vorda::bench::EngineArg;
+
+namespace {
+
+// One history, reached through the program (the data module) and through the plain client.
+struct History {
+    TfrmData data;
+    sqlite3 *lite = nullptr;
+    PGconn *pg = nullptr;
+    QString customer; // most lines in the year
+    QDate from, to;   // the last year of the history, both days in
+    QString skipReason;
+};
+
+History *openHistory(int which)
+{
+    auto h = std::make_unique<History>();
+    try {
+        QString description;
+        if (which == EngineArg::SQLite) {
+            description = HistoryFile();
+            if (sqlite3_open_v2(description.toUtf8().constData(), &h->lite, SQLITE_OPEN_READWRITE,
+                                nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(h->lite));
+            sqlite3_busy_timeout(h->lite, 10000);
+        } else {
+            description = qEnvironmentVariable("VORDA_BENCH_PG");
+            if (description.isEmpty()) {
+                h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
+                return h.release();
+            }
+            h->pg = PQconnectdb(description.toUtf8().constData());
+            if (PQstatus(h->pg) != CONNECTION_OK)
+                throw std::runtime_error(PQerrorMessage(h->pg));
+        }
+        OpenHistory(h->data, description);
+        Db &db = h->data.db();
+        h->to =
+            QDate::fromString(db.scalarText(QStringLiteral("select max(fdate) from cqsalebill")),
+                              QStringLiteral("yyyy-MM-dd"));
+        h->from = h->to.addDays(1).addYears(-1);
+        h->customer = db.scalarText(QStringLiteral("select fcs from cqsalebill where fdate>=? and "
+                                                   "fdate<? group by fcs order by count(*) desc "
+                                                   "limit 1"),
+                                    {h->from, h->to.addDays(1)});
+    } catch (const std::exception &e) {
+        h->skipReason = QString::fromUtf8(e.what());
+    }
+    return h.release();
+}
+
+History &history(int which)
+{
+    static History *engines[2] = {nullptr, nullptr};
+    if (!engines[which])
+        engines[which] = openHistory(which);
+    frmData = &engines[which]->data;
+    return *engines[which];
+}
+
+long long plainRun(History &h, const QString &sql, const QStringList &params)
+{
+    return bench::PlainRun(h.lite, h.pg, sql, params);
+}
+
+void runAlternately(benchmark::State &state, History &h, const std::function<void()> &program,
+                    const std::function<void()> &plain)
+{
+    bench::RunAlternately(state, h.skipReason, bench::timedOnly(program), bench::timedOnly(plain));
+}
+
+// The detail's statement as the program runs it.
+const char *const kDetailSql =
+    "select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, fguige, fcolor, fpack, fqty, "
+    "ffenduan, funit, fprice, famount, fqty*(fprice-fgrcb), fcompany, fdescription, finvoice, "
+    "finvoiceno, fcontractno, faddress, fmemo, fzhidan, fjingshou, fyewuyuan, ftype from "
+    "cqsalebill where FBillStatus<>? and fdate>=? and fdate<? and fcs=? order by FDate, "
+    "FInterID, FEntryID";
+
+QStringList periodParams(const History &h)
+{
+    return {QString::fromUtf8(kStatusVoid), h.from.toString(Qt::ISODate),
+            h.to.addDays(1).toString(Qt::ISODate)};
+}
+
+std::string label(int which, const QString &more)
+{
+    return std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL") + ", " +
+           more.toStdString();
+}
+
+void BM_CustomerSalesSummary(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    TfrmRptSale01 w;
+    w.show(); // the opening search, on the default period
+    w.dtpfrom->setDate(h.from);
+    w.dtpend->setDate(h.to);
+    runAlternately(
+        state, h, [&] { w.sbsearch->click(); },
+        [&] {
+            plainRun(h,
+                     QStringLiteral("select fcs, sum(fqty), sum(famount), "
+                                    "sum(fqty*(fprice-fgrcb)) from cqsalebill where "
+                                    "FBillStatus<>? and fdate>=? and fdate<? group by fcs order "
+                                    "by fcs"),
+                     periodParams(h));
+        });
+    state.SetLabel(label(which, QStringLiteral("%1 rows").arg(w.advgrid->rowCount() - 2)));
+}
+
+void BM_CustomerSalesDetail(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    TfrmRptSale01 w;
+    w.show();
+    w.dtpfrom->setDate(h.from);
+    w.dtpend->setDate(h.to);
+    w.edcs->setEditText(h.customer);
+    w.sbsearch->click();
+    TfrmReportDetail *d = w.advgridButtonClick(1);
+    if (!d) {
+        state.SkipWithError("no customer row");
+        return;
+    }
+    QStringList params = periodParams(h);
+    params << h.customer;
+    runAlternately(
+        state, h, [&] { d->sbsearch->click(); },
+        [&] { plainRun(h, QString::fromLatin1(kDetailSql), params); });
+    state.SetLabel(
+        label(which, h.customer + QStringLiteral(", %1 lines").arg(d->advgrid->rowCount() - 2)));
+    d->close();
+}
+
+void BM_CustomerKeyList(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    QStringList keys;
+    runAlternately(
+        state, h, [&] { keys = SaleReportQuery(h.data.db(), SaleKey::Customer).keys(); },
+        [&] { plainRun(h, QStringLiteral("select distinct fcs from cqsalebill"), {}); });
+    state.SetLabel(label(which, QStringLiteral("%1 customers").arg(keys.size())));
+}
+
+// The detail's query alone, without the grid: what the fill adds is the rest.
+void BM_CustomerSalesDetailQuery(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    QStringList params = periodParams(h);
+    params << h.customer;
+    long long lines = 0;
+    runAlternately(
+        state, h,
+        [&] {
+            lines = 0;
+            SaleReportQuery(h.data.db(), SaleKey::Customer)
+                .lines({h.from, h.to}, h.customer, [&](ReportRow &&) { ++lines; });
+        },
+        [&] { plainRun(h, QString::fromLatin1(kDetailSql), params); });
+    state.SetLabel(label(which, QStringLiteral("%1 lines").arg(lines)));
+}
+
+void engines(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("engine")
+        ->Arg(EngineArg::SQLite)
+        ->Arg(EngineArg::PostgreSQL)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_CustomerSalesSummary)->Apply(engines)->Iterations(5);
+BENCHMARK(BM_CustomerSalesDetail)->Apply(engines)->Iterations(5);
+BENCHMARK(BM_CustomerSalesDetailQuery)->Apply(engines)->Iterations(5);
+BENCHMARK(BM_CustomerKeyList)->Apply(engines)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vorda::bench::runWithApplication(argc, argv);
+}

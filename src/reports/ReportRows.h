@@ -1,0 +1,45 @@
+#pragma once
+// What the report windows share apart from their widgets: the rows a report query returns, the
+// default period of a report, and the decimals of its total row.
+//
+// A report query is a class of its own that takes plain values and a Db& and returns rows; the
+// windows only format and show them. The rows are plain values: text cells as QString, figures
+// as double, so the windows format each figure with the mask of its column.
+
+#include "base/DateRange.h"
+#include "base/Db.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace vorda {
+
+// One row of a report: its cells in column order (QString or double), and the kind of the bill
+// behind it (FType of a sales line; 0 where a row stands for no one bill).
+struct ReportRow {
+    std::vector<QVariant> cells;
+    int billType = 0;
+};
+
+// The look-back days of the default period: the parameter as a whole number. A text that is no
+// whole number (or a negative one) gives the shipped default, 7, without a message: the windows
+// open every time and the user sees the dates it chose.
+int AutoSearchDays(const QString &parameter);
+inline constexpr int kDefaultAutoSearchDays = 7;
+
+// The period a report proposes on opening: today minus the look-back days to the last day of
+// the current month.
+DateRange DefaultReportRange(const QDate &today, const QString &autoSearchDay);
+
+// Decimals of a report's total row: the longer of the quantity and the unit-price masks, counted
+// in characters, minus 2, and at least 2 ("#0.00" gives 3, "#,##0.00" gives 6).
+int TotalDecimals(const QString &qtyMask, const QString &priceMask);
+
+// The bounds of a period of whole days against a date column, as values bound to
+// "col >= ? and col < ?": the first day, and the day after the last (see DateRange.h). A first
+// day after the last yields nothing.
+Params DayRangeParams(const DateRange &range);
+
+} // namespace vorda

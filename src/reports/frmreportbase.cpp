@@ -1,0 +1,532 @@
+#include "reports/frmreportbase.h"
+
+#include "base/DataModule.h"
+#include "base/Numbers.h"
+#include "base/Permission.h"
+#include "base/SysParas.h"
+#include "base/Today.h"
+#include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
+#include "ui/DateRangeEdit.h"
+#include "ui/GridExport.h"
+#include "ui/Msg.h"
+#include "ui/PermissionCheck.h"
+#include "ui/WindowRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vorda {
+
+namespace {
+
+const QColor kFooterColor(244, 198, 216);
+const char *const kButtonCaption = "点击查看";
+const char *const kTotalCaption = "合计";
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QPushButton *newButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *newLabel(const QString &text, QWidget *parent, const char *name = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    if (name)
+        l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QString cellText(const ReportGridColumn &column, const QVariant &value)
+{
+    switch (column.kind) {
+    case ReportGridColumn::Qty:
+        return FormatFloat(SysParas.qtyround, value.toDouble());
+    case ReportGridColumn::Price:
+        return FormatFloat(SysParas.priceround, value.toDouble());
+    case ReportGridColumn::Amount:
+        return FormatFloat(SysParas.jineround, value.toDouble());
+    case ReportGridColumn::Button:
+        return u(kButtonCaption);
+    case ReportGridColumn::Text:
+    case ReportGridColumn::Centred:
+        break;
+    }
+    return value.toString();
+}
+
+Qt::Alignment alignmentOf(ReportGridColumn::Kind kind)
+{
+    switch (kind) {
+    case ReportGridColumn::Qty:
+    case ReportGridColumn::Price:
+    case ReportGridColumn::Amount:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case ReportGridColumn::Centred:
+    case ReportGridColumn::Button:
+        return Qt::AlignCenter;
+    case ReportGridColumn::Text:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// The export hands the user's choice back; a cancelled save is still an export that was asked
+// for and is logged, a failure (already shown) is not.
+void exportAndLog(QWidget *window, QPushButton *button, const DataGrid &grid,
+                  const QString &sheetName, const QString &module)
+{
+    button->setEnabled(false);
+    const auto restore = qScopeGuard([button] { button->setEnabled(true); });
+    ReportErrors(window, [&] {
+        const ExportResult result =
+            ExportGridToExcel(grid, TSAVEGRID{QString(), sheetName}, window);
+        if (result != ExportResult::Failed)
+            WriteOperationLog(module, QStringLiteral("导出"), QStringLiteral("报表数据导出"));
+    });
+}
+
+QHash<QString, QPointer<TfrmReportDetail>> &newestDetails()
+{
+    static QHash<QString, QPointer<TfrmReportDetail>> details;
+    return details;
+}
+
+} // namespace
+
+// --- shared pieces ---
+
+const std::vector<ReportBillKind> &SaleBillKinds()
+{
+    static const std::vector<ReportBillKind> kinds = {
+        {1, "TfrmSaleBill", 110210, "送货单"},
+        {2, "TfrmSaleBillTuihuo", 110310, "销售退货单"},
+    };
+    return kinds;
+}
+
+void OpenReportBill(const std::vector<ReportBillKind> &kinds, int billType, const QString &interId,
+                    QWidget *parent)
+{
+    const auto kind = std::find_if(kinds.begin(), kinds.end(), [billType](const ReportBillKind &k) {
+        return k.billType == billType;
+    });
+    if (kind == kinds.end() || interId.isEmpty())
+        return;
+    if (!CheckPermissionOrTell(kind->openRight, parent))
+        return;
+    const BillOpener *opener = FindBillOpener(QString::fromLatin1(kind->formClass));
+    if (!opener) {
+        Msg::info(QStringLiteral("本程序不含%1窗口，无法打开这张单据。").arg(u(kind->name)),
+                  parent);
+        return;
+    }
+    ReportErrors(parent, [&] { (*opener)(interId, parent); });
+}
+
+void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &columns)
+{
+    DataGrid::UpdateScope update(grid);
+    grid.clearMerges();
+    grid.setRowCount(1);
+    grid.setColCount(static_cast<int>(columns.size()) + 1);
+    grid.clear();
+    for (int c = 1; c <= static_cast<int>(columns.size()); ++c) {
+        const ReportGridColumn &column = columns[c - 1];
+        grid.setCells(c, 0, column.caption);
+        grid.setColAlignment(c, alignmentOf(column.kind));
+        grid.setButtonColumn(c, column.kind == ReportGridColumn::Button);
+    }
+    grid.setFooterVisible(true);
+    grid.setRowCount(3);
+}
+
+void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
+                    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows)
+{
+    DataGrid::UpdateScope update(grid);
+    const int colCount = static_cast<int>(columns.size());
+    int r = 1;
+    rows([&](ReportRow &&row) {
+        if (r + 1 >= grid.rowCount())
+            grid.setRowCount(r + 1 + 4096);
+        grid.setCells(0, r, QString::number(r));
+        const int cells = std::min(colCount, static_cast<int>(row.cells.size()));
+        for (int c = 0; c < cells; ++c)
+            grid.setCells(c + 1, r, cellText(columns[c], row.cells[c]));
+        for (int c = cells; c < colCount; ++c)
+            if (columns[c].kind == ReportGridColumn::Button)
+                grid.setCells(c + 1, r, u(kButtonCaption));
+        grid.setRowKey(r, row.billType);
+        ++r;
+    });
+    // Header, the result rows (at least one, empty) and the total row.
+    grid.setRowCount(std::max(r, 2) + 1);
+    const int footer = grid.footerRow();
+    grid.setRowColor(footer, kFooterColor);
+    grid.setFloatFormat(
+        QStringLiteral("%.%1f").arg(TotalDecimals(SysParas.qtyround, SysParas.priceround)));
+    for (int c = 1; c <= colCount; ++c)
+        if (columns[c - 1].summed)
+            grid.setFooterSum(c);
+    if (labelColumn >= 1 && labelColumn <= colCount) {
+        grid.setCells(labelColumn, footer, u(kTotalCaption));
+        grid.setCellAlignment(labelColumn, footer, Qt::AlignCenter);
+    }
+    grid.autoSizeColumns();
+    for (int c = 1; c <= colCount; ++c) {
+        if (columns[c - 1].hidden)
+            grid.hideColumn(c);
+        else if (grid.isColumnHidden(c))
+            grid.unhideColumn(c);
+    }
+}
+
+QComboBox *NewReportKeyCombo(QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("edcs"));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumWidth(160);
+    combo->setMaxVisibleItems(20);
+    // The list drops down as soon as the user types, narrowed to the keys containing the text.
+    auto *completer = new QCompleter(combo->model(), combo);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    combo->setCompleter(completer);
+    return combo;
+}
+
+void SetReportKeys(QComboBox &combo, const QStringList &keys)
+{
+    const QString typed = combo.currentText();
+    const QSignalBlocker block(combo);
+    combo.clear();
+    combo.addItems(keys);
+    combo.setEditText(typed);
+}
+
+// --- summary window ---
+
+TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
+    : QWidget(parent), def_(std::move(def))
+{
+    setObjectName(def_.formClass);
+    setWindowTitle(def_.title);
+    setMinimumWidth(kMinWidth);
+
+    ptitle = newLabel(QStringLiteral("  ") + def_.title, this, "ptitle");
+    ptitle->setFixedHeight(61);
+    ptitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ptitle->setStyleSheet(QStringLiteral("#ptitle { background: #c8c8c8; }"));
+    QFont big(QStringLiteral("黑体"));
+    big.setPixelSize(21);
+    big.setBold(true);
+    ptitle->setFont(big);
+
+    auto *Panel22 = new QWidget(ptitle);
+    Panel22->setObjectName(QStringLiteral("Panel22"));
+    Panel22->setFont(font());
+    auto *lcscaption = newLabel(def_.keyName + QLatin1Char(':'), Panel22, "lcscaption");
+    edcs = NewReportKeyCombo(Panel22);
+    dates_ = new DateRangeEdit(Panel22);
+    dtpfrom = dates_->from();
+    dtpend = dates_->to();
+    spb = new QuickDateButton(dates_, QuickDateButton::Items::All, Panel22);
+    auto *filterRow = new QHBoxLayout(Panel22);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    filterRow->setSpacing(4);
+    filterRow->addWidget(lcscaption);
+    filterRow->addWidget(edcs);
+    filterRow->addWidget(spb);
+    filterRow->addWidget(dates_);
+
+    auto *Panel21 = new QWidget(ptitle);
+    Panel21->setObjectName(QStringLiteral("Panel21"));
+    Panel21->setFont(font());
+    sbsearch = newButton("sbsearch", QStringLiteral("生成报表"), QStringLiteral("搜索"), Panel21);
+    auto *searchRow = new QHBoxLayout(Panel21);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->addWidget(sbsearch);
+
+    auto *titleRow = new QHBoxLayout(ptitle);
+    titleRow->setContentsMargins(0, 4, 8, 4);
+    titleRow->addStretch(1);
+    titleRow->addWidget(Panel22);
+    titleRow->addSpacing(8);
+    titleRow->addWidget(Panel21);
+
+    auto *Panel7 = new QWidget(this);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    Panel7->setFixedHeight(22);
+    Panel7->setAttribute(Qt::WA_StyledBackground);
+    Panel7->setStyleSheet(QStringLiteral("#Panel7 { background: rgb(187, 187, 255); }"));
+    sbexcel = newButton("sbexcel", QStringLiteral("导出"), QStringLiteral("导出EXCEL"), Panel7);
+    sbexcel->setFixedHeight(20);
+    auto *barRow = new QHBoxLayout(Panel7);
+    barRow->setContentsMargins(0, 1, 4, 1);
+    barRow->addStretch(1);
+    barRow->addWidget(sbexcel);
+
+    advgrid = new DataGrid(this);
+    advgrid->setObjectName(QStringLiteral("advgrid"));
+    advgrid->setEditable(false);
+    advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    advgrid->setSortOnHeaderClick(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ptitle);
+    layout->addWidget(Panel7);
+    layout->addWidget(advgrid, 1);
+
+    SetGridHeader();
+    connect(sbsearch, &QPushButton::clicked, this, &TfrmReportSummary::sbsearchClick);
+    connect(sbexcel, &QPushButton::clicked, this, &TfrmReportSummary::sbexcelClick);
+    connect(spb, &QuickDateButton::picked, sbsearch, &QPushButton::click);
+    connect(advgrid, &DataGrid::buttonClick, this,
+            [this](int, int row) { advgridButtonClick(row); });
+}
+
+void TfrmReportSummary::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->setMinimumWidth(std::max(kMinWidth, sub->minimumSizeHint().width()));
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TfrmReportSummary::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (width() < kMinWidth)
+        resize(kMinWidth, height());
+}
+
+void TfrmReportSummary::FormShow()
+{
+    if (width() < kMinWidth)
+        resize(kMinWidth, height());
+    ReportErrors(this, [this] { SetReportKeys(*edcs, def_.keys(frmData->db())); });
+    dates_->setRange(DefaultReportRange(Today(), SysParas.AutoSearchDay));
+    sbsearchClick();
+}
+
+void TfrmReportSummary::SetGridHeader()
+{
+    SetReportGridHeader(*advgrid, def_.columns);
+}
+
+void TfrmReportSummary::FillReport(const DateRange &range, const QString &filter)
+{
+    FillReportGrid(*advgrid, def_.columns, def_.labelColumn,
+                   [&](const auto &row) { def_.rows(frmData->db(), range, filter, row); });
+}
+
+void TfrmReportSummary::sbsearchClick()
+{
+    sbsearch->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        sbsearch->setEnabled(true);
+    });
+    SetGridHeader();
+    const DateRange range = dates_->range();
+    const QString filter = edcs->currentText().trimmed();
+    if (!ReportErrors(this, [&] { FillReport(range, filter); })) {
+        SetGridHeader(); // no half-filled result
+        return;
+    }
+    ReportErrors(this, [this] {
+        WriteOperationLog(ptitle->text().trimmed(), QStringLiteral("查询"),
+                          QStringLiteral("报表查询"));
+    });
+}
+
+TfrmReportDetail *TfrmReportSummary::advgridButtonClick(int row)
+{
+    if (row < 1 || row > advgrid->lastDataRow())
+        return nullptr;
+    const QString key = advgrid->cells(1, row).trimmed();
+    if (key.isEmpty())
+        return nullptr;
+    auto *detail = new TfrmReportDetail(def_.detail, this);
+    detail->l_cs = key;
+    detail->dtpfrom->setDate(dtpfrom->date());
+    detail->dtpend->setDate(dtpend->date());
+    detail->show();
+    return detail;
+}
+
+void TfrmReportSummary::sbexcelClick()
+{
+    if (!CheckPermissionOrTell(def_.exportRight, this))
+        return;
+    exportAndLog(this, sbexcel, *advgrid, ptitle->text(), ptitle->text().trimmed());
+}
+
+// --- detail window ---
+
+TfrmReportDetail::TfrmReportDetail(ReportDetailDef def, QWidget *owner)
+    : QWidget(owner ? owner->window() : nullptr,
+              Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                  Qt::WindowCloseButtonHint),
+      def_(std::move(def))
+{
+    setObjectName(def_.formClass);
+    setWindowTitle(def_.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(900, 520);
+
+    auto *Panel22 = new QWidget(this);
+    Panel22->setObjectName(QStringLiteral("Panel22"));
+    Panel22->setFixedHeight(52);
+    auto *lc = newLabel(def_.keyName + QLatin1Char(':'), Panel22, "lc");
+    edcs = NewReportKeyCombo(Panel22);
+    dates_ = new DateRangeEdit(Panel22, QStringLiteral("日期:    从"));
+    dtpfrom = dates_->from();
+    dtpend = dates_->to();
+    sbsearch = newButton("sbsearch", QStringLiteral("生成报表"), QStringLiteral("搜索"), Panel22);
+    sbexcel = newButton("sbexcel", QStringLiteral("导出"), QStringLiteral("导出EXCEL"), Panel22);
+    SpeedButton1 = newButton("SpeedButton1", QStringLiteral("退出"), QString(), Panel22);
+    auto *row = new QHBoxLayout(Panel22);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(4);
+    row->addWidget(lc);
+    row->addWidget(edcs);
+    row->addSpacing(6);
+    row->addWidget(dates_);
+    row->addWidget(sbsearch);
+    row->addStretch(1);
+    row->addWidget(sbexcel);
+    row->addWidget(SpeedButton1);
+
+    advgrid = new DataGrid(this);
+    advgrid->setObjectName(QStringLiteral("advgrid"));
+    advgrid->setEditable(false);
+    advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel22);
+    layout->addWidget(advgrid, 1);
+
+    SetGridHeader();
+    connect(sbsearch, &QPushButton::clicked, this, &TfrmReportDetail::sbsearchClick);
+    connect(sbexcel, &QPushButton::clicked, this, &TfrmReportDetail::sbexcelClick);
+    connect(SpeedButton1, &QPushButton::clicked, this, &QWidget::close);
+    connect(advgrid, &DataGrid::dblClickCell, this, [this](int, int r) { advgridDblClick(r); });
+    newestDetails()[def_.formClass] = this;
+}
+
+TfrmReportDetail *TfrmReportDetail::newest(const QString &formClass)
+{
+    return newestDetails().value(formClass);
+}
+
+void TfrmReportDetail::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (QWidget *main = parentWidget()) {
+        // Centred over the main window.
+        const QRect g = main->frameGeometry();
+        move(g.center() - rect().center());
+    }
+    FormShow();
+}
+
+void TfrmReportDetail::FormShow()
+{
+    ReportErrors(this, [this] { SetReportKeys(*edcs, def_.keys(frmData->db())); });
+    edcs->setEditText(l_cs);
+    sbsearchClick();
+}
+
+void TfrmReportDetail::SetGridHeader()
+{
+    SetReportGridHeader(*advgrid, def_.columns);
+}
+
+void TfrmReportDetail::FillReport(const DateRange &range, const QString &key)
+{
+    if (key.isEmpty()) {
+        Msg::info(QStringLiteral("必须输入【%1】！").arg(def_.keyName), this);
+        edcs->setFocus();
+        return;
+    }
+    FillReportGrid(*advgrid, def_.columns, def_.labelColumn,
+                   [&](const auto &row) { def_.rows(frmData->db(), range, key, row); });
+    if (def_.mergeCount > 1)
+        advgrid->mergeCells(def_.mergeFrom, advgrid->footerRow(), def_.mergeCount);
+}
+
+void TfrmReportDetail::sbsearchClick()
+{
+    SetGridHeader();
+    const DateRange range = dates_->range();
+    const QString key = edcs->currentText().trimmed();
+    if (!ReportErrors(this, [&] { FillReport(range, key); })) {
+        SetGridHeader();
+        return;
+    }
+    ReportErrors(this, [this] {
+        WriteOperationLog(windowTitle(), QStringLiteral("查询"), QStringLiteral("报表查询"));
+    });
+}
+
+void TfrmReportDetail::advgridDblClick(int row)
+{
+    if (row < 1 || row > advgrid->lastDataRow())
+        return;
+    const QString id = advgrid->cells(1, row).trimmed();
+    if (id.isEmpty())
+        return;
+    OpenReportBill(def_.billKinds, static_cast<int>(advgrid->rowKey(row)), id, this);
+}
+
+void TfrmReportDetail::sbexcelClick()
+{
+    if (!CheckPermissionOrTell(def_.exportRight, this))
+        return;
+    const QString sheet = edcs->currentText() + QLatin1Char('(') +
+                          dtpfrom->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                          QStringLiteral("至") +
+                          dtpend->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(')');
+    exportAndLog(this, sbexcel, *advgrid, sheet, windowTitle());
+}
+
+} // namespace vorda
