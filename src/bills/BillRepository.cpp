@@ -384,6 +384,12 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
     struct Field {
         int col;
         QString key;
+        bool date; // a day or moment column: an empty cell is no date
+    };
+    const TableDef *tableDef = FindTableDef(table_);
+    auto isDate = [tableDef](const QString &column) {
+        const ColumnDef *c = tableDef ? tableDef->column(column) : nullptr;
+        return c && (c->type == ColType::Date || c->type == ColType::DateTime);
     };
     std::vector<Field> fields;
     for (size_t c = 0; c < doc_.columns.size(); ++c) {
@@ -400,7 +406,7 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
                                             .toStdString());
         written.insert(lower);
         columns << known.value(lower);
-        fields.push_back({int(c), FieldKey(gc.field.trimmed())});
+        fields.push_back({int(c), FieldKey(gc.field.trimmed()), isDate(gc.field.trimmed())});
     }
 
     // What a re-save keeps of a stored line: every column it does not write and nothing derives;
@@ -461,6 +467,8 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
             } else if (f.key == QLatin1String("FXINGHAOPYM")) {
                 values << NotNullText(
                     GetPYIndexStr(nameCol >= 0 ? l.cells[size_t(nameCol)].trimmed() : QString()));
+            } else if (f.date) {
+                values << (cell.trimmed().isEmpty() ? nullText() : QVariant(cell.trimmed()));
             } else {
                 values << NotNullText(cell);
             }

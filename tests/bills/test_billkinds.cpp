@@ -99,6 +99,21 @@ TEST_F(BillKindsTest, AnOrderIsSavedAndReSavedWithoutTheDeliveryNoteColumns)
         QStringLiteral("垫片"));
 }
 
+// A line's date column left empty is stored as no date (PostgreSQL takes no empty text for a
+// date); a typed date is stored as typed.
+TEST_F(BillKindsTest, AnEmptyLineDateIsNoDate)
+{
+    BillDocument d = bill({"螺丝", "螺母"});
+    d.columns.push_back({QStringLiteral("FJHDATE"), QStringLiteral("交货日期")});
+    d.lines[0].cells.push_back(QString());
+    d.lines[1].cells.push_back(QStringLiteral("2024-05-01"));
+    const BillSaveResult r = SaveBill(app(), OrderTraits(), d);
+    ASSERT_TRUE(r.saved) << r.refusal.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cqorderbill where fjhdate is null")), 1);
+    EXPECT_EQ(text(QStringLiteral("select fjhdate from cqorderbill where FEntryID=2")),
+              QStringLiteral("2024-05-01"));
+}
+
 // The lowest price and the product hooks belong to the kinds that name them.
 TEST_F(BillKindsTest, LowestPriceAndProductHooksOnlyForTheKindsThatHaveThem)
 {
