@@ -10,6 +10,7 @@
 #include "app/frmmainservices.h"
 #include "ui/WindowRegistry.h"
 
+#include "bills/frmorderbill.h"
 #include "bills/frmsalebill.h"
 #include "db/frmcleardata.h"
 #include "db/frmmodpwd.h"
@@ -46,6 +47,7 @@ void RegisterProgramWindows()
     RegisterMdiWindow<TfrmSMS>("TfrmSMS");
     RegisterMdiWindow<Tfrmdoc>("Tfrmdoc");
     RegisterMdiWindow<Tfrmgg>("Tfrmgg");
+    RegisterModalWindow<TfrmOrderBill>("TfrmOrderBill");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });
