@@ -360,6 +360,85 @@ TEST_F(OrderWindowTest, StatusCommandsOnEveryStatus)
     }
 }
 
+// New clears the customer's phone, fax and address and the lines; with AutoNewBill a save goes on
+// to a new order at once. F9 goes to the barcode box when the barcode strip is on.
+TEST_F(OrderWindowTest, NewOrderAndAutoNewBill)
+{
+    setParameter(&TSysParas::tiaomastart, QStringLiteral("1"));
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    EXPECT_EQ(QApplication::focusWidget(), w->headerControl(QStringLiteral("edsearch")));
+    for (const char *box : {"edcsphone", "edcsfax", "edaddress", "edmemo", "edzbbillno"})
+        w->setHeaderText(QString::fromLatin1(box), QStringLiteral("typed"));
+    w->setHeaderText(QStringLiteral("edcs"), QStringLiteral("甲公司"));
+    typeLine(*w, 1, QStringLiteral("螺丝"), QStringLiteral("M6"));
+    w->spsavebillClick();
+    ASSERT_NE(w->l_InterID, QStringLiteral("0"));
+    w->spnewbillClick();
+    EXPECT_EQ(w->l_InterID, QStringLiteral("0"));
+    for (const char *box : {"edcsphone", "edcsfax", "edaddress", "edmemo", "edzbbillno"})
+        EXPECT_EQ(w->headerText(QString::fromLatin1(box)), QString()) << box;
+    EXPECT_EQ(w->headerText(QStringLiteral("edcs")), QStringLiteral("默认客户"));
+    EXPECT_EQ(cell(*w, "FXINGHAO", 1), QString());
+    EXPECT_EQ(w->pResult->text(),
+              QStringLiteral(" ") + BillParas.BillName_sd + QStringLiteral(" - 新增"));
+
+    setParameter(&TSysParas::AutoNewBill, QStringLiteral("1"));
+    typeLine(*w, 1, QStringLiteral("螺母"), QStringLiteral("M6"));
+    w->spsavebillClick();
+    EXPECT_EQ(w->l_InterID, QStringLiteral("0"));
+    EXPECT_TRUE(w->b_IfEdit);
+    EXPECT_EQ(text(QStringLiteral("select count(distinct FInterID) from cqorderbill")),
+              QStringLiteral("2"));
+}
+
+// Preview and print refuse an unsaved order; a saved one goes to the print dialog and both log
+// "打印".
+TEST_F(OrderWindowTest, PrintingNeedsASavedOrderAndIsLogged)
+{
+    auto w = open();
+    for (auto command : {&TfrmOrderBill::sppreviewbillClick, &TfrmOrderBill::sbprintbillClick}) {
+        messages->clear();
+        ((*w).*command)();
+        EXPECT_EQ(messages->lastText(),
+                  QStringLiteral("单据保存后才能进行打印操作，请先保存单据!"));
+    }
+    typeLine(*w, 1, QStringLiteral("螺丝"), QStringLiteral("M6"));
+    w->spsavebillClick();
+    ASSERT_NE(w->l_InterID, QStringLiteral("0"));
+    w->sppreviewbillClick();
+    w->sbprintbillClick();
+    EXPECT_EQ(dialogs->names().size(), 2);
+    EXPECT_EQ(text(QStringLiteral("select count(*) from piOperation where FFunction='打印' and "
+                                  "FMemo=?"),
+                   {w->headerText(QStringLiteral("edBillNo"))}),
+              QStringLiteral("2"));
+}
+
+// A fault in the middle of a save from the window leaves the order as typed and unsaved; the
+// next save stores it once.
+TEST_F(OrderWindowTest, AFaultedSaveLeavesTheWindowAsTyped)
+{
+    auto w = open();
+    w->setHeaderText(QStringLiteral("edcs"), QStringLiteral("甲公司"));
+    typeLine(*w, 2, QStringLiteral("螺丝"), QStringLiteral("M6"));
+    data.db().setStatementObserver([](const QString &sql) {
+        if (sql.startsWith(QStringLiteral("insert into piOperation"), Qt::CaseInsensitive))
+            throw DbError(sql, QStringLiteral("injected fault"));
+    });
+    w->spsavebillClick();
+    data.db().setStatementObserver(nullptr);
+    EXPECT_EQ(w->l_InterID, QStringLiteral("0"));
+    EXPECT_TRUE(w->b_IfEdit);
+    EXPECT_EQ(cell(*w, "FXINGHAO", 2), QStringLiteral("螺丝"));
+    EXPECT_EQ(text(QStringLiteral("select count(*) from cqorderbill")), QStringLiteral("0"));
+    w->spsavebillClick();
+    EXPECT_NE(w->l_InterID, QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("select count(*) from cqorderbill")), QStringLiteral("1"));
+}
+
 // Previous from a new order shows the newest; the ends are told.
 TEST_F(OrderWindowTest, NavigationWalksTheOrders)
 {
