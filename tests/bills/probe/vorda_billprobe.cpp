@@ -1,8 +1,9 @@
 // A workstation that only saves delivery notes, as a separate process: the crash and
 // concurrency tests run several at once or kill one at random moments.
 //
-//   vorda_billprobe save-loop DB          saves delivery notes until killed: new ones and new
-//                                        versions of stored ones, each with its goods-out bill;
+//   vorda_billprobe save-loop DB          saves delivery notes and sales orders until killed: new
+//                                        ones and new versions of stored ones, each note with its
+//                                        goods-out bill;
 //                                        prints "ready", then "saved N" after each save
 //   vorda_billprobe save-bills DB N TAG  saves N new delivery notes of three lines, each line's
 //                                        note "TAG-i-line"; prints "ok" or "fail <reason>"
@@ -96,7 +97,20 @@ try {
                 number = b.second;
             }
         }
-        const BillSaveResult r = SaveDeliveryNote(*db, document(id, number, lines, QString()));
+        // Every third save is a sales order's, new or stored, the others a delivery note's.
+        const bool order = n % 3 == 0;
+        if (order) {
+            id = QStringLiteral("0");
+            number = QStringLiteral("新");
+            Query q = db->query(QStringLiteral("select FInterID,fbillno from cqorderbill where "
+                                               "FEntryID=1 order by FInterID desc limit 1"));
+            if (n % 2 == 0 && q.next()) {
+                id = q.text(0);
+                number = q.text(1);
+            }
+        }
+        const BillDocument d = document(id, number, lines, QString());
+        const BillSaveResult r = order ? SaveOrder(*db, d) : SaveDeliveryNote(*db, d);
         if (!r.saved) {
             say(QStringLiteral("fail ") + r.refusal.message);
             return 3;
