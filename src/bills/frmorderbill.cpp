@@ -108,6 +108,19 @@ TfrmOrderBill::TfrmOrderBill(QWidget *parent) : TfrmBillEditor(OrderTraits(), Or
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     }
 
+    pjinqijiage = new QGroupBox(QStringLiteral("近5次售价"), advgrid);
+    pjinqijiage->setObjectName(QStringLiteral("pjinqijiage"));
+    pjinqijiage->setFixedSize(140, 110);
+    pjinqijiage->setAutoFillBackground(true);
+    auto *prices = new QVBoxLayout(pjinqijiage);
+    prices->setContentsMargins(3, 3, 3, 3);
+    l5price = new QLabel(pjinqijiage);
+    l5price->setObjectName(QStringLiteral("l5price"));
+    l5price->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prices->addWidget(l5price);
+    pjinqijiage->hide();
+    advgrid->installEventFilter(this);
+
     CustomerDropDown::Hooks hooks;
     hooks.exit = [this] { edcsExit(); };
     hooks.afterEnter = QStringLiteral("edaddress");
@@ -173,6 +186,8 @@ void TfrmOrderBill::prepareHeader()
     // Three rows of header.
     ptitle->setFixedHeight(82);
     apbottom->show();
+    pjinqijiage->setVisible(SysParas.IFSHOW5PRICE == QLatin1String("1"));
+    placeRecentPrices();
     pdaxieparent->setVisible(SysParas.showdaxie == QLatin1String("1"));
     pweightparent->setVisible(SysParas.SHOWWEIGHT == QLatin1String("1"));
     ptools->setVisible(barcode);
@@ -200,6 +215,20 @@ void TfrmOrderBill::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         advcsgrid->hide();
     TfrmBillEditor::changeEvent(event);
+}
+
+void TfrmOrderBill::placeRecentPrices()
+{
+    pjinqijiage->move(advgrid->width() - pjinqijiage->width() - 5,
+                      advgrid->height() - pjinqijiage->height() - 20);
+    pjinqijiage->raise();
+}
+
+bool TfrmOrderBill::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == advgrid && event->type() == QEvent::Resize)
+        placeRecentPrices();
+    return TfrmBillEditor::eventFilter(watched, event);
 }
 
 void TfrmOrderBill::LoadCustomerGrid()

@@ -9,6 +9,7 @@
 
 #include "bills/frmbilleditor.h"
 
+class QGroupBox;
 class QTimer;
 
 namespace vorda {
@@ -44,6 +45,8 @@ public:
     QFrame *pfunction = nullptr; // the bottom bar: maker and salesperson
     QFrame *ptools = nullptr;    // the tool strip: the barcode panel
     QFrame *ptiaoma = nullptr;
+    QGroupBox *pjinqijiage = nullptr; // recent prices, floating over the grid
+    QLabel *l5price = nullptr;
 
 protected:
     void prepareHeader() override;
@@ -51,10 +54,13 @@ protected:
     void afterLoading() override;
     BillSaveResult storeDocument(Db &db, const BillDocument &document) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Takes a header control with its label out of the header panel into `row`.
     void moveHeaderField(const char *control, QLayout *row);
+    // 5 pixels from the grid's right edge, 20 above its bottom.
+    void placeRecentPrices();
     CustomerDropDown *customerDropDown_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -135,6 +136,10 @@ TEST_F(OrderWindowTest, ANewOrderShowsTheDefaultsAndTheControlsByName)
          {"mprevious", "mnext", "naddrow", "ndeleterow", "nmoveup", "nmovedown", "nexcel",
           "ngripropertyset", "nsavegridproperty", "ncopy", "nfanshen", "nzuofei"})
         menuItem(*w, item);
+    // The recent prices float over the grid's lower right corner, shown when asked for.
+    EXPECT_EQ(w->pjinqijiage->isVisible(), SysParas.IFSHOW5PRICE == QLatin1String("1"));
+    EXPECT_EQ(w->pjinqijiage->geometry().right() + 1, w->advgrid->width() - 5);
+    EXPECT_EQ(w->pjinqijiage->title(), QStringLiteral("近5次售价"));
     // The shipped layout shows the order's line columns.
     EXPECT_GT(w->advgrid->colWidth(col(*w, "FXINGHAO")), 0);
     EXPECT_GT(w->advgrid->colWidth(col(*w, "FQTY")), 0);
