@@ -10,6 +10,7 @@
 #include "app/frmmainservices.h"
 #include "ui/WindowRegistry.h"
 
+#include "bills/frmorderbill.h"
 #include "bills/frmsalebill.h"
 #include "db/frmcleardata.h"
 #include "db/frmmodpwd.h"
@@ -49,7 +50,10 @@ void RegisterProgramWindows()
     RegisterMdiWindow<Tfrmgg>("Tfrmgg");
     RegisterBillOpener(QStringLiteral("TfrmSaleBill"),
                        [](const QString &id, QWidget *parent) { OpenSaleBill(id, parent); });
+    RegisterBillOpener(QStringLiteral("TfrmOrderBill"),
+                       [](const QString &id, QWidget *parent) { OpenOrderBill(id, parent); });
     RegisterMdiWindow<TfrmRptSale01>("TfrmRptSale01");
+    RegisterModalWindow<TfrmOrderBill>("TfrmOrderBill");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -161,6 +161,33 @@ CustomerFillIn LoadCustomerFillIn(Db &db, CustomerKey by, const QString &key)
     return FillIn(db, by, key).run();
 }
 
+CustomerFillIn LoadOrderCustomerFillIn(Db &db, const QString &name)
+{
+    CustomerFillIn out;
+    const std::array<std::pair<const char *, const char *>, 3> controls = {
+        {{"edcsphone", "fphone"}, {"edcsfax", "ffax"}, {"edaddress", "faddress"}}};
+    if (SysParas.CSINFOSOURCE == QString::fromUtf8(kFromRecord)) {
+        for (const auto &[control, column] : controls)
+            out.fields.emplace_back(
+                QString::fromLatin1(control),
+                db.scalarText(QStringLiteral("select %1 from picuslink where FName=? "
+                                             "order by FItemID")
+                                  .arg(QString::fromLatin1(column)),
+                              {name}));
+    } else if (SysParas.CSINFOSOURCE == QString::fromUtf8(kFromLatestBill)) {
+        const QString latest = db.scalarText(
+            QStringLiteral("select max(FInterID) from cqorderbill where fcs=?"), {name});
+        Query q = db.query(QStringLiteral("select fcsphone,fcsfax,faddress from cqorderbill "
+                                          "where FInterID=? order by FEntryID"),
+                           {latest.isEmpty() ? QVariant(-100) : QVariant(latest.toLongLong())});
+        const bool found = !latest.isEmpty() && q.next();
+        for (int i = 0; i < 3; ++i)
+            out.fields.emplace_back(QString::fromLatin1(controls[size_t(i)].first),
+                                    found ? q.text(i) : QString());
+    }
+    return out;
+}
+
 int FindCustomerRow(const QString &text, int firstCol, int lastCol, int firstRow, int lastRow,
                     const std::function<QString(int col, int row)> &cell)
 {

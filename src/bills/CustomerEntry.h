@@ -35,6 +35,12 @@ struct CustomerFillIn {
 // Database errors propagate.
 CustomerFillIn LoadCustomerFillIn(Db &db, CustomerKey by, const QString &key);
 
+// The fill-in of a sales order's header for a customer entered by name, by CSINFOSOURCE:
+// "客户资料": phone, fax and address from the customer record of that name; "最近单据": the
+// three as stored on the customer's newest order, all emptied when there is none; anything else:
+// nothing.
+CustomerFillIn LoadOrderCustomerFillIn(Db &db, const QString &name);
+
 // The customer drop-down's search: the columns from `firstCol` to `lastCol`, each from
 // `firstRow` down to `lastRow`, the first cell whose trimmed text contains `text` (ASCII letters
 // compared without case) gives the row. -1 for an empty text or no match. So a match in an

@@ -212,8 +212,12 @@ TfrmBillEditor::TfrmBillEditor(const BillTraits &traits, const std::vector<Heade
     // F12 starts a new bill as F2 does. (A typed "{" is text, never a command.)
     key(Qt::Key_F12, [this] { titleButton(QStringLiteral("spnewbill"))->click(); });
     key(Qt::Key_F9, [this] {
-        if (QWidget *w = headerControl(QStringLiteral("edtiaoma")); w && w->isVisible())
-            w->setFocus();
+        // The barcode box: edtiaoma of the delivery note, edsearch of the other bill windows.
+        for (const char *box : {"edtiaoma", "edsearch"})
+            if (QWidget *w = headerControl(QString::fromLatin1(box)); w && w->isVisible()) {
+                w->setFocus();
+                return;
+            }
     });
 }
 

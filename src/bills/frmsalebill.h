@@ -14,6 +14,8 @@ class QTimer;
 
 namespace vorda {
 
+class CustomerDropDown;
+
 class TfrmSaleBill : public TfrmBillEditor {
     Q_OBJECT
 public:
@@ -93,9 +95,7 @@ private:
     void connectCustomerEntry();
     // A stored bill was loaded: leaving the name box it filled is no customer entry.
     void customerBoxLoaded();
-    QObject *customerBoxEvents_ = nullptr;
-    bool customerBoxLoaded_ = false;
-    void showCustomerGrid();
+    CustomerDropDown *customerDropDown_ = nullptr;
     void applyCustomerFillIn(CustomerKey by, const QString &key);
     void showReceiptPanelByRight();
     void placeRecentPrices();

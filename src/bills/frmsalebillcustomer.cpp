@@ -6,6 +6,7 @@
 #include "base/DataModule.h"
 #include "base/SysParas.h"
 #include "bills/BillStore.h"
+#include "bills/frmcustomerdropdown.h"
 #include "bills/frmcustomerselect.h"
 #include "ui/DataGrid.h"
 #include "ui/ModalDialogs.h"
@@ -26,204 +27,64 @@
 
 namespace vorda {
 
-namespace {
-
-// Column of the customer name in the drop-down; 2 to 6 are searched.
-constexpr int kNameCol = 3;
-constexpr int kFirstSearchedCol = 2;
-constexpr int kLastSearchedCol = 6;
-
-// The name box's and the code box's events as the customer entry handles them.
-class CustomerBoxEvents : public QObject {
-public:
-    CustomerBoxEvents(TfrmSaleBill *window, QWidget *name, QWidget *code)
-        : QObject(window), w_(window), name_(name), code_(code)
-    {
-        name_->installEventFilter(this);
-        if (code_)
-            code_->installEventFilter(this);
-        window->advcsgrid->installEventFilter(this);
-    }
-
-    // A box is left when the user moves the focus to another control of the window. The window
-    // losing the focus (another window, a closing one, a popup) leaves nothing, and neither
-    // does a box losing it because view mode disables it: the bill being shown is no entry.
-    static bool withinWindow(QObject *box, QEvent *event)
-    {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-               static_cast<QWidget *>(box)->isEnabled();
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == w_->advcsgrid) {
-            // Leaving the drop-down for anything but the name box leaves the name box too.
-            if (event->type() == QEvent::FocusOut && withinWindow(name_, event) &&
-                QApplication::focusWidget() != name_)
-                guard([this] { w_->edcsExit(); });
-            return false;
-        }
-        if (watched == code_) {
-            if (event->type() == QEvent::FocusOut && withinWindow(watched, event))
-                guard([this] { w_->edcsbianmaExit(); });
-            return false;
-        }
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            // The focus coming back with the window leaves the list closed, as activation does.
-            if (withinWindow(watched, event))
-                w_->edcsEnter();
-            break;
-        case QEvent::FocusOut:
-            // A click into the drop-down is choosing, not leaving: the fill-in waits for the
-            // customer chosen there instead of running on the fragment typed so far.
-            if (withinWindow(watched, event) && !intoDropDown())
-                guard([this] { w_->edcsExit(); });
-            break;
-        case QEvent::MouseButtonDblClick:
-            guard([this] { w_->edcsDblClick(); });
-            return true;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                guard([this] { w_->edcsKeyPress(); });
-                return true;
-            }
-            return w_->edcsKeyDown(key);
-        }
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    bool intoDropDown() const
-    {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && (focus == w_->advcsgrid || w_->advcsgrid->isAncestorOf(focus));
-    }
-    void guard(const std::function<void()> &f) { ReportErrors(w_, f); }
-    TfrmSaleBill *w_;
-    QWidget *name_;
-    QWidget *code_;
-};
-
-} // namespace
-
 TfrmSaleBill::~TfrmSaleBill()
 {
     // Focus moving while the window is taken down must not reach the handlers.
-    delete customerBoxEvents_;
+    delete customerDropDown_;
 }
 
 void TfrmSaleBill::connectCustomerEntry()
 {
-    advcsgrid->horizontalHeader()->hide();
-    advcsgrid->setFocusPolicy(Qt::ClickFocus);
-    auto *name = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edcs")));
-    if (!name)
-        return;
-    customerBoxEvents_ =
-        new CustomerBoxEvents(this, name, headerControl(QStringLiteral("edcsbianma")));
-    connect(name, &QLineEdit::textChanged, this, [this](const QString &text) { edcsChange(text); });
-    if (auto *button = findChild<QAction *>(QStringLiteral("edcsbutton")))
-        connect(button, &QAction::triggered, this, [this] { edcsClickBtn(); });
-    connect(advcsgrid, &DataGrid::clickCell, this,
-            [this](int col, int row) { advcsgridClickCell(col, row); });
-    timercsgrid = new QTimer(this);
-    timercsgrid->setObjectName(QStringLiteral("timercsgrid"));
-    timercsgrid->setInterval(300);
-    connect(timercsgrid, &QTimer::timeout, this, [this] { timercsgridTimer(); });
-    timercsgrid->start();
+    CustomerDropDown::Hooks hooks;
+    hooks.exit = [this] { edcsExit(); };
+    hooks.codeExit = [this] { edcsbianmaExit(); };
+    hooks.pick = [this] { edcsDblClick(); };
+    hooks.afterEnter = QStringLiteral("edcsaddress");
+    customerDropDown_ =
+        new CustomerDropDown(this, qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edcs"))),
+                             headerControl(QStringLiteral("edcsbianma")), std::move(hooks));
+    advcsgrid = customerDropDown_->grid();
+    timercsgrid = customerDropDown_->timer();
 }
 
 void TfrmSaleBill::customerBoxLoaded()
 {
-    // The loaded bill replaced what was typed in the box; the box keeps the focus until the
-    // window moves it on, and that is no entry of a customer.
-    if (QWidget *name = headerControl(QStringLiteral("edcs")); name && name->hasFocus())
-        customerBoxLoaded_ = true;
+    customerDropDown_->loaded();
 }
 
-void TfrmSaleBill::showCustomerGrid()
+void TfrmSaleBill::LoadCustomerGrid()
 {
-    QWidget *name = headerControl(QStringLiteral("edcs"));
-    int width = 4 + advcsgrid->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < advcsgrid->colCount(); ++c)
-        width += advcsgrid->isColumnHidden(c) ? 0 : advcsgrid->colWidth(c);
-    const QPoint below = name->mapTo(this, QPoint(0, name->height()));
-    const int rows = std::clamp(advcsgrid->lastDataRow(), 1, 12);
-    advcsgrid->setGeometry(below.x(), below.y(), width,
-                           std::min(height() - below.y() - 4, rows * 20 + 4));
-    advcsgrid->show();
-    advcsgrid->raise();
+    customerDropDown_->load(frmData->db());
 }
 
 void TfrmSaleBill::FilterCustomerGrid(const QString &text)
 {
-    const int row =
-        FindCustomerRow(text, kFirstSearchedCol, kLastSearchedCol, 1, advcsgrid->lastDataRow(),
-                        [this](int c, int r) { return advcsgrid->cells(c, r); });
-    if (row < 0) {
-        advcsgrid->hide();
-        return;
-    }
-    advcsgrid->setCurrentCell(kNameCol, row);
-    showCustomerGrid();
+    customerDropDown_->filter(text);
 }
 
 void TfrmSaleBill::edcsEnter()
 {
-    showCustomerGrid();
+    customerDropDown_->enter();
 }
 
 void TfrmSaleBill::edcsChange(const QString &text)
 {
-    // Text the program writes while the focus is elsewhere does not filter.
-    if (QWidget *name = headerControl(QStringLiteral("edcs")); name && name->hasFocus()) {
-        customerBoxLoaded_ = false;
-        FilterCustomerGrid(text.trimmed());
-    }
+    customerDropDown_->change(text);
 }
 
 void TfrmSaleBill::edcsClickBtn()
 {
-    showCustomerGrid();
+    customerDropDown_->clickButton();
 }
 
 bool TfrmSaleBill::edcsKeyDown(int key)
 {
-    if (!advcsgrid->isVisible() || (key != Qt::Key_Down && key != Qt::Key_Up))
-        return false;
-    const int first = 1;
-    const int last = advcsgrid->lastDataRow();
-    int row = advcsgrid->row();
-    if (key == Qt::Key_Down)
-        row = row >= last || row < first ? first : row + 1;
-    else
-        row = row <= first || row > last ? last : row - 1;
-    advcsgrid->setCurrentCell(kNameCol, row);
-    // The whole name in the box filters again: the first customer holding it is highlighted.
-    const QString picked = advcsgrid->cells(kNameCol, row).trimmed();
-    if (!picked.isEmpty())
-        setHeaderText(QStringLiteral("edcs"), picked);
-    return true;
+    return customerDropDown_->keyDown(key);
 }
 
 void TfrmSaleBill::edcsKeyPress()
 {
-    // The highlighted customer is taken before the box is left, so that the fill-in is the one
-    // of the customer that ends in the box.
-    if (advcsgrid->isVisible() && advcsgrid->row() >= 1)
-        setHeaderText(QStringLiteral("edcs"),
-                      advcsgrid->cells(kNameCol, advcsgrid->row()).trimmed());
-    advcsgrid->hide();
-    if (QWidget *address = headerControl(QStringLiteral("edcsaddress")))
-        address->setFocus();
-    else
-        focusNextChild();
+    customerDropDown_->keyPress();
 }
 
 void TfrmSaleBill::edcsDblClick()
@@ -253,10 +114,8 @@ void TfrmSaleBill::applyCustomerFillIn(CustomerKey by, const QString &key)
 
 void TfrmSaleBill::edcsExit()
 {
-    if (customerBoxLoaded_) {
-        customerBoxLoaded_ = false;
+    if (customerDropDown_->takeLoaded())
         return;
-    }
     if (!b_IfEdit)
         return;
     setHeaderText(QStringLiteral("edcsbianma"), QString());
@@ -285,24 +144,12 @@ void TfrmSaleBill::edcsbianmaExit()
 
 void TfrmSaleBill::advcsgridClickCell(int col, int row)
 {
-    Q_UNUSED(col);
-    const QString name = row >= 1 ? advcsgrid->cells(kNameCol, row).trimmed() : QString();
-    if (name.isEmpty())
-        return;
-    setHeaderText(QStringLiteral("edcs"), name);
-    if (QWidget *box = headerControl(QStringLiteral("edcs")))
-        box->setFocus();
-    advcsgrid->hide();
+    customerDropDown_->clickCell(col, row);
 }
 
 void TfrmSaleBill::timercsgridTimer()
 {
-    QWidget *name = headerControl(QStringLiteral("edcs"));
-    QWidget *focus = QApplication::focusWidget();
-    const bool inside =
-        focus && (focus == name || focus == advcsgrid || advcsgrid->isAncestorOf(focus));
-    if (!inside && advcsgrid->isVisible())
-        advcsgrid->hide();
+    customerDropDown_->timerTick();
 }
 
 } // namespace vorda

@@ -26,6 +26,16 @@ constexpr ShippedGridRow sale(int position, const char *field, const char *capti
     return r;
 }
 
+constexpr ShippedGridRow order(int position, const char *field, const char *caption, int width,
+                               int align, const char *editor = nullptr, int readOnly = Editable,
+                               int required = 0, int isSave = 0)
+{
+    ShippedGridRow r =
+        sale(position, field, caption, width, align, editor, readOnly, required, isSave);
+    r.ftablename = "cqorderbill";
+    return r;
+}
+
 // The delivery-note (and sales-return) line grid, positions 1 to 44. The upgrade adds the linked
 // properties, pieces, pinyin code, label quantity and adjustment amounts at 45 to 55. Columns
 // of width 0 are there for the grid settings to widen; the line rules use them whether shown or
@@ -76,6 +86,35 @@ constexpr std::array kRows = {
     sale(42, "FENTRYID", "行号", 0, Right, nullptr, ReadOnly, 0, 1),
     sale(43, "FQuoteInterID", "订单内码", 0, Right, nullptr, ReadOnly),
     sale(44, "FQuoteEntryID", "订单行号", 0, Right, nullptr, ReadOnly),
+    // The sales-order line grid, positions 1 to 26: the line fields an order loads. The upgrade
+    // adds the linked properties, notes 2 to 5, pieces, derived quantities, pinyin code and label
+    // quantity at 27 to 42.
+    order(1, "FBIANMA", "产品编码", 80, Left, "edEditBtn"),
+    order(2, "FXINGHAO", "产品名称", 120, Left, "edComboEdit"),
+    order(3, "FGUIGE", "规格", 100, Left, "edComboEdit"),
+    order(4, "FNAME", "产品描述", 110, Left),
+    order(5, "FUNIT", "单位", 48, Centre, "edComboEdit"),
+    order(6, "FQTY", "订货数量", 72, Right, "edFloat", Editable, -1),
+    order(7, "FPRICE", "单价", 72, Right, "edFloat"),
+    order(8, "FAMOUNT", "金额", 86, Right, "edFloat"),
+    order(9, "FWEIGHT", "重量", 64, Right, "edFloat"),
+    order(10, "FJHDATE", "交货日期", 86, Centre, "edDateEdit"),
+    order(11, "FDESCRIPTION", "表格备注", 140, Left),
+    order(12, "FGRCB", "成本价", 0, Right, "edFloat"),
+    order(13, "FCOLOR", "颜色", 0, Left, "edComboEdit"),
+    order(14, "FPACK", "包装", 0, Left, "edComboEdit"),
+    order(15, "FFENDUAN", "分段", 0, Left),
+    order(16, "FCOMPANY", "进货厂家", 0, Left, "edComboEdit"),
+    order(17, "FBATCHNO", "批号", 0, Left),
+    order(18, "FGUIGE1", "规格1", 0, Left),
+    order(19, "FGUIGE2", "规格2", 0, Left),
+    order(20, "FGUIGE3", "规格3", 0, Left),
+    order(21, "FGUIGE4", "规格4", 0, Left),
+    order(22, "FGUIGE5", "规格5", 0, Left),
+    order(23, "FINTERID", "单据内码", 0, Right, nullptr, ReadOnly, 0, 1),
+    order(24, "FENTRYID", "行号", 0, Right, nullptr, ReadOnly, 0, 1),
+    order(25, "FQuoteInterID", "报价单内码", 0, Right, nullptr, ReadOnly),
+    order(26, "FQuoteEntryID", "报价单行号", 0, Right, nullptr, ReadOnly),
 };
 
 } // namespace

@@ -1,6 +1,7 @@
-// A workstation killed in the middle of saving delivery notes (SIGKILL at random moments, as a
-// power cut or a killed program): afterwards every bill in the SQLite file is whole, with all
-// its lines, its goods-out bill and its log entry, or absent altogether, the carried totals
+// A workstation killed in the middle of saving delivery notes and sales orders (SIGKILL at random
+// moments, as a power cut or a killed program): afterwards every bill in the SQLite file is
+// whole, with all its lines, its goods-out bill and its log entry, or absent altogether, every
+// order whole with its open quantities, the carried totals
 // equal a recount of the bills, and the file passes the integrity check.
 //
 // VORDA_CRASH_ROUNDS sets the number of kills (the suite runs a few; 200 for a full run, as
@@ -57,9 +58,21 @@ QStringList brokenBills(Db &db)
                                      "(select 1 from cqsalebill b where b.FInterID=s.fautoid)")) !=
         QLatin1String("0"))
         broken << QStringLiteral("goods-out lines without their bill");
+    // The sales orders saved between the notes: whole, their open quantities counted.
+    Query orders = db.query(QStringLiteral(
+        "select FInterID, count(*), min(FEntryID), max(FEntryID), min(fzbbillno), max(fzbbillno), "
+        "sum(case when FNoOutQty=fqty-FOutQty then 0 else 1 end) from cqorderbill "
+        "group by FInterID"));
+    while (orders.next())
+        if (orders.text(1) != orders.text(4) || orders.text(4) != orders.text(5) ||
+            orders.text(2) != QLatin1String("1") || orders.text(3) != orders.text(1) ||
+            orders.text(6) != QLatin1String("0"))
+            broken << QStringLiteral("order %1: %2 lines, %3 declared")
+                          .arg(orders.text(0), orders.text(1), orders.text(4));
     if (db.scalarText(QStringLiteral("select count(*) from piOperation o where FFunction=? and "
                                      "not exists (select 1 from cqsalebill b where "
-                                     "b.fbillno=o.FMemo)"),
+                                     "b.fbillno=o.FMemo) and not exists (select 1 from "
+                                     "cqorderbill b where b.fbillno=o.FMemo)"),
                       {QStringLiteral("保存")}) != QLatin1String("0"))
         broken << QStringLiteral("log entries without their bill");
     broken += CarriedTotalsDifferences(db);

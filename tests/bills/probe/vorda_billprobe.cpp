@@ -1,23 +1,32 @@
 // A workstation that only saves delivery notes, as a separate process: the crash and
 // concurrency tests run several at once or kill one at random moments.
 //
-//   vorda_billprobe save-loop DB          saves delivery notes until killed: new ones and new
-//                                        versions of stored ones, each with its goods-out bill;
+//   vorda_billprobe save-loop DB          saves delivery notes and sales orders until killed: new
+//                                        ones and new versions of stored ones, each note with its
+//                                        goods-out bill;
 //                                        prints "ready", then "saved N" after each save
 //   vorda_billprobe save-bills DB N TAG  saves N new delivery notes of three lines, each line's
 //                                        note "TAG-i-line"; prints "ok" or "fail <reason>"
+//
+//   vorda_billprobe save-orders DB N TAG saves N new sales orders of three lines, noted as above
+//   vorda_billprobe move-order DB ID N   saves the order ID N times, its lines turned round each
+//                                        time (the delivery lines quoting them follow)
+//   vorda_billprobe quote-notes DB ID N  saves N delivery notes, each delivering 1 against lines
+//                                        1 and 2 of the order ID
 //
 // DB is a SQLite file or a PostgreSQL description. Every bill carries the number of its lines
 // in fzbbillno, so that a checker can tell a whole bill from a part of one.
 #include "base/Db.h"
 #include "base/SysParas.h"
 #include "bills/BillFollowUps.h"
+#include "bills/OrderBill.h"
 #include "support/ProbeOutput.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <functional>
 
 using namespace vorda;
 
@@ -88,7 +97,20 @@ try {
                 number = b.second;
             }
         }
-        const BillSaveResult r = SaveDeliveryNote(*db, document(id, number, lines, QString()));
+        // Every third save is a sales order's, new or stored, the others a delivery note's.
+        const bool order = n % 3 == 0;
+        if (order) {
+            id = QStringLiteral("0");
+            number = QStringLiteral("新");
+            Query q = db->query(QStringLiteral("select FInterID,fbillno from cqorderbill where "
+                                               "FEntryID=1 order by FInterID desc limit 1"));
+            if (n % 2 == 0 && q.next()) {
+                id = q.text(0);
+                number = q.text(1);
+            }
+        }
+        const BillDocument d = document(id, number, lines, QString());
+        const BillSaveResult r = order ? SaveOrder(*db, d) : SaveDeliveryNote(*db, d);
         if (!r.saved) {
             say(QStringLiteral("fail ") + r.refusal.message);
             return 3;
@@ -100,15 +122,15 @@ try {
     return 2;
 }
 
-int saveBills(const QString &description, int count, const QString &tag)
+// Runs `save` `count` times on one connection; prints "ok" or "fail <reason>".
+int repeat(const QString &description, int count,
+           const std::function<BillSaveResult(Db &, int)> &save)
 {
     try {
         auto db = Db::open(description);
         prepare(*db);
         for (int i = 1; i <= count; ++i) {
-            const BillSaveResult r =
-                SaveDeliveryNote(*db, document(QStringLiteral("0"), QStringLiteral("新"), 3,
-                                               tag + QStringLiteral("-%1").arg(i)));
+            const BillSaveResult r = save(*db, i);
             if (!r.saved) {
                 say(QStringLiteral("fail ") + r.refusal.message);
                 return 3;
@@ -122,6 +144,39 @@ int saveBills(const QString &description, int count, const QString &tag)
     return 0;
 }
 
+BillSaveResult moveOrder(Db &db, const QString &id)
+{
+    Query q = db.query(QStringLiteral("select fbillno,FEntryID,fxinghao,fguige,fqty from "
+                                      "cqorderbill where FInterID=? order by FEntryID desc"),
+                       {id.toLongLong()});
+    std::vector<BillLine> lines;
+    QString number;
+    while (q.next()) {
+        number = q.text(0);
+        BillLine l;
+        l.cells = {q.text(2), q.text(3), q.text(4), QString(), QString(), QString(), QString()};
+        l.storedEntry = q.value(1).toInt();
+        lines.push_back(l);
+    }
+    BillDocument d = document(id, number, 0, QString());
+    d.loadedBillNo = number;
+    d.lines = lines;
+    return SaveOrder(db, d);
+}
+
+BillSaveResult quoteNote(Db &db, const QString &orderId)
+{
+    BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"), 2, QString());
+    d.columns.push_back({QStringLiteral("FQuoteInterID"), QString(), true, false, false});
+    d.columns.push_back({QStringLiteral("FQuoteEntryID"), QString(), true, false, false});
+    for (size_t i = 0; i < d.lines.size(); ++i) {
+        d.lines[i].cells[2] = QStringLiteral("1");
+        d.lines[i].cells.push_back(orderId);
+        d.lines[i].cells.push_back(QString::number(i + 1));
+    }
+    return SaveDeliveryNote(db, d);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,7 +186,22 @@ int main(int argc, char **argv)
     if (args.size() >= 3 && args[1] == QLatin1String("save-loop"))
         return saveLoop(args[2]);
     if (args.size() >= 5 && args[1] == QLatin1String("save-bills"))
-        return saveBills(args[2], args[3].toInt(), args[4]);
-    say(QStringLiteral("usage: vorda_billprobe save-loop DB | save-bills DB N TAG"));
+        return repeat(args[2], args[3].toInt(), [&](Db &db, int i) {
+            return SaveDeliveryNote(db, document(QStringLiteral("0"), QStringLiteral("新"), 3,
+                                                 args[4] + QStringLiteral("-%1").arg(i)));
+        });
+    if (args.size() >= 5 && args[1] == QLatin1String("save-orders"))
+        return repeat(args[2], args[3].toInt(), [&](Db &db, int i) {
+            return SaveOrder(db, document(QStringLiteral("0"), QStringLiteral("新"), 3,
+                                          args[4] + QStringLiteral("-%1").arg(i)));
+        });
+    if (args.size() >= 5 && args[1] == QLatin1String("move-order"))
+        return repeat(args[2], args[4].toInt(),
+                      [&](Db &db, int) { return moveOrder(db, args[3]); });
+    if (args.size() >= 5 && args[1] == QLatin1String("quote-notes"))
+        return repeat(args[2], args[4].toInt(),
+                      [&](Db &db, int) { return quoteNote(db, args[3]); });
+    say(QStringLiteral("usage: vorda_billprobe save-loop DB | save-bills DB N TAG | "
+                       "save-orders DB N TAG | move-order DB ID N | quote-notes DB ID N"));
     return 1;
 }
