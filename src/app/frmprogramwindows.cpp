@@ -16,6 +16,9 @@
 #include "db/frmoperationrecord.h"
 #include "db/frmsyssetting.h"
 #include "db/frmuser.h"
+#include "finance/frmcwset.h"
+#include "finance/frmfinancedoc.h"
+#include "finance/frminiyingshou.h"
 #include "masterdata/frmassistant.h"
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
@@ -46,6 +49,11 @@ void RegisterProgramWindows()
     RegisterMdiWindow<TfrmSMS>("TfrmSMS");
     RegisterMdiWindow<Tfrmdoc>("Tfrmdoc");
     RegisterMdiWindow<Tfrmgg>("Tfrmgg");
+    RegisterModalWindow<TfrmSaleShoukuan>("TfrmSaleShoukuan");
+    RegisterModalWindow<TfrmShouRuDan>("TfrmShouRuDan");
+    RegisterModalWindow<TfrmZhiChuDan>("TfrmZhiChuDan");
+    RegisterMdiWindow<Tfrmcwset>("Tfrmcwset");
+    RegisterMdiWindow<TfrmINIyingshou>("TfrmINIyingshou");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -52,6 +52,9 @@ struct BillTraits {
     const char *gridKey;          // picxGridsetting key of the line grid ("cqsalebill")
     const char *titleKey;         // key of the header label texts; empty when the kind has none
     const std::vector<LineFieldDef> *lineFields; // the line fields a stored bill fills, and how
+    // The column that names one bill in its table: every line of a bill carries it. The one-row
+    // finance documents of the vouchers table are named by FItemID.
+    const char *keyColumn = "FInterID";
 
     int right(int action) const { return rightsModule * 100 + action; }
     QString captionText() const { return BillParas.*caption; }
@@ -61,6 +64,14 @@ struct BillTraits {
 
 // The delivery note (销售送货单): cqsalebill rows with FType 1, kind 103, rights 1102xx.
 const BillTraits &DeliveryNoteTraits();
+
+// The one-row finance documents: no line grid, one table row per document. The receipt
+// (cqsaleshoukuan FType 1, kind 104, rights 1104xx), the income voucher (piperfinance FType 1,
+// kind 150, rights 1600xx) and the expense voucher (piperfinance FType 2, kind 151, rights
+// 1601xx); the vouchers are keyed by FItemID.
+const BillTraits &ReceiptTraits();
+const BillTraits &IncomeVoucherTraits();
+const BillTraits &ExpenseVoucherTraits();
 
 // "新增", "查看", "编辑".
 QString BillModeWord(BillMode mode);

@@ -5,6 +5,7 @@
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "bills/BillStore.h"
+#include "bills/frmcustomerdropdown.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
 
@@ -200,27 +201,7 @@ void TfrmSaleBill::resetForNewBill()
 
 void TfrmSaleBill::LoadCustomerGrid()
 {
-    Query q = frmData->db().query(
-        QStringLiteral("select FItemID,fbianma,fname,fphone,faddress,FQUANPIN from picuslink "
-                       "where FParentID<>0 order by fname"));
-    DataGrid::UpdateScope update(*advcsgrid);
-    advcsgrid->clear();
-    advcsgrid->setRowCount(1);
-    advcsgrid->setColCount(7);
-    int r = 0;
-    while (q.next()) {
-        ++r;
-        advcsgrid->setRowCount(r + 1);
-        advcsgrid->setCells(0, r, QString::number(r));
-        for (int c = 1; c <= 6; ++c)
-            advcsgrid->setCells(c, r, q.text(c - 1));
-    }
-    if (r == 0)
-        advcsgrid->setRowCount(2);
-    const int widths[] = {30, 0, 49, 186, 92, 85, 0};
-    for (int c = 0; c < 7; ++c)
-        advcsgrid->setColWidth(c, widths[c]);
-    advcsgrid->verticalHeader()->setDefaultSectionSize(20);
+    FillCustomerDropDown(frmData->db(), *advcsgrid);
 }
 
 void TfrmSaleBill::sbmoreClick()
