@@ -120,12 +120,12 @@ Tfrmcwset::Tfrmcwset(QWidget *parent) : QWidget(parent)
     auto *split = new QSplitter(this);
     split->addWidget(tvcwset);
     split->addWidget(right);
-    split->setSizes({160, 640});
+    split->setSizes({150, 750});
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
     main->addWidget(ptitle);
     main->addWidget(split, 1);
-    resize(820, 480);
+    resize(900, 480);
 
     connect(tvcwset, &QTreeWidget::currentItemChanged, this,
             [this] { run([this] { tvcwsetChange(); }); });

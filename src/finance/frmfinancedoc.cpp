@@ -743,6 +743,7 @@ void TfrmFinanceDoc::sbsearchClick()
     }
     advgrid->setFooterVisible(true);
     if (amountCol > 0) {
+        advgrid->setColAlignment(amountCol, Qt::AlignRight | Qt::AlignVCenter);
         advgrid->setCells(amountCol, advgrid->footerRow(), FormatFloat(SysParas.jineround, total));
         advgrid->setCellAlignment(amountCol, advgrid->footerRow(),
                                   Qt::AlignRight | Qt::AlignVCenter);
