@@ -4,6 +4,7 @@
 // balances, and the print dialog handed the kind and the id (a SchemaDbTest: both engines).
 #include "masterdata/MasterDataTest.h"
 
+#include "base/Balances.h"
 #include "base/BillStatus.h"
 #include "finance/frmfinancedoc.h"
 #include "printing/frmbillprintselect.h"
@@ -225,6 +226,109 @@ TEST_F(FinanceWindowTest, OpeningAStoredDocumentNeedsItsRight)
     OpenReceipt(nullptr, id);
     EXPECT_EQ(messages.lastText(), QString::fromUtf8(kNoPermissionText));
     EXPECT_TRUE(shownModal.isEmpty());
+}
+
+// Save, re-open and void of each kind on each stored status, through the window: the texts, the
+// status stored, the log entry; a voided receipt leaves the goods-out bill of the delivery note
+// with the same id alone and counts in no balance.
+TEST_F(FinanceWindowTest, StatusCommandsDecideOnTheStoredStatus)
+{
+    const char *const kSaveRefusals[] = {
+        "", "", "本单在【已打印】状态，并被锁定！请先反审本单才能继续编辑并保存！",
+        "本单在【已签回】状态，并被锁定！请先反审本单才能继续编辑并保存！",
+        "本单在【已作废】状态，不能再次编辑并保存！"};
+    struct Case {
+        const char *item; // menu item; nullptr: 保存F3
+        // Per status: unsaved, 未打印, 已打印, 已签回, 已作废: the message shown (a question
+        // is answered Yes) and the status afterwards ("" for the unsaved one).
+        const char *const *messages;
+        const char *after[5];
+    };
+    const char *const reopen[] = {
+        "单据还未有保存，不能反审！", "本单还在【未打印】状态，不能反审！",
+        "确实要要将本单反审到【未打印】状态吗？", "确实要要将本单反审到【未打印】状态吗？",
+        "本单已经作废，不能反审！"};
+    const char *const voiding[] = {
+        "单据还未有保存，不能作废！", "确实要要将本单设置为【已作废】状态吗？",
+        "本单已在【已打印】状态，不能作废！请先执行反审操作！",
+        "本单已在【已签回】状态，不能作废！请先执行反审操作！", "本单已经作废，不能再次作废！"};
+    const Case cases[] = {
+        {nullptr,
+         kSaveRefusals,
+         {"", kStatusNotPrinted, kStatusPrinted, kStatusSignedBack, kStatusVoid}},
+        {"nfanshen",
+         reopen,
+         {"", kStatusNotPrinted, kStatusNotPrinted, kStatusNotPrinted, kStatusVoid}},
+        {"nzuofei", voiding, {"", kStatusVoid, kStatusPrinted, kStatusSignedBack, kStatusVoid}},
+    };
+    const char *const statuses[] = {nullptr, kStatusNotPrinted, kStatusPrinted, kStatusSignedBack,
+                                    kStatusVoid};
+    // A goods-out bill that names the same id as the receipts: no receipt command touches it.
+    db->exec("insert into cqstockbill(FInterID,FEntryID,ftype,fautoid,FBillStatus) "
+             "values(1,1,2,1,'未打印')");
+    for (FinanceKind kind : {FinanceKind::Receipt, FinanceKind::Income, FinanceKind::Expense}) {
+        const FinanceKindDef &def = FinanceKindOf(kind);
+        const QString table = QLatin1String(def.traits.table);
+        const QString key = QLatin1String(def.traits.keyColumn);
+        for (const Case &c : cases) {
+            for (int s = 0; s < 5; ++s) {
+                db->exec(QStringLiteral("delete from ") + table);
+                QString id = QStringLiteral("0");
+                if (statuses[s]) {
+                    id = saveDirect(kind, "10");
+                    db->exec(QStringLiteral("update ") + table +
+                                 QStringLiteral(" set FBillStatus=? where ") + key +
+                                 QStringLiteral("=?"),
+                             {QString::fromUtf8(statuses[s]), id.toLongLong()});
+                }
+                std::unique_ptr<TfrmFinanceDoc> w;
+                if (kind == FinanceKind::Receipt)
+                    w = open<TfrmSaleShoukuan>(id);
+                else if (kind == FinanceKind::Income)
+                    w = open<TfrmShouRuDan>(id);
+                else
+                    w = open<TfrmZhiChuDan>(id);
+                typeInto(w->edamount, "20");
+                Msg::Script messages;
+                messages.answer(true);
+                if (c.item)
+                    w->findChild<QAction *>(QLatin1String(c.item))->trigger();
+                else
+                    QTest::mouseClick(w->spsavebill, Qt::LeftButton);
+                const std::string what = std::string(def.numberLabel) + " " +
+                                         (c.item ? c.item : "save") + " " + std::to_string(s);
+                EXPECT_EQ(messages.lastText(), QString::fromUtf8(c.messages[s])) << what;
+                const QString stored =
+                    db->scalarText(QStringLiteral("select FBillStatus from ") + table +
+                                       QStringLiteral(" where ") + key + QStringLiteral("=?"),
+                                   {w->l_InterID.toLongLong()});
+                EXPECT_EQ(stored, QString::fromUtf8(c.after[s][0] || c.item ? c.after[s]
+                                                                            : kStatusNotPrinted))
+                    << what;
+            }
+        }
+    }
+    EXPECT_EQ(db->scalarText("select FBillStatus from cqstockbill"), kStatusNotPrinted);
+    EXPECT_EQ(logCount(BillParas.BillName_fz, "作废"), 1);
+    EXPECT_EQ(logCount(BillParas.BillName_fs, "反审"), 2);
+}
+
+TEST_F(FinanceWindowTest, AVoidReceiptCountsInNoBalance)
+{
+    const auto owed = [&] {
+        return GetReceivableBalance(*db, kCustomer, ReceivableCustomer, "2013-05-07");
+    };
+    const QString before = owed();
+    const QString id = saveDirect(FinanceKind::Receipt, "40");
+    EXPECT_NE(owed(), before);
+    auto w = open<TfrmSaleShoukuan>(id);
+    Msg::Script messages;
+    messages.answer(true);
+    w->findChild<QAction *>("nzuofei")->trigger();
+    EXPECT_EQ(owed(), before);
+    EXPECT_EQ(db->scalarText("select FBillStatus from cqsaleshoukuan where FInterID=?",
+                             {id.toLongLong()}),
+              kStatusVoid);
 }
 
 } // namespace
