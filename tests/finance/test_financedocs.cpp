@@ -362,7 +362,7 @@ TEST_F(FinanceDocs, TheOfferedNumbersAreThoseStillOwed)
     EXPECT_EQ(OpenContractsOfInvoice(*db, "华兴五金", "FP-1"), QStringList{});
     EXPECT_EQ(NotesOfContract(*db, "HT-2"), QStringList{"XS-2"});
     // Each list agrees with the balance of each number it was pruned from.
-    for (const QString &n : {"XS-1", "XS-2", "XS-3", "XS-4", "XS-5"})
+    for (const QString n : {"XS-1", "XS-2", "XS-3", "XS-4", "XS-5"})
         EXPECT_EQ(OpenNotesOfCustomer(*db, "华兴五金").contains(n),
                   StrToNum(GetReceivableBalance(*db, n, ReceivableBill, "2013-05-07")) > 0)
             << n.toStdString();
