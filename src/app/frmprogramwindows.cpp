@@ -17,6 +17,9 @@
 #include "db/frmoperationrecord.h"
 #include "db/frmsyssetting.h"
 #include "db/frmuser.h"
+#include "finance/frmcwset.h"
+#include "finance/frmfinancedoc.h"
+#include "finance/frminiyingshou.h"
 #include "masterdata/frmassistant.h"
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
@@ -54,6 +57,11 @@ void RegisterProgramWindows()
                        [](const QString &id, QWidget *parent) { OpenOrderBill(id, parent); });
     RegisterMdiWindow<TfrmRptSale01>("TfrmRptSale01");
     RegisterModalWindow<TfrmOrderBill>("TfrmOrderBill");
+    RegisterModalWindow<TfrmSaleShoukuan>("TfrmSaleShoukuan");
+    RegisterModalWindow<TfrmShouRuDan>("TfrmShouRuDan");
+    RegisterModalWindow<TfrmZhiChuDan>("TfrmZhiChuDan");
+    RegisterMdiWindow<Tfrmcwset>("Tfrmcwset");
+    RegisterMdiWindow<TfrmINIyingshou>("TfrmINIyingshou");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -61,10 +61,16 @@ bool unsaved(const QString &interId)
     return id.isEmpty() || id == QLatin1String("0");
 }
 
+// " where <key>=?": the kind's rows of one bill (FInterID; FItemID for the vouchers).
+QString byKey(const BillTraits &traits)
+{
+    return QStringLiteral(" where ") + QLatin1String(traits.keyColumn) + QStringLiteral("=?");
+}
+
 QString storedStatus(Db &db, const BillTraits &traits, qint64 id)
 {
     return GetFieldValue(db, QString::fromLatin1(traits.table), QStringLiteral("FBillStatus"),
-                         QStringLiteral(" where FInterID=?"), {id});
+                         byKey(traits), {id});
 }
 
 // The refusal of this status, empty when the command may change it. A kind that has no paid
@@ -120,7 +126,7 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
         if (!refusal.isEmpty())
             return;
         db.exec(QStringLiteral("update ") + table +
-                    QStringLiteral(" set FBillStatus=? where FInterID=?"),
+                    QStringLiteral(" set FBillStatus=?") + byKey(traits),
                 {QString::fromUtf8(def.status), id});
         // Only the kind's own generated stock bill: another kind's id may name a different one.
         if (def.voidsAutoStockBill && traits.autoStockBillType != 0)
@@ -128,7 +134,7 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
                 QStringLiteral("update cqstockbill set FBillStatus=? where fautoid=? and ftype=?"),
                 {QString::fromUtf8(kStatusVoid), id, traits.autoStockBillType});
         const QString billNo = GetFieldValue(db, table, QStringLiteral("fbillno"),
-                                             QStringLiteral(" where FInterID=?"), {id});
+                                             byKey(traits), {id});
         WriteOperationLog(db, traits.captionText(), QString::fromUtf8(def.logAction), billNo);
     });
     return refusal;
@@ -137,7 +143,7 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
 bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
                      const QString &now)
 {
-    return MarkDocumentPrinted(db, traits.table, "FInterID", traits.stampsPrinter, interId, user,
+    return MarkDocumentPrinted(db, traits.table, traits.keyColumn, traits.stampsPrinter, interId, user,
                                now);
 }
 

@@ -145,4 +145,60 @@ const BillTraits &OrderTraits()
     return traits;
 }
 
+namespace {
+// The finance documents have no lines.
+const std::vector<LineFieldDef> kNoLineFields;
+} // namespace
+
+const BillTraits &ReceiptTraits()
+{
+    static const BillTraits traits{
+        .table = "cqsaleshoukuan",
+        .fType = 1,
+        .billKind = BillKindReceipt,
+        .caption = &TBillParas::BillName_sk,
+        .windowTitle = "销售回款单",
+        .rightsModule = 1104,
+        .gridKey = "cqsaleshoukuan",
+        .titleKey = "",
+        .lineFields = &kNoLineFields,
+        .keyColumn = "FInterID",
+    };
+    return traits;
+}
+
+const BillTraits &IncomeVoucherTraits()
+{
+    static const BillTraits traits{
+        .table = "piperfinance",
+        .fType = 1,
+        .billKind = BillKindIncome,
+        .caption = &TBillParas::BillName_fs,
+        .windowTitle = "收入单",
+        .rightsModule = 1600,
+        .gridKey = "piperfinance",
+        .titleKey = "",
+        .lineFields = &kNoLineFields,
+        .keyColumn = "FItemID",
+    };
+    return traits;
+}
+
+const BillTraits &ExpenseVoucherTraits()
+{
+    static const BillTraits traits{
+        .table = "piperfinance",
+        .fType = 2,
+        .billKind = BillKindExpense,
+        .caption = &TBillParas::BillName_fz,
+        .windowTitle = "支出单",
+        .rightsModule = 1601,
+        .gridKey = "piperfinance",
+        .titleKey = "",
+        .lineFields = &kNoLineFields,
+        .keyColumn = "FItemID",
+    };
+    return traits;
+}
+
 } // namespace vorda

@@ -53,6 +53,9 @@ struct BillTraits {
     const char *gridKey;          // picxGridsetting key of the line grid ("cqsalebill")
     const char *titleKey;         // key of the header label texts; empty when the kind has none
     const std::vector<LineFieldDef> *lineFields; // the line fields a stored bill fills, and how
+    // The column that names one bill in its table: every line of a bill carries it. The one-row
+    // finance documents of the vouchers table are named by FItemID.
+    const char *keyColumn = "FInterID";
 
     // What the shared save, status and print code does for this kind; a kind names what it
     // has. The defaults are those of a kind with none of it.
@@ -82,6 +85,14 @@ const BillTraits &DeliveryNoteTraits();
 // The sales order (销售订单): cqorderbill rows (no FType), kind 102, rights 1101xx; no stock bill,
 // no print stamp, no paid status, no product hooks.
 const BillTraits &OrderTraits();
+
+// The one-row finance documents: no line grid, one table row per document. The receipt
+// (cqsaleshoukuan FType 1, kind 104, rights 1104xx), the income voucher (piperfinance FType 1,
+// kind 150, rights 1600xx) and the expense voucher (piperfinance FType 2, kind 151, rights
+// 1601xx); the vouchers are keyed by FItemID.
+const BillTraits &ReceiptTraits();
+const BillTraits &IncomeVoucherTraits();
+const BillTraits &ExpenseVoucherTraits();
 
 // "新增", "查看", "编辑".
 QString BillModeWord(BillMode mode);

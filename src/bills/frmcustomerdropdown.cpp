@@ -128,29 +128,34 @@ bool CustomerDropDown::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void CustomerDropDown::load(Db &db)
+void FillCustomerDropDown(Db &db, DataGrid &grid)
 {
     Query q = db.query(
         QStringLiteral("select FItemID,fbianma,fname,fphone,faddress,FQUANPIN from picuslink "
                        "where FParentID<>0 order by fname"));
-    DataGrid::UpdateScope update(*grid_);
-    grid_->clear();
-    grid_->setRowCount(1);
-    grid_->setColCount(7);
+    DataGrid::UpdateScope update(grid);
+    grid.clear();
+    grid.setRowCount(1);
+    grid.setColCount(7);
     int r = 0;
     while (q.next()) {
         ++r;
-        grid_->setRowCount(r + 1);
-        grid_->setCells(0, r, QString::number(r));
+        grid.setRowCount(r + 1);
+        grid.setCells(0, r, QString::number(r));
         for (int c = 1; c <= 6; ++c)
-            grid_->setCells(c, r, q.text(c - 1));
+            grid.setCells(c, r, q.text(c - 1));
     }
     if (r == 0)
-        grid_->setRowCount(2);
+        grid.setRowCount(2);
     const int widths[] = {30, 0, 49, 186, 92, 85, 0};
     for (int c = 0; c < 7; ++c)
-        grid_->setColWidth(c, widths[c]);
-    grid_->verticalHeader()->setDefaultSectionSize(20);
+        grid.setColWidth(c, widths[c]);
+    grid.verticalHeader()->setDefaultSectionSize(20);
+}
+
+void CustomerDropDown::load(Db &db)
+{
+    FillCustomerDropDown(db, *grid_);
 }
 
 void CustomerDropDown::show()

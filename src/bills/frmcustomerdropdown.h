@@ -20,6 +20,16 @@ class DataGrid;
 class Db;
 class TfrmBillEditor;
 
+// The drop-down's columns: row number, FItemID (hidden), code, name, phone, address and full
+// pinyin (hidden). The name is column 3; columns 2 to 6 are searched (FindCustomerRow).
+inline constexpr int kCustomerDropDownNameCol = 3;
+inline constexpr int kCustomerDropDownFirstSearchedCol = 2;
+inline constexpr int kCustomerDropDownLastSearchedCol = 6;
+
+// Fills a customer drop-down with every customer (no class rows) by name, 20 pixels a row; also
+// used by windows that keep their own drop-down (the receipt's).
+void FillCustomerDropDown(Db &db, DataGrid &grid);
+
 class CustomerDropDown : public QObject {
 public:
     struct Hooks {

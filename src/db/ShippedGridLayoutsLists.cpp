@@ -384,6 +384,38 @@ const ShippedGridRow kRows[] = {
     {"销售对账单", 72, "fstyle", "收款方式", 0},
     {"销售对账单", 73, "fpaystyle", "付款方式", 0},
     {"销售对账单", 74, "fshuilv", "税率", 0},
+
+    // The recent receipts and vouchers under their entry windows; the windows find the key and
+    // the amount by field name (and align the amount themselves), so an administrator may move
+    // or hide them.
+    {"cqsaleshoukuan", 1, "FInterID", "ID", 0},
+    {"cqsaleshoukuan", 2, "fbillno", "单号", 64},
+    {"cqsaleshoukuan", 3, "FBillStatus", "状态", 64},
+    {"cqsaleshoukuan", 4, "fdate", "日期", 64},
+    {"cqsaleshoukuan", 5, "fcs", "客户名称", 64},
+    {"cqsaleshoukuan", 6, "fstyle", "收款方式", 64},
+    {"cqsaleshoukuan", 7, "faccount", "银行账号", 64},
+    {"cqsaleshoukuan", 8, "foutstockno", "送货单号", 64},
+    {"cqsaleshoukuan", 9, "famount", "金额", 64},
+    {"cqsaleshoukuan", 10, "fcontractno", "合同号", 64},
+    {"cqsaleshoukuan", 11, "FInvoiceNo", "发票号", 64},
+    {"cqsaleshoukuan", 12, "fzbbillno", "自编单号", 64},
+    {"cqsaleshoukuan", 13, "fjingshou", "经手人", 64},
+    {"cqsaleshoukuan", 14, "fyewuyuan", "业务员", 64},
+    {"cqsaleshoukuan", 15, "fzhidan", "制单人", 64},
+    {"cqsaleshoukuan", 16, "fmemo", "备注", 64},
+
+    {"piperfinance", 1, "FItemID", "ID", 0},
+    {"piperfinance", 2, "fbillno", "单号", 64},
+    {"piperfinance", 3, "FBillStatus", "状态", 64},
+    {"piperfinance", 4, "fdate", "日期", 64},
+    {"piperfinance", 5, "fstyle", "项目", 64},
+    {"piperfinance", 6, "famount", "金额", 64},
+    {"piperfinance", 7, "faccount", "银行账号", 64},
+    {"piperfinance", 8, "fzbbillno", "自编单号", 64},
+    {"piperfinance", 9, "fjingshou", "经手人", 64},
+    {"piperfinance", 10, "fzhidan", "制单人", 64},
+    {"piperfinance", 11, "fmemo", "备注", 64},
 };
 // clang-format on
 

@@ -320,6 +320,8 @@ const std::vector<ListLayout> &documentedLists()
         {"仓存查单-产品进仓单", 25, {1, 11, 12, 24, 25}},
         {"仓存查单-产品进仓单2", 13, {1}},
         {"销售对账单", 74, QList<int>{1} + span(33, 74)},
+        {"cqsaleshoukuan", 16, {1}},
+        {"piperfinance", 11, {1}},
     };
     return lists;
 }
@@ -335,7 +337,7 @@ std::vector<const ShippedGridRow *> listRows(const char *key)
 
 TEST(ListLayouts, HoldTheDocumentedRowsPerKey)
 {
-    EXPECT_EQ(ShippedGridRowsLists().size(), 361u);
+    EXPECT_EQ(ShippedGridRowsLists().size(), 388u);
     for (const ListLayout &l : documentedLists()) {
         SCOPED_TRACE(l.key);
         const auto rows = listRows(l.key);

@@ -1,0 +1,214 @@
+// The receipt window on a three-year history, each case beside the plain SQL that gives the same
+// answer:
+//   - BM_ReceiptList: the list of the last month and of the last year, as "查询" fills it (the
+//     layout read, the rows read, the amounts shown by their size, the footer, the log entry);
+//     beside it the list statement alone, every value read as text;
+//   - BM_LeaveCustomer: leaving the customer box for the customer with the most delivery notes
+//     (its balance and the three lists of the numbers it still owes on); beside it the balance
+//     and three grouped statements written by hand, every value read as text.
+// Program and plain runs alternate, so a busy machine slows both alike; the counters give both
+// means (ms) and their ratio.
+//
+// Run: bench_finance [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
+// by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
+// filled by vorda_gen (else the PostgreSQL cases are skipped).
+
+#include "BenchSupport.h"
+#include "GenHistory.h"
+
+#include "base/DataModule.h"
+#include "base/SysParas.h"
+#include "db/Upgrade.h"
+#include "finance/frmfinancedoc.h"
+#include "ui/DataGrid.h"
+#include "ui/DateRangeEdit.h"
+#include "ui/Msg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace vorda;
+using vorda::bench::EngineArg;
+
+namespace {
+
+struct History {
+    TfrmData data;
+    QString customer; // the most delivery notes
+    QDate last;       // the newest receipt's date
+    QString skipReason;
+};
+
+History *openHistory(int which)
+{
+    auto h = std::make_unique<History>();
+    try {
+        if (which == EngineArg::SQLite) {
+            OpenHistory(h->data);
+        } else {
+            const QString pg = qEnvironmentVariable("VORDA_BENCH_PG");
+            if (pg.isEmpty()) {
+                h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
+                return h.release();
+            }
+            OpenHistory(h->data, pg);
+        }
+        Db &db = h->data.db();
+        h->customer = db.scalarText(QStringLiteral(
+            "select fcs from cqsalebill group by fcs order by count(distinct fbillno) desc "
+            "limit 1"));
+        h->last = QDate::fromString(
+            db.scalarText(QStringLiteral("select max(fdate) from cqsaleshoukuan where ftype=1")),
+            QStringLiteral("yyyy-MM-dd"));
+    } catch (const std::exception &e) {
+        h->skipReason = QString::fromUtf8(e.what());
+    }
+    return h.release();
+}
+
+History &history(int which)
+{
+    static History *engines[2] = {nullptr, nullptr};
+    if (!engines[which])
+        engines[which] = openHistory(which);
+    frmData = &engines[which]->data;
+    return *engines[which];
+}
+
+long long readAll(Db &db, const QString &sql, const Params &params)
+{
+    Query q = db.query(sql, params);
+    long long n = 0;
+    while (q.next())
+        for (int i = 0; i < q.fieldCount(); ++i)
+            n += q.text(i).size();
+    return n;
+}
+
+// Runs program and plain alternately; the case's time is the program's.
+void alternate(benchmark::State &state, const std::function<void()> &program,
+               const std::function<void()> &plain)
+{
+    double programMs = 0, plainMs = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        program();
+        programMs += t.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        t.start();
+        plain();
+        plainMs += t.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["program_ms"] = programMs / n;
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["ratio"] = plainMs > 0 ? programMs / plainMs : 0;
+}
+
+void BM_ReceiptList(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(h.skipReason.toStdString().c_str());
+        return;
+    }
+    const bool year = state.range(1) == 1;
+    const QDate from =
+        year ? h.last.addDays(1).addYears(-1) : QDate(h.last.year(), h.last.month(), 1);
+    Msg::Script noBoxes;
+    TfrmSaleShoukuan w;
+    w.show();
+    QApplication::processEvents();
+    w.dates->from()->setDate(from);
+    w.dates->to()->setDate(h.last);
+    Db &db = h.data.db();
+    const FinanceListStatement s =
+        FinanceListSql(db, w.def(), from.toString(QStringLiteral("yyyy-MM-dd")),
+                       h.last.toString(QStringLiteral("yyyy-MM-dd")));
+    alternate(
+        state, [&] { w.sbsearchClick(); }, [&] { readAll(db, s.sql, s.params); });
+    state.counters["rows"] = w.advgrid->lastDataRow();
+    if (!noBoxes.records().empty())
+        state.SkipWithError("a message was shown");
+    state.SetLabel((state.range(0) == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +
+                   std::string(year ? "year" : "month"));
+}
+BENCHMARK(BM_ReceiptList)
+    ->Args({EngineArg::SQLite, 0})
+    ->Args({EngineArg::SQLite, 1})
+    ->Args({EngineArg::PostgreSQL, 0})
+    ->Args({EngineArg::PostgreSQL, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The numbers a customer still owes on, grouped by hand: each number with its sales and, from
+// a correlated sum, its receipts.
+QString plainOpen(const char *saleColumn, const char *receiptColumn, const char *extra)
+{
+    return QStringLiteral("select b.") + QLatin1String(saleColumn) +
+           QStringLiteral(", sum(b.famount) - coalesce((select sum(r.famount) from cqsaleshoukuan "
+                          "r where r.") +
+           QLatin1String(receiptColumn) + QStringLiteral("=b.") + QLatin1String(saleColumn) +
+           QStringLiteral(" and r.FBillStatus<>'已作废'),0) from cqsalebill b where b.fcs=? and "
+                          "b.FBillStatus<>'已作废'") +
+           QLatin1String(extra) + QStringLiteral(" group by b.") + QLatin1String(saleColumn);
+}
+
+void BM_LeaveCustomer(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(h.skipReason.toStdString().c_str());
+        return;
+    }
+    Msg::Script noBoxes;
+    TfrmSaleShoukuan w;
+    w.show();
+    QApplication::processEvents();
+    w.edcs->setText(h.customer);
+    Db &db = h.data.db();
+    const QString notes = plainOpen("fbillno", "foutstockno", "");
+    const QString contracts = plainOpen("fcontractno", "fcontractno", " and b.fcontractno<>''");
+    const QString invoices = plainOpen("finvoiceno", "finvoiceno", " and b.finvoiceno<>''");
+    alternate(
+        state, [&] { w.edcsExit(); },
+        [&] {
+            readAll(db,
+                    QStringLiteral("select (select sum(famount) from cqsalebill where fcs=? and "
+                                   "FBillStatus<>'已作废') - (select sum(famount) from "
+                                   "cqsaleshoukuan where fcs=? and FBillStatus<>'已作废')"),
+                    {h.customer, h.customer});
+            readAll(db, contracts, {h.customer});
+            readAll(db, invoices, {h.customer});
+            readAll(db, notes, {h.customer});
+        });
+    state.counters["open_notes"] = w.edoutstockno->count();
+    state.counters["notes"] =
+        db.scalar(QStringLiteral("select count(distinct fbillno) from cqsalebill where fcs=?"),
+                  {h.customer})
+            .toDouble();
+    if (!noBoxes.records().empty())
+        state.SkipWithError("a message was shown");
+    state.SetLabel(state.range(0) == EngineArg::SQLite ? "SQLite" : "PostgreSQL");
+}
+BENCHMARK(BM_LeaveCustomer)
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vorda::bench::runWithApplication(argc, argv);
+}

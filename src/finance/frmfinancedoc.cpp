@@ -1,0 +1,945 @@
+#include "finance/frmfinancedoc.h"
+
+#include "base/Balances.h"
+#include "base/BillNo.h"
+#include "base/DataModule.h"
+#include "base/Numbers.h"
+#include "base/Permission.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+#include "bills/CustomerEntry.h"
+#include "bills/frmcustomerdropdown.h"
+#include "db/frmgridsetting.h"
+#include "printing/frmbillprintselect.h"
+#include "ui/DataGrid.h"
+#include "ui/DateRangeEdit.h"
+#include "ui/GridExport.h"
+#include "ui/GridLayout.h"
+#include "ui/ModalDialogs.h"
+#include "ui/Msg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorda {
+
+namespace {
+
+constexpr int kMinWidth = 794;
+// The date the balance routine asks for; the modes used here do not filter by it.
+const char *const kAnyDate = "2013-05-07";
+
+QString str(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QComboBox *editableCombo(const char *name, QWidget *parent)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QLineEdit *lineEdit(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+// Replaces the items, keeping the text typed.
+void setItems(QComboBox *box, const QStringList &items)
+{
+    const QString typed = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setEditText(typed);
+}
+
+QLabel *balancePanel(const char *name, const char *caption, const char *color, QWidget *parent,
+                     QVBoxLayout *column)
+{
+    auto *group = new QGroupBox(str(caption), parent);
+    auto *label = new QLabel(group);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(28);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(QLatin1String(color)));
+    auto *l = new QVBoxLayout(group);
+    l->setContentsMargins(4, 2, 4, 2);
+    l->addWidget(label);
+    column->addWidget(group);
+    return label;
+}
+
+} // namespace
+
+TfrmFinanceDoc::TfrmFinanceDoc(FinanceKind kind, QWidget *parent)
+    : QDialog(parent), def_(FinanceKindOf(kind))
+{
+    const bool receipt = def_.hasCustomer;
+    setObjectName(kind == FinanceKind::Receipt  ? QStringLiteral("TfrmSaleShoukuan")
+                  : kind == FinanceKind::Income ? QStringLiteral("TfrmShouRuDan")
+                                                : QStringLiteral("TfrmZhiChuDan"));
+    setWindowTitle(str(def_.traits.windowTitle));
+    setMinimumWidth(kMinWidth);
+    resize(kMinWidth + 60, 600);
+
+    pResult = new QLabel(this);
+    pResult->setObjectName(QStringLiteral("pResult"));
+    pResult->setFixedHeight(36);
+    QFont big = pResult->font();
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    big.setBold(true);
+    pResult->setFont(big);
+    pResult->setStyleSheet(QStringLiteral(
+        "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dbe8f7, "
+        "stop:1 #b8cfee); border-bottom: 1px solid #8fa9cf; }"));
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](QPushButton *&b, const char *name, const char *text) {
+        b = new QPushButton(str(text), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(b);
+    };
+    button(spnewbill, "spnewbill", "新增F2");
+    button(spsavebill, "spsavebill", "保存F3");
+    button(sppreviewbill, "sppreviewbill", "预览F7");
+    button(sbprintbill, "sbprintbill", "打印F8");
+    button(spmore, "spmore", "更多...");
+    button(spclose, "spclose", "关闭");
+    buttons->addStretch();
+
+    auto *entry = new QGridLayout;
+    entry->setHorizontalSpacing(6);
+    buildEntryPanel(entry);
+    auto *top = new QHBoxLayout;
+    top->addLayout(entry, 1);
+    if (receipt) {
+        auto *balances = new QVBoxLayout;
+        pcs = balancePanel("pcs", "此客户欠款", "red", this, balances);
+        pht = balancePanel("pht", "此合同欠款", "navy", this, balances);
+        pfp = balancePanel("pfp", "此发票欠款", "green", this, balances);
+        balances->addStretch();
+        auto *box = new QWidget(this);
+        box->setLayout(balances);
+        box->setFixedWidth(150);
+        top->addWidget(box);
+        for (QLabel *p : {pcs, pht, pfp})
+            p->installEventFilter(this);
+    }
+
+    auto *plist =
+        new QGroupBox(receipt ? str(" 近期收款记录(双击某行进行编辑)")
+                      : kind == FinanceKind::Income ? str(" 近期收入记录(双击某行进行编辑)")
+                                                    : str(" 近期支出记录(双击某行进行编辑)"),
+                      this);
+    plist->setObjectName(QStringLiteral("plist"));
+    dates = new DateRangeEdit(plist, QStringLiteral("从"), QStringLiteral("到"),
+                              QStringLiteral("dtpfrom"), QStringLiteral("dtpto"));
+    spkuaijie = new QuickDateButton(dates, QuickDateButton::Items::Short, plist,
+                                    QStringLiteral("spkuaijie"));
+    sbsearch = new QPushButton(QStringLiteral("查询"), plist);
+    sbsearch->setObjectName(QStringLiteral("sbsearch"));
+    sbsearch->setAutoDefault(false);
+    advgrid = new DataGrid(plist);
+    advgrid->setObjectName(QStringLiteral("advgrid"));
+    advgrid->setEditable(false);
+    advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    advgrid->horizontalHeader()->setToolTip(receipt ? str("双击修改某笔回款")
+                                            : kind == FinanceKind::Income
+                                                ? str("双击修改某笔收入")
+                                                : str("双击修改某笔支出"));
+    auto *filter = new QHBoxLayout;
+    filter->addWidget(dates);
+    filter->addWidget(spkuaijie);
+    filter->addWidget(sbsearch);
+    filter->addStretch();
+    auto *listLayout = new QVBoxLayout(plist);
+    listLayout->setContentsMargins(4, 4, 4, 4);
+    listLayout->addLayout(filter);
+    listLayout->addWidget(advgrid, 1);
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 4);
+    main->addWidget(pResult);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(6, 0, 6, 0);
+    body->addLayout(buttons);
+    body->addLayout(top);
+    body->addWidget(plist, 1);
+    main->addLayout(body, 1);
+
+    pm = new QMenu(this);
+    pm->setObjectName(QStringLiteral("pm"));
+    const auto item = [this](const char *name, const char *caption, void (TfrmFinanceDoc::*h)()) {
+        QAction *a = pm->addAction(str(caption));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, h] { run([this, h] { (this->*h)(); }); });
+    };
+    item("mprevious", "上一张", &TfrmFinanceDoc::mpreviousClick);
+    item("mnext", "下一张", &TfrmFinanceDoc::mnextClick);
+    pm->addSeparator();
+    item("nfanshen", "反审(标记为未打印)", &TfrmFinanceDoc::nfanshenClick);
+    item("nzuofei", "作废", &TfrmFinanceDoc::nzuofeiClick);
+    pm->addSeparator();
+    item("nexcel", "导出表格数据", &TfrmFinanceDoc::nexcelClick);
+
+    const auto click = [this](QPushButton *b, void (TfrmFinanceDoc::*h)()) {
+        connect(b, &QPushButton::clicked, this, [this, h] { run([this, h] { (this->*h)(); }); });
+    };
+    click(spnewbill, &TfrmFinanceDoc::spnewbillClick);
+    click(spsavebill, &TfrmFinanceDoc::spsavebillClick);
+    click(sppreviewbill, &TfrmFinanceDoc::sppreviewbillClick);
+    click(sbprintbill, &TfrmFinanceDoc::sbprintbillClick);
+    click(spmore, &TfrmFinanceDoc::spmoreClick);
+    click(sbsearch, &TfrmFinanceDoc::sbsearchClick);
+    connect(spclose, &QPushButton::clicked, this, &QDialog::reject);
+    const std::pair<Qt::Key, QPushButton *> keys[] = {{Qt::Key_F2, spnewbill},
+                                                      {Qt::Key_F3, spsavebill},
+                                                      {Qt::Key_F7, sppreviewbill},
+                                                      {Qt::Key_F8, sbprintbill}};
+    for (const auto &[key, target] : keys) {
+        auto *s = new QShortcut(QKeySequence(key), this);
+        connect(s, &QShortcut::activated, target, &QPushButton::click);
+    }
+    connect(spkuaijie, &QuickDateButton::picked, this,
+            [this] { run([this] { sbsearchClick(); }); });
+    dates->to()->installEventFilter(this);
+    connect(advgrid, &DataGrid::dblClickCell, this,
+            [this](int col, int row) { run([=, this] { advgridDblClickCell(col, row); }); });
+}
+
+TfrmFinanceDoc::~TfrmFinanceDoc()
+{
+    // Focus moving while the window is taken down must not reach the handlers.
+    for (QObject *o : {static_cast<QObject *>(edcs), static_cast<QObject *>(edcontractno),
+                       static_cast<QObject *>(edInvoiceNo), static_cast<QObject *>(advcsgrid)})
+        if (o)
+            o->removeEventFilter(this);
+    if (dates)
+        dates->to()->removeEventFilter(this);
+}
+
+void TfrmFinanceDoc::buildEntryPanel(QGridLayout *grid)
+{
+    const bool receipt = def_.hasCustomer;
+    const auto place = [&](const char *caption, QWidget *w, int row, int col, int span = 1) {
+        if (caption) {
+            auto *l = new QLabel(str(caption), this);
+            l->setBuddy(w);
+            grid->addWidget(l, row, col * 2, Qt::AlignRight);
+        }
+        grid->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
+    };
+    const QString amountLabel = str(def_.amountLabel) + QLatin1Char(':');
+    edBillNo = lineEdit("edBillNo", this);
+    edBillNo->setReadOnly(true);
+    edzbbillno = lineEdit("edzbbillno", this);
+    edstyle = editableCombo("edstyle", this);
+    eddate = NewDatePicker(QStringLiteral("eddate"), this);
+    edamount = lineEdit("edamount", this);
+    edaccount = editableCombo("edaccount", this);
+    edmemo = lineEdit("edmemo", this);
+    edzhidan = lineEdit("edzhidan", this);
+    edzhidan->setEnabled(false);
+    edjingshou = editableCombo("edjingshou", this);
+    if (!receipt) {
+        const QByteArray number = (str(def_.numberLabel) + QLatin1Char(':')).toUtf8();
+        const QByteArray item = (def_.kind == FinanceKind::Income ? QStringLiteral("收入项目:")
+                                                                  : QStringLiteral("支出项目:"))
+                                    .toUtf8();
+        const QByteArray amount = amountLabel.toUtf8();
+        setTabOrder(edBillNo, edzbbillno);
+        place(number.constData(), edBillNo, 0, 0);
+        place("自编单号:", edzbbillno, 0, 1);
+        place(item.constData(), edstyle, 0, 2);
+        place("制单日期:", eddate, 1, 0);
+        place(amount.constData(), edamount, 1, 1);
+        place("银行账号:", edaccount, 1, 2);
+        place("备        注:", edmemo, 2, 0, 3);
+        place("制  单  人:", edzhidan, 3, 0);
+        place("经  手  人:", edjingshou, 3, 1);
+        return;
+    }
+    edcs = lineEdit("edcs", this);
+    QAction *button =
+        edcs->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    button->setObjectName(QStringLiteral("edcsbutton"));
+    edInvoiceNo = editableCombo("edInvoiceNo", this);
+    edcontractno = editableCombo("edcontractno", this);
+    edcontractno->setToolTip(str("输入完整的合同号，有利于按合同号跟踪收款情况"));
+    edoutstockno = editableCombo("edoutstockno", this);
+    edoutstockno->setToolTip(str("输入完整的出库单号，有利于按出库单号跟踪收款情况"));
+    cbautofill = new QCheckBox(str("自动填入"), this);
+    cbautofill->setObjectName(QStringLiteral("cbautofill"));
+    cbautofill->setChecked(true);
+    cbautofill->setToolTip(str("依据客户名称，自动填入“发票号码”、“合同号”、“送货单号”，以供选择"));
+    edyewuyuan = editableCombo("edyewuyuan", this);
+    edstyle->addItems({str("现金"), str("转账"), str("电汇"), QStringLiteral("POS"), str("支票")});
+    edstyle->setCurrentIndex(-1);
+
+    place("客户名称:", edcs, 0, 0);
+    place("银行账号:", edaccount, 0, 1);
+    place("收款金额:", edamount, 0, 2);
+    place("收款方式:", edstyle, 1, 0);
+    place("系统单号:", edBillNo, 1, 1);
+    place("自编单号:", edzbbillno, 1, 2);
+    place("备       注:", edmemo, 2, 0, 2);
+    place("收款日期:", eddate, 2, 2);
+    place("发  票  号:", edInvoiceNo, 3, 0);
+    place("合  同  号:", edcontractno, 3, 1);
+    place("送库单号:", edoutstockno, 3, 2);
+    place(nullptr, cbautofill, 4, 0);
+    place("制  单  人:", edzhidan, 4, 1);
+    place("经  手  人:", edjingshou, 4, 2);
+    place("业  务  员:", edyewuyuan, 5, 0);
+    QWidget *order[] = {edcs,       edaccount,  edamount,    edstyle,      edzbbillno,
+                        edmemo,     eddate,     edInvoiceNo, edcontractno, edoutstockno,
+                        cbautofill, edjingshou, edyewuyuan};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    advcsgrid = new DataGrid(this);
+    advcsgrid->setObjectName(QStringLiteral("advcsgrid"));
+    advcsgrid->setEditable(false);
+    advcsgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    advcsgrid->horizontalHeader()->hide();
+    advcsgrid->setFocusPolicy(Qt::ClickFocus);
+    advcsgrid->hide();
+    edcs->installEventFilter(this);
+    edcontractno->installEventFilter(this);
+    edInvoiceNo->installEventFilter(this);
+    edoutstockno->lineEdit()->installEventFilter(this);
+    advcsgrid->installEventFilter(this);
+    connect(edcs, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (edcs->hasFocus())
+            FilterCustomerGrid(text.trimmed());
+    });
+    connect(button, &QAction::triggered, this, [this] { showCustomerGrid(); });
+    connect(advcsgrid, &DataGrid::clickCell, this,
+            [this](int col, int row) { advcsgridClickCell(col, row); });
+    timercsgrid = new QTimer(this);
+    timercsgrid->setObjectName(QStringLiteral("timercsgrid"));
+    timercsgrid->setInterval(300);
+    connect(timercsgrid, &QTimer::timeout, this, [this] { timercsgridTimer(); });
+    timercsgrid->start();
+}
+
+bool TfrmFinanceDoc::run(const std::function<void()> &handler)
+{
+    return ReportErrors(this, handler);
+}
+
+QString TfrmFinanceDoc::caption() const
+{
+    return def_.traits.captionText();
+}
+
+void TfrmFinanceDoc::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        run([this] { FormShow(); });
+    }
+}
+
+void TfrmFinanceDoc::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (width() < kMinWidth)
+        resize(kMinWidth, height());
+}
+
+void TfrmFinanceDoc::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && advcsgrid && isActiveWindow())
+        advcsgrid->hide();
+}
+
+void TfrmFinanceDoc::keyPressEvent(QKeyEvent *event)
+{
+    // Enter moves on to the next control, as Tab does; Escape still closes the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfrmFinanceDoc::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto leftWithinWindow = [&] {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    };
+    if (dates && watched == dates->to()) {
+        if (event->type() == QEvent::FocusOut && leftWithinWindow())
+            run([this] { sbsearchClick(); });
+        return false;
+    }
+    if (watched == pcs || watched == pht || watched == pfp) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            panelDblClick(static_cast<QLabel *>(watched));
+        return false;
+    }
+    if (edoutstockno && watched == edoutstockno->lineEdit()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            run([this] { edoutstocknoDblClick(); });
+            return true;
+        }
+        return false;
+    }
+    if (watched == advcsgrid) {
+        if (event->type() == QEvent::FocusOut && leftWithinWindow() &&
+            QApplication::focusWidget() != edcs)
+            run([this] { edcsExit(); });
+        return false;
+    }
+    if (watched == edcontractno || watched == edInvoiceNo) {
+        if (event->type() == QEvent::FocusOut && leftWithinWindow())
+            run([this, watched] {
+                if (watched == edcontractno)
+                    edcontractnoExit();
+                else
+                    edInvoiceNoExit();
+            });
+        return false;
+    }
+    if (watched == edcs) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (leftWithinWindow())
+                showCustomerGrid();
+            break;
+        case QEvent::FocusOut: {
+            QWidget *focus = QApplication::focusWidget();
+            const bool intoList = focus && (focus == advcsgrid || advcsgrid->isAncestorOf(focus));
+            if (leftWithinWindow() && !intoList)
+                run([this] { edcsExit(); });
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                run([this] { edcsKeyPress(); });
+                return true;
+            }
+            return edcsKeyDown(key);
+        }
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void TfrmFinanceDoc::reloadLists()
+{
+    Db &db = frmData->db();
+    setItems(edjingshou, FinanceHandlers(db, def_));
+    if (edyewuyuan)
+        setItems(edyewuyuan, ReceiptSalesmen(db));
+    setItems(edaccount, FinanceAccounts(db));
+    if (!def_.hasCustomer)
+        setItems(edstyle, FinanceItems(db, def_));
+}
+
+void TfrmFinanceDoc::FormShow()
+{
+    eddate->setDate(QDate::currentDate());
+    reloadLists();
+    edzhidan->setText(SysParas.UserName);
+    GetBillStatus();
+    spkuaijie->choose(QuickDate::ThisMonth);
+    if (edcs) {
+        edcs->setFocus();
+        LoadCustomerGrid();
+        advcsgrid->hide();
+    }
+}
+
+void TfrmFinanceDoc::GetBillStatus()
+{
+    if (l_InterID.trimmed() == QLatin1String("0")) {
+        edBillNo->setText(GetNewBillNo(frmData->db(), def_.traits.billKind, QString()));
+        if (edcs)
+            edcs->setText(SysParas.DefaultCS);
+        pResult->setText(def_.traits.modeCaption(BillMode::New));
+        return;
+    }
+    pResult->setText(def_.traits.modeCaption(BillMode::Edit));
+    LoadBill();
+}
+
+void TfrmFinanceDoc::LoadBill()
+{
+    FinanceDoc d;
+    if (!LoadFinanceDoc(frmData->db(), def_, l_InterID, d))
+        return;
+    edBillNo->setText(d.billNo);
+    edzbbillno->setText(d.zbBillNo);
+    edaccount->setEditText(d.account);
+    edamount->setText(d.amount);
+    eddate->setDate(QDate::fromString(d.date, QStringLiteral("yyyy-MM-dd")));
+    edmemo->setText(d.memo);
+    edzhidan->setText(d.maker);
+    edjingshou->setEditText(d.handler);
+    edstyle->setEditText(d.style);
+    if (!def_.hasCustomer)
+        return;
+    edcs->setText(d.customer);
+    edcontractno->setEditText(d.contractNo);
+    edInvoiceNo->setEditText(d.invoiceNo);
+    edoutstockno->setEditText(d.outStockNo);
+    edyewuyuan->setEditText(d.salesman);
+    refreshBalances();
+}
+
+void TfrmFinanceDoc::refreshBalances()
+{
+    edcsExit();
+    edcontractnoExit();
+    edInvoiceNoExit();
+}
+
+QString TfrmFinanceDoc::GetPreNextBill(int direction)
+{
+    return FinancePreNext(frmData->db(), def_, l_InterID, direction);
+}
+
+void TfrmFinanceDoc::stepTo(int direction)
+{
+    const QString id = GetPreNextBill(direction);
+    if (id == QLatin1String("-999")) {
+        Msg::info(direction == 1 ? str("已到第一张单据！") : str("已到最后一张单据！"), this);
+        return;
+    }
+    l_InterID = id;
+    GetBillStatus();
+}
+
+FinanceDoc TfrmFinanceDoc::typed() const
+{
+    FinanceDoc d;
+    d.id = l_InterID;
+    d.date = eddate->date().toString(QStringLiteral("yyyy-MM-dd"));
+    d.billNo = edBillNo->text();
+    d.zbBillNo = edzbbillno->text();
+    d.account = edaccount->currentText();
+    d.style = edstyle->currentText();
+    d.amount = edamount->text();
+    d.maker = edzhidan->text();
+    d.handler = edjingshou->currentText();
+    d.memo = edmemo->text();
+    if (def_.hasCustomer) {
+        d.customer = edcs->text();
+        d.invoiceNo = edInvoiceNo->currentText();
+        d.contractNo = edcontractno->currentText();
+        d.outStockNo = edoutstockno->currentText();
+        d.salesman = edyewuyuan->currentText();
+    }
+    return d;
+}
+
+void TfrmFinanceDoc::spsavebillClick()
+{
+    if (!CheckPermission(def_.traits.right(BillActionEdit))) {
+        Msg::info(str(kNoPermissionText), this);
+        return;
+    }
+    Db &db = frmData->db();
+    if (const QString refusal = FinanceSaveStatusRefusal(db, def_, l_InterID); !refusal.isEmpty()) {
+        Msg::info(refusal, this);
+        return;
+    }
+    // Ends any entry in progress: the boxes' exit handlers run first.
+    edBillNo->setFocus();
+    const FinanceSaveResult result = SaveFinanceDoc(db, def_, typed());
+    if (!result.saved) {
+        Msg::info(result.refusal.message, this);
+        if (QWidget *w = findChild<QWidget *>(result.refusal.focus))
+            w->setFocus();
+        return;
+    }
+    l_InterID = result.id;
+    edBillNo->setText(result.billNo);
+    pResult->setText(def_.traits.modeCaption(BillMode::Edit));
+    if (SysParas.savehint == QLatin1String("1"))
+        Msg::info(caption() + QStringLiteral("保存成功。"), this);
+    sbsearchClick();
+    if (def_.hasCustomer)
+        refreshBalances();
+}
+
+void TfrmFinanceDoc::spnewbillClick()
+{
+    if (!CheckPermission(def_.traits.right(BillActionEdit))) {
+        Msg::info(str(kNoPermissionText), this);
+        return;
+    }
+    l_InterID = QStringLiteral("0");
+    edBillNo->setText(GetNewBillNo(frmData->db(), def_.traits.billKind, QString()));
+    pResult->setText(def_.traits.modeCaption(BillMode::New));
+    edzbbillno->clear();
+    edamount->clear();
+    edmemo->clear();
+    edjingshou->setEditText(QString());
+    edaccount->setEditText(QString());
+    eddate->setDate(QDate::currentDate());
+    edzhidan->setText(SysParas.UserName);
+    if (def_.hasCustomer) {
+        // The delivery-note number, the payment method and the balances stay.
+        edcs->setText(SysParas.DefaultCS);
+        edInvoiceNo->setEditText(QString());
+        edcontractno->setEditText(QString());
+        edyewuyuan->setEditText(QString());
+    }
+    reloadLists();
+    if (edcs)
+        edcs->setFocus();
+}
+
+void TfrmFinanceDoc::spmoreClick()
+{
+    pm->popup(QCursor::pos());
+}
+
+void TfrmFinanceDoc::runStatus(BillStatusCommand command)
+{
+    Db &db = frmData->db();
+    const BillStatusDecision decision = DecideStatusCommand(db, def_.traits, command, l_InterID);
+    if (decision.kind == BillStatusDecision::Refused) {
+        Msg::info(decision.message, this);
+        return;
+    }
+    if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
+        return;
+    const QString refusal = RunStatusCommand(db, def_.traits, command, l_InterID);
+    if (!refusal.isEmpty())
+        Msg::info(refusal, this);
+}
+
+void TfrmFinanceDoc::nfanshenClick()
+{
+    runStatus(BillStatusCommand::Reopen);
+}
+
+void TfrmFinanceDoc::nzuofeiClick()
+{
+    runStatus(BillStatusCommand::Void);
+}
+
+void TfrmFinanceDoc::printBill(bool preview)
+{
+    if (!CheckPermission(def_.traits.right(BillActionPrint))) {
+        Msg::info(str(kNoPermissionText), this);
+        return;
+    }
+    if (l_InterID.trimmed() == QLatin1String("0")) {
+        Msg::info(str("单据保存后才能进行打印操作，请先保存单据!"), this);
+        return;
+    }
+    Tfrmbillprintselect dialog(this);
+    dialog.l_GongnengID = def_.traits.billKind;
+    dialog.l_InterID = l_InterID;
+    dialog.l_IfPreview = preview ? 1 : 0;
+    ModalDialogs::exec(dialog);
+    WriteOperationLog(caption(), QStringLiteral("打印"), edBillNo->text());
+}
+
+void TfrmFinanceDoc::nexcelClick()
+{
+    if (!CheckPermission(def_.traits.right(BillActionPrint))) {
+        Msg::info(str(kNoPermissionText), this);
+        return;
+    }
+    advgrid->setEnabled(false);
+    const auto enable = qScopeGuard([this] { advgrid->setEnabled(true); });
+    TSAVEGRID request;
+    request.SHEETNAME = caption();
+    ExportGridToExcel(*advgrid, request, this);
+    WriteOperationLog(caption(), QStringLiteral("导出"), edBillNo->text());
+}
+
+int TfrmFinanceDoc::listKeyCol() const
+{
+    return FindGridCol(*advgrid, QLatin1String(def_.traits.keyColumn));
+}
+
+void TfrmFinanceDoc::sbsearchClick()
+{
+    Db &db = frmData->db();
+    const DateRange range = dates->range();
+    const FinanceListStatement s =
+        FinanceListSql(db, def_, range.from.toString(QStringLiteral("yyyy-MM-dd")),
+                       range.to.toString(QStringLiteral("yyyy-MM-dd")));
+    std::vector<QStringList> rows;
+    {
+        Query q = db.query(s.sql, s.params);
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < s.fields.size(); ++i)
+                r << q.text(i);
+            rows.push_back(r);
+        }
+    }
+    DataGrid::UpdateScope update(*advgrid);
+    advgrid->setFooterVisible(false);
+    LoadGridColumns(db, *advgrid, QLatin1String(def_.traits.gridKey), 2);
+    const int shown = advgrid->colCount() - 1;
+    // The key when the layout hides it: a column of its own that nobody sees.
+    if (s.fields.size() > shown) {
+        advgrid->setColCount(shown + 2);
+        TCols key;
+        key.ffieldname = QLatin1String(def_.traits.keyColumn);
+        advgrid->setColSettings(shown + 1, key);
+        advgrid->hideColumn(shown + 1);
+    }
+    const int n = static_cast<int>(rows.size());
+    advgrid->setRowCount(std::max(n, 1) + 2);
+    const int amountCol = FindGridCol(*advgrid, QStringLiteral("famount"));
+    double total = 0;
+    for (int r = 0; r < n; ++r) {
+        advgrid->setCells(0, r + 1, QString::number(r + 1));
+        for (int c = 0; c < s.fields.size() && c + 1 < advgrid->colCount(); ++c)
+            advgrid->setCells(c + 1, r + 1, rows[r][c]);
+        if (amountCol > 0 && !rows[r].value(amountCol - 1).trimmed().isEmpty()) {
+            // Expense vouchers and refunds are listed by their size, as the footer sums them.
+            const double v = std::fabs(StrToNum(rows[r][amountCol - 1]));
+            total += v;
+            advgrid->setCells(amountCol, r + 1, FormatFloat(SysParas.jineround, v));
+        }
+    }
+    advgrid->setFooterVisible(true);
+    if (amountCol > 0) {
+        advgrid->setColAlignment(amountCol, Qt::AlignRight | Qt::AlignVCenter);
+        advgrid->setCells(amountCol, advgrid->footerRow(), FormatFloat(SysParas.jineround, total));
+        advgrid->setCellAlignment(amountCol, advgrid->footerRow(),
+                                  Qt::AlignRight | Qt::AlignVCenter);
+    }
+    advgrid->setRowColor(advgrid->footerRow(), QColor(0xF4, 0xC6, 0xD8));
+    WriteOperationLog(caption(), QStringLiteral("查询"), QString());
+}
+
+void TfrmFinanceDoc::advgridDblClickCell(int col, int row)
+{
+    if (row == 0) {
+        OpenGridSetting(this, QStringLiteral("表格设置-") + caption(),
+                        QLatin1String(def_.traits.gridKey), QString());
+        return;
+    }
+    Q_UNUSED(col);
+    const int keyCol = listKeyCol();
+    if (keyCol <= 0 || row > advgrid->lastDataRow())
+        return;
+    const QString id = advgrid->cells(keyCol, row).trimmed();
+    if (id.isEmpty())
+        return;
+    if (!Msg::ask(QStringLiteral("确实要对此") + caption() + QStringLiteral("进行编辑吗？"), this))
+        return;
+    l_InterID = id;
+    GetBillStatus();
+    if (edcs)
+        edcs->setFocus();
+}
+
+// --- the receipt's customer entry and balances ---
+
+void TfrmFinanceDoc::LoadCustomerGrid()
+{
+    FillCustomerDropDown(frmData->db(), *advcsgrid);
+}
+
+void TfrmFinanceDoc::showCustomerGrid()
+{
+    if (!advcsgrid)
+        return;
+    int width = 4 + advcsgrid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < advcsgrid->colCount(); ++c)
+        width += advcsgrid->isColumnHidden(c) ? 0 : advcsgrid->colWidth(c);
+    const QPoint below = edcs->mapTo(this, QPoint(0, edcs->height()));
+    const int rows = std::clamp(advcsgrid->lastDataRow(), 1, 12);
+    advcsgrid->setGeometry(below.x(), below.y(), width,
+                           std::min(height() - below.y() - 4, rows * 20 + 4));
+    advcsgrid->show();
+    advcsgrid->raise();
+}
+
+void TfrmFinanceDoc::FilterCustomerGrid(const QString &text)
+{
+    const int row = FindCustomerRow(text, kCustomerDropDownFirstSearchedCol,
+                                    kCustomerDropDownLastSearchedCol, 1, advcsgrid->lastDataRow(),
+                                    [this](int c, int r) { return advcsgrid->cells(c, r); });
+    if (row < 0) {
+        advcsgrid->hide();
+        return;
+    }
+    advcsgrid->setCurrentCell(kCustomerDropDownNameCol, row);
+    showCustomerGrid();
+}
+
+bool TfrmFinanceDoc::edcsKeyDown(int key)
+{
+    if (!advcsgrid->isVisible() || (key != Qt::Key_Down && key != Qt::Key_Up))
+        return false;
+    const int last = advcsgrid->lastDataRow();
+    int row = advcsgrid->row();
+    if (key == Qt::Key_Down)
+        row = row >= last || row < 1 ? 1 : row + 1;
+    else
+        row = row <= 1 || row > last ? last : row - 1;
+    advcsgrid->setCurrentCell(kCustomerDropDownNameCol, row);
+    const QString picked = advcsgrid->cells(kCustomerDropDownNameCol, row).trimmed();
+    if (!picked.isEmpty())
+        edcs->setText(picked);
+    return true;
+}
+
+void TfrmFinanceDoc::edcsKeyPress()
+{
+    if (advcsgrid->isVisible() && advcsgrid->row() >= 1) {
+        const QString picked =
+            advcsgrid->cells(kCustomerDropDownNameCol, advcsgrid->row()).trimmed();
+        if (!picked.isEmpty())
+            edcs->setText(picked);
+    }
+    edamount->setFocus();
+    advcsgrid->hide();
+}
+
+void TfrmFinanceDoc::advcsgridClickCell(int col, int row)
+{
+    Q_UNUSED(col);
+    if (row < 1 || row > advcsgrid->lastDataRow())
+        return;
+    const QString picked = advcsgrid->cells(kCustomerDropDownNameCol, row).trimmed();
+    if (picked.isEmpty())
+        return;
+    edcs->setText(picked);
+    edcs->setFocus();
+    advcsgrid->hide();
+}
+
+void TfrmFinanceDoc::timercsgridTimer()
+{
+    if (!advcsgrid->isVisible())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus != edcs && focus != advcsgrid && !(focus && advcsgrid->isAncestorOf(focus)))
+        advcsgrid->hide();
+}
+
+void TfrmFinanceDoc::edcsExit()
+{
+    if (!edcs)
+        return;
+    const QString name = edcs->text().trimmed();
+    if (name.isEmpty())
+        return;
+    Db &db = frmData->db();
+    pcs->setText(GetReceivableBalance(db, name, ReceivableCustomer, str(kAnyDate)));
+    if (!cbautofill->isChecked())
+        return;
+    setItems(edcontractno, OpenContractsOfCustomer(db, name));
+    setItems(edInvoiceNo, OpenInvoicesOfCustomer(db, name));
+    setItems(edoutstockno, OpenNotesOfCustomer(db, name));
+}
+
+void TfrmFinanceDoc::edcontractnoExit()
+{
+    if (!edcontractno)
+        return;
+    const QString contract = edcontractno->currentText().trimmed();
+    if (contract.isEmpty())
+        return;
+    Db &db = frmData->db();
+    pht->setText(GetReceivableBalance(db, contract, ReceivableContract, str(kAnyDate)));
+    setItems(edoutstockno, NotesOfContract(db, contract));
+}
+
+void TfrmFinanceDoc::edInvoiceNoExit()
+{
+    if (!edInvoiceNo)
+        return;
+    const QString invoice = edInvoiceNo->currentText().trimmed();
+    if (invoice.isEmpty())
+        return;
+    Db &db = frmData->db();
+    pfp->setText(GetReceivableBalance(db, invoice, ReceivableInvoice, str(kAnyDate)));
+    setItems(edcontractno, OpenContractsOfInvoice(db, edcs->text().trimmed(), invoice));
+}
+
+void TfrmFinanceDoc::edoutstocknoDblClick()
+{
+    edamount->setText(GetReceivableBalance(frmData->db(), edoutstockno->currentText().trimmed(),
+                                           ReceivableBill, str(kAnyDate)));
+}
+
+void TfrmFinanceDoc::panelDblClick(QLabel *panel)
+{
+    if (!panel->text().isEmpty())
+        edamount->setText(panel->text());
+}
+
+namespace {
+
+template <class W> void openStored(QWidget *parent, const QString &id, int right)
+{
+    if (!CheckPermission(right)) {
+        Msg::info(QString::fromUtf8(kNoPermissionText), parent);
+        return;
+    }
+    W window(parent);
+    window.l_InterID = id;
+    ModalDialogs::exec(window);
+}
+
+} // namespace
+
+void OpenReceipt(QWidget *parent, const QString &id)
+{
+    openStored<TfrmSaleShoukuan>(parent, id, ReceiptTraits().right(BillActionOpen));
+}
+
+void OpenIncomeVoucher(QWidget *parent, const QString &id)
+{
+    openStored<TfrmShouRuDan>(parent, id, IncomeVoucherTraits().right(BillActionOpen));
+}
+
+void OpenExpenseVoucher(QWidget *parent, const QString &id)
+{
+    openStored<TfrmZhiChuDan>(parent, id, ExpenseVoucherTraits().right(BillActionOpen));
+}
+
+} // namespace vorda

@@ -1,0 +1,129 @@
+// The finance settings window with its two dialogs, and the opening receivables list with its
+// dialog, offscreen on both engines (SchemaDbTest): the lists, the dialogs' checks, what is
+// logged (a cancelled dialog too) and what is not, the delete questions.
+#include "masterdata/MasterDataTest.h"
+
+#include "finance/frmcwset.h"
+#include "finance/frminiyingshou.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace vorda;
+using vorda::test::MasterDataTest;
+
+namespace {
+
+class FinanceMastersWindowTest : public MasterDataTest {
+protected:
+    void SetUp() override
+    {
+        MasterDataTest::SetUp();
+        LoadSysParas(data.db());
+        SysParas.jineround = QStringLiteral("#,##0.00");
+    }
+    int logs(const char *action)
+    {
+        return count(
+            "select count(*) from piOperation where FModule='财务资料设置' and FFunction=?",
+            {QString::fromUtf8(action)});
+    }
+};
+
+TEST_F(FinanceMastersWindowTest, AccountsAndItemsAreAddedCheckedDeletedAndLogged)
+{
+    Tfrmcwset w;
+    w.show();
+    EXPECT_EQ(w.tvcwset->currentItem()->text(0), "银行账户");
+    EXPECT_EQ(w.advgrid->cells(2, 0), "开户名称");
+
+    Msg::Script messages;
+    onModal = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<Tfrmaddcwaccount &>(dialog);
+        EXPECT_EQ(d.windowTitle(), "银行账户 - 新增");
+        typeInto(d.edname, "O'Neil");
+        typeInto(d.edbank, "ICBC");
+        typeInto(d.edaccount, "6222%1");
+        typeInto(d.edbalance, "1,000");
+        QTest::mouseClick(d.btnYES, Qt::LeftButton);
+        EXPECT_EQ(messages.lastText(), "【初始余额】输入有误！");
+        EXPECT_TRUE(d.isVisible());
+        typeInto(d.edbalance, "");
+        QTest::mouseClick(d.btnYES, Qt::LeftButton);
+    };
+    QTest::mouseClick(w.sbAddLinker, Qt::LeftButton);
+    EXPECT_EQ(column(*w.advgrid, 4), QStringList{"6222%1"});
+    EXPECT_EQ(column(*w.advgrid, 5), QStringList{"0"});
+    // Cancelled: nothing written, the entry logged all the same.
+    onModal = [&](QDialog &dialog) { dialog.reject(); };
+    QTest::mouseClick(w.sbAddLinker, Qt::LeftButton);
+    EXPECT_EQ(count("select count(*) from cqcwaccount"), 1);
+    EXPECT_EQ(logs("新增财务资料"), 2);
+
+    w.tvcwset->setCurrentItem(w.tvcwset->topLevelItem(1));
+    onModal = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<Tfrmaddcwszitem &>(dialog);
+        typeInto(d.edname, "Rent");
+        d.edtype->setCurrentIndex(1);
+        QTest::mouseClick(d.btnYES, Qt::LeftButton);
+    };
+    QTest::mouseClick(w.sbAddLinker, Qt::LeftButton);
+    EXPECT_EQ(column(*w.advgrid, 2), QStringList{"Rent"});
+    EXPECT_EQ(column(*w.advgrid, 3), QStringList{"支出"});
+
+    w.advgrid->setCurrentCell(2, 1);
+    messages.answer(true);
+    QTest::mouseClick(w.sbdeleteLinker, Qt::LeftButton);
+    EXPECT_EQ(messages.lastText(), "确实要删除收支项目【Rent】吗？");
+    EXPECT_EQ(count("select count(*) from cqcwszitem"), 0);
+    EXPECT_EQ(count("select count(*) from piOperation where FFunction='删除财务资料' and "
+                    "FMemo='收支项目 Rent'"),
+              1);
+}
+
+TEST_F(FinanceMastersWindowTest, OpeningReceivablesAreListedAsOwedAndNothingIsLogged)
+{
+    TfrmINIyingshou w;
+    w.show();
+    EXPECT_EQ(w.advgrid->lastDataRow(), 1) << "an empty list shows one empty row";
+    const int logsBefore = logCount();
+
+    Msg::Script messages;
+    onModal = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<TfrmINIyingshouADD &>(dialog);
+        EXPECT_EQ(d.windowTitle(), "客户应收款初始化 【新增】");
+        d.edcs->setEditText("O'Neil");
+        typeInto(d.edamount, "1,000");
+        QTest::mouseClick(d.btnYES, Qt::LeftButton);
+        EXPECT_EQ(messages.lastText(), "【初始应收余额】输入有误！");
+        typeInto(d.edamount, "1000");
+        QTest::mouseClick(d.btnYES, Qt::LeftButton);
+    };
+    QTest::mouseClick(w.spnewbill, Qt::LeftButton);
+    EXPECT_EQ(column(*w.advgrid, 2), QStringList{"O'Neil"});
+    EXPECT_EQ(column(*w.advgrid, 4), QStringList{"1,000.00"});
+    EXPECT_EQ(w.advgrid->cells(4, w.advgrid->footerRow()), "1,000.00");
+    EXPECT_DOUBLE_EQ(db->scalar("select famount from cqsaleshoukuan").toDouble(), -1000);
+
+    // Edited in place: the dialog shows the amount as owed.
+    onModal = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<TfrmINIyingshouADD &>(dialog);
+        EXPECT_EQ(d.edamount->text(), "1000.00");
+        typeInto(d.edamount, "-200");
+        QTest::mouseClick(d.btnYES, Qt::LeftButton);
+    };
+    w.advgrid->setCurrentCell(2, 1);
+    w.advgridDblClickCell(2, 1);
+    EXPECT_EQ(column(*w.advgrid, 4), QStringList{"-200.00"});
+    EXPECT_EQ(count("select count(*) from cqsaleshoukuan"), 1);
+
+    messages.answer(true);
+    QTest::mouseClick(w.sbdelete, Qt::LeftButton);
+    EXPECT_EQ(messages.lastText(), "确实要删除客户初始应收款【O'Neil-】吗？");
+    EXPECT_EQ(count("select count(*) from cqsaleshoukuan"), 0);
+    EXPECT_EQ(logCount(), logsBefore);
+}
+
+} // namespace
