@@ -24,6 +24,7 @@
 #include "messaging/frmsms.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
+#include "stock/frminstockbill.h"
 
 namespace vorda {
 
@@ -46,6 +47,7 @@ void RegisterProgramWindows()
     RegisterMdiWindow<TfrmSMS>("TfrmSMS");
     RegisterMdiWindow<Tfrmdoc>("Tfrmdoc");
     RegisterMdiWindow<Tfrmgg>("Tfrmgg");
+    RegisterModalWindow<TfrmInStockBill>("TfrmInStockBill");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -10,6 +10,7 @@
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
 #include "bills/BillStore.h"
+#include "db/Catalogue.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -28,6 +29,8 @@ const char *const kNoCustomer = "必须输入【客户名称】！";
 const char *const kNoBillNo = "必须输入【单号】！";
 const char *const kBillNoTaken = "单号已被使用。单号不允许重复，请更改！";
 const char *const kNoLine = "必须在表格至少录入一个产品！";
+const char *const kOtherKind =
+    "本单内码下存放的是另一类单据，不能在此保存。录入的内容仍保留在窗口中。";
 const char *const kChangedElsewhere =
     "本单打开后已在别处被修改或删除（单据内码可能已被另一张单据使用），不能保存。"
     "录入的内容仍保留在窗口中，请重新打开本单后再修改。";
@@ -46,7 +49,22 @@ const QSet<QString> &numberFields()
 // Line fields that link to another document's line: whole numbers, empty as 0.
 bool isLinkField(const QString &key)
 {
-    return key == QLatin1String("FQUOTEINTERID") || key == QLatin1String("FQUOTEENTRYID");
+    return key == QLatin1String("FQUOTEINTERID") || key == QLatin1String("FQUOTEENTRYID") ||
+           key == QLatin1String("FSALEINTERID") || key == QLatin1String("FSALEENTRYID");
+}
+
+// A text longer than its column stops the save, naming the column as the user sees it: one
+// engine would cut it, the other refuse it.
+void checkLength(const TableDef *table, const QString &column, const QString &text,
+                 const QString &caption)
+{
+    const ColumnDef *c = table ? table->column(column) : nullptr;
+    if (!c || c->type != ColType::Text || c->width <= 0 || text.size() <= c->width)
+        return;
+    throw std::invalid_argument((QStringLiteral("【") + caption + QStringLiteral("】的内容超过") +
+                                 QString::number(c->width) +
+                                 QStringLiteral("个字符，单据没有保存。"))
+                                    .toStdString());
 }
 
 QVariant nullText()
@@ -291,6 +309,7 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
     for (const QString &c : tableColumns)
         known.insert(c.toLower(), c);
 
+    const TableDef *tableDef = FindTableDef(table_);
     // The header part, the same on every line.
     QStringList columns{QStringLiteral("FInterID"), QStringLiteral("FEntryID"),
                         QStringLiteral("ftype")};
@@ -328,6 +347,8 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
             addHead(column, numberValue(text, doc_.headerCaptions.value(column, column)));
             break;
         case HeaderKind::Text:
+            checkLength(tableDef, column, text.trimmed(),
+                        doc_.headerCaptions.value(column, column));
             addHead(column, NotNullText(text.trimmed()));
             break;
         }
@@ -358,24 +379,35 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
 
     // What a re-save keeps of a stored line: every column it does not write and nothing derives;
     // the bill's own columns on the first line go to the first line.
-    QSet<QString> derived, firstOnly;
+    QSet<QString> derived, firstOnly, wholeBill;
     for (const QString &c : opts_.derivedColumns)
         derived.insert(c.toLower());
+    if (traits_.keptBillColumns)
+        for (const char *const *c = traits_.keptBillColumns; *c; ++c)
+            wholeBill.insert(QString::fromLatin1(*c).toLower());
     for (const QString &c : opts_.firstLineColumns)
         firstOnly.insert(c.toLower());
-    QStringList kept, first;
+    QStringList kept, first, bill;
     for (const QString &c : tableColumns) {
         const QString lower = c.toLower();
         if (written.contains(lower) || derived.contains(lower))
             continue;
-        (firstOnly.contains(lower) ? first : kept) << c;
+        if (wholeBill.contains(lower))
+            bill << c;
+        else
+            (firstOnly.contains(lower) ? first : kept) << c;
     }
+    // The whole bill's columns as the bill held them, on every line written.
+    Params billValues;
+    const auto anyStored = stored.byEntry.begin();
+    for (const QString &c : bill)
+        billValues << (anyStored != stored.byEntry.end() ? anyStored->second.value(c) : nullText());
     const auto storedFirst = stored.byEntry.find(1);
 
     // A few lines to a statement; the products and costs of all lines after them, each in one
     // statement: a save costs a handful of round trips whatever the number of its lines.
-    RowBatch insertNew(db_, table_, columns + first);
-    RowBatch insertKept(db_, table_, columns + kept + first);
+    RowBatch insertNew(db_, table_, columns + first + bill);
+    RowBatch insertKept(db_, table_, columns + kept + first + bill);
     std::vector<LineProduct> products;
     std::vector<LineCost> costs;
 
@@ -412,6 +444,7 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
                 values << NotNullText(
                     GetPYIndexStr(nameCol >= 0 ? l.cells[size_t(nameCol)].trimmed() : QString()));
             } else {
+                checkLength(tableDef, doc_.columns[size_t(f.col)].field.trimmed(), cell, caption);
                 values << NotNullText(cell);
             }
         }
@@ -425,6 +458,7 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
             values << (entry == 1 && storedFirst != stored.byEntry.end()
                            ? storedFirst->second.value(c)
                            : nullText());
+        values += billValues;
         (keeps ? insertKept : insertNew).add(std::move(values));
 
         const QString name = doc_.cell(size_t(line), QStringLiteral("FXINGHAO")).trimmed();
@@ -462,6 +496,9 @@ BillSaveResult Saver::run(bool lastAttempt)
     StoredRows stored;
     if (!isNew) {
         stored = readStored(db_, table_, id);
+        if (traits_.kindGuard && stored.found && traits_.fType != 0 &&
+            stored.kind.trimmed() != QString::number(traits_.fType))
+            return refuse(kOtherKind, "", true);
         if (stored.status.trimmed() == QStringLiteral("已作废"))
             return refuse(kVoidNoSave, "");
         // The window's bill must still be the one stored under its id: the same kind, number
@@ -471,8 +508,16 @@ BillSaveResult Saver::run(bool lastAttempt)
              stored.billNo != doc_.loadedBillNo || stored.stamp != doc_.loadedStamp))
             return refuse(kChangedElsewhere, "", true);
     }
-    if (header("fcs").trimmed().isEmpty())
+    if (opts_.headerCheck) {
+        BillSaveRefusal refusal = opts_.headerCheck(doc_);
+        if (!refusal.message.isEmpty()) {
+            BillSaveResult r;
+            r.refusal = std::move(refusal);
+            return r;
+        }
+    } else if (header("fcs").trimmed().isEmpty()) {
         return refuse(kNoCustomer, "edcs");
+    }
     if (header("fbillno").trimmed().isEmpty())
         return refuse(kNoBillNo, "edBillNo");
 

@@ -49,8 +49,8 @@ protected:
     void SetUp() override
     {
         BillDbTest::SetUp();
-        for (QString *mask : {&SysParas.qtyround, &SysParas.priceround, &SysParas.jineround,
-                              &SysParas.weighrround})
+        for (QString *mask :
+             {&SysParas.qtyround, &SysParas.priceround, &SysParas.jineround, &SysParas.weighrround})
             *mask = QStringLiteral("#0.00");
         SysParas.AutoFillPrice = QStringLiteral("1");
         SysParas.GuigeToQty = QStringLiteral("0");
@@ -154,14 +154,7 @@ TEST_F(StockLineRulesTest, EveryRuleOnOneTableOfLines)
          "NONE",
          {{"FXINGHAO", ""}, {"FUNIT", ""}},
          true},
-        {"empty code ends at once",
-         {},
-         {},
-         "FBIANMA",
-         " ",
-         " ",
-         {{"FXINGHAO", ""}},
-         false},
+        {"empty code ends at once", {}, {}, "FBIANMA", " ", " ", {{"FXINGHAO", ""}}, false},
         {"name fills only empty unit and properties, overwrites the code, not the description",
          {},
          {{"FGUIGE", "M6"},
