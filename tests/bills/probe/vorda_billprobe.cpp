@@ -6,12 +6,14 @@
 //                                        prints "ready", then "saved N" after each save
 //   vorda_billprobe save-bills DB N TAG  saves N new delivery notes of three lines, each line's
 //                                        note "TAG-i-line"; prints "ok" or "fail <reason>"
+//   vorda_billprobe save-stock DB N TAG  the same with N new goods-in stock bills
 //
 // DB is a SQLite file or a PostgreSQL description. Every bill carries the number of its lines
 // in fzbbillno, so that a checker can tell a whole bill from a part of one.
 #include "base/Db.h"
 #include "base/SysParas.h"
 #include "bills/BillFollowUps.h"
+#include "stock/StockBills.h"
 #include "support/ProbeOutput.h"
 
 #include <QCoreApplication>
@@ -100,15 +102,16 @@ try {
     return 2;
 }
 
-int saveBills(const QString &description, int count, const QString &tag)
+int saveBills(const QString &description, int count, const QString &tag, bool stock)
 {
     try {
         auto db = Db::open(description);
         prepare(*db);
         for (int i = 1; i <= count; ++i) {
-            const BillSaveResult r =
-                SaveDeliveryNote(*db, document(QStringLiteral("0"), QStringLiteral("新"), 3,
-                                               tag + QStringLiteral("-%1").arg(i)));
+            BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"), 3,
+                                      tag + QStringLiteral("-%1").arg(i));
+            d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
+            const BillSaveResult r = stock ? SaveInStockBill(*db, d) : SaveDeliveryNote(*db, d);
             if (!r.saved) {
                 say(QStringLiteral("fail ") + r.refusal.message);
                 return 3;
@@ -131,7 +134,10 @@ int main(int argc, char **argv)
     if (args.size() >= 3 && args[1] == QLatin1String("save-loop"))
         return saveLoop(args[2]);
     if (args.size() >= 5 && args[1] == QLatin1String("save-bills"))
-        return saveBills(args[2], args[3].toInt(), args[4]);
-    say(QStringLiteral("usage: vorda_billprobe save-loop DB | save-bills DB N TAG"));
+        return saveBills(args[2], args[3].toInt(), args[4], false);
+    if (args.size() >= 5 && args[1] == QLatin1String("save-stock"))
+        return saveBills(args[2], args[3].toInt(), args[4], true);
+    say(QStringLiteral("usage: vorda_billprobe save-loop DB | save-bills DB N TAG | "
+                    "save-stock DB N TAG"));
     return 1;
 }
