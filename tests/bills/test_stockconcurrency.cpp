@@ -32,8 +32,8 @@ TEST(StockConcurrency, GoodsInAndDeliveryNotesSavedAtOnceNeverShareAStockIdANumb
     for (const char *mode : modes) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(kProbe, {QString::fromLatin1(mode), database.description(),
-                          QString::number(each), QStringLiteral("w%1").arg(i++)});
+        p->start(kProbe, {QString::fromLatin1(mode), database.description(), QString::number(each),
+                          QStringLiteral("w%1").arg(i++)});
         probes.push_back(std::move(p));
     }
     for (auto &p : probes) {

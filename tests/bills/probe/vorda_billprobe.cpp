@@ -2,7 +2,8 @@
 // concurrency tests run several at once or kill one at random moments.
 //
 //   vorda_billprobe save-loop DB          saves delivery notes until killed: new ones and new
-//                                        versions of stored ones, each with its goods-out bill;
+//                                        versions of stored ones, each with its goods-out bill,
+//                                        and every third time a new goods-in stock bill;
 //                                        prints "ready", then "saved N" after each save
 //   vorda_billprobe save-bills DB N TAG  saves N new delivery notes of three lines, each line's
 //                                        note "TAG-i-line"; prints "ok" or "fail <reason>"
@@ -90,7 +91,14 @@ try {
                 number = b.second;
             }
         }
-        const BillSaveResult r = SaveDeliveryNote(*db, document(id, number, lines, QString()));
+        BillSaveResult r;
+        if (n % 3 == 0) {
+            BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"), lines, QString());
+            d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
+            r = SaveInStockBill(*db, d);
+        } else {
+            r = SaveDeliveryNote(*db, document(id, number, lines, QString()));
+        }
         if (!r.saved) {
             say(QStringLiteral("fail ") + r.refusal.message);
             return 3;
@@ -138,6 +146,6 @@ int main(int argc, char **argv)
     if (args.size() >= 5 && args[1] == QLatin1String("save-stock"))
         return saveBills(args[2], args[3].toInt(), args[4], true);
     say(QStringLiteral("usage: vorda_billprobe save-loop DB | save-bills DB N TAG | "
-                    "save-stock DB N TAG"));
+                       "save-stock DB N TAG"));
     return 1;
 }
