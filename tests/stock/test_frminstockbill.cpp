@@ -234,6 +234,16 @@ TEST_F(InStockWindowTest, OpeningStockIsAnOrdinaryGoodsInBill)
               QStringList({"1", "100", ""}));
 }
 
+TEST_F(InStockWindowTest, OpeningAStoredBillNeedsTheOpenRight)
+{
+    InsertStockBill(*db, 3, 1);
+    loginAsClerk({130011});
+    EXPECT_FALSE(OpenInStockBill(QStringLiteral("3")));
+    EXPECT_EQ(messages->lastText(), "您没有权限进行此操作！请咨询系统管理员。");
+    loginAsClerk({130010});
+    EXPECT_TRUE(OpenInStockBill(QStringLiteral("3")));
+}
+
 TEST_F(InStockWindowTest, StatusCommandsFromTheMenu)
 {
     InsertStockBill(*db, 3, 1);
