@@ -53,20 +53,6 @@ bool isLinkField(const QString &key)
            key == QLatin1String("FSALEINTERID") || key == QLatin1String("FSALEENTRYID");
 }
 
-// A text longer than its column stops the save, naming the column as the user sees it: one
-// engine would cut it, the other refuse it.
-void checkLength(const TableDef *table, const QString &column, const QString &text,
-                 const QString &caption)
-{
-    const ColumnDef *c = table ? table->column(column) : nullptr;
-    if (!c || c->type != ColType::Text || c->width <= 0 || text.size() <= c->width)
-        return;
-    throw std::invalid_argument((QStringLiteral("【") + caption + QStringLiteral("】的内容超过") +
-                                 QString::number(c->width) +
-                                 QStringLiteral("个字符，单据没有保存。"))
-                                    .toStdString());
-}
-
 QVariant nullText()
 {
     return QVariant(QMetaType::fromType<QString>());
@@ -143,16 +129,19 @@ StoredRows readStored(Db &db, const QString &table, qint64 id)
     while (q.next()) {
         const QSqlRecord r = q.raw().record();
         if (!s.found) {
+            // Not every kind's table has the making time, the print stamp, the kind or the stamp.
+            auto optional = [&](const char *column) {
+                const QString name = QString::fromLatin1(column);
+                return r.indexOf(name) >= 0 ? q.text(name) : QString();
+            };
             s.found = true;
             s.status = q.text(QStringLiteral("FBillStatus"));
-            s.zhidantime = q.text(QStringLiteral("fzhidantime"));
-            s.dayin = q.text(QStringLiteral("fdayin"));
-            s.dayintime = q.text(QStringLiteral("fdayintime"));
+            s.zhidantime = optional("fzhidantime");
+            s.dayin = optional("fdayin");
+            s.dayintime = optional("fdayintime");
             s.billNo = q.text(QStringLiteral("fbillno"));
-            if (r.indexOf(QStringLiteral("ftype")) >= 0)
-                s.kind = q.text(QStringLiteral("ftype"));
-            if (r.indexOf(QStringLiteral("FSaveStamp")) >= 0)
-                s.stamp = q.text(QStringLiteral("FSaveStamp"));
+            s.kind = optional("ftype");
+            s.stamp = optional("FSaveStamp");
         }
         s.byEntry[q.value(QStringLiteral("FEntryID")).toInt()] = r;
     }
@@ -225,6 +214,7 @@ private:
     }
     std::optional<BillSaveResult> checkRequiredColumns(const std::vector<int> &lines) const;
     std::optional<BillSaveResult> checkLowestPrices(const std::vector<int> &lines);
+    std::optional<BillSaveResult> checkTextLengths(const std::vector<int> &lines) const;
     void writeLines(BillSaveResult &result, qint64 id, const StoredRows &stored);
 
     Db &db_;
@@ -271,7 +261,7 @@ std::optional<BillSaveResult> Saver::checkRequiredColumns(const std::vector<int>
 
 std::optional<BillSaveResult> Saver::checkLowestPrices(const std::vector<int> &lines)
 {
-    if (SysParas.CON_LOWESTPRICE != QLatin1String("1"))
+    if (!traits_.checksLowestPrice || SysParas.CON_LOWESTPRICE != QLatin1String("1"))
         return std::nullopt;
     for (int line : lines) {
         const QString name = doc_.cell(size_t(line), QStringLiteral("FXINGHAO")).trimmed();
@@ -301,6 +291,45 @@ std::optional<BillSaveResult> Saver::checkLowestPrices(const std::vector<int> &l
     return std::nullopt;
 }
 
+std::optional<BillSaveResult> Saver::checkTextLengths(const std::vector<int> &lines) const
+{
+    // A text longer than its column would be cut off by one engine and refused with an error by
+    // the other: it is refused here, naming the column as the user sees it.
+    const TableDef *def = FindTableDef(table_);
+    if (!def)
+        return std::nullopt;
+    auto tooLong = [&](const QString &column, const QString &text) -> int {
+        const ColumnDef *c = def->column(column);
+        if (!c || c->type != ColType::Text || c->width <= 0)
+            return 0;
+        return text.toUcs4().size() > c->width ? c->width : 0;
+    };
+    auto refusal = [&](const QString &caption, int width, const QString &focus) {
+        return refuse(QStringLiteral("【") + caption + QStringLiteral("】的内容超过") +
+                          QString::number(width) + QStringLiteral("个字，单据没有保存，请检查！"),
+                      focus, true);
+    };
+    QStringList headerColumns = doc_.header.keys();
+    headerColumns.sort();
+    for (const QString &column : headerColumns) {
+        if (headerKind(column) != HeaderKind::Text)
+            continue;
+        if (const int width = tooLong(column, doc_.header.value(column).trimmed()))
+            return refusal(doc_.headerCaptions.value(column, column), width, column);
+    }
+    for (const BillGridColumn &c : doc_.columns) {
+        const QString key = FieldKey(c.field.trimmed());
+        if (!c.saved || key.isEmpty() || numberFields().contains(key) || isLinkField(key) ||
+            key == QLatin1String("FXINGHAOPYM"))
+            continue;
+        const size_t col = size_t(&c - doc_.columns.data());
+        for (int line : lines)
+            if (const int width = tooLong(c.field.trimmed(), doc_.lines[size_t(line)].cells[col]))
+                return refusal(c.caption, width, QString());
+    }
+    return std::nullopt;
+}
+
 void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stored)
 {
     // Identifiers come from the layout table: only columns the bill table has are written.
@@ -309,13 +338,15 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
     for (const QString &c : tableColumns)
         known.insert(c.toLower(), c);
 
-    const TableDef *tableDef = FindTableDef(table_);
-    // The header part, the same on every line.
-    QStringList columns{QStringLiteral("FInterID"), QStringLiteral("FEntryID"),
-                        QStringLiteral("ftype")};
+    // The header part, the same on every line; the kind's FType only where the table has one.
+    const bool typed = traits_.fType != 0;
+    QStringList columns{QStringLiteral("FInterID"), QStringLiteral("FEntryID")};
+    QSet<QString> written{QStringLiteral("finterid"), QStringLiteral("fentryid")};
+    if (typed) {
+        columns << QStringLiteral("ftype");
+        written << QStringLiteral("ftype");
+    }
     Params head;
-    QSet<QString> written{QStringLiteral("finterid"), QStringLiteral("fentryid"),
-                          QStringLiteral("ftype")};
     auto addHead = [&](const QString &column, const QVariant &value) {
         const QString lower = column.toLower();
         if (written.contains(lower) || !known.contains(lower))
@@ -347,8 +378,6 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
             addHead(column, numberValue(text, doc_.headerCaptions.value(column, column)));
             break;
         case HeaderKind::Text:
-            checkLength(tableDef, column, text.trimmed(),
-                        doc_.headerCaptions.value(column, column));
             addHead(column, NotNullText(text.trimmed()));
             break;
         }
@@ -414,14 +443,17 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
     const int nameCol = doc_.columnOf(QStringLiteral("FXINGHAO"));
     const bool costFromPrice = SysParas.GRCBZERO == QLatin1String("1");
     const int priceCol = doc_.columnOf(QStringLiteral("FPRICE"));
-    const bool autoProduct = SysParas.AUTOSAVEMODEL == QLatin1String("1");
-    const bool autoCost = SysParas.AutoSaveCB == QLatin1String("1");
+    const bool autoProduct =
+        traits_.autoSavesProducts && SysParas.AUTOSAVEMODEL == QLatin1String("1");
+    const bool autoCost = traits_.autoSavesProducts && SysParas.AutoSaveCB == QLatin1String("1");
 
     int entry = 0;
     for (int line : result.savedLines) {
         const BillLine &l = doc_.lines[size_t(line)];
         ++entry;
-        Params values{id, entry, traits_.fType};
+        Params values{id, entry};
+        if (typed)
+            values << traits_.fType;
         values += head;
         QString costText;
         for (const Field &f : fields) {
@@ -444,7 +476,6 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
                 values << NotNullText(
                     GetPYIndexStr(nameCol >= 0 ? l.cells[size_t(nameCol)].trimmed() : QString()));
             } else {
-                checkLength(tableDef, doc_.columns[size_t(f.col)].field.trimmed(), cell, caption);
                 values << NotNullText(cell);
             }
         }
@@ -491,8 +522,14 @@ BillSaveResult Saver::run(bool lastAttempt)
             throw std::invalid_argument((QStringLiteral("单据内码无效：") + interId).toStdString());
     }
     // Writers of the bill table wait here for each other: what is read below stays true until
-    // the commit.
+    // the commit. Tables the kind's follow-ups write are taken first, in the order every writer
+    // of them takes them.
+    for (const QString &first : opts_.lockFirst)
+        db_.lockTable(first);
     db_.lockTable(table_);
+    // Only a table with the save stamp tells a bill from a later save of it.
+    const bool stamped =
+        db_.columnNames(table_).contains(QStringLiteral("FSaveStamp"), Qt::CaseInsensitive);
     StoredRows stored;
     if (!isNew) {
         stored = readStored(db_, table_, id);
@@ -505,7 +542,7 @@ BillSaveResult Saver::run(bool lastAttempt)
         // and save stamp as when it was loaded or last saved.
         if (stored.found && !doc_.loadedBillNo.isEmpty() &&
             ((traits_.fType != 0 && stored.kind.trimmed() != QString::number(traits_.fType)) ||
-             stored.billNo != doc_.loadedBillNo || stored.stamp != doc_.loadedStamp))
+             stored.billNo != doc_.loadedBillNo || (stamped && stored.stamp != doc_.loadedStamp)))
             return refuse(kChangedElsewhere, "", true);
     }
     if (opts_.headerCheck) {
@@ -535,7 +572,7 @@ BillSaveResult Saver::run(bool lastAttempt)
                 throw DbError(QString(),
                               QStringLiteral("bill number taken: ") + BillNoIndexName(table_),
                               DbErrorKind::UniqueViolation);
-            return refuse(kBillNoTaken, "edBillNo");
+            return refuse(kBillNoTaken, traits_.billNoTakenFocus);
         }
     } else {
         result.billNo = header("fbillno").trimmed();
@@ -546,10 +583,11 @@ BillSaveResult Saver::run(bool lastAttempt)
         result.dayin = stored.found ? stored.dayin : header("fdayin").trimmed();
         result.dayintime = stored.dayintime;
         if (billNoTaken(db_, traits_, result.billNo, id))
-            return refuse(kBillNoTaken, "edBillNo");
+            return refuse(kBillNoTaken, traits_.billNoTakenFocus);
     }
 
-    result.saveStamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (stamped)
+        result.saveStamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
     for (size_t i = 0; i < doc_.lines.size(); ++i)
         if (IsBillLineFilled(doc_, i))
             result.savedLines.push_back(int(i));
@@ -559,6 +597,18 @@ BillSaveResult Saver::run(bool lastAttempt)
         return *r;
     if (auto r = checkLowestPrices(result.savedLines))
         return *r;
+    if (auto r = checkTextLengths(result.savedLines))
+        return *r;
+    if (opts_.check) {
+        BillSaveContext context{traits_, doc_, id, result.billNo, isNew};
+        context.savedLines = &result.savedLines;
+        BillSaveRefusal refusal = opts_.check(db_, context);
+        if (!refusal.message.isEmpty()) {
+            BillSaveResult r;
+            r.refusal = std::move(refusal);
+            return r;
+        }
+    }
 
     if (isNew) {
         id = GetNextID(db_, table_, QStringLiteral("FInterID"), QString()).toLongLong();
@@ -572,8 +622,11 @@ BillSaveResult Saver::run(bool lastAttempt)
     result.interId = QString::number(id);
     writeLines(result, id, stored);
 
-    if (opts_.followUps)
-        opts_.followUps(db_, BillSaveContext{traits_, doc_, id, result.billNo, result.created});
+    if (opts_.followUps) {
+        BillSaveContext context{traits_, doc_, id, result.billNo, result.created};
+        context.savedLines = &result.savedLines;
+        opts_.followUps(db_, context);
+    }
     WriteOperationLog(db_, traits_.captionText(), QStringLiteral("保存"), result.billNo);
     result.saved = true;
     return result;

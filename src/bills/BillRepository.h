@@ -80,7 +80,8 @@ struct BillSaveResult {
     QString status;       // the status stored: the database's, "未打印" for a new bill
     QString zhidantime;   // when the bill was made
     QString dayin, dayintime;
-    QString saveStamp; // the bill's new save stamp: what the window has loaded from now on
+    QString saveStamp; // the bill's new save stamp (none where the table keeps none): what the
+                       // window has loaded from now on
     // The document lines stored, in FEntryID order (1, 2, ...): indexes into lines.
     std::vector<int> savedLines;
     // Cost prices the save filled in from the price (GRCBZERO), by document line.
@@ -94,9 +95,16 @@ struct BillSaveContext {
     qint64 interId;
     QString billNo;
     bool created;
+    // The document lines stored, in FEntryID order (entry i + 1 is line (*savedLines)[i]): with
+    // BillLine::storedEntry, which stored line became which. interId is 0 in a check of a new
+    // bill.
+    const std::vector<int> *savedLines = nullptr;
 };
 
 struct BillSaveOptions {
+    // The kind's own refusals, inside the transaction after the shared checks and before anything
+    // is written: a refusal with a message stops the save with nothing changed.
+    std::function<BillSaveRefusal(Db &, const BillSaveContext &)> check;
     // Run for a stored bill before its lines are replaced, inside the transaction: what the
     // follow-ups need to know of the lines as they were.
     std::function<void(Db &, qint64 interId)> beforeLines;
@@ -109,6 +117,10 @@ struct BillSaveOptions {
     // Columns that belong to the bill as a whole but are kept on its first line only: a re-save
     // gives them to whichever line is first now, and to no other.
     QStringList firstLineColumns;
+    // Tables the kind's follow-ups write, locked before the bill's own table: every writer takes
+    // them in the same order (cqsalebill before cqorderbill), so two saves never wait for each
+    // other in a circle.
+    QStringList lockFirst;
     // How often the whole save is run when the database is busy or a new bill's number was
     // taken by another workstation at the same moment.
     int attempts = 10;
@@ -118,9 +130,11 @@ struct BillSaveOptions {
 };
 
 // Validates and stores the bill in one transaction (RunWriteAction): the refusals in the order
-// the user meets them, then the lines, the product master hooks, the kind's follow-ups and the
-// operation-log entry "保存". Errors of the database (and a number cell that holds no number)
-// are thrown with nothing stored; the caller shows ErrorText(e).
+// the user meets them (the lowest-price check for a kind that has it, a text longer than its
+// column, the kind's own check),
+// then the lines (FType for a kind whose table has it), the product master hooks for a kind that
+// has them, the kind's follow-ups and the operation-log entry "保存". Errors of the database (and a
+// number cell that holds no number) are thrown with nothing stored; the caller shows ErrorText(e).
 BillSaveResult SaveBill(Db &db, const BillTraits &traits, const BillDocument &document,
                         const BillSaveOptions &options = {});
 

@@ -67,12 +67,14 @@ QString storedStatus(Db &db, const BillTraits &traits, qint64 id)
                          QStringLiteral(" where FInterID=?"), {id});
 }
 
-// The refusal of this status, empty when the command may change it.
-QString refusalFor(const BillStatusCommandDef &def, const QString &status)
+// The refusal of this status, empty when the command may change it. A kind that has no paid
+// status has no refusal for it either.
+QString refusalFor(const BillTraits &traits, const BillStatusCommandDef &def, const QString &status)
 {
     const QString s = status.trimmed();
     for (const auto &[word, message] : def.refused)
-        if (s == QString::fromUtf8(word))
+        if (s == QString::fromUtf8(word) &&
+            (traits.knowsPaidStatus || s != QString::fromUtf8(kStatusPaid)))
             return QString::fromUtf8(message);
     return QString();
 }
@@ -110,7 +112,7 @@ BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillSta
         return {BillStatusDecision::Refused, QString::fromUtf8(kNoPermissionText)};
     if (unsaved(interId))
         return {BillStatusDecision::Refused, QString::fromUtf8(def.unsaved)};
-    const QString refusal = refusalFor(def, storedStatus(db, traits, interId.toLongLong()));
+    const QString refusal = refusalFor(traits, def, storedStatus(db, traits, interId.toLongLong()));
     if (!refusal.isEmpty())
         return {BillStatusDecision::Refused, refusal};
     if (const QString automatic =
@@ -133,7 +135,7 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
     QString refusal;
     RunWriteAction(db, [&] {
         db.lockTable(table);
-        refusal = refusalFor(def, storedStatus(db, traits, id));
+        refusal = refusalFor(traits, def, storedStatus(db, traits, id));
         if (refusal.isEmpty())
             refusal = automaticRefusal(db, traits, command, id);
         if (!refusal.isEmpty())
@@ -141,9 +143,11 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
         db.exec(QStringLiteral("update ") + table +
                     QStringLiteral(" set FBillStatus=? where FInterID=?"),
                 {QString::fromUtf8(def.status), id});
-        if (def.voidsAutoStockBill)
-            db.exec(QStringLiteral("update cqstockbill set FBillStatus=? where fautoid=?"),
-                    {QString::fromUtf8(kStatusVoid), id});
+        // Only the kind's own generated stock bill: another kind's id may name a different one.
+        if (def.voidsAutoStockBill && traits.autoStockBillType != 0)
+            db.exec(
+                QStringLiteral("update cqstockbill set FBillStatus=? where fautoid=? and ftype=?"),
+                {QString::fromUtf8(kStatusVoid), id, traits.autoStockBillType});
         const QString billNo = GetFieldValue(db, table, QStringLiteral("fbillno"),
                                              QStringLiteral(" where FInterID=?"), {id});
         WriteOperationLog(db, traits.captionText(), QString::fromUtf8(def.logAction), billNo);
@@ -154,7 +158,8 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
 bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
                      const QString &now)
 {
-    return MarkDocumentPrinted(db, traits.table, "FInterID", true, interId, user, now);
+    return MarkDocumentPrinted(db, traits.table, "FInterID", traits.stampsPrinter, interId, user,
+                               now);
 }
 
 bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,

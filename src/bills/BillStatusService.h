@@ -28,7 +28,9 @@ struct BillStatusCommandDef {
     const char *question; // asked before the change; nullptr for none
     const char *status;   // the status the command sets
     const char *logAction;
-    bool voidsAutoStockBill; // the goods-out bill made from the bill (fautoid) is voided too
+    // The stock bill the kind's save made from the bill (fautoid, BillTraits::autoStockBillType)
+    // is voided too; nothing for a kind that makes none.
+    bool voidsAutoStockBill;
 };
 
 const BillStatusCommandDef &StatusCommandDef(BillStatusCommand command);
@@ -46,14 +48,17 @@ BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillSta
 
 // The change itself, in one transaction: the status is read again and tested against the refused
 // statuses (a refusal then is returned as its message, nothing changed); otherwise every line of
-// the bill gets the new status, the goods-out bill follows for a void, and the log entry with
-// the bill's number is written. Returns the refusal message, empty when the change was made.
+// the bill gets the new status, the kind's generated stock bill follows for a void, and the log
+// entry with the bill's number is written. The "已收款" rows apply only to a kind that knows that
+// status (BillTraits::knowsPaidStatus). Returns the refusal message, empty when the change was
+// made.
 QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
                          const QString &interId);
 
 // A finished print of the bill: a bill whose stored status is exactly "未打印" or "已打印" becomes
-// "已打印" with the printer `user` and the time `now` ("yyyy-MM-dd HH:mm:ss"); any other status
-// is left alone. True when the stamp was written.
+// "已打印", with the printer `user` and the time `now` ("yyyy-MM-dd HH:mm:ss") where the kind
+// keeps them (BillTraits::stampsPrinter); any other status is left alone. True when the status
+// was written.
 bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
                      const QString &now);
 

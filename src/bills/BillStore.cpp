@@ -26,19 +26,19 @@ QString table(const BillTraits &traits)
 
 } // namespace
 
-QString FormatStoredLineValue(const QVariant &value, LineFieldFormat format)
+QString FormatStoredLineValue(const QVariant &value, LineFieldFormat format, bool showZero)
 {
     if (format == LineFieldFormat::Text)
         return valueText(value);
-    if (value.isNull())
+    if (value.isNull() && !showZero)
         return QString();
-    bool ok = false;
-    double number = value.toDouble(&ok);
+    bool ok = value.isNull();
+    double number = ok ? 0.0 : value.toDouble(&ok);
     if (!ok)
         number = StrToNum(valueText(value), &ok);
     if (!ok)
         return valueText(value); // not a number: shown as stored rather than as 0
-    if (number == 0)
+    if (number == 0 && !showZero)
         return QString();
     switch (format) {
     case LineFieldFormat::Qty:
@@ -87,7 +87,8 @@ StoredBill LoadStoredBill(Db &db, const BillTraits &traits, const QString &inter
         for (size_t i = 0; i < index.size(); ++i)
             line.push_back(index[i] < 0 ? QString()
                                         : FormatStoredLineValue(q.value(index[i]),
-                                                                (*traits.lineFields)[i].format));
+                                                                (*traits.lineFields)[i].format,
+                                                                (*traits.lineFields)[i].showZero));
         bill.lines.push_back(std::move(line));
         bill.entries.push_back(q.value(QStringLiteral("FEntryID")).toInt());
     }
@@ -132,7 +133,7 @@ EditGate CheckEditGate(Db &db, const BillTraits &traits, const QString &interId)
                                          QStringLiteral(" where FInterID=?"), {*key})
                                .trimmed();
     if (status == QStringLiteral("已打印") || status == QStringLiteral("已签回") ||
-        status == QStringLiteral("已收款")) {
+        (traits.knowsPaidStatus && status == QStringLiteral("已收款"))) {
         if (!CheckPermission(traits.right(BillActionReopen)))
             return EditGate::NoReopenRight;
     } else if (status == QStringLiteral("已作废")) {

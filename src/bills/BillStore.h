@@ -35,8 +35,9 @@ struct StoredBill {
 // is no number) gives a bill that is not found(). Database errors propagate.
 StoredBill LoadStoredBill(Db &db, const BillTraits &traits, const QString &interId);
 
-// A stored line value as its cell shows it (masks of SysParas; see LineFieldFormat).
-QString FormatStoredLineValue(const QVariant &value, LineFieldFormat format);
+// A stored line value as its cell shows it (masks of SysParas; see LineFieldFormat). With
+// `showZero` a stored 0 (or NULL) of a masked format is shown through the mask as well.
+QString FormatStoredLineValue(const QVariant &value, LineFieldFormat format, bool showZero = false);
 
 // The id of the previous (kind 1) or next (kind 2) bill of the kind, "-999" when there is none.
 // From a new bill ("0") both directions give the newest bill.
@@ -44,7 +45,8 @@ QString GetPreNextBill(Db &db, const BillTraits &traits, int kind, const QString
 inline constexpr const char *kNoPreNextBill = "-999";
 
 // Whether a stored bill may go to edit mode, by its stored status (trimmed): printed, signed-back
-// and paid bills need the re-open right, void bills never. A new bill ("0") always may.
+// and (for a kind that knows the status) paid bills need the re-open right, void bills never. A
+// new bill ("0") always may.
 enum class EditGate { Allowed, NoReopenRight, Void };
 EditGate CheckEditGate(Db &db, const BillTraits &traits, const QString &interId);
 

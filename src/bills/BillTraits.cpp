@@ -68,6 +68,25 @@ const std::vector<LineFieldDef> kDeliveryLineFields = {
     {"FShuilv", F::Number},
 };
 
+// The line fields a stored order shows: quantity, prices, amount and weight through their masks
+// also when 0, the derived quantities only when not 0.
+const std::vector<LineFieldDef> kOrderLineFields = {
+    {"finterid", F::Text},       {"fentryid", F::Text},        {"fbianma", F::Text},
+    {"fname", F::Text},          {"fxinghao", F::Text},        {"fguige", F::Text},
+    {"fcolor", F::Text},         {"fpack", F::Text},           {"ffenduan", F::Text},
+    {"funit", F::Text},          {"fcompany", F::Text},        {"fdescription", F::Text},
+    {"FQuoteInterID", F::Text},  {"FQuoteEntryID", F::Text},   {"fjhdate", F::Text},
+    {"FBatchNo", F::Text},       {"fguige1", F::Text},         {"fguige2", F::Text},
+    {"fguige3", F::Text},        {"fguige4", F::Text},         {"fguige5", F::Text},
+    {"fdescription2", F::Text},  {"fdescription3", F::Text},   {"fdescription4", F::Text},
+    {"fdescription5", F::Text},  {"FLinkProperty1", F::Text},  {"FLinkProperty2", F::Text},
+    {"FLinkProperty3", F::Text}, {"FLinkProperty4", F::Text},  {"FLinkProperty5", F::Text},
+    {"FJIANQTY", F::Text},       {"FXINGHAOPYM", F::Text},     {"FLABELQTY", F::Text},
+    {"fqty", F::Qty, true},      {"fprice", F::Price, true},   {"famount", F::Amount, true},
+    {"FGRCB", F::Price, true},   {"FWeight", F::Weight, true}, {"FTDQty1", F::Qty},
+    {"FTDQty2", F::Qty},         {"FTDQty3", F::Qty},          {"FTDQty4", F::Qty},
+};
+
 } // namespace
 
 QString BillModeWord(BillMode mode)
@@ -100,6 +119,28 @@ const BillTraits &DeliveryNoteTraits()
         .gridKey = "cqsalebill",
         .titleKey = kSaleBillTitleKey,
         .lineFields = &kDeliveryLineFields,
+        .checksLowestPrice = true,
+        .autoSavesProducts = true,
+        .autoStockBillType = 2,
+        .stampsPrinter = true,
+        .knowsPaidStatus = true,
+    };
+    return traits;
+}
+
+const BillTraits &OrderTraits()
+{
+    static const BillTraits traits{
+        .table = "cqorderbill",
+        .fType = 0,
+        .billKind = BillKindSaleOrder,
+        .caption = &TBillParas::BillName_sd,
+        .windowTitle = "销售订单",
+        .rightsModule = 1101,
+        .gridKey = "cqorderbill",
+        .titleKey = "",
+        .lineFields = &kOrderLineFields,
+        .billNoTakenFocus = "edzbbillno",
     };
     return traits;
 }

@@ -25,6 +25,7 @@ enum class LineFieldFormat {
 struct LineFieldDef {
     const char *field;
     LineFieldFormat format;
+    bool showZero = false; // a stored 0 is shown through the mask too ("0.00") rather than empty
 };
 
 // The edit states of a bill window and the word its title ends in.
@@ -67,6 +68,22 @@ struct BillTraits {
     const char *titleKey;         // key of the header label texts; empty when the kind has none
     const std::vector<LineFieldDef> *lineFields; // the line fields a stored bill fills, and how
 
+    // What the shared save, status and print code does for this kind; a kind names what it
+    // has. The defaults are those of a kind with none of it.
+    // The save refuses a line priced below its product's lowest price (CON_LOWESTPRICE).
+    bool checksLowestPrice = false;
+    // The save feeds the product list (AUTOSAVEMODEL) and the cost prices (AutoSaveCB).
+    bool autoSavesProducts = false;
+    // cqstockbill.ftype of the stock bill the kind's save makes from it (fautoid = the bill's
+    // id), voided together with the bill; 0 when the kind makes none.
+    int autoStockBillType = 0;
+    // The table has the print stamp fdayin/fdayintime, which a finished print writes.
+    bool stampsPrinter = false;
+    // The kind knows the status "已收款": it needs the re-open right to edit and cannot be voided.
+    bool knowsPaidStatus = false;
+    // The header control that gets the focus when the bill's number is taken elsewhere.
+    const char *billNoTakenFocus = "edBillNo";
+
     int right(int action) const { return rightsModule * 100 + action; }
     QString captionText() const { return BillParas.*caption; }
     // " " + caption + " - " + "新增" / "查看" / "编辑": the title label of the window.
@@ -75,6 +92,10 @@ struct BillTraits {
 
 // The delivery note (销售送货单): cqsalebill rows with FType 1, kind 103, rights 1102xx.
 const BillTraits &DeliveryNoteTraits();
+
+// The sales order (销售订单): cqorderbill rows (no FType), kind 102, rights 1101xx; no stock bill,
+// no print stamp, no paid status, no product hooks.
+const BillTraits &OrderTraits();
 
 // "新增", "查看", "编辑".
 QString BillModeWord(BillMode mode);

@@ -26,9 +26,9 @@ const std::vector<LineFieldDef> kStockLineFields = {
     {"FLinkProperty1", F::Text}, {"FLinkProperty2", F::Text},
     {"FLinkProperty3", F::Text}, {"FLinkProperty4", F::Text},
     {"FLinkProperty5", F::Text}, {"FJIANQTY", F::Text},
-    {"FXINGHAOPYM", F::Text},    {"fqty", F::Qty},
-    {"fprice", F::Price},        {"famount", F::Amount},
-    {"FWeight", F::Weight},      {"FTDQty1", F::Qty},
+    {"FXINGHAOPYM", F::Text},    {"fqty", F::Qty, true},
+    {"fprice", F::Price, true},        {"famount", F::Amount, true},
+    {"FWeight", F::Weight, true},      {"FTDQty1", F::Qty},
     {"FTDQty2", F::Qty},         {"FTDQty3", F::Qty},
     {"FTDQty4", F::Qty},
 };
@@ -87,6 +87,7 @@ const BillTraits &InStockTraits()
         .gridKey = "cqstockbill",
         .titleKey = "",
         .lineFields = &kStockLineFields,
+        .billNoTakenFocus = "edzbbillno",
     };
     return traits;
 }

@@ -143,18 +143,13 @@ TEST_F(InStockStoreTest, TextsLongerThanTheirColumnsAreRefusedByName)
         BillDocument d = StockDocument({{"螺丝", "M6", "1"}});
         c.change(d);
         const int before = count("select count(*) from cqstockbill");
-        if (!c.named) {
-            EXPECT_TRUE(SaveInStockBill(*db, d).saved) << c.what;
+        const BillSaveResult r = SaveInStockBill(*db, d);
+        EXPECT_EQ(r.saved, c.named == nullptr) << c.what;
+        if (!c.named)
             continue;
-        }
-        try {
-            SaveInStockBill(*db, d);
-            ADD_FAILURE() << c.what << ": saved";
-        } catch (const std::exception &e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
-                QStringLiteral("【") + QString::fromUtf8(c.named) + QStringLiteral("】")))
-                << c.what << " " << e.what();
-        }
+        EXPECT_TRUE(r.refusal.message.startsWith(QStringLiteral("【") + QString::fromUtf8(c.named) +
+                                                  QStringLiteral("】的内容超过")))
+            << c.what << " " << r.refusal.message.toStdString();
         EXPECT_EQ(count("select count(*) from cqstockbill"), before) << c.what;
     }
 }
