@@ -35,9 +35,9 @@ protected:
     void SetUp() override
     {
         BillDbTest::SetUp();
-        db->exec("insert into cqstock(FName,FType) values('成品仓','产品类型')");
-        db->exec("insert into cqstock(FName,FType) values('原料仓','产品类型')");
-        db->exec("insert into cqdepartment(FName) values('生产部')");
+        db->exec("insert into cqstock(FItemID,FName,FType) values(1,'成品仓','产品类型')");
+        db->exec("insert into cqstock(FItemID,FName,FType) values(2,'原料仓','产品类型')");
+        db->exec("insert into cqdepartment(FItemID,FName) values(1,'生产部')");
         InsertProduct(*db, 1, "LS-6", "螺丝", "M6", "个", "不锈钢螺丝");
         db->exec("update cqproduct set FCBPrice=3.5, ftiaoma='6901' where FModelID=1");
         SysParas.savepanduan = QStringLiteral("1");

@@ -54,6 +54,7 @@ TEST_F(InStockStoreTest, NewBillDrawsItsNumberInsideTheSaveAndSharesTheTestWithG
     r = SaveInStockBill(*db, StockDocument({{"螺丝", "M6", "3"}}));
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.refusal.message, "单号已被使用。单号不允许重复，请更改！");
+    EXPECT_EQ(r.refusal.focus, "edzbbillno");
     EXPECT_EQ(stockRows(), before);
 }
 
@@ -148,7 +149,7 @@ TEST_F(InStockStoreTest, TextsLongerThanTheirColumnsAreRefusedByName)
         if (!c.named)
             continue;
         EXPECT_TRUE(r.refusal.message.startsWith(QStringLiteral("【") + QString::fromUtf8(c.named) +
-                                                  QStringLiteral("】的内容超过")))
+                                                 QStringLiteral("】的内容超过")))
             << c.what << " " << r.refusal.message.toStdString();
         EXPECT_EQ(count("select count(*) from cqstockbill"), before) << c.what;
     }
