@@ -175,14 +175,19 @@ QStringList DistinctColumnValues(Db &db, const QString &table, const QString &co
     return values;
 }
 
+QStringList FirstColumnValues(Db &db, const QString &sql, const Params &params)
+{
+    QStringList values;
+    Query q = db.query(sql, params);
+    while (q.next())
+        values << q.text(0);
+    return values;
+}
+
 SaleHeaderLists LoadSaleHeaderLists(Db &db)
 {
     auto column = [&db](const QString &sql, const Params &params = {}) {
-        QStringList values;
-        Query q = db.query(sql, params);
-        while (q.next())
-            values << q.text(0);
-        return values;
+        return FirstColumnValues(db, sql, params);
     };
     SaleHeaderLists lists;
     lists.stock = column(QStringLiteral("select fname from cqstock where FType=? order by FItemID"),

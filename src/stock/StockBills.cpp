@@ -106,11 +106,7 @@ BillSaveResult SaveInStockBill(Db &db, const BillDocument &document)
 StockHeaderLists LoadStockHeaderLists(Db &db)
 {
     auto column = [&db](const QString &sql, const Params &params = {}) {
-        QStringList values;
-        Query q = db.query(sql, params);
-        while (q.next())
-            values << q.text(0);
-        return values;
+        return FirstColumnValues(db, sql, params);
     };
     StockHeaderLists lists;
     lists.departments = column(QStringLiteral("select FName from cqdepartment order by FItemID"));

@@ -78,25 +78,7 @@ inline BillDocument StockDocument(const std::vector<StockLine> &lines,
 inline void InsertStockRows(Db &db, qint64 interId, int ftype, const Values &header,
                             const std::vector<Values> &lines)
 {
-    int entry = 0;
-    for (const Values &line : lines) {
-        Values row = header;
-        for (const auto &[k, v] : line)
-            row[k] = v;
-        row[QStringLiteral("FInterID")] = interId;
-        row[QStringLiteral("FEntryID")] = ++entry;
-        row[QStringLiteral("ftype")] = ftype;
-        QStringList columns, marks;
-        Params params;
-        for (const auto &[k, v] : row) {
-            columns << k;
-            marks << QStringLiteral("?");
-            params << v;
-        }
-        db.exec(QStringLiteral("insert into cqstockbill(") + columns.join(',') +
-                    QStringLiteral(") values(") + marks.join(',') + QStringLiteral(")"),
-                params);
-    }
+    InsertTableRows(db, QStringLiteral("cqstockbill"), interId, ftype, header, lines);
 }
 
 // A stock bill of `lines` lines of 螺丝 with its status, kind and automatic source.
