@@ -196,6 +196,24 @@ TEST_F(InStockStoreTest, EditVoidAndReopenByStatus)
     EXPECT_EQ(CheckEditGate(*db, in, QStringLiteral("1")), EditGate::Allowed);
 }
 
+TEST_F(InStockStoreTest, AFinishedPrintSetsTheStatusOnly)
+{
+    const char *const statuses[][2] = {
+        {"未打印", "已打印"}, {"已打印", "已打印"}, {"已签回", "已签回"}, {"已作废", "已作废"}};
+    qint64 id = 0;
+    for (const auto &[before, after] : statuses) {
+        InsertStockBill(*db, ++id, 1, QString::fromUtf8(before), 0, 2);
+        MarkBillPrinted(*db, in, QString::number(id), QStringLiteral("系统管理员"),
+                        QStringLiteral("2024-03-05 08:00:00"));
+        EXPECT_EQ(RowOf(*db,
+                        "select count(distinct FBillStatus), min(FBillStatus) from cqstockbill "
+                        "where FInterID=?",
+                        {id}),
+                  QStringList({"1", QString::fromUtf8(after)}))
+            << before;
+    }
+}
+
 TEST_F(InStockStoreTest, VoidingStockBillNLeavesTheGoodsOutBillOfNoteNAlone)
 {
     InsertDeliveryNote(*db, 5);
