@@ -29,6 +29,7 @@
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
 #include "reports/frmrptsale01.h"
+#include "stock/frminstockbill.h"
 
 namespace vorda {
 
@@ -62,6 +63,7 @@ void RegisterProgramWindows()
     RegisterModalWindow<TfrmZhiChuDan>("TfrmZhiChuDan");
     RegisterMdiWindow<Tfrmcwset>("Tfrmcwset");
     RegisterMdiWindow<TfrmINIyingshou>("TfrmINIyingshou");
+    RegisterModalWindow<TfrmInStockBill>("TfrmInStockBill");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

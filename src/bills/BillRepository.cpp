@@ -29,6 +29,8 @@ const char *const kNoCustomer = "必须输入【客户名称】！";
 const char *const kNoBillNo = "必须输入【单号】！";
 const char *const kBillNoTaken = "单号已被使用。单号不允许重复，请更改！";
 const char *const kNoLine = "必须在表格至少录入一个产品！";
+const char *const kOtherKind =
+    "本单内码下存放的是另一类单据，不能在此保存。录入的内容仍保留在窗口中。";
 const char *const kChangedElsewhere =
     "本单打开后已在别处被修改或删除（单据内码可能已被另一张单据使用），不能保存。"
     "录入的内容仍保留在窗口中，请重新打开本单后再修改。";
@@ -47,7 +49,8 @@ const QSet<QString> &numberFields()
 // Line fields that link to another document's line: whole numbers, empty as 0.
 bool isLinkField(const QString &key)
 {
-    return key == QLatin1String("FQUOTEINTERID") || key == QLatin1String("FQUOTEENTRYID");
+    return key == QLatin1String("FQUOTEINTERID") || key == QLatin1String("FQUOTEENTRYID") ||
+           key == QLatin1String("FSALEINTERID") || key == QLatin1String("FSALEENTRYID");
 }
 
 QVariant nullText()
@@ -411,24 +414,35 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
 
     // What a re-save keeps of a stored line: every column it does not write and nothing derives;
     // the bill's own columns on the first line go to the first line.
-    QSet<QString> derived, firstOnly;
+    QSet<QString> derived, firstOnly, wholeBill;
     for (const QString &c : opts_.derivedColumns)
         derived.insert(c.toLower());
+    if (traits_.keptBillColumns)
+        for (const char *const *c = traits_.keptBillColumns; *c; ++c)
+            wholeBill.insert(QString::fromLatin1(*c).toLower());
     for (const QString &c : opts_.firstLineColumns)
         firstOnly.insert(c.toLower());
-    QStringList kept, first;
+    QStringList kept, first, bill;
     for (const QString &c : tableColumns) {
         const QString lower = c.toLower();
         if (written.contains(lower) || derived.contains(lower))
             continue;
-        (firstOnly.contains(lower) ? first : kept) << c;
+        if (wholeBill.contains(lower))
+            bill << c;
+        else
+            (firstOnly.contains(lower) ? first : kept) << c;
     }
+    // The whole bill's columns as the bill held them, on every line written.
+    Params billValues;
+    const auto anyStored = stored.byEntry.begin();
+    for (const QString &c : bill)
+        billValues << (anyStored != stored.byEntry.end() ? anyStored->second.value(c) : nullText());
     const auto storedFirst = stored.byEntry.find(1);
 
     // A few lines to a statement; the products and costs of all lines after them, each in one
     // statement: a save costs a handful of round trips whatever the number of its lines.
-    RowBatch insertNew(db_, table_, columns + first);
-    RowBatch insertKept(db_, table_, columns + kept + first);
+    RowBatch insertNew(db_, table_, columns + first + bill);
+    RowBatch insertKept(db_, table_, columns + kept + first + bill);
     std::vector<LineProduct> products;
     std::vector<LineCost> costs;
 
@@ -483,6 +497,7 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
             values << (entry == 1 && storedFirst != stored.byEntry.end()
                            ? storedFirst->second.value(c)
                            : nullText());
+        values += billValues;
         (keeps ? insertKept : insertNew).add(std::move(values));
 
         const QString name = doc_.cell(size_t(line), QStringLiteral("FXINGHAO")).trimmed();
@@ -526,6 +541,9 @@ BillSaveResult Saver::run(bool lastAttempt)
     StoredRows stored;
     if (!isNew) {
         stored = readStored(db_, table_, id);
+        if (traits_.kindGuard && stored.found && traits_.fType != 0 &&
+            stored.kind.trimmed() != QString::number(traits_.fType))
+            return refuse(kOtherKind, "", true);
         if (stored.status.trimmed() == QStringLiteral("已作废"))
             return refuse(kVoidNoSave, "");
         // The window's bill must still be the one stored under its id: the same kind, number
@@ -535,8 +553,16 @@ BillSaveResult Saver::run(bool lastAttempt)
              stored.billNo != doc_.loadedBillNo || (stamped && stored.stamp != doc_.loadedStamp)))
             return refuse(kChangedElsewhere, "", true);
     }
-    if (header("fcs").trimmed().isEmpty())
+    if (opts_.headerCheck) {
+        BillSaveRefusal refusal = opts_.headerCheck(doc_);
+        if (!refusal.message.isEmpty()) {
+            BillSaveResult r;
+            r.refusal = std::move(refusal);
+            return r;
+        }
+    } else if (header("fcs").trimmed().isEmpty()) {
         return refuse(kNoCustomer, "edcs");
+    }
     if (header("fbillno").trimmed().isEmpty())
         return refuse(kNoBillNo, "edBillNo");
 

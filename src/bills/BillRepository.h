@@ -124,6 +124,9 @@ struct BillSaveOptions {
     // How often the whole save is run when the database is busy or a new bill's number was
     // taken by another workstation at the same moment.
     int attempts = 10;
+    // The kind's checks of its header, in place of the required customer: run where the
+    // customer is tested, before the bill number. A refusal with a message stops the save.
+    std::function<BillSaveRefusal(const BillDocument &)> headerCheck;
 };
 
 // Validates and stores the bill in one transaction (RunWriteAction): the refusals in the order

@@ -85,6 +85,21 @@ QString refusalFor(const BillTraits &traits, const BillStatusCommandDef &def, co
     return QString();
 }
 
+// A bill another document wrote (its source's id in fautoid) follows its source: re-opening it
+// here would let it be changed apart from the document it stands for.
+QString automaticRefusal(Db &db, const BillTraits &traits, BillStatusCommand command, qint64 id)
+{
+    if (command != BillStatusCommand::Reopen || !traits.automaticNoReopen)
+        return QString();
+    const QString source =
+        GetFieldValue(db, QString::fromLatin1(traits.table), QStringLiteral("fautoid"),
+                      QStringLiteral(" where FInterID=?"), {id})
+            .trimmed();
+    if (source.toLongLong() <= 0)
+        return QString();
+    return QStringLiteral("本单是系统自动生成的单据，不能反审！");
+}
+
 } // namespace
 
 const BillStatusCommandDef &StatusCommandDef(BillStatusCommand command)
@@ -106,6 +121,10 @@ BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillSta
     const QString refusal = refusalFor(traits, def, storedStatus(db, traits, interId.toLongLong()));
     if (!refusal.isEmpty())
         return {BillStatusDecision::Refused, refusal};
+    if (const QString automatic =
+            automaticRefusal(db, traits, command, interId.trimmed().toLongLong());
+        !automatic.isEmpty())
+        return {BillStatusDecision::Refused, automatic};
     if (def.question)
         return {BillStatusDecision::Ask, QString::fromUtf8(def.question)};
     return {BillStatusDecision::Go, QString()};
@@ -123,6 +142,8 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
     RunWriteAction(db, [&] {
         db.lockTable(table);
         refusal = refusalFor(traits, def, storedStatus(db, traits, id));
+        if (refusal.isEmpty())
+            refusal = automaticRefusal(db, traits, command, id);
         if (!refusal.isEmpty())
             return;
         db.exec(QStringLiteral("update ") + table +

@@ -63,9 +63,16 @@ StoredBill LoadStoredBill(Db &db, const BillTraits &traits, const QString &inter
     if (!key)
         return bill;
 
+    // A kind that shares its table and ids with another reads only its own bills.
+    const bool guarded = traits.kindGuard && traits.fType != 0;
+    Params params{*key};
+    if (guarded)
+        params << traits.fType;
     Query q = db.query(QStringLiteral("select * from ") + table(traits) +
-                           QStringLiteral(" where FInterID=? order by fentryid asc"),
-                       {*key});
+                           QStringLiteral(" where FInterID=?") +
+                           (guarded ? QStringLiteral(" and ftype=?") : QString()) +
+                           QStringLiteral(" order by fentryid asc"),
+                       params);
     std::vector<int> index; // record position of each line field, -1 when the table lacks it
     while (q.next()) {
         if (index.empty()) {
@@ -147,7 +154,9 @@ QString CustomerCodeOfName(Db &db, const QString &customerName)
 
 QString NewBillNumber(Db &db, const BillTraits &traits, const QString &customerName)
 {
-    return GetNewBillNo(db, traits.billKind, CustomerCodeOfName(db, customerName));
+    return GetNewBillNo(db, traits.billKind,
+                        traits.customerCodeInNumber ? CustomerCodeOfName(db, customerName)
+                                                    : QString());
 }
 
 QStringList DistinctColumnValues(Db &db, const QString &table, const QString &column)
@@ -166,14 +175,19 @@ QStringList DistinctColumnValues(Db &db, const QString &table, const QString &co
     return values;
 }
 
+QStringList FirstColumnValues(Db &db, const QString &sql, const Params &params)
+{
+    QStringList values;
+    Query q = db.query(sql, params);
+    while (q.next())
+        values << q.text(0);
+    return values;
+}
+
 SaleHeaderLists LoadSaleHeaderLists(Db &db)
 {
     auto column = [&db](const QString &sql, const Params &params = {}) {
-        QStringList values;
-        Query q = db.query(sql, params);
-        while (q.next())
-            values << q.text(0);
-        return values;
+        return FirstColumnValues(db, sql, params);
     };
     SaleHeaderLists lists;
     lists.stock = column(QStringLiteral("select fname from cqstock where FType=? order by FItemID"),

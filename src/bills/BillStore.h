@@ -63,6 +63,10 @@ QString CustomerCodeOfName(Db &db, const QString &customerName);
 // rather than a scan of every line. `table` and `column` are program constants.
 QStringList DistinctColumnValues(Db &db, const QString &table, const QString &column);
 
+// The first column of every row of a statement, as text: the value lists of the header
+// drop-downs. `sql` is a program constant.
+QStringList FirstColumnValues(Db &db, const QString &sql, const Params &params = {});
+
 // The value lists of the delivery note's header drop-downs, as the window opens.
 struct SaleHeaderLists {
     QStringList stock;         // product warehouses (cqstock FType "产品类型"), in stored order

@@ -44,6 +44,20 @@ enum BillAction : int {
 };
 
 struct BillTraits {
+    // What the stock kinds need of the shared code; the defaults are the sales kinds'. They come
+    // first so that a kind's initialiser names them before the fields every kind sets.
+    // A new bill's number takes the code of the bill's customer (for the styles that use one).
+    bool customerCodeInNumber = true;
+    // A stored bill of another FType under the id is neither loaded nor saved over: the kinds
+    // share their table and their ids.
+    bool kindGuard = false;
+    // Columns that belong to the whole bill and that no window writes: a re-save keeps their
+    // stored value on every line it writes, lines added since included (the automatic-source
+    // link fautoid of a stock bill).
+    const char *const *keptBillColumns = nullptr; // nullptr-terminated; nullptr for none
+    // A bill written by another document (fautoid above 0) cannot be re-opened.
+    bool automaticNoReopen = false;
+
     const char *table; // the line table, one row per bill line ("cqsalebill")
     int fType;         // FType of this kind's bills in the table; 0: the table has no FType
     int billKind;      // cqStockBillType.FTypeID: numbering and printing (103)

@@ -106,6 +106,15 @@ QStringList LineComboItems(Db &db, const QString &field, const LineComboContext 
     if (key == QLatin1String("FCOMPANY"))
         return firstColumn(db, QStringLiteral("select distinct(fcompany) as fcompany from ") +
                                    c.lineTable);
+    if (key == QLatin1String("FSTOCKPLACE"))
+        return firstColumn(db, QStringLiteral("select distinct(fname) as fstockplace from "
+                                              "cqstockplace order by fname"));
+    // A dimension of the specification offers the dimensions typed before in its place.
+    static const QStringList dimensions = {"FGUIGE1", "FGUIGE2", "FGUIGE3", "FGUIGE4", "FGUIGE5"};
+    if (dimensions.contains(key))
+        return firstColumn(db, QStringLiteral("select distinct(%1) as fname from %2 where %1<>'' "
+                                              "order by %1")
+                                   .arg(key.toLower(), c.lineTable));
     if (c.remSaleMemo == QLatin1String("1") && isLineNote(key)) {
         const QString column = key.toLower();
         return firstColumn(db, QStringLiteral("select distinct(%1) as fname from %2 order by %1")

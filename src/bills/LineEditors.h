@@ -33,6 +33,8 @@ struct LineComboContext {
 };
 
 // The items of the list of a combo cell of `field`; an empty list for a field that has none.
+// The storage bin FSTOCKPLACE lists the bins, a dimension FGUIGE1..5 its past values in the
+// line table.
 // Database errors propagate (the grid keeps the list as far as it was filled).
 QStringList LineComboItems(Db &db, const QString &field, const LineComboContext &context);
 

@@ -129,6 +129,16 @@ LineRuleOptions DeliveryNoteLineOptions()
     return LineRuleOptions{};
 }
 
+LineRuleOptions StockBillLineOptions()
+{
+    LineRuleOptions o;
+    o.discount = false;
+    o.customerPrice = false;
+    o.fillEmptyOnly = true;
+    o.dropDownAtCost = true;
+    return o;
+}
+
 LineRules::LineRules(Db &db, LineCells &cells, const LineRuleOptions &options,
                      const QString &customer)
     : db_(db), cells_(cells), options_(options), customer_(customer.trimmed())
@@ -301,18 +311,34 @@ CellValidateOutcome LineRules::nameSpecRule(int row, const QString &key, QString
     if (!typed.isEmpty()) {
         setText("FSHUILV", row, SysParas.DEFAULTSHUILV);
         product = ProductByNameSpec(db_, name, spec);
-        if (product) {
-            if (!product->unit.isEmpty())
-                setText("FUNIT", row, product->unit);
-            if (!product->unit2.isEmpty())
-                setText("FUNIT2", row, product->unit2);
-            if (!product->bianma.isEmpty())
+        if (options_.fillEmptyOnly) {
+            // Only empty cells take the product's values (an unknown product gives empty
+            // ones); the code follows whenever the product has one.
+            auto fillEmpty = [&](const QString &field, const QString &productValue) {
+                if (cells_.text(field, row).trimmed().isEmpty())
+                    cells_.setText(field, row, productValue);
+            };
+            fillEmpty(QStringLiteral("FUNIT"), product ? product->unit : QString());
+            fillEmpty(QStringLiteral("FUNIT2"), product ? product->unit2 : QString());
+            if (product && !product->bianma.isEmpty())
                 setText("FBIANMA", row, product->bianma);
+            for (int i = 0; i < 5; ++i)
+                fillEmpty(QStringLiteral("FLINKPROPERTY%1").arg(i + 1),
+                          product ? product->linkProperty[i] : QString());
+        } else {
+            if (product) {
+                if (!product->unit.isEmpty())
+                    setText("FUNIT", row, product->unit);
+                if (!product->unit2.isEmpty())
+                    setText("FUNIT2", row, product->unit2);
+                if (!product->bianma.isEmpty())
+                    setText("FBIANMA", row, product->bianma);
+            }
+            // The linked properties follow the pair typed, also to empty.
+            for (int i = 0; i < 5; ++i)
+                cells_.setText(QStringLiteral("FLINKPROPERTY%1").arg(i + 1), row,
+                               product ? product->linkProperty[i] : QString());
         }
-        // The linked properties follow the pair typed, also to empty.
-        for (int i = 0; i < 5; ++i)
-            cells_.setText(QStringLiteral("FLINKPROPERTY%1").arg(i + 1), row,
-                           product ? product->linkProperty[i] : QString());
     }
 
     if (on(SysParas.AutoFillPrice)) {
@@ -586,6 +612,11 @@ bool LineRules::takeDropDownProduct(int row, const QStringList &item)
     setText("FXINGHAOPYM", row, product->pinyin);
     for (const char *emptied : {"FAMOUNT", "FZhekou", "FZhekouAmount", "FQTY", "FQTY2", "FPRICE2"})
         setText(emptied, row, QString());
+    if (options_.dropDownAtCost) {
+        setText("FWEIGHT", row, QString());
+        setText("FPRICE", row, product->costPrice);
+        return true;
+    }
     return fillProductPrices(row, *product) != PriceFillResult::NoCustomer;
 }
 

@@ -42,10 +42,20 @@ struct LineRuleOptions {
     // customer's discount rate when PRICEZHEKOU says so, with the second price of the last bill
     // and the cost into FGRCB. Without: the product's cost price is the line's price.
     bool customerPrice = true;
+    // A typed name or specification writes the product's unit and linked properties only into
+    // cells that are empty, so what the user typed there stays (the code always follows the
+    // product). Without: the product's unit and properties replace what the line held.
+    bool fillEmptyOnly = false;
+    // A product picked in the drop-down is priced at its cost whatever AutoFillPrice says, and
+    // its weight is emptied with its quantity and amount: the line starts afresh.
+    bool dropDownAtCost = false;
 };
 
 // The delivery note's options: everything on.
 LineRuleOptions DeliveryNoteLineOptions();
+// The stock bills' options: no discount, lines priced at cost, the fill keeps typed cells, a
+// picked product at cost.
+LineRuleOptions StockBillLineOptions();
 
 // The product fields a line takes over from the product master.
 struct ProductLine {

@@ -479,8 +479,7 @@ void TfrmBillEditor::buildGrid()
         const TCols *s = advgrid->colSettings(col);
         if (!s)
             return DataGrid::EditorKind::Default;
-        const LineEditorKind kind =
-            ChooseLineEditor(s->FEDITORTYPE, s->ffieldname, SysParas.REMSALEMEMO);
+        const LineEditorKind kind = lineEditor(*s);
         if (kind == LineEditorKind::Combo) {
             // The list is read anew at each edit; a failure leaves it empty and the editor
             // open for free text.
@@ -810,7 +809,7 @@ void TfrmBillEditor::GetBillStatus()
         return;
     }
     setHeaderText(QStringLiteral("edBillNo"), NewBillNumber(db(), traits_, customerName()));
-    setHeaderText(QStringLiteral("edcs"), SysParas.DefaultCS);
+    setHeaderText(QStringLiteral("edcs"), customerForNewBill());
     if (isVisible())
         if (QWidget *customer = headerControl(QStringLiteral("edcs")))
             customer->setFocus();
@@ -1011,8 +1010,19 @@ void TfrmBillEditor::spmoreClick()
     pm1->popup(QCursor::pos());
 }
 
+QString TfrmBillEditor::customerForNewBill() const
+{
+    return SysParas.DefaultCS;
+}
+
+LineEditorKind TfrmBillEditor::lineEditor(const TCols &settings) const
+{
+    return ChooseLineEditor(settings.FEDITORTYPE, settings.ffieldname, SysParas.REMSALEMEMO);
+}
+
 void TfrmBillEditor::resetHeaderForNewBill()
 {
+    const QString customer = customerForNewBill();
     const QString today = QDate::currentDate().toString(QLatin1String(kDateFormat));
     for (const HeaderFieldDef &d : header_) {
         if (d.panel != HeaderPanel::Title || !d.column)
@@ -1029,7 +1039,7 @@ void TfrmBillEditor::resetHeaderForNewBill()
     }
     setHeaderText(QStringLiteral("fzhidan"), SysParas.UserName);
     setHeaderText(QStringLiteral("FBillStatus"), QStringLiteral("未打印"));
-    setHeaderText(QStringLiteral("edcs"), SysParas.DefaultCS);
+    setHeaderText(QStringLiteral("edcs"), customer);
 }
 
 void TfrmBillEditor::spnewbillClick()

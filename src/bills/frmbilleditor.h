@@ -24,6 +24,7 @@
 #include "bills/BillStatusService.h"
 #include "bills/BillTraits.h"
 #include "bills/LineCells.h"
+#include "bills/LineEditors.h"
 #include "bills/SaleLineRules.h"
 #include "ui/UnsavedWork.h"
 
@@ -202,6 +203,12 @@ protected:
     virtual void afterCellValidate(int row) { Q_UNUSED(row); }
     // Writes a product added by the picker or a barcode into the line `row` (which exists).
     virtual void takeAddedProduct(int row, const ProductLine &product);
+
+    // The customer a new bill starts with (SysParas.DefaultCS); asked before the header is
+    // reset, so a kind may keep what the box holds.
+    virtual QString customerForNewBill() const;
+    // The cell editor of a line column by its layout.
+    virtual LineEditorKind lineEditor(const TCols &settings) const;
 
     // Stores the gathered bill with the kind's follow-ups.
     virtual BillSaveResult storeDocument(Db &db, const BillDocument &document);

@@ -307,6 +307,10 @@ TableDef stockBill()
         .named("ix_cqstockbill_sale_link", {"FSaleInterID", "FSaleEntryID", "ftype", "FQty"})
         .filterIndexes()
         .uniqueBillNo();
+    // The stock editors offer the handlers and purposes of past bills: walked value by value on
+    // these, a long history costs nothing at opening.
+    for (const char *c : {"fjingshou", "fuse"})
+        t.index({QString::fromLatin1(c)});
     return t.done();
 }
 

@@ -36,6 +36,15 @@ constexpr ShippedGridRow order(int position, const char *field, const char *capt
     return r;
 }
 
+constexpr ShippedGridRow stock(int position, const char *field, const char *caption, int width,
+                               int align, const char *editor = nullptr, int readOnly = Editable,
+                               int isSave = 0)
+{
+    ShippedGridRow r = sale(position, field, caption, width, align, editor, readOnly, 0, isSave);
+    r.ftablename = "cqstockbill";
+    return r;
+}
+
 // The delivery-note (and sales-return) line grid, positions 1 to 44. The upgrade adds the linked
 // properties, pieces, pinyin code, label quantity and adjustment amounts at 45 to 55. Columns
 // of width 0 are there for the grid settings to widen; the line rules use them whether shown or
@@ -115,6 +124,34 @@ constexpr std::array kRows = {
     order(24, "FENTRYID", "行号", 0, Right, nullptr, ReadOnly, 0, 1),
     order(25, "FQuoteInterID", "报价单内码", 0, Right, nullptr, ReadOnly),
     order(26, "FQuoteEntryID", "报价单行号", 0, Right, nullptr, ReadOnly),
+    // The goods-in and goods-out line grid, positions 1 to 24; the upgrade adds the linked
+    // properties, remarks 2 to 5, pieces, pinyin code and derived quantities at 25 to 39. The
+    // bill's id, line and kind are written by the save itself; the delivery line a goods-out
+    // line was shipped from is saved with it, hidden.
+    stock(1, "FBIANMA", "产品编码", 80, Left, "edEditBtn"),
+    stock(2, "FXINGHAO", "产品名称", 120, Left, "edComboEdit"),
+    stock(3, "FGUIGE", "规格", 100, Left, "edComboEdit"),
+    stock(4, "FNAME", "产品描述", 110, Left, "edComboEdit"),
+    stock(5, "FUNIT", "单位", 48, Centre, "edComboEdit"),
+    stock(6, "FQTY", "数量", 72, Right, "edFloat"),
+    stock(7, "FPRICE", "单价", 72, Right, "edFloat"),
+    stock(8, "FAMOUNT", "金额", 86, Right, "edFloat"),
+    stock(9, "FWEIGHT", "重量", 64, Right, "edFloat"),
+    stock(10, "FCOLOR", "颜色", 0, Left, "edComboEdit"),
+    stock(11, "FPACK", "包装", 0, Left, "edComboEdit"),
+    stock(12, "FBATCHNO", "批号", 72, Left),
+    stock(13, "FSTOCKPLACE", "仓位", 72, Left, "edComboEdit"),
+    stock(14, "FDESCRIPTION", "表格备注", 140, Left),
+    stock(15, "FGUIGE1", "规格1", 0, Left),
+    stock(16, "FGUIGE2", "规格2", 0, Left),
+    stock(17, "FGUIGE3", "规格3", 0, Left),
+    stock(18, "FGUIGE4", "规格4", 0, Left),
+    stock(19, "FGUIGE5", "规格5", 0, Left),
+    stock(20, "FINTERID", "单据内码", 0, Right, nullptr, ReadOnly, 1),
+    stock(21, "FENTRYID", "行号", 0, Right, nullptr, ReadOnly, 1),
+    stock(22, "FTYPE", "单据类型", 0, Right, nullptr, ReadOnly, 1),
+    stock(23, "FSaleInterID", "送货单内码", 0, Right, nullptr, ReadOnly),
+    stock(24, "FSaleEntryID", "送货单行号", 0, Right, nullptr, ReadOnly),
 };
 
 } // namespace

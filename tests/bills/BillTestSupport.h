@@ -50,8 +50,18 @@ inline void InsertProduct(Db &db, int modelId, const QString &code, const QStrin
 // One stored delivery-note line: the header columns of `header` repeated, then the line's own.
 using Values = std::map<QString, QVariant>;
 
+// Rows of a bill of any line table: the header columns repeated, then each line's own.
+inline void InsertTableRows(Db &db, const QString &table, qint64 interId, int ftype,
+                            const Values &header, const std::vector<Values> &lines);
+
 inline void InsertBillRows(Db &db, qint64 interId, int ftype, const Values &header,
                            const std::vector<Values> &lines)
+{
+    InsertTableRows(db, QStringLiteral("cqsalebill"), interId, ftype, header, lines);
+}
+
+inline void InsertTableRows(Db &db, const QString &table, qint64 interId, int ftype,
+                            const Values &header, const std::vector<Values> &lines)
 {
     int entry = 0;
     for (const Values &line : lines) {
@@ -68,7 +78,7 @@ inline void InsertBillRows(Db &db, qint64 interId, int ftype, const Values &head
             marks << QStringLiteral("?");
             params << v;
         }
-        db.exec(QStringLiteral("insert into cqsalebill(") + columns.join(',') +
+        db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(") + columns.join(',') +
                     QStringLiteral(") values(") + marks.join(',') + QStringLiteral(")"),
                 params);
     }

@@ -26,7 +26,8 @@ namespace {
 
 const QString kProbe = QStringLiteral(VORDA_BILLPROBE);
 
-// What is wrong with the bills of the database; empty when every bill is whole.
+// What is wrong with the bills of the database (delivery notes with their goods-out bills, and
+// goods-in bills); empty when every bill is whole.
 QStringList brokenBills(Db &db)
 {
     QStringList broken;
@@ -54,9 +55,9 @@ QStringList brokenBills(Db &db)
                 .toInt() < 1)
             broken << QStringLiteral("bill %1: no log entry").arg(b.id);
     }
-    if (db.scalarText(QStringLiteral("select count(*) from cqstockbill s where not exists "
-                                     "(select 1 from cqsalebill b where b.FInterID=s.fautoid)")) !=
-        QLatin1String("0"))
+    if (db.scalarText(QStringLiteral("select count(*) from cqstockbill s where s.ftype=2 and not "
+                                     "exists (select 1 from cqsalebill b where "
+                                     "b.FInterID=s.fautoid)")) != QLatin1String("0"))
         broken << QStringLiteral("goods-out lines without their bill");
     // The sales orders saved between the notes: whole, their open quantities counted.
     Query orders = db.query(QStringLiteral(
@@ -69,10 +70,19 @@ QStringList brokenBills(Db &db)
             orders.text(6) != QLatin1String("0"))
             broken << QStringLiteral("order %1: %2 lines, %3 declared")
                           .arg(orders.text(0), orders.text(1), orders.text(4));
+    // Goods-in bills saved in between: each whole, with its log entry.
+    Query stock = db.query(QStringLiteral(
+        "select FInterID from cqstockbill where ftype=1 group by FInterID having count(*)<>"
+        "max(cast(fzbbillno as integer)) or min(FEntryID)<>1 or max(FEntryID)<>count(*) or "
+        "count(distinct fbillno)<>1"));
+    while (stock.next())
+        broken << QStringLiteral("goods-in bill %1 not whole").arg(stock.text(0));
     if (db.scalarText(QStringLiteral("select count(*) from piOperation o where FFunction=? and "
                                      "not exists (select 1 from cqsalebill b where "
                                      "b.fbillno=o.FMemo) and not exists (select 1 from "
-                                     "cqorderbill b where b.fbillno=o.FMemo)"),
+                                     "cqorderbill b where b.fbillno=o.FMemo) and not exists "
+                                     "(select 1 from cqstockbill s where s.ftype=1 and "
+                                     "s.fbillno=o.FMemo)"),
                       {QStringLiteral("保存")}) != QLatin1String("0"))
         broken << QStringLiteral("log entries without their bill");
     broken += CarriedTotalsDifferences(db);

@@ -1,12 +1,13 @@
 // A workstation that only saves delivery notes, as a separate process: the crash and
 // concurrency tests run several at once or kill one at random moments.
 //
-//   vorda_billprobe save-loop DB          saves delivery notes and sales orders until killed: new
-//                                        ones and new versions of stored ones, each note with its
-//                                        goods-out bill;
+//   vorda_billprobe save-loop DB          saves delivery notes, sales orders and goods-in stock
+//                                        bills until killed: new ones and new versions of stored
+//                                        notes and orders, each note with its goods-out bill;
 //                                        prints "ready", then "saved N" after each save
 //   vorda_billprobe save-bills DB N TAG  saves N new delivery notes of three lines, each line's
 //                                        note "TAG-i-line"; prints "ok" or "fail <reason>"
+//   vorda_billprobe save-stock DB N TAG  the same with N new goods-in stock bills
 //
 //   vorda_billprobe save-orders DB N TAG saves N new sales orders of three lines, noted as above
 //   vorda_billprobe move-order DB ID N   saves the order ID N times, its lines turned round each
@@ -20,6 +21,7 @@
 #include "base/SysParas.h"
 #include "bills/BillFollowUps.h"
 #include "bills/OrderBill.h"
+#include "stock/StockBills.h"
 #include "support/ProbeOutput.h"
 
 #include <QCoreApplication>
@@ -97,9 +99,10 @@ try {
                 number = b.second;
             }
         }
-        // Every third save is a sales order's, new or stored, the others a delivery note's.
-        const bool order = n % 3 == 0;
-        if (order) {
+        // A third of the saves are a sales order's, new or stored, a third a new goods-in stock
+        // bill's, the others a delivery note's.
+        BillSaveResult r;
+        if (n % 3 == 0) {
             id = QStringLiteral("0");
             number = QStringLiteral("新");
             Query q = db->query(QStringLiteral("select FInterID,fbillno from cqorderbill where "
@@ -108,9 +111,14 @@ try {
                 id = q.text(0);
                 number = q.text(1);
             }
+            r = SaveOrder(*db, document(id, number, lines, QString()));
+        } else if (n % 3 == 1) {
+            BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"), lines, QString());
+            d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
+            r = SaveInStockBill(*db, d);
+        } else {
+            r = SaveDeliveryNote(*db, document(id, number, lines, QString()));
         }
-        const BillDocument d = document(id, number, lines, QString());
-        const BillSaveResult r = order ? SaveOrder(*db, d) : SaveDeliveryNote(*db, d);
         if (!r.saved) {
             say(QStringLiteral("fail ") + r.refusal.message);
             return 3;
@@ -201,7 +209,15 @@ int main(int argc, char **argv)
     if (args.size() >= 5 && args[1] == QLatin1String("quote-notes"))
         return repeat(args[2], args[4].toInt(),
                       [&](Db &db, int) { return quoteNote(db, args[3]); });
+    if (args.size() >= 5 && args[1] == QLatin1String("save-stock"))
+        return repeat(args[2], args[3].toInt(), [&](Db &db, int i) {
+            BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"), 3,
+                                      args[4] + QStringLiteral("-%1").arg(i));
+            d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
+            return SaveInStockBill(db, d);
+        });
     say(QStringLiteral("usage: vorda_billprobe save-loop DB | save-bills DB N TAG | "
-                       "save-orders DB N TAG | move-order DB ID N | quote-notes DB ID N"));
+                       "save-orders DB N TAG | move-order DB ID N | quote-notes DB ID N | "
+                       "save-stock DB N TAG"));
     return 1;
 }

@@ -1,0 +1,186 @@
+// The goods-in editor on a three-year history (SQLite):
+//   - BM_OpenStoredInStockBill: the window made, shown (laid out, product drop-down and header
+//     lists filled, a stored bill of 200 lines loaded, totals) and painted once;
+//   - BM_StockCellList/<field>: the list of a combo cell as it is read at each edit, with the
+//     lists from past stock lines (xsdqslzy "2"): FNAME, FXINGHAO narrowed by a description,
+//     FGUIGE narrowed by a product name, FSTOCKPLACE, FGUIGE1;
+//   - BM_StockProductDropDown2: the product drop-down from the past stock lines ("2");
+//   - BM_SaveInStock20: a new 20-line goods-in bill saved (one transaction); the median;
+//   - BM_SaveInStock1000: a new bill of 1,000 lines.
+//
+// Run: bench_instockbill [--benchmark_filter=...]. VORDA_BENCH_HISTORY names an existing history
+// (SQLite file); the saves go into a copy of it.
+
+#include "BenchSupport.h"
+#include "GenHistory.h"
+
+#include "base/DataModule.h"
+#include "bills/LineEditors.h"
+#include "stock/StockBills.h"
+#include "stock/frminstockbill.h"
+#include "ui/DataGrid.h"
+#include "ui/Msg.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace vorda;
+
+namespace {
+
+constexpr int kLines = 200;
+
+struct History {
+    QTemporaryDir dir;
+    TfrmData data;
+    QString billId;
+    QString name, description;
+
+    History()
+    {
+        const QString copy = dir.path() + QStringLiteral("/history.db");
+        QFile::copy(HistoryFile(), copy);
+        OpenHistory(data, copy);
+        Db &db = data.db();
+        Db::Transaction t(db);
+        billId =
+            QString::number(db.scalar("select max(FInterID) from cqstockbill").toLongLong() + 1);
+        for (int line = 1; line <= kLines; ++line)
+            db.exec("insert into cqstockbill(FInterID,FEntryID,ftype,fbillno,FDate,fstock,fzhidan,"
+                    "FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,famount,FWeight) "
+                    "values(?,?,1,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                    {billId.toLongLong(), line, QStringLiteral("JC-BENCH-") + billId,
+                     QStringLiteral("2024-06-30"), QStringLiteral("成品仓"),
+                     QStringLiteral("系统管理员"), QStringLiteral("未打印"),
+                     QStringLiteral("B%1").arg(line), QStringLiteral("产品%1").arg(line),
+                     QStringLiteral("规格%1").arg(line), QStringLiteral("个"), 1.0 + line, 12.5,
+                     (1.0 + line) * 12.5, 0.75});
+        t.commit();
+        name = db.scalarText("select fxinghao from cqstockbill where ftype=1 and fxinghao<>'' "
+                             "limit 1");
+        description = db.scalarText("select fname from cqstockbill where fname<>'' limit 1");
+        SysParas.xsdqslzy = QStringLiteral("2");
+        SysParas.savepanduan = QStringLiteral("1");
+        SysParas.savehint = QStringLiteral("0");
+    }
+    ~History() { frmData = nullptr; }
+};
+
+std::unique_ptr<History> made;
+
+History &history()
+{
+    if (!made)
+        made = std::make_unique<History>();
+    return *made;
+}
+
+void BM_OpenStoredInStockBill(benchmark::State &state)
+{
+    History &h = history();
+    Msg::Script noBoxes;
+    for (auto _ : state) {
+        auto w = std::make_unique<TfrmInStockBill>();
+        w->l_InterID = h.billId;
+        w->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (w->advgrid->rowCount() != kLines + 1 || !noBoxes.records().empty())
+            state.SkipWithError("the bill was not shown as stored");
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenStoredInStockBill)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+const char *const kListFields[] = {"FNAME", "FXINGHAO", "FGUIGE", "FSTOCKPLACE", "FGUIGE1"};
+
+void BM_StockCellList(benchmark::State &state)
+{
+    History &h = history();
+    LineComboContext c;
+    c.lineTable = QStringLiteral("cqstockbill");
+    c.xsdqslzy = QStringLiteral("2");
+    c.description = h.description;
+    c.productName = h.name;
+    const QString field = QString::fromLatin1(kListFields[state.range(0)]);
+    state.SetLabel(field.toStdString());
+    qint64 items = 0;
+    for (auto _ : state)
+        items += LineComboItems(h.data.db(), field, c).size();
+    state.counters["items"] = double(items) / double(state.iterations());
+}
+BENCHMARK(BM_StockCellList)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StockProductDropDown2(benchmark::State &state)
+{
+    History &h = history();
+    qint64 items = 0;
+    for (auto _ : state)
+        items += qint64(LoadProductDropDownItems(h.data.db(), QStringLiteral("cqstockbill"),
+                                                 QStringLiteral("2"), QString())
+                            .size());
+    state.counters["items"] = double(items) / double(state.iterations());
+}
+BENCHMARK(BM_StockProductDropDown2)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+BillDocument document(int lines)
+{
+    BillDocument d;
+    d.header = {{"fbillno", QStringLiteral("新")},        {"fdate", QStringLiteral("2024-06-30")},
+                {"fstock", QStringLiteral("成品仓")},     {"fdepartment", QStringLiteral("生产部")},
+                {"fuse", QStringLiteral("入库")},         {"fjingshou", QStringLiteral("老王")},
+                {"fzhidan", QStringLiteral("系统管理员")}};
+    for (const char *f : {"FBIANMA", "FXINGHAO", "FGUIGE", "FUNIT", "FQTY", "FPRICE", "FAMOUNT",
+                          "FWEIGHT", "FDESCRIPTION"})
+        d.columns.push_back({QString::fromLatin1(f), QString::fromLatin1(f), true, false, false});
+    for (int i = 1; i <= lines; ++i)
+        d.lines.push_back({{QStringLiteral("B%1").arg(i), QStringLiteral("产品%1").arg(i % 50),
+                            QStringLiteral("规格%1").arg(i), QStringLiteral("个"),
+                            QString::number(i), QStringLiteral("2.5"), QString::number(i * 2.5),
+                            QStringLiteral("0.5"), QStringLiteral("行%1").arg(i)},
+                           0});
+    return d;
+}
+
+void saveBills(benchmark::State &state, int lines)
+{
+    History &h = history();
+    const BillDocument d = document(lines);
+    for (auto _ : state) {
+        const BillSaveResult r = SaveInStockBill(h.data.db(), d);
+        if (!r.saved)
+            state.SkipWithError(r.refusal.message.toStdString().c_str());
+    }
+}
+
+void BM_SaveInStock20(benchmark::State &state)
+{
+    saveBills(state, 20);
+}
+BENCHMARK(BM_SaveInStock20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_SaveInStock1000(benchmark::State &state)
+{
+    saveBills(state, 1000);
+}
+BENCHMARK(BM_SaveInStock1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int result = vorda::bench::runWithApplication(argc, argv);
+    made.reset();
+    return result;
+}

@@ -1,0 +1,121 @@
+#include "stock/StockBills.h"
+
+#include "bills/BillStore.h"
+
+namespace vorda {
+
+namespace {
+
+using F = LineFieldFormat;
+
+// The line fields a stored stock bill shows: the texts as stored, the four figures in their
+// masks (a 0 included), the derived-quantity inputs only when not 0.
+const std::vector<LineFieldDef> kStockLineFields = {
+    {"finterid", F::Text},        {"fentryid", F::Text},        {"ftype", F::Text},
+    {"fbianma", F::Text},         {"fname", F::Text},           {"fxinghao", F::Text},
+    {"fguige", F::Text},          {"fcolor", F::Text},          {"fpack", F::Text},
+    {"funit", F::Text},           {"fbatchno", F::Text},        {"fstockplace", F::Text},
+    {"fdescription", F::Text},    {"FSaleInterID", F::Text},    {"FSaleEntryID", F::Text},
+    {"fguige1", F::Text},         {"fguige2", F::Text},         {"fguige3", F::Text},
+    {"fguige4", F::Text},         {"fguige5", F::Text},         {"fdescription2", F::Text},
+    {"fdescription3", F::Text},   {"fdescription4", F::Text},   {"fdescription5", F::Text},
+    {"FLinkProperty1", F::Text},  {"FLinkProperty2", F::Text},  {"FLinkProperty3", F::Text},
+    {"FLinkProperty4", F::Text},  {"FLinkProperty5", F::Text},  {"FJIANQTY", F::Text},
+    {"FXINGHAOPYM", F::Text},     {"fqty", F::Qty, true},       {"fprice", F::Price, true},
+    {"famount", F::Amount, true}, {"FWeight", F::Weight, true}, {"FTDQty1", F::Qty},
+    {"FTDQty2", F::Qty},          {"FTDQty3", F::Qty},          {"FTDQty4", F::Qty},
+};
+
+// The source a delivery note or a return leaves on the stock bill it writes.
+const char *const kAutomaticSource[] = {"fautoid", nullptr};
+
+using K = HeaderControlKind;
+using V = HeaderViewMode;
+using X = HeaderFixed;
+
+HeaderFieldDef field(const char *control, K kind, const char *column, const char *label,
+                     const char *caption, int row, int pair, V view, X fixed = X::None,
+                     int span = 1)
+{
+    HeaderFieldDef d{control, kind, column, label, caption, 1, row, pair, span};
+    d.view = view;
+    d.fixed = fixed;
+    return d;
+}
+
+std::vector<HeaderFieldDef> inStockHeader()
+{
+    // The bill number stays writable in both modes: a stored bill's number may be changed.
+    return {
+        field("edBillNo", K::Edit, "fbillno", "lbillno", "系统单号:", 0, 0, V::Unchanged),
+        field("edzbbillno", K::Edit, "fzbbillno", "lzbbillno", "自编单号:", 0, 1, V::ReadOnly),
+        field("eddate", K::Date, "FDate", "ldate", "日期:", 0, 2, V::Disabled),
+        field("edstock", K::DropList, "fstock", "lstock", "仓库:", 0, 3, V::Disabled),
+        field("edcs", K::ButtonEdit, "fcs", "lcs", "客户:", 1, 0, V::DisabledReadOnly),
+        field("eddepartment", K::Combo, "fdepartment", "ldepartment", "部门:", 1, 1, V::Disabled),
+        field("eduse", K::Combo, "fuse", "luse", "用途:", 1, 2, V::Disabled),
+        field("edjingshou", K::Combo, "fjingshou", "ljingshou", "经手人:", 1, 3, V::Disabled),
+        field("edmemo", K::Edit, "fmemo", "lmemo", "备注:", 2, 0, V::ReadOnly, X::None, 2),
+        field("edzhidan", K::Combo, "fzhidan", "lzhidan", "制单人:", 2, 2, V::Unchanged,
+              X::DisabledReadOnly),
+        field("edtiaoma", K::Edit, nullptr, "ltiaoma", "条码:", 2, 3, V::ReadOnly),
+    };
+}
+
+} // namespace
+
+const BillTraits &InStockTraits()
+{
+    static const BillTraits traits{
+        .customerCodeInNumber = false,
+        .kindGuard = true,
+        .keptBillColumns = kAutomaticSource,
+        .automaticNoReopen = true,
+        .table = "cqstockbill",
+        .fType = 1,
+        .billKind = BillKindStockIn,
+        .caption = &TBillParas::BillName_pi,
+        .windowTitle = "产品进仓单",
+        .rightsModule = 1300,
+        .gridKey = "cqstockbill",
+        .titleKey = "",
+        .lineFields = &kStockLineFields,
+        .billNoTakenFocus = "edzbbillno",
+    };
+    return traits;
+}
+
+const std::vector<HeaderFieldDef> &InStockHeader()
+{
+    static const std::vector<HeaderFieldDef> header = inStockHeader();
+    return header;
+}
+
+BillSaveResult SaveInStockBill(Db &db, const BillDocument &document)
+{
+    BillSaveOptions options;
+    options.headerCheck = [](const BillDocument &doc) {
+        BillSaveRefusal refusal;
+        if (doc.header.value(QStringLiteral("fstock")).trimmed().isEmpty())
+            refusal = {QStringLiteral("必须选择【仓库】！"), false, QStringLiteral("eddepartment")};
+        return refusal;
+    };
+    return SaveBill(db, InStockTraits(), document, options);
+}
+
+StockHeaderLists LoadStockHeaderLists(Db &db)
+{
+    auto column = [&db](const QString &sql, const Params &params = {}) {
+        return FirstColumnValues(db, sql, params);
+    };
+    StockHeaderLists lists;
+    lists.departments = column(QStringLiteral("select FName from cqdepartment order by FItemID"));
+    lists.stock = column(QStringLiteral("select fname from cqstock where FType=? order by FItemID"),
+                         {QStringLiteral("产品类型")});
+    const QString bills = QStringLiteral("cqstockbill");
+    lists.handlers = DistinctColumnValues(db, bills, QStringLiteral("fjingshou"));
+    lists.purposes = DistinctColumnValues(db, bills, QStringLiteral("fuse"));
+    return lists;
+}
+
+} // namespace vorda

@@ -1,0 +1,40 @@
+#pragma once
+// The goods-in stock bill (产品进仓单) on the shared bill base: its kind, its header, the line
+// fields a stored bill shows, its save, and the value lists of its header. Stock on hand is the
+// sum of cqstockbill's quantities, so what is stored here is what the stock is: the save is one
+// transaction, a bill written by a delivery note or a return (fautoid) keeps that link through
+// every re-save, and a goods-out bill is never read or written as a goods-in one.
+
+#include "base/Db.h"
+#include "bills/BillHeader.h"
+#include "bills/BillRepository.h"
+#include "bills/BillTraits.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace vorda {
+
+// cqstockbill rows with FType 1, numbering kind 1 without a customer code, rights 1300xx, grid
+// "cqstockbill".
+const BillTraits &InStockTraits();
+
+// The goods-in editor's header: bill number, own number, date, warehouse, partner, department,
+// purpose, handler, memo, maker and the barcode box.
+const std::vector<HeaderFieldDef> &InStockHeader();
+
+// The goods-in bill's save: a warehouse is required (focus to the department), the partner is
+// not; the bill's automatic-source link (fautoid) stays on every line of a re-saved bill.
+BillSaveResult SaveInStockBill(Db &db, const BillDocument &document);
+
+// The value lists of the stock editors' header, as the window opens.
+struct StockHeaderLists {
+    QStringList departments; // cqdepartment, in stored order
+    QStringList stock;       // product warehouses (cqstock FType "产品类型"), in stored order
+    QStringList handlers;    // handlers of every past stock bill, goods-in and goods-out
+    QStringList purposes;    // purposes of every past stock bill
+};
+StockHeaderLists LoadStockHeaderLists(Db &db);
+
+} // namespace vorda

@@ -1,0 +1,49 @@
+#pragma once
+// TfrmInStockBill, the goods-in editor (产品进仓单): the bill editor window with the stock bill's
+// header (warehouse, department, purpose, handler, an optional partner), the stock line rules
+// (lines at cost) and the status commands. It also takes the opening stock count, which is an
+// ordinary goods-in bill.
+//
+// The main window opens it for "产品进仓" and "产品盘点数据(初始化)" with l_InterID "0" (a new
+// bill); other windows open a stored bill with OpenInStockBill(id), which checks the open right.
+
+#include "bills/frmbilleditor.h"
+
+namespace vorda {
+
+class TfrmInStockBill : public TfrmBillEditor {
+    Q_OBJECT
+public:
+    explicit TfrmInStockBill(QWidget *parent = nullptr);
+
+    void nfanshenClick() { runStatusCommand(BillStatusCommand::Reopen); }
+    void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
+
+    // The partner box: typing shows the customers whose code, name or pinyin holds the text;
+    // Enter takes the highlighted customer's name (nothing else is filled in) and moves on to
+    // the memo.
+    void edcsChange(const QString &text);
+    void edcsKeyPress();
+    DataGrid *advcsgrid = nullptr;
+
+protected:
+    void prepareHeader() override;
+    void afterOpening() override;
+    QString customerForNewBill() const override;
+    LineEditorKind lineEditor(const TCols &settings) const override;
+    CellValidateOutcome cellValidate(int col, int row, QString &value) override;
+    bool takeDropDownProduct(int row, const QStringList &item) override;
+    void takeAddedProduct(int row, const ProductLine &product) override;
+    BillSaveResult storeDocument(Db &db, const BillDocument &document) override;
+    void afterSave() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void loadCustomerGrid();
+};
+
+// Opens the stored goods-in bill `interId` modally; refused with the permission message without
+// the open right (130010). False when refused.
+bool OpenInStockBill(const QString &interId, QWidget *parent = nullptr);
+
+} // namespace vorda
