@@ -1,0 +1,304 @@
+// The template designer as an administrator meets it from the print dialog: who may open it and
+// on what, every save storing the template at once (or showing why not and storing nothing),
+// closing storing nothing more, and a template saved unchanged written back byte for byte.
+
+#include "BillTemplates.h"
+#include "ReportTestUtil.h"
+#include "bills/BillTestSupport.h"
+
+#include "base/Permission.h"
+#include "base/ProgramFolder.h"
+#include "db/SeedTemplates.h"
+#include "printing/TemplateStore.h"
+#include "printing/frmReportDesign.h"
+#include "printing/frmbillprintselect.h"
+#include "printing/ui_Report.h"
+#include "printing/ui_ReportDesigner.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+const QString kName = QStringLiteral("送货单");
+const QString kFailed = QStringLiteral("打印模板【送货单.grf】保存失败！！！");
+
+class DesignerTest : public BillDbTest {
+protected:
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        db->exec("delete from cq_doc_template");
+    }
+    void store(const QString &name, const QByteArray &content)
+    {
+        db->exec("insert into cq_doc_template(FName,FGongneng,FDescription,FDefault,FContent) "
+                 "values(?,103,'',0,?)",
+                 {name, content.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                          : QVariant(content)});
+    }
+    QByteArray stored(const QString &name = kName)
+    {
+        return db->scalar("select FContent from cq_doc_template where FName=?", {name})
+            .toByteArray();
+    }
+    void setStored(const QByteArray &content)
+    {
+        db->exec("update cq_doc_template set FContent=? where FName=?", {content, kName});
+    }
+    // Opens the print dialog on the template and presses 设计; `drive` gets the designer window.
+    void design(const std::function<void(TReportDesignForm &)> &drive, const QString &name = kName)
+    {
+        Tfrmbillprintselect d;
+        d.l_GongnengID = 103;
+        d.l_InterID = "0";
+        d.show();
+        for (int row = 1; row < d.advgrid->rowCount(); ++row)
+            if (d.advgrid->cells(3, row) == name)
+                d.advgrid->setCurrentCell(3, row);
+        dialogs->setHandler([&](QDialog &dialog) {
+            auto *form = qobject_cast<TReportDesignForm *>(&dialog);
+            ASSERT_NE(form, nullptr);
+            drive(*form);
+        });
+        d.sbedit->click();
+    }
+    // An edit as the designer makes it: the page header one millimetre taller.
+    static void touch(TReportDesignForm &form)
+    {
+        form.myGRDesigner->edit([](ReportTemplate &t) { t.pageHeader.height += 1; });
+    }
+    static QByteArray withTallerHeader(const QByteArray &bytes, double by)
+    {
+        ReportTemplate t;
+        EXPECT_TRUE(ParseReportTemplate(bytes, &t).ok());
+        t.pageHeader.height += by;
+        return WriteReportTemplate(t);
+    }
+};
+
+TEST_F(DesignerTest, OpensOnlyForAnAdministratorOnAStoredTemplateOfThisProgram)
+{
+    const QByteArray oldEngine = "Object Report\r\n  Version='5.8.0.6'\r\nEnd\r\n";
+    struct Case {
+        const char *what;
+        std::function<void()> setup;
+        QString message; // empty: the designer opens
+    } cases[] = {
+        {"no right",
+         [this] {
+             store(kName, NoteTemplateBytes("甲"));
+             loginAsClerk({});
+         },
+         QString::fromUtf8(kNoPermissionText)},
+        {"no row", [] {}, QStringLiteral("请选择一个打印模板！")},
+        {"empty content", [this] { store(kName, {}); },
+         QStringLiteral("此打印模板不存在，请检查！")},
+        {"another format", [&] { store(kName, oldEngine); },
+         TemplateContentProblem(oldEngine, kName + ".grf")},
+        {"a template of this program", [this] { store(kName, NoteTemplateBytes("甲")); },
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec("delete from cq_doc_template");
+        loginAs(QStringLiteral("系统管理员"));
+        c.setup();
+        messages->clear();
+        const int before = dialogs->count();
+        bool opened = false;
+        design([&](TReportDesignForm &form) {
+            opened = true;
+            EXPECT_EQ(form.windowTitle(), "模板设计");
+            EXPECT_EQ(form.l_FileName, "送货单.grf");
+            EXPECT_EQ(form.l_FilePath, ProgramSubfolder("template"));
+            EXPECT_TRUE(form.btnSaveClose->isDefault());
+            EXPECT_EQ(form.btnSave->text(), "保存模板");
+            EXPECT_EQ(form.btnSaveClose->text(), "保存并关闭");
+            EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+            ReportTemplate expected;
+            ASSERT_TRUE(ParseReportTemplate(NoteTemplateBytes("甲"), &expected).ok());
+            EXPECT_EQ(form.myGRDesigner->workingTemplate(), expected);
+        });
+        EXPECT_EQ(opened, c.message.isEmpty());
+        EXPECT_EQ(dialogs->count() - before, c.message.isEmpty() ? 1 : 0);
+        EXPECT_EQ(messages->texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+// Makes the table refuse every change of stored templates, with the database's own message.
+void refuseTemplateChanges(Db &db)
+{
+    if (db.isPg()) {
+        db.exec("create function refuse_design() returns trigger as $$ begin raise exception "
+                "'template store refused'; end $$ language plpgsql");
+        db.exec("create trigger refuse_design before update on cq_doc_template for each row "
+                "execute function refuse_design()");
+    } else {
+        db.exec("create trigger refuse_design before update on cq_doc_template begin select "
+                "raise(abort, 'template store refused'); end");
+    }
+}
+
+TEST_F(DesignerTest, AFailedSaveNamesTheFileKeepsTheWindowOpenAndStoresNothing)
+{
+    const QByteArray original = NoteTemplateBytes("甲");
+    struct Case {
+        const char *what;
+        std::function<void()> fault;
+    } cases[] = {
+        // As root a read-only folder is still written; a file in the folder's place is not.
+        {"template folder not writable",
+         [] {
+             const QString folder = ProgramFolder() + "template";
+             QDir(folder).removeRecursively();
+             QFile blocker(folder);
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         }},
+        {"the store refuses", [this] { refuseTemplateChanges(*db); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec("delete from cq_doc_template");
+        store(kName, original);
+        messages->clear();
+        design([&](TReportDesignForm &form) {
+            touch(form);
+            c.fault();
+            for (QPushButton *button : {form.btnSave, form.btnSaveClose}) {
+                messages->clear();
+                button->click();
+                ASSERT_EQ(messages->records().size(), 1u) << button->objectName().toStdString();
+                EXPECT_EQ(messages->records()[0].kind, Msg::Kind::Warning);
+                EXPECT_EQ(messages->records()[0].text, kFailed);
+                EXPECT_FALSE(messages->records()[0].detail.isEmpty());
+                EXPECT_TRUE(form.isVisible());
+            }
+            messages->answerSave(Msg::Choice::Discard);
+            form.close();
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_EQ(stored(), original);
+        // The next case starts from a folder and a table that work.
+        QFile::remove(ProgramFolder() + "template");
+        ProgramSubfolder("template");
+        if (db->isPg())
+            db->exec("drop trigger if exists refuse_design on cq_doc_template");
+        else
+            db->exec("drop trigger if exists refuse_design");
+    }
+}
+
+TEST_F(DesignerTest, EachSaveStoresAtOnceAndClosingStoresNothingMore)
+{
+    const QByteArray original = NoteTemplateBytes("甲");
+    store(kName, original);
+    const QString cache = TemplateCachePath(kName);
+
+    // Two saves, then closing: the second is stored, in the file too.
+    design([&](TReportDesignForm &form) {
+        touch(form);
+        form.btnSave->click();
+        EXPECT_EQ(stored(), withTallerHeader(original, 1));
+        touch(form);
+        // The designer's own save command (Ctrl+S).
+        auto *save = form.myGRDesigner->findChild<QAction *>("actSave");
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
+        save->trigger();
+        EXPECT_FALSE(form.myGRDesigner->isDirty());
+        form.close();
+    });
+    EXPECT_EQ(stored(), withTallerHeader(original, 2));
+    QFile file(cache);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored());
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("|").toStdString();
+
+    // Another administrator stores a newer version while this one looks without saving.
+    const QByteArray newer = NoteTemplateBytes("乙");
+    design([&](TReportDesignForm &form) {
+        setStored(newer);
+        form.close();
+    });
+    EXPECT_EQ(stored(), newer);
+
+    // 保存并关闭 stores and closes.
+    design([&](TReportDesignForm &form) {
+        touch(form);
+        form.btnSaveClose->click();
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_EQ(stored(), withTallerHeader(newer, 1));
+    EXPECT_EQ(db->scalarText("select count(*) from piOperation where FModule=?",
+                             {QStringLiteral("设计打印模板")}),
+              "3");
+}
+
+TEST_F(DesignerTest, ClosingWithUnsavedEditsAsksWhetherToSave)
+{
+    const QByteArray original = NoteTemplateBytes("甲");
+    struct Case {
+        Msg::Choice answer;
+        bool closes;
+        QByteArray stored;
+    } cases[] = {
+        {Msg::Choice::Save, true, withTallerHeader(original, 1)},
+        {Msg::Choice::Discard, true, original},
+        {Msg::Choice::Cancel, false, original},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        db->exec("delete from cq_doc_template");
+        store(kName, original);
+        messages->clear();
+        design([&](TReportDesignForm &form) {
+            touch(form);
+            messages->answerSave(c.answer);
+            form.close();
+            EXPECT_EQ(messages->texts(),
+                      QStringList{QStringLiteral("打印模板【送货单.grf】已修改，是否保存？")});
+            EXPECT_EQ(!form.isVisible(), c.closes);
+            EXPECT_EQ(stored(), c.stored);
+            // Escape asks the same way.
+            if (!c.closes) {
+                messages->answerSave(Msg::Choice::Discard);
+                QTest::keyClick(&form, Qt::Key_Escape);
+                EXPECT_FALSE(form.isVisible());
+            }
+        });
+        EXPECT_EQ(stored(), c.stored);
+    }
+}
+
+TEST_F(DesignerTest, EverySeedTemplateSavedUnchangedIsWrittenBackByteForByte)
+{
+    ASSERT_FALSE(SeedTemplates().empty());
+    for (const SeedTemplate &seed : SeedTemplates()) {
+        SCOPED_TRACE(seed.name.toStdString());
+        const QByteArray content = seed.content();
+        store(seed.name, content);
+        design(
+            [&](TReportDesignForm &form) {
+                EXPECT_FALSE(form.myGRDesigner->isDirty());
+                form.btnSaveClose->click();
+                EXPECT_FALSE(form.isVisible());
+            },
+            seed.name);
+        EXPECT_EQ(stored(seed.name), content);
+        QFile file(TemplateCachePath(seed.name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), content);
+    }
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("|").toStdString();
+}
+
+} // namespace
