@@ -11,17 +11,26 @@
 #include "db/SeedTemplates.h"
 #include "printing/TemplateStore.h"
 #include "printing/frmReportDesign.h"
+#include "printing/frmReportPreview.h"
 #include "printing/frmbillprintselect.h"
 #include "printing/ui_Report.h"
 #include "printing/ui_ReportDesigner.h"
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+
 #include <QToolButton>
+#include <map>
 
 using namespace vorda;
 using namespace vorda::test;
@@ -299,6 +308,210 @@ TEST_F(DesignerTest, EverySeedTemplateSavedUnchangedIsWrittenBackByteForByte)
         EXPECT_EQ(file.readAll(), content);
     }
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("|").toStdString();
+}
+
+// A widget of a designer panel as it now stands (a panel is rebuilt after some edits).
+template <typename T> T *panelChild(ReportDesigner &designer, const char *panel, const char *name)
+{
+    auto *area = designer.findChild<QScrollArea *>(panel);
+    return area && area->widget() ? area->widget()->findChild<T *>(name) : nullptr;
+}
+
+void mouse(QWidget *w, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void dragOn(QWidget *w, QPointF from, QPointF to)
+{
+    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// Lines of a text without the commas JSON puts between siblings, counted.
+std::map<QString, int> lineCounts(const QByteArray &text)
+{
+    std::map<QString, int> out;
+    for (QString line : QString::fromUtf8(text).split('\n')) {
+        if (line.endsWith(','))
+            line.chop(1);
+        ++out[line];
+    }
+    return out;
+}
+
+QStringList linesOnlyIn(const QByteArray &a, const QByteArray &b)
+{
+    const std::map<QString, int> inB = lineCounts(b);
+    QStringList out;
+    for (const auto &[line, n] : lineCounts(a)) {
+        const auto it = inB.find(line);
+        for (int i = it == inB.end() ? 0 : it->second; i < n; ++i)
+            out << line;
+    }
+    return out;
+}
+
+TEST_F(DesignerTest, AScriptedEditSavesExactlyItsChangesAndPreviewsTheNewestBill)
+{
+    const SeedTemplate *seed = nullptr;
+    for (const SeedTemplate &s : SeedTemplates())
+        if (s.name == kName)
+            seed = &s;
+    ASSERT_NE(seed, nullptr);
+    const QByteArray original = seed->content();
+    store(kName, original);
+    // An older note, the newest note and a newer return: the preview shows the newest note.
+    InsertDeliveryNote(*db, 5, 1);
+    InsertBillRows(*db, 9, 1,
+                   {{"fbillno", QStringLiteral("XS-9")},
+                    {"fcs", QStringLiteral("乙公司")},
+                    {"FDate", QStringLiteral("2024-03-06")},
+                    {"FBillStatus", QStringLiteral("未打印")}},
+                   {{{"fxinghao", QStringLiteral("垫片")},
+                     {"fqty", 1.0},
+                     {"fprice", 1234.5},
+                     {"famount", 1234.5}}});
+    InsertDeliveryNote(*db, 12, 1, QStringLiteral("未打印"), 2);
+    QTemporaryDir out;
+    ReportOutput::Script printer(out.path());
+    printer.answerPrintDialog(true);
+
+    const ReportItem phone = [&] {
+        ReportTemplate t;
+        EXPECT_TRUE(ParseReportTemplate(original, &t).ok());
+        for (const ReportItem &i : t.pageHeader.items)
+            if (i.text == QStringLiteral("电话:"))
+                return i;
+        ADD_FAILURE() << "the seed has no 电话: text";
+        return ReportItem{};
+    }();
+
+    bool previewed = false;
+    Tfrmbillprintselect d;
+    d.l_GongnengID = 103;
+    d.l_InterID = "0";
+    d.show();
+    dialogs->setHandler([&](QDialog &dialog) {
+        if (auto *preview = qobject_cast<TfrmReportPreview *>(&dialog)) {
+            previewed = true;
+            preview->btnPrintClick();
+            return;
+        }
+        auto *form = qobject_cast<TReportDesignForm *>(&dialog);
+        ASSERT_NE(form, nullptr);
+        ReportDesigner &designer = *form->myGRDesigner;
+        ReportDesignCanvas *canvas = designer.canvas();
+        canvas->setPixelsPerMm(4);
+        const QPointF header = canvas->bandRect(DesignerBand::PageHeader).topLeft();
+        auto at = [&](double x, double y) { return canvas->toWidget(header + QPointF(x, y)); };
+
+        // A field from the palette, placed in the page header.
+        designer.findChild<QToolButton *>("palette_field")->click();
+        mouse(canvas, QEvent::MouseButtonPress, at(192, 8), Qt::LeftButton);
+        mouse(canvas, QEvent::MouseButtonRelease, at(192, 8), Qt::NoButton);
+        ASSERT_NE(designer.selectedItem(), nullptr);
+        EXPECT_EQ(designer.selectedItem()->type, ReportItemType::Field);
+        // Dragged 10 mm to the left, then made 5 mm narrower and 1 mm taller by its corner.
+        dragOn(canvas, at(200, 11), at(190, 11));
+        dragOn(canvas, canvas->handleRect(4).center(),
+               canvas->handleRect(4).center() + QPointF(-20, 4));
+        // Its field from the list, and a mask.
+        auto *field = panelChild<QComboBox>(designer, "itemPanel", "prop_field");
+        ASSERT_NE(field, nullptr);
+        ASSERT_GE(field->findText("金额"), 0);
+        field->setCurrentIndex(field->findText("金额"));
+        panelChild<QComboBox>(designer, "itemPanel", "prop_mask")->setCurrentText("￥#,##0.00");
+        // Another item selected by a click and deleted.
+        mouse(canvas, QEvent::MouseButtonPress, at(phone.x + 2, phone.y + 2), Qt::LeftButton);
+        mouse(canvas, QEvent::MouseButtonRelease, at(phone.x + 2, phone.y + 2), Qt::NoButton);
+        ASSERT_NE(designer.selectedItem(), nullptr);
+        EXPECT_EQ(designer.selectedItem()->text, "电话:");
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        // A column of the detail grid.
+        panelChild<QToolButton>(designer, "detailPanel", "btnAddColumn")->click();
+        auto *columns = panelChild<QTableWidget>(designer, "detailPanel", "detailColumns");
+        ASSERT_NE(columns, nullptr);
+        const int last = columns->rowCount() - 1;
+        columns->item(last, 0)->setText("备注");
+        columns->item(last, 1)->setText("表格备注");
+        columns->item(last, 2)->setText("20");
+        // A5 landscape.
+        auto *paper = panelChild<QComboBox>(designer, "pagePanel", "pagePaper");
+        paper->setCurrentIndex(paper->findData("A5"));
+        panelChild<QComboBox>(designer, "pagePanel", "pageOrientation")->setCurrentIndex(1);
+        // A parameter.
+        panelChild<QToolButton>(designer, "parameterPanel", "btnAddParameter")->click();
+        auto *parameters = panelChild<QTableWidget>(designer, "parameterPanel", "parameterList");
+        const int p = parameters->rowCount() - 1;
+        parameters->item(p, 0)->setText("备注参数");
+        parameters->item(p, 2)->setText("无");
+
+        form->btnPreview->click();
+        form->btnSaveClose->click();
+        EXPECT_FALSE(form->isVisible());
+    });
+    d.sbedit->click();
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("|").toStdString();
+
+    ReportTemplate expected;
+    ASSERT_TRUE(ParseReportTemplate(original, &expected).ok());
+    auto &items = expected.pageHeader.items;
+    items.erase(std::find(items.begin(), items.end(), phone));
+    ReportItem added;
+    added.type = ReportItemType::Field;
+    added.x = 182;
+    added.y = 8;
+    added.width = 25;
+    added.height = 7;
+    added.field = "金额";
+    added.mask = "￥#,##0.00";
+    items.push_back(added);
+    expected.detail->columns.push_back({"备注", "表格备注", 20});
+    expected.page.paper = "A5";
+    ReportPage::paperSize("A5", &expected.page.width, &expected.page.height);
+    expected.page.landscape = true;
+    expected.parameters.push_back({"备注参数", false, "无"});
+    const QByteArray saved = stored();
+    ReportTemplate got;
+    ASSERT_TRUE(ParseReportTemplate(saved, &got).ok());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(saved, WriteReportTemplate(expected));
+
+    // The text diff touches the page, the parameters and the items edited, nothing else.
+    const QStringList removed = linesOnlyIn(original, saved);
+    const QStringList added_ = linesOnlyIn(saved, original);
+    auto pageOrParameters = [](const QString &line) {
+        const QString t = line.trimmed();
+        for (const char *key : {"\"paper\"", "\"width\"", "\"height\"", "\"orientation\"",
+                                "\"parameters\"", "{\"name\""})
+            if (t.startsWith(QLatin1String(key)))
+                return true;
+        return t == "]"; // a list of parameters on lines of their own
+    };
+    for (const QString &line : removed)
+        EXPECT_TRUE(pageOrParameters(line) || line.contains("\"电话:\"")) << line.toStdString();
+    for (const QString &line : added_)
+        EXPECT_TRUE(pageOrParameters(line) || line.contains("\"mask\": \"￥#,##0.00\"") ||
+                    line.contains("\"title\": \"备注\""))
+            << line.toStdString();
+    EXPECT_EQ(removed.filter("电话:").size(), 1);
+    EXPECT_EQ(added_.filter("￥#,##0.00").size(), 1);
+    EXPECT_EQ(added_.filter("备注参数").size(), 1);
+
+    // The preview showed the newest delivery note with the new field, and its print marked no
+    // bill.
+    EXPECT_TRUE(previewed);
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    const QString text = pdfText(printer.jobs().back().file);
+    EXPECT_TRUE(text.contains("￥1,234.50")) << text.toStdString();
+    EXPECT_TRUE(text.contains("XS-9")) << text.toStdString();
+    EXPECT_EQ(db->scalarText("select count(*) from cqsalebill where FBillStatus<>'未打印'"), "0");
 }
 
 } // namespace
