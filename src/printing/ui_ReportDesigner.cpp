@@ -300,6 +300,8 @@ QWidget *freshPanel(QWidget *panel)
         old->deleteLater();
     auto *w = new QWidget;
     area->setWidget(w);
+    // A widget put into a scroll area already on screen is not shown by itself.
+    w->show();
     return w;
 }
 
@@ -844,6 +846,9 @@ ReportDesigner::ReportDesigner(QWidget *parent) : QWidget(parent)
     split->addWidget(tabs_);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
+    // The page gets the room; the panels keep the width their forms need.
+    tabs_->setMaximumWidth(480);
+    split->setSizes({1000, 360});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

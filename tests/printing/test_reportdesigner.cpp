@@ -452,6 +452,15 @@ TEST_F(DesignerTest, AScriptedEditSavesExactlyItsChangesAndPreviewsTheNewestBill
         parameters->item(p, 0)->setText("备注参数");
         parameters->item(p, 2)->setText("无");
 
+        // VORDA_REPORT_SHOTS: a picture of the designer for a person to look at.
+        if (const QString shots = qEnvironmentVariable("VORDA_REPORT_SHOTS"); !shots.isEmpty()) {
+            designer.select({int(DesignerBand::PageHeader),
+                             int(designer.workingTemplate().pageHeader.items.size()) - 1});
+            form->resize(1400, 900);
+            canvas->setPixelsPerMm(96 / 25.4);
+            QApplication::processEvents();
+            form->grab().save(shots + "/designer.png");
+        }
         form->btnPreview->click();
         form->btnSaveClose->click();
         EXPECT_FALSE(form->isVisible());
