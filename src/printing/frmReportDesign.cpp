@@ -9,6 +9,7 @@
 #include "printing/ui_Report.h"
 #include "printing/ui_ReportDesigner.h"
 #include "ui/Msg.h"
+#include "ui/UnsavedWork.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -171,18 +172,11 @@ void TReportDesignForm::btnPreviewClick()
 
 bool TReportDesignForm::mayClose()
 {
-    if (closing_ || !myGRDesigner->isDirty())
+    if (closing_)
         return true;
-    switch (Msg::askSave(
-        QStringLiteral("打印模板【") + l_FileName + QStringLiteral("】已修改，是否保存？"), this)) {
-    case Msg::Choice::Save:
-        return SaveTemplate();
-    case Msg::Choice::Discard:
-        return true;
-    case Msg::Choice::Cancel:
-        break;
-    }
-    return false;
+    const UnsavedWork edits(
+        [this] { return myGRDesigner->isDirty() ? QStringLiteral("edited") : QString(); });
+    return edits.mayDrop(this, [this] { return SaveTemplate(); });
 }
 
 void TReportDesignForm::showEvent(QShowEvent *event)

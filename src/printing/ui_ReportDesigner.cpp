@@ -196,7 +196,6 @@ const char *const kTextLook = "mask upper fontFamily fontSize bold italic underl
 
 std::vector<DesignerItemType> makeItemTypes()
 {
-    const QString look = QString::fromLatin1(kTextLook);
     auto with = [&](const char *own) { return keys(own) + keys(kTextLook); };
     return {
         {ReportItemType::Text, "text", "文字", 30, 6, with("name x y width height text")},
@@ -213,13 +212,6 @@ std::vector<DesignerItemType> makeItemTypes()
         {ReportItemType::Box, "box", "方框", 30, 15,
          keys("name x y width height borderColor background lineWidth")},
     };
-}
-
-QString bandKey(DesignerBand b)
-{
-    static const char *const names[] = {"pageHeader",   "reportHeader", "columnHeader", "detail",
-                                        "columnFooter", "reportFooter", "pageFooter"};
-    return QString::fromLatin1(names[int(b)]);
 }
 
 ReportBand *plainBand(ReportTemplate &t, DesignerBand b)

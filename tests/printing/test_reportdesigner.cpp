@@ -273,8 +273,7 @@ TEST_F(DesignerTest, ClosingWithUnsavedEditsAsksWhetherToSave)
             touch(form);
             messages->answerSave(c.answer);
             form.close();
-            EXPECT_EQ(messages->texts(),
-                      QStringList{QStringLiteral("打印模板【送货单.grf】已修改，是否保存？")});
+            EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("是否保存")});
             EXPECT_EQ(!form.isVisible(), c.closes);
             EXPECT_EQ(stored(), c.stored);
             // Escape asks the same way.
@@ -481,7 +480,11 @@ TEST_F(DesignerTest, AScriptedEditSavesExactlyItsChangesAndPreviewsTheNewestBill
     added.field = "金额";
     added.mask = "￥#,##0.00";
     items.push_back(added);
-    expected.detail->columns.push_back({"备注", "表格备注", 20});
+    ReportColumn column;
+    column.title = "备注";
+    column.field = "表格备注";
+    column.width = 20;
+    expected.detail->columns.push_back(column);
     expected.page.paper = "A5";
     ReportPage::paperSize("A5", &expected.page.width, &expected.page.height);
     expected.page.landscape = true;
