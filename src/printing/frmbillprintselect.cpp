@@ -8,6 +8,7 @@
 #include "printing/BillPrint.h"
 #include "printing/LabelPrint.h"
 #include "printing/TemplateStore.h"
+#include "printing/frmReportDesign.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/ui_BillPrintRun.h"
 #include "printing/ui_Report.h"
@@ -78,8 +79,6 @@ Tfrmbillprintselect::Tfrmbillprintselect(QWidget *parent) : QDialog(parent)
     sbnew =
         tool("sbnew", QStringLiteral("管理"), QStringLiteral("增加删除打印模板(系统管理员专用)"));
     sbclose = tool("sbclose", QStringLiteral("关闭"), QString());
-    // The designer is a window of its own; until it is there the button stays away.
-    sbedit->hide();
 
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
@@ -176,6 +175,7 @@ Tfrmbillprintselect::Tfrmbillprintselect(QWidget *parent) : QDialog(parent)
     on(sbclose, &QToolButton::clicked, &Tfrmbillprintselect::sbcloseClick);
     on(sbnew, &QToolButton::clicked, &Tfrmbillprintselect::sbnewClick);
     on(sbupload, &QToolButton::clicked, &Tfrmbillprintselect::sbuploadClick);
+    on(sbedit, &QToolButton::clicked, &Tfrmbillprintselect::sbeditClick);
     on(nnew, &QAction::triggered, &Tfrmbillprintselect::nnewClick);
     on(nedit, &QAction::triggered, &Tfrmbillprintselect::neditClick);
     on(ndelete, &QAction::triggered, &Tfrmbillprintselect::ndeleteClick);
@@ -513,6 +513,35 @@ void Tfrmbillprintselect::ndownloadClick()
     }
     Msg::info(QStringLiteral("下载成功！"), this);
     WriteOperationLog(QStringLiteral("下载打印模板"), QStringLiteral("模板相关"), QString());
+}
+
+void Tfrmbillprintselect::sbeditClick()
+{
+    if (!administrator())
+        return;
+    const QString itemId = currentCell(ColItemID);
+    const QString name = currentCell(ColName);
+    if (itemId.isEmpty() || name.isEmpty()) {
+        Msg::warning(QStringLiteral("请选择一个打印模板！"), this);
+        return;
+    }
+    // The designer starts from the stored version, never from a file left on this workstation.
+    const TemplateFetch fetch = FetchTemplate(db(), name);
+    if (fetch.result == TemplateFetch::Missing) {
+        Msg::warning(QStringLiteral("此打印模板不存在，请检查！"), this);
+        return;
+    }
+    if (fetch.result != TemplateFetch::Ready) {
+        Msg::warning(fetch.error, this);
+        return;
+    }
+    TReportDesignForm form(db(), name, l_GongnengID, this);
+    if (const QString problem = form.LoadTemplate(); !problem.isEmpty()) {
+        Msg::warning(problem, this);
+        return;
+    }
+    // Each save in the designer stored the template; closing stores nothing more.
+    ModalDialogs::exec(form);
 }
 
 } // namespace vorda

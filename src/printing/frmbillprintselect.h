@@ -74,6 +74,7 @@ public:
     void sbcloseClick();
     void sbnewClick();
     void sbuploadClick();
+    void sbeditClick();
     void nnewClick();
     void neditClick();
     void ndeleteClick();
