@@ -175,6 +175,22 @@ std::vector<DesignerProperty> makeProperties()
         text("borderColor", "边框颜色", P::Color, &ReportItem::borderColor),
         number("lineWidth", "线宽(mm)", &ReportItem::lineWidth),
         flag("stretch", "拉伸填满", &ReportItem::stretch),
+        P{"symbology",
+          "条码类型",
+          P::Choice,
+          {{"code128", "Code 128"}, {"ean13", "EAN-13"}, {"qrcode", "QR Code"}},
+          [](const ReportItem &i) {
+              return QVariant(i.symbology == BarcodeSymbology::Ean13    ? "ean13"
+                              : i.symbology == BarcodeSymbology::QrCode ? "qrcode"
+                                                                        : "code128");
+          },
+          [](ReportItem &i, const QVariant &v) {
+              const QString s = v.toString();
+              i.symbology = s == QLatin1String("ean13")    ? BarcodeSymbology::Ean13
+                            : s == QLatin1String("qrcode") ? BarcodeSymbology::QrCode
+                                                           : BarcodeSymbology::Code128;
+          }},
+        flag("showText", "显示条码文字", &ReportItem::showText),
         P{"image",
           "图片",
           P::Picture,
@@ -211,6 +227,9 @@ std::vector<DesignerItemType> makeItemTypes()
          keys("name x y width height color lineWidth")},
         {ReportItemType::Box, "box", "方框", 30, 15,
          keys("name x y width height borderColor background lineWidth")},
+        {ReportItemType::Barcode, "barcode", "条码", 40, 12,
+         keys("name x y width height field parameter text symbology showText fontFamily "
+              "fontSize color background border borderColor lineWidth")},
     };
 }
 
@@ -269,6 +288,11 @@ QString designText(const ReportItem &i)
         return QStringLiteral("∑[%1]").arg(i.field);
     case ReportItemType::PageNumber:
         return i.text.isEmpty() ? QStringLiteral("第{page}页 共{pages}页") : i.text;
+    case ReportItemType::Barcode:
+        return BarcodeSymbologyName(i.symbology) + QLatin1Char(' ') +
+               (!i.field.isEmpty()       ? QStringLiteral("[%1]").arg(i.field)
+                : !i.parameter.isEmpty() ? QStringLiteral("<%1>").arg(i.parameter)
+                                         : i.text);
     default:
         return QString();
     }

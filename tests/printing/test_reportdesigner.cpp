@@ -432,6 +432,19 @@ TEST_F(DesignerTest, AScriptedEditSavesExactlyItsChangesAndPreviewsTheNewestBill
         ASSERT_NE(designer.selectedItem(), nullptr);
         EXPECT_EQ(designer.selectedItem()->text, "电话:");
         QTest::keyClick(canvas, Qt::Key_Delete);
+        // A QR Code of the bill number in the free corner of the page header.
+        designer.findChild<QToolButton *>("palette_barcode")->click();
+        mouse(canvas, QEvent::MouseButtonPress, at(210, 1), Qt::LeftButton);
+        mouse(canvas, QEvent::MouseButtonRelease, at(210, 1), Qt::NoButton);
+        ASSERT_NE(designer.selectedItem(), nullptr);
+        EXPECT_EQ(designer.selectedItem()->type, ReportItemType::Barcode);
+        auto *barcodeField = panelChild<QComboBox>(designer, "itemPanel", "prop_field");
+        ASSERT_NE(barcodeField, nullptr);
+        ASSERT_GE(barcodeField->findText("单号"), 0);
+        barcodeField->setCurrentIndex(barcodeField->findText("单号"));
+        auto *symbology = panelChild<QComboBox>(designer, "itemPanel", "prop_symbology");
+        ASSERT_NE(symbology, nullptr);
+        symbology->setCurrentIndex(symbology->findData("qrcode"));
         // A column of the detail grid.
         panelChild<QToolButton>(designer, "detailPanel", "btnAddColumn")->click();
         auto *columns = panelChild<QTableWidget>(designer, "detailPanel", "detailColumns");
@@ -480,6 +493,15 @@ TEST_F(DesignerTest, AScriptedEditSavesExactlyItsChangesAndPreviewsTheNewestBill
     added.field = "金额";
     added.mask = "￥#,##0.00";
     items.push_back(added);
+    ReportItem barcode;
+    barcode.type = ReportItemType::Barcode;
+    barcode.x = 210;
+    barcode.y = 1;
+    barcode.width = 40;
+    barcode.height = 12;
+    barcode.field = "单号";
+    barcode.symbology = BarcodeSymbology::QrCode;
+    items.push_back(barcode);
     ReportColumn column;
     column.title = "备注";
     column.field = "表格备注";
@@ -510,7 +532,8 @@ TEST_F(DesignerTest, AScriptedEditSavesExactlyItsChangesAndPreviewsTheNewestBill
         EXPECT_TRUE(pageOrParameters(line) || line.contains("\"电话:\"")) << line.toStdString();
     for (const QString &line : added_)
         EXPECT_TRUE(pageOrParameters(line) || line.contains("\"mask\": \"￥#,##0.00\"") ||
-                    line.contains("\"title\": \"备注\""))
+                    line.contains("\"title\": \"备注\"") ||
+                    line.contains("\"type\": \"barcode\""))
             << line.toStdString();
     EXPECT_EQ(removed.filter("电话:").size(), 1);
     EXPECT_EQ(added_.filter("￥#,##0.00").size(), 1);
