@@ -6,8 +6,7 @@
 // the full run of 1,000 bills).
 
 #include "support/TestDb.h"
-
-#include <QProcess>
+#include "support/Workstations.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +21,15 @@ TEST(BillConcurrency, FourWorkstationsSavingAtOnceNeverShareAnIdANumberOrALine)
 {
     TempProgramFolder folder;
     TestDatabase database(TestDatabase::Content::Schema);
-    const int each = qEnvironmentVariableIsEmpty("VORDA_CONCURRENT_BILLS")
-                         ? 20
-                         : qEnvironmentVariableIntValue("VORDA_CONCURRENT_BILLS");
+    const int each = ConcurrentCount("VORDA_CONCURRENT_BILLS", 20);
     constexpr int kWorkstations = 4;
     std::vector<std::unique_ptr<QProcess>> probes;
-    for (int i = 0; i < kWorkstations; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(kProbe, {QStringLiteral("save-bills"), database.description(),
-                          QString::number(each), QStringLiteral("w%1").arg(i)});
-        probes.push_back(std::move(p));
-    }
-    for (auto &p : probes) {
-        ASSERT_TRUE(p->waitForFinished(280000)) << "a workstation did not finish";
-        const QString out = QString::fromUtf8(p->readAll()).trimmed();
-        EXPECT_TRUE(out.endsWith(QLatin1String("ok"))) << out.toStdString();
-    }
+    for (int i = 0; i < kWorkstations; ++i)
+        probes.push_back(
+            StartWorkstation(kProbe, {QStringLiteral("save-bills"), database.description(),
+                                      QString::number(each), QStringLiteral("w%1").arg(i)}));
+    for (auto &p : probes)
+        FinishWorkstation(*p);
 
     auto db = database.connect();
     const int bills = kWorkstations * each;

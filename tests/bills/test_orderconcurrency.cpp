@@ -7,8 +7,7 @@
 // case (the suite runs a few; 250 and 100 for the full run).
 
 #include "support/TestDb.h"
-
-#include <QProcess>
+#include "support/Workstations.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +20,7 @@ const QString kProbe = QStringLiteral(VORDA_BILLPROBE);
 
 int rounds(int suite)
 {
-    return qEnvironmentVariableIsEmpty("VORDA_CONCURRENT_BILLS")
-               ? suite
-               : qEnvironmentVariableIntValue("VORDA_CONCURRENT_BILLS");
-}
-
-std::unique_ptr<QProcess> start(const QStringList &args)
-{
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(kProbe, args);
-    return p;
-}
-
-void finish(QProcess &p)
-{
-    ASSERT_TRUE(p.waitForFinished(280000)) << "a workstation did not finish";
-    const QString out = QString::fromUtf8(p.readAll()).trimmed();
-    EXPECT_TRUE(out.endsWith(QLatin1String("ok"))) << out.toStdString();
+    return ConcurrentCount("VORDA_CONCURRENT_BILLS", suite);
 }
 
 TEST(OrderConcurrency, FourWorkstationsSavingOrdersNeverShareAnIdANumberOrALine)
@@ -48,10 +30,11 @@ TEST(OrderConcurrency, FourWorkstationsSavingOrdersNeverShareAnIdANumberOrALine)
     const int each = rounds(20);
     std::vector<std::unique_ptr<QProcess>> probes;
     for (int i = 0; i < 4; ++i)
-        probes.push_back(start({QStringLiteral("save-orders"), database.description(),
-                                QString::number(each), QStringLiteral("w%1").arg(i)}));
+        probes.push_back(
+            StartWorkstation(kProbe, {QStringLiteral("save-orders"), database.description(),
+                                      QString::number(each), QStringLiteral("w%1").arg(i)}));
     for (auto &p : probes)
-        finish(*p);
+        FinishWorkstation(*p);
 
     auto db = database.connect();
     const int orders = 4 * each;
@@ -73,18 +56,18 @@ TEST(OrderConcurrency, AnOrderMovedWhileNotesAreSavedAgainstItKeepsEveryDelivere
 {
     TempProgramFolder folder;
     TestDatabase database(TestDatabase::Content::Schema);
-    auto seed = start({QStringLiteral("save-orders"), database.description(), QStringLiteral("1"),
-                       QStringLiteral("seed")});
-    finish(*seed);
+    auto seed = StartWorkstation(kProbe, {QStringLiteral("save-orders"), database.description(),
+                                          QStringLiteral("1"), QStringLiteral("seed")});
+    FinishWorkstation(*seed);
     auto db = database.connect();
     const QString order = db->scalarText(QStringLiteral("select max(FInterID) from cqorderbill"));
     const int n = rounds(10);
-    auto mover =
-        start({QStringLiteral("move-order"), database.description(), order, QString::number(n)});
-    auto notes =
-        start({QStringLiteral("quote-notes"), database.description(), order, QString::number(n)});
-    finish(*mover);
-    finish(*notes);
+    auto mover = StartWorkstation(
+        kProbe, {QStringLiteral("move-order"), database.description(), order, QString::number(n)});
+    auto notes = StartWorkstation(
+        kProbe, {QStringLiteral("quote-notes"), database.description(), order, QString::number(n)});
+    FinishWorkstation(*mover);
+    FinishWorkstation(*notes);
 
     auto number = [&db](const QString &sql) { return db->scalar(sql).toDouble(); };
     // What each order line holds equals a recount over the delivery lines quoting it, and all

@@ -7,8 +7,7 @@
 // the full run of 1,000 bills).
 
 #include "support/TestDb.h"
-
-#include <QProcess>
+#include "support/Workstations.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +22,16 @@ TEST(StockConcurrency, GoodsInAndDeliveryNotesSavedAtOnceNeverShareAStockIdANumb
 {
     TempProgramFolder folder;
     TestDatabase database(TestDatabase::Content::Schema);
-    const int each = qEnvironmentVariableIsEmpty("VORDA_CONCURRENT_BILLS")
-                         ? 20
-                         : qEnvironmentVariableIntValue("VORDA_CONCURRENT_BILLS");
+    const int each = ConcurrentCount("VORDA_CONCURRENT_BILLS", 20);
     const char *const modes[] = {"save-stock", "save-bills", "save-stock", "save-bills"};
     std::vector<std::unique_ptr<QProcess>> probes;
     int i = 0;
-    for (const char *mode : modes) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(kProbe, {QString::fromLatin1(mode), database.description(), QString::number(each),
-                          QStringLiteral("w%1").arg(i++)});
-        probes.push_back(std::move(p));
-    }
-    for (auto &p : probes) {
-        ASSERT_TRUE(p->waitForFinished(280000)) << "a workstation did not finish";
-        const QString out = QString::fromUtf8(p->readAll()).trimmed();
-        EXPECT_TRUE(out.endsWith(QLatin1String("ok"))) << out.toStdString();
-    }
+    for (const char *mode : modes)
+        probes.push_back(
+            StartWorkstation(kProbe, {QString::fromLatin1(mode), database.description(),
+                                      QString::number(each), QStringLiteral("w%1").arg(i++)}));
+    for (auto &p : probes)
+        FinishWorkstation(*p);
 
     auto db = database.connect();
     const int bills = 4 * each; // two workstations' goods-in bills, two's goods-out bills

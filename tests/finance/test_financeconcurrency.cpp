@@ -6,8 +6,7 @@
 // saves a few; 250 for the full run of 1,000 receipts and 1,000 opening receivables).
 
 #include "support/TestDb.h"
-
-#include <QProcess>
+#include "support/Workstations.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +21,15 @@ TEST(FinanceConcurrency, FourWorkstationsSavingAtOnceNeverShareAnIdOrANumber)
 {
     TempProgramFolder folder;
     TestDatabase database(TestDatabase::Content::Schema);
-    const int each = qEnvironmentVariableIsEmpty("VORDA_CONCURRENT_FINANCE")
-                         ? 15
-                         : qEnvironmentVariableIntValue("VORDA_CONCURRENT_FINANCE");
+    const int each = ConcurrentCount("VORDA_CONCURRENT_FINANCE", 15);
     constexpr int kWorkstations = 4;
     std::vector<std::unique_ptr<QProcess>> probes;
-    for (int i = 0; i < kWorkstations; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(kProbe, {QStringLiteral("save-docs"), database.description(),
-                          QString::number(each), QStringLiteral("w%1").arg(i)});
-        probes.push_back(std::move(p));
-    }
-    for (auto &p : probes) {
-        ASSERT_TRUE(p->waitForFinished(280000)) << "a workstation did not finish";
-        const QString out = QString::fromUtf8(p->readAll()).trimmed();
-        EXPECT_TRUE(out.endsWith(QLatin1String("ok"))) << out.toStdString();
-    }
+    for (int i = 0; i < kWorkstations; ++i)
+        probes.push_back(
+            StartWorkstation(kProbe, {QStringLiteral("save-docs"), database.description(),
+                                      QString::number(each), QStringLiteral("w%1").arg(i)}));
+    for (auto &p : probes)
+        FinishWorkstation(*p);
     auto db = database.connect();
     const int docs = kWorkstations * each;
     auto number = [&db](const char *sql) { return db->scalar(QString::fromUtf8(sql)).toInt(); };
