@@ -7,12 +7,12 @@
 //
 //   vorda_gen [--years N] [--seed S] [--end yyyy-MM-dd] [--replace] <sqlite-file | pg-description>
 
+#include "../GenSms.h"
 #include "base/Db.h"
 #include "base/Numbers.h"
 #include "base/Password.h"
 #include "base/Pinyin.h"
 #include "db/Schema.h"
-#include "../GenSms.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -1280,7 +1280,7 @@ int main(int argc, char **argv)
         // The bulk tables load faster without their secondary indexes; they are built once at
         // the end from the sorted data. The unique keys stay: the generated stock bills find
         // their sale lines by them.
-        auto secondary = [](const IndexDef &ix) { return !ix.unique; };
+        auto secondary = [pg](const IndexDef &ix) { return !ix.unique && IndexOnEngine(ix, pg); };
         const QStringList bulkTables = {"cqsalebill", "cqstockbill", "cqorderbill"};
         for (const QString &name : bulkTables)
             for (const IndexDef &ix : FindTableDef(name)->indexes)
