@@ -7,7 +7,9 @@
 //   - BM_ResaveNote20: the same note saved again (its lines and goods-out bill replaced);
 //   - BM_SaveNote1000: a new note of 1,000 lines;
 //   - BM_PlainInsert20: the 20 line rows inserted with plain SQL in one transaction: the
-//     database's own share, for the ratio.
+//     database's own share, for the ratio;
+//   - BM_SaveNewOrder20, BM_SaveOrder1000: a new sales order of 20 and of 1,000 lines (the
+//     order's open quantities counted in the same transaction).
 // Every save case also runs that plain insert after each save, untimed for the case, and
 // reports its mean (plain_ms) and the round trips of one save (round_trips, counted by the
 // connection; on the link also the chunks the proxy carried to the server).
@@ -22,6 +24,7 @@
 #include "LinkProxy.h"
 
 #include "bills/BillFollowUps.h"
+#include "bills/OrderBill.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,6 +172,22 @@ BillDocument note(History &h, int lines, const QString &id = QStringLiteral("0")
     return d;
 }
 
+// The same lines as a sales order: the order has no delivery-only header fields, no pinyin code
+// and quotes nothing.
+BillDocument order(History &h, int lines)
+{
+    BillDocument d = note(h, lines);
+    for (const char *f : {"forderno", "fselfshoukuanamount", "fselfshoukuandate"})
+        d.header.remove(QString::fromLatin1(f));
+    for (const char *f : {"FXINGHAOPYM", "FQuoteInterID", "FQuoteEntryID"}) {
+        const int c = d.columnOf(QString::fromLatin1(f));
+        d.columns.erase(d.columns.begin() + c);
+        for (BillLine &l : d.lines)
+            l.cells.erase(l.cells.begin() + c);
+    }
+    return d;
+}
+
 const char *engineName(int engine)
 {
     return engine == SQLite       ? "SQLite"
@@ -197,7 +216,8 @@ qint64 plainId(Db &db)
 }
 
 // Saves of `d` (made afresh by `make` once), each timed, each followed by the plain insert.
-void saves(benchmark::State &state, const std::function<BillDocument(History &)> &make)
+void saves(benchmark::State &state, const std::function<BillDocument(History &)> &make,
+           BillSaveResult (*save)(Db &, const BillDocument &) = SaveDeliveryNote)
 {
     const int engine = int(state.range(0));
     History &h = history(engine);
@@ -216,7 +236,7 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
         const long long chunksBefore = h.proxy ? h.proxy->chunksToServer() : 0;
         QElapsedTimer t;
         t.start();
-        const BillSaveResult r = SaveDeliveryNote(db, d);
+        const BillSaveResult r = save(db, d);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         trips = db.roundTrips() - before;
         chunks = h.proxy ? h.proxy->chunksToServer() - chunksBefore : 0;
@@ -272,6 +292,20 @@ void BM_SaveNote1000(benchmark::State &state)
     saves(state, [](History &h) { return note(h, 1000); });
 }
 BENCHMARK(BM_SaveNote1000)->Apply([](auto *b) { engines(b, 5); });
+
+void BM_SaveNewOrder20(benchmark::State &state)
+{
+    saves(
+        state, [](History &h) { return order(h, 20); }, SaveOrder);
+}
+BENCHMARK(BM_SaveNewOrder20)->Apply([](auto *b) { engines(b, 40); });
+
+void BM_SaveOrder1000(benchmark::State &state)
+{
+    saves(
+        state, [](History &h) { return order(h, 1000); }, SaveOrder);
+}
+BENCHMARK(BM_SaveOrder1000)->Apply([](auto *b) { engines(b, 5); });
 
 void BM_PlainInsert20(benchmark::State &state)
 {
