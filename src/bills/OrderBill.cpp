@@ -68,8 +68,8 @@ std::vector<QuotedLine> quotedLines(Db &db, qint64 orderId)
                        "group by o.FEntryID, o.fxinghao, o.fguige order by o.FEntryID"),
         {orderId});
     while (q.next()) {
-        const QString name = q.text(1).trimmed(), spec = q.text(2).trimmed();
-        out.push_back({q.value(0).toInt(), spec.isEmpty() ? name : name + QLatin1Char(' ') + spec,
+        const QString name = q.text(1).trimmed(), guige = q.text(2).trimmed();
+        out.push_back({q.value(0).toInt(), guige.isEmpty() ? name : name + QLatin1Char(' ') + guige,
                        q.text(3).trimmed()});
     }
     return out;

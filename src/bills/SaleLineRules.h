@@ -42,7 +42,7 @@ struct LineRuleOptions {
     // customer's discount rate when PRICEZHEKOU says so, with the second price of the last bill
     // and the cost into FGRCB. Without: the product's cost price is the line's price.
     bool customerPrice = true;
-    // A typed name or specification writes the product's unit and linked properties only into
+    // A typed name or 规格 writes the product's unit and linked properties only into
     // cells that are empty, so what the user typed there stays (the code always follows the
     // product). Without: the product's unit and properties replace what the line held.
     bool fillEmptyOnly = false;

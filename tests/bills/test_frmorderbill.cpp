@@ -64,11 +64,11 @@ protected:
     {
         return w.advgrid->cells(col(w, field), row);
     }
-    void typeLine(TfrmOrderBill &w, int row, const QString &name, const QString &spec,
+    void typeLine(TfrmOrderBill &w, int row, const QString &name, const QString &guige,
                   const QString &qty = QStringLiteral("2"))
     {
         setCell(w, "FXINGHAO", row, name);
-        setCell(w, "FGUIGE", row, spec);
+        setCell(w, "FGUIGE", row, guige);
         setCell(w, "FQTY", row, qty);
         setCell(w, "FPRICE", row, QStringLiteral("1.50"));
     }

@@ -1,5 +1,5 @@
 // The line rules of the stock bills, on a goods-in line held in memory: the product from its code
-// and from its name and specification at cost, the fill that keeps what was typed, the pieces
+// and from its name and 规格 at cost, the fill that keeps what was typed, the pieces
 // with their weight, quantities and prices in their masks, the amounts by unit, negative lines,
 // the drop-down pick and an added product; and one product priced on a delivery line and on a
 // stock line.
@@ -174,7 +174,7 @@ TEST_F(StockLineRulesTest, EveryRuleOnOneTableOfLines)
           {"FPRICE", "3.5"},
           {"FAMOUNT", "7.00"}},
          true},
-        {"specification of an unknown product clears the price",
+        {"规格 of an unknown product clears the price",
          {},
          {{"FXINGHAO", "螺丝"}, {"FBIANMA", "typed"}, {"FPRICE", "9"}, {"FQTY", "2"}},
          "FGUIGE",
@@ -190,7 +190,7 @@ TEST_F(StockLineRulesTest, EveryRuleOnOneTableOfLines)
          "",
          {{"FPRICE", ""}, {"FAMOUNT", "0.00"}, {"FUNIT", "个"}},
          true},
-        {"specification cleared under the split leaves the amount empty",
+        {"规格 cleared under the split leaves the amount empty",
          {{"GuigeToQty", "1"}},
          {{"FXINGHAO", "螺丝"}, {"FPRICE", "3.5"}, {"FQTY", "2"}, {"FAMOUNT", "7.00"}},
          "FGUIGE",
@@ -198,7 +198,7 @@ TEST_F(StockLineRulesTest, EveryRuleOnOneTableOfLines)
          "",
          {{"FPRICE", ""}, {"FQTY", "1.00"}, {"FAMOUNT", ""}},
          true},
-        {"a new specification is priced at cost before the split",
+        {"a new 规格 is priced at cost before the split",
          {{"GuigeToQty", "1"}, {"GuigeToQtyFM", "10"}},
          {{"FXINGHAO", "螺丝"}},
          "FGUIGE",

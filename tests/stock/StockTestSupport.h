@@ -42,9 +42,9 @@ inline std::vector<BillGridColumn> StockDocumentColumns()
     return v;
 }
 
-// A goods-in document: warehouse 成品仓, number "JC-TYPED", one line per (name, spec, qty).
+// A goods-in document: warehouse 成品仓, number "JC-TYPED", one line per (name, 规格, qty).
 struct StockLine {
-    const char *name, *spec, *qty;
+    const char *name, *guige, *qty;
 };
 inline BillDocument StockDocument(const std::vector<StockLine> &lines,
                                   const QString &interId = QStringLiteral("0"))
@@ -67,7 +67,7 @@ inline BillDocument StockDocument(const std::vector<StockLine> &lines,
         BillLine line;
         line.cells.assign(d.columns.size(), QString());
         line.cells[1] = QString::fromUtf8(l.name);
-        line.cells[2] = QString::fromUtf8(l.spec);
+        line.cells[2] = QString::fromUtf8(l.guige);
         line.cells[5] = QString::fromUtf8(l.qty);
         d.lines.push_back(line);
     }

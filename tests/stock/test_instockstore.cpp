@@ -79,7 +79,7 @@ TEST_F(InStockStoreTest, RefusalsInTheOrderTheUserMeetsThem)
          "必须输入【单号】！", "edBillNo"},
         {"no partner is needed", [](BillDocument &d) { d.header["fcs"] = ""; }, "1", nullptr,
          nullptr},
-        {"name without spec under 2 counts for nothing", [](BillDocument &) {}, "2",
+        {"name without 规格 under 2 counts for nothing", [](BillDocument &) {}, "2",
          "必须在表格至少录入一个产品！", ""},
         {"unknown line rule", [](BillDocument &) {}, "x", "必须在表格至少录入一个产品！", ""},
         {"required quantity 0",
