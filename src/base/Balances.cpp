@@ -186,7 +186,7 @@ QString GetCustomerOpeningBalance(Db &db, const QString &customer, const QString
     return money(sales + opening - receipts);
 }
 
-ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &spec,
+ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &guige,
                                    const QString &date)
 {
     const QString beforeDate = iso(parseDate(date));
@@ -196,7 +196,7 @@ ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &s
                                 QLatin1String(kProductTotals) +
                                 QStringLiteral(" where FXinghao=? and FGuige=? and FNulls=0 and "
                                                "FMonth<>'' and FMonth<?"),
-                            {name, spec, month});
+                            {name, guige, month});
     if (months.next()) {
         stock.qty = months.value(0).toDouble();
         stock.amount = months.value(1).toDouble();
@@ -205,7 +205,7 @@ ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &s
         QStringLiteral("select sum(fqty), sum(famount) from cqstockbill where "
                        "fxinghao=? and fguige=? and fdate>=? and fdate<? "
                        "and FBillStatus<>?"),
-        {name, spec, month + QStringLiteral("-01"), beforeDate, QString::fromUtf8(kStatusVoid)});
+        {name, guige, month + QStringLiteral("-01"), beforeDate, QString::fromUtf8(kStatusVoid)});
     if (days.next()) {
         stock.qty += days.value(0).toDouble();
         stock.amount += days.value(1).toDouble();

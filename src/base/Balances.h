@@ -44,12 +44,12 @@ QString GetCustomerOpeningBalance(Db &db, const QString &customer, const QString
 
 // A product's stock before `date` (documents of the date itself belong to the period): the
 // quantities and amounts of its stock bills (cqstockbill, as stored: goods out negative) that
-// are not void, by exact name and specification.
+// are not void, by exact name and size.
 struct ProductStock {
     double qty = 0;
     double amount = 0;
 };
-ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &spec,
+ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &guige,
                                    const QString &date);
 
 // An account's balance before `date`: cqcwaccount.FBALANCE + receipts - payments (cqcgfukuan)

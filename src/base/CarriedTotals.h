@@ -6,7 +6,7 @@
 //   cqproducttotal   per product, stock bill type and month: the stock bills' quantities and
 //                    amounts (cqstockbill).
 // Void documents never count; a document without a date counts under the month "". A NULL
-// customer, product name or specification is kept apart from an empty one (FNulls), a NULL
+// customer, product name or size is kept apart from an empty one (FNulls), a NULL
 // type as -1.
 //
 // Triggers of the database keep them: every statement that writes a line (a save, a re-save, a

@@ -31,10 +31,10 @@ qint64 firstMatch(Db &db, const QString &sql, Params params, qint64 except,
 
 } // namespace
 
-QString ProductIdentityKey(const QString &name, const QString &spec)
+QString ProductIdentityKey(const QString &name, const QString &guige)
 {
     // The separator occurs in no typed text.
-    return FieldKey(bound(name)) + QChar(0x1f) + FieldKey(bound(spec));
+    return FieldKey(bound(name)) + QChar(0x1f) + FieldKey(bound(guige));
 }
 
 QString CustomerIdentityKey(const QString &name)
@@ -42,25 +42,25 @@ QString CustomerIdentityKey(const QString &name)
     return FieldKey(bound(name));
 }
 
-QString ProductCandidates(const QString &nameColumn, const QString &specColumn)
+QString ProductCandidates(const QString &nameColumn, const QString &guigeColumn)
 {
     return QStringLiteral("upper(%1)=upper(?) and coalesce(upper(%2),'')=upper(?)")
-        .arg(nameColumn, specColumn);
+        .arg(nameColumn, guigeColumn);
 }
 
-Params ProductCandidateParams(const QString &name, const QString &spec)
+Params ProductCandidateParams(const QString &name, const QString &guige)
 {
-    return {bound(name), bound(spec)};
+    return {bound(name), bound(guige)};
 }
 
-qint64 FindProduct(Db &db, const QString &name, const QString &spec, qint64 exceptModelId)
+qint64 FindProduct(Db &db, const QString &name, const QString &guige, qint64 exceptModelId)
 {
-    const QString wanted = ProductIdentityKey(name, spec);
+    const QString wanted = ProductIdentityKey(name, guige);
     return firstMatch(
         db,
         QStringLiteral("select FModelID, FXinghao, FGuige from cqproduct where ") +
             ProductCandidates(QStringLiteral("FXinghao"), QStringLiteral("FGuige")),
-        ProductCandidateParams(name, spec), exceptModelId, QStringLiteral("FModelID"),
+        ProductCandidateParams(name, guige), exceptModelId, QStringLiteral("FModelID"),
         [&](const Query &q) { return ProductIdentityKey(q.text(1), q.text(2)) == wanted; });
 }
 

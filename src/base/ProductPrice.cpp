@@ -30,13 +30,13 @@ QString priceColumn(const QString &level, bool withCost)
     return QString();
 }
 
-QString productPrice(Db &db, const QString &column, const QString &name, const QString &spec)
+QString productPrice(Db &db, const QString &column, const QString &name, const QString &guige)
 {
     Query q = db.query(QStringLiteral("select FXinghao, FGuige, ") + column +
                            QStringLiteral(" from cqproduct where ") +
                            ProductCandidates(QStringLiteral("FXinghao"), QStringLiteral("FGuige")),
-                       ProductCandidateParams(name, spec));
-    const QString wanted = ProductIdentityKey(name, spec);
+                       ProductCandidateParams(name, guige));
+    const QString wanted = ProductIdentityKey(name, guige);
     while (q.next())
         if (ProductIdentityKey(q.text(0), q.text(1)) == wanted)
             return q.text(2);
@@ -46,20 +46,20 @@ QString productPrice(Db &db, const QString &column, const QString &name, const Q
 // The newest positive value of a price column of the product's (and the customer's) sale lines.
 // The newest candidate line is nearly always the one; a line the database's case-folding matched
 // beyond the identity rule is passed over.
-QString latestLinePrice(Db &db, const QString &column, const QString &name, const QString &spec,
+QString latestLinePrice(Db &db, const QString &column, const QString &name, const QString &guige,
                         const QString *customer)
 {
     QString sql = QStringLiteral("select fxinghao, fguige, fcs, ") + column +
                   QStringLiteral(" from cqsalebill where ") +
                   ProductCandidates(QStringLiteral("fxinghao"), QStringLiteral("fguige")) +
                   QStringLiteral(" and ") + column + QStringLiteral(">0");
-    Params params = ProductCandidateParams(name, spec);
+    Params params = ProductCandidateParams(name, guige);
     if (customer) {
         sql += QStringLiteral(" and upper(fcs)=upper(?)");
         params << bound(*customer);
     }
     sql += QStringLiteral(" order by finterid desc, fentryid desc limit 1 offset ?");
-    const QString wanted = ProductIdentityKey(name, spec);
+    const QString wanted = ProductIdentityKey(name, guige);
     for (int skipped = 0;; ++skipped) {
         Params p = params;
         p << skipped;
@@ -91,14 +91,14 @@ constexpr int kLinesPerStatement = 200;
 
 } // namespace
 
-QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
+QString GetProductPrice(Db &db, const QString &productName, const QString &guige,
                         const QString &customer)
 {
     const QString source = SysParas.PriceSource;
     if (source == QStringLiteral("最近该产品售价"))
-        return latestLinePrice(db, QStringLiteral("fprice"), productName, spec, nullptr);
+        return latestLinePrice(db, QStringLiteral("fprice"), productName, guige, nullptr);
     if (source == QStringLiteral("最近该客户售价"))
-        return latestLinePrice(db, QStringLiteral("fprice"), productName, spec, &customer);
+        return latestLinePrice(db, QStringLiteral("fprice"), productName, guige, &customer);
     QString column;
     if (source == QStringLiteral("客户关联产品价格")) {
         QString level;
@@ -116,12 +116,12 @@ QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
     }
     if (column.isEmpty())
         return QString();
-    return productPrice(db, column, productName, spec);
+    return productPrice(db, column, productName, guige);
 }
 
-QString GetLastSalePrice(Db &db, const QString &productName, const QString &spec)
+QString GetLastSalePrice(Db &db, const QString &productName, const QString &guige)
 {
-    return latestLinePrice(db, QStringLiteral("fprice2"), productName, spec, nullptr);
+    return latestLinePrice(db, QStringLiteral("fprice2"), productName, guige, nullptr);
 }
 
 bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QString &address,
@@ -177,7 +177,7 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
 }
 
 bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
-                     const QString &productName, const QString &spec, const QString &unit)
+                     const QString &productName, const QString &guige, const QString &unit)
 {
     Db::Transaction tx(db);
     // The check and the insert under the lock the product editor takes as well, so a product
@@ -187,9 +187,9 @@ bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
         tx.commit();
         return false;
     };
-    // Two products differ when their names or their specifications do: the pair is never run
+    // Two products differ when their names or their sizes do: the pair is never run
     // together into one text, so "ab" + "cd" is not "abc" + "d".
-    if (FindProduct(db, productName.trimmed(), spec.trimmed()) > 0)
+    if (FindProduct(db, productName.trimmed(), guige.trimmed()) > 0)
         return refuse();
     const QString trimmedCode = code.trimmed();
     if (!trimmedCode.isEmpty() &&
@@ -207,7 +207,7 @@ bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
                   QStringLiteral("insert into cqproduct(FModelID,FClassID,FBianma,FName,FXinghao,"
                                  "FXINGHAOPYM,FGuige,FHide,FUnit) values (?,?,?,?,?,?,?,0,?)"),
                   {id.toLongLong(), classId, bound(code), bound(description), bound(productName),
-                   GetPYIndexStr(productName), bound(spec), bound(unit)}))
+                   GetPYIndexStr(productName), bound(guige), bound(unit)}))
         return false;
     tx.commit();
     return true;
@@ -223,7 +223,7 @@ void AutoSaveProducts(Db &db, const std::vector<LineProduct> &lines)
         Params params;
         for (int i = 0; i < n; ++i) {
             const LineProduct &l = lines[from + size_t(i)];
-            params << i << bound(l.name.trimmed()) << bound(l.spec.trimmed());
+            params << i << bound(l.name.trimmed()) << bound(l.guige.trimmed());
         }
         Query q = db.query(QStringLiteral("with v(i,n,s) as (values ") +
                                RepeatedRows(QStringLiteral("cast(? as integer),?,?"), n) +
@@ -238,7 +238,7 @@ void AutoSaveProducts(Db &db, const std::vector<LineProduct> &lines)
         if (known[i])
             continue;
         const LineProduct &l = lines[i];
-        AutoSaveProduct(db, l.code, l.description, l.name, l.spec, l.unit);
+        AutoSaveProduct(db, l.code, l.description, l.name, l.guige, l.unit);
     }
 }
 
@@ -249,7 +249,7 @@ void UpdateCostPrices(Db &db, const std::vector<LineCost> &lines)
         Params params;
         for (int i = 0; i < n; ++i) {
             const LineCost &l = lines[from + size_t(i)];
-            params << i << l.cost << bound(l.name) << bound(l.spec);
+            params << i << l.cost << bound(l.name) << bound(l.guige);
         }
         // The products are found through the product index, line by line (a comparison of the
         // pair with an IN list would read every product on SQLite); of several lines of one

@@ -2,7 +2,7 @@
 // Default prices of a product on a bill line, and the master data that grow from daily billing.
 //
 // Products and customers are found by the identity rule of base/MasterIdentity.h: name and
-// specification apart, ASCII letter case aside, a missing specification as an empty one.
+// size apart, ASCII letter case aside, a missing size as an empty one.
 
 #include "base/Db.h"
 
@@ -22,11 +22,11 @@ namespace vorda {
 // The price is the stored number as text ("12.5"). Empty when nothing is found, and also when
 // the source or the customer's price style is none of the above or the customer is unknown:
 // the caller then keeps the price it has. Database errors propagate.
-QString GetProductPrice(Db &db, const QString &productName, const QString &spec,
+QString GetProductPrice(Db &db, const QString &productName, const QString &guige,
                         const QString &customer);
 
 // The newest positive second price (fprice2) of the product on a cqsalebill line; "" if none.
-QString GetLastSalePrice(Db &db, const QString &productName, const QString &spec);
+QString GetLastSalePrice(Db &db, const QString &productName, const QString &guige);
 
 // A delivery note's customer into the customer master data (picuslink member rows), found by
 // name as the customer editor finds it. A known customer gets the address, phone, fax and contact
@@ -39,16 +39,16 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
                       const QString &phone, const QString &fax, const QString &contact);
 
 // A bill line's product into the product master data. Nothing is added (false) when a product
-// of that name and specification exists (surrounding blanks ignored), when a non-empty code is
+// of that name and size exists (surrounding blanks ignored), when a non-empty code is
 // already another product's (without regard to case), or when there is no product class. Else
 // a row with the next FModelID in the lowest class, values as passed, FHide 0, no prices: true.
 // Transaction and errors as AutoSaveCustomer.
 bool AutoSaveProduct(Db &db, const QString &code, const QString &description,
-                     const QString &productName, const QString &spec, const QString &unit);
+                     const QString &productName, const QString &guige, const QString &unit);
 
 // A bill line's product as AutoSaveProduct takes it.
 struct LineProduct {
-    QString code, description, name, spec, unit;
+    QString code, description, name, guige, unit;
 };
 // AutoSaveProduct for each line in order. The lines whose product exists already are found by
 // one statement for many lines, so a bill of known products costs a single look-up.
@@ -56,7 +56,7 @@ void AutoSaveProducts(Db &db, const std::vector<LineProduct> &lines);
 
 // A bill line's cost for its product.
 struct LineCost {
-    QString name, spec;
+    QString name, guige;
     double cost = 0;
 };
 // The cost price (FCBPrice) of each product named by the lines set to the cost of its last

@@ -109,10 +109,10 @@ void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId)
     }
 }
 
-QString OrderLineKey(const QString &name, const QString &model, const QString &spec)
+QString OrderLineKey(const QString &name, const QString &model, const QString &guige)
 {
     return name.trimmed().toUpper() + QChar(0x1f) + model.trimmed().toUpper() + QChar(0x1f) +
-           spec.trimmed().toUpper();
+           guige.trimmed().toUpper();
 }
 
 void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)

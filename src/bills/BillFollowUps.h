@@ -21,9 +21,9 @@ namespace vorda {
 void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId);
 
 // The one rule by which a note line and an order line are the same product: description, name
-// and specification, each trimmed, compared without regard to letter case, NULL as empty. Two
+// and size, each trimmed, compared without regard to letter case, NULL as empty. Two
 // lines match when their keys are equal.
-QString OrderLineKey(const QString &name, const QString &model, const QString &spec);
+QString OrderLineKey(const QString &name, const QString &model, const QString &guige);
 
 // Replaces the note's automatic goods-out bill (cqstockbill ftype 2, fautoid = the note's id)
 // by one made from its current lines, with a new id and number, status "已打印", quantities,

@@ -265,15 +265,15 @@ std::optional<BillSaveResult> Saver::checkLowestPrices(const std::vector<int> &l
         return std::nullopt;
     for (int line : lines) {
         const QString name = doc_.cell(size_t(line), QStringLiteral("FXINGHAO")).trimmed();
-        const QString spec = doc_.cell(size_t(line), QStringLiteral("FGUIGE")).trimmed();
+        const QString guige = doc_.cell(size_t(line), QStringLiteral("FGUIGE")).trimmed();
         const QString price = doc_.cell(size_t(line), QStringLiteral("FPRICE")).trimmed();
-        if ((name + spec).isEmpty() || price.isEmpty() || price == QLatin1String("0"))
+        if ((name + guige).isEmpty() || price.isEmpty() || price == QLatin1String("0"))
             continue;
         const QString lowest =
             GetFieldValue(db_, QStringLiteral("cqproduct"), QStringLiteral("FLOWESTPRICE"),
                           QStringLiteral(" where upper(FXinghao)=upper(?) and "
                                          "upper(coalesce(FGuige,''))=upper(?)"),
-                          {name, spec})
+                          {name, guige})
                 .trimmed();
         if (lowest.isEmpty() || lowest == QLatin1String("0"))
             continue;
@@ -283,7 +283,7 @@ std::optional<BillSaveResult> Saver::checkLowestPrices(const std::vector<int> &l
         if (!okPrice || !okLowest)
             continue;
         if (p < l)
-            return refuse(QStringLiteral("【") + name + QStringLiteral(" ") + spec +
+            return refuse(QStringLiteral("【") + name + QStringLiteral(" ") + guige +
                               QStringLiteral("】售价低于最低价格[") + lowest +
                               QStringLiteral("]，请检查！"),
                           QString(), true);
@@ -501,15 +501,15 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
         (keeps ? insertKept : insertNew).add(std::move(values));
 
         const QString name = doc_.cell(size_t(line), QStringLiteral("FXINGHAO")).trimmed();
-        const QString spec = doc_.cell(size_t(line), QStringLiteral("FGUIGE")).trimmed();
+        const QString guige = doc_.cell(size_t(line), QStringLiteral("FGUIGE")).trimmed();
         if (autoProduct)
             products.push_back({doc_.cell(size_t(line), QStringLiteral("FBIANMA")).trimmed(),
                                 doc_.cell(size_t(line), QStringLiteral("FNAME")).trimmed(), name,
-                                spec, doc_.cell(size_t(line), QStringLiteral("FUNIT")).trimmed()});
+                                guige, doc_.cell(size_t(line), QStringLiteral("FUNIT")).trimmed()});
         if (autoCost && !costText.isEmpty()) {
             const double cost = numberValue(costText, QStringLiteral("FGRCB")).toDouble();
             if (cost != 0)
-                costs.push_back({NotNullText(name), NotNullText(spec), cost});
+                costs.push_back({NotNullText(name), NotNullText(guige), cost});
         }
     }
     insertNew.flush();
@@ -660,14 +660,14 @@ QString BillDocument::cell(size_t line, const QString &field) const
 bool IsBillLineFilled(const BillDocument &document, size_t line)
 {
     const bool name = !document.cell(line, QStringLiteral("FXINGHAO")).trimmed().isEmpty();
-    const bool spec = !document.cell(line, QStringLiteral("FGUIGE")).trimmed().isEmpty();
+    const bool guige = !document.cell(line, QStringLiteral("FGUIGE")).trimmed().isEmpty();
     const QString rule = SysParas.savepanduan.trimmed();
     if (rule == QLatin1String("1"))
-        return name || spec;
+        return name || guige;
     if (rule == QLatin1String("2"))
-        return name && spec;
+        return name && guige;
     if (rule == QLatin1String("3"))
-        return name || spec || !document.cell(line, QStringLiteral("FNAME")).trimmed().isEmpty();
+        return name || guige || !document.cell(line, QStringLiteral("FNAME")).trimmed().isEmpty();
     return false;
 }
 

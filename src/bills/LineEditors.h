@@ -39,7 +39,7 @@ struct LineComboContext {
 QStringList LineComboItems(Db &db, const QString &field, const LineComboContext &context);
 
 // The columns of the product drop-down: key (hidden), picture, code, pinyin code (hidden, the
-// typed text is matched against it), description (hidden), product name, specification.
+// typed text is matched against it), description (hidden), product name, size.
 struct ProductDropColumn {
     const char *header;
     bool image;
@@ -52,8 +52,8 @@ inline constexpr int kProductDropNameColumn = 5;
 inline constexpr int kProductDropImage = 12;
 
 // The products the drop-down offers, seven texts each (key, "", code, pinyin code, description,
-// name, specification): "1" every product (with its key), "2" the distinct products of all past
-// lines, "3" those of the customer's past lines (no key: a pick is found by name and spec).
+// name, size): "1" every product (with its key), "2" the distinct products of all past
+// lines, "3" those of the customer's past lines (no key: a pick is found by name and guige).
 // Another xsdqslzy gives no item.
 std::vector<QStringList> LoadProductDropDownItems(Db &db, const QString &lineTable,
                                                   const QString &xsdqslzy, const QString &customer);

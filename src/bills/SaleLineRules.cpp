@@ -11,11 +11,11 @@ namespace vorda {
 
 namespace {
 
-const char *const kSpecWarning = "规格必须由数字和分隔符号[%1]组成！";
+const char *const kGuigeWarning = "规格必须由数字和分隔符号[%1]组成！";
 
-// A product named by name and specification, each compared without regard to case (the way the
-// expression index on cqproduct spells it; a missing specification equals an empty one).
-const char *const kByNameSpec =
+// A product named by name and size, each compared without regard to case (the way the
+// expression index on cqproduct spells it; a missing size equals an empty one).
+const char *const kByNameGuige =
     " where upper(FXinghao)=upper(?) and coalesce(upper(FGuige),'')=upper(?)";
 
 const char *const kProductColumns =
@@ -45,7 +45,7 @@ double tolerant(const QString &text, const char *emptyDefault = "0.00")
     return v;
 }
 
-// A number written as it is, "," not removed: the parts of a specification and the unit weight
+// A number written as it is, "," not removed: the parts of a size and the unit weight
 // of a product are no formatted amounts.
 std::optional<double> strict(const QString &text)
 {
@@ -178,7 +178,7 @@ QString LineRules::productField(const QString &field, int row)
 {
     return GetFieldValue(
         db_, QStringLiteral("cqproduct"), field,
-        QString::fromLatin1(kByNameSpec) + QStringLiteral(" order by FModelID"),
+        QString::fromLatin1(kByNameGuige) + QStringLiteral(" order by FModelID"),
         {bound(text("FXINGHAO", row).trimmed()), bound(text("FGUIGE", row).trimmed())});
 }
 
@@ -202,22 +202,22 @@ void LineRules::weightStep(int row, const QString &q)
     setText("FWEIGHT", row, FormatFloat(SysParas.weighrround, tolerant(q) * *w));
 }
 
-std::optional<LinePrices> LineRules::defaultPrices(const QString &name, const QString &spec,
+std::optional<LinePrices> LineRules::defaultPrices(const QString &name, const QString &guige,
                                                    bool lookUp, bool secondPriceAtRate)
 {
     LinePrices p;
     const QString mode = SysParas.PRICEZHEKOU;
     if (mode == QLatin1String("0")) {
         if (lookUp) {
-            p.price = GetProductPrice(db_, name, spec, customer_);
-            p.price2 = GetLastSalePrice(db_, name, spec);
+            p.price = GetProductPrice(db_, name, guige, customer_);
+            p.price2 = GetLastSalePrice(db_, name, guige);
         }
         return p;
     }
     if (mode != QLatin1String("1"))
         return p; // no rule: both prices stay empty
     if (lookUp && secondPriceAtRate)
-        p.price2 = GetLastSalePrice(db_, name, spec);
+        p.price2 = GetLastSalePrice(db_, name, guige);
     if (customer_.isEmpty())
         return std::nullopt;
     if (!lookUp)
@@ -231,7 +231,7 @@ std::optional<LinePrices> LineRules::defaultPrices(const QString &name, const QS
     double rate = tolerant(rateText, "1");
     if (rate == 0)
         rate = 1;
-    const QString price = GetProductPrice(db_, name, spec, customer_);
+    const QString price = GetProductPrice(db_, name, guige, customer_);
     if (!price.isEmpty())
         p.price = FloatToStr(rate * tolerant(price));
     return p;
@@ -247,10 +247,10 @@ PriceFillResult LineRules::fillProductPrices(int row, const ProductLine &product
     }
     setText("FGRCB", row, product.costPrice);
     const QString name = text("FXINGHAO", row).trimmed();
-    const QString spec = text("FGUIGE", row).trimmed();
+    const QString guige = text("FGUIGE", row).trimmed();
     LinePrices prices;
-    if (!name.isEmpty() || !spec.isEmpty()) {
-        const std::optional<LinePrices> found = defaultPrices(name, spec, true, true);
+    if (!name.isEmpty() || !guige.isEmpty()) {
+        const std::optional<LinePrices> found = defaultPrices(name, guige, true, true);
         if (!found)
             return PriceFillResult::NoCustomer;
         prices = *found;
@@ -298,19 +298,19 @@ CellValidateOutcome LineRules::codeRule(int row, const QString &value)
     return out;
 }
 
-// A typed product name or specification: the product of that pair gives the line its code,
+// A typed product name or size: the product of that pair gives the line its code,
 // units and linked properties (its description stays) and is priced.
-CellValidateOutcome LineRules::nameSpecRule(int row, const QString &key, QString &value)
+CellValidateOutcome LineRules::nameGuigeRule(int row, const QString &key, QString &value)
 {
     const QString typed = value.trimmed();
     const bool nameTyped = key == QLatin1String("FXINGHAO");
     const QString name = nameTyped ? typed : text("FXINGHAO", row).trimmed();
-    const QString spec = nameTyped ? text("FGUIGE", row).trimmed() : typed;
+    const QString guige = nameTyped ? text("FGUIGE", row).trimmed() : typed;
 
     std::optional<ProductLine> product;
     if (!typed.isEmpty()) {
         setText("FSHUILV", row, SysParas.DEFAULTSHUILV);
-        product = ProductByNameSpec(db_, name, spec);
+        product = ProductByNameGuige(db_, name, guige);
         if (options_.fillEmptyOnly) {
             // Only empty cells take the product's values (an unknown product gives empty
             // ones); the code follows whenever the product has one.
@@ -351,7 +351,7 @@ CellValidateOutcome LineRules::nameSpecRule(int row, const QString &key, QString
             const QString mode = SysParas.PRICEZHEKOU;
             if (mode == QLatin1String("0") || mode == QLatin1String("1")) {
                 const std::optional<LinePrices> found =
-                    defaultPrices(name, spec, !typed.isEmpty(), false);
+                    defaultPrices(name, guige, !typed.isEmpty(), false);
                 if (!found)
                     return {}; // the customer's rate wants a customer: the line stops here
                 prices = *found;
@@ -365,26 +365,26 @@ CellValidateOutcome LineRules::nameSpecRule(int row, const QString &key, QString
     }
 
     CellValidateOutcome out;
-    if (on(SysParas.GuigeToQty) && !nameTyped && !specToQuantity(row, value)) {
-        out.warning = QString::fromUtf8(kSpecWarning).arg(SysParas.GuigeToQtyFG);
+    if (on(SysParas.GuigeToQty) && !nameTyped && !guigeToQuantity(row, value)) {
+        out.warning = QString::fromUtf8(kGuigeWarning).arg(SysParas.GuigeToQtyFG);
         return out;
     }
     out.refreshTotals = true;
     return out;
 }
 
-// The quantity as the product of the numbers of the specification ("1200*600*3"), divided by
+// The quantity as the product of the numbers of the size ("1200*600*3"), divided by
 // the divisor of the parameters; the line's amount at its price, without discount. False when
-// the specification is no product of numbers (the caller warns).
-bool LineRules::specToQuantity(int row, const QString &value)
+// the size is no product of numbers (the caller warns).
+bool LineRules::guigeToQuantity(int row, const QString &value)
 {
     for (const char *emptied : {"FZHEKOU", "FZHEKOUAMOUNT", "FAMOUNT", "FAMOUNTBEFORE", "FQTY"})
         setText(emptied, row, QString());
     const QString separator = SysParas.GuigeToQtyFG;
-    const QString spec = value.trimmed();
+    const QString guige = value.trimmed();
     const QStringList parts = separator.isEmpty()
-                                  ? (spec.isEmpty() ? QStringList() : QStringList{spec})
-                                  : SplitString(spec, separator.at(0));
+                                  ? (guige.isEmpty() ? QStringList() : QStringList{guige})
+                                  : SplitString(guige, separator.at(0));
     std::vector<double> numbers;
     for (const QString &part : parts) {
         const std::optional<double> n = strict(part);
@@ -551,7 +551,7 @@ CellValidateOutcome LineRules::validate(int col, int row, QString &value)
         if (is("FBIANMA"))
             return codeRule(row, value);
         if (is("FXINGHAO") || is("FGUIGE"))
-            return nameSpecRule(row, key, value);
+            return nameGuigeRule(row, key, value);
         if (is("FJIANQTY")) {
             piecesRule(row, value);
         } else if (is("FQTY")) {
@@ -594,14 +594,14 @@ bool LineRules::takeDropDownProduct(int row, const QStringList &item)
     const QString id = item.value(0).trimmed();
     std::optional<ProductLine> product;
     if (id.isEmpty()) {
-        // A past line names its product by name and specification, as typed then: found as
-        // every look-up by name is, whatever the letter case, an empty specification also
+        // A past line names its product by name and size, as typed then: found as
+        // every look-up by name is, whatever the letter case, an empty size also
         // finding one stored as NULL.
         const QString name = item.value(5).trimmed();
-        const QString spec = item.value(6).trimmed();
-        if (name.isEmpty() && spec.isEmpty())
+        const QString guige = item.value(6).trimmed();
+        if (name.isEmpty() && guige.isEmpty())
             return false;
-        product = ProductByNameSpec(db_, name, spec);
+        product = ProductByNameGuige(db_, name, guige);
     } else {
         product = ProductById(db_, id);
     }
@@ -649,12 +649,12 @@ void LineRules::addProduct(int row, const ProductLine &product)
 int RowForAddedProduct(const LineCells &cells)
 {
     const int name = cells.findCol(QStringLiteral("FXINGHAO"));
-    const int spec = cells.findCol(QStringLiteral("FGUIGE"));
+    const int guige = cells.findCol(QStringLiteral("FGUIGE"));
     auto used = [&](int col, int row) {
         return col > 0 && !cells.cell(col, row).trimmed().isEmpty();
     };
     for (int r = cells.lastRow(); r >= 1; --r)
-        if (used(name, r) || used(spec, r))
+        if (used(name, r) || used(guige, r))
             return r + 1;
     return 1;
 }
@@ -733,18 +733,18 @@ std::optional<ProductLine> ProductByCode(Db &db, const QString &code)
     return p;
 }
 
-std::optional<ProductLine> ProductByNameSpec(Db &db, const QString &name, const QString &spec)
+std::optional<ProductLine> ProductByNameGuige(Db &db, const QString &name, const QString &guige)
 {
     Query q = db.query(QStringLiteral("select ") + QString::fromLatin1(kProductColumns) +
-                           QStringLiteral(" from cqproduct") + QString::fromLatin1(kByNameSpec) +
+                           QStringLiteral(" from cqproduct") + QString::fromLatin1(kByNameGuige) +
                            QStringLiteral(" order by FModelID limit 1"),
-                       {bound(name), bound(spec)});
+                       {bound(name), bound(guige)});
     if (!q.next())
         return std::nullopt;
     return productOf(q);
 }
 
-QString RecentPricesText(Db &db, const QString &name, const QString &spec, const QString &price,
+QString RecentPricesText(Db &db, const QString &name, const QString &guige, const QString &price,
                          const QString &customer)
 {
     const QString mode = SysParas.SHOW5CUSPRICE;
@@ -753,7 +753,7 @@ QString RecentPricesText(Db &db, const QString &name, const QString &spec, const
     QString sql = QStringLiteral(
         "select fdate,fprice from (select distinct fdate,fprice from cqsalebill where "
         "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?)");
-    Params params = {bound(name.trimmed()), bound(spec.trimmed())};
+    Params params = {bound(name.trimmed()), bound(guige.trimmed())};
     if (mode == QLatin1String("1")) {
         sql += QStringLiteral(" and upper(fcs)=upper(?)");
         params << bound(customer.trimmed());

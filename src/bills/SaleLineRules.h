@@ -1,7 +1,7 @@
 #pragma once
 // The rules of a bill's line grid: when a cell has been typed, the rest of its line is worked out
-// from it (the product from its code or its name and specification, the default prices, the
-// quantity from the specification, the pieces or the derived-quantity inputs, the amounts from
+// from it (the product from its code or its name and size, the default prices, the
+// quantity from the size, the pieces or the derived-quantity inputs, the amounts from
 // quantity, price, discount and adjustments, the weight), and the window then refreshes the
 // totals. Each rule reads the cells it needs and writes the cells it changes through LineCells,
 // so the rules run the same in a window and without one.
@@ -11,7 +11,7 @@
 //
 // A rule never fails loudly: a text that is no number or a failed look-up ends it, the cells
 // written so far stay, the typed text is stored as typed and the totals stay as they were. The
-// one message is the warning about a specification that is no product of numbers, which the
+// one message is the warning about a size that is no product of numbers, which the
 // window shows.
 
 #include "base/Db.h"
@@ -68,9 +68,9 @@ std::optional<ProductLine> ProductById(Db &db, const QString &modelId);
 // The one product with that code (compared without regard to case); nullopt when no product or
 // several have it.
 std::optional<ProductLine> ProductByCode(Db &db, const QString &code);
-// The first product (lowest key) of that name and specification, each compared without regard
+// The first product (lowest key) of that name and size, each compared without regard
 // to case; nullopt when there is none.
-std::optional<ProductLine> ProductByNameSpec(Db &db, const QString &name, const QString &spec);
+std::optional<ProductLine> ProductByNameGuige(Db &db, const QString &name, const QString &guige);
 
 // Writes the product fields a line takes from a product recognised by its key or code: FNAME,
 // FXINGHAO, FGUIGE, FUNIT, FUNIT2, the default tax rate FSHUILV and FLINKPROPERTY1..5.
@@ -100,12 +100,12 @@ public:
     // formatted number); col and row address the typed cell. Never throws.
     CellValidateOutcome validate(int col, int row, QString &value);
 
-    // The default prices of the product (name, spec) for the bill's customer. `lookUp` false
+    // The default prices of the product (name, guige) for the bill's customer. `lookUp` false
     // gives empty prices (nothing to look up) after the customer check. With the customer's
     // rate (PRICEZHEKOU "1") and no customer: nullopt. `secondPriceAtRate`: the rate mode
     // also takes the second price from the last bill (a product recognised by its code or
     // picked; a typed name leaves it empty). Database errors propagate.
-    std::optional<LinePrices> defaultPrices(const QString &name, const QString &spec, bool lookUp,
+    std::optional<LinePrices> defaultPrices(const QString &name, const QString &guige, bool lookUp,
                                             bool secondPriceAtRate);
 
     // The price fill of a line whose product cells were just written from `product` (a typed
@@ -148,8 +148,8 @@ private:
     QString productField(const QString &field, int row);
 
     CellValidateOutcome codeRule(int row, const QString &value);
-    CellValidateOutcome nameSpecRule(int row, const QString &key, QString &value);
-    bool specToQuantity(int row, const QString &value);
+    CellValidateOutcome nameGuigeRule(int row, const QString &key, QString &value);
+    bool guigeToQuantity(int row, const QString &value);
     void piecesRule(int row, const QString &value);
     void derivedQuantityRule(int row, int input, QString &value);
     void unitAmountStep(int row, const QString &unit, double a, double c, double price);
@@ -175,7 +175,7 @@ void SaleLineAmount(LineCells &cells, int row, const QString &field = QString(),
                     const QString &typed = QString());
 
 // The row a product added by the picker or a barcode goes into: the one after the last line that
-// holds a product name or specification (1 when none does). Empty lines above it are not
+// holds a product name or size (1 when none does). Empty lines above it are not
 // reused. It is lastRow() + 1 when the last line is used: the caller appends a line first.
 int RowForAddedProduct(const LineCells &cells);
 
@@ -197,7 +197,7 @@ bool SaleLineTakeDropDownProduct(Db &db, LineCells &cells, int row, const QStrin
 // numbers other than 0, an empty line and "价格比率【" + (current - newest) / newest * 100 in the
 // price mask + "%】". SHOW5CUSPRICE "1" counts only the lines of `customer` (letter case
 // ignored), "0" every line; another value gives "". Database errors propagate.
-QString RecentPricesText(Db &db, const QString &name, const QString &spec, const QString &price,
+QString RecentPricesText(Db &db, const QString &name, const QString &guige, const QString &price,
                          const QString &customer);
 
 } // namespace vorda

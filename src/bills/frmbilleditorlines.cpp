@@ -23,7 +23,7 @@ namespace {
 
 // The right to query the stock on hand.
 constexpr int kStockQueryRight = 130710;
-// The stock query dialog, opened with a product's name and specification filled in.
+// The stock query dialog, opened with a product's name and size filled in.
 const char *const kStockQueryWindow = "TfrmCPCStock";
 // What a double click on a line says while the program has no stock query window.
 const char *const kNoStockQueryWindow = "本程序没有库存查询窗口，无法查看产品的库存。";
@@ -138,8 +138,8 @@ void TfrmBillEditor::showLineStock(int row)
         return;
     GridLineCells cells(*advgrid);
     const QString name = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
-    const QString spec = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
-    if (name.isEmpty() && spec.isEmpty())
+    const QString guige = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
+    if (name.isEmpty() && guige.isEmpty())
         return;
     const ModalWindowFactory *factory = FindModalWindow(QString::fromLatin1(kStockQueryWindow));
     if (!factory) {
@@ -152,7 +152,7 @@ void TfrmBillEditor::showLineStock(int row)
     if (auto *e = dialog->findChild<QLineEdit *>(QStringLiteral("edxinghao")))
         e->setText(name);
     if (auto *e = dialog->findChild<QLineEdit *>(QStringLiteral("edguige")))
-        e->setText(spec);
+        e->setText(guige);
     ModalDialogs::exec(*dialog);
 }
 

@@ -222,12 +222,12 @@ void TfrmSaleBill::takeAddedProduct(int row, const ProductLine &product)
     SaleLineAddProduct(frmData->db(), cells, row, product, customerName());
 }
 
-void TfrmSaleBill::ShowRecentPrices(QLabel *label, const QString &name, const QString &spec,
+void TfrmSaleBill::ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
                                     const QString &price)
 {
     label->clear();
     label->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
-    label->setText(RecentPricesText(frmData->db(), name, spec, price, customerName()));
+    label->setText(RecentPricesText(frmData->db(), name, guige, price, customerName()));
 }
 
 void TfrmSaleBill::showRecentPricesOfLine(int row)
@@ -236,10 +236,10 @@ void TfrmSaleBill::showRecentPricesOfLine(int row)
         return;
     GridLineCells cells(*advgrid);
     const QString name = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
-    const QString spec = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
-    if (name.isEmpty() && spec.isEmpty())
+    const QString guige = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
+    if (name.isEmpty() && guige.isEmpty())
         return; // the panel keeps the prices of the last product
-    ShowRecentPrices(l5price, name, spec, cells.text(QStringLiteral("FPRICE"), row).trimmed());
+    ShowRecentPrices(l5price, name, guige, cells.text(QStringLiteral("FPRICE"), row).trimmed());
 }
 
 void TfrmSaleBill::advgridCellChanging(int col, int row)

@@ -28,10 +28,10 @@ public:
     void sbmoreClick();
     void sbmore2Click();
 
-    // The recent prices of a product (name, specification) beside its current price: up to
+    // The recent prices of a product (name, size) beside its current price: up to
     // five past prices with their dates and the change of the current price against the
     // newest one.
-    void ShowRecentPrices(QLabel *label, const QString &name, const QString &spec,
+    void ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
                           const QString &price);
     // Moving to another cell shows the recent prices of its line's product.
     void advgridCellChanging(int col, int row);

@@ -6,7 +6,7 @@ namespace {
 
 // The product list of the product browser and the product picker ("cqproduct"). The windows
 // read the product's key from the first column and name a product in questions and log entries
-// by columns 4 to 6 (description, name, spec), so these stay where they are. Positions 22 to 41
+// by columns 4 to 6 (description, name, guige), so these stay where they are. Positions 22 to 41
 // belong to the memo columns FMemo1-20 and 42 to 46 to the linked properties FLinkProperty1-5,
 // which the upgrade adds with width 0.
 constexpr int L = -1; // left

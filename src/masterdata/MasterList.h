@@ -33,7 +33,7 @@ struct ListStatement {
 };
 
 // The products of a category ("cqproduct"), searched by description, code, barcode, name and
-// spec.
+// guige.
 const MasterListSource &ProductListSource();
 // The customers of a class ("picuslink"), searched by name, phones, code, address and contact.
 const MasterListSource &CustomerListSource();

@@ -21,7 +21,7 @@ inline constexpr BulkUnit kBulkUnits[] = {
 
 void DeleteProduct(Db &db, int modelId);
 
-// Description, name and spec of a product joined by blanks (the memo of log entries).
+// Description, name and guige of a product joined by blanks (the memo of log entries).
 QString ProductLogTexts(Db &db, int modelId);
 
 // Products filed directly under the class (a major category's own products only).

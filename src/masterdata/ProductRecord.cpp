@@ -76,9 +76,9 @@ bool takenIgnoringAsciiCase(Db &db, const QString &expression, const QString &va
 }
 
 // The product identity shared with the automatic entries, the import and the price look-up.
-bool nameSpecTaken(Db &db, const QString &name, const QString &spec, int modelId)
+bool nameGuigeTaken(Db &db, const QString &name, const QString &guige, int modelId)
 {
-    return FindProduct(db, name, spec, modelId) > 0;
+    return FindProduct(db, name, guige, modelId) > 0;
 }
 
 bool barcodeTaken(Db &db, const QString &barcode, int modelId)
@@ -104,7 +104,7 @@ std::optional<ProductCheck> checkDuplicates(Db &db, const ProductTexts &t, int m
 {
     const QString p = policy.trimmed();
     if ((p == QLatin1String("1") || (p == QLatin1String("2") && !duplicateAccepted)) &&
-        nameSpecTaken(db, text(t, "FXinghao"), text(t, "FGuige"), modelId)) {
+        nameGuigeTaken(db, text(t, "FXinghao"), text(t, "FGuige"), modelId)) {
         if (p == QLatin1String("1"))
             return fail(
                 15, "【产品名称+规格】已经使用，系统不允许有重复的产品名称+规格存在，请重新输入！",

@@ -43,7 +43,7 @@ struct ProductCheck {
     bool question = false; // check 15 with policy "2": the user may save all the same
 };
 
-// cprepeathint: "1" refuses a duplicate name + spec, "2" asks, anything else allows it.
+// cprepeathint: "1" refuses a duplicate name + guige, "2" asks, anything else allows it.
 // Checks 1 to 17 on the trimmed texts of a product being added (modelId 0) or edited. The
 // first failure is returned; nothing when the product may be saved. An empty packing quantity
 // counts as "0". With `duplicateAccepted` the question of check 15 counts as answered Yes.

@@ -23,13 +23,13 @@ enum class ImportKind {
 
 // The column titles 1..N in their order ("客户名称", ...; "产品编码", ...).
 const QStringList &ImportTitles(ImportKind kind);
-// The required columns (1-based): the customer name; the product name and spec.
+// The required columns (1-based): the customer name; the product name and guige.
 const QList<int> &ImportRequiredColumns(ImportKind kind);
 
 enum class ImportRowMark {
     Accepted,   // white
-    Existing,   // blue: the customer or the product (name + spec) exists already
-    Incomplete, // blue for a customer without a name, red for a product without name and spec
+    Existing,   // blue: the customer or the product (name + guige) exists already
+    Incomplete, // blue for a customer without a name, red for a product without name and guige
     Unreadable, // red: a cell holds a formula the workbook kept without its result
 };
 

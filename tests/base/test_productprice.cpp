@@ -34,13 +34,13 @@ protected:
     {
         db->exec("insert into cqproductclass(FClassID,FParentID,FName) values (?,0,'类')", {id});
     }
-    void product(int id, const QString &name, const QVariant &spec, const QString &code,
+    void product(int id, const QString &name, const QVariant &guige, const QString &code,
                  double base = 0)
     {
         db->exec("insert into cqproduct(FModelID,FClassID,FBianma,FXinghao,FGuige,FFactoryPrice,"
                  "FSalePrice1,FSalePrice2,FSalePrice3,FSalePrice4,FSalePrice5,FCBPrice) "
                  "values (?,1,?,?,?,?,?,?,?,?,?,?)",
-                 {id, code, name, spec, base + 1, base + 11, base + 12, base + 13, base + 14,
+                 {id, code, name, guige, base + 1, base + 11, base + 12, base + 13, base + 14,
                   base + 15, base + 0.5});
     }
     void customerClass(int id)
@@ -56,11 +56,11 @@ protected:
                  {parent, name, priceStyle, index});
     }
     void saleLine(int id, int entry, const QString &customer, const QString &name,
-                  const QVariant &spec, double price, double price2)
+                  const QVariant &guige, double price, double price2)
     {
         db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fcs,fxinghao,fguige,fprice,"
                  "fprice2) values (?,?,1,?,?,?,?,?)",
-                 {id, entry, customer, name, spec, price, price2});
+                 {id, entry, customer, name, guige, price, price2});
     }
     QStringList rows(const QString &sql)
     {
@@ -81,7 +81,7 @@ TEST_F(ProductPrice, EveryPriceSource)
 {
     productClass(1);
     product(1, "ABC", "10X20", "P1");
-    product(2, "螺丝", QVariant(), "P2", 100); // no specification stored
+    product(2, "螺丝", QVariant(), "P2", 100); // no size stored
     customerClass(1);
     customer(1, "华兴", "销售价3");
     customer(1, "老王", "成本价");
@@ -97,7 +97,7 @@ TEST_F(ProductPrice, EveryPriceSource)
     struct Case {
         const char *source;
         const char *name;
-        const char *spec;
+        const char *guige;
         const char *customer;
         const char *expected;
     } cases[] = {
@@ -107,7 +107,7 @@ TEST_F(ProductPrice, EveryPriceSource)
         {"销售价3", "ABC", "10X20", "", "13"},
         {"销售价4", "ABC", "10X20", "", "14"},
         {"销售价5", "ABC", "10X20", "", "15"},
-        {"销售价1", "螺丝", "", "", "111"}, // a missing specification is an empty one
+        {"销售价1", "螺丝", "", "", "111"}, // a missing size is an empty one
         {"销售价1", "ABC", "10X2", "", ""},
         {"销售价1", "AB", "C10X20", "", ""},
         {"最近该产品售价", "abc", "10x20", "", "22"},
@@ -127,7 +127,7 @@ TEST_F(ProductPrice, EveryPriceSource)
     };
     for (const Case &c : cases) {
         SysParas.PriceSource = QString::fromUtf8(c.source);
-        EXPECT_EQ(GetProductPrice(*db, QString::fromUtf8(c.name), QString::fromUtf8(c.spec),
+        EXPECT_EQ(GetProductPrice(*db, QString::fromUtf8(c.name), QString::fromUtf8(c.guige),
                                   QString::fromUtf8(c.customer)),
                   QString::fromUtf8(c.expected))
             << c.source << " " << c.name << " " << c.customer;
@@ -182,18 +182,18 @@ TEST_F(ProductPrice, AutoSaveProduct)
     product(2, "螺丝", QVariant(), "");
     struct Case {
         const char *what;
-        const char *code, *name, *spec;
+        const char *code, *name, *guige;
         bool added;
     } cases[] = {
         {"same pair in another case, with blanks", "Q1", " abc ", "10x20 ", false},
-        {"specification missing on both sides", "Q2", "螺丝", "", false},
+        {"size missing on both sides", "Q2", "螺丝", "", false},
         {"code of another product", "p1", "新品", "1x1", false},
         {"run together like another pair, but another pair", "Q3", "ab", "cd", true},
         {"new, without a code", "", "垫片", "M8", true},
         {"new", "Q4", "Ab", "C", true},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(AutoSaveProduct(*db, c.code, "描述", c.name, c.spec, "个"), c.added) << c.what;
+        EXPECT_EQ(AutoSaveProduct(*db, c.code, "描述", c.name, c.guige, "个"), c.added) << c.what;
     EXPECT_EQ(rows("select FModelID,FClassID,FBianma,FName,FXinghao,FXINGHAOPYM,FGuige,FHide,"
                    "FUnit,FSalePrice1 from cqproduct where FModelID>9 order by FModelID"),
               (QStringList{"10|3|Q3|描述|ab|ab|cd|0|个|", "11|3||描述|垫片|DP|M8|0|个|",

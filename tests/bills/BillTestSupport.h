@@ -37,13 +37,13 @@ inline qint64 InsertCustomer(Db &db, const QString &name, const QString &code)
 }
 
 inline void InsertProduct(Db &db, int modelId, const QString &code, const QString &name,
-                          const QString &spec, const QString &unit = QStringLiteral("个"),
+                          const QString &guige, const QString &unit = QStringLiteral("个"),
                           const QString &description = QString())
 {
     db.exec(QStringLiteral("insert into cqproduct(FModelID,FClassID,FBianma,FName,FXinghao,FGuige,"
                            "FUnit,FUnit2,FXINGHAOPYM,FLinkProperty1,FCBPrice) "
                            "values(?,1,?,?,?,?,?,'',?,?,?)"),
-            {modelId, code, description, name, spec, unit, code.toLower(),
+            {modelId, code, description, name, guige, unit, code.toLower(),
              QStringLiteral("属性") + code, 3.5});
 }
 

@@ -203,8 +203,7 @@ TEST_F(BillRepositoryTest, RefusalsChangeNothing)
              d.lines[0].cells.assign(d.columns.size(), QString());
          },
          none, "必须在表格至少录入一个产品！", false, ""},
-        {"name without specification under rule 2",
-         [](BillDocument &d) { d.lines[0].cells[2] = QString(); },
+        {"name without size under rule 2", [](BillDocument &d) { d.lines[0].cells[2] = QString(); },
          [this] { setParameter(&TSysParas::savepanduan, QStringLiteral("2")); },
          "必须在表格至少录入一个产品！", false, ""},
         {"required quantity 0",
@@ -213,7 +212,7 @@ TEST_F(BillRepositoryTest, RefusalsChangeNothing)
         {"two incomplete required columns name the right-hand one",
          [](BillDocument &d) {
              d.columns[1].required = true;
-             d.lines[0].cells[1] = QString(); // the name; the line stays by its specification
+             d.lines[0].cells[1] = QString(); // the name; the line stays by its size
              d.lines[0].cells[5] = QString();
          },
          none, "【送货数量】列数据录入不完整，请检查！", true, ""},
@@ -503,15 +502,15 @@ TEST_F(BillRepositoryTest, OrderQuantitiesCountTheNotesUpToThisOne)
     EXPECT_EQ(quantities(plain.interId), QStringLiteral("/"));
 }
 
-// A note line is the order line's product whatever the letter case and with a specification
+// A note line is the order line's product whatever the letter case and with a size
 // stored as NULL or "": it gets the ordered quantity as well as the delivered one.
-TEST_F(BillRepositoryTest, OrderLinesMatchInAnyLetterCaseAndWithoutSpecification)
+TEST_F(BillRepositoryTest, OrderLinesMatchInAnyLetterCaseAndWithoutSize)
 {
     db->exec(QStringLiteral("insert into cqorderbill(FInterID,FEntryID,fbillno,fname,fxinghao,"
                             "fguige,fqty) values(1,1,'DD-9','','Bolt','M6',100),"
                             "(1,2,'DD-9',NULL,'Nut',NULL,50),(1,3,'DD-9','Zinc','Washer','',30)"));
     const struct {
-        const char *name, *spec, *description, *qty, *expected;
+        const char *name, *guige, *description, *qty, *expected;
     } cases[] = {{"bolt", "m6", "", "10", "100/10"},
                  {"NUT", "", "", "5", "50/5"},
                  {"washer", "", "zinc", "3", "30/3"},
@@ -519,7 +518,7 @@ TEST_F(BillRepositoryTest, OrderLinesMatchInAnyLetterCaseAndWithoutSpecification
     std::vector<Line> lines;
     for (const auto &c : cases)
         lines.push_back({{"FXINGHAO", QString::fromUtf8(c.name)},
-                         {"FGUIGE", QString::fromUtf8(c.spec)},
+                         {"FGUIGE", QString::fromUtf8(c.guige)},
                          {"FNAME", QString::fromUtf8(c.description)},
                          {"FQTY", QString::fromUtf8(c.qty)}});
     BillDocument d = note(lines);
@@ -527,7 +526,7 @@ TEST_F(BillRepositoryTest, OrderLinesMatchInAnyLetterCaseAndWithoutSpecification
     const BillSaveResult r = save(d);
     ASSERT_TRUE(r.saved) << r.refusal.message.toStdString();
     db->exec(QStringLiteral("update cqsalebill set FGuige=NULL where FGuige=''"));
-    // Saved again with the specifications now NULL in the stored note as well.
+    // Saved again with the sizes now NULL in the stored note as well.
     d.interId = r.interId;
     d.header[QStringLiteral("fbillno")] = r.billNo;
     ASSERT_TRUE(save(d).saved);

@@ -312,7 +312,7 @@ TEST_F(BillStoreTest, ProductDropDownFromProductsOrPastLines)
     EXPECT_EQ(all[0], (QStringList{"1", "", "A1", "a1", "", "螺丝", "M6"}));
     const auto past = LoadProductDropDownItems(*db, "cqsalebill", "3", QStringLiteral("甲"));
     ASSERT_EQ(past.size(), 1u);
-    EXPECT_EQ(past[0].value(0), ""); // found by name and spec when picked
+    EXPECT_EQ(past[0].value(0), ""); // found by name and guige when picked
     EXPECT_EQ(past[0].value(5), "螺丝");
     EXPECT_TRUE(LoadProductDropDownItems(*db, "cqsalebill", "3", QStringLiteral("乙")).empty());
     EXPECT_TRUE(LoadProductDropDownItems(*db, "cqsalebill", "x", QString()).empty());

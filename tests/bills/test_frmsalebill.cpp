@@ -484,19 +484,19 @@ TEST_F(SaleBillWindowTest, CopyCellAndRowOnlyInEditModeAndIntoARowBelow)
     InsertDeliveryNote(*db, 3, 2);
     auto w = open(QStringLiteral("3"));
     DataGrid &g = *w->advgrid;
-    const int spec = FindGridCol(g, "FGUIGE");
-    g.setCurrentCell(spec, 2);
+    const int guige = FindGridCol(g, "FGUIGE");
+    g.setCurrentCell(guige, 2);
     w->mni1Click(); // view mode: nothing, and no message
     EXPECT_EQ(g.rowCount(), 3);
     EXPECT_TRUE(texts().isEmpty());
 
     w->speditbillClick();
-    g.setCurrentCell(spec, 2);
+    g.setCurrentCell(guige, 2);
     w->mniN5Click(); // the last row: a row is added to copy into
     ASSERT_EQ(g.rowCount(), 4);
-    EXPECT_EQ(g.cells(spec, 3), "M2");
+    EXPECT_EQ(g.cells(guige, 3), "M2");
     EXPECT_EQ(cell(*w, "FXINGHAO", 3), "");
-    g.setCurrentCell(spec, 1);
+    g.setCurrentCell(guige, 1);
     w->mniN4Click();
     EXPECT_EQ(cell(*w, "FGUIGE", 2), "M1");
     EXPECT_EQ(cell(*w, "FXINGHAO", 2), "螺丝");

@@ -1,6 +1,6 @@
 // The delivery-note window's line entry aids, offscreen, with a user's keys: Enter through a line
 // to the next, Down past the last line, the function keys (F12 a new bill, a typed "{" none),
-// the row commands in view and edit mode, the recent prices, the warning about a specification,
+// the row commands in view and edit mode, the recent prices, the warning about a size,
 // the stock of a line's product, the amount still owed, and a bill priced line by line. The
 // window fixture is a BillDbTest: the program runs on both database engines.
 
@@ -243,7 +243,7 @@ TEST_F(SaleBillLinesTest, RowCommandsDoNothingInViewModeAndMoveBlocksInEditMode)
     InsertDeliveryNote(*db, 3, 3);
     auto w = openActive(QStringLiteral("3"));
     DataGrid &g = *w->advgrid;
-    const int spec = col(*w, "FGUIGE");
+    const int guige = col(*w, "FGUIGE");
     auto trigger = [&](const char *name) {
         QAction *a = w->findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
@@ -251,7 +251,7 @@ TEST_F(SaleBillLinesTest, RowCommandsDoNothingInViewModeAndMoveBlocksInEditMode)
     };
     const char *const commands[] = {"naddrow", "ndeleterow", "nmoveup", "nmovedown", "mniN5",
                                     "mniN4",   "N7",         "N8",      "mni1",      "mni2"};
-    g.setCurrentCell(spec, 2);
+    g.setCurrentCell(guige, 2);
     for (const char *command : commands)
         trigger(command);
     EXPECT_EQ(column(*w, "FGUIGE"), (QStringList{"M1", "M2", "M3"}));
@@ -261,7 +261,7 @@ TEST_F(SaleBillLinesTest, RowCommandsDoNothingInViewModeAndMoveBlocksInEditMode)
     w->speditbillClick();
     ASSERT_TRUE(w->b_IfEdit);
     // A block of lines 2 and 3 moves up, line numbers and all, and stays selected.
-    g.setCurrentCell(spec, 2);
+    g.setCurrentCell(guige, 2);
     g.selectionModel()->select(QItemSelection(g.model()->index(1, 0), g.model()->index(2, 3)),
                                QItemSelectionModel::ClearAndSelect);
     trigger("nmoveup");
@@ -275,7 +275,7 @@ TEST_F(SaleBillLinesTest, RowCommandsDoNothingInViewModeAndMoveBlocksInEditMode)
     EXPECT_EQ(column(*w, "FGUIGE"), (QStringList{"M1", "M2", "M3"}));
     EXPECT_EQ(g.row(), 2);
     // Without a selection the current line moves.
-    g.setCurrentCell(spec, 1);
+    g.setCurrentCell(guige, 1);
     trigger("nmovedown");
     EXPECT_EQ(column(*w, "FGUIGE"), (QStringList{"M2", "M1", "M3"}));
     EXPECT_EQ(w->pamount->text(), "9.00"); // moving changes no total
@@ -284,7 +284,7 @@ TEST_F(SaleBillLinesTest, RowCommandsDoNothingInViewModeAndMoveBlocksInEditMode)
     trigger("naddrow");
     EXPECT_EQ(g.rowCount(), 5);
     EXPECT_EQ(g.cells(0, 4), "4");
-    g.setCurrentCell(spec, 1);
+    g.setCurrentCell(guige, 1);
     trigger("ndeleterow");
     EXPECT_EQ(column(*w, "FGUIGE"), (QStringList{"M1", "M3", ""}));
     EXPECT_EQ(g.cells(0, 1), "1");
@@ -327,7 +327,7 @@ TEST_F(SaleBillLinesTest, RecentPricesFollowTheLineAndItsPrice)
     EXPECT_TRUE(texts().isEmpty());
 }
 
-TEST_F(SaleBillLinesTest, ASpecificationThatIsNoProductOfNumbersIsWarnedAbout)
+TEST_F(SaleBillLinesTest, ASizeThatIsNoProductOfNumbersIsWarnedAbout)
 {
     setParameter(&TSysParas::GuigeToQty, QStringLiteral("1"));
     LoadSysParas(*db);
@@ -417,7 +417,7 @@ TEST_F(SaleBillLinesTest, ABillPricedLineByLineShowsItsTotals)
     InsertCustomer(*db, QStringLiteral("华东五金"), QStringLiteral("HD"));
     struct Product {
         int id;
-        const char *code, *name, *spec, *unit;
+        const char *code, *name, *guige, *unit;
         double price, weight;
     };
     const Product products[] = {{1, "LS-6", "不锈钢螺丝", "M6×20", "个", 0.35, 0.01},
@@ -425,7 +425,7 @@ TEST_F(SaleBillLinesTest, ABillPricedLineByLineShowsItsTotals)
                                 {3, "LM-10", "六角螺母", "M10", "个", 0.6, 0.015},
                                 {4, "JT-1", "膨胀螺栓", "M12×100", "套", 2.8, 0.12}};
     for (const Product &p : products) {
-        InsertProduct(*db, p.id, p.code, p.name, p.spec, p.unit);
+        InsertProduct(*db, p.id, p.code, p.name, p.guige, p.unit);
         db->exec("update cqproduct set FSalePrice1=?, FWeight=? where FModelID=?",
                  {p.price, p.weight, p.id});
     }

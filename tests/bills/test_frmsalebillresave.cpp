@@ -42,12 +42,12 @@ protected:
                  "values(1,2,'DD-1',NULL,'Nut','M8',40)");
     }
 
-    void setLine(TfrmSaleBill &w, int row, const QString &name, const QString &spec,
+    void setLine(TfrmSaleBill &w, int row, const QString &name, const QString &guige,
                  const QString &qty)
     {
         DataGrid &g = *w.advgrid;
         g.setCells(FindGridCol(g, "FXINGHAO"), row, name);
-        g.setCells(FindGridCol(g, "FGUIGE"), row, spec);
+        g.setCells(FindGridCol(g, "FGUIGE"), row, guige);
         g.setCells(FindGridCol(g, "FQTY"), row, qty);
     }
 

@@ -1,7 +1,7 @@
 // The line rules of the bill grids, on lines held in memory: a line typed field by field through
 // the discount, second quantity, discount amount and adjustments; masks from the parameters; the
-// product from its code and from its name and specification with the default prices for the
-// customer; quantities from the specification, the pieces and the derived-quantity inputs;
+// product from its code and from its name and size with the default prices for the
+// customer; quantities from the size, the pieces and the derived-quantity inputs;
 // amounts by unit; the weight; the recent prices; moving lines; and the options of the bills
 // without discount and customer prices.
 
@@ -97,7 +97,7 @@ protected:
             EXPECT_EQ(at(field), QString::fromUtf8(text)) << where << " " << field;
     }
 
-    // Products: 螺丝 in two specifications, a spare part with pieces and weight.
+    // Products: 螺丝 in two sizes, a spare part with pieces and weight.
     void insertProducts()
     {
         InsertProduct(*db, 1, "LS-6", "螺丝", "M6", "个", "不锈钢");
@@ -274,13 +274,13 @@ TEST_F(LineRulesTest, TypedCodeFillsTheProductAndPricesItForTheCustomer)
     }
 }
 
-TEST_F(LineRulesTest, NameWithTwoSpecificationsIsTheProductOfNameAndSpec)
+TEST_F(LineRulesTest, NameWithTwoSizesIsTheProductOfNameAndGuige)
 {
     insertProducts();
     SysParas.AutoFillPrice = QStringLiteral("1");
     set("FQTY", "2");
 
-    // The name typed over the specification M8 is the M8 product; its description stays.
+    // The name typed over the size M8 is the M8 product; its description stays.
     set("FGUIGE", "m8");
     set("FNAME", "手写");
     CellValidateOutcome out = type("FXINGHAO", " 螺丝 ");
@@ -296,7 +296,7 @@ TEST_F(LineRulesTest, NameWithTwoSpecificationsIsTheProductOfNameAndSpec)
                  {"FGRCB", "4"},
                  {"FAMOUNT", "24.00"}},
                 "name over M8");
-    // Another specification switches to the other product.
+    // Another size switches to the other product.
     type("FGUIGE", "M6");
     expectCells({{"FBIANMA", "LS-6"},
                  {"FUNIT", "个"},
@@ -343,11 +343,11 @@ TEST_F(LineRulesTest, NameWithTwoSpecificationsIsTheProductOfNameAndSpec)
     expectCells({{"FBIANMA", "LS-8"}, {"FPRICE", "7"}, {"FGUIGE", "M8"}}, "no customer");
 }
 
-TEST_F(LineRulesTest, SpecificationGivesTheQuantity)
+TEST_F(LineRulesTest, SizeGivesTheQuantity)
 {
     SysParas.GuigeToQty = QStringLiteral("1");
     struct Case {
-        const char *separator, *divisor, *spec, *price;
+        const char *separator, *divisor, *guige, *price;
         const char *qty, *amount; // nullptr: the warning
         const char *parts[5];     // FGUIGE1..5 afterwards; they start as "1","2","3","4","5"
     };
@@ -369,7 +369,7 @@ TEST_F(LineRulesTest, SpecificationGivesTheQuantity)
         {"*", "1", "2*3", "1,000", "6.00", "6000.00", {"2", "3", "3", "4", "5"}},
     };
     for (const Case &c : cases) {
-        const std::string where = std::string(c.spec) + " / " + c.divisor;
+        const std::string where = std::string(c.guige) + " / " + c.divisor;
         SysParas.GuigeToQtyFG = QString::fromLatin1(c.separator);
         SysParas.GuigeToQtyFM = QString::fromLatin1(c.divisor);
         for (int i = 1; i <= 5; ++i)
@@ -380,8 +380,8 @@ TEST_F(LineRulesTest, SpecificationGivesTheQuantity)
         set("FAMOUNTBEFORE", "1");
         set("FZHEKOUAMOUNT", "1");
         set("FAMOUNT", "1");
-        const CellValidateOutcome out = type("FGUIGE", QString::fromLatin1(c.spec));
-        EXPECT_EQ(at("FGUIGE"), c.spec) << where;
+        const CellValidateOutcome out = type("FGUIGE", QString::fromLatin1(c.guige));
+        EXPECT_EQ(at("FGUIGE"), c.guige) << where;
         if (c.qty) {
             EXPECT_TRUE(out.warning.isEmpty()) << where;
             EXPECT_TRUE(out.refreshTotals) << where;
@@ -399,7 +399,7 @@ TEST_F(LineRulesTest, SpecificationGivesTheQuantity)
             EXPECT_EQ(cells.text(QStringLiteral("FGUIGE%1").arg(i), 1), c.parts[i - 1])
                 << where << " part " << i;
     }
-    // Without the parameter a specification is only a product's specification.
+    // Without the parameter a size is only a product's size.
     SysParas.GuigeToQty = QStringLiteral("0");
     set("FQTY", "9");
     EXPECT_TRUE(type("FGUIGE", "2*3").refreshTotals);
@@ -540,12 +540,12 @@ TEST_F(LineRulesTest, RecentPricesOfAProduct)
 {
     SysParas.priceround = QStringLiteral("#0.00");
     auto line = [&](qint64 id, const char *customerName, const char *date, double price,
-                    const char *spec = "M6") {
+                    const char *guige = "M6") {
         InsertBillRows(
             *db, id, 1,
             {{"fcs", QString::fromUtf8(customerName)}, {"FDate", QString::fromLatin1(date)}},
             {{{"fxinghao", QStringLiteral("螺丝")},
-              {"fguige", QString::fromLatin1(spec)},
+              {"fguige", QString::fromLatin1(guige)},
               {"fprice", price}}});
     };
     line(1, "甲公司", "2013-04-02", 11.5);
@@ -652,7 +652,7 @@ TEST_F(LineRulesTest, BillsWithoutDiscountPriceAtCostAndAmountQuantityTimesPrice
                 "code");
     type("FXINGHAO", "螺丝");
     type("FGUIGE", "M8");
-    expectCells({{"FPRICE", "4"}, {"FAMOUNT", "16.00"}}, "name and spec");
+    expectCells({{"FPRICE", "4"}, {"FAMOUNT", "16.00"}}, "name and guige");
     // The discount cells run no rule.
     set("FAMOUNT", "keep");
     type("FZHEKOU", "8");

@@ -145,7 +145,7 @@ TEST_F(SaleLineRulesTest, TypedCodeFillsTheOneProductWithItAndGoesToTheQuantity)
     EXPECT_FALSE(out.refreshTotals);
 }
 
-TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndSpec)
+TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndGuige)
 {
     SysParas.AutoFillPrice = QStringLiteral("0"); // the pick's prices are tested below
     InsertProduct(*db, 1, "LS-6", "螺丝", "M6");
@@ -169,10 +169,10 @@ TEST_F(SaleLineRulesTest, DropDownPickFillsTheLineByKeyOrByNameAndSpec)
     EXPECT_EQ(at("FXINGHAO", 3), "");
 }
 
-// A past line names its product by name and specification as they were typed then: the pick
-// finds the product whatever the letter case, and an empty specification finds one stored as
+// A past line names its product by name and size as they were typed then: the pick
+// finds the product whatever the letter case, and an empty size finds one stored as
 // NULL or as "".
-TEST_F(SaleLineRulesTest, DropDownPickOfAPastLineFindsItsProductInAnyCaseAndWithoutSpecification)
+TEST_F(SaleLineRulesTest, DropDownPickOfAPastLineFindsItsProductInAnyCaseAndWithoutSize)
 {
     SysParas.AutoFillPrice = QStringLiteral("0");
     InsertProduct(*db, 10, "BT", "Bolt", "M6");
@@ -180,7 +180,7 @@ TEST_F(SaleLineRulesTest, DropDownPickOfAPastLineFindsItsProductInAnyCaseAndWith
     InsertProduct(*db, 12, "WS", "Washer", "");
     db->exec("update cqproduct set FGuige=NULL where FModelID=11");
     const struct {
-        const char *name, *spec, *code;
+        const char *name, *guige, *code;
     } cases[] = {
         {"bolt", "m6", "BT"}, {"BOLT", "M6", "BT"}, {"nUT", "", "NT"}, {"Washer", "", "WS"}};
     int row = 0;
@@ -188,7 +188,7 @@ TEST_F(SaleLineRulesTest, DropDownPickOfAPastLineFindsItsProductInAnyCaseAndWith
         if (++row > cells.lastRow())
             cells.addRow();
         EXPECT_TRUE(
-            SaleLineTakeDropDownProduct(*db, cells, row, {"", "", "", "", "", c.name, c.spec}))
+            SaleLineTakeDropDownProduct(*db, cells, row, {"", "", "", "", "", c.name, c.guige}))
             << c.name;
         EXPECT_EQ(at("FBIANMA", row), c.code) << c.name;
     }
@@ -225,7 +225,7 @@ protected:
     }
 };
 
-TEST_F(AddedProductTest, GoesAfterTheLastLineWithANameOrSpecification)
+TEST_F(AddedProductTest, GoesAfterTheLastLineWithANameOrSize)
 {
     struct Case {
         const char *name;

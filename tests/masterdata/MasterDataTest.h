@@ -61,7 +61,7 @@ protected:
         int id;
         int classId;
         QString name;  // FXinghao
-        QString spec;  // FGuige
+        QString guige; // FGuige
         QString descr; // FName
         QString code = QString();
         QString barcode = QString();
@@ -72,8 +72,8 @@ protected:
     {
         db->exec(QStringLiteral("insert into cqproduct(FModelID,FClassID,FXinghao,FGuige,FName,"
                                 "FBianma,ftiaoma,FUnit,FIndex,FHide) values (?,?,?,?,?,?,?,?,?,?)"),
-                 {p.id, p.classId, p.name, p.spec, p.descr, p.code, p.barcode, QStringLiteral("个"),
-                  p.index ? p.index : p.id, p.hide});
+                 {p.id, p.classId, p.name, p.guige, p.descr, p.code, p.barcode,
+                  QStringLiteral("个"), p.index ? p.index : p.id, p.hide});
     }
 
     std::unique_ptr<ModalDialogs::Script> dialogs;

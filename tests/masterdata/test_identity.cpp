@@ -1,5 +1,5 @@
-// One identity rule for products (name and specification apart, ASCII letter case aside, a
-// missing specification as an empty one) and one for customers (the name, case aside), asked by
+// One identity rule for products (name and size apart, ASCII letter case aside, a
+// missing size as an empty one) and one for customers (the name, case aside), asked by
 // every routine that decides whether a record exists: the automatic entries of a delivery-note
 // save, the editors' duplicate checks, the Excel import's row check and the price look-up. Each
 // case goes through all of them, on both engines: they must agree.
@@ -54,19 +54,19 @@ TEST_F(IdentityRule, ProductsAgreeEverywhere)
 {
     struct Case {
         const char *what;
-        QVariant storedName, storedSpec; // the product on file
-        QString name, spec;              // the product asked about
+        QVariant storedName, storedGuige; // the product on file
+        QString name, guige;              // the product asked about
         bool same;
     };
     const Case cases[] = {
         {"letter case", "ABC Bolt", "10X20", "abc bolt", "10x20", true},
-        {"name and spec run together to the same text", "AB", "C", "A", "BC", false},
+        {"name and guige run together to the same text", "AB", "C", "A", "BC", false},
         {"the other way round", "A", "BC", "AB", "C", false},
         {"Chinese, run together", "扳手", "10寸", "扳", "手10寸", false},
-        {"a NULL specification is an empty one", "螺丝", QVariant(), "螺丝", "", true},
-        {"an empty specification asked as none", "螺丝", "", "螺丝", QString(), true},
-        {"a NULL specification is no other one", "Bolt", QVariant(), "Bolt", "M6", false},
-        {"only the specification differs in case", "Nut", "m8", "Nut", "M8", true},
+        {"a NULL size is an empty one", "螺丝", QVariant(), "螺丝", "", true},
+        {"an empty size asked as none", "螺丝", "", "螺丝", QString(), true},
+        {"a NULL size is no other one", "Bolt", QVariant(), "Bolt", "M6", false},
+        {"only the size differs in case", "Nut", "m8", "Nut", "M8", true},
     };
     SysParas.PriceSource = QStringLiteral("销售价1");
     for (const Case &c : cases) {
@@ -74,14 +74,14 @@ TEST_F(IdentityRule, ProductsAgreeEverywhere)
         db->exec("delete from cqproduct");
         db->exec("insert into cqproduct(FModelID,FClassID,FXinghao,FGuige,FSalePrice1,FUnit) "
                  "values (1,1,?,?,7.5,'个')",
-                 {c.storedName, c.storedSpec});
+                 {c.storedName, c.storedGuige});
 
-        const bool added = AutoSaveProduct(*db, QString(), QString(), c.name, c.spec, "个");
+        const bool added = AutoSaveProduct(*db, QString(), QString(), c.name, c.guige, "个");
         EXPECT_EQ(added, !c.same) << "automatic entry";
         db->exec("delete from cqproduct where FModelID<>1");
 
         const ProductTexts texts{{QStringLiteral("FXinghao"), c.name},
-                                 {QStringLiteral("FGuige"), c.spec},
+                                 {QStringLiteral("FGuige"), c.guige},
                                  {QStringLiteral("FUnit"), QStringLiteral("个")}};
         const std::optional<ProductCheck> check = CheckProduct(*db, texts, 0, "1");
         EXPECT_EQ(check && check->number == 15, c.same) << "editor";
@@ -90,19 +90,19 @@ TEST_F(IdentityRule, ProductsAgreeEverywhere)
 
         SheetImport import(ImportKind::Products);
         import.loadExisting(*db);
-        EXPECT_EQ(import.checkRow(sheetRow(37, {{4, c.name}, {5, c.spec}})) ==
+        EXPECT_EQ(import.checkRow(sheetRow(37, {{4, c.name}, {5, c.guige}})) ==
                       ImportRowMark::Existing,
                   c.same)
             << "import";
 
-        EXPECT_EQ(GetProductPrice(*db, c.name, c.spec, QString()),
+        EXPECT_EQ(GetProductPrice(*db, c.name, c.guige, QString()),
                   c.same ? QStringLiteral("7.5") : QString())
             << "price look-up";
 
         db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fcs,fxinghao,fguige,fprice,"
                  "fprice2) values (1,1,1,'甲',?,?,3,4)",
-                 {c.storedName, c.storedSpec});
-        EXPECT_EQ(GetLastSalePrice(*db, c.name, c.spec), c.same ? QStringLiteral("4") : QString())
+                 {c.storedName, c.storedGuige});
+        EXPECT_EQ(GetLastSalePrice(*db, c.name, c.guige), c.same ? QStringLiteral("4") : QString())
             << "latest second price";
         db->exec("delete from cqsalebill");
     }

@@ -140,7 +140,7 @@ TEST_F(ProductBrowserTest, SearchFindsEveryWordInAnyOfFiveColumnsOverAllCategori
         {"内六角", {"4"}},       // description
         {"ls-m8", {"5"}},        // code, letter case aside
         {"AB12", {"6"}},         // barcode
-        {"M6", {"6", "4"}},      // spec, all categories, by name then spec
+        {"M6", {"6", "4"}},      // guige, all categories, by name then guige
         {"螺丝  m6", {"4"}},     // two words (two blanks): both must occur
         {"工具 寸", {"1", "2"}}, // 扳手 before 钳子 by name
         {"停产", {}},            // hidden products are never found

@@ -113,7 +113,7 @@ TEST_F(ProductEditorTest, ChecksRunInOrderWithMessageAndFocus)
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct")), 0);
 }
 
-TEST_F(ProductEditorTest, NameOrSpecIsEnoughAndBothBlankRefuse)
+TEST_F(ProductEditorTest, NameOrGuigeIsEnoughAndBothBlankRefuse)
 {
     {
         auto d = newEditor();
@@ -177,7 +177,7 @@ TEST_F(ProductEditorTest, StoredValuesOfANewProduct)
     EXPECT_EQ(stored(id, "FLinkProperty2"), QStringLiteral("红"));
     EXPECT_EQ(stored(id, "FMemo20"), QStringLiteral("备注"));
     EXPECT_EQ(stored(id, "FUnit2"), QStringLiteral("箱"));
-    // An empty text field is an empty text, so look-ups by name and spec find it.
+    // An empty text field is an empty text, so look-ups by name and guige find it.
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct where FModelID=6 and "
                                    "FMemo1='' and FLinkProperty1=''")),
               1);
@@ -211,7 +211,7 @@ TEST_F(ProductEditorTest, EditShowsStoredTextsAndKeepsClassOrderAndPhoto)
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct")), 1);
 }
 
-TEST_F(ProductEditorTest, DuplicateNameAndSpecByPolicy)
+TEST_F(ProductEditorTest, DuplicateNameAndGuigeByPolicy)
 {
     product({1, 10, QStringLiteral("Bolt"), QStringLiteral("m6"), QString()});
     product({2, 10, QStringLiteral("AB"), QStringLiteral("C"), QString()});
@@ -219,7 +219,7 @@ TEST_F(ProductEditorTest, DuplicateNameAndSpecByPolicy)
     struct Case {
         const char *policy;
         const char *name;
-        const char *spec;
+        const char *guige;
         std::vector<bool> answers;
         const char *message;
         bool saved;
@@ -231,7 +231,7 @@ TEST_F(ProductEditorTest, DuplicateNameAndSpecByPolicy)
          {},
          "【产品名称+规格】已经使用，系统不允许有重复的产品名称+规格存在，请重新输入！",
          false},
-        // Name and specification are compared apart: "A"/"BC" is not "AB"/"C".
+        // Name and size are compared apart: "A"/"BC" is not "AB"/"C".
         {"1", "A", "BC", {}, "", true},
         {"2", "bolt", "M6", {false}, "【产品名称+规格】已经使用，是否继续保存？", false},
         {"2", "bolt", "M6", {true}, "【产品名称+规格】已经使用，是否继续保存？", true},
@@ -240,10 +240,10 @@ TEST_F(ProductEditorTest, DuplicateNameAndSpecByPolicy)
     };
     int products = 2;
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.policy) + " " + c.name + c.spec);
+        SCOPED_TRACE(std::string(c.policy) + " " + c.name + c.guige);
         SysParas.cprepeathint = QLatin1String(c.policy);
         auto d = newEditor();
-        fill(*d, {{"FXinghao", c.name}, {"FGuige", c.spec}, {"FUnit", "个"}});
+        fill(*d, {{"FXinghao", c.name}, {"FGuige", c.guige}, {"FUnit", "个"}});
         Msg::Script msg;
         for (bool a : c.answers)
             msg.answer(a);
@@ -262,7 +262,7 @@ TEST_F(ProductEditorTest, DuplicateNameAndSpecByPolicy)
         }
     }
 
-    // Editing a product without changing its name and spec is no duplicate of itself.
+    // Editing a product without changing its name and guige is no duplicate of itself.
     SysParas.cprepeathint = QStringLiteral("1");
     auto d = editEditor(2);
     d->setFieldText(QStringLiteral("FName"), QStringLiteral("新描述"));

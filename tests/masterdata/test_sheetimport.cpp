@@ -71,14 +71,14 @@ protected:
         w.btnImportToDataBase->setEnabled(true);
     }
 
-    static QStringList productRow(const QString &name, const QString &spec,
+    static QStringList productRow(const QString &name, const QString &guige,
                                   const QString &price = QString())
     {
         QStringList row;
         for (int c = 1; c <= 37; ++c)
             row << QString();
         row[3] = name;
-        row[4] = spec;
+        row[4] = guige;
         row[5] = s("个");
         row[9] = price;
         return row;
@@ -229,7 +229,7 @@ TEST_F(SheetImportTest, ARefusedRowIsMarkedAndNothingIsWritten)
     Msg::Script msg;
     QTest::mouseClick(w->btnImportToDataBase, Qt::LeftButton);
     EXPECT_EQ(msg.texts(), QStringList{s("产品名称+规格有重复，请检查！")});
-    // Name and spec are compared apart: 扳 + 手10寸 is not 扳手 + 10寸.
+    // Name and guige are compared apart: 扳 + 手10寸 is not 扳手 + 10寸.
     EXPECT_EQ(w->advgrid->cellColor(0, 1), QColor(Qt::white));
     EXPECT_EQ(w->advgrid->cellColor(0, 5), QColor(Qt::blue));
     EXPECT_EQ(w->advgrid->cellColor(0, 2), QColor(Qt::red));

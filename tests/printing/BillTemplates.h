@@ -1,6 +1,6 @@
 #pragma once
 // Small bill templates the print tests build: items placed by type, and a delivery note that
-// prints a marker, the bill number and the lines' specs.
+// prints a marker, the bill number and the lines' sizes.
 
 #include "printing/ReportTemplate.h"
 
@@ -27,7 +27,7 @@ inline ReportItem PrintItem(ReportItemType type, const QString &what, double x, 
     return item;
 }
 
-// The marker and the bill number in the page header, one grid row per line with its spec.
+// The marker and the bill number in the page header, one grid row per line with its guige.
 inline ReportTemplate NoteTemplate(const QString &marker)
 {
     ReportTemplate t;
@@ -36,10 +36,10 @@ inline ReportTemplate NoteTemplate(const QString &marker)
     t.pageHeader.items.push_back(PrintItem(ReportItemType::Text, marker, 0, 0, 60));
     t.pageHeader.items.push_back(PrintItem(ReportItemType::Field, QStringLiteral("单号"), 70));
     ReportDetail d;
-    ReportColumn spec;
-    spec.title = spec.field = QStringLiteral("规格");
-    spec.width = 30;
-    d.columns.push_back(spec);
+    ReportColumn guige;
+    guige.title = guige.field = QStringLiteral("规格");
+    guige.width = 30;
+    d.columns.push_back(guige);
     t.detail = d;
     return t;
 }

@@ -105,13 +105,13 @@ TEST_F(BillPrintTest, RowsFollowTheLinesAndTheOptionWithParametersInFront)
     struct Case {
         int option;
         int rows;
-        QString firstSpec, firstPrice;
+        QString firstGuige, firstPrice;
     };
     for (const Case &c : {Case{0, 2, "B", "3"}, Case{1, 2, "B", ""}, Case{3, 1, "", ""}}) {
         SCOPED_TRACE(c.option);
         const ReportRows rows = ReadBillPrintRows(*db, 103, c.option, 7);
         ASSERT_EQ(rows.rowCount(), c.rows);
-        EXPECT_EQ(rows.text(0, rows.columnIndex("规格")), c.firstSpec);
+        EXPECT_EQ(rows.text(0, rows.columnIndex("规格")), c.firstGuige);
         EXPECT_EQ(StrToNum(rows.text(0, rows.columnIndex("单价"))), StrToNum(c.firstPrice));
         EXPECT_EQ(rows.text(0, rows.columnIndex("单价")).isEmpty(), c.firstPrice.isEmpty());
         EXPECT_EQ(rows.text(0, rows.columnIndex("公司名称")), "衡舟五金");

@@ -76,7 +76,7 @@ protected:
 void SeedTemplateTest::storeBills()
 {
     struct Line {
-        const char *code, *name, *spec, *unit;
+        const char *code, *name, *guige, *unit;
         double qty, price;
         const char *memo;
     };
@@ -95,7 +95,7 @@ void SeedTemplateTest::storeBills()
                      "'上海市嘉定区叶城路88号','王芳','李强','赵师傅','一号仓','月底结清',"
                      "'未打印',?,?,?,?,?,?,?,?)",
                      {id, ++entry, type, QString::fromUtf8(billNo), QString::fromUtf8(l.code),
-                      QString::fromUtf8(l.name), QString::fromUtf8(l.spec),
+                      QString::fromUtf8(l.name), QString::fromUtf8(l.guige),
                       QString::fromUtf8(l.unit), sign * l.qty, l.price, sign * l.qty * l.price,
                       QString::fromUtf8(l.memo)});
         }
@@ -109,7 +109,7 @@ void SeedTemplateTest::storeBills()
                  "fqty,fprice,famount,FLABELQTY) values (3,?,'DD-20240310-002','2024-03-10',"
                  "'2024-03-20','华东五金机电有限公司','021-5555 0101','上海市嘉定区叶城路88号',"
                  "'HT-0307','王芳','李强','分两批交货','未打印',?,?,?,?,?,?,'50')",
-                 {++entry, QString::fromUtf8(l.name), QString::fromUtf8(l.spec),
+                 {++entry, QString::fromUtf8(l.name), QString::fromUtf8(l.guige),
                   QString::fromUtf8(l.unit), l.qty, l.price, l.qty * l.price});
     auto stock = [&](int id, int type, const char *billNo, const char *party, int sign) {
         int e = 0;
@@ -120,7 +120,7 @@ void SeedTemplateTest::storeBills()
                      "'采购部','备货','王芳','陈明','未打印',?,?,?,?,'B2403',?,?,?)",
                      {id, ++e, type, QString::fromUtf8(billNo), QString::fromUtf8(party),
                       QString::fromUtf8(l.code), QString::fromUtf8(l.name),
-                      QString::fromUtf8(l.spec), QString::fromUtf8(l.unit), sign * l.qty, l.price,
+                      QString::fromUtf8(l.guige), QString::fromUtf8(l.unit), sign * l.qty, l.price,
                       sign * l.qty * l.price});
     };
     stock(4, 1, "JC-20240312-001", "永康市金盾五金厂", 1);
