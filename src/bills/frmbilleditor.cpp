@@ -485,15 +485,7 @@ void TfrmBillEditor::buildGrid()
             // open for free text.
             advgrid->clearComboItems();
             try {
-                LineComboContext c;
-                c.lineTable = QString::fromLatin1(traits_.table);
-                c.xsdqslzy = SysParas.xsdqslzy;
-                c.remSaleMemo = SysParas.REMSALEMEMO;
-                c.customer = customerName();
-                GridLineCells cells(*advgrid);
-                c.description = cells.text(QStringLiteral("FNAME"), row).trimmed();
-                c.productName = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
-                advgrid->setComboItems(LineComboItems(db(), s->ffieldname, c));
+                advgrid->setComboItems(LineComboItems(db(), s->ffieldname, lineComboContext(row)));
             } catch (...) {
             }
         }
@@ -1013,6 +1005,19 @@ void TfrmBillEditor::spmoreClick()
 QString TfrmBillEditor::customerForNewBill() const
 {
     return SysParas.DefaultCS;
+}
+
+LineComboContext TfrmBillEditor::lineComboContext(int row) const
+{
+    LineComboContext c;
+    c.lineTable = QString::fromLatin1(traits_.table);
+    c.xsdqslzy = SysParas.xsdqslzy;
+    c.remSaleMemo = SysParas.REMSALEMEMO;
+    c.customer = customerName();
+    GridLineCells cells(*advgrid);
+    c.description = cells.text(QStringLiteral("FNAME"), row).trimmed();
+    c.productName = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
+    return c;
 }
 
 LineEditorKind TfrmBillEditor::lineEditor(const TCols &settings) const

@@ -209,6 +209,8 @@ protected:
     virtual QString customerForNewBill() const;
     // The cell editor of a line column by its layout.
     virtual LineEditorKind lineEditor(const TCols &settings) const;
+    // What the drop-down list of a combo cell of line `row` is read from.
+    virtual LineComboContext lineComboContext(int row) const;
 
     // Stores the gathered bill with the kind's follow-ups.
     virtual BillSaveResult storeDocument(Db &db, const BillDocument &document);
@@ -218,6 +220,9 @@ protected:
     virtual void afterSaveCommand() {}
     // A status command on the bill on screen, with its checks, question and messages.
     void runStatusCommand(BillStatusCommand command);
+
+    // Opens the product picker; each pick becomes a line.
+    void openProductPicker();
 
     // Helpers for kinds.
     Db &db() const;
@@ -277,8 +282,6 @@ private:
     void applySaved(const BillSaveResult &result);
     // The barcode box's signals, when the kind's header has one.
     void connectBarcodeBox();
-    // Opens the product picker for the product-code cell; each pick becomes a line.
-    void openProductPicker();
 
     const BillTraits &traits_;
     // The number and save stamp of the stored bill on screen, as loaded or last saved: the save

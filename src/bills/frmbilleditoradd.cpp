@@ -52,9 +52,22 @@ void TfrmBillEditor::takeAddedProduct(int row, const ProductLine &product)
     Q_UNUSED(product);
 }
 
+namespace {
+
+// The barcode box of a kind's header: edtiaoma of the delivery note, edsearch of the others.
+QLineEdit *barcodeBox(const TfrmBillEditor &editor)
+{
+    for (const char *name : {"edtiaoma", "edsearch"})
+        if (auto *box = qobject_cast<QLineEdit *>(editor.headerControl(QString::fromLatin1(name))))
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
 void TfrmBillEditor::connectBarcodeBox()
 {
-    auto *box = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edtiaoma")));
+    QLineEdit *box = barcodeBox(*this);
     if (!box)
         return;
     connect(box, &QLineEdit::textChanged, this,
@@ -85,7 +98,7 @@ void TfrmBillEditor::tiaomasearch(const QString &code)
         break;
     }
     PostAddProduct(int(out.modelId));
-    if (auto *box = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edtiaoma")))) {
+    if (QLineEdit *box = barcodeBox(*this)) {
         box->clear();
         box->setFocus();
     }

@@ -1,12 +1,14 @@
 #include "bills/frmorderbill.h"
 
 #include "base/DataModule.h"
+#include "base/Permission.h"
 #include "base/SysParas.h"
 #include "bills/BillStore.h"
 #include "bills/CustomerEntry.h"
 #include "bills/OrderBill.h"
 #include "bills/frmcustomerdropdown.h"
 #include "ui/DataGrid.h"
+#include "ui/Msg.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -83,6 +85,13 @@ TfrmOrderBill::TfrmOrderBill(QWidget *parent) : TfrmBillEditor(OrderTraits(), Or
         barcode->addWidget(b);
     }
     ptools->layout()->addWidget(ptiaoma);
+    connect(findChild<QToolButton *>(QStringLiteral("sbsearch")), &QToolButton::clicked, this,
+            [this] { guarded([this] { sbsearchClick(); }); });
+    connect(findChild<QToolButton *>(QStringLiteral("spselectproduct")), &QToolButton::clicked,
+            this, [this] { guarded([this] { spselectproductClick(); }); });
+    if (auto *search = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edsearch"))))
+        connect(search, &QLineEdit::returnPressed, this,
+                [this] { guarded([this] { edsearchKeyPress(); }); });
     static_cast<QHBoxLayout *>(ptools->layout())->addStretch(1);
 
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
@@ -120,6 +129,8 @@ TfrmOrderBill::TfrmOrderBill(QWidget *parent) : TfrmBillEditor(OrderTraits(), Or
     prices->addWidget(l5price);
     pjinqijiage->hide();
     advgrid->installEventFilter(this);
+    connect(advgrid, &DataGrid::currentCellChanged, this,
+            [this](int col, int row) { advgridCellChanging(col, row); });
 
     CustomerDropDown::Hooks hooks;
     hooks.exit = [this] { edcsExit(); };
@@ -287,6 +298,105 @@ void TfrmOrderBill::edcsExit()
         LOADPRODUCTDROPDOWNDATA();
     for (const auto &[control, value] : LoadOrderCustomerFillIn(frmData->db(), name).fields)
         setHeaderText(control, value);
+}
+
+// --- lines ---
+
+CellValidateOutcome TfrmOrderBill::cellValidate(int col, int row, QString &value)
+{
+    GridLineCells cells(*advgrid);
+    return LineRules(frmData->db(), cells, OrderLineOptions(), customerName())
+        .validate(col, row, value);
+}
+
+bool TfrmOrderBill::takeDropDownProduct(int row, const QStringList &item)
+{
+    GridLineCells cells(*advgrid);
+    return LineRules(frmData->db(), cells, OrderLineOptions(), customerName())
+        .takeDropDownProduct(row, item);
+}
+
+void TfrmOrderBill::takeAddedProduct(int row, const ProductLine &product)
+{
+    GridLineCells cells(*advgrid);
+    try {
+        LineRules(frmData->db(), cells, OrderLineOptions(), customerName())
+            .addProduct(row, product);
+    } catch (const LineRuleStopped &) {
+        // A quantity to add that is no number: the line keeps what was written.
+    }
+}
+
+LineEditorKind TfrmOrderBill::lineEditor(const TCols &settings) const
+{
+    // The order remembers no line notes: they are typed as plain text.
+    return ChooseLineEditor(settings.FEDITORTYPE, settings.ffieldname, QString());
+}
+
+LineComboContext TfrmOrderBill::lineComboContext(int row) const
+{
+    LineComboContext c = TfrmBillEditor::lineComboContext(row);
+    c.remSaleMemo.clear();
+    c.dimensionLists = false;
+    return c;
+}
+
+void TfrmOrderBill::spselectproductClick()
+{
+    if (!CheckPermission(traits().right(BillActionEdit))) {
+        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+        return;
+    }
+    // A cell being edited is finished before the picker covers the window.
+    advgrid->commitEdit();
+    openProductPicker();
+}
+
+void TfrmOrderBill::edsearchChange(const QString &text)
+{
+    edtiaomaChange(text);
+}
+
+void TfrmOrderBill::sbsearchClick()
+{
+    if (auto *search = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edsearch"))))
+        tiaomasearch(search->text().trimmed());
+}
+
+void TfrmOrderBill::ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
+                                     const QString &price)
+{
+    label->clear();
+    label->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
+    label->setText(
+        RecentPricesText(frmData->db(), name, guige, price, customerName(), traits().table));
+}
+
+void TfrmOrderBill::showRecentPricesOfLine(int row)
+{
+    if (SysParas.IFSHOW5PRICE != QLatin1String("1") || row < 1)
+        return;
+    GridLineCells cells(*advgrid);
+    const QString name = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
+    const QString guige = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
+    if (name.isEmpty() && guige.isEmpty())
+        return; // the panel keeps the prices of the last product
+    ShowRecentPrices(l5price, name, guige, cells.text(QStringLiteral("FPRICE"), row).trimmed());
+}
+
+void TfrmOrderBill::advgridCellChanging(int col, int row)
+{
+    Q_UNUSED(col);
+    try {
+        showRecentPricesOfLine(row);
+    } catch (...) {
+        // The panel is a help while typing: a failed look-up leaves it as it is.
+    }
+}
+
+void TfrmOrderBill::afterCellValidate(int row)
+{
+    showRecentPricesOfLine(row);
 }
 
 bool OpenOrderBill(const QString &interId, QWidget *parent)

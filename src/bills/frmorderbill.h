@@ -36,6 +36,19 @@ public:
     void advcsgridClickCell(int col, int row);
     void timercsgridTimer();
 
+    // --- lines ---
+    // 快捷录入产品: the product picker (also in view mode), each pick a new line.
+    void spselectproductClick();
+    // The barcode box: a code as long as the shortest barcode adds its product as a line.
+    void sbsearchClick();
+    void edsearchChange(const QString &text);
+    void edsearchKeyPress() { sbsearchClick(); }
+    // The recent prices of the order lines of a product, in `label`.
+    void ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
+                          const QString &price);
+    // The current cell moved to line `row`: the recent prices of its product.
+    void advgridCellChanging(int col, int row);
+
     // --- status commands ---
     void nfanshenClick() { runStatusCommand(BillStatusCommand::Reopen); }
     void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
@@ -53,6 +66,12 @@ protected:
     void afterOpening() override;
     void afterLoading() override;
     BillSaveResult storeDocument(Db &db, const BillDocument &document) override;
+    CellValidateOutcome cellValidate(int col, int row, QString &value) override;
+    bool takeDropDownProduct(int row, const QStringList &item) override;
+    void takeAddedProduct(int row, const ProductLine &product) override;
+    void afterCellValidate(int row) override;
+    LineEditorKind lineEditor(const TCols &settings) const override;
+    LineComboContext lineComboContext(int row) const override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -61,6 +80,7 @@ private:
     void moveHeaderField(const char *control, QLayout *row);
     // 5 pixels from the grid's right edge, 20 above its bottom.
     void placeRecentPrices();
+    void showRecentPricesOfLine(int row);
     CustomerDropDown *customerDropDown_ = nullptr;
 };
 

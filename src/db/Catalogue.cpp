@@ -259,6 +259,22 @@ std::vector<ColumnDef> orderColumns()
     return t.done().columns;
 }
 
+TableDef orderBill()
+{
+    Table t(QStringLiteral("cqorderbill"));
+    t << orderColumns();
+    t.unique({"FInterID", "FEntryID"})
+        // The last prices of a product ordered (by a customer or by anyone), newest first, from
+        // the index alone, while the user moves through the lines; the 规格 list of a product
+        // name is read from it too.
+        .named("ix_cqorderbill_recent_prices",
+               {"upper(fxinghao)", "coalesce(upper(fguige),'')", "upper(fcs)", "fdate", "fprice",
+                "fxinghao", "fguige", "fcs"})
+        .filterIndexes()
+        .uniqueBillNo();
+    return t.done();
+}
+
 // The columns as a table has them from its creation on.
 std::vector<ColumnDef> asCreated(std::vector<ColumnDef> columns)
 {
@@ -729,7 +745,7 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(loginFailures());
     // Documents.
     v.push_back(salebill());
-    v.push_back(lineTable(QStringLiteral("cqorderbill"), orderColumns(), true));
+    v.push_back(orderBill());
     v.push_back(stockBill());
     v.push_back(shoukuan());
     v.push_back(perfinance());
