@@ -40,6 +40,7 @@ class QAction;
 class QComboBox;
 class QFrame;
 class QGridLayout;
+class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -301,6 +302,10 @@ private:
     BarcodeScan barcodeScan_;
     UnsavedWork work_{[this] { return typedWork(); }};
 };
+
+// The floating recent-prices panel pjinqijiage ("近5次售价") over `grid`, hidden, with its label
+// l5price in small print and room for five dated prices, an empty line and the ratio.
+QGroupBox *NewRecentPricesPanel(QWidget *grid, QLabel *&label);
 
 // Opens a stored bill in its editor, modally (through ModalDialogs), as the bill lists and the
 // report drill-downs do: refused with the permission message when the user lacks the kind's open

@@ -11,8 +11,11 @@
 #include "ui/Msg.h"
 #include "ui/WindowRegistry.h"
 
+#include <QBoxLayout>
+#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <memory>
@@ -36,6 +39,29 @@ bool isEnter(int key)
 }
 
 } // namespace
+
+QGroupBox *NewRecentPricesPanel(QWidget *grid, QLabel *&label)
+{
+    auto *panel = new QGroupBox(QStringLiteral("近5次售价"), grid);
+    panel->setObjectName(QStringLiteral("pjinqijiage"));
+    panel->setAutoFillBackground(true);
+    auto *prices = new QVBoxLayout(panel);
+    prices->setContentsMargins(3, 3, 3, 3);
+    label = new QLabel(panel);
+    label->setObjectName(QStringLiteral("l5price"));
+    label->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prices->addWidget(label);
+    QFont small = label->font();
+    small.setPixelSize(11);
+    label->setFont(small);
+    const QFontMetrics fm(small);
+    panel->setFixedSize(
+        std::max(110, fm.horizontalAdvance(QStringLiteral("2024-12-31【12345.67】")) + 12),
+        std::max(110, fm.lineSpacing() * 7 + panel->fontMetrics().height() + 14));
+    panel->hide();
+    return panel;
+}
 
 bool TfrmBillEditor::advgridNavigationKey(int key, Qt::KeyboardModifiers modifiers)
 {

@@ -117,17 +117,7 @@ TfrmOrderBill::TfrmOrderBill(QWidget *parent) : TfrmBillEditor(OrderTraits(), Or
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     }
 
-    pjinqijiage = new QGroupBox(QStringLiteral("近5次售价"), advgrid);
-    pjinqijiage->setObjectName(QStringLiteral("pjinqijiage"));
-    pjinqijiage->setFixedSize(140, 110);
-    pjinqijiage->setAutoFillBackground(true);
-    auto *prices = new QVBoxLayout(pjinqijiage);
-    prices->setContentsMargins(3, 3, 3, 3);
-    l5price = new QLabel(pjinqijiage);
-    l5price->setObjectName(QStringLiteral("l5price"));
-    l5price->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    prices->addWidget(l5price);
-    pjinqijiage->hide();
+    pjinqijiage = NewRecentPricesPanel(advgrid, l5price);
     advgrid->installEventFilter(this);
     connect(advgrid, &DataGrid::currentCellChanged, this,
             [this](int col, int row) { advgridCellChanging(col, row); });

@@ -112,28 +112,7 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     labels->setObjectName(QStringLiteral("nlabelprint"));
     connect(labels, &QAction::triggered, this, [this] { guarded([this] { nlabelprintClick(); }); });
 
-    pjinqijiage = new QGroupBox(QStringLiteral("近5次售价"), advgrid);
-    pjinqijiage->setObjectName(QStringLiteral("pjinqijiage"));
-    pjinqijiage->setFixedSize(110, 110);
-    pjinqijiage->setAutoFillBackground(true);
-    auto *prices = new QVBoxLayout(pjinqijiage);
-    prices->setContentsMargins(3, 3, 3, 3);
-    l5price = new QLabel(pjinqijiage);
-    l5price->setObjectName(QStringLiteral("l5price"));
-    l5price->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
-    l5price->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    prices->addWidget(l5price);
-    {
-        // Small print, and room for five dated prices, an empty line and the ratio.
-        QFont small = l5price->font();
-        small.setPixelSize(11);
-        l5price->setFont(small);
-        const QFontMetrics fm(small);
-        pjinqijiage->setFixedSize(
-            std::max(110, fm.horizontalAdvance(QStringLiteral("2024-12-31【12345.67】")) + 12),
-            std::max(110, fm.lineSpacing() * 7 + pjinqijiage->fontMetrics().height() + 14));
-    }
-    pjinqijiage->hide();
+    pjinqijiage = NewRecentPricesPanel(advgrid, l5price);
 
     connectCustomerEntry();
     advgrid->installEventFilter(this);
