@@ -7,6 +7,7 @@
 #include "SaleBillWindowSupport.h"
 
 #include "bills/frmorderbill.h"
+#include "masterdata/frmproductselect.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 
@@ -350,6 +351,47 @@ TEST_F(OrderLinesTest, BarcodeBoxAddsAProductOnceItsCodeIsLongEnough)
     QCoreApplication::processEvents();
     EXPECT_EQ(texts(), QStringList{kNoRight});
     EXPECT_EQ(column(*w, "FXINGHAO").count(QStringLiteral("螺丝")), 3);
+}
+
+TEST_F(OrderLinesTest, ThePickerAddsLinesAlsoInViewModeAndNeedsTheRightToChangeOrders)
+{
+    setParameter(&TSysParas::tiaomastart, QStringLiteral("1"));
+    storeOrders({{"甲公司", "螺丝", "M6", "2024-03-01", 1}}, 7);
+    // The picker lists the products of the first class.
+    for (auto [id, name] : {std::pair{1, "五金"}, std::pair{2, "电器"}})
+        db->exec("insert into cqproductclass(FClassID,FParentID,FName,FIndex,FHide) "
+                 "values (?,0,?,?,0)",
+                 {id, QString::fromUtf8(name), id});
+    auto w = open(QStringLiteral("7"));
+    ASSERT_FALSE(w->b_IfEdit);
+    QString title;
+    dialogs->setHandler([&](QDialog &d) {
+        auto *picker = qobject_cast<TfrmProductSelect *>(&d);
+        ASSERT_NE(picker, nullptr);
+        title = picker->ptitle()->text();
+        DataGrid &list = *picker->browser()->advgrid;
+        for (int r = 1; r <= list.lastDataRow(); ++r)
+            for (int c = 1; c < list.colCount(); ++c)
+                if (list.cells(c, r) == QStringLiteral("垫片")) {
+                    list.setCurrentCell(c, r);
+                    emit list.dblClickCell(c, r);
+                }
+        QCoreApplication::sendPostedEvents();
+        d.close();
+    });
+    auto *button = w->findChild<QToolButton *>(QStringLiteral("spselectproduct"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    button->click();
+    EXPECT_EQ(dialogs->count(), 1);
+    EXPECT_EQ(title, QStringLiteral("   产品资料列表 (操作方法:双击某个产品进行选择)"));
+    EXPECT_EQ(column(*w, "FXINGHAO"), (QStringList{"螺丝", "垫片"}));
+    EXPECT_TRUE(texts().isEmpty());
+
+    loginAsClerk({110110});
+    button->click();
+    EXPECT_EQ(dialogs->count(), 1);
+    EXPECT_EQ(texts(), QStringList{kNoRight});
 }
 
 TEST_F(OrderLinesTest, RecentPricesShowTheLastFiveOrderPricesOfTheLinesProduct)
