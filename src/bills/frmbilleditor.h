@@ -161,6 +161,12 @@ public:
     QString headerText(const QString &name) const;
     void setHeaderText(const QString &name, const QString &text);
 
+    // The recent prices of a product (name, 规格) in `label`, from the past lines of the kind's
+    // table: up to five past prices with their dates and the change of the current price against
+    // the newest one.
+    void ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
+                          const QString &price);
+
     // Recomputes the totals below the grid and the amount in capitals.
     void RefreshTotals();
     // The header panel's height (the bands it shows follow it).
@@ -224,6 +230,9 @@ protected:
 
     // Opens the product picker; each pick becomes a line.
     void openProductPicker();
+    // The recent prices of line `row`'s product in `label`, when IFSHOW5PRICE asks for them; a
+    // line without product name and 规格 leaves the label as it is.
+    void showRecentPricesOfLine(QLabel *label, int row);
 
     // Helpers for kinds.
     Db &db() const;

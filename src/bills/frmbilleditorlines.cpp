@@ -63,6 +63,26 @@ QGroupBox *NewRecentPricesPanel(QWidget *grid, QLabel *&label)
     return panel;
 }
 
+void TfrmBillEditor::ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
+                                      const QString &price)
+{
+    label->clear();
+    label->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
+    label->setText(RecentPricesText(db(), name, guige, price, customerName(), traits_.table));
+}
+
+void TfrmBillEditor::showRecentPricesOfLine(QLabel *label, int row)
+{
+    if (SysParas.IFSHOW5PRICE != QLatin1String("1") || row < 1)
+        return;
+    GridLineCells cells(*advgrid);
+    const QString name = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
+    const QString guige = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
+    if (name.isEmpty() && guige.isEmpty())
+        return; // the panel keeps the prices of the last product
+    ShowRecentPrices(label, name, guige, cells.text(QStringLiteral("FPRICE"), row).trimmed());
+}
+
 bool TfrmBillEditor::advgridNavigationKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if (isEnter(key) && !(modifiers & Qt::ShiftModifier)) {

@@ -353,32 +353,11 @@ void TfrmOrderBill::sbsearchClick()
         tiaomasearch(search->text().trimmed());
 }
 
-void TfrmOrderBill::ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
-                                     const QString &price)
-{
-    label->clear();
-    label->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
-    label->setText(
-        RecentPricesText(frmData->db(), name, guige, price, customerName(), traits().table));
-}
-
-void TfrmOrderBill::showRecentPricesOfLine(int row)
-{
-    if (SysParas.IFSHOW5PRICE != QLatin1String("1") || row < 1)
-        return;
-    GridLineCells cells(*advgrid);
-    const QString name = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
-    const QString guige = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
-    if (name.isEmpty() && guige.isEmpty())
-        return; // the panel keeps the prices of the last product
-    ShowRecentPrices(l5price, name, guige, cells.text(QStringLiteral("FPRICE"), row).trimmed());
-}
-
 void TfrmOrderBill::advgridCellChanging(int col, int row)
 {
     Q_UNUSED(col);
     try {
-        showRecentPricesOfLine(row);
+        showRecentPricesOfLine(l5price, row);
     } catch (...) {
         // The panel is a help while typing: a failed look-up leaves it as it is.
     }
@@ -386,7 +365,7 @@ void TfrmOrderBill::advgridCellChanging(int col, int row)
 
 void TfrmOrderBill::afterCellValidate(int row)
 {
-    showRecentPricesOfLine(row);
+    showRecentPricesOfLine(l5price, row);
 }
 
 bool OpenOrderBill(const QString &interId, QWidget *parent)

@@ -43,9 +43,6 @@ public:
     void sbsearchClick();
     void edsearchChange(const QString &text);
     void edsearchKeyPress() { sbsearchClick(); }
-    // The recent prices of the order lines of a product, in `label`.
-    void ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
-                          const QString &price);
     // The current cell moved to line `row`: the recent prices of its product.
     void advgridCellChanging(int col, int row);
 
@@ -80,7 +77,6 @@ private:
     void moveHeaderField(const char *control, QLayout *row);
     // 5 pixels from the grid's right edge, 20 above its bottom.
     void placeRecentPrices();
-    void showRecentPricesOfLine(int row);
     CustomerDropDown *customerDropDown_ = nullptr;
 };
 

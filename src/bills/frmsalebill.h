@@ -28,11 +28,6 @@ public:
     void sbmoreClick();
     void sbmore2Click();
 
-    // The recent prices of a product (name, size) beside its current price: up to
-    // five past prices with their dates and the change of the current price against the
-    // newest one.
-    void ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
-                          const QString &price);
     // Moving to another cell shows the recent prices of its line's product.
     void advgridCellChanging(int col, int row);
     // The receipt amount becomes what the bill still owes.
@@ -99,7 +94,6 @@ private:
     void applyCustomerFillIn(CustomerKey by, const QString &key);
     void showReceiptPanelByRight();
     void placeRecentPrices();
-    void showRecentPricesOfLine(int row);
 };
 
 // Opens the stored delivery note `interId` modally, as the bill lists and report drill-downs do;
