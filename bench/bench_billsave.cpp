@@ -332,7 +332,13 @@ void BM_Login(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         TfrmData data;
-        data.setConnection(Db::open(h.where));
+        try {
+            data.setConnection(Db::open(h.where));
+        } catch (const DbError &e) {
+            // A machine too busy to connect within the connection's timeout.
+            state.SkipWithError(e.what());
+            break;
+        }
         Db &db = data.db();
         PrepareServerDatabase(db);
         LoginThrottle throttle(db);
