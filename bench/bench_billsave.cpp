@@ -135,6 +135,16 @@ History &history(int engine)
     return *made[engine];
 }
 
+// The history of the case's engine, or none when the case is skipped.
+History *usable(benchmark::State &state, int engine)
+{
+    History &h = history(engine);
+    if (h.skipReason.isEmpty())
+        return &h;
+    state.SkipWithError(qPrintable(h.skipReason));
+    return nullptr;
+}
+
 const char *const kFields[] = {"FBIANMA",     "FXINGHAO",      "FGUIGE",        "FNAME",
                                "FUNIT",       "FQTY",          "FPRICE",        "FAMOUNT",
                                "FWEIGHT",     "FGRCB",         "FCOLOR",        "FDESCRIPTION",
@@ -228,11 +238,10 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
            BillSaveResult (*save)(Db &, const BillDocument &) = SaveDeliveryNote)
 {
     const int engine = int(state.range(0));
-    History &h = history(engine);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(qPrintable(h.skipReason));
+    History *found = usable(state, engine);
+    if (!found)
         return;
-    }
+    History &h = *found;
     Db &db = h.use();
     const BillDocument d = make(h);
     qint64 id = plainId(db);
@@ -318,11 +327,10 @@ BENCHMARK(BM_SaveOrder1000)->Apply([](auto *b) { engines(b, 5); });
 void BM_Login(benchmark::State &state)
 {
     const int engine = int(state.range(0));
-    History &h = history(engine);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(qPrintable(h.skipReason));
+    History *found = usable(state, engine);
+    if (!found)
         return;
-    }
+    History &h = *found;
     const TSysParas before = SysParas; // the login loads them afresh
     const QString user = SysParas.UserName;
     quint64 trips = 0;
@@ -368,11 +376,10 @@ BENCHMARK(BM_Login)->Apply([](auto *b) { engines(b, 10); });
 void BM_PlainInsert20(benchmark::State &state)
 {
     const int engine = int(state.range(0));
-    History &h = history(engine);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(qPrintable(h.skipReason));
+    History *found = usable(state, engine);
+    if (!found)
         return;
-    }
+    History &h = *found;
     qint64 id = plainId(h.use());
     for (auto _ : state) {
         QElapsedTimer t;
