@@ -9,7 +9,10 @@
 //   - BM_PlainInsert20: the 20 line rows inserted with plain SQL in one transaction: the
 //     database's own share, for the ratio;
 //   - BM_SaveNewOrder20, BM_SaveOrder1000: a new sales order of 20 and of 1,000 lines (the
-//     order's open quantities counted in the same transaction).
+//     order's open quantities counted in the same transaction);
+//   - BM_Login: a workstation's login from the click to the main window, on a new connection:
+//     the session, the check of the server's database, the wait after failed logins, the
+//     password, the failures cleared, the start-up upgrade (nothing to do) and the parameters.
 // Every save case also runs that plain insert after each save, untimed for the case, and
 // reports its mean (plain_ms) and the round trips of one save (round_trips, counted by the
 // connection; on the link also the chunks the proxy carried to the server).
@@ -23,6 +26,9 @@
 #include "GenHistory.h"
 #include "LinkProxy.h"
 
+#include "app/DatabaseSetup.h"
+#include "base/LoginThrottle.h"
+#include "base/Password.h"
 #include "bills/BillFollowUps.h"
 #include "bills/OrderBill.h"
 
@@ -75,6 +81,7 @@ struct History {
     QString customer;
     QString resaveId, resaveNo;
     QString skipReason;
+    QString where; // the database as a workstation names it
 
     explicit History(int engine)
     {
@@ -93,6 +100,7 @@ struct History {
             if (engine == Link)
                 where = throughLink(where, proxy);
         }
+        this->where = where;
         OpenHistory(data, where);
         Db &db = data.db();
         orderNo = db.scalarText("select fbillno from cqorderbill order by FInterID desc limit 1");
@@ -125,6 +133,16 @@ History &history(int engine)
     if (!made[engine])
         made[engine] = std::make_unique<History>(engine);
     return *made[engine];
+}
+
+// The history of the case's engine, or none when the case is skipped.
+History *usable(benchmark::State &state, int engine)
+{
+    History &h = history(engine);
+    if (h.skipReason.isEmpty())
+        return &h;
+    state.SkipWithError(qPrintable(h.skipReason));
+    return nullptr;
 }
 
 const char *const kFields[] = {"FBIANMA",     "FXINGHAO",      "FGUIGE",        "FNAME",
@@ -220,11 +238,10 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
            BillSaveResult (*save)(Db &, const BillDocument &) = SaveDeliveryNote)
 {
     const int engine = int(state.range(0));
-    History &h = history(engine);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(qPrintable(h.skipReason));
+    History *found = usable(state, engine);
+    if (!found)
         return;
-    }
+    History &h = *found;
     Db &db = h.use();
     const BillDocument d = make(h);
     qint64 id = plainId(db);
@@ -307,14 +324,62 @@ void BM_SaveOrder1000(benchmark::State &state)
 }
 BENCHMARK(BM_SaveOrder1000)->Apply([](auto *b) { engines(b, 5); });
 
+void BM_Login(benchmark::State &state)
+{
+    const int engine = int(state.range(0));
+    History *found = usable(state, engine);
+    if (!found)
+        return;
+    History &h = *found;
+    const TSysParas before = SysParas; // the login loads them afresh
+    const QString user = SysParas.UserName;
+    quint64 trips = 0;
+    long long chunks = 0;
+    for (auto _ : state) {
+        const long long chunksBefore = h.proxy ? h.proxy->chunksToServer() : 0;
+        QElapsedTimer t;
+        t.start();
+        TfrmData data;
+        try {
+            data.setConnection(Db::open(h.where));
+        } catch (const DbError &e) {
+            // A machine too busy to connect within the connection's timeout.
+            state.SkipWithError(e.what());
+            break;
+        }
+        Db &db = data.db();
+        PrepareServerDatabase(db);
+        LoginThrottle throttle(db);
+        const bool waits = throttle.secondsToWait(user) > 0;
+        const bool known = !waits && CheckLogin(db, user, QString()).has_value();
+        if (known)
+            throttle.recordSuccess(user);
+        RunDatabaseUpgrade(db);
+        LoadSysParas(db);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        trips = db.roundTrips();
+        chunks = h.proxy ? h.proxy->chunksToServer() - chunksBefore : 0;
+        if (!known) {
+            state.SkipWithError("the administrator cannot log in");
+            break;
+        }
+    }
+    SysParas = before;
+    h.use(); // the history's own connection again, for the other cases
+    state.counters["round_trips"] = double(trips);
+    if (h.proxy)
+        state.counters["link_chunks"] = double(chunks);
+    state.SetLabel(engineName(engine));
+}
+BENCHMARK(BM_Login)->Apply([](auto *b) { engines(b, 10); });
+
 void BM_PlainInsert20(benchmark::State &state)
 {
     const int engine = int(state.range(0));
-    History &h = history(engine);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(qPrintable(h.skipReason));
+    History *found = usable(state, engine);
+    if (!found)
         return;
-    }
+    History &h = *found;
     qint64 id = plainId(h.use());
     for (auto _ : state) {
         QElapsedTimer t;

@@ -367,6 +367,27 @@ void Db::initPostgresSession()
         if (!ok)
             throw errorOf(sql, q.lastError());
     };
+    // All of them in one statement: over a distant link each statement waits for the network,
+    // and a workstation opens its connection at every login. A server that refuses one of them
+    // (an older server, a time zone it does not know) gets them one by one below.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    try {
+        Params values{QString::number(busyTimeoutMs_) + QStringLiteral("ms")};
+        QString zoneSetting;
+        if (!zone.isEmpty()) {
+            zoneSetting = QStringLiteral(", set_config('TimeZone', ?, false)");
+            values << QString::fromLatin1(zone);
+        }
+        run(QStringLiteral("select set_config('client_min_messages', 'warning', false), "
+                           "set_config('DateStyle', 'ISO, YMD', false), "
+                           "set_config('work_mem', '32MB', false), "
+                           "set_config('plan_cache_mode', 'force_custom_plan', false), "
+                           "set_config('lock_timeout', ?, false)") +
+                zoneSetting,
+            values);
+        return;
+    } catch (const DbError &) {
+    }
     run(QStringLiteral("SET client_min_messages = warning"));
     run(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
     // The reports group a year of lines by product and month in memory (about 12 MB on a busy
@@ -387,7 +408,6 @@ void Db::initPostgresSession()
     // The database's "now" (column defaults, sqlNow) must be this workstation's wall clock, as
     // it is on SQLite, whatever time zone the server runs in. A zone the server does not know
     // leaves the server's own.
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty()) {
         try {
             run(QStringLiteral("select set_config('TimeZone', ?, false)"),

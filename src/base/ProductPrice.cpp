@@ -244,27 +244,32 @@ void AutoSaveProducts(Db &db, const std::vector<LineProduct> &lines)
 
 void UpdateCostPrices(Db &db, const std::vector<LineCost> &lines)
 {
+    const QString product =
+        QStringLiteral("upper(FXinghao)=upper(?) and coalesce(upper(FGuige),'')=upper(?)");
     for (size_t from = 0; from < lines.size(); from += kLinesPerStatement) {
-        const int n = int(std::min<size_t>(kLinesPerStatement, lines.size() - from));
-        Params params;
-        for (int i = 0; i < n; ++i) {
-            const LineCost &l = lines[from + size_t(i)];
-            params << i << l.cost << bound(l.name) << bound(l.guige);
+        const size_t to = std::min(lines.size(), from + kLinesPerStatement);
+        // Of several lines of one product the last one's cost stays, as when the lines were
+        // written one by one: the last line is asked first.
+        QStringList cases, changed;
+        Params caseParams, changedParams;
+        for (size_t i = to; i-- > from;) {
+            const LineCost &l = lines[i];
+            cases << QStringLiteral(" when ") + product +
+                         QStringLiteral(" then cast(? as double precision)");
+            caseParams << bound(l.name) << bound(l.guige) << l.cost;
         }
-        // The products are found through the product index, line by line (a comparison of the
-        // pair with an IN list would read every product on SQLite); of several lines of one
-        // product the last one's cost stays, as when the lines were written one by one.
-        db.exec(QStringLiteral("with v(i,c,n,s) as (values ") +
-                    RepeatedRows(
-                        QStringLiteral("cast(? as integer),cast(? as double precision),?,?"), n) +
-                    QStringLiteral(") update cqproduct set FCBPrice=(select v.c from v where "
-                                   "upper(v.n)=upper(cqproduct.FXinghao) and "
-                                   "upper(v.s)=coalesce(upper(cqproduct.FGuige),'') "
-                                   "order by v.i desc limit 1) "
-                                   "where FModelID in (select p.FModelID from v, cqproduct p "
-                                   "where upper(p.FXinghao)=upper(v.n) and "
-                                   "coalesce(upper(p.FGuige),'')=upper(v.s))"),
-                params);
+        // Only products whose cost changes are written. Each line finds its product through the
+        // product index (an OR of index look-ups; a list of pairs would read every product).
+        for (size_t i = from; i < to; ++i) {
+            const LineCost &l = lines[i];
+            changed << QLatin1Char('(') + product +
+                           QStringLiteral(" and (FCBPrice is null or FCBPrice<>cast(? as double "
+                                          "precision)))");
+            changedParams << bound(l.name) << bound(l.guige) << l.cost;
+        }
+        db.exec(QStringLiteral("update cqproduct set FCBPrice=case") + cases.join(QString()) +
+                    QStringLiteral(" end where ") + changed.join(QStringLiteral(" or ")),
+                caseParams + changedParams);
     }
 }
 

@@ -33,10 +33,11 @@ const char *const kAnyDate = "2013-05-07";
 
 } // namespace
 
-void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId)
+std::vector<DerivedLineValues> OrderQtyValues(Db &db, const QString &orderNo, qint64 billId,
+                                              const WrittenLines &lines)
 {
     if (orderNo.isEmpty() || billId <= 0)
-        return;
+        return {};
     QString byNumber;
     const QString which = SysParas.GENERALORDERNO.trimmed();
     if (which == QLatin1String("0"))
@@ -44,11 +45,20 @@ void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId)
     else if (which == QLatin1String("1"))
         byNumber = QStringLiteral("FZBBillNo");
     else
-        return; // the setting names no number: no order line matches, the columns stay empty
+        return {}; // the setting names no number: no order line matches, the columns stay empty
 
+    const auto text = [&lines](size_t row, const char *column) {
+        const QVariant v = lines.value(row, QString::fromLatin1(column));
+        return v.isNull() ? QString() : v.toString();
+    };
+    const auto number = [](const QString &stored) {
+        bool ok = false;
+        const double v = StrToNum(stored, &ok);
+        return ok ? v : 0.0;
+    };
     // Every line of the order, and every note line under its number up to this note (of any
-    // type and status, this note included), folded by the matching rule: what was ordered and
-    // what was delivered so far of each product.
+    // type and status, this note's lines included), folded by the matching rule: what was
+    // ordered and what was delivered so far of each product.
     QHash<QString, double> ordered, delivered;
     {
         Query q = db.query(QStringLiteral("select FName,FXinghao,FGuige,FQty from cqorderbill "
@@ -61,52 +71,35 @@ void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId)
             ordered.insert(OrderLineKey(q.text(0), q.text(1), q.text(2)), storedNumber(q, "FQty"));
     }
     {
+        // The note's own lines are not written yet (a re-save has removed its old ones).
         Query q = db.query(QStringLiteral("select FName,FXinghao,FGuige,FQty from cqsalebill "
                                           "where FOrderNo=? and FInterID<=?"),
                            {orderNo, billId});
         while (q.next())
             delivered[OrderLineKey(q.text(0), q.text(1), q.text(2))] += storedNumber(q, "FQty");
     }
-    // The note's lines under this order number. A line that matches no order line keeps both
-    // columns empty: the save does not carry them over from a stored line.
-    struct Write {
-        int entry;
-        QVariant orderQty, outQty;
-    };
-    std::vector<Write> writes;
-    {
-        Query q = db.query(QStringLiteral("select FEntryID,FName,FXinghao,FGuige from cqsalebill "
-                                          "where FInterID=? and FOrderNo=? order by FEntryID"),
-                           {billId, orderNo});
-        while (q.next()) {
-            const QString k = OrderLineKey(q.text(1), q.text(2), q.text(3));
-            const auto o = ordered.constFind(k);
-            const auto d = delivered.constFind(k);
-            if (o == ordered.constEnd() && d == delivered.constEnd())
-                continue;
-            const QVariant none(QMetaType::fromType<double>());
-            writes.push_back({q.value(0).toInt(), o == ordered.constEnd() ? none : QVariant(*o),
-                              d == delivered.constEnd() ? none : QVariant(*d)});
-        }
+    std::vector<QString> keys(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (text(i, "FOrderNo") != orderNo)
+            continue;
+        keys[i] = OrderLineKey(text(i, "FName"), text(i, "FXinghao"), text(i, "FGuige"));
+        delivered[keys[i]] += number(text(i, "FQty"));
     }
-    // Both columns of all lines it changes in one statement per few hundred lines.
-    constexpr size_t kChunk = 500;
-    for (size_t from = 0; from < writes.size(); from += kChunk) {
-        const size_t to = std::min(writes.size(), from + kChunk);
-        Params params;
-        for (size_t i = from; i < to; ++i)
-            params << writes[i].entry << writes[i].orderQty << writes[i].outQty;
-        params << billId;
-        db.exec(QStringLiteral("with v(e,q,o) as (values ") +
-                    RepeatedRows(QStringLiteral("cast(? as integer),cast(? as double precision),"
-                                                "cast(? as double precision)"),
-                                 int(to - from)) +
-                    QStringLiteral(") update cqsalebill set "
-                                   "FOrderQty=(select v.q from v where v.e=cqsalebill.FEntryID),"
-                                   "FOrderOutQty=(select v.o from v where v.e=cqsalebill.FEntryID) "
-                                   "where FInterID=? and FEntryID in (select v.e from v)"),
-                params);
+    // A line that matches no order line keeps both columns empty: the save does not carry them
+    // over from a stored line.
+    const QVariant none(QMetaType::fromType<double>());
+    DerivedLineValues orderQty{QStringLiteral("FOrderQty"), std::vector<QVariant>(lines.size())};
+    DerivedLineValues outQty{QStringLiteral("FOrderOutQty"), std::vector<QVariant>(lines.size())};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        orderQty.values[i] = outQty.values[i] = none;
+        if (keys[i].isNull())
+            continue;
+        const auto o = ordered.constFind(keys[i]);
+        if (o != ordered.constEnd())
+            orderQty.values[i] = *o;
+        outQty.values[i] = delivered.value(keys[i]); // the line itself counts
     }
+    return {orderQty, outQty};
 }
 
 QString OrderLineKey(const QString &name, const QString &model, const QString &guige)
@@ -121,7 +114,10 @@ void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
         GetNextID(db, QStringLiteral("cqstockbill"), QStringLiteral("FInterID"), QString())
             .toLongLong();
     const QString number = GetNewBillNo(db, BillKindStockOut, QString());
-    db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=?"), {billId});
+    // The save writes FOutQty with the lines; only a line that differs is written again.
+    db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=? and "
+                           "((FOutQty is null)<>(FQty is null) or FOutQty<>FQty)"),
+            {billId});
     db.exec(QStringLiteral("delete from cqstockbill where fautoid=?"), {billId});
 
     // The goods-out lines made from the note's lines in one statement. Texts as the lines hold
@@ -193,11 +189,25 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
         // longer counts as delivered on its order.
         quotedBefore = QuotedOrderIds(d, id);
     };
+    options.derivedValues = [](Db &d, const BillSaveContext &c, const WrittenLines &lines) {
+        std::vector<DerivedLineValues> out = OrderQtyValues(
+            d, c.document.header.value(QStringLiteral("forderno")).trimmed(), c.interId, lines);
+        if (SysParas.SSHAUTO == QLatin1String("1")) {
+            // What the goods-out bill made below takes out: every line's quantity.
+            DerivedLineValues outQty{QStringLiteral("FOutQty"), {}};
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const QVariant qty = lines.value(i, QStringLiteral("FQty"));
+                outQty.values.push_back(qty.isNull() ? QVariant(QMetaType::fromType<double>())
+                                                     : qty);
+            }
+            out.push_back(std::move(outQty));
+        }
+        return out;
+    };
     options.followUps = [&quotedBefore](Db &d, const BillSaveContext &c) {
         const auto header = [&c](const char *column) {
             return c.document.header.value(QString::fromLatin1(column).toLower()).trimmed();
         };
-        UpdateOrderQty(d, header("forderno"), c.interId);
         if (SysParas.SSHAUTO == QLatin1String("1"))
             MakeOutStockBill(d, c.interId, c.billNo);
         else

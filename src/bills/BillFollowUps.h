@@ -13,12 +13,14 @@
 
 namespace vorda {
 
-// Copies into the note's lines the ordered quantity (FOrderQty) of the order `orderNo` and the
-// quantity delivered so far (FOrderOutQty: every line of that order number on notes up to this
-// one), matched by OrderLineKey. The order is found by its system number (GENERALORDERNO "0")
-// or its own number ("1"); any other setting, an empty order number or id 0 writes nothing.
-// Lines that match nothing are not written: the save leaves them empty.
-void UpdateOrderQty(Db &db, const QString &orderNo, qint64 billId);
+// The note's lines' ordered quantity (FOrderQty) of the order `orderNo` and the quantity
+// delivered so far (FOrderOutQty: every line of that order number on notes up to this one,
+// the note's own `lines` included), matched by OrderLineKey, for the save to write with the
+// lines. The order is found by its system number (GENERALORDERNO "0") or its own number ("1");
+// any other setting, an empty order number or id 0 gives nothing, and a line that matches no
+// order line gets neither: the save leaves them empty.
+std::vector<DerivedLineValues> OrderQtyValues(Db &db, const QString &orderNo, qint64 billId,
+                                              const WrittenLines &lines);
 
 // The one rule by which a note line and an order line are the same product: description, name
 // and size, each trimmed, compared without regard to letter case, NULL as empty. Two

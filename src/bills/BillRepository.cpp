@@ -439,10 +439,11 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
         billValues << (anyStored != stored.byEntry.end() ? anyStored->second.value(c) : nullText());
     const auto storedFirst = stored.byEntry.find(1);
 
-    // A few lines to a statement; the products and costs of all lines after them, each in one
-    // statement: a save costs a handful of round trips whatever the number of its lines.
-    RowBatch insertNew(db_, table_, columns + first + bill);
-    RowBatch insertKept(db_, table_, columns + kept + first + bill);
+    struct Row {
+        bool keeps; // a stored line's kept columns follow the written ones
+        Params values;
+    };
+    std::vector<Row> rows;
     std::vector<LineProduct> products;
     std::vector<LineCost> costs;
 
@@ -498,7 +499,7 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
                            ? storedFirst->second.value(c)
                            : nullText());
         values += billValues;
-        (keeps ? insertKept : insertNew).add(std::move(values));
+        rows.push_back({keeps, std::move(values)});
 
         const QString name = doc_.cell(size_t(line), QStringLiteral("FXINGHAO")).trimmed();
         const QString guige = doc_.cell(size_t(line), QStringLiteral("FGUIGE")).trimmed();
@@ -512,6 +513,41 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
                 costs.push_back({NotNullText(name), NotNullText(guige), cost});
         }
     }
+
+    // The derived columns known now go with the lines.
+    const QStringList newColumns = columns + first + bill;
+    const QStringList keptColumns = columns + kept + first + bill;
+    QStringList derivedWritten;
+    if (opts_.derivedValues) {
+        const auto indexOf = [](const QStringList &names) {
+            QHash<QString, int> index;
+            for (int i = 0; i < names.size(); ++i)
+                index.insert(names[i].toLower(), i);
+            return index;
+        };
+        const QHash<QString, int> newIndex = indexOf(newColumns), keptIndex = indexOf(keptColumns);
+        WrittenLines lines;
+        for (const Row &r : rows)
+            lines.rows.push_back({r.keeps ? &keptIndex : &newIndex, &r.values});
+        BillSaveContext context{traits_, doc_, id, result.billNo, result.created};
+        context.savedLines = &result.savedLines;
+        for (const DerivedLineValues &d : opts_.derivedValues(db_, context, lines)) {
+            const QString lower = d.column.toLower();
+            if (!derived.contains(lower) || !known.contains(lower) || written.contains(lower) ||
+                d.values.size() != rows.size())
+                throw std::logic_error("derived line values that do not fit the lines");
+            written.insert(lower);
+            derivedWritten << known.value(lower);
+            for (size_t i = 0; i < rows.size(); ++i)
+                rows[i].values << d.values[i];
+        }
+    }
+    // A few lines to a statement; the products and costs of all lines after them, each in one
+    // statement: a save costs a handful of round trips whatever the number of its lines.
+    RowBatch insertNew(db_, table_, newColumns + derivedWritten);
+    RowBatch insertKept(db_, table_, keptColumns + derivedWritten);
+    for (Row &r : rows)
+        (r.keeps ? insertKept : insertNew).add(std::move(r.values));
     insertNew.flush();
     insertKept.flush();
     AutoSaveProducts(db_, products);

@@ -101,6 +101,31 @@ struct BillSaveContext {
     const std::vector<int> *savedLines = nullptr;
 };
 
+// The lines a save is about to write, each as its values by column (lower-case names).
+class WrittenLines {
+public:
+    struct Row {
+        const QHash<QString, int> *columns; // lower-case column -> index into values
+        const Params *values;
+    };
+    std::vector<Row> rows;
+
+    size_t size() const { return rows.size(); }
+    // The value the row is written with: NULL where the row writes no such column.
+    QVariant value(size_t row, const QString &column) const
+    {
+        const Row &r = rows.at(row);
+        const int at = r.columns->value(column.toLower(), -1);
+        return at < 0 ? QVariant() : r.values->at(at);
+    }
+};
+
+// A derived column's values, one per written line, in line order.
+struct DerivedLineValues {
+    QString column;
+    std::vector<QVariant> values;
+};
+
 struct BillSaveOptions {
     // The kind's own refusals, inside the transaction after the shared checks and before anything
     // is written: a refusal with a message stops the save with nothing changed.
@@ -127,6 +152,13 @@ struct BillSaveOptions {
     // The kind's checks of its header, in place of the required customer: run where the
     // customer is tested, before the bill number. A refusal with a message stops the save.
     std::function<BillSaveRefusal(const BillDocument &)> headerCheck;
+    // Derived columns whose values are known before the lines are written (each one of
+    // derivedColumns): written with the lines rather than by an update afterwards, which would
+    // write every fresh line twice (on PostgreSQL with a new entry in each of its indexes).
+    // Runs inside the transaction after the stored lines were removed.
+    std::function<std::vector<DerivedLineValues>(Db &, const BillSaveContext &,
+                                                 const WrittenLines &)>
+        derivedValues;
 };
 
 // Validates and stores the bill in one transaction (RunWriteAction): the refusals in the order

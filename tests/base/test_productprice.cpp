@@ -269,4 +269,36 @@ TEST_F(ProductPrice, AutoSaveRacingTheProductEditorAddsTheProductOnce)
     }
 }
 
+// The cost price of a product is its last line's cost, whatever the letter case or a NULL size,
+// however many lines name it and whether or not earlier lines repeat the stored cost; products
+// named by no line keep theirs.
+TEST_F(ProductPrice, CostPricesTakeEachProductsLastLine)
+{
+    productClass(1);
+    product(1, "Bolt", "M6", "P1"); // stored cost 0.5
+    product(2, "Nut", QVariant(), "P2");
+    product(3, "Washer", "", "P3");
+    const struct {
+        const char *name;
+        std::vector<LineCost> lines;
+        const char *expected; // Bolt|Nut|Washer
+    } cases[] = {
+        {"one line each", {{"BOLT", "m6", 4}, {"nut", "", 6}}, "4|6|0.5"},
+        {"the last of several",
+         {{"Bolt", "M6", 7}, {"bolt", "M6", 0.5}, {"Bolt", "m6", 9}},
+         "9|0.5|0.5"},
+        {"an earlier line changes, the last repeats the stored cost",
+         {{"Bolt", "M6", 3}, {"Bolt", "M6", 0.5}},
+         "0.5|0.5|0.5"},
+        {"another size is another product", {{"Bolt", "M8", 5}, {"Washer", "x", 5}}, "0.5|0.5|0.5"},
+    };
+    for (const auto &c : cases) {
+        db->exec("update cqproduct set FCBPrice=0.5");
+        UpdateCostPrices(*db, c.lines);
+        EXPECT_EQ(rows("select FCBPrice from cqproduct order by FModelID").join('|'),
+                  QString::fromUtf8(c.expected))
+            << c.name;
+    }
+}
+
 } // namespace
