@@ -296,6 +296,20 @@ TableDef lineTable(const QString &name, const std::vector<ColumnDef> &columns,
     return t.done();
 }
 
+TableDef orderBill()
+{
+    TableDef t = lineTable(QStringLiteral("cqorderbill"), orderColumns(), true);
+    // The order window offers the salespersons and contract numbers of past orders: walked
+    // value by value on these, a long history costs nothing at opening.
+    for (const char *c : {"fyewuyuan", "fcontractno"}) {
+        IndexDef ix;
+        ix.name = QStringLiteral("ix_cqorderbill_") + QString::fromLatin1(c);
+        ix.columns = {QString::fromLatin1(c)};
+        t.indexes.push_back(ix);
+    }
+    return t;
+}
+
 std::vector<ColumnDef> stockColumns()
 {
     Table t(QString{});
@@ -753,7 +767,7 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(loginFailures());
     // Documents.
     v.push_back(withPastProducts(salebill()));
-    v.push_back(withPastProducts(lineTable(QStringLiteral("cqorderbill"), orderColumns(), true)));
+    v.push_back(withPastProducts(orderBill()));
     v.push_back(withPastProducts(stockBill()));
     v.push_back(shoukuan());
     v.push_back(perfinance());
