@@ -44,7 +44,7 @@ struct History {
     QTemporaryDir dir;
     TfrmData data;
     QString billId;
-    qint64 orderId = 0;
+    QString orderId;
     QString name, description;
     QString skipReason;
 
@@ -64,31 +64,41 @@ struct History {
         OpenHistory(data, where);
         Db &db = data.db();
         Db::Transaction t(db);
+        // A stored goods-in bill and a stored order of kLines lines each (the order opened on
+        // the same base for comparison); the part ids and header columns differ.
         billId =
             QString::number(db.scalar("select max(FInterID) from cqstockbill").toLongLong() + 1);
-        for (int line = 1; line <= kLines; ++line)
-            db.exec("insert into cqstockbill(FInterID,FEntryID,ftype,fbillno,FDate,fstock,fzhidan,"
-                    "FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,famount,FWeight) "
-                    "values(?,?,1,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                    {billId.toLongLong(), line, QStringLiteral("JC-BENCH-") + billId,
-                     QStringLiteral("2024-06-30"), QStringLiteral("成品仓"),
-                     QStringLiteral("系统管理员"), QStringLiteral("未打印"),
-                     QStringLiteral("B%1").arg(line), QStringLiteral("产品%1").arg(line),
-                     QStringLiteral("规格%1").arg(line), QStringLiteral("个"), 1.0 + line, 12.5,
-                     (1.0 + line) * 12.5, 0.75});
-        // A stored order of as many lines, for the order editor opened on the same base.
-        orderId = db.scalar("select max(FInterID) from cqorderbill").toLongLong() + 1;
-        for (int line = 1; line <= kLines; ++line)
-            db.exec("insert into cqorderbill(FInterID,FEntryID,fbillno,FDate,fcs,fzhidan,"
-                    "FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,famount,FWeight) "
-                    "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                    {orderId, line, QStringLiteral("DD-BENCH-%1").arg(orderId),
-                     QStringLiteral("2024-06-30"),
-                     db.scalarText("select fname from picuslink where FParentID<>0 limit 1"),
-                     QStringLiteral("系统管理员"), QStringLiteral("未打印"),
-                     QStringLiteral("B%1").arg(line), QStringLiteral("产品%1").arg(line),
-                     QStringLiteral("规格%1").arg(line), QStringLiteral("个"), 1.0 + line, 12.5,
-                     (1.0 + line) * 12.5, 0.75});
+        orderId =
+            QString::number(db.scalar("select max(FInterID) from cqorderbill").toLongLong() + 1);
+        const QString customer =
+            db.scalarText("select fname from picuslink where FParentID<>0 limit 1");
+        const QString lineColumns = QStringLiteral(
+            "FDate,fzhidan,FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,famount,FWeight");
+        const QString marks = QStringLiteral(",?,?,?,?,?,?,?,?,?,?,?)");
+        for (int line = 1; line <= kLines; ++line) {
+            const Params values{QStringLiteral("2024-06-30"),
+                                QStringLiteral("系统管理员"),
+                                QStringLiteral("未打印"),
+                                QStringLiteral("B%1").arg(line),
+                                QStringLiteral("产品%1").arg(line),
+                                QStringLiteral("规格%1").arg(line),
+                                QStringLiteral("个"),
+                                1.0 + line,
+                                12.5,
+                                (1.0 + line) * 12.5,
+                                0.75};
+            db.exec(
+                QStringLiteral("insert into cqstockbill(FInterID,FEntryID,ftype,fbillno,fstock,") +
+                    lineColumns + QStringLiteral(") values(?,?,1,?,?") + marks,
+                Params{billId.toLongLong(), line, QStringLiteral("JC-BENCH-") + billId,
+                       QStringLiteral("成品仓")} +
+                    values);
+            db.exec(QStringLiteral("insert into cqorderbill(FInterID,FEntryID,fbillno,fcs,") +
+                        lineColumns + QStringLiteral(") values(?,?,?,?") + marks,
+                    Params{orderId.toLongLong(), line, QStringLiteral("DD-BENCH-") + orderId,
+                           customer} +
+                        values);
+        }
         t.commit();
         name = db.scalarText("select fxinghao from cqstockbill where ftype=1 and fxinghao<>'' "
                              "limit 1");
@@ -123,16 +133,16 @@ History *history(benchmark::State &state, int engine)
     return &h;
 }
 
-void BM_OpenStoredInStockBill(benchmark::State &state)
+// A stored bill of kLines lines opened in a new window of the kind, shown and painted once.
+template <class Window> void openStored(benchmark::State &state, QString History::*id)
 {
-    History *hp = history(state, int(state.range(0)));
-    if (!hp)
+    History *h = history(state, int(state.range(0)));
+    if (!h)
         return;
-    History &h = *hp;
     Msg::Script noBoxes;
     for (auto _ : state) {
-        auto w = std::make_unique<TfrmInStockBill>();
-        w->l_InterID = h.billId;
+        auto w = std::make_unique<Window>();
+        w->l_InterID = h->*id;
         w->show();
         QApplication::processEvents();
         state.PauseTiming();
@@ -142,6 +152,11 @@ void BM_OpenStoredInStockBill(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+
+void BM_OpenStoredInStockBill(benchmark::State &state)
+{
+    openStored<TfrmInStockBill>(state, &History::billId);
+}
 BENCHMARK(BM_OpenStoredInStockBill)
     ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)
@@ -150,22 +165,7 @@ BENCHMARK(BM_OpenStoredInStockBill)
 // The sales order editor opened the same way: the bill base's opening with the order's header.
 void BM_OpenStoredOrderBill(benchmark::State &state)
 {
-    History *hp = history(state, int(state.range(0)));
-    if (!hp)
-        return;
-    History &h = *hp;
-    Msg::Script noBoxes;
-    for (auto _ : state) {
-        auto w = std::make_unique<TfrmOrderBill>();
-        w->l_InterID = QString::number(h.orderId);
-        w->show();
-        QApplication::processEvents();
-        state.PauseTiming();
-        if (w->advgrid->rowCount() != kLines + 1 || !noBoxes.records().empty())
-            state.SkipWithError("the order was not shown as stored");
-        w.reset();
-        state.ResumeTiming();
-    }
+    openStored<TfrmOrderBill>(state, &History::orderId);
 }
 BENCHMARK(BM_OpenStoredOrderBill)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(20);
 

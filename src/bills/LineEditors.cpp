@@ -3,7 +3,7 @@
 #include "base/SqlValues.h"
 #include "bills/BillStore.h"
 #include "bills/LineCells.h"
-#include "db/Catalogue.h"
+#include "db/IndexWalk.h"
 
 #include <algorithm>
 #include <functional>

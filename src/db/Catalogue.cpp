@@ -1,4 +1,5 @@
 #include "db/Catalogue.h"
+#include "db/IndexWalk.h"
 
 #include "base/BillNo.h"
 

@@ -78,17 +78,6 @@ const std::vector<TableDef> &SchemaCatalogue();
 // Indexes that earlier releases created and the upgrade drops: each lies under a wider index of
 // the catalogue that serves every statement it served, and only costs time at every save.
 const QStringList &ObsoleteIndexes();
-// A line's product as one text (pinyin, code, description, name and size, tab-separated, in
-// this order): the line tables the bill editors read their past products from are indexed on
-// it. The expression is matched by its text: use this constant.
-inline constexpr char kPastProductKey[] =
-    "(coalesce(fxinghaopym,'')||'\t'||coalesce(fbianma,'')||'\t'||coalesce(fname,'')||'\t'||"
-    "coalesce(fxinghao,'')||'\t'||coalesce(fguige,''))";
-// Whether the catalogue gives the table, on this engine, an index whose first column is that
-// column or expression (compared as text, without regard to case): a walk from value to value
-// over it is one index seek per value.
-bool HasIndexLedBy(const QString &table, const QString &expression, bool postgres);
-
 // The table of that name (case-insensitive), or nullptr.
 const TableDef *FindTableDef(const QString &name);
 
