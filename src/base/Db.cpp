@@ -323,6 +323,9 @@ std::unique_ptr<Db> Db::openSqliteFileAsFound(const QString &path)
     if (!db->db_.open())
         throw DbError(QStringLiteral("open ") + path, db->db_.lastError().text());
     db->execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // The value walks behind the bill editors' lists touch a page or two per value: with the
+    // default 8 MB they would read thousands of pages from the file at each list.
+    db->execRaw(QStringLiteral("PRAGMA cache_size = -65536"));
     return db;
 }
 

@@ -159,15 +159,18 @@ QString NewBillNumber(Db &db, const BillTraits &traits, const QString &customerN
                                                     : QString());
 }
 
-QStringList DistinctColumnValues(Db &db, const QString &table, const QString &column)
+QStringList DistinctColumnValues(Db &db, const QString &table, const QString &column,
+                                 bool nonEmptyIndex)
 {
     // The smallest value, then repeatedly the smallest value above the last one: each step is
-    // one index seek, however many lines share a value.
+    // one index seek, however many lines share a value. An index of the non-empty values only
+    // serves a statement that names its condition.
+    const QString nonEmpty = nonEmptyIndex ? column + QStringLiteral(" <> '' and ") : QString();
     const QString sql =
-        QStringLiteral("with recursive d(v) as (select min(%2) from %1 where %2 > '' "
-                       "union all select (select min(%2) from %1 where %2 > d.v) from d "
+        QStringLiteral("with recursive d(v) as (select min(%2) from %1 where %3%2 > '' "
+                       "union all select (select min(%2) from %1 where %3%2 > d.v) from d "
                        "where d.v is not null) select v from d where v is not null")
-            .arg(table, column);
+            .arg(table, column, nonEmpty);
     QStringList values;
     Query q = db.query(sql);
     while (q.next())

@@ -60,8 +60,10 @@ QString CustomerCodeOfName(Db &db, const QString &customerName);
 
 // The distinct values of a text column that are neither NULL nor empty, in ascending order.
 // Walks an index on the column value by value, so a long history costs one look-up per value
-// rather than a scan of every line. `table` and `column` are program constants.
-QStringList DistinctColumnValues(Db &db, const QString &table, const QString &column);
+// rather than a scan of every line. `table` and `column` are program constants; nonEmptyIndex
+// when the index holds only the rows where the column is not '' (it then serves).
+QStringList DistinctColumnValues(Db &db, const QString &table, const QString &column,
+                                 bool nonEmptyIndex = false);
 
 // The first column of every row of a statement, as text: the value lists of the header
 // drop-downs. `sql` is a program constant.

@@ -3,6 +3,11 @@
 #include "base/SqlValues.h"
 #include "bills/BillStore.h"
 #include "bills/LineCells.h"
+#include "db/IndexWalk.h"
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
 
 namespace vorda {
 
@@ -25,6 +30,61 @@ bool isLineNote(const QString &key)
         if (key == QStringLiteral("FDESCRIPTION%1").arg(n))
             return true;
     return false;
+}
+
+// A product as the past lines hold it.
+struct PastProduct {
+    QString pinyin, code, description, name, size;
+};
+
+// The distinct products of every past line of `lineTable`, in pinyin order. Where the table has
+// the past-product index they are walked key by key: a long history costs one index seek per
+// product, not a read of every line.
+std::vector<PastProduct> pastProducts(Db &db, const QString &lineTable)
+{
+    const QString columns = QStringLiteral("FXINGHAOPYM,FBIANMA,FNAME,FXINGHAO,FGUIGE");
+    std::vector<PastProduct> products;
+    auto take = [&products](const Query &q) {
+        products.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)});
+    };
+    const QString key = QString::fromLatin1(kPastProductKey);
+    if (!HasIndexLedBy(lineTable, key, db.isPg())) {
+        Query q = db.query(QStringLiteral("select %1 from %2 group by %1").arg(columns, lineTable));
+        while (q.next())
+            take(q);
+    } else {
+        for (const QString &k : DistinctColumnValues(db, lineTable, key)) {
+            const QStringList parts = k.split(QLatin1Char('\t'));
+            if (parts.size() == 5) {
+                products.push_back({parts[0], parts[1], parts[2], parts[3], parts[4]});
+                continue;
+            }
+            // A tab typed into one of the texts: the line itself tells them apart.
+            Query q = db.query(
+                QStringLiteral("select %1 from %2 where %3=? limit 1").arg(columns, lineTable, key),
+                {k});
+            if (q.next())
+                take(q);
+        }
+    }
+    std::sort(products.begin(), products.end(), [](const PastProduct &a, const PastProduct &b) {
+        return std::tie(a.pinyin, a.code, a.description, a.name, a.size) <
+               std::tie(b.pinyin, b.code, b.description, b.name, b.size);
+    });
+    return products;
+}
+
+// The distinct non-empty values one text of the past products, those `keep` accepts, sorted.
+QStringList pastProductValues(Db &db, const QString &lineTable, QString PastProduct::*text,
+                              const std::function<bool(const PastProduct &)> &keep)
+{
+    QStringList values;
+    for (const PastProduct &p : pastProducts(db, lineTable))
+        if (!(p.*text).isEmpty() && (!keep || keep(p)))
+            values << p.*text;
+    values.sort();
+    values.removeDuplicates();
+    return values;
 }
 
 // The distinct values of one column of the products (source "1") or of the past lines ("2",
@@ -81,6 +141,22 @@ LineEditorKind ChooseLineEditor(const QString &editorType, const QString &field,
 QStringList LineComboItems(Db &db, const QString &field, const LineComboContext &c)
 {
     const QString key = FieldKey(field);
+    if (c.xsdqslzy == QLatin1String("2")) {
+        // All past lines: the lists are the distinct products' texts.
+        if (key == QLatin1String("FNAME"))
+            return pastProductValues(db, c.lineTable, &PastProduct::description, {});
+        if (key == QLatin1String("FXINGHAO"))
+            return pastProductValues(
+                db, c.lineTable, &PastProduct::name, [&c](const PastProduct &p) {
+                    return p.description.contains(c.description, Qt::CaseInsensitive);
+                });
+        if (key == QLatin1String("FGUIGE"))
+            return pastProductValues(
+                db, c.lineTable, &PastProduct::size, [&c](const PastProduct &p) {
+                    return c.productName.isEmpty() ||
+                           p.name.compare(c.productName, Qt::CaseInsensitive) == 0;
+                });
+    }
     if (key == QLatin1String("FNAME"))
         return productOrLineValues(db, c, QStringLiteral("fname"), QString(), {});
     if (key == QLatin1String("FXINGHAO")) {
@@ -111,6 +187,9 @@ QStringList LineComboItems(Db &db, const QString &field, const LineComboContext 
                                               "cqstockplace order by fname"));
     // A dimension of the 规格 offers the dimensions typed before in its place.
     static const QStringList dimensions = {"FGUIGE1", "FGUIGE2", "FGUIGE3", "FGUIGE4", "FGUIGE5"};
+    if (c.dimensionLists && dimensions.contains(key) &&
+        HasIndexLedBy(c.lineTable, key.toLower(), db.isPg()))
+        return DistinctColumnValues(db, c.lineTable, key.toLower(), true);
     if (c.dimensionLists && dimensions.contains(key))
         return firstColumn(db, QStringLiteral("select distinct(%1) as fname from %2 where %1<>'' "
                                               "order by %1")
@@ -141,14 +220,18 @@ std::vector<QStringList> LoadProductDropDownItems(Db &db, const QString &lineTab
     if (xsdqslzy == QLatin1String("1")) {
         sql = QStringLiteral("select FMODELID,FBIANMA,FXINGHAOPYM,FNAME,FXINGHAO,FGUIGE "
                              "from cqproduct order by FXINGHAOPYM");
-    } else if (xsdqslzy == QLatin1String("2") || xsdqslzy == QLatin1String("3")) {
+    } else if (xsdqslzy == QLatin1String("2")) {
+        std::vector<QStringList> items;
+        for (const PastProduct &p : pastProducts(db, lineTable))
+            items.push_back(
+                {QString(), QString(), p.code, p.pinyin, p.description, p.name, p.size});
+        return items;
+    } else if (xsdqslzy == QLatin1String("3")) {
         sql = QStringLiteral("select '' as FMODELID,FBIANMA,FXINGHAOPYM,FNAME,FXINGHAO,FGUIGE "
                              "from ") +
               lineTable;
-        if (xsdqslzy == QLatin1String("3")) {
-            sql += QStringLiteral(" where ") + SqlLikeNoCase(QStringLiteral("FCS"));
-            params << LikeContains(customer);
-        }
+        sql += QStringLiteral(" where ") + SqlLikeNoCase(QStringLiteral("FCS"));
+        params << LikeContains(customer);
         sql += QStringLiteral(" group by FBIANMA,FXINGHAOPYM,FNAME,FXINGHAO,FGUIGE "
                               "order by FXINGHAOPYM");
     } else {

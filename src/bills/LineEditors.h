@@ -35,7 +35,8 @@ struct LineComboContext {
 
 // The items of the list of a combo cell of `field`; an empty list for a field that has none.
 // The storage bin FSTOCKPLACE lists the bins, a dimension FGUIGE1..5 its past values in the
-// line table.
+// line table. Under "2" the description, name and size lists are the non-empty texts of the
+// past products (see LoadProductDropDownItems), each once.
 // Database errors propagate (the grid keeps the list as far as it was filled).
 QStringList LineComboItems(Db &db, const QString &field, const LineComboContext &context);
 
@@ -54,7 +55,8 @@ inline constexpr int kProductDropImage = 12;
 
 // The products the drop-down offers, seven texts each (key, "", code, pinyin code, description,
 // name, size): "1" every product (with its key), "2" the distinct products of all past
-// lines, "3" those of the customer's past lines (no key: a pick is found by name and guige).
+// lines (a NULL text taken as empty; in pinyin order, then code, description, name, size),
+// "3" those of the customer's past lines (no key: a pick is found by name and guige).
 // Another xsdqslzy gives no item.
 std::vector<QStringList> LoadProductDropDownItems(Db &db, const QString &lineTable,
                                                   const QString &xsdqslzy, const QString &customer);

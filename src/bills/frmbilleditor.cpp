@@ -457,6 +457,25 @@ void TfrmBillEditor::switchHeaderWidget(QWidget *widget, bool on)
     widget->setVisible(on && bandShown);
 }
 
+void TfrmBillEditor::moveHeaderField(const char *control, QLayout *row)
+{
+    QWidget *w = headerControl(QString::fromLatin1(control));
+    if (!w)
+        return;
+    QWidget *cell = findChild<QWidget *>(QString::fromLatin1(control) + QStringLiteral("cell"));
+    for (const HeaderFieldDef &d : header_)
+        if (QString::fromLatin1(d.control) == QLatin1String(control) && d.label)
+            if (auto *label = findChild<QLabel *>(QString::fromLatin1(d.label))) {
+                headerGrid_->removeWidget(label);
+                row->addWidget(label);
+            }
+    if (cell) {
+        headerGrid_->removeWidget(cell);
+        cell->setMinimumWidth(120);
+        row->addWidget(cell);
+    }
+}
+
 void TfrmBillEditor::buildGrid()
 {
     advgrid = new DataGrid(this);
@@ -1057,8 +1076,8 @@ void TfrmBillEditor::spnewbillClick()
         return;
     l_InterID = QStringLiteral("0");
     SetEditState(0);
-    if (QWidget *customer = headerControl(QStringLiteral("edcs")))
-        customer->setFocus();
+    if (QWidget *first = headerControl(newBillFocus(false)))
+        first->setFocus();
     pResult->setText(traits_.modeCaption(BillMode::New));
     {
         DataGrid::UpdateScope update(*advgrid);

@@ -214,6 +214,12 @@ protected:
     // The customer a new bill starts with (SysParas.DefaultCS); asked before the header is
     // reset, so a kind may keep what the box holds.
     virtual QString customerForNewBill() const;
+    // The header control that takes the focus once 新增 (copied false) or 复制 (true) made the
+    // bill on screen a new bill; an empty name leaves the focus where it is.
+    virtual QString newBillFocus(bool copied) const
+    {
+        return copied ? QString() : QStringLiteral("edcs");
+    }
     // The cell editor of a line column by its layout.
     virtual LineEditorKind lineEditor(const TCols &settings) const;
     // What the drop-down list of a combo cell of line `row` is read from.
@@ -244,6 +250,8 @@ protected:
     void addHeaderRowEnd(QWidget *widget, int row, int band);
     // A header widget a parameter switches off stays hidden whichever bands are shown.
     void switchHeaderWidget(QWidget *widget, bool on);
+    // Takes a header control with its label out of the header panel into `row` (a bottom bar).
+    void moveHeaderField(const char *control, QLayout *row);
     // The receipt panel's grid: label/control pairs, two a row.
     QGridLayout *receiptLayout() const { return receiptLayout_; }
     // The trimmed customer name of the header ("" when the kind has none).

@@ -188,6 +188,8 @@ void TfrmBillEditor::ncopyClick()
     for (int r = 1; r <= advgrid->lastDataRow(); ++r)
         advgrid->setRowKey(r, 0);
     SetEditState(0);
+    if (QWidget *first = headerControl(newBillFocus(true)))
+        first->setFocus();
     pResult->setText(traits_.modeCaption(BillMode::New));
     setHeaderText(QStringLiteral("fzhidan"), SysParas.UserName);
     setHeaderText(QStringLiteral("fzhidantime"), now());

@@ -153,21 +153,7 @@ TfrmOrderBill::~TfrmOrderBill()
 
 void TfrmOrderBill::moveHeaderField(const char *control, QLayout *row)
 {
-    QWidget *w = headerControl(QString::fromLatin1(control));
-    if (!w)
-        return;
-    QWidget *cell = findChild<QWidget *>(QString::fromLatin1(control) + QStringLiteral("cell"));
-    for (const HeaderFieldDef &d : OrderHeader())
-        if (QString::fromLatin1(d.control) == QLatin1String(control) && d.label)
-            if (auto *label = findChild<QLabel *>(QString::fromLatin1(d.label))) {
-                headerGrid()->removeWidget(label);
-                row->addWidget(label);
-            }
-    if (cell) {
-        headerGrid()->removeWidget(cell);
-        cell->setMinimumWidth(120);
-        row->addWidget(cell);
-    }
+    TfrmBillEditor::moveHeaderField(control, row);
 }
 
 void TfrmOrderBill::prepareHeader()

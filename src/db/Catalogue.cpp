@@ -1,4 +1,5 @@
 #include "db/Catalogue.h"
+#include "db/IndexWalk.h"
 
 #include "base/BillNo.h"
 
@@ -106,6 +107,13 @@ public:
     Table &onSqliteOnly()
     {
         t_.indexes.back().sqliteOnly = true;
+        return *this;
+    }
+    // The index declared last holds only the rows matching `condition` (a program constant);
+    // a statement uses it only when its own where clause has that condition word for word.
+    Table &onRowsWhere(const QString &condition)
+    {
+        t_.indexes.back().where = condition;
         return *this;
     }
     // Indexes for the list and report filters, on whichever of these columns the table has,
@@ -272,7 +280,27 @@ TableDef orderBill()
                 "fxinghao", "fguige", "fcs"})
         .filterIndexes()
         .uniqueBillNo();
-    return t.done();
+    TableDef def = t.done();
+    // The order window offers the salespersons and contract numbers of past orders: walked
+    // value by value on these, a long history costs nothing at opening.
+    for (const char *c : {"fyewuyuan", "fcontractno"}) {
+        IndexDef ix;
+        ix.name = QStringLiteral("ix_cqorderbill_") + QString::fromLatin1(c);
+        ix.columns = {QString::fromLatin1(c)};
+        def.indexes.push_back(ix);
+    }
+    return def;
+}
+
+// The bill editors offer the products of the past lines of their kind: walked product by
+// product on this, a long history costs one index seek per product, not a read of every line.
+TableDef withPastProducts(TableDef t)
+{
+    IndexDef ix;
+    ix.name = QStringLiteral("ix_") + t.name.toLower() + QStringLiteral("_past_products");
+    ix.columns = {QString::fromLatin1(kPastProductKey)};
+    t.indexes.push_back(ix);
+    return t;
 }
 
 // The columns as a table has them from its creation on.
@@ -327,6 +355,12 @@ TableDef stockBill()
     // these, a long history costs nothing at opening.
     for (const char *c : {"fjingshou", "fuse"})
         t.index({QString::fromLatin1(c)});
+    // The goods-in editor offers the dimensions typed before (fguige1-5); most lines have none,
+    // so only the lines with one are indexed.
+    for (int n = 1; n <= 5; ++n) {
+        const QString c = QStringLiteral("fguige%1").arg(n);
+        t.index({c}).onRowsWhere(c + QStringLiteral(" <> ''"));
+    }
     return t.done();
 }
 
@@ -744,9 +778,9 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(hints());
     v.push_back(loginFailures());
     // Documents.
-    v.push_back(salebill());
-    v.push_back(orderBill());
-    v.push_back(stockBill());
+    v.push_back(withPastProducts(salebill()));
+    v.push_back(withPastProducts(orderBill()));
+    v.push_back(withPastProducts(stockBill()));
     v.push_back(shoukuan());
     v.push_back(perfinance());
     v.push_back(cgfukuan());
@@ -820,6 +854,18 @@ const TableDef *FindTableDef(const QString &name)
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
+}
+
+bool HasIndexLedBy(const QString &table, const QString &expression, bool postgres)
+{
+    const TableDef *t = FindTableDef(table);
+    if (!t)
+        return false;
+    for (const IndexDef &ix : t->indexes)
+        if (IndexOnEngine(ix, postgres) && !ix.columns.isEmpty() &&
+            ix.columns.front().compare(expression, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QString ColumnTypeSql(const Db &db, const ColumnDef &c)

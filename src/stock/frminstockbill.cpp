@@ -2,16 +2,15 @@
 
 #include "base/DataModule.h"
 #include "base/SysParas.h"
-#include "bills/CustomerEntry.h"
+#include "bills/frmcustomerdropdown.h"
 #include "stock/StockBills.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QEvent>
-#include <QHeaderView>
-#include <QKeyEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,12 +18,6 @@
 namespace vorda {
 
 namespace {
-
-// The customer drop-down: line number, key (hidden), code, name, phone, address, pinyin
-// (hidden); code to pinyin are searched.
-constexpr int kNameCol = 3;
-constexpr int kFirstSearchedCol = 2;
-constexpr int kLastSearchedCol = 6;
 
 void fillList(QWidget *control, const QStringList &items)
 {
@@ -63,16 +56,37 @@ TfrmInStockBill::TfrmInStockBill(QWidget *parent)
     if (auto *barcode = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edtiaoma"))))
         barcode->setToolTip(QStringLiteral("请录入或扫入条码"));
 
-    advcsgrid = new DataGrid(this);
-    advcsgrid->setObjectName(QStringLiteral("advcsgrid"));
-    advcsgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    advcsgrid->setEditable(false);
-    advcsgrid->hide();
-    if (auto *partner = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edcs")))) {
-        connect(partner, &QLineEdit::textEdited, this,
-                [this](const QString &text) { guarded([this, text] { edcsChange(text); }); });
-        partner->installEventFilter(this);
-    }
+    // The partner box: the customer drop-down without a fill-in; Enter goes on to the memo.
+    CustomerDropDown::Hooks hooks;
+    hooks.afterEnter = QStringLiteral("edmemo");
+    customerDropDown_ =
+        new CustomerDropDown(this, qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edcs"))),
+                             nullptr, std::move(hooks));
+    advcsgrid = customerDropDown_->grid();
+
+    // The bottom bar: the maker and the handler.
+    pfunction = new QFrame(this);
+    pfunction->setObjectName(QStringLiteral("pfunction"));
+    pfunction->setFrameShape(QFrame::StyledPanel);
+    auto *bar = new QHBoxLayout(pfunction);
+    bar->setContentsMargins(6, 2, 6, 2);
+    bar->setSpacing(4);
+    moveHeaderField("edzhidan", bar);
+    bar->addSpacing(24);
+    moveHeaderField("edjingshou", bar);
+    bar->addStretch(1);
+    static_cast<QVBoxLayout *>(layout())->addWidget(pfunction);
+
+    for (auto [name, caption] : {std::pair{"lpqty", "数量:"}, std::pair{"lpamount", "金额:"},
+                                 std::pair{"lpweight", "重量:"}, std::pair{"lpdaxie", "大写:"}})
+        if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
+            label->setText(QString::fromUtf8(caption));
+}
+
+TfrmInStockBill::~TfrmInStockBill()
+{
+    // Focus moving while the window is taken down must not reach the handlers.
+    delete customerDropDown_;
 }
 
 void TfrmInStockBill::prepareHeader()
@@ -103,82 +117,24 @@ void TfrmInStockBill::prepareHeader()
 
 void TfrmInStockBill::afterOpening()
 {
-    loadCustomerGrid();
+    customerDropDown_->load(frmData->db());
     advcsgrid->hide();
-}
-
-void TfrmInStockBill::loadCustomerGrid()
-{
-    Query q = frmData->db().query(
-        QStringLiteral("select FItemID,fbianma,fname,fphone,faddress,FQUANPIN from picuslink "
-                       "where FParentID<>0 order by fname"));
-    DataGrid::UpdateScope update(*advcsgrid);
-    advcsgrid->clear();
-    advcsgrid->setColCount(7);
-    int r = 0;
-    advcsgrid->setRowCount(2);
-    while (q.next()) {
-        ++r;
-        advcsgrid->setRowCount(r + 1);
-        advcsgrid->setCells(0, r, QString::number(r));
-        for (int c = 1; c <= 6; ++c)
-            advcsgrid->setCells(c, r, q.text(c - 1));
-    }
-    const int widths[] = {30, 0, 49, 186, 92, 85, 0};
-    for (int c = 0; c < 7; ++c)
-        advcsgrid->setColWidth(c, widths[c]);
-    advcsgrid->verticalHeader()->setDefaultSectionSize(20);
 }
 
 void TfrmInStockBill::edcsChange(const QString &text)
 {
-    const int row = FindCustomerRow(text.trimmed(), kFirstSearchedCol, kLastSearchedCol, 1,
-                                    advcsgrid->lastDataRow(),
-                                    [this](int c, int r) { return advcsgrid->cells(c, r); });
-    if (row < 1) {
-        advcsgrid->hide();
-        return;
-    }
-    QWidget *box = headerControl(QStringLiteral("edcs"));
-    const QPoint at = box->mapTo(this, QPoint(0, box->height()));
-    advcsgrid->setGeometry(at.x(), at.y(), 460, 200);
-    advcsgrid->setRow(row);
-    advcsgrid->show();
-    advcsgrid->raise();
+    customerDropDown_->change(text);
 }
 
 void TfrmInStockBill::edcsKeyPress()
 {
-    if (advcsgrid->isVisible()) {
-        const int row = advcsgrid->row();
-        if (row >= 1)
-            setHeaderText(QStringLiteral("edcs"), advcsgrid->cells(kNameCol, row));
-        advcsgrid->hide();
-    }
-    if (QWidget *memo = headerControl(QStringLiteral("edmemo")))
-        memo->setFocus();
+    customerDropDown_->keyPress();
 }
 
-bool TfrmInStockBill::eventFilter(QObject *watched, QEvent *event)
+QString TfrmInStockBill::newBillFocus(bool copied) const
 {
-    if (watched == headerControl(QStringLiteral("edcs"))) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                guarded([this] { edcsKeyPress(); });
-                return true;
-            }
-            if (advcsgrid->isVisible() && (key == Qt::Key_Up || key == Qt::Key_Down)) {
-                const int row = advcsgrid->row() + (key == Qt::Key_Up ? -1 : 1);
-                if (row >= 1 && row <= advcsgrid->lastDataRow())
-                    advcsgrid->setRow(row);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            advcsgrid->hide();
-        }
-    }
-    return TfrmBillEditor::eventFilter(watched, event);
+    Q_UNUSED(copied);
+    return QStringLiteral("edzbbillno");
 }
 
 QString TfrmInStockBill::customerForNewBill() const

@@ -11,20 +11,24 @@
 
 namespace vorda {
 
+class CustomerDropDown;
+
 class TfrmInStockBill : public TfrmBillEditor {
     Q_OBJECT
 public:
     explicit TfrmInStockBill(QWidget *parent = nullptr);
+    ~TfrmInStockBill() override;
 
     void nfanshenClick() { runStatusCommand(BillStatusCommand::Reopen); }
     void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
 
-    // The partner box: typing shows the customers whose code, name or pinyin holds the text;
-    // Enter takes the highlighted customer's name (nothing else is filled in) and moves on to
-    // the memo.
+    // The partner box: typing shows the customers whose code, name, phone, address or pinyin
+    // holds the text; Enter takes the highlighted customer's name (nothing else is filled in)
+    // and moves on to the memo.
     void edcsChange(const QString &text);
     void edcsKeyPress();
     DataGrid *advcsgrid = nullptr;
+    QFrame *pfunction = nullptr; // the bottom bar: maker and handler
 
 protected:
     void prepareHeader() override;
@@ -36,10 +40,10 @@ protected:
     void takeAddedProduct(int row, const ProductLine &product) override;
     BillSaveResult storeDocument(Db &db, const BillDocument &document) override;
     void afterSave() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    QString newBillFocus(bool copied) const override;
 
 private:
-    void loadCustomerGrid();
+    CustomerDropDown *customerDropDown_ = nullptr;
 };
 
 // Opens the stored goods-in bill `interId` modally; refused with the permission message without

@@ -299,6 +299,78 @@ TEST_F(BillStoreTest, ComboListsFollowTheSourceTheLineAndTheCustomer)
     EXPECT_TRUE(LineComboItems(*db, "FNAME", c).isEmpty()); // no source, no list
 }
 
+// Under "2" the lists come from the distinct products of every past line, walked on an index
+// of the line tables that have one: a NULL text counts as empty, a product typed on many lines
+// is offered once, a tab inside a text does not split it, and the order is the pinyin's.
+// Tables without that index give the same lists.
+TEST_F(BillStoreTest, PastLineListsOfferEachProductOnceInPinyinOrder)
+{
+    const QVariant null(QMetaType::fromType<QString>());
+    auto line = [](const QVariant &pym, const QVariant &code, const QVariant &description,
+                   const QVariant &name, const QVariant &size) {
+        return Values{{"FXINGHAOPYM", pym},
+                      {"fbianma", code},
+                      {"fname", description},
+                      {"fxinghao", name},
+                      {"fguige", size}};
+    };
+    const std::vector<Values> lines = {
+        line("ls", "A1", "不锈钢螺丝", "螺丝", "M8"),
+        line("ls", "A1", "不锈钢螺丝", "螺丝", "M6"),
+        line(null, "B2", "垫片", "垫片", null),
+        line("ls", "A1", "不锈钢螺丝", "螺丝", "M6"),
+        line("ab", "C\tD", "", "AB", "x"),
+        line("ab2", "E5", "螺丝钉", "ab", "Y"),
+    };
+    using Item = QStringList;
+    const std::vector<Item> products = {
+        {"", "", "B2", "", "垫片", "垫片", ""},
+        {"", "", "C\tD", "ab", "", "AB", "x"},
+        {"", "", "E5", "ab2", "螺丝钉", "ab", "Y"},
+        {"", "", "A1", "ls", "不锈钢螺丝", "螺丝", "M6"},
+        {"", "", "A1", "ls", "不锈钢螺丝", "螺丝", "M8"},
+    };
+    for (const char *table : {"cqsalebill", "cqstockbill", "cqstockbillWJ"}) {
+        SCOPED_TRACE(table);
+        db->exec(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        InsertTableRows(*db, QString::fromLatin1(table), 1, 1, {{"fbillno", "X-1"}}, lines);
+        EXPECT_EQ(LoadProductDropDownItems(*db, table, "2", QString()), products);
+
+        LineComboContext c;
+        c.lineTable = QString::fromLatin1(table);
+        c.xsdqslzy = QStringLiteral("2");
+        EXPECT_EQ(LineComboItems(*db, "FNAME", c), (QStringList{"不锈钢螺丝", "垫片", "螺丝钉"}));
+        c.description = QStringLiteral("螺丝");
+        EXPECT_EQ(LineComboItems(*db, "FXINGHAO", c), (QStringList{"ab", "螺丝"}));
+        c.description.clear();
+        EXPECT_EQ(LineComboItems(*db, "FXINGHAO", c), (QStringList{"AB", "ab", "垫片", "螺丝"}));
+        c.productName = QStringLiteral("AB");
+        EXPECT_EQ(LineComboItems(*db, "FGUIGE", c), (QStringList{"Y", "x"}));
+        c.productName.clear();
+        EXPECT_EQ(LineComboItems(*db, "FGUIGE", c), (QStringList{"M6", "M8", "Y", "x"}));
+    }
+}
+
+// The goods-in lines offer the dimensions typed before, each once, without the empty ones.
+TEST_F(BillStoreTest, DimensionListsHoldTheValuesTypedBefore)
+{
+    const QVariant null(QMetaType::fromType<QString>());
+    InsertTableRows(*db, QStringLiteral("cqstockbill"), 1, 1, {{"fbillno", "X-1"}},
+                    {{{"fguige1", "10"}, {"fguige3", "红"}},
+                     {{"fguige1", ""}, {"fguige3", null}},
+                     {{"fguige1", null}},
+                     {{"fguige1", "2"}, {"fguige3", "红"}},
+                     {{"fguige1", "10"}}});
+    LineComboContext c;
+    c.lineTable = QStringLiteral("cqstockbill");
+    for (const char *source : {"1", "2", "3"}) {
+        c.xsdqslzy = QString::fromLatin1(source);
+        EXPECT_EQ(LineComboItems(*db, "FGUIGE1", c), (QStringList{"10", "2"}));
+        EXPECT_EQ(LineComboItems(*db, "FGUIGE3", c), (QStringList{"红"}));
+        EXPECT_TRUE(LineComboItems(*db, "FGUIGE5", c).isEmpty());
+    }
+}
+
 TEST_F(BillStoreTest, ProductDropDownFromProductsOrPastLines)
 {
     InsertProduct(*db, 2, "B2", "垫片", "M8");

@@ -152,11 +152,52 @@ TEST_F(InStockWindowTest, EnterInThePartnerBoxTakesTheListedNameAndNothingElse)
     EXPECT_EQ(QApplication::focusWidget(), w->headerControl("edmemo"));
     EXPECT_EQ(text(*w, "edmemo"), "");
     // A name no customer has stays as typed.
-    partner->setText(QStringLiteral("丙"));
-    w->edcsChange(partner->text());
     partner->setFocus();
+    partner->selectAll();
+    partner->insert(QStringLiteral("丙")); // as an input method enters it
+    EXPECT_FALSE(w->advcsgrid->isVisible());
     QTest::keyClick(partner, Qt::Key_Return);
     EXPECT_EQ(partner->text(), "丙");
+}
+
+TEST_F(InStockWindowTest, MakerAndHandlerSitInTheBottomBarBelowTheTotals)
+{
+    auto w = open();
+    QWidget *bar = w->findChild<QWidget *>("pfunction");
+    ASSERT_NE(bar, nullptr);
+    for (const char *moved : {"edzhidan", "edjingshou", "lzhidan", "ljingshou"}) {
+        QWidget *c = w->findChild<QWidget *>(QString::fromLatin1(moved));
+        ASSERT_NE(c, nullptr) << moved;
+        EXPECT_TRUE(bar->isAncestorOf(c)) << moved;
+        EXPECT_TRUE(c->isVisible()) << moved;
+    }
+    EXPECT_GT(bar->mapTo(w.get(), QPoint()).y(), w->apbottom->mapTo(w.get(), QPoint()).y());
+    for (auto [label, caption] : {std::pair{"lpqty", "数量:"}, std::pair{"lpamount", "金额:"},
+                                  std::pair{"lpweight", "重量:"}, std::pair{"lpdaxie", "大写:"}})
+        EXPECT_EQ(text(*w, label), QString::fromUtf8(caption)) << label;
+    // The handler typed in the bar is saved as the header's.
+    w->setHeaderText("edjingshou", "老王");
+    setCell(*w, "FXINGHAO", "螺丝");
+    setCell(*w, "FQTY", "2");
+    click(*w, "spsavebill");
+    EXPECT_EQ(RowOf(*db, "select fjingshou,fzhidan from cqstockbill"),
+              QStringList({"老王", SysParas.UserName}));
+}
+
+TEST_F(InStockWindowTest, NewAndCopyPutTheFocusOnTheOwnNumber)
+{
+    InsertStockBill(*db, 4, 1);
+    for (const char *command : {"spnewbill", "ncopy"}) {
+        SCOPED_TRACE(command);
+        auto w = open(QStringLiteral("4"));
+        w->headerControl("edmemo")->setFocus();
+        if (QLatin1String(command) == QLatin1String("ncopy"))
+            trigger(*w, command);
+        else
+            click(*w, command);
+        EXPECT_EQ(w->pResult->text(), " 产品进仓单 - 新增");
+        EXPECT_EQ(QApplication::focusWidget(), w->headerControl("edzbbillno"));
+    }
 }
 
 TEST_F(InStockWindowTest, AWarehouseNoLongerListedLoadsAsNoneAndStopsTheSave)
