@@ -46,28 +46,37 @@ namespace {
 
 const char *const kSearchHint = "录入单据上的内容试试吧。可输入多个条件，以空格分隔";
 
-// A band of the header: its picture stretched over the whole band behind its controls.
+// A band of the header. The bands lie one above the other in one header widget and the picture
+// covers the whole header: each band paints its own slice of it. The shipped band picture is
+// widened to the header by continuing its edge; a picture of the user's is stretched over it.
 class PictureBand : public QWidget {
 public:
     using QWidget::QWidget;
-    void setPicture(const QPixmap &picture)
+    void setPicture(const QPixmap &picture, bool shipped)
     {
         picture_ = picture;
+        shipped_ = shipped;
+        scaled_ = QPixmap();
         update();
     }
-    const QPixmap &picture() const { return picture_; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (picture_.isNull())
+        const QSize header = parentWidget()->size();
+        if (shipped_ && scaled_.width() != header.width())
+            scaled_ = TitlePicture(TitleKind::Query, header.width());
+        const QPixmap &picture = shipped_ ? scaled_ : picture_;
+        if (picture.isNull())
             return;
         QPainter p(this);
-        p.drawPixmap(rect(), picture_);
+        p.drawPixmap(QRect(QPoint(0, -y()), header), picture);
     }
 
 private:
     QPixmap picture_;
+    QPixmap scaled_;
+    bool shipped_ = false;
 };
 
 QPushButton *newButton(const char *name, const char *text, const char *hint, QWidget *parent)
@@ -106,9 +115,10 @@ Tfrmsalebillmanagement::Tfrmsalebillmanagement(QWidget *parent) : QWidget(parent
     setMinimumWidth(kMinWidth);
     resize(1000, 600);
 
-    // Header band: the title, then the search fields.
-    auto *top = new PictureBand(this);
-    aptitle = top;
+    // Header: the title band, then the search fields.
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("pheader"));
+    aptitle = new PictureBand(header);
     aptitle->setObjectName(QStringLiteral("aptitle"));
     aptitle->setFixedHeight(34);
     auto *title = new QLabel(QStringLiteral(" 销售历史单据 - 查找"), aptitle);
@@ -122,7 +132,7 @@ Tfrmsalebillmanagement::Tfrmsalebillmanagement(QWidget *parent) : QWidget(parent
     topRow->addWidget(title);
     topRow->addStretch(1);
 
-    aptitle2 = new PictureBand(this);
+    aptitle2 = new PictureBand(header);
     aptitle2->setObjectName(QStringLiteral("aptitle2"));
     aptitle2->setFixedHeight(38);
     edsearchtext = new QComboBox(aptitle2);
@@ -151,7 +161,7 @@ Tfrmsalebillmanagement::Tfrmsalebillmanagement(QWidget *parent) : QWidget(parent
     searchRow->addWidget(spkuaijie);
     searchRow->addWidget(sbsearch);
 
-    aptitle3 = new PictureBand(this);
+    aptitle3 = new PictureBand(header);
     aptitle3->setObjectName(QStringLiteral("aptitle3"));
     aptitle3->setFixedHeight(4);
 
@@ -212,9 +222,13 @@ Tfrmsalebillmanagement::Tfrmsalebillmanagement(QWidget *parent) : QWidget(parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(aptitle);
-    layout->addWidget(aptitle2);
-    layout->addWidget(aptitle3);
+    auto *bands = new QVBoxLayout(header);
+    bands->setContentsMargins(0, 0, 0, 0);
+    bands->setSpacing(0);
+    bands->addWidget(aptitle);
+    bands->addWidget(aptitle2);
+    bands->addWidget(aptitle3);
+    layout->addWidget(header);
     layout->addWidget(bar);
     layout->addWidget(advgrid, 1);
 
@@ -287,10 +301,8 @@ void Tfrmsalebillmanagement::loadTitlePicture()
     const QString path = headerPicturePath();
     if (QFileInfo::exists(path))
         picture.load(path);
-    if (picture.isNull())
-        picture = TitlePicture(TitleKind::Query);
     for (QWidget *band : {aptitle, aptitle2, aptitle3})
-        static_cast<PictureBand *>(band)->setPicture(picture);
+        static_cast<PictureBand *>(band)->setPicture(picture, picture.isNull());
 }
 
 void Tfrmsalebillmanagement::FormShow()

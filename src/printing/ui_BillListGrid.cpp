@@ -5,6 +5,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace vorda {
@@ -35,6 +36,29 @@ void FillListGrid(DataGrid &grid, const ListResult &result, bool subtotals)
         cols[f] = FindGridCol(grid, name);
         header[f] = headerNames.contains(name.toLower());
     }
+    struct SumCol {
+        int col;
+        int field;
+        ListCellRule rule;
+    };
+    std::vector<SumCol> subtotalCols;
+    for (const auto &pass : member.subtotalPasses)
+        for (const ListSum &s : pass) {
+            const QString name = QString::fromLatin1(s.name);
+            const int col = FindGridCol(grid, name);
+            if (col > 0)
+                subtotalCols.push_back({col, member.fieldIndex(name), s.rule});
+        }
+    // A list holds few statuses: each is turned into its colour once.
+    QHash<QString, std::optional<QColor>> statusColours;
+    auto statusColour = [&](const QString &status) {
+        auto it = statusColours.constFind(status);
+        if (it == statusColours.cend()) {
+            const auto rgb = StatusRowColor(status);
+            it = statusColours.insert(status, rgb ? std::optional(qcolor(*rgb)) : std::nullopt);
+        }
+        return *it;
+    };
     const int checkCol = member.checkBoxes ? FindGridCol(grid, QStringLiteral("FCHECK")) : 0;
     const int labelCol = FindGridCol(grid, QStringLiteral("fcs"));
 
@@ -51,25 +75,18 @@ void FillListGrid(DataGrid &grid, const ListResult &result, bool subtotals)
                     continue;
                 grid.setCells(cols[f], r, result.cellText(row.line, static_cast<int>(f)));
             }
-            if (const auto colour = StatusRowColor(result.status(row.line)))
-                grid.setRowColor(r, qcolor(*colour));
+            if (const auto colour = statusColour(result.status(row.line)))
+                grid.setRowColor(r, *colour);
             if (checkCol > 0)
                 grid.addCheckBox(checkCol, r, false);
         } else if (row.subtotal()) {
             grid.setRowColor(r, qcolor(kSubtotalRowColor));
             if (labelCol > 0)
                 grid.setCells(labelCol, r, QString::fromUtf8(kSubtotalCaption));
-            for (const auto &pass : member.subtotalPasses) {
-                for (const ListSum &s : pass) {
-                    const int col = FindGridCol(grid, QString::fromLatin1(s.name));
-                    if (col <= 0)
-                        continue;
-                    const double sum =
-                        SumListRows(result, member.fieldIndex(QString::fromLatin1(s.name)),
-                                    row.firstLine, row.lastLine);
-                    grid.setCells(col, r, FormatListNumber(s.rule, sum));
-                }
-            }
+            for (const SumCol &s : subtotalCols)
+                grid.setCells(s.col, r,
+                              FormatListNumber(s.rule, SumListRows(result, s.field, row.firstLine,
+                                                                   row.lastLine)));
         }
     }
 
