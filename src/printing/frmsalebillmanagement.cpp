@@ -353,9 +353,9 @@ void Tfrmsalebillmanagement::sbsearchClick()
             if (check > 0 && advgrid->colWidth(check) == 0)
                 advgrid->setColWidth(check, 45);
             const bool seesAll = CheckPermission(kSeeOtherMakersRight);
-            const ListResult result =
-                SearchSaleList(db, k, view, range, words, seesAll, SysParas.UserName);
-            FillListGrid(*advgrid, result, subtotals);
+            FillListGrid(*advgrid,
+                         SearchSaleList(db, k, view, range, words, seesAll, SysParas.UserName),
+                         subtotals);
         });
     }
     ReportErrors(this, [&] {

@@ -3,10 +3,13 @@
 #include "base/SysParas.h"
 #include "reports/ReportRows.h"
 #include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
 #include "ui/GridLayout.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <memory>
 
 namespace vorda {
 
@@ -19,36 +22,83 @@ QColor qcolor(const Rgb &rgb)
 
 } // namespace
 
-void FillListGrid(DataGrid &grid, const ListResult &result, bool subtotals)
-{
-    const ListMember &member = result.member();
-    DataGrid::UpdateScope update(grid);
-    const std::vector<ListGridRow> plan = PlanListRows(result, subtotals);
+namespace {
 
-    // Columns of the fields, found once; 0 for a field the layout does not show.
-    std::vector<int> cols(member.fields.size());
-    std::vector<bool> header(member.fields.size(), false);
-    QSet<QString> headerNames;
-    for (const char *h : member.headerFields)
-        headerNames.insert(QString::fromLatin1(h).toLower());
-    for (size_t f = 0; f < member.fields.size(); ++f) {
-        const QString name = QString::fromLatin1(member.fields[f].name);
-        cols[f] = FindGridCol(grid, name);
-        header[f] = headerNames.contains(name.toLower());
-    }
-    struct SumCol {
-        int col;
-        int field;
-        ListCellRule rule;
-    };
-    std::vector<SumCol> subtotalCols;
-    for (const auto &pass : member.subtotalPasses)
-        for (const ListSum &s : pass) {
-            const QString name = QString::fromLatin1(s.name);
-            const int col = FindGridCol(grid, name);
-            if (col > 0)
-                subtotalCols.push_back({col, member.fieldIndex(name), s.rule});
+// What the grid's cell source needs: the result, the rows shown, and which field each column
+// shows (found again when the user has moved a column).
+struct ListCells {
+    ListResult result;
+    std::vector<ListGridRow> plan;
+    bool subtotals = false;
+    const DataGrid *grid = nullptr;
+    QHash<QString, int> fieldOf;      // lower-case field name -> field
+    QSet<int> headerFields;           // blanked on the later lines of a bill
+    QHash<int, ListCellRule> sumRule; // field -> its subtotal rule
+    int labelField = -1;
+    // Per grid column: the field name it was mapped from, and the field (-1: none).
+    std::vector<QString> mappedName;
+    std::vector<int> fieldOfCol;
+
+    int field(int col)
+    {
+        const TCols *settings = grid->colSettings(col);
+        const QString name = settings ? settings->ffieldname : QString();
+        if (static_cast<size_t>(col) >= fieldOfCol.size()) {
+            fieldOfCol.resize(col + 1, -1);
+            mappedName.resize(col + 1);
         }
+        if (mappedName[col] != name || (name.isEmpty() && fieldOfCol[col] != -1)) {
+            mappedName[col] = name;
+            fieldOfCol[col] = fieldOf.value(name.toLower(), -1);
+        }
+        return fieldOfCol[col];
+    }
+
+    QString text(int col, int row)
+    {
+        if (row < 1 || row > static_cast<int>(plan.size()))
+            return QString();
+        const ListGridRow &r = plan[row - 1];
+        if (col == 0)
+            return r.numbered() ? QString::number(row) : QString();
+        const int f = field(col);
+        if (f < 0)
+            return QString();
+        if (r.numbered()) {
+            if (subtotals && r.laterLine && headerFields.contains(f))
+                return QString();
+            return result.cellText(r.line, f);
+        }
+        if (!r.subtotal())
+            return QString();
+        if (f == labelField)
+            return QString::fromUtf8(kSubtotalCaption);
+        const auto rule = sumRule.constFind(f);
+        if (rule == sumRule.cend())
+            return QString();
+        return FormatListNumber(*rule, SumListRows(result, f, r.firstLine, r.lastLine));
+    }
+};
+
+} // namespace
+
+void FillListGrid(DataGrid &grid, ListResult result, bool subtotals)
+{
+    DataGrid::UpdateScope update(grid);
+    auto cells = std::make_shared<ListCells>(ListCells{std::move(result), {}, subtotals, &grid});
+    const ListResult &res = cells->result;
+    const ListMember &member = res.member();
+    cells->plan = PlanListRows(res, subtotals);
+    for (size_t f = 0; f < member.fields.size(); ++f)
+        cells->fieldOf.insert(QString::fromLatin1(member.fields[f].name).toLower(),
+                              static_cast<int>(f));
+    for (const char *h : member.headerFields)
+        cells->headerFields.insert(member.fieldIndex(QString::fromLatin1(h)));
+    for (const auto &pass : member.subtotalPasses)
+        for (const ListSum &s : pass)
+            cells->sumRule.insert(member.fieldIndex(QString::fromLatin1(s.name)), s.rule);
+    cells->labelField = member.fieldIndex(QStringLiteral("fcs"));
+
     // A list holds few statuses: each is turned into its colour once.
     QHash<QString, std::optional<QColor>> statusColours;
     auto statusColour = [&](const QString &status) {
@@ -62,33 +112,22 @@ void FillListGrid(DataGrid &grid, const ListResult &result, bool subtotals)
     const int checkCol = member.checkBoxes ? FindGridCol(grid, QStringLiteral("FCHECK")) : 0;
     const int labelCol = FindGridCol(grid, QStringLiteral("fcs"));
 
+    // The texts come from the values as the grid shows them; only the look of a row is stored.
     grid.setFooterVisible(true);
-    grid.setRowCount(static_cast<int>(plan.size()) + 2);
-    for (size_t i = 0; i < plan.size(); ++i) {
+    grid.setRowCount(static_cast<int>(cells->plan.size()) + 2);
+    for (size_t i = 0; i < cells->plan.size(); ++i) {
         const int r = static_cast<int>(i) + 1;
-        const ListGridRow &row = plan[i];
+        const ListGridRow &row = cells->plan[i];
         if (row.numbered()) {
-            grid.setCells(0, r, QString::number(r));
-            const bool blankHeader = subtotals && row.laterLine;
-            for (size_t f = 0; f < cols.size(); ++f) {
-                if (cols[f] <= 0 || (blankHeader && header[f]))
-                    continue;
-                grid.setCells(cols[f], r, result.cellText(row.line, static_cast<int>(f)));
-            }
-            if (const auto colour = statusColour(result.status(row.line)))
+            if (const auto colour = statusColour(res.status(row.line)))
                 grid.setRowColor(r, *colour);
             if (checkCol > 0)
                 grid.addCheckBox(checkCol, r, false);
         } else if (row.subtotal()) {
             grid.setRowColor(r, qcolor(kSubtotalRowColor));
-            if (labelCol > 0)
-                grid.setCells(labelCol, r, QString::fromUtf8(kSubtotalCaption));
-            for (const SumCol &s : subtotalCols)
-                grid.setCells(s.col, r,
-                              FormatListNumber(s.rule, SumListRows(result, s.field, row.firstLine,
-                                                                   row.lastLine)));
         }
     }
+    grid.gridModel()->setCellSource([cells](int col, int row) { return cells->text(col, row); });
 
     // The footer: the sums of the lines (never of the subtotal rows), the label.
     const int footer = grid.footerRow();
@@ -100,7 +139,7 @@ void FillListGrid(DataGrid &grid, const ListResult &result, bool subtotals)
         if (col <= 0)
             continue;
         const double sum =
-            SumListRows(result, member.fieldIndex(QString::fromLatin1(name)), 0, result.rows() - 1);
+            SumListRows(res, member.fieldIndex(QString::fromLatin1(name)), 0, res.rows() - 1);
         grid.setCells(col, footer, grid.formatFloat(sum));
     }
     if (labelCol > 0)

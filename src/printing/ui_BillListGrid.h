@@ -14,10 +14,12 @@ class DataGrid;
 // The colour of a list's footer row.
 inline const QColor kListFooterColor(244, 198, 216);
 
-// Fills the laid-out grid with the result. A field whose column the layout does not show is not
-// written. With `subtotals`, each bill's lines are followed by its subtotal row and the header
-// cells of its later lines are left empty (their FInterID stays). The footer sums the lines only.
-void FillListGrid(DataGrid &grid, const ListResult &result, bool subtotals);
+// Fills the laid-out grid with the result, which the grid keeps: its cells are formatted from
+// the values when shown (the grid's cell source), so a long list costs its values and no text per
+// cell. A field whose column the layout does not show is not shown. With `subtotals`, each bill's
+// lines are followed by its subtotal row and the header cells of its later lines are left empty
+// (their FInterID stays). The footer sums the lines only.
+void FillListGrid(DataGrid &grid, ListResult result, bool subtotals);
 
 // The trimmed text of the FInterID cell of a row: "" for the footer, a subtotal row or a grid
 // without that column.
