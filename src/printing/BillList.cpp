@@ -137,12 +137,6 @@ QString ListResult::status(int row) const
     return statusField_ < 0 ? QString() : text(row, statusField_);
 }
 
-size_t ListResult::bytes() const
-{
-    return billIds_.capacity() * sizeof(qint64) + pool_.capacity() * sizeof(char16_t) +
-           ends_.capacity() * sizeof(quint32) + numbers_.capacity() * sizeof(double);
-}
-
 // --- search ---
 
 SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,

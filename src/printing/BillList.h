@@ -113,9 +113,6 @@ public:
     void addRow(qint64 billId, const std::vector<QString> &texts,
                 const std::vector<double> &numbers);
 
-    // Bytes the values take, for the memory figures of the benchmarks.
-    size_t bytes() const;
-
 private:
     const ListMember *member_;
     std::vector<int> slot_; // per field: its index among the texts or the numbers

@@ -27,6 +27,10 @@ namespace {
 // What the grid's cell source needs: the result, the rows shown, and which field each column
 // shows (found again when the user has moved a column).
 struct ListCells {
+    ListCells(ListResult r, bool withSubtotals, const DataGrid &g)
+        : result(std::move(r)), subtotals(withSubtotals), grid(&g)
+    {
+    }
     ListResult result;
     std::vector<ListGridRow> plan;
     bool subtotals = false;
@@ -85,7 +89,7 @@ struct ListCells {
 void FillListGrid(DataGrid &grid, ListResult result, bool subtotals)
 {
     DataGrid::UpdateScope update(grid);
-    auto cells = std::make_shared<ListCells>(ListCells{std::move(result), {}, subtotals, &grid});
+    auto cells = std::make_shared<ListCells>(std::move(result), subtotals, grid);
     const ListResult &res = cells->result;
     const ListMember &member = res.member();
     cells->plan = PlanListRows(res, subtotals);
