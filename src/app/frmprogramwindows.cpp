@@ -28,6 +28,7 @@
 #include "messaging/frmsms.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
+#include "printing/frmsalebillmanagement.h"
 #include "reports/frmrptsale01.h"
 #include "stock/frminstockbill.h"
 
@@ -64,6 +65,7 @@ void RegisterProgramWindows()
     RegisterMdiWindow<Tfrmcwset>("Tfrmcwset");
     RegisterMdiWindow<TfrmINIyingshou>("TfrmINIyingshou");
     RegisterModalWindow<TfrmInStockBill>("TfrmInStockBill");
+    RegisterMdiWindow<Tfrmsalebillmanagement>("Tfrmsalebillmanagement");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -79,9 +79,9 @@ DataGridModel::~DataGridModel() = default;
 
 DataGridModel::Row DataGridModel::makeRow() const
 {
-    Row r;
-    r.cells.resize(cols_.size());
-    return r;
+    // Cells are made when first written: a row of a long list whose texts come from the cell
+    // source costs no text per column.
+    return Row();
 }
 
 // --- structure ---
@@ -115,7 +115,8 @@ void DataGridModel::setGridColCount(int n)
     const int old = gridColCount();
     cols_.resize(n);
     for (Row &r : rows_) {
-        r.cells.resize(n);
+        if (r.cells.size() > static_cast<size_t>(n))
+            r.cells.resize(n);
         if (r.extra && n < old) {
             for (auto it = r.extra->cells.begin(); it != r.extra->cells.end();)
                 it = it.key() >= n ? r.extra->cells.erase(it) : std::next(it);
@@ -174,7 +175,10 @@ void DataGridModel::moveGridColumn(int from, int to)
     for (int i = 0; i < n; ++i)
         newIndexOf[order[i]] = i;
     for (Row &r : rows_) {
-        rotate(r.cells);
+        if (!r.cells.empty()) {
+            r.cells.resize(cols_.size());
+            rotate(r.cells);
+        }
         if (r.extra && !r.extra->cells.isEmpty()) {
             QHash<int, CellAttrs> moved;
             for (auto it = r.extra->cells.cbegin(); it != r.extra->cells.cend(); ++it)
@@ -195,7 +199,31 @@ QString DataGridModel::cell(int col, int row) const
         return QString();
     if (row == 0)
         return cols_[col].caption;
-    return rows_[row - 1].cells[col];
+    const QString &text = stored(rows_[row - 1], col);
+    if (text.isNull() && cellSource_)
+        return cellSource_(col, row);
+    return text;
+}
+
+const QString &DataGridModel::stored(const Row &r, int col)
+{
+    static const QString none;
+    return static_cast<size_t>(col) < r.cells.size() ? r.cells[col] : none;
+}
+
+QString &DataGridModel::slot(Row &r, int col)
+{
+    if (static_cast<size_t>(col) >= r.cells.size())
+        r.cells.resize(cols_.size());
+    return r.cells[col];
+}
+
+void DataGridModel::setCellSource(std::function<QString(int col, int row)> source)
+{
+    beginUpdate();
+    cellSource_ = std::move(source);
+    dirty_ = true;
+    endUpdate();
 }
 
 void DataGridModel::setCell(int col, int row, const QString &text)
@@ -205,7 +233,7 @@ void DataGridModel::setCell(int col, int row, const QString &text)
     if (row == 0)
         cols_[col].caption = text;
     else
-        rows_[row - 1].cells[col] = text;
+        slot(rows_[row - 1], col) = text;
     touchCell(col, row);
 }
 
@@ -214,6 +242,7 @@ void DataGridModel::clearAll()
     beginUpdate();
     for (Column &c : cols_)
         c.caption.clear();
+    cellSource_ = nullptr;
     for (Row &r : rows_) {
         for (QString &s : r.cells)
             s.clear();
@@ -424,7 +453,7 @@ void DataGridModel::sortRows(int col, Qt::SortOrder order)
     bool numeric = true;
     std::vector<double> nums(n);
     for (int i = 0; i < n && numeric; ++i) {
-        const QString &t = rows_[i].cells[col];
+        const QString t = cell(col, i + 1);
         bool ok = true;
         const double v = GridCellNumber(t, &ok);
         if (!ok)
@@ -443,7 +472,7 @@ void DataGridModel::sortRows(int col, Qt::SortOrder order)
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
         for (int i = 0; i < n; ++i)
-            keys.push_back(collator.sortKey(rows_[i].cells[col]));
+            keys.push_back(collator.sortKey(cell(col, i + 1)));
         std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
             return desc ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
         });
@@ -453,7 +482,7 @@ void DataGridModel::sortRows(int col, Qt::SortOrder order)
     // The fixed column keeps its numbers in place.
     std::vector<QString> numbers(n);
     for (int k = 0; k < n; ++k)
-        numbers[k] = std::move(rows_[k].cells[0]);
+        numbers[k] = std::move(slot(rows_[k], 0));
     std::vector<Row> sorted;
     sorted.reserve(rows_.size());
     for (int k = 0; k < n; ++k)
@@ -461,7 +490,7 @@ void DataGridModel::sortRows(int col, Qt::SortOrder order)
     for (size_t k = n; k < rows_.size(); ++k)
         sorted.push_back(std::move(rows_[k]));
     for (int k = 0; k < n; ++k)
-        sorted[k].cells[0] = std::move(numbers[k]);
+        slot(sorted[k], 0) = std::move(numbers[k]);
     rows_ = std::move(sorted);
     dirty_ = true;
     endUpdate();
@@ -574,7 +603,7 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return rows_[row - 1].cells[col];
+        return cell(col, row);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(cellAlignment(col, row));
     case Qt::BackgroundRole: {
@@ -654,7 +683,7 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
     if (row > lastDataRow())
         return QVariant();
     if (role == Qt::DisplayRole)
-        return rows_[row - 1].cells[0];
+        return cell(0, row);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     // A number cell given a colour of its own shows it (the row marks of the imports).

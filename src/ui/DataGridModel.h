@@ -73,7 +73,17 @@ public:
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString &text);
     // Cell texts of rows 1.. without bounds checks beyond an assertion: the fill loops use them.
-    const QString &cellRef(int col, int row) const { return rows_[row - 1].cells[col]; }
+    QString cellRef(int col, int row) const
+    {
+        const QString &text = stored(rows_[row - 1], col);
+        return text.isNull() && cellSource_ ? cellSource_(col, row) : text;
+    }
+    // Texts of the data cells that were never written (or written as a null QString): a long
+    // list keeps its values compactly and formats a cell only when it is shown, exported or
+    // summed. Rows are addressed by number, so a grid with a source is not sorted and gets no
+    // rows inserted or removed; clearAll() drops the source.
+    void setCellSource(std::function<QString(int col, int row)> source);
+    bool hasCellSource() const { return static_cast<bool>(cellSource_); }
 
     // A key of the row that no cell shows and no copy of cells carries (0: none); it moves with
     // its row when rows are sorted, inserted or removed, and clearing the row drops it.
@@ -163,6 +173,8 @@ private:
 
     int modelRows() const { return lastDataRow(); }
     Row makeRow() const;
+    static const QString &stored(const Row &r, int col);
+    QString &slot(Row &r, int col);
     void touchCell(int col, int row);
     void touchAll();
     void flush();
@@ -174,6 +186,7 @@ private:
     bool alignFromSettings_ = false;
     bool readOnlyFromSettings_ = false;
     Hooks hooks_;
+    std::function<QString(int col, int row)> cellSource_;
 
     int updateDepth_ = 0;
     bool dirty_ = false;

@@ -1,0 +1,166 @@
+// The sales bill list window's search on a three-year history, from the click on "搜索(刷新)" to
+// the filled grid, each beside the plain SQL of the same rows run straight on the engine's own
+// client library (sqlite3 / libpq), program and plain runs alternating (PlainSql.h):
+//   - the opening search (the default period of the last AutoSearchDay days), a month, a year;
+//   - one row per line and one row per bill;
+//   - no search word, one, two.
+// Targets: each at most 1.3 times its plain SQL, and under 0.5 s where the plain SQL is; a year
+// per line within 1 GB of peak memory (the counter peak_mb).
+//
+// Run: bench_salebilllist [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
+// made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
+// database filled by vorda_gen (else the PostgreSQL cases are skipped).
+
+#include "BenchSupport.h"
+#include "base/DataModule.h"
+#include "base/SysParas.h"
+#include "base/Today.h"
+#include "printing/frmsalebillmanagement.h"
+#include "ui/DataGrid.h"
+
+#include "GenHistory.h"
+#include "PlainSql.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+using namespace vorda;
+using vorda::bench::EngineArg;
+
+namespace {
+
+struct History {
+    TfrmData data;
+    sqlite3 *lite = nullptr;
+    PGconn *pg = nullptr;
+    QDate last;       // the newest bill date
+    QString customer; // the customer with the most lines of the last year
+    QString product;  // that customer's most frequent product
+    QString skipReason;
+};
+
+History *openHistory(int which)
+{
+    auto h = std::make_unique<History>();
+    try {
+        QString description;
+        if (which == EngineArg::SQLite) {
+            description = HistoryFile();
+            if (sqlite3_open_v2(description.toUtf8().constData(), &h->lite, SQLITE_OPEN_READWRITE,
+                                nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(h->lite));
+            sqlite3_busy_timeout(h->lite, 10000);
+        } else {
+            description = qEnvironmentVariable("VORDA_BENCH_PG");
+            if (description.isEmpty()) {
+                h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
+                return h.release();
+            }
+            h->pg = PQconnectdb(description.toUtf8().constData());
+            if (PQstatus(h->pg) != CONNECTION_OK)
+                throw std::runtime_error(PQerrorMessage(h->pg));
+        }
+        OpenHistory(h->data, description);
+        Db &db = h->data.db();
+        h->last =
+            QDate::fromString(db.scalarText(QStringLiteral("select max(fdate) from cqsalebill")),
+                              QStringLiteral("yyyy-MM-dd"));
+        const Params year{h->last.addYears(-1).addDays(1), h->last.addDays(1)};
+        h->customer = db.scalarText(QStringLiteral("select fcs from cqsalebill where fdate>=? and "
+                                                   "fdate<? group by fcs order by count(*) desc "
+                                                   "limit 1"),
+                                    year);
+        h->product = db.scalarText(
+            QStringLiteral("select fxinghao from cqsalebill where fdate>=? and fdate<? and fcs=? "
+                           "group by fxinghao order by count(*) desc limit 1"),
+            Params(year) << h->customer);
+    } catch (const std::exception &e) {
+        h->skipReason = QString::fromUtf8(e.what());
+    }
+    return h.release();
+}
+
+History &history(int which)
+{
+    static History *engines[2] = {nullptr, nullptr};
+    if (!engines[which])
+        engines[which] = openHistory(which);
+    frmData = &engines[which]->data;
+    return *engines[which];
+}
+
+enum Period { Opening = 0, Month = 1, Year = 2 };
+
+// engine, period, view (0 lines, 1 bills), words (0, 1, 2)
+void BM_SaleBillList(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const auto period = Period(state.range(1));
+    const auto view = state.range(2) == 0 ? SaleListView::Lines : SaleListView::Bills;
+    const int wordCount = int(state.range(3));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    SysParas.BILLSHOWSTYLE =
+        view == SaleListView::Lines ? QStringLiteral("0") : QStringLiteral("1");
+    const FixedToday today(h.last);
+    Tfrmsalebillmanagement w;
+    w.show(); // the opening search
+    DateRange range{w.dtpfrom->date(), w.dtpto->date()};
+    if (period == Month)
+        range = {h.last.addMonths(-1).addDays(1), h.last};
+    else if (period == Year)
+        range = {h.last.addYears(-1).addDays(1), h.last};
+    w.dtpfrom->setDate(range.from);
+    w.dtpto->setDate(range.to);
+    QStringList words;
+    if (wordCount >= 1)
+        words << h.customer.left(2);
+    if (wordCount >= 2)
+        words << h.product.left(2);
+    w.edsearchtext->setEditText(words.join(QLatin1Char(' ')));
+
+    const SqlCondition plain = ListStatement(SaleListMember(SaleListKind::Delivery, view), range,
+                                             words.join(QLatin1Char(' ')), std::nullopt);
+    QStringList params;
+    for (const QVariant &v : plain.params)
+        params << v.toString();
+    bench::RunAlternately(
+        state, QString(), bench::timedOnly([&] { w.sbsearch->click(); }),
+        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, params); }));
+    state.counters["rows"] = w.advgrid->rowCount() - 2;
+    state.counters["columns"] = w.advgrid->colCount();
+    state.counters["peak_mb"] = bench::peakRssMb();
+    state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL") +
+                   (view == SaleListView::Lines ? ", per line" : ", per bill") + ", " +
+                   words.join(QLatin1Char(' ')).toStdString());
+}
+
+void cases(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"engine", "period", "bills", "words"});
+    for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
+        for (int period : {Opening, Month, Year})
+            for (int bills : {0, 1})
+                for (int words : {0, 1, 2})
+                    b->Args({engine, period, bills, words});
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK(BM_SaleBillList)->Apply(cases);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vorda::bench::runWithApplication(argc, argv);
+}

@@ -1,0 +1,248 @@
+#include "printing/BillList.h"
+
+#include "base/BillStatus.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+#include "reports/ReportRows.h"
+
+#include <QStringList>
+
+namespace vorda {
+
+SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns)
+{
+    SqlCondition c;
+    const QString words = text.trimmed();
+    if (words.isEmpty() || columns.empty())
+        return c;
+    for (const QString &w : SplitBySpace(words)) {
+        if (w.isEmpty())
+            continue;
+        const QString pattern = LikeContains(w);
+        QStringList tests;
+        tests.reserve(static_cast<qsizetype>(columns.size()));
+        for (const char *column : columns) {
+            tests << SqlLikeNoCase(QLatin1String(column));
+            c.params << pattern;
+        }
+        c.sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    }
+    return c;
+}
+
+std::optional<Rgb> StatusRowColor(const QString &status)
+{
+    const QString *parameter = nullptr;
+    if (status == QString::fromUtf8(kStatusNotPrinted))
+        parameter = &SysParas.COLOR_WDY;
+    else if (status == QString::fromUtf8(kStatusPrinted))
+        parameter = &SysParas.COLOR_YDY;
+    else if (status == QString::fromUtf8(kStatusSignedBack))
+        parameter = &SysParas.COLOR_YQH;
+    else if (status == QString::fromUtf8(kStatusVoid))
+        parameter = &SysParas.COLOR_YZF;
+    else if (status == QString::fromUtf8(kStatusPaid))
+        parameter = &SysParas.COLOR_YSK;
+    if (!parameter)
+        return std::nullopt;
+    return ColorFromText(parameter->trimmed());
+}
+
+QString RuleMask(ListCellRule rule)
+{
+    switch (rule) {
+    case ListCellRule::Qty:
+        return SysParas.qtyround;
+    case ListCellRule::Price:
+        return SysParas.priceround;
+    case ListCellRule::Amount:
+    case ListCellRule::Profit:
+        return SysParas.jineround;
+    case ListCellRule::Weight:
+        return SysParas.weighrround;
+    case ListCellRule::Text:
+    case ListCellRule::NonZeroText:
+        break;
+    }
+    return QString();
+}
+
+QString FormatListNumber(ListCellRule rule, double value)
+{
+    if (value == 0)
+        return QString();
+    if (rule == ListCellRule::NonZeroText)
+        return FloatToStr(value);
+    return FormatFloat(RuleMask(rule), value);
+}
+
+int ListMember::fieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (name.compare(QLatin1String(fields[i].name), Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// --- result ---
+
+ListResult::ListResult(const ListMember &member) : member_(&member)
+{
+    slot_.reserve(member.fields.size());
+    for (const ListField &f : member.fields)
+        slot_.push_back(IsNumberRule(f.rule) ? numberCount_++ : textCount_++);
+    statusField_ = member.fieldIndex(QStringLiteral("FBillStatus"));
+}
+
+void ListResult::addRow(qint64 billId, const std::vector<QString> &texts,
+                        const std::vector<double> &numbers)
+{
+    billIds_.push_back(billId);
+    for (int i = 0; i < textCount_; ++i) {
+        const QString &t = i < static_cast<int>(texts.size()) ? texts[i] : QString();
+        pool_.insert(pool_.end(), t.utf16(), t.utf16() + t.size());
+        ends_.push_back(static_cast<quint32>(pool_.size()));
+    }
+    for (int i = 0; i < numberCount_; ++i)
+        numbers_.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
+}
+
+QString ListResult::text(int row, int field) const
+{
+    if (IsNumberRule(member_->fields[field].rule))
+        return QString();
+    const size_t cell = static_cast<size_t>(row) * textCount_ + slot_[field];
+    const quint32 begin = cell == 0 ? 0 : ends_[cell - 1];
+    return QString(reinterpret_cast<const QChar *>(pool_.data() + begin),
+                   static_cast<qsizetype>(ends_[cell] - begin));
+}
+
+double ListResult::number(int row, int field) const
+{
+    if (!IsNumberRule(member_->fields[field].rule))
+        return 0;
+    return numbers_[static_cast<size_t>(row) * numberCount_ + slot_[field]];
+}
+
+QString ListResult::cellText(int row, int field) const
+{
+    const ListCellRule rule = member_->fields[field].rule;
+    if (!IsNumberRule(rule))
+        return text(row, field);
+    return FormatListNumber(rule, number(row, field));
+}
+
+QString ListResult::status(int row) const
+{
+    return statusField_ < 0 ? QString() : text(row, statusField_);
+}
+
+// --- search ---
+
+SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,
+                           const std::optional<QString> &maker)
+{
+    const QString date = QLatin1String(member.dateColumn);
+    SqlCondition s;
+    s.sql = QLatin1String(member.from) + date + QStringLiteral(">=? and ") + date +
+            QStringLiteral("<?");
+    s.params = DayRangeParams(range);
+    if (maker) {
+        s.sql += QStringLiteral(" and upper(") + QLatin1String(member.makerColumn) +
+                 QStringLiteral(")=upper(?)");
+        s.params << NotNullText(*maker);
+    }
+    const SqlCondition keywords = KeywordCondition(words, member.keywordColumns);
+    s.sql += keywords.sql;
+    s.params += keywords.params;
+    if (member.groupBy)
+        s.sql += QLatin1String(member.groupBy);
+    s.sql += QLatin1String(member.orderBy);
+    return s;
+}
+
+ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
+                      const QString &words, const std::optional<QString> &maker)
+{
+    ListResult result(member);
+    const SqlCondition s = ListStatement(member, range, words, maker);
+    Query q = db.query(s.sql, s.params);
+
+    // Columns of the fields in the result, found once by name.
+    const QStringList names = q.fieldNames();
+    auto columnOf = [&](const char *name) {
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    struct Source {
+        int column;
+        ListCellRule rule;
+    };
+    std::vector<Source> texts, numbers;
+    for (const ListField &f : member.fields) {
+        const Source src{f.rule == ListCellRule::Profit ? -1 : columnOf(f.name), f.rule};
+        (IsNumberRule(f.rule) ? numbers : texts).push_back(src);
+    }
+    const int idColumn = columnOf("FInterID");
+    const int price = columnOf("fprice"), cost = columnOf("FGRCB"), qty = columnOf("fqty");
+
+    std::vector<QString> rowTexts(texts.size());
+    std::vector<double> rowNumbers(numbers.size());
+    while (q.next()) {
+        for (size_t i = 0; i < texts.size(); ++i)
+            rowTexts[i] = texts[i].column < 0 ? QString() : q.text(texts[i].column);
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            if (numbers[i].rule == ListCellRule::Profit) {
+                auto v = [&](int c) { return c < 0 ? 0.0 : q.value(c).toDouble(); };
+                rowNumbers[i] = (v(price) - v(cost)) * v(qty);
+            } else {
+                rowNumbers[i] = numbers[i].column < 0 ? 0.0 : q.value(numbers[i].column).toDouble();
+            }
+        }
+        result.addRow(idColumn < 0 ? 0 : q.value(idColumn).toLongLong(), rowTexts, rowNumbers);
+    }
+    return result;
+}
+
+// --- rows ---
+
+std::vector<ListGridRow> PlanListRows(const ListResult &result, bool subtotals)
+{
+    std::vector<ListGridRow> plan;
+    const int n = result.rows();
+    if (n == 0) {
+        plan.push_back({});
+        return plan;
+    }
+    plan.reserve(static_cast<size_t>(n) * (subtotals ? 2 : 1));
+    int first = 0;
+    for (int r = 0; r < n; ++r) {
+        if (r > 0 && result.billId(r) != result.billId(r - 1))
+            first = r;
+        ListGridRow line;
+        line.line = r;
+        line.laterLine = r > first;
+        plan.push_back(line);
+        if (subtotals && (r + 1 == n || result.billId(r + 1) != result.billId(r))) {
+            ListGridRow sub;
+            sub.firstLine = first;
+            sub.lastLine = r;
+            plan.push_back(sub);
+        }
+    }
+    return plan;
+}
+
+double SumListRows(const ListResult &result, int field, int first, int last)
+{
+    double sum = 0;
+    if (field < 0)
+        return sum;
+    for (int r = first; r <= last; ++r)
+        sum += result.number(r, field);
+    return sum;
+}
+
+} // namespace vorda

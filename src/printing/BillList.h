@@ -1,0 +1,152 @@
+#pragma once
+// What the bill lists share apart from their widgets: the search words as a condition over a
+// list of columns, the row colour of a status, and the rows of a list with a subtotal row after
+// each bill. The sales bill list uses them, and so will every list of stored bills.
+//
+// A list is described by a table of members (one per bill kind and view, see SaleBillList.h): the
+// rows to read, the columns the search words are looked for in, the fields shown and how each is
+// shown, the sums of the footer and of the subtotal rows. The result keeps the values as read,
+// compactly; they are formatted with the masks of the system parameters only when shown, and the
+// sums are taken from the values, never from rounded texts.
+
+#include "base/DateRange.h"
+#include "base/Db.h"
+#include "base/Numbers.h"
+
+#include <QString>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vorda {
+
+// "col >= ? and col < ?" and the like: a piece of a where clause with the values it binds.
+struct SqlCondition {
+    QString sql;
+    Params params;
+};
+
+// One group per search word (the text trimmed and cut at runs of blanks), the groups ANDed, each
+// " and (c1 contains w or c2 contains w …)" over `columns` in order, letters compared without
+// regard to case. Every character of a word is taken as typed: "%", "_", "'" and "\" find only
+// themselves. An empty text gives an empty condition.
+SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns);
+
+// The row colour of a bill status: the colour parameter of "未打印", "已打印", "已签回", "已作废"
+// and "已收款" (SysParas COLOR_WDY …) as ColorFromText reads it. No colour for another status,
+// or for a parameter that is not a colour: such a row keeps the grid's own colours.
+std::optional<Rgb> StatusRowColor(const QString &status);
+
+// The colour of the subtotal rows (255, 128, 255).
+inline constexpr Rgb kSubtotalRowColor{255, 128, 255};
+inline constexpr const char *kSubtotalCaption = "本单小计";
+
+// How a field of a list is shown.
+enum class ListCellRule {
+    Text,        // as read
+    Qty,         // quantity mask; 0 empty
+    Price,       // unit-price mask; 0 empty
+    Amount,      // amount mask; 0 empty
+    Weight,      // weight mask; 0 empty
+    NonZeroText, // the number's own text; 0 empty
+    Profit,      // (FPrice - FGRCB) * FQty of the row, amount mask; 0 empty
+};
+inline bool IsNumberRule(ListCellRule rule)
+{
+    return rule != ListCellRule::Text;
+}
+// The mask of a rule (SysParas): "" for Text and NonZeroText.
+QString RuleMask(ListCellRule rule);
+// A value as the rule shows it: "" for 0.
+QString FormatListNumber(ListCellRule rule, double value);
+
+struct ListField {
+    const char *name; // the field name, as the grid layout names its column
+    ListCellRule rule;
+};
+// A column of a subtotal pass and the rule (mask) its sums are shown with.
+struct ListSum {
+    const char *name;
+    ListCellRule rule;
+};
+
+// One member of a list: a bill kind in one view.
+struct ListMember {
+    const char *gridKey; // picxGridsetting key the grid is laid out from
+    const char *from;    // " select … from table where <row filter>" without the date condition
+    const char *groupBy; // per-bill views: " group by …"; nullptr for per-line views
+    const char *orderBy; // " order by …"
+    const char *dateColumn;
+    std::vector<const char *> keywordColumns;
+    std::vector<ListField> fields;
+    std::vector<const char *> footerSums;
+    const char *footerLabel;                          // in the fcs cell of the footer
+    std::vector<std::vector<ListSum>> subtotalPasses; // empty: the view has no subtotals
+    std::vector<const char *> headerFields;           // blanked on the later lines of a bill
+    bool checkBoxes = false;                          // an unticked FCHECK box per row
+    // A maker restriction, when asked for, is " and upper(<column>)=upper(?)".
+    const char *makerColumn = "fzhidan";
+
+    // Index of a field in `fields`, -1 when none (ASCII letters compared without case).
+    int fieldIndex(const QString &name) const;
+};
+
+// A search's rows, the values kept compactly: per row the bill id, its texts in one pool and its
+// numbers in one array; cells are formatted when asked for.
+class ListResult {
+public:
+    explicit ListResult(const ListMember &member);
+
+    const ListMember &member() const { return *member_; }
+    int rows() const { return static_cast<int>(billIds_.size()); }
+    qint64 billId(int row) const { return billIds_[row]; }
+    // The cell of a field as the list shows it.
+    QString cellText(int row, int field) const;
+    // The value of a number field (0 for a text field).
+    double number(int row, int field) const;
+    QString text(int row, int field) const;
+    // The status of the row (FBillStatus), "" when the member shows none.
+    QString status(int row) const;
+
+    // Appends a row; `texts` and `numbers` in the order of the member's text and number fields.
+    void addRow(qint64 billId, const std::vector<QString> &texts,
+                const std::vector<double> &numbers);
+
+private:
+    const ListMember *member_;
+    std::vector<int> slot_; // per field: its index among the texts or the numbers
+    int textCount_ = 0;
+    int numberCount_ = 0;
+    int statusField_ = -1;
+    std::vector<qint64> billIds_;
+    std::vector<char16_t> pool_;
+    std::vector<quint32> ends_; // rows × textCount_: end of each text in the pool
+    std::vector<double> numbers_;
+};
+
+// Reads the member's rows of the range (whole days, half-open on the date column), filtered by
+// the search words and, when `maker` is given, to the bills of that maker; newest bill first.
+ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
+                      const QString &words, const std::optional<QString> &maker = std::nullopt);
+// The statement SearchList runs, for the benchmarks that set it beside the program.
+SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,
+                           const std::optional<QString> &maker);
+
+// The rows a list shows between its title and its footer.
+struct ListGridRow {
+    int line = -1;      // result row; -1 for a subtotal row and for the empty row
+    int firstLine = -1; // subtotal rows: the lines of the bill
+    int lastLine = -1;
+    bool laterLine = false; // a line after the first of its bill (its header cells are blanked)
+    bool numbered() const { return line >= 0; }
+    bool subtotal() const { return line < 0 && firstLine >= 0; }
+};
+// The shown rows: one per result row, each followed by a subtotal row when its bill ends and
+// `subtotals` is on; one empty row when the result is empty. The grid row of the n-th entry is
+// n + 1, which is also the number a line shows.
+std::vector<ListGridRow> PlanListRows(const ListResult &result, bool subtotals);
+// The sum of a field over result rows first..last.
+double SumListRows(const ListResult &result, int field, int first, int last);
+
+} // namespace vorda

@@ -1,0 +1,90 @@
+#pragma once
+// Tfrmsalebillmanagement, "查找历史单据(销售)": the list of past delivery notes, sales returns
+// and sales orders over a period and a set of search words, one row per bill line or per bill
+// (TSysParas.BILLSHOWSTYLE), and what can be done with the bill of the current row: open it, start
+// a new one, delete it, export the list, print a delivery note, print labels of ticked order
+// lines, lay the grid out. An MDI child, one at a time.
+//
+// The editors are reached through the window registry (RegisterBillOpener, RegisterModalWindow)
+// by their form class, so a kind whose editor the program lacks is refused with a message.
+
+#include "printing/SaleBillList.h"
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QMenu;
+class QPushButton;
+
+namespace vorda {
+
+class DataGrid;
+class QuickDateButton;
+
+class Tfrmsalebillmanagement : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tfrmsalebillmanagement(QWidget *parent = nullptr);
+
+    static constexpr int kMinWidth = 794;
+
+    QWidget *aptitle = nullptr;
+    QWidget *aptitle2 = nullptr;
+    QWidget *aptitle3 = nullptr;
+    QComboBox *edtype = nullptr;
+    QDateEdit *dtpfrom = nullptr;
+    QDateEdit *dtpto = nullptr;
+    QComboBox *edsearchtext = nullptr;
+    QCheckBox *cbshowxiaoji = nullptr;
+    QuickDateButton *spkuaijie = nullptr;
+    QPushButton *sbsearch = nullptr;
+    QPushButton *sbnewbill = nullptr;
+    QPushButton *sbdelete = nullptr;
+    QPushButton *sbexcel = nullptr;
+    QPushButton *sbmore = nullptr;
+    QMenu *pmdate = nullptr;
+    QMenu *pmmore = nullptr;
+    QAction *nprint = nullptr;
+    QAction *nqianhui = nullptr;
+    QAction *nbatchprint = nullptr;
+    QAction *nbatchqianhui = nullptr;
+    QAction *nbatchupdatestatus = nullptr;
+    QAction *ngridsetting = nullptr;
+    QAction *nsavegridproperty = nullptr;
+    QAction *nfanshen = nullptr;
+    QAction *nshoukuan = nullptr;
+    QAction *nzuofei = nullptr;
+    QAction *nlabelprint = nullptr;
+    DataGrid *advgrid = nullptr;
+
+    void FormShow();
+    void sbsearchClick();
+    void advgridDblClick();
+    void sbnewbillClick();
+    void sbdeleteClick();
+    void sbexcelClick();
+    void nprintClick();
+    void nlabelprintClick();
+    void ngridsettingClick();
+    void nsavegridpropertyClick();
+    void aptitleDblClick();
+
+    SaleListKind kind() const;
+    // The bill id of the current row; "" on the footer, a subtotal or an empty row.
+    QString currentBillId() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void loadTitlePicture();
+    QString billField(const QString &field, const QString &id) const;
+
+    bool shown_ = false;
+};
+
+} // namespace vorda

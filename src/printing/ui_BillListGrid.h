@@ -1,0 +1,28 @@
+#pragma once
+// A bill list's result in its grid: the grid is laid out from the member's grid key
+// (LoadGridColumns) and filled here with the lines (row numbers, cells by their rules, status
+// colours, check boxes), the subtotal rows when asked for, and the footer with its sums and label.
+
+#include "printing/BillList.h"
+
+#include <QColor>
+
+namespace vorda {
+
+class DataGrid;
+
+// The colour of a list's footer row.
+inline const QColor kListFooterColor(244, 198, 216);
+
+// Fills the laid-out grid with the result, which the grid keeps: its cells are formatted from
+// the values when shown (the grid's cell source), so a long list costs its values and no text per
+// cell. A field whose column the layout does not show is not shown. With `subtotals`, each bill's
+// lines are followed by its subtotal row and the header cells of its later lines are left empty
+// (their FInterID stays). The footer sums the lines only.
+void FillListGrid(DataGrid &grid, ListResult result, bool subtotals);
+
+// The trimmed text of the FInterID cell of a row: "" for the footer, a subtotal row or a grid
+// without that column.
+QString ListRowBillId(const DataGrid &grid, int row);
+
+} // namespace vorda
