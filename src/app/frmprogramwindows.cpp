@@ -30,6 +30,7 @@
 #include "printing/frmbillprintselect.h"
 #include "reports/frmrptsale01.h"
 #include "stock/frminstockbill.h"
+#include "stock/frmoutstockbill.h"
 
 namespace vorda {
 
@@ -64,6 +65,7 @@ void RegisterProgramWindows()
     RegisterMdiWindow<Tfrmcwset>("Tfrmcwset");
     RegisterMdiWindow<TfrmINIyingshou>("TfrmINIyingshou");
     RegisterModalWindow<TfrmInStockBill>("TfrmInStockBill");
+    RegisterModalWindow<TfrmOutStockBill>("TfrmOutStockBill");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

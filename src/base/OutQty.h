@@ -4,8 +4,9 @@
 //     FOutQty = sum(FQty) of the cqsalebill lines whose FQuoteInterID/FQuoteEntryID name it
 //     (of every type and status, as stored), FNoOutQty = FQty - FOutQty;
 //   - a delivery-note line (cqsalebill) counts what has left the warehouse for it:
-//     FOutQty = sum(|FQty|) of the goods-out lines (cqstockbill, ftype 2, any status) whose
-//     FSaleInterID/FSaleEntryID name it.
+//     FOutQty = sum(|FQty|) of the goods-out lines (cqstockbill, ftype 2) whose
+//     FSaleInterID/FSaleEntryID name it, lines of void bills left out as stock on hand leaves
+//     them out (a void therefore recomputes the notes its bill ships).
 // A line that nothing quotes any more gets 0. Return lines (cqsalebill.ftype 2) keep the
 // FOutQty their own goods-in bill set, unless a goods-out line names them.
 //

@@ -9,6 +9,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
+#include "bills/LineLinks.h"
 
 #include <QDate>
 #include <QHash>
@@ -193,10 +194,19 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
         // longer counts as delivered on its order.
         quotedBefore = QuotedOrderIds(d, id);
     };
+    // A line a goods-out bill ships stays on the note; under SSHAUTO "1" the note's own
+    // goods-out bill is written again from the lines as saved and holds nothing back.
+    options.check = [](Db &d, const BillSaveContext &c) {
+        return DroppedLinkedLine(d, SaleShipLinks(), c, SysParas.SSHAUTO == QLatin1String("1"))
+            .value_or(BillSaveRefusal{});
+    };
     options.followUps = [&quotedBefore](Db &d, const BillSaveContext &c) {
         const auto header = [&c](const char *column) {
             return c.document.header.value(QString::fromLatin1(column).toLower()).trimmed();
         };
+        // The goods-out lines follow the note's lines to their new numbers before the shipped
+        // quantities are counted from them.
+        MoveLineLinks(d, SaleShipLinks(), c);
         UpdateOrderQty(d, header("forderno"), c.interId);
         if (SysParas.SSHAUTO == QLatin1String("1"))
             MakeOutStockBill(d, c.interId, c.billNo);

@@ -1,6 +1,7 @@
 #include "bills/BillStatusService.h"
 
 #include "base/BillStatus.h"
+#include "base/OutQty.h"
 #include "base/Permission.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
@@ -139,7 +140,11 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
     const qint64 id = interId.trimmed().toLongLong();
     const QString table = QString::fromLatin1(traits.table);
     QString refusal;
+    const bool recountsShipped = traits.shipsSaleLines && command == BillStatusCommand::Void;
     RunWriteAction(db, [&] {
+        // The notes' table first, as every writer of both takes them.
+        if (recountsShipped)
+            db.lockTable(QStringLiteral("cqsalebill"));
         db.lockTable(table);
         refusal = refusalFor(traits, def, storedStatus(db, traits, id));
         if (refusal.isEmpty())
@@ -154,6 +159,9 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
             db.exec(
                 QStringLiteral("update cqstockbill set FBillStatus=? where fautoid=? and ftype=?"),
                 {QString::fromUtf8(kStatusVoid), id, traits.autoStockBillType});
+        // A void bill ships nothing any more.
+        if (recountsShipped)
+            UpdateSaleBillOutQty(db, LinkedSaleBillIds(db, id));
         const QString billNo = GetFieldValue(db, table, QStringLiteral("fbillno"),
                                              byKey(traits), {id});
         WriteOperationLog(db, traits.captionText(), QString::fromUtf8(def.logAction), billNo);

@@ -86,6 +86,9 @@ struct BillTraits {
     bool knowsPaidStatus = false;
     // The header control that gets the focus when the bill's number is taken elsewhere.
     const char *billNoTakenFocus = "edBillNo";
+    // The kind's lines ship delivery lines (FSaleInterID/FSaleEntryID): its save and its void
+    // recount the shipped quantities (cqsalebill.FOutQty) of the notes they name.
+    bool shipsSaleLines = false;
 
     int right(int action) const { return rightsModule * 100 + action; }
     QString captionText() const { return BillParas.*caption; }

@@ -214,6 +214,8 @@ protected:
     virtual BillSaveResult storeDocument(Db &db, const BillDocument &document);
     // After a successful SaveBill has updated the window.
     virtual void afterSave() {}
+    // After the copy command made the bill on screen a new bill: what a copy must not carry.
+    virtual void afterCopy() {}
     // The save command's step between a successful save and view mode (a receipt offer).
     virtual void afterSaveCommand() {}
     // A status command on the bill on screen, with its checks, question and messages.

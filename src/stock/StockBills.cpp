@@ -1,5 +1,6 @@
 #include "stock/StockBills.h"
 
+#include "base/OutQty.h"
 #include "bills/BillStore.h"
 
 namespace vorda {
@@ -91,7 +92,10 @@ const std::vector<HeaderFieldDef> &InStockHeader()
     return header;
 }
 
-BillSaveResult SaveInStockBill(Db &db, const BillDocument &document)
+namespace {
+
+// What both stock kinds check: a warehouse, not a partner.
+BillSaveOptions stockSaveOptions()
 {
     BillSaveOptions options;
     options.headerCheck = [](const BillDocument &doc) {
@@ -100,7 +104,53 @@ BillSaveResult SaveInStockBill(Db &db, const BillDocument &document)
             refusal = {QStringLiteral("必须选择【仓库】！"), false, QStringLiteral("eddepartment")};
         return refusal;
     };
-    return SaveBill(db, InStockTraits(), document, options);
+    return options;
+}
+
+} // namespace
+
+BillSaveResult SaveInStockBill(Db &db, const BillDocument &document)
+{
+    return SaveBill(db, InStockTraits(), document, stockSaveOptions());
+}
+
+const BillTraits &OutStockTraits()
+{
+    static const BillTraits traits{
+        .customerCodeInNumber = false,
+        .kindGuard = true,
+        .keptBillColumns = kAutomaticSource,
+        .automaticNoReopen = true,
+        .table = "cqstockbill",
+        .fType = 2,
+        .billKind = BillKindStockOut,
+        .caption = &TBillParas::BillName_po,
+        .windowTitle = "产品出仓单",
+        .rightsModule = 1301,
+        .gridKey = "cqstockbill",
+        .titleKey = "",
+        .lineFields = &kStockLineFields,
+        .billNoTakenFocus = "edzbbillno",
+        .shipsSaleLines = true,
+    };
+    return traits;
+}
+
+BillSaveResult SaveOutStockBill(Db &db, const BillDocument &document)
+{
+    BillSaveOptions options = stockSaveOptions();
+    // The delivery notes' table before the stock table, as a delivery note's save takes them.
+    options.lockFirst = {QStringLiteral("cqsalebill")};
+    QList<qint64> shippedBefore;
+    options.beforeLines = [&shippedBefore](Db &d, qint64 id) {
+        // The notes the bill shipped before its lines are replaced: a line taken off the bill
+        // no longer counts as shipped.
+        shippedBefore = LinkedSaleBillIds(d, id);
+    };
+    options.followUps = [&shippedBefore](Db &d, const BillSaveContext &c) {
+        UpdateSaleBillOutQty(d, shippedBefore + LinkedSaleBillIds(d, c.interId));
+    };
+    return SaveBill(db, OutStockTraits(), document, options);
 }
 
 StockHeaderLists LoadStockHeaderLists(Db &db)

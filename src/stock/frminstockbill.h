@@ -27,6 +27,9 @@ public:
     DataGrid *advcsgrid = nullptr;
 
 protected:
+    // The goods-out editor is this window with another kind.
+    TfrmInStockBill(const BillTraits &traits, QWidget *parent);
+
     void prepareHeader() override;
     void afterOpening() override;
     QString customerForNewBill() const override;
