@@ -4,7 +4,7 @@
 //   vorda_billprobe save-loop DB          saves delivery notes, sales orders, goods-in and
 //                                        goods-out stock bills until killed: new ones and new
 //                                        versions of stored notes and orders, each note with its
-//                                        goods-out bill, goods-out bills shipping the newest note;
+//                                        goods-out bill, goods-out bills shipping older notes;
 //                                        prints "ready", then "saved N" after each save
 //   vorda_billprobe save-bills DB N TAG  saves N new delivery notes of three lines, each line's
 //                                        note "TAG-i-line"; prints "ok" or "fail <reason>"
@@ -117,9 +117,11 @@ try {
             }
             r = SaveOrder(*db, document(id, number, lines, QString()));
         } else if (n % 3 == 1 && n % 2 == 0) {
-            // Half of those a goods-out bill shipping 1 of each line of the newest note.
-            const QString note = db->scalarText(QStringLiteral("select max(FInterID) from "
-                                                               "cqsalebill where ftype=1"));
+            // Half of those a goods-out bill shipping 1 of each line of a note that is no
+            // longer saved again (past the five newest): its shipped lines must stay.
+            const QString note = db->scalarText(
+                QStringLiteral("select FInterID from cqsalebill where ftype=1 and FEntryID=1 "
+                               "order by FInterID desc limit 1 offset 5"));
             const int noteLines =
                 note.isEmpty() ? 0
                                : db->scalar(QStringLiteral("select count(*) from cqsalebill "
