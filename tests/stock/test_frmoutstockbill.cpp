@@ -11,7 +11,6 @@
 #include "stock/frmimportsale.h"
 #include "stock/frmoutstockbill.h"
 #include "ui/DataGrid.h"
-#include "ui/DateRangeEdit.h"
 #include "ui/GridLayout.h"
 #include "ui/WindowRegistry.h"
 
@@ -23,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -232,10 +230,10 @@ TEST_F(OutStockWindowTest, TheDialogListsOpenLinesByBillWithSubtotalsAndTotals)
     EXPECT_EQ(d->windowTitle(), "将送货单(或退货单)内容引入到出仓单，快捷生成出仓单");
     EXPECT_GE(d->width(), 920);
     EXPECT_EQ(d->pResult->text(), " 从送货单引入");
-    EXPECT_EQ(d->dates->from()->date(), first); // 今月, both days included
-    EXPECT_EQ(d->dates->to()->date(), last);
+    EXPECT_EQ(d->dtpfrom->date(), first); // 今月, both days included
+    EXPECT_EQ(d->dtpend->date(), last);
     const QString f = first.toString("yyyy-MM-dd"), l = last.toString("yyyy-MM-dd");
-    const QString magenta = " #ff80ff";
+    const QString magenta = " #ff80ff", footer = " #f4c6d8";
     EXPECT_EQ(listed(*d),
               QStringList({"1|1|[ ]|甲公司|" + f + "|XS-1|HT-1|螺丝|M1|||10.00||个|6.00",
                            "1|3|[ ]|||||螺丝|M3|||3.00||个|3.00",
@@ -245,7 +243,7 @@ TEST_F(OutStockWindowTest, TheDialogListsOpenLinesByBillWithSubtotalsAndTotals)
                            "|||本单小计||||||||7.00|||7.00" + magenta,
                            "4|1|[ ]|乙公司|" + f + "|XS-4|HT-4|螺丝|M1|||4.00||个|4.00",
                            "|||本单小计||||||||4.00|||4.00" + magenta,
-                           "|||所有合计||||||||27.000|||23.000"}));
+                           "|||所有合计||||||||27.000|||23.000" + footer}));
     EXPECT_EQ(d->advgrid->colWidth(1), 0);
     EXPECT_EQ(d->advgrid->colWidth(2), 0);
 
@@ -255,7 +253,7 @@ TEST_F(OutStockWindowTest, TheDialogListsOpenLinesByBillWithSubtotalsAndTotals)
     EXPECT_EQ(listed(*d).size(), 7);
     d->edcs->setEditText("甲");
     click(*d, "sprefresh");
-    EXPECT_EQ(listed(*d), QStringList({"|||本单小计||||||||||| #ff80ff", "|||所有合计||||||||0.000|||0.000"}));
+    EXPECT_EQ(listed(*d), QStringList({"|||本单小计||||||||||| #ff80ff", "|||所有合计||||||||0.000|||0.000" + footer}));
 
     // The open sum of a subtotal takes the price mask; the totals the longer mask's length
     // less 2 as decimals ("#0.00" gives 3).
@@ -266,7 +264,7 @@ TEST_F(OutStockWindowTest, TheDialogListsOpenLinesByBillWithSubtotalsAndTotals)
     EXPECT_EQ(d->advgrid->floatFormat(), "%.5f");
     EXPECT_EQ(listed(*d), QStringList({"4|1|[ ]|乙公司|" + f + "|XS-4|HT-4|螺丝|M1|||4.00||个|4.00",
                                        "|||本单小计||||||||4.00|||4.0000" + magenta,
-                                       "|||所有合计||||||||4.00000|||4.00000"}));
+                                       "|||所有合计||||||||4.00000|||4.00000" + footer}));
 }
 
 TEST_F(OutStockWindowTest, TheDialogRefusesNothingTickedAndTwoCustomers)
@@ -321,7 +319,7 @@ TEST_F(OutStockWindowTest, ImportedLinesCarryTheOpenQuantityAndGoOnceSaved)
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->l_type, 1);
         tick(*d, {{1, 1}, {1, 2}, {2, 1}});
-        d->findChild<QPushButton *>("spImport")->click();
+        d->findChild<QAbstractButton *>("spImport")->click();
     });
     click(*w, "spImport");
     EXPECT_EQ(messages->texts(), QStringList());
@@ -371,7 +369,7 @@ TEST_F(OutStockWindowTest, ImportingIntoAStoredBillAsksFirst)
         ++shown;
         auto *pick = qobject_cast<TfrmImportSale *>(&d);
         tick(*pick, {{1, 1}});
-        pick->findChild<QPushButton *>("spImport")->click();
+        pick->findChild<QAbstractButton *>("spImport")->click();
     });
     for (bool yes : {false, true}) {
         messages->clear();
