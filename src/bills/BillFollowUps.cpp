@@ -116,16 +116,20 @@ QString OrderLineKey(const QString &name, const QString &model, const QString &g
            guige.trimmed().toUpper();
 }
 
-void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
+void MakeAutoStockBill(Db &db, qint64 billId, const QString &billNo, const AutoStockBill &kind)
 {
+    // Its key and number are drawn while no other writer of stock bills can draw them.
+    db.lockTable(QStringLiteral("cqstockbill"));
     const qint64 id =
         GetNextID(db, QStringLiteral("cqstockbill"), QStringLiteral("FInterID"), QString())
             .toLongLong();
-    const QString number = GetNewBillNo(db, BillKindStockOut, QString());
-    db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=?"), {billId});
+    const QString number = GetNewBillNo(db, kind.billKind, QString());
+    db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=? and ftype=?"),
+            {billId, kind.sourceType});
+    // Whatever stands behind the sales bill: its id is unique over both kinds of sales bill.
     db.exec(QStringLiteral("delete from cqstockbill where fautoid=?"), {billId});
 
-    // The goods-out lines made from the note's lines in one statement. Texts as the lines hold
+    // The stock lines made from the bill's lines in one statement. Texts as the lines hold
     // them, NULL as empty; code, description, colour and packing trimmed and one blank when
     // empty; quantities, amounts and weights negated (an empty one is 0, never -0).
     const auto blank = [&db](const char *c) {
@@ -139,11 +143,11 @@ void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
     const auto negated = [](const char *c) {
         return QStringLiteral("0-coalesce(%1,0)").arg(QString::fromLatin1(c));
     };
-    const bool withPrices = SysParas.SSHAUTOPRICE != QLatin1String("0");
+    const bool withPrices = kind.withPrices;
     QStringList columns{"finterid", "fentryid", "ftype", "fbillno", "fdate",  "fbianma", "Fname",
                         "fxinghao", "fguige",   "fqty",  "funit",   "fcolor", "fpack",   "fstock"};
     QStringList values{QStringLiteral("?"), QStringLiteral("fentryid"),
-                       QStringLiteral("2"), QStringLiteral("?"),
+                       QStringLiteral("?"), QStringLiteral("?"),
                        QStringLiteral("?"), blank("fbianma"),
                        blank("Fname"),      text("fxinghao"),
                        text("fguige"),      negated("fqty"),
@@ -174,9 +178,18 @@ void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
     const QString today = QDate::currentDate().toString(QLatin1String(kShortDateFormat));
     db.exec(QStringLiteral("insert into cqstockbill(") + columns.join(QLatin1Char(',')) +
                 QStringLiteral(") select ") + values.join(QLatin1Char(',')) +
-                QStringLiteral(" from cqsalebill where FInterID=?"),
-            {id, number, today, NotNullText(SysParas.UserName), QStringLiteral("已打印"),
-             QStringLiteral("由销售送货单:") + billNo + QStringLiteral("自动生成"), billId});
+                QStringLiteral(" from cqsalebill where FInterID=? and ftype=?"),
+            {id, kind.stockType, number, today, NotNullText(SysParas.UserName),
+             QStringLiteral("已打印"),
+             QString::fromUtf8(kind.memoSource) + billNo + QStringLiteral("自动生成"), billId,
+             kind.sourceType});
+}
+
+void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
+{
+    MakeAutoStockBill(
+        db, billId, billNo,
+        {1, 2, BillKindStockOut, "由销售送货单:", SysParas.SSHAUTOPRICE != QLatin1String("0")});
 }
 
 BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
@@ -189,6 +202,10 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
     options.derivedColumns = {QStringLiteral("FOrderQty"), QStringLiteral("FOrderOutQty"),
                               QStringLiteral("FOutQty")};
     options.firstLineColumns = {QStringLiteral("FAleadyPayAmount"), QStringLiteral("FLastPayDate")};
+    // The goods-out bill is drawn with the stock table locked, taken before the sales table as
+    // every writer of both takes them.
+    if (SysParas.SSHAUTO == QLatin1String("1"))
+        options.lockFirst = {QStringLiteral("cqstockbill")};
     options.beforeLines = [&quotedBefore](Db &d, qint64 id) {
         // The orders the lines quoted before they are replaced: a line removed from the note no
         // longer counts as delivered on its order.
