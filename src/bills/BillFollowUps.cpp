@@ -202,10 +202,9 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
     options.derivedColumns = {QStringLiteral("FOrderQty"), QStringLiteral("FOrderOutQty"),
                               QStringLiteral("FOutQty")};
     options.firstLineColumns = {QStringLiteral("FAleadyPayAmount"), QStringLiteral("FLastPayDate")};
-    // The goods-out bill is drawn with the stock table locked, taken before the sales table as
-    // every writer of both takes them.
-    if (SysParas.SSHAUTO == QLatin1String("1"))
-        options.lockFirst = {QStringLiteral("cqstockbill")};
+    // The goods-out bill is drawn, and the goods-out lines' links are moved, with the stock
+    // table locked, taken before the sales table as every writer of both takes them.
+    options.lockFirst = {QStringLiteral("cqstockbill")};
     options.beforeLines = [&quotedBefore](Db &d, qint64 id) {
         // The orders the lines quoted before they are replaced: a line removed from the note no
         // longer counts as delivered on its order.

@@ -161,9 +161,6 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
     QString refusal;
     const bool recountsShipped = traits.shipsSaleLines && command == BillStatusCommand::Void;
     RunWriteAction(db, [&] {
-        // The notes' table first, as every writer of both takes them.
-        if (recountsShipped)
-            db.lockTable(QStringLiteral("cqsalebill"));
         db.lockTable(table);
         if (noBillOfKind(db, traits, id)) {
             refusal = QString::fromUtf8(def.unsaved);

@@ -27,6 +27,21 @@ const std::vector<LineFieldDef> kStockLineFields = {
     {"FTDQty2", F::Qty},          {"FTDQty3", F::Qty},          {"FTDQty4", F::Qty},
 };
 
+// A goods-out line keeps quantity and amount negated, so that stock on hand is the plain sum of
+// FQty; its weight is stored negated too and always shown as a size.
+std::vector<LineFieldDef> outStockLineFields()
+{
+    std::vector<LineFieldDef> fields = kStockLineFields;
+    for (LineFieldDef &f : fields) {
+        if (qstricmp(f.field, "fqty") == 0 || qstricmp(f.field, "famount") == 0)
+            f.sign = StoredSign::Negated;
+        else if (qstricmp(f.field, "FWeight") == 0)
+            f.sign = StoredSign::NegatedShownAbs;
+    }
+    return fields;
+}
+const std::vector<LineFieldDef> kOutStockLineFields = outStockLineFields();
+
 // The source a delivery note or a return leaves on the stock bill it writes.
 const char *const kAutomaticSource[] = {"fautoid", nullptr};
 
@@ -129,7 +144,7 @@ const BillTraits &OutStockTraits()
         .rightsModule = 1301,
         .gridKey = "cqstockbill",
         .titleKey = "",
-        .lineFields = &kStockLineFields,
+        .lineFields = &kOutStockLineFields,
         .billNoTakenFocus = "edzbbillno",
         .shipsSaleLines = true,
     };
@@ -138,9 +153,9 @@ const BillTraits &OutStockTraits()
 
 BillSaveResult SaveOutStockBill(Db &db, const BillDocument &document)
 {
+    // The stock table's lock, which a delivery note's save takes before its own, orders it with
+    // the saves of the notes whose shipped quantities it counts.
     BillSaveOptions options = stockSaveOptions();
-    // The delivery notes' table before the stock table, as a delivery note's save takes them.
-    options.lockFirst = {QStringLiteral("cqsalebill")};
     QList<qint64> shippedBefore;
     options.beforeLines = [&shippedBefore](Db &d, qint64 id) {
         // The notes the bill shipped before its lines are replaced: a line taken off the bill
