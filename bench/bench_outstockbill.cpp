@@ -56,11 +56,11 @@ struct History {
                 db.exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,"
                         "FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,famount,FWeight) "
                         "values(?,?,1,?,?,?,?,?,?,?,?,?,?,?,?)",
-                        {id, line, QStringLiteral("XS-BENCH-%1").arg(id), newest.toString(Qt::ISODate),
-                         QStringLiteral("甲公司"), QStringLiteral("未打印"),
-                         QStringLiteral("B%1").arg(line), QStringLiteral("产品%1").arg(line),
-                         QStringLiteral("规格%1").arg(line), QStringLiteral("个"), 1.0e6, 12.5,
-                         1.25e7, 0.75});
+                        {id, line, QStringLiteral("XS-BENCH-%1").arg(id),
+                         newest.toString(Qt::ISODate), QStringLiteral("甲公司"),
+                         QStringLiteral("未打印"), QStringLiteral("B%1").arg(line),
+                         QStringLiteral("产品%1").arg(line), QStringLiteral("规格%1").arg(line),
+                         QStringLiteral("个"), 1.0e6, 12.5, 1.25e7, 0.75});
         }
         t.commit();
         SysParas.savepanduan = QStringLiteral("1");

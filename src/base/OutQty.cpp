@@ -97,20 +97,20 @@ std::vector<Statement> statements(const Link &l, const QVariant *document)
                            ')',
                        l.sourceParams + oneParams + l.sourceParams + l.sourceParams});
     } else {
-        out.push_back(
-            {QStringLiteral("update ") + l.target +
-                 QStringLiteral(" set FOutQty=q.fqty from (select s.") + l.linkId +
-                 QStringLiteral(" as fid, s.") + l.linkEntry +
-                 QStringLiteral(" as fentry, coalesce(sum(") + l.amount +
-                 QStringLiteral("),0) as fqty from ") + l.source + QStringLiteral(" s where ") +
-                 l.sourceFilter + QStringLiteral("s.") + l.linkId + QStringLiteral(">0 and s.") +
-                 l.linkEntry + QStringLiteral(">0 group by s.") + l.linkId + QStringLiteral(", s.") +
-                 l.linkEntry + QStringLiteral(") q where ") + l.target +
-                 QStringLiteral(".FInterID=q.fid and ") + l.target +
-                 QStringLiteral(".FEntryID=q.fentry and (") + l.target +
-                 QStringLiteral(".FOutQty is null or ") + l.target +
-                 QStringLiteral(".FOutQty<>q.fqty)"),
-             l.sourceParams});
+        out.push_back({QStringLiteral("update ") + l.target +
+                           QStringLiteral(" set FOutQty=q.fqty from (select s.") + l.linkId +
+                           QStringLiteral(" as fid, s.") + l.linkEntry +
+                           QStringLiteral(" as fentry, coalesce(sum(") + l.amount +
+                           QStringLiteral("),0) as fqty from ") + l.source +
+                           QStringLiteral(" s where ") + l.sourceFilter + QStringLiteral("s.") +
+                           l.linkId + QStringLiteral(">0 and s.") + l.linkEntry +
+                           QStringLiteral(">0 group by s.") + l.linkId + QStringLiteral(", s.") +
+                           l.linkEntry + QStringLiteral(") q where ") + l.target +
+                           QStringLiteral(".FInterID=q.fid and ") + l.target +
+                           QStringLiteral(".FEntryID=q.fentry and (") + l.target +
+                           QStringLiteral(".FOutQty is null or ") + l.target +
+                           QStringLiteral(".FOutQty<>q.fqty)"),
+                       l.sourceParams});
     }
     // Per line, and with NOT EXISTS: a line no longer named is reset even while other lines of
     // its document are, and a NULL link anywhere cannot stop it.

@@ -52,11 +52,13 @@ std::optional<BillSaveRefusal> DroppedLinkedLine(Db &db, const LineLinkDef &def,
     // The named stored lines, with their product and one bill of the naming lines.
     QString sql = QStringLiteral("select o.FEntryID, o.fxinghao, o.fguige, min(s.fbillno) from ") +
                   name(def.target) + QStringLiteral(" o join ") + name(def.source) +
-                  QStringLiteral(" s on s.") + name(def.linkId) + QStringLiteral("=o.FInterID and s.") +
-                  name(def.linkEntry) + QStringLiteral("=o.FEntryID where o.FInterID=?");
+                  QStringLiteral(" s on s.") + name(def.linkId) +
+                  QStringLiteral("=o.FInterID and s.") + name(def.linkEntry) +
+                  QStringLiteral("=o.FEntryID where o.FInterID=?");
     Params params{c.interId};
     if (skipRewritten && def.rewrittenBy) {
-        sql += QStringLiteral(" and coalesce(s.") + name(def.rewrittenBy) + QStringLiteral(",0)<>?");
+        sql +=
+            QStringLiteral(" and coalesce(s.") + name(def.rewrittenBy) + QStringLiteral(",0)<>?");
         params << c.interId;
     }
     sql += QStringLiteral(" group by o.FEntryID, o.fxinghao, o.fguige order by o.FEntryID");
@@ -65,11 +67,12 @@ std::optional<BillSaveRefusal> DroppedLinkedLine(Db &db, const LineLinkDef &def,
         if (kept.contains(q.value(0).toInt()))
             continue;
         const QString product = q.text(1).trimmed(), guige = q.text(2).trimmed();
-        return BillSaveRefusal{QStringLiteral("产品【") +
-                                   (guige.isEmpty() ? product : product + QLatin1Char(' ') + guige) +
-                                   QString::fromUtf8(def.refusalHead) + q.text(3).trimmed() +
-                                   QString::fromUtf8(def.refusalTail),
-                               true, QString()};
+        return BillSaveRefusal{
+            QStringLiteral("产品【") +
+                (guige.isEmpty() ? product : product + QLatin1Char(' ') + guige) +
+                QString::fromUtf8(def.refusalHead) + q.text(3).trimmed() +
+                QString::fromUtf8(def.refusalTail),
+            true, QString()};
     }
     return std::nullopt;
 }
@@ -95,9 +98,9 @@ void MoveLineLinks(Db &db, const LineLinkDef &def, const BillSaveContext &c)
                     QStringLiteral("=? where ") + id + QStringLiteral("=? and ") + line +
                     QStringLiteral("=?"),
                 {-now, c.interId, stored});
-    db.exec(QStringLiteral("update ") + table + QStringLiteral(" set ") + line + QStringLiteral("=-") +
-                line + QStringLiteral(" where ") + id + QStringLiteral("=? and ") + line +
-                QStringLiteral("<0"),
+    db.exec(QStringLiteral("update ") + table + QStringLiteral(" set ") + line +
+                QStringLiteral("=-") + line + QStringLiteral(" where ") + id +
+                QStringLiteral("=? and ") + line + QStringLiteral("<0"),
             {c.interId});
 }
 

@@ -26,8 +26,7 @@ std::vector<OpenSaleLine> OpenSaleLines(Db &db, int type, const QDate &from, con
                   QLatin1String(kOpen) +
                   QStringLiteral(" as leftqty from cqsalebill where ftype=? and FDate>=? and "
                                  "FDate<=? and ") +
-                  QLatin1String(kOpen) +
-                  QStringLiteral(">0 and coalesce(FBillStatus,'')<>?");
+                  QLatin1String(kOpen) + QStringLiteral(">0 and coalesce(FBillStatus,'')<>?");
     Params params{type, from.toString(u"yyyy-MM-dd"), to.toString(u"yyyy-MM-dd"),
                   QString::fromUtf8(kVoid)};
     if (!customer.trimmed().isEmpty()) {

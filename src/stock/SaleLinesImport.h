@@ -33,14 +33,14 @@ std::vector<OpenSaleLine> OpenSaleLines(Db &db, int type, const QDate &from, con
 // line cells, by field name, each text in its mask.
 struct ImportedSaleLine {
     QString fbianma, fname, fxinghao, fguige, fcolor, fpack;
-    QString fqty;    // the open quantity FQty - FOutQty (a negative delivery line stays negative)
+    QString fqty; // the open quantity FQty - FOutQty (a negative delivery line stays negative)
     QString funit;
     QString fprice;
     QString famount; // price x open quantity
     QString fdescription;
     QString saleInterId, saleEntryId; // the link to the delivery line
-    QString fweight; // the delivery line's whole weight
-    QString billNo;  // the note's number
+    QString fweight;                  // the delivery line's whole weight
+    QString billNo;                   // the note's number
 };
 
 // The picked lines (`interIds[i]`, `entryIds[i]`), in pick order, read in one statement. A pick

@@ -78,26 +78,35 @@ std::vector<HeaderFieldDef> inStockHeader()
     };
 }
 
-} // namespace
-
-const BillTraits &InStockTraits()
+// The traits both stock kinds share: the table, the numbering without customer code, the kind
+// guard, the automatic source kept and not re-opened, one grid layout.
+BillTraits stockTraits(int fType, int billKind, QString TBillParas::*caption, const char *title,
+                       int rightsModule, const std::vector<LineFieldDef> *lineFields)
 {
-    static const BillTraits traits{
+    return BillTraits{
         .customerCodeInNumber = false,
         .kindGuard = true,
         .keptBillColumns = kAutomaticSource,
         .automaticNoReopen = true,
         .table = "cqstockbill",
-        .fType = 1,
-        .billKind = BillKindStockIn,
-        .caption = &TBillParas::BillName_pi,
-        .windowTitle = "产品进仓单",
-        .rightsModule = 1300,
+        .fType = fType,
+        .billKind = billKind,
+        .caption = caption,
+        .windowTitle = title,
+        .rightsModule = rightsModule,
         .gridKey = "cqstockbill",
         .titleKey = "",
-        .lineFields = &kStockLineFields,
+        .lineFields = lineFields,
         .billNoTakenFocus = "edzbbillno",
     };
+}
+
+} // namespace
+
+const BillTraits &InStockTraits()
+{
+    static const BillTraits traits = stockTraits(1, BillKindStockIn, &TBillParas::BillName_pi,
+                                                 "产品进仓单", 1300, &kStockLineFields);
     return traits;
 }
 
@@ -131,23 +140,12 @@ BillSaveResult SaveInStockBill(Db &db, const BillDocument &document)
 
 const BillTraits &OutStockTraits()
 {
-    static const BillTraits traits{
-        .customerCodeInNumber = false,
-        .kindGuard = true,
-        .keptBillColumns = kAutomaticSource,
-        .automaticNoReopen = true,
-        .table = "cqstockbill",
-        .fType = 2,
-        .billKind = BillKindStockOut,
-        .caption = &TBillParas::BillName_po,
-        .windowTitle = "产品出仓单",
-        .rightsModule = 1301,
-        .gridKey = "cqstockbill",
-        .titleKey = "",
-        .lineFields = &kOutStockLineFields,
-        .billNoTakenFocus = "edzbbillno",
-        .shipsSaleLines = true,
-    };
+    static const BillTraits traits = [] {
+        BillTraits t = stockTraits(2, BillKindStockOut, &TBillParas::BillName_po, "产品出仓单",
+                                   1301, &kOutStockLineFields);
+        t.shipsSaleLines = true;
+        return t;
+    }();
     return traits;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The stock bills, goods in (产品进仓单) and goods out (产品出仓单), on the shared bill base: its kind, its header, the line
-// fields a stored bill shows, its save, and the value lists of its header. Stock on hand is the
-// sum of cqstockbill's quantities, so what is stored here is what the stock is: the save is one
-// transaction, a bill written by a delivery note or a return (fautoid) keeps that link through
-// every re-save, and a goods-out bill is never read or written as a goods-in one.
+// The stock bills, goods in (产品进仓单) and goods out (产品出仓单), on the shared bill base: its
+// kind, its header, the line fields a stored bill shows, its save, and the value lists of its
+// header. Stock on hand is the sum of cqstockbill's quantities, so what is stored here is what the
+// stock is: the save is one transaction, a bill written by a delivery note or a return (fautoid)
+// keeps that link through every re-save, and a goods-out bill is never read or written as a
+// goods-in one.
 
 #include "base/Db.h"
 #include "bills/BillHeader.h"

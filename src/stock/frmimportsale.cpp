@@ -99,8 +99,8 @@ PickListing TfrmImportSale::listLines(Db &db, const DateRange &range, const QStr
     for (OpenSaleLine &l : OpenSaleLines(db, l_type, range.from, range.to, filterText)) {
         PickLine line;
         line.interId = l.interId;
-        line.cells = {l.interId, l.entryId, l.customer, l.date,  l.billNo,  l.contractNo, l.name,
-                      l.guige,   l.color,   l.pack,     l.qty,   l.segment, l.unit,       l.open};
+        line.cells = {l.interId, l.entryId, l.customer, l.date, l.billNo,  l.contractNo, l.name,
+                      l.guige,   l.color,   l.pack,     l.qty,  l.segment, l.unit,       l.open};
         listing.lines.push_back(std::move(line));
     }
     return listing;

@@ -103,8 +103,8 @@ void TfrmOutStockBill::importSaleLines(const QStringList &interIds, const QStrin
                 if (t->alignment != plain)
                     advgrid->setCellAlignment(col, r, t->alignment);
             }
-            setHeaderText(QStringLiteral("edmemo"),
-                          QStringLiteral("从销售送货单:") + line.billNo + QStringLiteral("引用生成"));
+            setHeaderText(QStringLiteral("edmemo"), QStringLiteral("从销售送货单:") + line.billNo +
+                                                        QStringLiteral("引用生成"));
         }
         renumberLines();
     }

@@ -79,13 +79,14 @@ QStringList brokenBills(Db &db)
         "count(distinct fbillno)<>1"));
     while (stock.next())
         broken << QStringLiteral("stock bill %1 not whole").arg(stock.text(0));
-    if (db.scalarText(QStringLiteral("select count(*) from piOperation o where FFunction=? and "
-                                     "not exists (select 1 from cqsalebill b where "
-                                     "b.fbillno=o.FMemo) and not exists (select 1 from "
-                                     "cqorderbill b where b.fbillno=o.FMemo) and not exists "
-                                     "(select 1 from cqstockbill s where coalesce(s.fautoid,0)=0 and "
-                                     "s.fbillno=o.FMemo)"),
-                      {QStringLiteral("保存")}) != QLatin1String("0"))
+    if (db.scalarText(
+            QStringLiteral("select count(*) from piOperation o where FFunction=? and "
+                           "not exists (select 1 from cqsalebill b where "
+                           "b.fbillno=o.FMemo) and not exists (select 1 from "
+                           "cqorderbill b where b.fbillno=o.FMemo) and not exists "
+                           "(select 1 from cqstockbill s where coalesce(s.fautoid,0)=0 and "
+                           "s.fbillno=o.FMemo)"),
+            {QStringLiteral("保存")}) != QLatin1String("0"))
         broken << QStringLiteral("log entries without their bill");
     broken += CarriedTotalsDifferences(db);
     return broken;

@@ -84,9 +84,9 @@ TEST(StockConcurrency, GoodsOutBillsOfOneNoteSavedAtOnceLeaveItsShippedQuantitie
     }
     std::vector<std::unique_ptr<QProcess>> probes;
     for (int i = 0; i < 2; ++i)
-        probes.push_back(StartWorkstation(kProbe, {QStringLiteral("ship-note"),
-                                                   database.description(), QStringLiteral("7"),
-                                                   QString::number(each)}));
+        probes.push_back(
+            StartWorkstation(kProbe, {QStringLiteral("ship-note"), database.description(),
+                                      QStringLiteral("7"), QString::number(each)}));
     for (auto &p : probes)
         FinishWorkstation(*p);
 

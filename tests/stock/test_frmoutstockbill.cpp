@@ -124,7 +124,8 @@ protected:
         for (int r = 1; r < d.advgrid->rowCount(); ++r) {
             QStringList cells;
             for (int c = 1; c <= 15; ++c)
-                cells << (c == 3 ? (d.advgrid->hasCheckBox(3, r) ? "[ ]" : "") : d.advgrid->cells(c, r));
+                cells << (c == 3 ? (d.advgrid->hasCheckBox(3, r) ? "[ ]" : "")
+                                 : d.advgrid->cells(c, r));
             QString row = cells.join('|');
             const QColor color = d.advgrid->rowColor(r);
             if (color.isValid())
@@ -223,7 +224,8 @@ TEST_F(OutStockWindowTest, TheDialogListsOpenLinesByBillWithSubtotalsAndTotals)
     note(4, {{4, 0.0}}, "乙公司", first);
     note(5, {{6, 0.0}}, "甲公司", first.addDays(-1)); // before the month
     note(6, {{6, 0.0}}, "甲公司", last.addDays(1));   // after it
-    InsertBillRows(*db, 7, 2, {{"fcs", QStringLiteral("甲公司")}, {"FDate", first.toString("yyyy-MM-dd")}},
+    InsertBillRows(*db, 7, 2,
+                   {{"fcs", QStringLiteral("甲公司")}, {"FDate", first.toString("yyyy-MM-dd")}},
                    {{{"fqty", -2.0}, {"FOutQty", 0.0}}}); // a return
 
     auto d = dialog();
@@ -234,16 +236,16 @@ TEST_F(OutStockWindowTest, TheDialogListsOpenLinesByBillWithSubtotalsAndTotals)
     EXPECT_EQ(d->dtpend->date(), last);
     const QString f = first.toString("yyyy-MM-dd"), l = last.toString("yyyy-MM-dd");
     const QString magenta = " #ff80ff", footer = " #f4c6d8";
-    EXPECT_EQ(listed(*d),
-              QStringList({"1|1|[ ]|甲公司|" + f + "|XS-1|HT-1|螺丝|M1|||10.00||个|6.00",
-                           "1|3|[ ]|||||螺丝|M3|||3.00||个|3.00",
-                           "1|4|[ ]|||||螺丝|M4|||3.00||个|3.00",
-                           "|||本单小计||||||||16.00|||12.00" + magenta,
-                           "2|1|[ ]|甲公司|" + l + "|XS-2|HT-2|螺丝|M1|||7.00||个|7.00",
-                           "|||本单小计||||||||7.00|||7.00" + magenta,
-                           "4|1|[ ]|乙公司|" + f + "|XS-4|HT-4|螺丝|M1|||4.00||个|4.00",
-                           "|||本单小计||||||||4.00|||4.00" + magenta,
-                           "|||所有合计||||||||27.000|||23.000" + footer}));
+    EXPECT_EQ(
+        listed(*d),
+        QStringList({"1|1|[ ]|甲公司|" + f + "|XS-1|HT-1|螺丝|M1|||10.00||个|6.00",
+                     "1|3|[ ]|||||螺丝|M3|||3.00||个|3.00", "1|4|[ ]|||||螺丝|M4|||3.00||个|3.00",
+                     "|||本单小计||||||||16.00|||12.00" + magenta,
+                     "2|1|[ ]|甲公司|" + l + "|XS-2|HT-2|螺丝|M1|||7.00||个|7.00",
+                     "|||本单小计||||||||7.00|||7.00" + magenta,
+                     "4|1|[ ]|乙公司|" + f + "|XS-4|HT-4|螺丝|M1|||4.00||个|4.00",
+                     "|||本单小计||||||||4.00|||4.00" + magenta,
+                     "|||所有合计||||||||27.000|||23.000" + footer}));
     EXPECT_EQ(d->advgrid->colWidth(1), 0);
     EXPECT_EQ(d->advgrid->colWidth(2), 0);
 
@@ -253,7 +255,8 @@ TEST_F(OutStockWindowTest, TheDialogListsOpenLinesByBillWithSubtotalsAndTotals)
     EXPECT_EQ(listed(*d).size(), 7);
     d->edcs->setEditText("甲");
     click(*d, "sprefresh");
-    EXPECT_EQ(listed(*d), QStringList({"|||本单小计||||||||||| #ff80ff", "|||所有合计||||||||0.000|||0.000" + footer}));
+    EXPECT_EQ(listed(*d), QStringList({"|||本单小计||||||||||| #ff80ff",
+                                       "|||所有合计||||||||0.000|||0.000" + footer}));
 
     // The open sum of a subtotal takes the price mask; the totals the longer mask's length
     // less 2 as decimals ("#0.00" gives 3).

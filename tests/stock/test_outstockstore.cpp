@@ -246,7 +246,8 @@ protected:
 
 TEST_F(NoteResaveTest, SwappedShippedLinesKeepTheirGoodsOutLinesAndAShippedLineStays)
 {
-    const BillSaveResult n = SaveDeliveryNote(app(), noteDocument({{"A", 0}, {"B", 0}, {"C", 0}}, nullptr));
+    const BillSaveResult n =
+        SaveDeliveryNote(app(), noteDocument({{"A", 0}, {"B", 0}, {"C", 0}}, nullptr));
     ASSERT_TRUE(n.saved) << n.refusal.message.toStdString();
     const int id = n.interId.toInt();
     BillDocument g = shipping({{id, 1, "4"}, {id, 2, "3"}});
@@ -256,20 +257,20 @@ TEST_F(NoteResaveTest, SwappedShippedLinesKeepTheirGoodsOutLinesAndAShippedLineS
     ASSERT_EQ(links(), "A>1 B>2");
 
     // B and A swapped, an empty row between them, C (shipped by nothing) dropped.
-    BillSaveResult again =
-        SaveDeliveryNote(app(), noteDocument({{"B", 2}, {"", 0}, {"A", 1}}, &n));
+    BillSaveResult again = SaveDeliveryNote(app(), noteDocument({{"B", 2}, {"", 0}, {"A", 1}}, &n));
     ASSERT_TRUE(again.saved) << again.refusal.message.toStdString();
     EXPECT_EQ(links(), "A>2 B>1");
     EXPECT_EQ(RowsOf(*db, {"select fguige,FOutQty from cqsalebill order by FEntryID"}),
               QStringList({"B|3", "A|4"}));
 
     // Dropping a shipped line is refused, naming the product and the goods-out bill.
-    const QStringList before = RowsOf(*db, {"select FEntryID,fguige,FOutQty from cqsalebill",
-                                            "select FInterID,FEntryID,FSaleEntryID from cqstockbill"});
+    const QStringList before =
+        RowsOf(*db, {"select FEntryID,fguige,FOutQty from cqsalebill",
+                     "select FInterID,FEntryID,FSaleEntryID from cqstockbill"});
     const BillSaveResult refused = SaveDeliveryNote(app(), noteDocument({{"B", 1}}, &again));
     EXPECT_FALSE(refused.saved);
-    EXPECT_EQ(refused.refusal.message, "产品【螺丝 A】已有出仓单【" + goods.billNo +
-                                           "】按本单出仓，不能从单据中删除！");
+    EXPECT_EQ(refused.refusal.message,
+              "产品【螺丝 A】已有出仓单【" + goods.billNo + "】按本单出仓，不能从单据中删除！");
     EXPECT_EQ(RowsOf(*db, {"select FEntryID,fguige,FOutQty from cqsalebill",
                            "select FInterID,FEntryID,FSaleEntryID from cqstockbill"}),
               before);
@@ -278,12 +279,12 @@ TEST_F(NoteResaveTest, SwappedShippedLinesKeepTheirGoodsOutLinesAndAShippedLineS
 TEST_F(NoteResaveTest, UnderAutomaticGoodsOutTheNotesOwnBillHoldsNothingBack)
 {
     setParameter(&TSysParas::SSHAUTO, QStringLiteral("1"));
-    const BillSaveResult n =
-        SaveDeliveryNote(app(), noteDocument({{"A", 0}, {"B", 0}}, nullptr));
+    const BillSaveResult n = SaveDeliveryNote(app(), noteDocument({{"A", 0}, {"B", 0}}, nullptr));
     ASSERT_TRUE(n.saved);
-    ASSERT_EQ(db->scalar("select count(*) from cqstockbill where fautoid=?", {n.interId.toLongLong()})
-                  .toInt(),
-              2);
+    ASSERT_EQ(
+        db->scalar("select count(*) from cqstockbill where fautoid=?", {n.interId.toLongLong()})
+            .toInt(),
+        2);
     const BillSaveResult again = SaveDeliveryNote(app(), noteDocument({{"B", 2}}, &n));
     ASSERT_TRUE(again.saved) << again.refusal.message.toStdString();
     EXPECT_EQ(RowsOf(*db, {"select fguige,FSaleEntryID from cqstockbill where fautoid>0"}),

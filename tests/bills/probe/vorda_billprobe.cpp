@@ -122,12 +122,12 @@ try {
             const QString note = db->scalarText(
                 QStringLiteral("select FInterID from cqsalebill where ftype=1 and FEntryID=1 "
                                "order by FInterID desc limit 1 offset 5"));
-            const int noteLines =
-                note.isEmpty() ? 0
-                               : db->scalar(QStringLiteral("select count(*) from cqsalebill "
-                                                           "where FInterID=?"),
-                                            {note.toLongLong()})
-                                     .toInt();
+            const int noteLines = note.isEmpty()
+                                      ? 0
+                                      : db->scalar(QStringLiteral("select count(*) from cqsalebill "
+                                                                  "where FInterID=?"),
+                                                   {note.toLongLong()})
+                                            .toInt();
             BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"),
                                       std::max(1, std::min(lines, noteLines)), QString());
             d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
@@ -258,8 +258,7 @@ int main(int argc, char **argv)
             return SaveInStockBill(db, d);
         });
     if (args.size() >= 5 && args[1] == QLatin1String("ship-note"))
-        return repeat(args[2], args[4].toInt(),
-                      [&](Db &db, int) { return shipNote(db, args[3]); });
+        return repeat(args[2], args[4].toInt(), [&](Db &db, int) { return shipNote(db, args[3]); });
     say(QStringLiteral("usage: vorda_billprobe save-loop DB | save-bills DB N TAG | "
                        "save-orders DB N TAG | move-order DB ID N | quote-notes DB ID N | "
                        "save-stock DB N TAG | ship-note DB ID N"));
