@@ -31,6 +31,7 @@
 #include "printing/frmsalebillmanagement.h"
 #include "reports/frmrptsale01.h"
 #include "stock/frminstockbill.h"
+#include "stock/frmoutstockbill.h"
 
 namespace vorda {
 
@@ -66,6 +67,7 @@ void RegisterProgramWindows()
     RegisterMdiWindow<TfrmINIyingshou>("TfrmINIyingshou");
     RegisterModalWindow<TfrmInStockBill>("TfrmInStockBill");
     RegisterMdiWindow<Tfrmsalebillmanagement>("Tfrmsalebillmanagement");
+    RegisterModalWindow<TfrmOutStockBill>("TfrmOutStockBill");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -1,6 +1,7 @@
 #include "base/OutQty.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vorda {
 
@@ -34,6 +35,7 @@ QList<qint64> distinctIds(const QList<qint64> &in)
 struct Link {
     QString target, source, linkId, linkEntry;
     QString sourceFilter; // a condition on the source lines, followed by " and ", or ""
+    Params sourceParams;  // the values sourceFilter binds
     QString amount;       // over the source line "s"
     QString resetFilter;  // target lines that may be reset to 0, followed by " and ", or ""
     bool openQuantity;    // FNoOutQty = FQty - FOutQty as well
@@ -46,6 +48,7 @@ const Link &orderLink()
                            QStringLiteral("FQuoteInterID"),
                            QStringLiteral("FQuoteEntryID"),
                            QString(),
+                           {},
                            QStringLiteral("s.FQty"),
                            QString(),
                            true};
@@ -54,60 +57,74 @@ const Link &orderLink()
 
 const Link &saleLink()
 {
-    // A return's own goods-in bill sets its FOutQty: only delivery lines are reset.
+    // What left the warehouse: goods-out lines of bills that are not void, as stock on hand
+    // counts them. A return's own goods-in bill sets its FOutQty: only delivery lines are reset.
     static const Link link{QStringLiteral("cqsalebill"),
                            QStringLiteral("cqstockbill"),
                            QStringLiteral("FSaleInterID"),
                            QStringLiteral("FSaleEntryID"),
-                           QStringLiteral("s.ftype=2 and "),
+                           QStringLiteral("s.ftype=2 and coalesce(s.FBillStatus,'')<>? and "),
+                           {QStringLiteral("已作废")},
                            QStringLiteral("abs(s.FQty)"),
                            QStringLiteral("coalesce(ftype,1)<>2 and "),
                            false};
     return link;
 }
 
-// The statements of one recomputation: for the lines of one document (bound FInterID), or for
-// the whole table (the sums then come from one grouped pass over the source instead of one
-// look-up per line). Each writes only lines whose value changes.
-QStringList statements(const Link &l, bool oneDocument)
+struct Statement {
+    QString sql;
+    Params params;
+};
+
+// The statements of one recomputation: for the lines of one document (`document` is its
+// FInterID), or for the whole table (the sums then come from one grouped pass over the source
+// instead of one look-up per line). Each writes only lines whose value changes.
+std::vector<Statement> statements(const Link &l, const QVariant *document)
 {
     const QString linked = QStringLiteral("from ") + l.source + QStringLiteral(" s where ") +
                            l.sourceFilter + QStringLiteral("s.") + l.linkId + '=' + l.target +
                            QStringLiteral(".FInterID and s.") + l.linkEntry + '=' + l.target +
                            QStringLiteral(".FEntryID");
-    const QString one = oneDocument ? QStringLiteral("FInterID=? and ") : QString();
-    QStringList out;
-    if (oneDocument) {
+    const QString one = document ? QStringLiteral("FInterID=? and ") : QString();
+    const Params oneParams = document ? Params{*document} : Params{};
+    std::vector<Statement> out;
+    if (document) {
         const QString sum = QStringLiteral("(select coalesce(sum(") + l.amount +
                             QStringLiteral("),0) ") + linked + ')';
-        out << QStringLiteral("update ") + l.target + QStringLiteral(" set FOutQty=") + sum +
-                   QStringLiteral(" where FInterID=? and exists (select 1 ") + linked +
-                   QStringLiteral(") and (FOutQty is null or FOutQty<>") + sum + ')';
+        out.push_back({QStringLiteral("update ") + l.target + QStringLiteral(" set FOutQty=") +
+                           sum + QStringLiteral(" where FInterID=? and exists (select 1 ") +
+                           linked + QStringLiteral(") and (FOutQty is null or FOutQty<>") + sum +
+                           ')',
+                       l.sourceParams + oneParams + l.sourceParams + l.sourceParams});
     } else {
-        out << QStringLiteral("update ") + l.target +
-                   QStringLiteral(" set FOutQty=q.fqty from (select s.") + l.linkId +
-                   QStringLiteral(" as fid, s.") + l.linkEntry +
-                   QStringLiteral(" as fentry, coalesce(sum(") + l.amount +
-                   QStringLiteral("),0) as fqty from ") + l.source + QStringLiteral(" s where ") +
-                   l.sourceFilter + QStringLiteral("s.") + l.linkId + QStringLiteral(">0 and s.") +
-                   l.linkEntry + QStringLiteral(">0 group by s.") + l.linkId +
-                   QStringLiteral(", s.") + l.linkEntry + QStringLiteral(") q where ") + l.target +
-                   QStringLiteral(".FInterID=q.fid and ") + l.target +
-                   QStringLiteral(".FEntryID=q.fentry and (") + l.target +
-                   QStringLiteral(".FOutQty is null or ") + l.target +
-                   QStringLiteral(".FOutQty<>q.fqty)");
+        out.push_back({QStringLiteral("update ") + l.target +
+                           QStringLiteral(" set FOutQty=q.fqty from (select s.") + l.linkId +
+                           QStringLiteral(" as fid, s.") + l.linkEntry +
+                           QStringLiteral(" as fentry, coalesce(sum(") + l.amount +
+                           QStringLiteral("),0) as fqty from ") + l.source +
+                           QStringLiteral(" s where ") + l.sourceFilter + QStringLiteral("s.") +
+                           l.linkId + QStringLiteral(">0 and s.") + l.linkEntry +
+                           QStringLiteral(">0 group by s.") + l.linkId + QStringLiteral(", s.") +
+                           l.linkEntry + QStringLiteral(") q where ") + l.target +
+                           QStringLiteral(".FInterID=q.fid and ") + l.target +
+                           QStringLiteral(".FEntryID=q.fentry and (") + l.target +
+                           QStringLiteral(".FOutQty is null or ") + l.target +
+                           QStringLiteral(".FOutQty<>q.fqty)"),
+                       l.sourceParams});
     }
     // Per line, and with NOT EXISTS: a line no longer named is reset even while other lines of
     // its document are, and a NULL link anywhere cannot stop it.
-    out << QStringLiteral("update ") + l.target + QStringLiteral(" set FOutQty=0 where ") + one +
-               l.resetFilter +
-               QStringLiteral("(FOutQty is null or FOutQty<>0) and not exists (select 1 ") +
-               linked + ')';
+    out.push_back({QStringLiteral("update ") + l.target + QStringLiteral(" set FOutQty=0 where ") +
+                       one + l.resetFilter +
+                       QStringLiteral("(FOutQty is null or FOutQty<>0) and not exists (select 1 ") +
+                       linked + ')',
+                   oneParams + l.sourceParams});
     if (l.openQuantity)
-        out << QStringLiteral("update ") + l.target +
-                   QStringLiteral(" set FNoOutQty=FQty-FOutQty where ") + one +
-                   QStringLiteral("(FNoOutQty is null or FQty is null or "
-                                  "FNoOutQty<>FQty-FOutQty)");
+        out.push_back({QStringLiteral("update ") + l.target +
+                           QStringLiteral(" set FNoOutQty=FQty-FOutQty where ") + one +
+                           QStringLiteral("(FNoOutQty is null or FQty is null or "
+                                          "FNoOutQty<>FQty-FOutQty)"),
+                       oneParams});
     return out;
 }
 
@@ -116,13 +133,14 @@ void recompute(Db &db, const Link &link, const QList<qint64> *only)
 {
     Db::Transaction tx(db);
     if (!only) {
-        for (const QString &sql : statements(link, false))
-            db.exec(sql);
+        for (const Statement &s : statements(link, nullptr))
+            db.exec(s.sql, s.params);
     } else {
-        const QStringList perDocument = statements(link, true);
-        for (qint64 id : distinctIds(*only))
-            for (const QString &sql : perDocument)
-                db.exec(sql, {id});
+        for (qint64 id : distinctIds(*only)) {
+            const QVariant document(id);
+            for (const Statement &s : statements(link, &document))
+                db.exec(s.sql, s.params);
+        }
     }
     tx.commit();
 }
@@ -149,7 +167,11 @@ void UpdateOrderOutQty(Db &db)
 
 QStringList UpdateOrderOutQtySql(bool perOrder)
 {
-    return statements(orderLink(), perOrder);
+    const QVariant anyOrder(qint64(0));
+    QStringList out;
+    for (const Statement &s : statements(orderLink(), perOrder ? &anyOrder : nullptr))
+        out << s.sql;
+    return out;
 }
 
 QList<qint64> LinkedSaleBillIds(Db &db, qint64 stockInterId)
@@ -168,6 +190,18 @@ void UpdateSaleBillOutQty(Db &db, const QList<qint64> &saleInterIds)
 void UpdateSaleBillOutQty(Db &db)
 {
     recompute(db, saleLink(), nullptr);
+}
+
+int RecountOrdersWithoutOutQty(Db &db)
+{
+    QList<qint64> ids;
+    Query q = db.query(QStringLiteral("select distinct FInterID from cqorderbill where FOutQty is "
+                                      "null or FNoOutQty is null"));
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    if (!ids.isEmpty())
+        UpdateOrderOutQty(db, ids);
+    return int(ids.size());
 }
 
 } // namespace vorda

@@ -4,8 +4,9 @@
 //     FOutQty = sum(FQty) of the cqsalebill lines whose FQuoteInterID/FQuoteEntryID name it
 //     (of every type and status, as stored), FNoOutQty = FQty - FOutQty;
 //   - a delivery-note line (cqsalebill) counts what has left the warehouse for it:
-//     FOutQty = sum(|FQty|) of the goods-out lines (cqstockbill, ftype 2, any status) whose
-//     FSaleInterID/FSaleEntryID name it.
+//     FOutQty = sum(|FQty|) of the goods-out lines (cqstockbill, ftype 2) whose
+//     FSaleInterID/FSaleEntryID name it, lines of void bills left out as stock on hand leaves
+//     them out (a void therefore recomputes the notes its bill ships).
 // A line that nothing quotes any more gets 0. Return lines (cqsalebill.ftype 2) keep the
 // FOutQty their own goods-in bill set, unless a goods-out line names them.
 //
@@ -48,6 +49,11 @@ QList<qint64> LinkedSaleBillIds(Db &db, qint64 stockInterId);
 void UpdateSaleBillOutQty(Db &db, const QList<qint64> &saleInterIds);
 // Recomputes every delivery-note line of the table.
 void UpdateSaleBillOutQty(Db &db);
+
+// Recounts the sales orders that have a line without FOutQty or FNoOutQty (NULL): an older
+// program left them so, and no recount of a delivery note reaches an order that nothing quotes.
+// The number of orders recounted.
+int RecountOrdersWithoutOutQty(Db &db);
 
 // The statements UpdateOrderOutQty runs, in order: per order (each binds the order id) or for
 // the whole table. For measuring them beside the routine.

@@ -9,6 +9,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
+#include "bills/LineLinks.h"
 
 #include <QDate>
 #include <QHash>
@@ -108,19 +109,22 @@ QString OrderLineKey(const QString &name, const QString &model, const QString &g
            guige.trimmed().toUpper();
 }
 
-void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
+void MakeAutoStockBill(Db &db, qint64 billId, const QString &billNo, const AutoStockBill &kind)
 {
+    // Its key and number are drawn while no other writer of stock bills can draw them.
+    db.lockTable(QStringLiteral("cqstockbill"));
     const qint64 id =
         GetNextID(db, QStringLiteral("cqstockbill"), QStringLiteral("FInterID"), QString())
             .toLongLong();
-    const QString number = GetNewBillNo(db, BillKindStockOut, QString());
+    const QString number = GetNewBillNo(db, kind.billKind, QString());
     // The save writes FOutQty with the lines; only a line that differs is written again.
-    db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=? and "
+    db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=? and ftype=? and "
                            "((FOutQty is null)<>(FQty is null) or FOutQty<>FQty)"),
-            {billId});
+            {billId, kind.sourceType});
+    // Whatever stands behind the sales bill: its id is unique over both kinds of sales bill.
     db.exec(QStringLiteral("delete from cqstockbill where fautoid=?"), {billId});
 
-    // The goods-out lines made from the note's lines in one statement. Texts as the lines hold
+    // The stock lines made from the bill's lines in one statement. Texts as the lines hold
     // them, NULL as empty; code, description, colour and packing trimmed and one blank when
     // empty; quantities, amounts and weights negated (an empty one is 0, never -0).
     const auto blank = [&db](const char *c) {
@@ -134,11 +138,11 @@ void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
     const auto negated = [](const char *c) {
         return QStringLiteral("0-coalesce(%1,0)").arg(QString::fromLatin1(c));
     };
-    const bool withPrices = SysParas.SSHAUTOPRICE != QLatin1String("0");
+    const bool withPrices = kind.withPrices;
     QStringList columns{"finterid", "fentryid", "ftype", "fbillno", "fdate",  "fbianma", "Fname",
                         "fxinghao", "fguige",   "fqty",  "funit",   "fcolor", "fpack",   "fstock"};
     QStringList values{QStringLiteral("?"), QStringLiteral("fentryid"),
-                       QStringLiteral("2"), QStringLiteral("?"),
+                       QStringLiteral("?"), QStringLiteral("?"),
                        QStringLiteral("?"), blank("fbianma"),
                        blank("Fname"),      text("fxinghao"),
                        text("fguige"),      negated("fqty"),
@@ -169,9 +173,18 @@ void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
     const QString today = QDate::currentDate().toString(QLatin1String(kShortDateFormat));
     db.exec(QStringLiteral("insert into cqstockbill(") + columns.join(QLatin1Char(',')) +
                 QStringLiteral(") select ") + values.join(QLatin1Char(',')) +
-                QStringLiteral(" from cqsalebill where FInterID=?"),
-            {id, number, today, NotNullText(SysParas.UserName), QStringLiteral("已打印"),
-             QStringLiteral("由销售送货单:") + billNo + QStringLiteral("自动生成"), billId});
+                QStringLiteral(" from cqsalebill where FInterID=? and ftype=?"),
+            {id, kind.stockType, number, today, NotNullText(SysParas.UserName),
+             QStringLiteral("已打印"),
+             QString::fromUtf8(kind.memoSource) + billNo + QStringLiteral("自动生成"), billId,
+             kind.sourceType});
+}
+
+void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
+{
+    MakeAutoStockBill(
+        db, billId, billNo,
+        {1, 2, BillKindStockOut, "由销售送货单:", SysParas.SSHAUTOPRICE != QLatin1String("0")});
 }
 
 BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
@@ -184,6 +197,9 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
     options.derivedColumns = {QStringLiteral("FOrderQty"), QStringLiteral("FOrderOutQty"),
                               QStringLiteral("FOutQty")};
     options.firstLineColumns = {QStringLiteral("FAleadyPayAmount"), QStringLiteral("FLastPayDate")};
+    // The goods-out bill is drawn, and the goods-out lines' links are moved, with the stock
+    // table locked, taken before the sales table as every writer of both takes them.
+    options.lockFirst = {QStringLiteral("cqstockbill")};
     options.beforeLines = [&quotedBefore](Db &d, qint64 id) {
         // The orders the lines quoted before they are replaced: a line removed from the note no
         // longer counts as delivered on its order.
@@ -204,10 +220,19 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
         }
         return out;
     };
+    // A line a goods-out bill ships stays on the note; under SSHAUTO "1" the note's own
+    // goods-out bill is written again from the lines as saved and holds nothing back.
+    options.check = [](Db &d, const BillSaveContext &c) {
+        return DroppedLinkedLine(d, SaleShipLinks(), c, SysParas.SSHAUTO == QLatin1String("1"))
+            .value_or(BillSaveRefusal{});
+    };
     options.followUps = [&quotedBefore](Db &d, const BillSaveContext &c) {
         const auto header = [&c](const char *column) {
             return c.document.header.value(QString::fromLatin1(column).toLower()).trimmed();
         };
+        // The goods-out lines follow the note's lines to their new numbers before the shipped
+        // quantities are counted from them.
+        MoveLineLinks(d, SaleShipLinks(), c);
         if (SysParas.SSHAUTO == QLatin1String("1"))
             MakeOutStockBill(d, c.interId, c.billNo);
         else

@@ -33,6 +33,23 @@ QString OrderLineKey(const QString &name, const QString &model, const QString &g
 // FOutQty = FQty. `billNo` is the note's number, named in the goods-out bill's memo.
 void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo);
 
+// The stock bill a sales bill's save writes by itself: which sales bills it follows, which stock
+// bills it is, and whether it carries the prices.
+struct AutoStockBill {
+    int sourceType;         // cqsalebill.ftype of the source (1 delivery note, 2 return)
+    int stockType;          // cqstockbill.ftype written (2 goods out, 1 goods in)
+    int billKind;           // numbering kind of the stock bill
+    const char *memoSource; // the memo: memoSource + the source's number + "自动生成"
+    bool withPrices;        // fprice and famount; else the derived quantities FTDQty1-4
+};
+
+// Replaces the stock bill of that kind made earlier from the sales bill `billId` by one made from
+// its lines as stored: a new id and number (drawn with the stock table locked), today's date,
+// the current user, status "已打印", fautoid and FSaleInterID/FSaleEntryID naming the source;
+// quantities, amounts and weights negated, code, description, colour and packing one blank when
+// empty. Every source line gets FOutQty = FQty. Runs inside the caller's transaction.
+void MakeAutoStockBill(Db &db, qint64 billId, const QString &billNo, const AutoStockBill &kind);
+
 // The save of a delivery note with its follow-ups: order quantities, the goods-out bill when
 // SSHAUTO is "1" (otherwise the lines' FOutQty recomputed from the goods-out lines that name
 // them), the delivered quantities of the orders quoted before and after, and the

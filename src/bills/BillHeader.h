@@ -56,7 +56,8 @@ struct HeaderFieldDef {
     HeaderFixed fixed = HeaderFixed::None;
     const char *beside = nullptr; // sits to the right of this control, in its cell
     HeaderPanel panel = HeaderPanel::Title;
-    int labelNumber = 0; // n of the label Ln the title settings may rename; 0 for none
+    int labelNumber = 0;    // n of the label Ln the title settings may rename; 0 for none
+    bool keptByNew = false; // the new command leaves its text as it is
 };
 
 // The delivery note's header and receipt-panel controls.

@@ -453,6 +453,11 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
     const bool autoProduct =
         traits_.autoSavesProducts && SysParas.AUTOSAVEMODEL == QLatin1String("1");
     const bool autoCost = traits_.autoSavesProducts && SysParas.AutoSaveCB == QLatin1String("1");
+    // The figures the kind keeps negated (the stored sign of its line fields).
+    QSet<QString> negated;
+    for (const LineFieldDef &f : *traits_.lineFields)
+        if (f.sign != StoredSign::AsShown)
+            negated.insert(FieldKey(QString::fromLatin1(f.field)));
 
     int entry = 0;
     for (int line : result.savedLines) {
@@ -476,7 +481,10 @@ void Saver::writeLines(BillSaveResult &result, qint64 id, const StoredRows &stor
                 }
                 if (f.key == QLatin1String("FGRCB"))
                     costText = text;
-                values << numberValue(text, caption);
+                QVariant number = numberValue(text, caption);
+                if (negated.contains(f.key) && number.toDouble() != 0)
+                    number = -number.toDouble();
+                values << number;
             } else if (isLinkField(f.key)) {
                 values << linkValue(cell, caption);
             } else if (f.key == QLatin1String("FXINGHAOPYM")) {
@@ -577,7 +585,7 @@ BillSaveResult Saver::run(bool lastAttempt)
     StoredRows stored;
     if (!isNew) {
         stored = readStored(db_, table_, id);
-        if (traits_.kindGuard && stored.found && traits_.fType != 0 &&
+        if (traits_.guardsKind() && stored.found &&
             stored.kind.trimmed() != QString::number(traits_.fType))
             return refuse(kOtherKind, "", true);
         if (stored.status.trimmed() == QStringLiteral("已作废"))
@@ -660,8 +668,13 @@ BillSaveResult Saver::run(bool lastAttempt)
     } else {
         if (opts_.beforeLines)
             opts_.beforeLines(db_, id);
-        db_.exec(QStringLiteral("delete from ") + table_ + QStringLiteral(" where FInterID=?"),
-                 {id});
+        if (traits_.guardsKind())
+            db_.exec(QStringLiteral("delete from ") + table_ +
+                         QStringLiteral(" where FInterID=? and ftype=?"),
+                     {id, traits_.fType});
+        else
+            db_.exec(QStringLiteral("delete from ") + table_ + QStringLiteral(" where FInterID=?"),
+                     {id});
     }
     result.interId = QString::number(id);
     writeLines(result, id, stored);

@@ -1,6 +1,7 @@
 #include "bills/BillStatusService.h"
 
 #include "base/BillStatus.h"
+#include "base/OutQty.h"
 #include "base/Permission.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
@@ -62,15 +63,32 @@ bool unsaved(const QString &interId)
 }
 
 // " where <key>=?": the kind's rows of one bill (FInterID; FItemID for the vouchers).
+// A kind that shares its table with another names its FType too (bound by keyParams).
 QString byKey(const BillTraits &traits)
 {
-    return QStringLiteral(" where ") + QLatin1String(traits.keyColumn) + QStringLiteral("=?");
+    return QStringLiteral(" where ") + QLatin1String(traits.keyColumn) + QStringLiteral("=?") +
+           (traits.guardsKind() ? QStringLiteral(" and ftype=?") : QString());
+}
+
+Params keyParams(const BillTraits &traits, qint64 id)
+{
+    return traits.guardsKind() ? Params{id, traits.fType} : Params{id};
+}
+
+// A kind sharing its table finds no bill of its own under an id another kind holds: to the
+// command that bill was never saved.
+bool noBillOfKind(Db &db, const BillTraits &traits, qint64 id)
+{
+    return traits.guardsKind() &&
+           GetFieldValue(db, QString::fromLatin1(traits.table), QStringLiteral("FInterID"),
+                         byKey(traits), keyParams(traits, id))
+               .isEmpty();
 }
 
 QString storedStatus(Db &db, const BillTraits &traits, qint64 id)
 {
     return GetFieldValue(db, QString::fromLatin1(traits.table), QStringLiteral("FBillStatus"),
-                         byKey(traits), {id});
+                         byKey(traits), keyParams(traits, id));
 }
 
 // The refusal of this status, empty when the command may change it. A kind that has no paid
@@ -93,7 +111,7 @@ QString automaticRefusal(Db &db, const BillTraits &traits, BillStatusCommand com
         return QString();
     const QString source =
         GetFieldValue(db, QString::fromLatin1(traits.table), QStringLiteral("fautoid"),
-                      QStringLiteral(" where FInterID=?"), {id})
+                      byKey(traits), keyParams(traits, id))
             .trimmed();
     if (source.toLongLong() <= 0)
         return QString();
@@ -118,6 +136,8 @@ BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillSta
         return {BillStatusDecision::Refused, QString::fromUtf8(kNoPermissionText)};
     if (unsaved(interId))
         return {BillStatusDecision::Refused, QString::fromUtf8(def.unsaved)};
+    if (noBillOfKind(db, traits, interId.trimmed().toLongLong()))
+        return {BillStatusDecision::Refused, QString::fromUtf8(def.unsaved)};
     const QString refusal = refusalFor(traits, def, storedStatus(db, traits, interId.toLongLong()));
     if (!refusal.isEmpty())
         return {BillStatusDecision::Refused, refusal};
@@ -139,23 +159,31 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
     const qint64 id = interId.trimmed().toLongLong();
     const QString table = QString::fromLatin1(traits.table);
     QString refusal;
+    const bool recountsShipped = traits.shipsSaleLines && command == BillStatusCommand::Void;
     RunWriteAction(db, [&] {
         db.lockTable(table);
+        if (noBillOfKind(db, traits, id)) {
+            refusal = QString::fromUtf8(def.unsaved);
+            return;
+        }
         refusal = refusalFor(traits, def, storedStatus(db, traits, id));
         if (refusal.isEmpty())
             refusal = automaticRefusal(db, traits, command, id);
         if (!refusal.isEmpty())
             return;
-        db.exec(QStringLiteral("update ") + table +
-                    QStringLiteral(" set FBillStatus=?") + byKey(traits),
-                {QString::fromUtf8(def.status), id});
+        db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FBillStatus=?") +
+                    byKey(traits),
+                Params{QString::fromUtf8(def.status)} + keyParams(traits, id));
         // Only the kind's own generated stock bill: another kind's id may name a different one.
         if (def.voidsAutoStockBill && traits.autoStockBillType != 0)
             db.exec(
                 QStringLiteral("update cqstockbill set FBillStatus=? where fautoid=? and ftype=?"),
                 {QString::fromUtf8(kStatusVoid), id, traits.autoStockBillType});
-        const QString billNo = GetFieldValue(db, table, QStringLiteral("fbillno"),
-                                             byKey(traits), {id});
+        // A void bill ships nothing any more.
+        if (recountsShipped)
+            UpdateSaleBillOutQty(db, LinkedSaleBillIds(db, id));
+        const QString billNo = GetFieldValue(db, table, QStringLiteral("fbillno"), byKey(traits),
+                                             keyParams(traits, id));
         WriteOperationLog(db, traits.captionText(), QString::fromUtf8(def.logAction), billNo);
     });
     return refusal;
@@ -164,24 +192,26 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
 bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
                      const QString &now)
 {
-    return MarkDocumentPrinted(db, traits.table, traits.keyColumn, traits.stampsPrinter, interId, user,
-                               now);
+    return MarkDocumentPrinted(db, traits.table, traits.keyColumn, traits.stampsPrinter, interId,
+                               user, now, traits.guardsKind() ? traits.fType : 0);
 }
 
 bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,
-                         const QString &id, const QString &user, const QString &now)
+                         const QString &id, const QString &user, const QString &now, int fType)
 {
     if (unsaved(id))
         return false;
     const qint64 key = id.trimmed().toLongLong();
     const QString t = QString::fromLatin1(table);
-    const QString where =
-        QStringLiteral(" where ") + QLatin1String(keyColumn) + QStringLiteral("=?");
+    const QString where = QStringLiteral(" where ") + QLatin1String(keyColumn) +
+                          QStringLiteral("=?") +
+                          (fType != 0 ? QStringLiteral(" and ftype=?") : QString());
+    const Params keys = fType != 0 ? Params{key, fType} : Params{key};
     bool marked = false;
     RunWriteAction(db, [&] {
         db.lockTable(t);
         const QString status =
-            GetFieldValue(db, t, QStringLiteral("FBillStatus"), where, {key}).trimmed();
+            GetFieldValue(db, t, QStringLiteral("FBillStatus"), where, keys).trimmed();
         marked = status == QString::fromUtf8(kStatusNotPrinted) ||
                  status == QString::fromUtf8(kStatusPrinted);
         if (!marked)
@@ -189,10 +219,10 @@ bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool 
         if (stampPrinter)
             db.exec(QStringLiteral("update ") + t +
                         QStringLiteral(" set fdayin=?,fdayintime=?,FBillStatus=?") + where,
-                    {NotNullText(user), now, QString::fromUtf8(kStatusPrinted), key});
+                    Params{NotNullText(user), now, QString::fromUtf8(kStatusPrinted)} + keys);
         else
             db.exec(QStringLiteral("update ") + t + QStringLiteral(" set FBillStatus=?") + where,
-                    {QString::fromUtf8(kStatusPrinted), key});
+                    Params{QString::fromUtf8(kStatusPrinted)} + keys);
     });
     return marked;
 }

@@ -64,8 +64,9 @@ bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, c
 
 // The same stamp on any document table: the row(s) whose `keyColumn` is `id` ("FInterID", or
 // "FItemID" for vouchers), status read again while the table is locked; `stampPrinter` also
-// writes fdayin and fdayintime (the sales tables). `table` and `keyColumn` are program constants.
+// writes fdayin and fdayintime (the sales tables); `fType` other than 0 touches only rows of that
+// FType. `table` and `keyColumn` are program constants.
 bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,
-                         const QString &id, const QString &user, const QString &now);
+                         const QString &id, const QString &user, const QString &now, int fType = 0);
 
 } // namespace vorda

@@ -7,6 +7,8 @@
 
 #include <QSqlRecord>
 
+#include <cmath>
+
 namespace vorda {
 
 namespace {
@@ -54,6 +56,19 @@ QString FormatStoredLineValue(const QVariant &value, LineFieldFormat format, boo
     }
 }
 
+QVariant StoredToShown(const QVariant &value, StoredSign sign)
+{
+    if (sign == StoredSign::AsShown || value.isNull())
+        return value;
+    bool ok = false;
+    double number = value.toDouble(&ok);
+    if (!ok)
+        number = StrToNum(valueText(value), &ok);
+    if (!ok || number == 0)
+        return value; // no number (shown as stored), or 0, which has no sign to show
+    return sign == StoredSign::Negated ? -number : std::abs(number);
+}
+
 StoredBill LoadStoredBill(Db &db, const BillTraits &traits, const QString &interId)
 {
     StoredBill bill;
@@ -64,7 +79,7 @@ StoredBill LoadStoredBill(Db &db, const BillTraits &traits, const QString &inter
         return bill;
 
     // A kind that shares its table and ids with another reads only its own bills.
-    const bool guarded = traits.kindGuard && traits.fType != 0;
+    const bool guarded = traits.guardsKind();
     Params params{*key};
     if (guarded)
         params << traits.fType;
@@ -85,14 +100,27 @@ StoredBill LoadStoredBill(Db &db, const BillTraits &traits, const QString &inter
         std::vector<QString> line;
         line.reserve(index.size());
         for (size_t i = 0; i < index.size(); ++i)
-            line.push_back(index[i] < 0 ? QString()
-                                        : FormatStoredLineValue(q.value(index[i]),
-                                                                (*traits.lineFields)[i].format,
-                                                                (*traits.lineFields)[i].showZero));
+            line.push_back(index[i] < 0
+                               ? QString()
+                               : FormatStoredLineValue(
+                                     StoredToShown(q.value(index[i]), (*traits.lineFields)[i].sign),
+                                     (*traits.lineFields)[i].format,
+                                     (*traits.lineFields)[i].showZero));
         bill.lines.push_back(std::move(line));
         bill.entries.push_back(q.value(QStringLiteral("FEntryID")).toInt());
     }
     return bill;
+}
+
+bool HoldsOtherKind(Db &db, const BillTraits &traits, const QString &interId)
+{
+    const std::optional<qlonglong> key = billKey(interId);
+    if (!traits.guardsKind() || !key || *key <= 0)
+        return false;
+    return !GetFieldValue(db, table(traits), QStringLiteral("FInterID"),
+                          QStringLiteral(" where FInterID=? and (ftype is null or ftype<>?)"),
+                          {*key, traits.fType})
+                .isEmpty();
 }
 
 QString GetPreNextBill(Db &db, const BillTraits &traits, int kind, const QString &interId)
@@ -129,9 +157,12 @@ EditGate CheckEditGate(Db &db, const BillTraits &traits, const QString &interId)
     const std::optional<qlonglong> key = billKey(interId);
     if (!key)
         return EditGate::Allowed;
-    const QString status = GetFieldValue(db, table(traits), QStringLiteral("FBillStatus"),
-                                         QStringLiteral(" where FInterID=?"), {*key})
-                               .trimmed();
+    const QString status =
+        GetFieldValue(db, table(traits), QStringLiteral("FBillStatus"),
+                      QStringLiteral(" where FInterID=?") +
+                          (traits.guardsKind() ? QStringLiteral(" and ftype=?") : QString()),
+                      traits.guardsKind() ? Params{*key, traits.fType} : Params{*key})
+            .trimmed();
     if (status == QStringLiteral("已打印") || status == QStringLiteral("已签回") ||
         (traits.knowsPaidStatus && status == QStringLiteral("已收款"))) {
         if (!CheckPermission(traits.right(BillActionReopen)))

@@ -39,6 +39,16 @@ StoredBill LoadStoredBill(Db &db, const BillTraits &traits, const QString &inter
 // `showZero` a stored 0 (or NULL) of a masked format is shown through the mask as well.
 QString FormatStoredLineValue(const QVariant &value, LineFieldFormat format, bool showZero = false);
 
+// Whether the id names a stored bill of another kind of the kind's shared table: such a bill is
+// neither opened nor saved over by this kind's window. False for a kind that shares no table.
+bool HoldsOtherKind(Db &db, const BillTraits &traits, const QString &interId);
+inline constexpr const char *kOtherKindNoOpen =
+    "本单内码下存放的是另一类单据，不能在此窗口中打开。";
+
+// A stored number as its cell shows it under the field's sign (BillTraits' StoredSign): negated
+// back or made positive; NULL, 0 and text that is no number as they are.
+QVariant StoredToShown(const QVariant &value, StoredSign sign);
+
 // The id of the previous (kind 1) or next (kind 2) bill of the kind, "-999" when there is none.
 // From a new bill ("0") both directions give the newest bill.
 QString GetPreNextBill(Db &db, const BillTraits &traits, int kind, const QString &interId);

@@ -110,6 +110,7 @@ QString BillTraits::modeCaption(BillMode mode) const
 const BillTraits &DeliveryNoteTraits()
 {
     static const BillTraits traits{
+        .kindGuard = true,
         .table = "cqsalebill",
         .fType = 1,
         .billKind = BillKindDeliveryNote,
@@ -148,6 +149,22 @@ const BillTraits &OrderTraits()
 namespace {
 // The finance documents have no lines.
 const std::vector<LineFieldDef> kNoLineFields;
+
+// A return shows the delivery note's fields; its quantities, amounts and weight are stored
+// negated, so that the sales table's sums net the goods that came back.
+const std::vector<LineFieldDef> &returnLineFields()
+{
+    static const std::vector<LineFieldDef> fields = [] {
+        std::vector<LineFieldDef> list = kDeliveryLineFields;
+        for (LineFieldDef &f : list)
+            for (const char *negated :
+                 {"fqty", "FQty2", "famount", "FWeight", "FZhekouAmount", "FAmountBefore"})
+                if (qstricmp(f.field, negated) == 0)
+                    f.sign = StoredSign::Negated;
+        return list;
+    }();
+    return fields;
+}
 } // namespace
 
 const BillTraits &ReceiptTraits()
@@ -197,6 +214,26 @@ const BillTraits &ExpenseVoucherTraits()
         .titleKey = "",
         .lineFields = &kNoLineFields,
         .keyColumn = "FItemID",
+    };
+    return traits;
+}
+
+const BillTraits &ReturnTraits()
+{
+    static const BillTraits traits{
+        .kindGuard = true,
+        .table = "cqsalebill",
+        .fType = 2,
+        .billKind = BillKindSaleReturn,
+        .caption = &TBillParas::BillName_st,
+        .windowTitle = "销售退货单",
+        .rightsModule = 1103,
+        .gridKey = "cqsalebill",
+        .titleKey = "",
+        .lineFields = &returnLineFields(),
+        .autoStockBillType = 1,
+        .stampsPrinter = true,
+        .editsGridLayout = false,
     };
     return traits;
 }

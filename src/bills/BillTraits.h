@@ -22,10 +22,22 @@ enum class LineFieldFormat {
     Number, // the stored number as text; 0 shows empty
 };
 
+// How a stored number relates to the figure the grid shows and takes. Bills that move goods the
+// other way (returns, goods out) keep some figures negated in the table, so that sums over the
+// table net them against the ordinary bills, while the user types and reads positive figures.
+enum class StoredSign {
+    AsShown,         // stored as typed
+    Negated,         // stored negated; shown negated back
+    NegatedShownAbs, // stored negated; shown as its size (rows stored either way show positive)
+};
+
 struct LineFieldDef {
     const char *field;
     LineFieldFormat format;
     bool showZero = false; // a stored 0 is shown through the mask too ("0.00") rather than empty
+    // Only for a number field: the save writes the typed figure with this sign, the load shows it
+    // back (a stored 0 stays 0, never -0).
+    StoredSign sign = StoredSign::AsShown;
 };
 
 // The edit states of a bill window and the word its title ends in.
@@ -86,8 +98,16 @@ struct BillTraits {
     bool knowsPaidStatus = false;
     // The header control that gets the focus when the bill's number is taken elsewhere.
     const char *billNoTakenFocus = "edBillNo";
+    // The window edits the grid layout it lays out from (menu items, header double-click); a
+    // kind that borrows another kind's layout leaves that to the other kind's window.
+    bool editsGridLayout = true;
+    // The kind's lines ship delivery lines (FSaleInterID/FSaleEntryID): its save and its void
+    // recount the shipped quantities (cqsalebill.FOutQty) of the notes they name.
+    bool shipsSaleLines = false;
 
     int right(int action) const { return rightsModule * 100 + action; }
+    // Every statement that reads or writes one bill of the kind names its FType as well.
+    bool guardsKind() const { return kindGuard && fType != 0; }
     QString captionText() const { return BillParas.*caption; }
     // " " + caption + " - " + "新增" / "查看" / "编辑": the title label of the window.
     QString modeCaption(BillMode mode) const;
@@ -99,6 +119,11 @@ const BillTraits &DeliveryNoteTraits();
 // The sales order (销售订单): cqorderbill rows (no FType), kind 102, rights 1101xx; no stock bill,
 // no print stamp, no paid status, no product hooks.
 const BillTraits &OrderTraits();
+
+// The sales return (销售退货单): cqsalebill rows with FType 2 (ids and numbers shared with the
+// delivery notes), kind 105, rights 1103xx, the delivery note's grid layout; quantities, amounts
+// and weight stored negated; its goods-in bill (cqstockbill FType 1) voided with it.
+const BillTraits &ReturnTraits();
 
 // The one-row finance documents: no line grid, one table row per document. The receipt
 // (cqsaleshoukuan FType 1, kind 104, rights 1104xx), the income voucher (piperfinance FType 1,

@@ -1,9 +1,9 @@
 #include "bills/OrderBill.h"
 
+#include "base/BillStatus.h"
 #include "base/OutQty.h"
 #include "bills/BillTraits.h"
-
-#include <QSet>
+#include "bills/LineLinks.h"
 
 namespace vorda {
 
@@ -50,72 +50,6 @@ std::vector<HeaderFieldDef> orderHeader()
     return v;
 }
 
-// The stored lines of the order that delivery lines quote, with the product of the order line
-// and one of the delivery notes quoting it.
-struct QuotedLine {
-    int entry;
-    QString product;
-    QString noteNo;
-};
-
-std::vector<QuotedLine> quotedLines(Db &db, qint64 orderId)
-{
-    std::vector<QuotedLine> out;
-    Query q = db.query(
-        QStringLiteral("select o.FEntryID, o.fxinghao, o.fguige, min(s.fbillno) from cqorderbill o "
-                       "join cqsalebill s on s.FQuoteInterID=o.FInterID and "
-                       "s.FQuoteEntryID=o.FEntryID where o.FInterID=? "
-                       "group by o.FEntryID, o.fxinghao, o.fguige order by o.FEntryID"),
-        {orderId});
-    while (q.next()) {
-        const QString name = q.text(1).trimmed(), guige = q.text(2).trimmed();
-        out.push_back({q.value(0).toInt(), guige.isEmpty() ? name : name + QLatin1Char(' ') + guige,
-                       q.text(3).trimmed()});
-    }
-    return out;
-}
-
-// A stored line that delivery notes delivered against stays on the order: dropping it would
-// leave their lines quoting nothing, or another product once the lines are renumbered.
-BillSaveRefusal keepDeliveredLines(Db &db, const BillSaveContext &c)
-{
-    if (c.created || c.interId <= 0)
-        return {};
-    QSet<int> kept;
-    for (int line : *c.savedLines)
-        if (const int entry = c.document.lines[size_t(line)].storedEntry; entry > 0)
-            kept.insert(entry);
-    for (const QuotedLine &q : quotedLines(db, c.interId))
-        if (!kept.contains(q.entry))
-            return {QStringLiteral("产品【") + q.product + QStringLiteral("】已有送货单【") +
-                        q.noteNo + QStringLiteral("】按本订单送货，不能从订单中删除！"),
-                    true, QString()};
-    return {};
-}
-
-// The delivery lines quoting a stored line follow it to its new number.
-void moveQuotes(Db &db, const BillSaveContext &c)
-{
-    std::vector<std::pair<int, int>> moves; // stored entry, new entry
-    int entry = 0;
-    for (int line : *c.savedLines) {
-        ++entry;
-        const int stored = c.document.lines[size_t(line)].storedEntry;
-        if (stored > 0 && stored != entry)
-            moves.emplace_back(stored, entry);
-    }
-    if (moves.empty())
-        return;
-    // By way of negative numbers, which no order line has: lines that swap places never meet.
-    for (const auto &[stored, now] : moves)
-        db.exec(QStringLiteral("update cqsalebill set FQuoteEntryID=? where FQuoteInterID=? and "
-                               "FQuoteEntryID=?"),
-                {-now, c.interId, stored});
-    db.exec(QStringLiteral("update cqsalebill set FQuoteEntryID=-FQuoteEntryID where "
-                           "FQuoteInterID=? and FQuoteEntryID<0"),
-            {c.interId});
-}
-
 } // namespace
 
 const std::vector<HeaderFieldDef> &OrderHeader()
@@ -130,10 +64,12 @@ BillSaveOptions OrderSaveOptions()
     // Delivery-note saves lock their own table and then write order lines: the order save takes
     // the two in the same order.
     options.lockFirst = {QStringLiteral("cqsalebill")};
-    options.check = keepDeliveredLines;
+    // A stored line that delivery notes delivered against stays on the order.
+    options.check = [](Db &db, const BillSaveContext &c) {
+        return DroppedLinkedLine(db, OrderQuoteLinks(), c, false).value_or(BillSaveRefusal{});
+    };
     options.followUps = [](Db &db, const BillSaveContext &c) {
-        if (!c.created)
-            moveQuotes(db, c);
+        MoveLineLinks(db, OrderQuoteLinks(), c);
         UpdateOrderOutQty(db, QList<qint64>{c.interId});
     };
     return options;
@@ -142,6 +78,17 @@ BillSaveOptions OrderSaveOptions()
 BillSaveResult SaveOrder(Db &db, const BillDocument &document)
 {
     return SaveBill(db, OrderTraits(), document, OrderSaveOptions());
+}
+
+QString OpenOrderLineCondition(const QString &alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("(%1fqty-%1foutqty)>0 and coalesce(%1FBillStatus,'')<>?").arg(a);
+}
+
+Params OpenOrderLineParams()
+{
+    return {QString::fromUtf8(kStatusVoid)};
 }
 
 } // namespace vorda

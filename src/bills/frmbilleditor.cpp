@@ -646,6 +646,9 @@ void TfrmBillEditor::buildMenus()
     item(pm1, "nexcel", "导出表格数据", &E::nexcelClick);
     item(pm1, "ngripropertyset", "表格属性设置", &E::ngripropertysetClick);
     item(pm1, "nsavegridproperty", kSaveLayoutItem, &E::nsavegridpropertyClick);
+    for (const char *layoutItem : {"ngripropertyset", "nsavegridproperty"})
+        if (QAction *a = pm1->findChild<QAction *>(QString::fromLatin1(layoutItem)))
+            a->setVisible(traits_.editsGridLayout);
     pm1->addSeparator();
     item(pm1, "mnititlesetting", "单据标题文字设置", &E::mnititlesettingClick);
     pm1->addSeparator();
@@ -1049,7 +1052,7 @@ void TfrmBillEditor::resetHeaderForNewBill()
     const QString customer = customerForNewBill();
     const QString today = QDate::currentDate().toString(QLatin1String(kDateFormat));
     for (const HeaderFieldDef &d : header_) {
-        if (d.panel != HeaderPanel::Title || !d.column)
+        if (d.panel != HeaderPanel::Title || !d.column || d.keptByNew)
             continue;
         QWidget *w = headerControl(QString::fromLatin1(d.control));
         if (d.kind == HeaderControlKind::Date) {
@@ -1074,6 +1077,11 @@ void TfrmBillEditor::spnewbillClick()
     }
     if (!mayDropTypedWork())
         return;
+    startNewBill();
+}
+
+void TfrmBillEditor::startNewBill()
+{
     l_InterID = QStringLiteral("0");
     SetEditState(0);
     if (QWidget *first = headerControl(newBillFocus(false)))
@@ -1288,9 +1296,10 @@ void TfrmBillEditor::aptitleDblClick()
 void TfrmBillEditor::advgridDblClickCell(int col, int row)
 {
     Q_UNUSED(col);
-    if (row == 0)
-        ngripropertysetClick();
-    else if (row >= 1)
+    if (row == 0) {
+        if (traits_.editsGridLayout)
+            ngripropertysetClick();
+    } else if (row >= 1)
         showLineStock(row);
 }
 
@@ -1393,11 +1402,34 @@ bool TfrmBillEditor::takeDropDownProduct(int row, const QStringList &item)
 
 // --- opening a stored bill from elsewhere ---
 
+void TfrmBillEditor::moveHeaderFieldTo(const char *control, QLayout *row)
+{
+    QWidget *w = headerControl(QString::fromLatin1(control));
+    if (!w)
+        return;
+    QWidget *cell = findChild<QWidget *>(QString::fromLatin1(control) + QStringLiteral("cell"));
+    for (const HeaderFieldDef &d : header_)
+        if (QString::fromLatin1(d.control) == QLatin1String(control) && d.label)
+            if (auto *label = findChild<QLabel *>(QString::fromLatin1(d.label))) {
+                headerGrid()->removeWidget(label);
+                row->addWidget(label);
+            }
+    if (cell) {
+        headerGrid()->removeWidget(cell);
+        cell->setMinimumWidth(120);
+        row->addWidget(cell);
+    }
+}
+
 bool OpenBillEditor(TfrmBillEditor *editor, const QString &interId)
 {
     std::unique_ptr<TfrmBillEditor> owned(editor);
     if (!CheckPermission(editor->traits().right(BillActionOpen))) {
         Msg::info(str(kNoPermissionText), editor->parentWidget());
+        return false;
+    }
+    if (HoldsOtherKind(frmData->db(), editor->traits(), interId)) {
+        Msg::info(str(kOtherKindNoOpen), editor->parentWidget());
         return false;
     }
     editor->l_InterID = interId;

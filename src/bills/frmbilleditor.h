@@ -229,10 +229,15 @@ protected:
     virtual BillSaveResult storeDocument(Db &db, const BillDocument &document);
     // After a successful SaveBill has updated the window.
     virtual void afterSave() {}
+    // After the copy command made the bill on screen a new bill: what a copy must not carry.
+    virtual void afterCopy() {}
     // The save command's step between a successful save and view mode (a receipt offer).
     virtual void afterSaveCommand() {}
     // A status command on the bill on screen, with its checks, question and messages.
     void runStatusCommand(BillStatusCommand command);
+    // What 新增F2 does once it may drop the bill on screen: a new, empty bill with a fresh
+    // number. A command that has asked its own question about dropping the bill calls it.
+    void startNewBill();
 
     // Opens the product picker; each pick becomes a line.
     void openProductPicker();
@@ -248,6 +253,9 @@ protected:
     QGridLayout *headerGrid() const { return headerGrid_; }
     // Places a widget at the right end of a header row, shown with the row's band.
     void addHeaderRowEnd(QWidget *widget, int row, int band);
+    // Takes a header control with its label out of the header panel into `row` (a bottom bar or
+    // tool strip of the kind's window).
+    void moveHeaderFieldTo(const char *control, QLayout *row);
     // A header widget a parameter switches off stays hidden whichever bands are shown.
     void switchHeaderWidget(QWidget *widget, bool on);
     // Takes a header control with its label out of the header panel into `row` (a bottom bar).

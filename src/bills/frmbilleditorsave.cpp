@@ -198,6 +198,7 @@ void TfrmBillEditor::ncopyClick()
     setHeaderText(QStringLiteral("fdate"), QDate::currentDate().toString(u"yyyy-MM-dd"));
     setHeaderText(QStringLiteral("FBillStatus"), QStringLiteral("未打印"));
     setHeaderText(QStringLiteral("edBillNo"), NewBillNumber(db(), traits_, customerName()));
+    afterCopy();
 }
 
 void TfrmBillEditor::nexcelClick()

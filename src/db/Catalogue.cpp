@@ -103,6 +103,13 @@ public:
         t_.indexes.push_back(ix);
         return *this;
     }
+    // The index declared last holds only the rows matching the condition (a program constant);
+    // a statement uses it when its own condition repeats this one word for word.
+    Table &onlyWhere(const QString &condition)
+    {
+        t_.indexes.back().where = condition;
+        return *this;
+    }
     // The index declared last is made on SQLite only.
     Table &onSqliteOnly()
     {
@@ -241,6 +248,10 @@ TableDef salebill()
         .index({"forderno"})
         // The delivered quantities of order lines are summed from this index alone.
         .named("ix_cqsalebill_quote", {"FQuoteInterID", "FQuoteEntryID", "FQty"})
+        // The lines not yet out of the stock, by date, for the goods-out import: a few among
+        // years of shipped ones.
+        .named("ix_cqsalebill_open_date", {"fdate", "ftype"})
+        .onlyWhere(QStringLiteral("abs(coalesce(fqty,0))-coalesce(foutqty,0)>0"))
         .filterIndexes()
         .uniqueBillNo();
     // The delivery-note window offers the salespersons, payment terms, drivers and plates of

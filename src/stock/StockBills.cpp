@@ -1,5 +1,6 @@
 #include "stock/StockBills.h"
 
+#include "base/OutQty.h"
 #include "bills/BillStore.h"
 
 namespace vorda {
@@ -25,6 +26,21 @@ const std::vector<LineFieldDef> kStockLineFields = {
     {"famount", F::Amount, true}, {"FWeight", F::Weight, true}, {"FTDQty1", F::Qty},
     {"FTDQty2", F::Qty},          {"FTDQty3", F::Qty},          {"FTDQty4", F::Qty},
 };
+
+// A goods-out line keeps quantity and amount negated, so that stock on hand is the plain sum of
+// FQty; its weight is stored negated too and always shown as a size.
+std::vector<LineFieldDef> outStockLineFields()
+{
+    std::vector<LineFieldDef> fields = kStockLineFields;
+    for (LineFieldDef &f : fields) {
+        if (qstricmp(f.field, "fqty") == 0 || qstricmp(f.field, "famount") == 0)
+            f.sign = StoredSign::Negated;
+        else if (qstricmp(f.field, "FWeight") == 0)
+            f.sign = StoredSign::NegatedShownAbs;
+    }
+    return fields;
+}
+const std::vector<LineFieldDef> kOutStockLineFields = outStockLineFields();
 
 // The source a delivery note or a return leaves on the stock bill it writes.
 const char *const kAutomaticSource[] = {"fautoid", nullptr};
@@ -62,26 +78,35 @@ std::vector<HeaderFieldDef> inStockHeader()
     };
 }
 
-} // namespace
-
-const BillTraits &InStockTraits()
+// The traits both stock kinds share: the table, the numbering without customer code, the kind
+// guard, the automatic source kept and not re-opened, one grid layout.
+BillTraits stockTraits(int fType, int billKind, QString TBillParas::*caption, const char *title,
+                       int rightsModule, const std::vector<LineFieldDef> *lineFields)
 {
-    static const BillTraits traits{
+    return BillTraits{
         .customerCodeInNumber = false,
         .kindGuard = true,
         .keptBillColumns = kAutomaticSource,
         .automaticNoReopen = true,
         .table = "cqstockbill",
-        .fType = 1,
-        .billKind = BillKindStockIn,
-        .caption = &TBillParas::BillName_pi,
-        .windowTitle = "产品进仓单",
-        .rightsModule = 1300,
+        .fType = fType,
+        .billKind = billKind,
+        .caption = caption,
+        .windowTitle = title,
+        .rightsModule = rightsModule,
         .gridKey = "cqstockbill",
         .titleKey = "",
-        .lineFields = &kStockLineFields,
+        .lineFields = lineFields,
         .billNoTakenFocus = "edzbbillno",
     };
+}
+
+} // namespace
+
+const BillTraits &InStockTraits()
+{
+    static const BillTraits traits = stockTraits(1, BillKindStockIn, &TBillParas::BillName_pi,
+                                                 "产品进仓单", 1300, &kStockLineFields);
     return traits;
 }
 
@@ -91,7 +116,10 @@ const std::vector<HeaderFieldDef> &InStockHeader()
     return header;
 }
 
-BillSaveResult SaveInStockBill(Db &db, const BillDocument &document)
+namespace {
+
+// What both stock kinds check: a warehouse, not a partner.
+BillSaveOptions stockSaveOptions()
 {
     BillSaveOptions options;
     options.headerCheck = [](const BillDocument &doc) {
@@ -100,7 +128,42 @@ BillSaveResult SaveInStockBill(Db &db, const BillDocument &document)
             refusal = {QStringLiteral("必须选择【仓库】！"), false, QStringLiteral("eddepartment")};
         return refusal;
     };
-    return SaveBill(db, InStockTraits(), document, options);
+    return options;
+}
+
+} // namespace
+
+BillSaveResult SaveInStockBill(Db &db, const BillDocument &document)
+{
+    return SaveBill(db, InStockTraits(), document, stockSaveOptions());
+}
+
+const BillTraits &OutStockTraits()
+{
+    static const BillTraits traits = [] {
+        BillTraits t = stockTraits(2, BillKindStockOut, &TBillParas::BillName_po, "产品出仓单",
+                                   1301, &kOutStockLineFields);
+        t.shipsSaleLines = true;
+        return t;
+    }();
+    return traits;
+}
+
+BillSaveResult SaveOutStockBill(Db &db, const BillDocument &document)
+{
+    // The stock table's lock, which a delivery note's save takes before its own, orders it with
+    // the saves of the notes whose shipped quantities it counts.
+    BillSaveOptions options = stockSaveOptions();
+    QList<qint64> shippedBefore;
+    options.beforeLines = [&shippedBefore](Db &d, qint64 id) {
+        // The notes the bill shipped before its lines are replaced: a line taken off the bill
+        // no longer counts as shipped.
+        shippedBefore = LinkedSaleBillIds(d, id);
+    };
+    options.followUps = [&shippedBefore](Db &d, const BillSaveContext &c) {
+        UpdateSaleBillOutQty(d, shippedBefore + LinkedSaleBillIds(d, c.interId));
+    };
+    return SaveBill(db, OutStockTraits(), document, options);
 }
 
 StockHeaderLists LoadStockHeaderLists(Db &db)

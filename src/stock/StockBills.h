@@ -1,9 +1,10 @@
 #pragma once
-// The goods-in stock bill (产品进仓单) on the shared bill base: its kind, its header, the line
-// fields a stored bill shows, its save, and the value lists of its header. Stock on hand is the
-// sum of cqstockbill's quantities, so what is stored here is what the stock is: the save is one
-// transaction, a bill written by a delivery note or a return (fautoid) keeps that link through
-// every re-save, and a goods-out bill is never read or written as a goods-in one.
+// The stock bills, goods in (产品进仓单) and goods out (产品出仓单), on the shared bill base: its
+// kind, its header, the line fields a stored bill shows, its save, and the value lists of its
+// header. Stock on hand is the sum of cqstockbill's quantities, so what is stored here is what the
+// stock is: the save is one transaction, a bill written by a delivery note or a return (fautoid)
+// keeps that link through every re-save, and a goods-out bill is never read or written as a
+// goods-in one.
 
 #include "base/Db.h"
 #include "bills/BillHeader.h"
@@ -27,6 +28,16 @@ const std::vector<HeaderFieldDef> &InStockHeader();
 // The goods-in bill's save: a warehouse is required (focus to the department), the partner is
 // not; the bill's automatic-source link (fautoid) stays on every line of a re-saved bill.
 BillSaveResult SaveInStockBill(Db &db, const BillDocument &document);
+
+// The goods-out bill (产品出仓单): cqstockbill rows with FType 2, numbering kind 2 without a
+// customer code, rights 1301xx, the goods-in header and grid. Quantity, amount and weight are
+// stored negated, so that stock on hand is the plain sum of FQty; a line may ship a delivery
+// line (FSaleInterID/FSaleEntryID).
+const BillTraits &OutStockTraits();
+
+// The goods-out bill's save: the goods-in save with the shipped quantities (FOutQty) of every
+// delivery note the bill ships, before or after, counted again in the same transaction.
+BillSaveResult SaveOutStockBill(Db &db, const BillDocument &document);
 
 // The value lists of the stock editors' header, as the window opens.
 struct StockHeaderLists {

@@ -36,10 +36,14 @@ bool isDimension(const QString &key)
 
 } // namespace
 
-TfrmInStockBill::TfrmInStockBill(QWidget *parent)
-    : TfrmBillEditor(InStockTraits(), InStockHeader(), parent)
+TfrmInStockBill::TfrmInStockBill(QWidget *parent) : TfrmInStockBill(InStockTraits(), parent)
 {
     setObjectName(QStringLiteral("frmInStockBill"));
+}
+
+TfrmInStockBill::TfrmInStockBill(const BillTraits &traits, QWidget *parent)
+    : TfrmBillEditor(traits, InStockHeader(), parent)
+{
     // The stock bills have no header texts of their own to set.
     if (QAction *titles = pm1->findChild<QAction *>(QStringLiteral("mnititlesetting")))
         titles->setVisible(false);

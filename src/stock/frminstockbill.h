@@ -31,6 +31,9 @@ public:
     QFrame *pfunction = nullptr; // the bottom bar: maker and handler
 
 protected:
+    // The goods-out editor is this window with another kind.
+    TfrmInStockBill(const BillTraits &traits, QWidget *parent);
+
     void prepareHeader() override;
     void afterOpening() override;
     QString customerForNewBill() const override;

@@ -175,10 +175,17 @@ TEST_F(OutQty, DeliveryLinesCountTheGoodsOutLinesThatShipThem)
     EXPECT_EQ(LinkedSaleBillIds(*db, 51), (QList<qint64>{1}));
     EXPECT_TRUE(LinkedSaleBillIds(*db, 52).isEmpty());
     UpdateSaleBillOutQty(*db, LinkedSaleBillIds(*db, 51));
-    EXPECT_EQ(shipped(1, 1), "5"); // void goods-out bills count
-    EXPECT_EQ(shipped(1, 2), "8");
+    EXPECT_EQ(shipped(1, 1), "2"); // a void goods-out bill ships nothing, as in stock on hand
+    EXPECT_EQ(shipped(1, 2), "0");
     EXPECT_EQ(shipped(1, 3), "0");
     EXPECT_EQ(shipped(2, 1), ""); // not asked for
+    UpdateSaleBillOutQty(*db);
+    EXPECT_EQ(shipped(1, 1), "2"); // the whole-table form agrees
+    EXPECT_EQ(shipped(1, 2), "0");
+    db->exec("update cqstockbill set FBillStatus=? where FInterID=51", {QStringLiteral("已打印")});
+    UpdateSaleBillOutQty(*db, LinkedSaleBillIds(*db, 51));
+    EXPECT_EQ(shipped(1, 1), "5"); // every other status counts
+    EXPECT_EQ(shipped(1, 2), "8");
 
     // Deleting the goods-out bill 51: the ids are taken before its lines go.
     Db::Transaction tx(*db);

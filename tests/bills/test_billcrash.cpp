@@ -55,7 +55,8 @@ QStringList brokenBills(Db &db)
                 .toInt() < 1)
             broken << QStringLiteral("bill %1: no log entry").arg(b.id);
     }
-    if (db.scalarText(QStringLiteral("select count(*) from cqstockbill s where s.ftype=2 and not "
+    if (db.scalarText(QStringLiteral("select count(*) from cqstockbill s where s.ftype=2 and "
+                                     "s.fautoid>0 and not "
                                      "exists (select 1 from cqsalebill b where "
                                      "b.FInterID=s.fautoid)")) != QLatin1String("0"))
         broken << QStringLiteral("goods-out lines without their bill");
@@ -70,20 +71,22 @@ QStringList brokenBills(Db &db)
             orders.text(6) != QLatin1String("0"))
             broken << QStringLiteral("order %1: %2 lines, %3 declared")
                           .arg(orders.text(0), orders.text(1), orders.text(4));
-    // Goods-in bills saved in between: each whole, with its log entry.
+    // Goods-in and goods-out bills saved in between: each whole, with its log entry.
     Query stock = db.query(QStringLiteral(
-        "select FInterID from cqstockbill where ftype=1 group by FInterID having count(*)<>"
+        "select FInterID from cqstockbill where coalesce(fautoid,0)=0 group by FInterID having "
+        "count(*)<>"
         "max(cast(fzbbillno as integer)) or min(FEntryID)<>1 or max(FEntryID)<>count(*) or "
         "count(distinct fbillno)<>1"));
     while (stock.next())
-        broken << QStringLiteral("goods-in bill %1 not whole").arg(stock.text(0));
-    if (db.scalarText(QStringLiteral("select count(*) from piOperation o where FFunction=? and "
-                                     "not exists (select 1 from cqsalebill b where "
-                                     "b.fbillno=o.FMemo) and not exists (select 1 from "
-                                     "cqorderbill b where b.fbillno=o.FMemo) and not exists "
-                                     "(select 1 from cqstockbill s where s.ftype=1 and "
-                                     "s.fbillno=o.FMemo)"),
-                      {QStringLiteral("保存")}) != QLatin1String("0"))
+        broken << QStringLiteral("stock bill %1 not whole").arg(stock.text(0));
+    if (db.scalarText(
+            QStringLiteral("select count(*) from piOperation o where FFunction=? and "
+                           "not exists (select 1 from cqsalebill b where "
+                           "b.fbillno=o.FMemo) and not exists (select 1 from "
+                           "cqorderbill b where b.fbillno=o.FMemo) and not exists "
+                           "(select 1 from cqstockbill s where coalesce(s.fautoid,0)=0 and "
+                           "s.fbillno=o.FMemo)"),
+            {QStringLiteral("保存")}) != QLatin1String("0"))
         broken << QStringLiteral("log entries without their bill");
     broken += CarriedTotalsDifferences(db);
     return broken;

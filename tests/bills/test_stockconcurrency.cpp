@@ -16,6 +16,19 @@ using namespace vorda::test;
 
 namespace {
 
+QString RowsText(Db &db, const char *sql)
+{
+    Query q = db.query(QString::fromLatin1(sql));
+    QStringList rows;
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            fields << q.text(i);
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char(' '));
+}
+
 const QString kProbe = QStringLiteral(VORDA_BILLPROBE);
 
 TEST(StockConcurrency, GoodsInAndDeliveryNotesSavedAtOnceNeverShareAStockIdANumberOrALine)
@@ -52,6 +65,39 @@ TEST(StockConcurrency, GoodsInAndDeliveryNotesSavedAtOnceNeverShareAStockIdANumb
                      "length(fdescription)-2))=1) b"),
               bills / 2);
     EXPECT_EQ(number("select count(distinct fautoid) from cqstockbill where ftype=2"), bills / 2);
+}
+
+// Two workstations saving goods-out bills of one delivery note at once: every line's shipped
+// quantity is what its goods-out lines add up to, whichever save counted last.
+// VORDA_CONCURRENT_SHIPS sets the rounds of each (the suite's few; 100 for the full run).
+TEST(StockConcurrency, GoodsOutBillsOfOneNoteSavedAtOnceLeaveItsShippedQuantitiesExact)
+{
+    TempProgramFolder folder;
+    TestDatabase database(TestDatabase::Content::Schema);
+    const int each = ConcurrentCount("VORDA_CONCURRENT_SHIPS", 10);
+    {
+        auto db = database.connect();
+        for (int line = 1; line <= 2; ++line)
+            db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs,fxinghao,fqty,"
+                     "FBillStatus) values(7,?,1,'XS-7','甲公司','螺丝',1000,'未打印')",
+                     {line});
+    }
+    std::vector<std::unique_ptr<QProcess>> probes;
+    for (int i = 0; i < 2; ++i)
+        probes.push_back(
+            StartWorkstation(kProbe, {QStringLiteral("ship-note"), database.description(),
+                                      QStringLiteral("7"), QString::number(each)}));
+    for (auto &p : probes)
+        FinishWorkstation(*p);
+
+    auto db = database.connect();
+    EXPECT_EQ(db->scalar("select count(distinct FInterID) from cqstockbill where ftype=2").toInt(),
+              2 * each);
+    EXPECT_EQ(RowsText(*db, "select s.FEntryID, s.FOutQty, (select sum(abs(o.fqty)) from "
+                            "cqstockbill o where o.ftype=2 and o.FSaleInterID=s.FInterID and "
+                            "o.FSaleEntryID=s.FEntryID) from cqsalebill s order by s.FEntryID"),
+              QStringLiteral("1|%1|%1 2|%1|%1").arg(2 * each));
+    EXPECT_EQ(db->scalarText(db->isPg() ? "select 'ok'" : "pragma integrity_check"), "ok");
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 // A workstation that only saves delivery notes, as a separate process: the crash and
 // concurrency tests run several at once or kill one at random moments.
 //
-//   vorda_billprobe save-loop DB          saves delivery notes, sales orders and goods-in stock
-//                                        bills until killed: new ones and new versions of stored
-//                                        notes and orders, each note with its goods-out bill;
+//   vorda_billprobe save-loop DB          saves delivery notes, sales orders, goods-in and
+//                                        goods-out stock bills until killed: new ones and new
+//                                        versions of stored notes and orders, each note with its
+//                                        goods-out bill, goods-out bills shipping older notes;
 //                                        prints "ready", then "saved N" after each save
 //   vorda_billprobe save-bills DB N TAG  saves N new delivery notes of three lines, each line's
 //                                        note "TAG-i-line"; prints "ok" or "fail <reason>"
 //   vorda_billprobe save-stock DB N TAG  the same with N new goods-in stock bills
+//   vorda_billprobe ship-note DB ID N    saves N goods-out bills, each shipping 1 of lines 1 and
+//                                        2 of the delivery note ID
 //
 //   vorda_billprobe save-orders DB N TAG saves N new sales orders of three lines, noted as above
 //   vorda_billprobe move-order DB ID N   saves the order ID N times, its lines turned round each
@@ -27,6 +30,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -112,6 +116,29 @@ try {
                 number = q.text(1);
             }
             r = SaveOrder(*db, document(id, number, lines, QString()));
+        } else if (n % 3 == 1 && n % 2 == 0) {
+            // Half of those a goods-out bill shipping 1 of each line of a note that is no
+            // longer saved again (past the five newest): its shipped lines must stay.
+            const QString note = db->scalarText(
+                QStringLiteral("select FInterID from cqsalebill where ftype=1 and FEntryID=1 "
+                               "order by FInterID desc limit 1 offset 5"));
+            const int noteLines = note.isEmpty()
+                                      ? 0
+                                      : db->scalar(QStringLiteral("select count(*) from cqsalebill "
+                                                                  "where FInterID=?"),
+                                                   {note.toLongLong()})
+                                            .toInt();
+            BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"),
+                                      std::max(1, std::min(lines, noteLines)), QString());
+            d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
+            d.columns.push_back({QStringLiteral("FSaleInterID"), QString(), true, false, false});
+            d.columns.push_back({QStringLiteral("FSaleEntryID"), QString(), true, false, false});
+            for (size_t i = 0; i < d.lines.size(); ++i) {
+                d.lines[i].cells[2] = QStringLiteral("1");
+                d.lines[i].cells.push_back(noteLines > 0 ? note : QString());
+                d.lines[i].cells.push_back(noteLines > 0 ? QString::number(i + 1) : QString());
+            }
+            r = SaveOutStockBill(*db, d);
         } else if (n % 3 == 1) {
             BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"), lines, QString());
             d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
@@ -185,6 +212,20 @@ BillSaveResult quoteNote(Db &db, const QString &orderId)
     return SaveDeliveryNote(db, d);
 }
 
+BillSaveResult shipNote(Db &db, const QString &noteId)
+{
+    BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"), 2, QString());
+    d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
+    d.columns.push_back({QStringLiteral("FSaleInterID"), QString(), true, false, false});
+    d.columns.push_back({QStringLiteral("FSaleEntryID"), QString(), true, false, false});
+    for (size_t i = 0; i < d.lines.size(); ++i) {
+        d.lines[i].cells[2] = QStringLiteral("1");
+        d.lines[i].cells.push_back(noteId);
+        d.lines[i].cells.push_back(QString::number(i + 1));
+    }
+    return SaveOutStockBill(db, d);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -216,8 +257,10 @@ int main(int argc, char **argv)
             d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
             return SaveInStockBill(db, d);
         });
+    if (args.size() >= 5 && args[1] == QLatin1String("ship-note"))
+        return repeat(args[2], args[4].toInt(), [&](Db &db, int) { return shipNote(db, args[3]); });
     say(QStringLiteral("usage: vorda_billprobe save-loop DB | save-bills DB N TAG | "
                        "save-orders DB N TAG | move-order DB ID N | quote-notes DB ID N | "
-                       "save-stock DB N TAG"));
+                       "save-stock DB N TAG | ship-note DB ID N"));
     return 1;
 }

@@ -1,0 +1,191 @@
+// The goods-out bill on a three-year history (SQLite):
+//   - BM_SaveOutStock20: a new 20-line goods-out bill shipping a delivery note's lines, saved
+//     with the count of the note's shipped quantities (one transaction); the median;
+//   - BM_SaveOutStock1000: the same with 1,000 lines;
+//   - BM_ImportPicked200: 200 picked delivery lines read and written into the goods-out
+//     window's grid with its totals;
+//   - BM_OpenSaleLinesYear: the pick dialog's list over the last year of the history with the
+//     newest month's notes made open (in the run's copy), beside the plain statement of
+//     the same answer run straight on sqlite3, alternately.
+//
+// Run: bench_outstockbill [--benchmark_filter=...]. VORDA_BENCH_HISTORY names an existing
+// history (SQLite file); the benchmarks work on a copy of it.
+
+#include "BenchSupport.h"
+#include "GenHistory.h"
+#include "PlainSql.h"
+
+#include "base/DataModule.h"
+#include "stock/SaleLinesImport.h"
+#include "stock/StockBills.h"
+#include "stock/frmoutstockbill.h"
+#include "ui/DataGrid.h"
+#include "ui/Msg.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace vorda;
+
+namespace {
+
+struct History {
+    QTemporaryDir dir;
+    QString file;
+    TfrmData data;
+    qint64 note20 = 0, note1000 = 0, note200 = 0;
+    QDate newest;
+
+    History()
+    {
+        file = dir.path() + QStringLiteral("/history.db");
+        QFile::copy(HistoryFile(), file);
+        OpenHistory(data, file);
+        Db &db = data.db();
+        newest = QDate::fromString(db.scalarText("select max(FDate) from cqsalebill"), Qt::ISODate);
+        Db::Transaction t(db);
+        qint64 id = db.scalar("select max(FInterID) from cqsalebill").toLongLong();
+        for (auto [note, lines] : {std::pair{&note20, 20}, {&note1000, 1000}, {&note200, 200}}) {
+            *note = ++id;
+            for (int line = 1; line <= lines; ++line)
+                db.exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,"
+                        "FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,famount,FWeight) "
+                        "values(?,?,1,?,?,?,?,?,?,?,?,?,?,?,?)",
+                        {id, line, QStringLiteral("XS-BENCH-%1").arg(id),
+                         newest.toString(Qt::ISODate), QStringLiteral("甲公司"),
+                         QStringLiteral("未打印"), QStringLiteral("B%1").arg(line),
+                         QStringLiteral("产品%1").arg(line), QStringLiteral("规格%1").arg(line),
+                         QStringLiteral("个"), 1.0e6, 12.5, 1.25e7, 0.75});
+        }
+        t.commit();
+        SysParas.savepanduan = QStringLiteral("1");
+        SysParas.savehint = QStringLiteral("0");
+    }
+    ~History() { frmData = nullptr; }
+};
+
+std::unique_ptr<History> made;
+
+History &history()
+{
+    if (!made)
+        made = std::make_unique<History>();
+    return *made;
+}
+
+BillDocument shipping(qint64 note, int lines)
+{
+    BillDocument d;
+    d.header = {{"fbillno", QStringLiteral("新")},        {"fdate", QStringLiteral("2024-06-30")},
+                {"fstock", QStringLiteral("成品仓")},     {"fdepartment", QStringLiteral("生产部")},
+                {"fuse", QStringLiteral("出库")},         {"fjingshou", QStringLiteral("老王")},
+                {"fzhidan", QStringLiteral("系统管理员")}};
+    for (const char *f : {"FBIANMA", "FXINGHAO", "FGUIGE", "FUNIT", "FQTY", "FPRICE", "FAMOUNT",
+                          "FWEIGHT", "FSaleInterID", "FSaleEntryID"})
+        d.columns.push_back({QString::fromLatin1(f), QString::fromLatin1(f), true, false, false});
+    for (int i = 1; i <= lines; ++i)
+        d.lines.push_back({{QStringLiteral("B%1").arg(i), QStringLiteral("产品%1").arg(i),
+                            QStringLiteral("规格%1").arg(i), QStringLiteral("个"),
+                            QStringLiteral("1"), QStringLiteral("12.5"), QStringLiteral("12.5"),
+                            QStringLiteral("0.75"), QString::number(note), QString::number(i)},
+                           0});
+    return d;
+}
+
+void saveBills(benchmark::State &state, qint64 note, int lines)
+{
+    History &h = history();
+    const BillDocument d = shipping(note, lines);
+    for (auto _ : state) {
+        const BillSaveResult r = SaveOutStockBill(h.data.db(), d);
+        if (!r.saved)
+            state.SkipWithError(r.refusal.message.toStdString().c_str());
+    }
+}
+
+void BM_SaveOutStock20(benchmark::State &state)
+{
+    saveBills(state, history().note20, 20);
+}
+BENCHMARK(BM_SaveOutStock20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_SaveOutStock1000(benchmark::State &state)
+{
+    saveBills(state, history().note1000, 1000);
+}
+BENCHMARK(BM_SaveOutStock1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ImportPicked200(benchmark::State &state)
+{
+    History &h = history();
+    Msg::Script noBoxes;
+    auto w = std::make_unique<TfrmOutStockBill>();
+    w->show();
+    QApplication::processEvents();
+    QStringList ids, entries;
+    for (int i = 1; i <= 200; ++i) {
+        ids << QString::number(h.note200);
+        entries << QString::number(i);
+    }
+    for (auto _ : state) {
+        w->importSaleLines(ids, entries);
+        state.PauseTiming();
+        if (w->advgrid->lastDataRow() != 200 || !noBoxes.records().empty())
+            state.SkipWithError("the picked lines were not imported");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportPicked200)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_OpenSaleLinesYear(benchmark::State &state)
+{
+    History &h = history();
+    Db &db = h.data.db();
+    const QDate to = h.newest, from = to.addYears(-1).addDays(1);
+    const QDate month(to.year(), to.month(), 1);
+    sqlite3 *lite = nullptr;
+    if (sqlite3_open_v2(h.file.toUtf8().constData(), &lite, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        state.SkipWithError("sqlite3_open failed");
+        return;
+    }
+    sqlite3_busy_timeout(lite, 10000);
+    // The newest month's notes made open; the history is this run's own copy.
+    const int opened = db.exec(QStringLiteral("update cqsalebill set FOutQty=0 where ftype=1 and "
+                                              "FDate>=?"),
+                               {month.toString(Qt::ISODate)});
+    const QString plainSql = QStringLiteral(
+        "select FInterID,FEntryID,fcs,FDate,fbillno,fcontractno,fxinghao,fguige,fcolor,fpack,"
+        "fqty,ffenduan,funit,abs(coalesce(fqty,0))-coalesce(foutqty,0) as leftqty from cqsalebill "
+        "where ftype=? and FDate>=? and FDate<=? and abs(coalesce(fqty,0))-coalesce(foutqty,0)>0 "
+        "and coalesce(FBillStatus,'')<>? order by FInterID, FEntryID");
+    const QStringList params{QStringLiteral("1"), from.toString(Qt::ISODate),
+                             to.toString(Qt::ISODate), QStringLiteral("已作废")};
+    size_t lines = 0;
+    bench::RunAlternately(
+        state, QString(),
+        bench::timedOnly([&] { lines = OpenSaleLines(db, 1, from, to, QString()).size(); }),
+        bench::timedOnly([&] { bench::PlainRun(lite, nullptr, plainSql, params); }));
+    state.counters["lines"] = double(lines);
+    state.counters["opened"] = double(opened);
+    sqlite3_close(lite);
+}
+BENCHMARK(BM_OpenSaleLinesYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int result = vorda::bench::runWithApplication(argc, argv);
+    made.reset();
+    return result;
+}

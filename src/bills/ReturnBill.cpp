@@ -1,0 +1,98 @@
+#include "bills/ReturnBill.h"
+
+#include "base/SysParas.h"
+#include "bills/BillFollowUps.h"
+#include "bills/BillTraits.h"
+
+namespace vorda {
+
+namespace {
+
+using K = HeaderControlKind;
+using V = HeaderViewMode;
+
+HeaderFieldDef field(const char *control, K kind, const char *column, const char *label,
+                     const char *caption, int row, int pair, V view, int span = 1)
+{
+    HeaderFieldDef d{control, kind, column, label, caption, 1, row, pair};
+    d.view = view;
+    d.span = span;
+    return d;
+}
+
+std::vector<HeaderFieldDef> returnHeader()
+{
+    std::vector<HeaderFieldDef> v;
+    v.push_back(field("edcs", K::ButtonEdit, "fcs", "lcs", "客户名称:", 0, 0, V::DisabledReadOnly));
+    HeaderFieldDef phone =
+        field("edcsphone", K::Edit, "fcsphone", "lcsphone", "客户电话:", 0, 1, V::ReadOnly);
+    phone.keptByNew = true;
+    v.push_back(phone);
+    v.push_back(field("edBillNo", K::Edit, "fbillno", "lBillNo", "系统单号:", 0, 2, V::Unchanged));
+    v.push_back(field("edstock", K::DropList, "fstock", "lstock", "仓库:", 0, 3, V::Disabled));
+    v.push_back(
+        field("edaddress", K::Edit, "faddress", "laddress", "客户地址:", 1, 0, V::Disabled));
+    HeaderFieldDef fax =
+        field("edcsfax", K::Edit, "fcsfax", "lcsfax", "客户传真:", 1, 1, V::ReadOnly);
+    fax.keptByNew = true;
+    v.push_back(fax);
+    v.push_back(
+        field("edzbbillno", K::Edit, "fzbbillno", "lzbbillno", "自编单号:", 1, 2, V::ReadOnly));
+    v.push_back(field("eddate", K::Date, "fdate", "ldate", "日期:", 1, 3, V::Disabled));
+    v.push_back(field("edmemo", K::Edit, "fmemo", "lmemo", "备注:", 2, 0, V::ReadOnly, 2));
+    HeaderFieldDef driver = field("edsiji", K::Combo, "fsiji", "lsiji", "司机:", 2, 2, V::Disabled);
+    driver.keptByNew = true;
+    v.push_back(driver);
+    // The bottom bar and the tool strip: the window moves them out of the header panel.
+    HeaderFieldDef maker =
+        field("edzhidan", K::Combo, "fzhidan", "lzhidan", "制单人:", 3, 0, V::Unchanged);
+    maker.fixed = HeaderFixed::DisabledReadOnly;
+    v.push_back(maker);
+    v.push_back(
+        field("edyewuyuan", K::Combo, "fyewuyuan", "lyewuyuan", "业务员:", 3, 1, V::Disabled));
+    v.push_back(field("edsearch", K::Edit, nullptr, "lsearch", "条形码:", 3, 2, V::ReadOnly));
+    return v;
+}
+
+bool booksGoodsIn()
+{
+    return SysParas.STHAUTO == QLatin1String("1");
+}
+
+} // namespace
+
+const std::vector<HeaderFieldDef> &ReturnHeader()
+{
+    static const std::vector<HeaderFieldDef> header = returnHeader();
+    return header;
+}
+
+void MakeInStockBill(Db &db, qint64 returnId, const QString &billNo)
+{
+    MakeAutoStockBill(
+        db, returnId, billNo,
+        {2, 1, BillKindStockIn, "由销售退货单:", SysParas.STHAUTOPRICE != QLatin1String("0")});
+}
+
+BillSaveOptions ReturnSaveOptions()
+{
+    BillSaveOptions options;
+    // The goods-in bill's key and number are drawn with the stock table locked; every writer
+    // takes the stock table before the sales table, so two saves never wait for each other.
+    if (booksGoodsIn())
+        options.lockFirst = {QStringLiteral("cqstockbill")};
+    // What the goods-in bill moved is counted afresh at every save that writes one; a save
+    // that writes none keeps what the line held.
+    options.followUps = [](Db &db, const BillSaveContext &c) {
+        if (booksGoodsIn())
+            MakeInStockBill(db, c.interId, c.billNo);
+    };
+    return options;
+}
+
+BillSaveResult SaveReturn(Db &db, const BillDocument &document)
+{
+    return SaveBill(db, ReturnTraits(), document, ReturnSaveOptions());
+}
+
+} // namespace vorda

@@ -1,0 +1,121 @@
+#include "stock/SaleLinesImport.h"
+
+#include "base/Numbers.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorda {
+
+namespace {
+
+constexpr const char *kVoid = "已作废";
+
+// The open quantity as the dialog and the index read it: NULL as 0.
+constexpr const char *kOpen = "abs(coalesce(fqty,0))-coalesce(foutqty,0)";
+
+} // namespace
+
+std::vector<OpenSaleLine> OpenSaleLines(Db &db, int type, const QDate &from, const QDate &to,
+                                        const QString &customer)
+{
+    QString sql = QStringLiteral("select FInterID,FEntryID,fcs,FDate,fbillno,fcontractno,fxinghao,"
+                                 "fguige,fcolor,fpack,fqty,ffenduan,funit,") +
+                  QLatin1String(kOpen) +
+                  QStringLiteral(" as leftqty from cqsalebill where ftype=? and FDate>=? and "
+                                 "FDate<=? and ") +
+                  QLatin1String(kOpen) + QStringLiteral(">0 and coalesce(FBillStatus,'')<>?");
+    Params params{type, from.toString(u"yyyy-MM-dd"), to.toString(u"yyyy-MM-dd"),
+                  QString::fromUtf8(kVoid)};
+    if (!customer.trimmed().isEmpty()) {
+        sql += QStringLiteral(" and fcs=?");
+        params << customer.trimmed();
+    }
+    sql += QStringLiteral(" order by FInterID, FEntryID");
+    std::vector<OpenSaleLine> out;
+    Query q = db.query(sql, params);
+    const QString &mask = SysParas.qtyround;
+    while (q.next()) {
+        OpenSaleLine l;
+        l.interId = q.text(0);
+        l.entryId = q.text(1);
+        l.customer = q.text(2);
+        l.date = q.text(3);
+        l.billNo = q.text(4);
+        l.contractNo = q.text(5);
+        l.name = q.text(6);
+        l.guige = q.text(7);
+        l.color = q.text(8);
+        l.pack = q.text(9);
+        l.qty = FormatFloat(mask, std::abs(q.value(10).toDouble()));
+        l.segment = q.text(11);
+        l.unit = q.text(12);
+        l.open = FormatFloat(mask, q.value(13).toDouble());
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &interIds,
+                                                const QStringList &entryIds)
+{
+    struct Pick {
+        qint64 id, entry;
+    };
+    std::vector<Pick> picks;
+    const qsizetype n = std::min(interIds.size(), entryIds.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        bool okId = false, okEntry = false;
+        const qint64 id = interIds[i].trimmed().toLongLong(&okId);
+        const qint64 entry = entryIds[i].trimmed().toLongLong(&okEntry);
+        if (okId && okEntry)
+            picks.push_back({id, entry});
+    }
+    std::vector<ImportedSaleLine> out;
+    // A few hundred picks to a statement, each bound: the order of the picks is the order of
+    // the lines.
+    constexpr size_t kChunk = 300;
+    for (size_t from = 0; from < picks.size(); from += kChunk) {
+        const size_t to = std::min(picks.size(), from + kChunk);
+        Params params;
+        for (size_t i = from; i < to; ++i)
+            params << qint64(i) << picks[i].id << picks[i].entry;
+        Query q = db.query(
+            QStringLiteral("with v(n,i,e) as (values ") +
+                RepeatedRows(QStringLiteral("cast(? as integer),cast(? as integer),"
+                                            "cast(? as integer)"),
+                             int(to - from)) +
+                QStringLiteral(") select s.fbianma,s.fname,s.fxinghao,s.fguige,s.fcolor,s.fpack,"
+                               "coalesce(s.fqty,0)-coalesce(s.foutqty,0),s.funit,s.fprice,"
+                               "s.fdescription,s.FInterID,s.FEntryID,s.FWeight,s.fbillno "
+                               "from v join cqsalebill s on s.FInterID=v.i and s.FEntryID=v.e "
+                               "order by v.n"),
+            params);
+        while (q.next()) {
+            ImportedSaleLine l;
+            l.fbianma = q.text(0);
+            l.fname = q.text(1);
+            l.fxinghao = q.text(2);
+            l.fguige = q.text(3);
+            l.fcolor = q.text(4);
+            l.fpack = q.text(5);
+            const double open = q.value(6).toDouble();
+            const double price = q.value(8).toDouble();
+            l.fqty = FormatFloat(SysParas.qtyround, open);
+            l.funit = q.text(7);
+            l.fprice = FormatFloat(SysParas.priceround, price);
+            l.famount = FormatFloat(SysParas.jineround, price * open);
+            l.fdescription = q.text(9);
+            l.saleInterId = q.text(10);
+            l.saleEntryId = q.text(11);
+            l.fweight = FormatFloat(SysParas.weighrround, q.value(12).toDouble());
+            l.billNo = q.text(13);
+            out.push_back(std::move(l));
+        }
+    }
+    return out;
+}
+
+} // namespace vorda

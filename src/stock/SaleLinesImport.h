@@ -1,0 +1,51 @@
+#pragma once
+// Delivery lines that have not left the stock yet, and the goods-out lines made from them.
+//
+// A delivery line (cqsalebill) is open while |FQty| - FOutQty > 0, FOutQty being what goods-out
+// bills shipped for it (a NULL FOutQty, as a note's save leaves it, counts as 0). Lines of void
+// notes are not offered: nothing will leave the stock for them.
+
+#include "base/Db.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vorda {
+
+// One open line as the pick dialog lists it; the figures in the quantity mask.
+struct OpenSaleLine {
+    QString interId, entryId, customer, date, billNo, contractNo, name, guige, color, pack;
+    QString qty; // |FQty|
+    QString segment, unit;
+    QString open; // |FQty| - FOutQty
+};
+
+// The open lines of the notes (`type` 1) or returns (2) dated from `from` to `to`, both days
+// included, of the customer of exactly that name (every customer when empty), in note and line
+// order.
+std::vector<OpenSaleLine> OpenSaleLines(Db &db, int type, const QDate &from, const QDate &to,
+                                        const QString &customer);
+
+// A goods-out line made from a picked delivery line: what the goods-out editor writes into its
+// line cells, by field name, each text in its mask.
+struct ImportedSaleLine {
+    QString fbianma, fname, fxinghao, fguige, fcolor, fpack;
+    QString fqty; // the open quantity FQty - FOutQty (a negative delivery line stays negative)
+    QString funit;
+    QString fprice;
+    QString famount; // price x open quantity
+    QString fdescription;
+    QString saleInterId, saleEntryId; // the link to the delivery line
+    QString fweight;                  // the delivery line's whole weight
+    QString billNo;                   // the note's number
+};
+
+// The picked lines (`interIds[i]`, `entryIds[i]`), in pick order, read in one statement. A pick
+// that names no line (or no number) gives nothing.
+std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &interIds,
+                                                const QStringList &entryIds);
+
+} // namespace vorda
