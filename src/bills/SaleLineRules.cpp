@@ -20,7 +20,7 @@ const char *const kByNameGuige =
 
 const char *const kProductColumns =
     "FModelID,FBianma,FName,FXinghao,FGuige,FUnit,FUnit2,FXINGHAOPYM,FCBPrice,FLinkProperty1,"
-    "FLinkProperty2,FLinkProperty3,FLinkProperty4,FLinkProperty5";
+    "FLinkProperty2,FLinkProperty3,FLinkProperty4,FLinkProperty5,FFactoryPrice";
 
 // A null text would be bound as NULL, which equals nothing.
 QString bound(const QString &s)
@@ -80,6 +80,7 @@ ProductLine productOf(const Query &q)
     p.costPrice = q.text(8);
     for (int i = 0; i < 5; ++i)
         p.linkProperty[i] = q.text(9 + i);
+    p.factoryPrice = q.text(14);
     return p;
 }
 
@@ -136,6 +137,15 @@ LineRuleOptions StockBillLineOptions()
     o.customerPrice = false;
     o.fillEmptyOnly = true;
     o.dropDownAtCost = true;
+    return o;
+}
+
+LineRuleOptions ReturnLineOptions()
+{
+    LineRuleOptions o;
+    o.fillAtRate = false;
+    o.addedAtFactoryPrice = true;
+    o.piecesFailureEmptiesAdjustments = false;
     return o;
 }
 
@@ -249,7 +259,12 @@ PriceFillResult LineRules::fillProductPrices(int row, const ProductLine &product
     const QString name = text("FXINGHAO", row).trimmed();
     const QString guige = text("FGUIGE", row).trimmed();
     LinePrices prices;
-    if (!name.isEmpty() || !guige.isEmpty()) {
+    if (!options_.fillAtRate) {
+        if (!name.isEmpty() || !guige.isEmpty()) {
+            prices.price = GetProductPrice(db_, name, guige, customer_);
+            prices.price2 = GetLastSalePrice(db_, name, guige);
+        }
+    } else if (!name.isEmpty() || !guige.isEmpty()) {
         const std::optional<LinePrices> found = defaultPrices(name, guige, true, true);
         if (!found)
             return PriceFillResult::NoCustomer;
@@ -429,9 +444,11 @@ void LineRules::piecesRule(int row, const QString &value)
         weightStep(row, qty);
     } catch (...) {
         // Whatever failed leaves the line without quantity and amounts, silently.
-        for (const char *emptied : {"FQTY", "FQTY2", "FAMOUNT", "FAMOUNTBEFORE", "FZHEKOUAMOUNT",
-                                    "FTJAmount1", "FTJAmount2", "FTJAmount3"})
+        for (const char *emptied : {"FQTY", "FQTY2", "FAMOUNT", "FAMOUNTBEFORE", "FZHEKOUAMOUNT"})
             setText(emptied, row, QString());
+        if (options_.piecesFailureEmptiesAdjustments)
+            for (const char *emptied : {"FTJAmount1", "FTJAmount2", "FTJAmount3"})
+                setText(emptied, row, QString());
     }
 }
 
@@ -627,6 +644,8 @@ void LineRules::addProduct(int row, const ProductLine &product)
     for (const char *emptied :
          {"FZhekou", "FZhekouAmount", "FQTY2", "FPRICE2", "FTJAmount1", "FTJAmount2", "FTJAmount3"})
         setText(emptied, row, QString());
+    if (options_.addedAtFactoryPrice)
+        setText("FPRICE", row, product.factoryPrice);
     if (fillProductPrices(row, product) != PriceFillResult::Filled)
         return;
     const QString quantity = SysParas.TIAOMAINPUTQTY.trimmed();

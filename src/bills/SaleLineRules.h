@@ -49,10 +49,25 @@ struct LineRuleOptions {
     // A product picked in the drop-down is priced at its cost whatever AutoFillPrice says, and
     // its weight is emptied with its quantity and amount: the line starts afresh.
     bool dropDownAtCost = false;
+    // A product recognised by its code or added by the picker or a barcode is priced by the
+    // price source for the customer, times the customer's discount rate where PRICEZHEKOU says
+    // so (and then only with a customer entered). Without: the price source's price and the
+    // last second price as they are, whatever PRICEZHEKOU says, with or without a customer.
+    bool fillAtRate = true;
+    // A product added by the picker or a barcode gets its factory price first; the price fill
+    // (AutoFillPrice "1") replaces it.
+    bool addedAtFactoryPrice = false;
+    // A pieces count that gives no quantity empties the adjustments too, with the quantity and
+    // amounts of the line.
+    bool piecesFailureEmptiesAdjustments = true;
 };
 
 // The delivery note's options: everything on.
 LineRuleOptions DeliveryNoteLineOptions();
+// The sales return's options: the delivery note's, but a recognised or added product priced as
+// the price source gives it (no customer rate), an added one starting at its factory price, and
+// a failed pieces count keeping the adjustments.
+LineRuleOptions ReturnLineOptions();
 // The stock bills' options: no discount, lines priced at cost, the fill keeps typed cells, a
 // picked product at cost.
 LineRuleOptions StockBillLineOptions();
@@ -62,6 +77,7 @@ struct ProductLine {
     QString modelId;
     QString bianma, name, xinghao, guige, unit, unit2, pinyin, costPrice;
     QString linkProperty[5];
+    QString factoryPrice;
 };
 // The product with that key; nullopt when there is none.
 std::optional<ProductLine> ProductById(Db &db, const QString &modelId);
