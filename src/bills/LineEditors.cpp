@@ -111,7 +111,7 @@ QStringList LineComboItems(Db &db, const QString &field, const LineComboContext 
                                               "cqstockplace order by fname"));
     // A dimension of the 规格 offers the dimensions typed before in its place.
     static const QStringList dimensions = {"FGUIGE1", "FGUIGE2", "FGUIGE3", "FGUIGE4", "FGUIGE5"};
-    if (dimensions.contains(key))
+    if (c.dimensionLists && dimensions.contains(key))
         return firstColumn(db, QStringLiteral("select distinct(%1) as fname from %2 where %1<>'' "
                                               "order by %1")
                                    .arg(key.toLower(), c.lineTable));

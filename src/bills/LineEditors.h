@@ -30,6 +30,7 @@ struct LineComboContext {
     QString customer;    // trimmed customer name of the header
     QString description; // trimmed FNAME cell of the line
     QString productName; // trimmed FXINGHAO cell of the line
+    bool dimensionLists = true; // FGUIGE1..5 offer their past values (false: no list)
 };
 
 // The items of the list of a combo cell of `field`; an empty list for a field that has none.

@@ -6,6 +6,7 @@
 #include "base/SysParas.h"
 
 #include <cmath>
+#include <vector>
 
 namespace vorda {
 
@@ -143,9 +144,24 @@ LineRuleOptions StockBillLineOptions()
 LineRuleOptions ReturnLineOptions()
 {
     LineRuleOptions o;
-    o.fillAtRate = false;
+    o.codeAtRate = false;
+    o.dropDownAtRate = false;
+    o.addedAtRate = false;
     o.addedAtFactoryPrice = true;
-    o.piecesFailureEmptiesAdjustments = false;
+    o.piecesFailure = LineRuleOptions::PiecesFailure::QuantitiesAmounts;
+    return o;
+}
+
+LineRuleOptions OrderLineOptions()
+{
+    LineRuleOptions o;
+    o.discount = false;
+    o.fillEmptyOnly = true;
+    o.codeAtRate = false;
+    o.dropDownAtRate = false;
+    o.addedAtRate = false;
+    o.piecesWeight = false;
+    o.piecesFailure = LineRuleOptions::PiecesFailure::QuantityAmount;
     return o;
 }
 
@@ -153,6 +169,15 @@ LineRules::LineRules(Db &db, LineCells &cells, const LineRuleOptions &options,
                      const QString &customer)
     : db_(db), cells_(cells), options_(options), customer_(customer.trimmed())
 {
+}
+
+double LineRules::adjustmentsOf(int row)
+{
+    // A kind without discount has no adjustments either: its amount is quantity times price.
+    if (!options_.discount)
+        return 0;
+    return number("FTJAmount1", row, "0.00") + number("FTJAmount2", row, "0.00") +
+           number("FTJAmount3", row, "0.00");
 }
 
 int LineRules::col(const char *field)
@@ -220,13 +245,14 @@ std::optional<LinePrices> LineRules::defaultPrices(const QString &name, const QS
     if (mode == QLatin1String("0")) {
         if (lookUp) {
             p.price = GetProductPrice(db_, name, guige, customer_);
-            p.price2 = GetLastSalePrice(db_, name, guige);
+            if (col("FPRICE2") > 0)
+                p.price2 = GetLastSalePrice(db_, name, guige);
         }
         return p;
     }
     if (mode != QLatin1String("1"))
         return p; // no rule: both prices stay empty
-    if (lookUp && secondPriceAtRate)
+    if (lookUp && secondPriceAtRate && col("FPRICE2") > 0)
         p.price2 = GetLastSalePrice(db_, name, guige);
     if (customer_.isEmpty())
         return std::nullopt;
@@ -247,7 +273,7 @@ std::optional<LinePrices> LineRules::defaultPrices(const QString &name, const QS
     return p;
 }
 
-PriceFillResult LineRules::fillProductPrices(int row, const ProductLine &product)
+PriceFillResult LineRules::fillProductPrices(int row, const ProductLine &product, bool atRate)
 {
     if (!on(SysParas.AutoFillPrice))
         return PriceFillResult::Off;
@@ -259,11 +285,10 @@ PriceFillResult LineRules::fillProductPrices(int row, const ProductLine &product
     const QString name = text("FXINGHAO", row).trimmed();
     const QString guige = text("FGUIGE", row).trimmed();
     LinePrices prices;
-    if (!options_.fillAtRate) {
-        if (!name.isEmpty() || !guige.isEmpty()) {
-            prices.price = GetProductPrice(db_, name, guige, customer_);
+    if ((!name.isEmpty() || !guige.isEmpty()) && !atRate) {
+        prices.price = GetProductPrice(db_, name, guige, customer_);
+        if (col("FPRICE2") > 0)
             prices.price2 = GetLastSalePrice(db_, name, guige);
-        }
     } else if (!name.isEmpty() || !guige.isEmpty()) {
         const std::optional<LinePrices> found = defaultPrices(name, guige, true, true);
         if (!found)
@@ -300,7 +325,7 @@ CellValidateOutcome LineRules::codeRule(int row, const QString &value)
     if (!product)
         return out;
     WriteLineProduct(cells_, row, *product);
-    switch (fillProductPrices(row, *product)) {
+    switch (fillProductPrices(row, *product, options_.codeAtRate)) {
     case PriceFillResult::NoCustomer:
         return {}; // the product stays, without price; nothing else follows
     case PriceFillResult::Filled:
@@ -441,14 +466,23 @@ void LineRules::piecesRule(int row, const QString &value)
             FormatFloat(SysParas.qtyround, tolerant(value) * tolerant(perPiece, "0"));
         setText("FQTY", row, qty);
         lineAmount(row, QStringLiteral("FQTY"), qty);
-        weightStep(row, qty);
+        if (options_.piecesWeight)
+            weightStep(row, qty);
     } catch (...) {
         // Whatever failed leaves the line without quantity and amounts, silently.
-        for (const char *emptied : {"FQTY", "FQTY2", "FAMOUNT", "FAMOUNTBEFORE", "FZHEKOUAMOUNT"})
-            setText(emptied, row, QString());
-        if (options_.piecesFailureEmptiesAdjustments)
-            for (const char *emptied : {"FTJAmount1", "FTJAmount2", "FTJAmount3"})
-                setText(emptied, row, QString());
+        using F = LineRuleOptions::PiecesFailure;
+        static const std::vector<const char *> quantityAmount = {"FQTY", "FAMOUNT"};
+        static const std::vector<const char *> quantitiesAmounts = {
+            "FQTY", "FQTY2", "FAMOUNT", "FAMOUNTBEFORE", "FZHEKOUAMOUNT"};
+        static const std::vector<const char *> allFigures = {
+            "FQTY",          "FQTY2",      "FAMOUNT",    "FAMOUNTBEFORE",
+            "FZHEKOUAMOUNT", "FTJAmount1", "FTJAmount2", "FTJAmount3"};
+        const std::vector<const char *> &emptied =
+            options_.piecesFailure == F::QuantityAmount      ? quantityAmount
+            : options_.piecesFailure == F::QuantitiesAmounts ? quantitiesAmounts
+                                                             : allFigures;
+        for (const char *field : emptied)
+            setText(field, row, QString());
     }
 }
 
@@ -460,9 +494,7 @@ void LineRules::derivedQuantityRule(int row, int input, QString &value)
         setText(emptied, row, QString());
     const QString unit = input <= 3 ? text("FUNIT", row).trimmed() : QString();
     const double price = number("FPRICE", row, "0.00");
-    const double adjustments = number("FTJAmount1", row, "0.00") +
-                               number("FTJAmount2", row, "0.00") +
-                               number("FTJAmount3", row, "0.00");
+    const double adjustments = adjustmentsOf(row);
     const QString formula = SysParas.TUIDAOSUANFA;
     // An input left empty does not change a product, nor a sum.
     const char *otherDefault = formula == QLatin1String("0") ? "1.00" : "0.00";
@@ -521,9 +553,7 @@ void LineRules::unitAmountStep(int row, const QString &unit, double a, double c,
         setText("FAMOUNT", row, QString());
         return;
     }
-    const double adjustments = number("FTJAmount1", row, "0.00") +
-                               number("FTJAmount2", row, "0.00") +
-                               number("FTJAmount3", row, "0.00");
+    const double adjustments = adjustmentsOf(row);
     const double amount =
         unit == QStringLiteral("米") ? a * c * price / 1000 + adjustments : c * price + adjustments;
     setText("FAMOUNT", row, FormatFloat(SysParas.jineround, amount));
@@ -634,7 +664,7 @@ bool LineRules::takeDropDownProduct(int row, const QStringList &item)
         setText("FPRICE", row, product->costPrice);
         return true;
     }
-    return fillProductPrices(row, *product) != PriceFillResult::NoCustomer;
+    return fillProductPrices(row, *product, options_.dropDownAtRate) != PriceFillResult::NoCustomer;
 }
 
 void LineRules::addProduct(int row, const ProductLine &product)
@@ -646,7 +676,7 @@ void LineRules::addProduct(int row, const ProductLine &product)
         setText(emptied, row, QString());
     if (options_.addedAtFactoryPrice)
         setText("FPRICE", row, product.factoryPrice);
-    if (fillProductPrices(row, product) != PriceFillResult::Filled)
+    if (fillProductPrices(row, product, options_.addedAtRate) != PriceFillResult::Filled)
         return;
     const QString quantity = SysParas.TIAOMAINPUTQTY.trimmed();
     if (quantity.isEmpty()) {
@@ -764,14 +794,15 @@ std::optional<ProductLine> ProductByNameGuige(Db &db, const QString &name, const
 }
 
 QString RecentPricesText(Db &db, const QString &name, const QString &guige, const QString &price,
-                         const QString &customer)
+                         const QString &customer, const char *lineTable)
 {
     const QString mode = SysParas.SHOW5CUSPRICE;
     if (mode != QLatin1String("0") && mode != QLatin1String("1"))
         return QString();
-    QString sql = QStringLiteral(
-        "select fdate,fprice from (select distinct fdate,fprice from cqsalebill where "
-        "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?)");
+    QString sql =
+        QStringLiteral("select fdate,fprice from (select distinct fdate,fprice from %1 where "
+                       "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?)")
+            .arg(QString::fromLatin1(lineTable));
     Params params = {bound(name.trimmed()), bound(guige.trimmed())};
     if (mode == QLatin1String("1")) {
         sql += QStringLiteral(" and upper(fcs)=upper(?)");

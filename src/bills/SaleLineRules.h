@@ -49,28 +49,44 @@ struct LineRuleOptions {
     // A product picked in the drop-down is priced at its cost whatever AutoFillPrice says, and
     // its weight is emptied with its quantity and amount: the line starts afresh.
     bool dropDownAtCost = false;
-    // A product recognised by its code or added by the picker or a barcode is priced by the
-    // price source for the customer, times the customer's discount rate where PRICEZHEKOU says
-    // so (and then only with a customer entered). Without: the price source's price and the
-    // last second price as they are, whatever PRICEZHEKOU says, with or without a customer.
-    bool fillAtRate = true;
+
+    // Which recognised products take the customer's discount rate (PRICEZHEKOU "1"), and so
+    // want a customer before they are priced: one found by its code, one picked in the product
+    // drop-down, one added by the picker or a barcode. A product that does not take the rate is
+    // priced by the price source alone, whatever PRICEZHEKOU says and with or without a
+    // customer. A typed name or 规格 takes the rate in any case.
+    bool codeAtRate = true;
+    bool dropDownAtRate = true;
+    bool addedAtRate = true;
+    // The pieces rule works out the line's weight too.
+    bool piecesWeight = true;
+    // What a pieces rule that fails (a text that is no number) empties.
+    enum class PiecesFailure {
+        AllFigures,        // quantities, amounts and adjustments
+        QuantitiesAmounts, // FQTY, FQTY2, FAMOUNT, FAMOUNTBEFORE, FZHEKOUAMOUNT
+        QuantityAmount,    // FQTY and FAMOUNT
+    };
+    PiecesFailure piecesFailure = PiecesFailure::AllFigures;
     // A product added by the picker or a barcode gets its factory price first; the price fill
     // (AutoFillPrice "1") replaces it.
     bool addedAtFactoryPrice = false;
-    // A pieces count that gives no quantity empties the adjustments too, with the quantity and
-    // amounts of the line.
-    bool piecesFailureEmptiesAdjustments = true;
 };
 
 // The delivery note's options: everything on.
 LineRuleOptions DeliveryNoteLineOptions();
-// The sales return's options: the delivery note's, but a recognised or added product priced as
-// the price source gives it (no customer rate), an added one starting at its factory price, and
-// a failed pieces count keeping the adjustments.
+// The sales return's options: the delivery note's, but a product found by its code, picked in
+// the drop-down (as the order's) or added priced as the price source gives it (no customer
+// rate), an added one starting at its factory price, and a failed pieces count keeping the
+// adjustments.
 LineRuleOptions ReturnLineOptions();
 // The stock bills' options: no discount, lines priced at cost, the fill keeps typed cells, a
 // picked product at cost.
 LineRuleOptions StockBillLineOptions();
+// The sales order's options: the amount is quantity times price (no discount, second unit or
+// adjustments); a typed name or 规格 fills only empty cells and is priced at the customer's rate
+// when PRICEZHEKOU says so, a product found by its code, picked or added at the price source's
+// price; the pieces rule gives quantity and amount only.
+LineRuleOptions OrderLineOptions();
 
 // The product fields a line takes over from the product master.
 struct ProductLine {
@@ -128,7 +144,8 @@ public:
     // code, a drop-down pick, a product added by the picker or a barcode): with AutoFillPrice
     // "1" the cost FGRCB and the prices FPRICE and FPRICE2 of the product named by the line's
     // FXINGHAO and FGUIGE cells. No amount is computed. Database errors propagate.
-    PriceFillResult fillProductPrices(int row, const ProductLine &product);
+    // `atRate` false prices the product without the customer's rate, never wanting a customer.
+    PriceFillResult fillProductPrices(int row, const ProductLine &product, bool atRate = true);
 
     // Line amount: FAMOUNT = Q*P*Z/10 + Q2*P2 + A1 + A2 + A3, FAMOUNTBEFORE the same without
     // the discount, FZHEKOUAMOUNT their difference as written (without the discount option:
@@ -162,6 +179,7 @@ private:
     void setText(const char *field, int row, const QString &text);
     double number(const char *field, int row, const char *emptyDefault);
     QString productField(const QString &field, int row);
+    double adjustmentsOf(int row);
 
     CellValidateOutcome codeRule(int row, const QString &value);
     CellValidateOutcome nameGuigeRule(int row, const QString &key, QString &value);
@@ -208,12 +226,13 @@ bool SaleLineTakeDropDownProduct(Db &db, LineCells &cells, int row, const QStrin
                                  const QString &customer = QString());
 
 // The text of the recent-prices panel for a product: up to five distinct pairs of date and
-// price of past delivery-note lines (every kind and status), newest first, one line each as
+// price of past lines of `lineTable` (every kind and status; the delivery notes' table unless
+// a kind names its own), newest first, one line each as
 // date + "【" + price + "】"; then, when the current price and the newest past price are both
 // numbers other than 0, an empty line and "价格比率【" + (current - newest) / newest * 100 in the
 // price mask + "%】". SHOW5CUSPRICE "1" counts only the lines of `customer` (letter case
 // ignored), "0" every line; another value gives "". Database errors propagate.
 QString RecentPricesText(Db &db, const QString &name, const QString &guige, const QString &price,
-                         const QString &customer);
+                         const QString &customer, const char *lineTable = "cqsalebill");
 
 } // namespace vorda
