@@ -12,6 +12,7 @@
 
 #include "bills/frmorderbill.h"
 #include "bills/frmsalebill.h"
+#include "bills/frmsalebilltuihuo.h"
 #include "db/frmcleardata.h"
 #include "db/frmmodpwd.h"
 #include "db/frmoperationrecord.h"
@@ -68,6 +69,9 @@ void RegisterProgramWindows()
     RegisterModalWindow<TfrmInStockBill>("TfrmInStockBill");
     RegisterMdiWindow<Tfrmsalebillmanagement>("Tfrmsalebillmanagement");
     RegisterModalWindow<TfrmOutStockBill>("TfrmOutStockBill");
+    RegisterModalWindow<TfrmSaleBillTuihuo>("TfrmSaleBillTuihuo");
+    RegisterBillOpener(QStringLiteral("TfrmSaleBillTuihuo"),
+                       [](const QString &id, QWidget *parent) { OpenSaleReturn(id, parent); });
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -163,6 +163,12 @@ CustomerFillIn LoadCustomerFillIn(Db &db, CustomerKey by, const QString &key)
 
 CustomerFillIn LoadOrderCustomerFillIn(Db &db, const QString &name)
 {
+    return LoadBillCustomerFillIn(db, "cqorderbill", name);
+}
+
+CustomerFillIn LoadBillCustomerFillIn(Db &db, const char *table, const QString &name)
+{
+    const QString t = QString::fromLatin1(table);
     CustomerFillIn out;
     const std::array<std::pair<const char *, const char *>, 3> controls = {
         {{"edcsphone", "fphone"}, {"edcsfax", "ffax"}, {"edaddress", "faddress"}}};
@@ -175,10 +181,11 @@ CustomerFillIn LoadOrderCustomerFillIn(Db &db, const QString &name)
                                   .arg(QString::fromLatin1(column)),
                               {name}));
     } else if (SysParas.CSINFOSOURCE == QString::fromUtf8(kFromLatestBill)) {
-        const QString latest = db.scalarText(
-            QStringLiteral("select max(FInterID) from cqorderbill where fcs=?"), {name});
-        Query q = db.query(QStringLiteral("select fcsphone,fcsfax,faddress from cqorderbill "
-                                          "where FInterID=? order by FEntryID"),
+        const QString latest = db.scalarText(QStringLiteral("select max(FInterID) from ") + t +
+                                                 QStringLiteral(" where fcs=?"),
+                                             {name});
+        Query q = db.query(QStringLiteral("select fcsphone,fcsfax,faddress from ") + t +
+                               QStringLiteral(" where FInterID=? order by FEntryID"),
                            {latest.isEmpty() ? QVariant(-100) : QVariant(latest.toLongLong())});
         const bool found = !latest.isEmpty() && q.next();
         for (int i = 0; i < 3; ++i)

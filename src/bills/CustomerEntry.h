@@ -40,6 +40,9 @@ CustomerFillIn LoadCustomerFillIn(Db &db, CustomerKey by, const QString &key);
 // three as stored on the customer's newest order, all emptied when there is none; anything else:
 // nothing.
 CustomerFillIn LoadOrderCustomerFillIn(Db &db, const QString &name);
+// The same for the bills of `table` (a program constant): a return's header takes them from the
+// customer's newest sales bill, delivery note or return.
+CustomerFillIn LoadBillCustomerFillIn(Db &db, const char *table, const QString &name);
 
 // The customer drop-down's search: the columns from `firstCol` to `lastCol`, each from
 // `firstRow` down to `lastRow`, the first cell whose trimmed text contains `text` (ASCII letters

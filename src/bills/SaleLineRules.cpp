@@ -21,7 +21,7 @@ const char *const kByNameGuige =
 
 const char *const kProductColumns =
     "FModelID,FBianma,FName,FXinghao,FGuige,FUnit,FUnit2,FXINGHAOPYM,FCBPrice,FLinkProperty1,"
-    "FLinkProperty2,FLinkProperty3,FLinkProperty4,FLinkProperty5";
+    "FLinkProperty2,FLinkProperty3,FLinkProperty4,FLinkProperty5,FFactoryPrice";
 
 // A null text would be bound as NULL, which equals nothing.
 QString bound(const QString &s)
@@ -81,6 +81,7 @@ ProductLine productOf(const Query &q)
     p.costPrice = q.text(8);
     for (int i = 0; i < 5; ++i)
         p.linkProperty[i] = q.text(9 + i);
+    p.factoryPrice = q.text(14);
     return p;
 }
 
@@ -137,6 +138,17 @@ LineRuleOptions StockBillLineOptions()
     o.customerPrice = false;
     o.fillEmptyOnly = true;
     o.dropDownAtCost = true;
+    return o;
+}
+
+LineRuleOptions ReturnLineOptions()
+{
+    LineRuleOptions o;
+    o.codeAtRate = false;
+    o.dropDownAtRate = false;
+    o.addedAtRate = false;
+    o.addedAtFactoryPrice = true;
+    o.piecesFailure = LineRuleOptions::PiecesFailure::QuantitiesAmounts;
     return o;
 }
 
@@ -662,6 +674,8 @@ void LineRules::addProduct(int row, const ProductLine &product)
     for (const char *emptied :
          {"FZhekou", "FZhekouAmount", "FQTY2", "FPRICE2", "FTJAmount1", "FTJAmount2", "FTJAmount3"})
         setText(emptied, row, QString());
+    if (options_.addedAtFactoryPrice)
+        setText("FPRICE", row, product.factoryPrice);
     if (fillProductPrices(row, product, options_.addedAtRate) != PriceFillResult::Filled)
         return;
     const QString quantity = SysParas.TIAOMAINPUTQTY.trimmed();

@@ -67,10 +67,18 @@ struct LineRuleOptions {
         QuantityAmount,    // FQTY and FAMOUNT
     };
     PiecesFailure piecesFailure = PiecesFailure::AllFigures;
+    // A product added by the picker or a barcode gets its factory price first; the price fill
+    // (AutoFillPrice "1") replaces it.
+    bool addedAtFactoryPrice = false;
 };
 
 // The delivery note's options: everything on.
 LineRuleOptions DeliveryNoteLineOptions();
+// The sales return's options: the delivery note's, but a product found by its code, picked in
+// the drop-down (as the order's) or added priced as the price source gives it (no customer
+// rate), an added one starting at its factory price, and a failed pieces count keeping the
+// adjustments.
+LineRuleOptions ReturnLineOptions();
 // The stock bills' options: no discount, lines priced at cost, the fill keeps typed cells, a
 // picked product at cost.
 LineRuleOptions StockBillLineOptions();
@@ -85,6 +93,7 @@ struct ProductLine {
     QString modelId;
     QString bianma, name, xinghao, guige, unit, unit2, pinyin, costPrice;
     QString linkProperty[5];
+    QString factoryPrice;
 };
 // The product with that key; nullopt when there is none.
 std::optional<ProductLine> ProductById(Db &db, const QString &modelId);

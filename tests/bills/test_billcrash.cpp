@@ -1,6 +1,7 @@
-// A workstation killed in the middle of saving delivery notes and sales orders (SIGKILL at random
-// moments, as a power cut or a killed program): afterwards every bill in the SQLite file is
-// whole, with all its lines, its goods-out bill and its log entry, or absent altogether, every
+// A workstation killed in the middle of saving delivery notes, sales returns and sales orders
+// (SIGKILL at random moments, as a power cut or a killed program): afterwards every bill in the
+// SQLite file is whole, with all its lines, its goods-out (a return: goods-in) bill and its log
+// entry, or absent altogether, every
 // order whole with its open quantities, the carried totals
 // equal a recount of the bills, and the file passes the integrity check.
 //
@@ -49,16 +50,20 @@ QStringList brokenBills(Db &db)
         if (db.scalarText(QStringLiteral("select count(*) from cqstockbill where fautoid=?"),
                           {b.id}) != b.lines)
             broken << QStringLiteral("bill %1: goods-out bill not whole").arg(b.id);
+        if (db.scalarText(QStringLiteral("select count(distinct FInterID) from cqstockbill where "
+                                         "fautoid=?"),
+                          {b.id}) != QLatin1String("1"))
+            broken << QStringLiteral("bill %1: not one stock bill").arg(b.id);
         if (db.scalarText(QStringLiteral("select count(*) from piOperation where FFunction=? and "
                                          "FMemo=?"),
                           {QStringLiteral("保存"), b.number})
                 .toInt() < 1)
             broken << QStringLiteral("bill %1: no log entry").arg(b.id);
     }
-    if (db.scalarText(QStringLiteral("select count(*) from cqstockbill s where s.ftype=2 and "
-                                     "s.fautoid>0 and not "
+    if (db.scalarText(QStringLiteral("select count(*) from cqstockbill s where s.fautoid>0 and not "
                                      "exists (select 1 from cqsalebill b where "
-                                     "b.FInterID=s.fautoid)")) != QLatin1String("0"))
+                                     "b.FInterID=s.fautoid and b.ftype=3-s.ftype)")) !=
+        QLatin1String("0"))
         broken << QStringLiteral("goods-out lines without their bill");
     // The sales orders saved between the notes: whole, their open quantities counted.
     Query orders = db.query(QStringLiteral(

@@ -1,16 +1,20 @@
 // A workstation that only saves delivery notes, as a separate process: the crash and
 // concurrency tests run several at once or kill one at random moments.
 //
-//   vorda_billprobe save-loop DB          saves delivery notes, sales orders, goods-in and
-//                                        goods-out stock bills until killed: new ones and new
-//                                        versions of stored notes and orders, each note with its
-//                                        goods-out bill, goods-out bills shipping older notes;
+//   vorda_billprobe save-loop DB          saves delivery notes, sales returns, sales orders,
+//                                        goods-in and goods-out stock bills until killed: new
+//                                        ones and new versions of stored notes, returns and
+//                                        orders, each note with its goods-out bill, each return
+//                                        with its goods-in bill, goods-out bills shipping older
+//                                        notes;
 //                                        prints "ready", then "saved N" after each save
 //   vorda_billprobe save-bills DB N TAG  saves N new delivery notes of three lines, each line's
 //                                        note "TAG-i-line"; prints "ok" or "fail <reason>"
 //   vorda_billprobe save-stock DB N TAG  the same with N new goods-in stock bills
 //   vorda_billprobe ship-note DB ID N    saves N goods-out bills, each shipping 1 of lines 1 and
 //                                        2 of the delivery note ID
+//   vorda_billprobe save-returns DB N TAG the same with N new sales returns, each with its
+//                                        goods-in bill
 //
 //   vorda_billprobe save-orders DB N TAG saves N new sales orders of three lines, noted as above
 //   vorda_billprobe move-order DB ID N   saves the order ID N times, its lines turned round each
@@ -24,6 +28,7 @@
 #include "base/SysParas.h"
 #include "bills/BillFollowUps.h"
 #include "bills/OrderBill.h"
+#include "bills/ReturnBill.h"
 #include "stock/StockBills.h"
 #include "support/ProbeOutput.h"
 
@@ -77,6 +82,7 @@ bool prepare(Db &db)
     SysParas.UserName = QStringLiteral("probe");
     SysParas.savepanduan = QStringLiteral("1");
     SysParas.SSHAUTO = QStringLiteral("1");
+    SysParas.STHAUTO = QStringLiteral("1");
     SysParas.CON_LOWESTPRICE = QStringLiteral("0");
     return true;
 }
@@ -90,10 +96,14 @@ try {
     for (int n = 1;; ++n) {
         const int lines = 1 + int(random->bounded(12));
         QString id = QStringLiteral("0"), number = QStringLiteral("新");
+        // Of the sales bills every other one is a return.
+        const bool salesReturn = (n / 3) % 2 == 1;
         if (n % 2 == 0) {
-            // A new version of a stored bill, with another number of lines.
+            // A new version of a stored bill of the kind, with another number of lines.
             Query q = db->query(QStringLiteral("select FInterID,fbillno from cqsalebill where "
-                                               "FEntryID=1 order by FInterID desc limit 5"));
+                                               "FEntryID=1 and ftype=? order by FInterID desc "
+                                               "limit 5"),
+                                {salesReturn ? 2 : 1});
             std::vector<std::pair<QString, QString>> bills;
             while (q.next())
                 bills.emplace_back(q.text(0), q.text(1));
@@ -143,6 +153,8 @@ try {
             BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"), lines, QString());
             d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
             r = SaveInStockBill(*db, d);
+        } else if (salesReturn) {
+            r = SaveReturn(*db, document(id, number, lines, QString()));
         } else {
             r = SaveDeliveryNote(*db, document(id, number, lines, QString()));
         }
@@ -259,8 +271,13 @@ int main(int argc, char **argv)
         });
     if (args.size() >= 5 && args[1] == QLatin1String("ship-note"))
         return repeat(args[2], args[4].toInt(), [&](Db &db, int) { return shipNote(db, args[3]); });
+    if (args.size() >= 5 && args[1] == QLatin1String("save-returns"))
+        return repeat(args[2], args[3].toInt(), [&](Db &db, int i) {
+            return SaveReturn(db, document(QStringLiteral("0"), QStringLiteral("新"), 3,
+                                           args[4] + QStringLiteral("-%1").arg(i)));
+        });
     say(QStringLiteral("usage: vorda_billprobe save-loop DB | save-bills DB N TAG | "
                        "save-orders DB N TAG | move-order DB ID N | quote-notes DB ID N | "
-                       "save-stock DB N TAG | ship-note DB ID N"));
+                       "save-stock DB N TAG | ship-note DB ID N | save-returns DB N TAG"));
     return 1;
 }

@@ -1,0 +1,301 @@
+#include "bills/frmsalebilltuihuo.h"
+
+#include "base/DataModule.h"
+#include "base/SysParas.h"
+#include "bills/BillStore.h"
+#include "bills/CustomerEntry.h"
+#include "bills/ReturnBill.h"
+#include "bills/frmcustomerdropdown.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+namespace vorda {
+
+namespace {
+
+void fillList(QWidget *control, const QStringList &items)
+{
+    auto *combo = qobject_cast<QComboBox *>(control);
+    if (!combo)
+        return;
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->addItems(items);
+    if (combo->isEditable())
+        combo->setEditText(text);
+}
+
+QFrame *strip(QWidget *parent, const char *name)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(QFrame::StyledPanel);
+    auto *row = new QHBoxLayout(f);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(4);
+    return f;
+}
+
+} // namespace
+
+TfrmSaleBillTuihuo::TfrmSaleBillTuihuo(QWidget *parent)
+    : TfrmBillEditor(ReturnTraits(), ReturnHeader(), parent)
+{
+    setObjectName(QStringLiteral("frmSaleBillTuihuo"));
+    resize(918, 600);
+
+    // The bottom bar: the maker on the left, the salesperson at the right end.
+    pfunction = strip(this, "pfunction");
+    moveHeaderFieldTo("edzhidan", pfunction->layout());
+    static_cast<QHBoxLayout *>(pfunction->layout())->addStretch(1);
+    auto *panel4 = new QWidget(pfunction);
+    panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *right = new QHBoxLayout(panel4);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(4);
+    moveHeaderFieldTo("edyewuyuan", right);
+    pfunction->layout()->addWidget(panel4);
+
+    // The tool strip: the barcode box, its search button and the quick product entry.
+    ptools = strip(this, "ptools");
+    auto *ptiaoma = new QFrame(ptools);
+    ptiaoma->setObjectName(QStringLiteral("ptiaoma"));
+    auto *barcode = new QHBoxLayout(ptiaoma);
+    barcode->setContentsMargins(0, 0, 0, 0);
+    barcode->setSpacing(4);
+    moveHeaderFieldTo("edsearch", barcode);
+    for (auto [name, hint] :
+         {std::pair{"sbsearch", "搜索"}, std::pair{"spselectproduct", "快捷录入产品"}}) {
+        auto *b = new QToolButton(ptiaoma);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setText(QString::fromUtf8(hint));
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        barcode->addWidget(b);
+    }
+    ptools->layout()->addWidget(ptiaoma);
+    static_cast<QHBoxLayout *>(ptools->layout())->addStretch(1);
+
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->insertWidget(layout->indexOf(advgrid), ptools);
+    layout->addWidget(pfunction);
+
+    if (auto *number = headerControl(QStringLiteral("edBillNo")))
+        number->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffac; }"));
+    if (auto *search = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edsearch"))))
+        search->setMinimumWidth(160);
+
+    // No header texts of its own; re-open and void at the menu's end.
+    if (auto *titles = pm1->findChild<QAction *>(QStringLiteral("mnititlesetting")))
+        titles->setVisible(false);
+    pm1->addSeparator();
+    using R = TfrmSaleBillTuihuo;
+    for (auto [name, caption, handler] :
+         {std::tuple{"nfanshen", "反审本单(标记为未打印)", &R::nfanshenClick},
+          std::tuple{"nzuofei", "作废本单", &R::nzuofeiClick}}) {
+        QAction *a = pm1->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    }
+
+    pjinqijiage = new QGroupBox(QStringLiteral("近5次售价"), advgrid);
+    pjinqijiage->setObjectName(QStringLiteral("pjinqijiage"));
+    pjinqijiage->setFixedSize(140, 110);
+    pjinqijiage->setAutoFillBackground(true);
+    auto *prices = new QVBoxLayout(pjinqijiage);
+    prices->setContentsMargins(3, 3, 3, 3);
+    l5price = new QLabel(pjinqijiage);
+    l5price->setObjectName(QStringLiteral("l5price"));
+    l5price->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prices->addWidget(l5price);
+    pjinqijiage->hide();
+    advgrid->installEventFilter(this);
+    connect(advgrid, &DataGrid::currentCellChanged, this, [this](int, int row) {
+        try {
+            showRecentPricesOfLine(row);
+        } catch (...) {
+            // The panel is a help while typing: a failed look-up leaves it as it is.
+        }
+    });
+
+    CustomerDropDown::Hooks hooks;
+    hooks.exit = [this] { edcsExit(); };
+    hooks.afterEnter = QStringLiteral("edaddress");
+    customerDropDown_ =
+        new CustomerDropDown(this, qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edcs"))),
+                             nullptr, std::move(hooks));
+    advcsgrid = customerDropDown_->grid();
+    timercsgrid = customerDropDown_->timer();
+
+    // Enter follows the order of the header, then the bottom bar, the barcode box and the grid.
+    QWidget *previous = nullptr;
+    for (const char *name :
+         {"edcs", "edaddress", "edmemo", "edcsphone", "edcsfax", "edBillNo", "edzbbillno",
+          "edstock", "eddate", "edsiji", "edzhidan", "edyewuyuan", "edsearch"}) {
+        QWidget *w = headerControl(QString::fromLatin1(name));
+        if (previous && w)
+            setTabOrder(previous, w);
+        previous = w ? w : previous;
+    }
+    if (previous)
+        setTabOrder(previous, advgrid);
+}
+
+TfrmSaleBillTuihuo::~TfrmSaleBillTuihuo()
+{
+    // Focus moving while the window is taken down must not reach the handlers.
+    delete customerDropDown_;
+}
+
+void TfrmSaleBillTuihuo::prepareHeader()
+{
+    const SaleHeaderLists lists = LoadSaleHeaderLists(frmData->db());
+    fillList(headerControl(QStringLiteral("edstock")), lists.stock);
+    if (auto *stock = qobject_cast<QComboBox *>(headerControl(QStringLiteral("edstock"))))
+        stock->setCurrentIndex(stock->count() > 0 ? 0 : -1);
+    fillList(headerControl(QStringLiteral("edyewuyuan")), lists.salesmen);
+    fillList(headerControl(QStringLiteral("edsiji")), lists.drivers);
+    const bool barcode = SysParas.tiaomastart == QLatin1String("1");
+    if (barcode) {
+        if (auto *label = findChild<QLabel *>(QStringLiteral("lsearch")))
+            label->setText(QStringLiteral("条码(F9):"));
+        if (QWidget *search = headerControl(QStringLiteral("edsearch")))
+            search->setToolTip(QStringLiteral("请录入或扫入条码"));
+    }
+    ptitle->setFixedHeight(82);
+    apbottom->show();
+    pjinqijiage->setVisible(SysParas.IFSHOW5PRICE == QLatin1String("1"));
+    placeRecentPrices();
+    pdaxieparent->setVisible(SysParas.showdaxie == QLatin1String("1"));
+    pweightparent->setVisible(SysParas.SHOWWEIGHT == QLatin1String("1"));
+    ptools->setVisible(barcode);
+}
+
+void TfrmSaleBillTuihuo::afterOpening()
+{
+    LoadCustomerGrid();
+    advcsgrid->hide();
+}
+
+void TfrmSaleBillTuihuo::afterLoading()
+{
+    customerDropDown_->loaded();
+}
+
+void TfrmSaleBillTuihuo::LoadCustomerGrid()
+{
+    customerDropDown_->load(frmData->db());
+}
+
+void TfrmSaleBillTuihuo::edcsExit()
+{
+    if (customerDropDown_->takeLoaded() || !b_IfEdit)
+        return;
+    const QString name = customerName();
+    if (name.isEmpty())
+        return;
+    if (SysParas.xsdqslzy == QLatin1String("3"))
+        LOADPRODUCTDROPDOWNDATA();
+    for (const auto &[control, value] :
+         LoadBillCustomerFillIn(frmData->db(), traits().table, name).fields)
+        setHeaderText(control, value);
+}
+
+CellValidateOutcome TfrmSaleBillTuihuo::cellValidate(int col, int row, QString &value)
+{
+    GridLineCells cells(*advgrid);
+    return LineRules(frmData->db(), cells, ReturnLineOptions(), customerName())
+        .validate(col, row, value);
+}
+
+bool TfrmSaleBillTuihuo::takeDropDownProduct(int row, const QStringList &item)
+{
+    GridLineCells cells(*advgrid);
+    try {
+        return LineRules(frmData->db(), cells, ReturnLineOptions(), customerName())
+            .takeDropDownProduct(row, item);
+    } catch (const LineRuleStopped &) {
+        return false;
+    }
+}
+
+void TfrmSaleBillTuihuo::takeAddedProduct(int row, const ProductLine &product)
+{
+    GridLineCells cells(*advgrid);
+    try {
+        LineRules(frmData->db(), cells, ReturnLineOptions(), customerName())
+            .addProduct(row, product);
+    } catch (const LineRuleStopped &) {
+        // A quantity or price that is no number: the line keeps what was written.
+    }
+}
+
+void TfrmSaleBillTuihuo::ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
+                                          const QString &price)
+{
+    label->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
+    label->setText(RecentPricesText(frmData->db(), name, guige, price, customerName()));
+}
+
+void TfrmSaleBillTuihuo::showRecentPricesOfLine(int row)
+{
+    if (SysParas.IFSHOW5PRICE != QLatin1String("1") || row < 1)
+        return;
+    GridLineCells cells(*advgrid);
+    const QString name = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
+    const QString guige = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
+    if (name.isEmpty() && guige.isEmpty())
+        return; // the panel keeps the prices of the last product
+    ShowRecentPrices(l5price, name, guige, cells.text(QStringLiteral("FPRICE"), row).trimmed());
+}
+
+void TfrmSaleBillTuihuo::afterCellValidate(int row)
+{
+    showRecentPricesOfLine(row);
+}
+
+BillSaveResult TfrmSaleBillTuihuo::storeDocument(Db &database, const BillDocument &document)
+{
+    return SaveReturn(database, document);
+}
+
+void TfrmSaleBillTuihuo::changeEvent(QEvent *event)
+{
+    // Coming back to the window, the customer drop-down is closed.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        advcsgrid->hide();
+    TfrmBillEditor::changeEvent(event);
+}
+
+void TfrmSaleBillTuihuo::placeRecentPrices()
+{
+    pjinqijiage->move(advgrid->width() - pjinqijiage->width() - 5,
+                      advgrid->height() - pjinqijiage->height() - 20);
+    pjinqijiage->raise();
+}
+
+bool TfrmSaleBillTuihuo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == advgrid && event->type() == QEvent::Resize)
+        placeRecentPrices();
+    return TfrmBillEditor::eventFilter(watched, event);
+}
+
+bool OpenSaleReturn(const QString &interId, QWidget *parent)
+{
+    return OpenBillEditor(new TfrmSaleBillTuihuo(parent), interId);
+}
+
+} // namespace vorda
