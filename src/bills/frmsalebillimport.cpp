@@ -37,8 +37,13 @@ void TfrmSaleBill::spImportClick()
     ModalDialogs::exec(dialog);
     if (!dialog.bOK)
         return;
-    const ImportedOrderLines imported = ReadPickedOrderLines(
-        frmData->db(), dialog.sInterID, dialog.sEntryID, SysParas.GENERALORDERNO);
+    ImportOrderLines(dialog.sInterID, dialog.sEntryID);
+}
+
+void TfrmSaleBill::ImportOrderLines(const QStringList &interIds, const QStringList &entryIds)
+{
+    const ImportedOrderLines imported =
+        ReadPickedOrderLines(frmData->db(), interIds, entryIds, SysParas.GENERALORDERNO);
 
     {
         DataGrid::UpdateScope update(*advgrid);
