@@ -44,6 +44,10 @@ void TfrmSaleBill::ImportOrderLines(const QStringList &interIds, const QStringLi
 {
     const ImportedOrderLines imported =
         ReadPickedOrderLines(frmData->db(), interIds, entryIds, SysParas.GENERALORDERNO);
+    // Edit mode before the lines change: what a stored bill showed in view mode is what the
+    // imported lines are typed over, so closing without saving asks. Refused by the bill's
+    // status, the window shows the imported lines in view mode, where nothing can be saved.
+    SetEditState(0);
 
     {
         DataGrid::UpdateScope update(*advgrid);
@@ -70,7 +74,6 @@ void TfrmSaleBill::ImportOrderLines(const QStringList &interIds, const QStringLi
     for (auto it = imported.header.cbegin(); it != imported.header.cend(); ++it)
         setHeaderText(it.key(), it.value());
     RefreshTotals();
-    SetEditState(0);
 }
 
 } // namespace vorda
