@@ -46,6 +46,10 @@ public:
     // customer, delivery address, memo, salesperson and order number of the first. In edit mode
     // it asks first and starts a new bill; nothing is written before the save.
     void spImportClick();
+    // What 引入 does with the picked order lines (parallel lists of FInterID and FEntryID): the
+    // grid holds exactly those lines, the header is filled, the totals counted, and the window
+    // goes to edit mode as far as the bill's status lets it.
+    void ImportOrderLines(const QStringList &interIds, const QStringList &entryIds);
     // 特殊应用：标签打印: the labels of the current line of the stored bill, in the print dialog's
     // label mode; logged whatever was done there.
     void nlabelprintClick();

@@ -37,8 +37,17 @@ void TfrmSaleBill::spImportClick()
     ModalDialogs::exec(dialog);
     if (!dialog.bOK)
         return;
-    const ImportedOrderLines imported = ReadPickedOrderLines(
-        frmData->db(), dialog.sInterID, dialog.sEntryID, SysParas.GENERALORDERNO);
+    ImportOrderLines(dialog.sInterID, dialog.sEntryID);
+}
+
+void TfrmSaleBill::ImportOrderLines(const QStringList &interIds, const QStringList &entryIds)
+{
+    const ImportedOrderLines imported =
+        ReadPickedOrderLines(frmData->db(), interIds, entryIds, SysParas.GENERALORDERNO);
+    // Edit mode before the lines change: what a stored bill showed in view mode is what the
+    // imported lines are typed over, so closing without saving asks. Refused by the bill's
+    // status, the window shows the imported lines in view mode, where nothing can be saved.
+    SetEditState(0);
 
     {
         DataGrid::UpdateScope update(*advgrid);
@@ -65,7 +74,6 @@ void TfrmSaleBill::spImportClick()
     for (auto it = imported.header.cbegin(); it != imported.header.cend(); ++it)
         setHeaderText(it.key(), it.value());
     RefreshTotals();
-    SetEditState(0);
 }
 
 } // namespace vorda

@@ -538,19 +538,8 @@ public:
     // administrator's template of the same name is left alone.
     void runSeedTemplates()
     {
-        const QString mark = QString::fromLatin1(kSeedTemplatesMark);
-        if (picture_.shippedMarks.contains(mark))
-            return;
-        lock();
-        Db::Transaction tx(db_);
-        // Another workstation may have put them in while this one waited for the lock.
-        if (!db_.query(QStringLiteral("select FName from cq_ShippedRows where FName=?"), {mark})
-                 .next()) {
-            InsertMissingSeedTemplates(db_);
-            db_.exec(QStringLiteral("insert into cq_ShippedRows(FName) values (?)"), {mark});
-        }
-        tx.commit();
-        picture_.shippedMarks.insert(mark);
+        runOnce(QString::fromLatin1(kSeedTemplatesMark),
+                [this] { InsertMissingSeedTemplates(db_); });
     }
 
     // The carried totals of a database made before they were kept: their tables, the triggers
@@ -584,21 +573,28 @@ public:
     // order that nothing quotes. Orders saved since always carry the count.
     void runOrderOutQty()
     {
-        const QString mark = QStringLiteral("recount order FOutQty");
+        runOnce(QStringLiteral("recount order FOutQty"),
+                [this] { RecountOrdersWithoutOutQty(db_); });
+    }
+
+private:
+    // Work done once per database, marked in cq_ShippedRows in the same transaction.
+    void runOnce(const QString &mark, const std::function<void()> &work)
+    {
         if (picture_.shippedMarks.contains(mark))
             return;
         lock();
         Db::Transaction tx(db_);
+        // Another workstation may have done it while this one waited for the lock.
         if (!db_.query(QStringLiteral("select FName from cq_ShippedRows where FName=?"), {mark})
                  .next()) {
-            RecountOrdersWithoutOutQty(db_);
+            work();
             db_.exec(QStringLiteral("insert into cq_ShippedRows(FName) values (?)"), {mark});
         }
         tx.commit();
         picture_.shippedMarks.insert(mark);
     }
 
-private:
     static bool isIndexStep(const UpgradeStep &step)
     {
         return step.actions.size() == 1 &&

@@ -50,6 +50,21 @@ inline void InsertProduct(Db &db, int modelId, const QString &code, const QStrin
 // One stored delivery-note line: the header columns of `header` repeated, then the line's own.
 using Values = std::map<QString, QVariant>;
 
+// One row of any table, its columns named by the keys.
+inline void InsertRow(Db &db, const QString &table, const Values &row)
+{
+    QStringList columns, marks;
+    Params params;
+    for (const auto &[k, v] : row) {
+        columns << k;
+        marks << QStringLiteral("?");
+        params << v;
+    }
+    db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(") + columns.join(',') +
+                QStringLiteral(") values(") + marks.join(',') + QStringLiteral(")"),
+            params);
+}
+
 // Rows of a bill of any line table: the header columns repeated, then each line's own.
 inline void InsertTableRows(Db &db, const QString &table, qint64 interId, int ftype,
                             const Values &header, const std::vector<Values> &lines);
@@ -71,16 +86,7 @@ inline void InsertTableRows(Db &db, const QString &table, qint64 interId, int ft
         row[QStringLiteral("FInterID")] = interId;
         row[QStringLiteral("FEntryID")] = ++entry;
         row[QStringLiteral("ftype")] = ftype;
-        QStringList columns, marks;
-        Params params;
-        for (const auto &[k, v] : row) {
-            columns << k;
-            marks << QStringLiteral("?");
-            params << v;
-        }
-        db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(") + columns.join(',') +
-                    QStringLiteral(") values(") + marks.join(',') + QStringLiteral(")"),
-                params);
+        InsertRow(db, table, row);
     }
 }
 

@@ -52,16 +52,7 @@ inline void InsertOrder(Db &db, qint64 interId, const QString &customer, const Q
             row[k] = v;
         row[QStringLiteral("FInterID")] = interId;
         row[QStringLiteral("FEntryID")] = ++entry;
-        QStringList columns, marks;
-        Params params;
-        for (const auto &[k, v] : row) {
-            columns << k;
-            marks << QStringLiteral("?");
-            params << v;
-        }
-        db.exec(QStringLiteral("insert into cqorderbill(") + columns.join(',') +
-                    QStringLiteral(") values(") + marks.join(',') + QStringLiteral(")"),
-                params);
+        InsertRow(db, QStringLiteral("cqorderbill"), row);
     }
 }
 

@@ -196,6 +196,9 @@ TEST_F(SaleBillImportTest, AStoredBillInViewModeIsReplacedWithoutAQuestion)
             EXPECT_TRUE(texts().isEmpty()) << c.status;
         // Nothing is written before the save.
         EXPECT_EQ(count("select count(*) from cqsalebill where FInterID=?", {id}), 3);
+        // The imported lines are unsaved work: closing asks (unanswered: the window stays).
+        w->close();
+        EXPECT_EQ(w->isVisible(), c.editable) << c.status;
     }
 }
 
