@@ -29,6 +29,8 @@
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
 #include "reports/frmrptsale01.h"
+#include "reports/frmrptsale02.h"
+#include "reports/frmrptsale07.h"
 #include "stock/frminstockbill.h"
 
 namespace vorda {
@@ -64,6 +66,12 @@ void RegisterProgramWindows()
     RegisterMdiWindow<Tfrmcwset>("Tfrmcwset");
     RegisterMdiWindow<TfrmINIyingshou>("TfrmINIyingshou");
     RegisterModalWindow<TfrmInStockBill>("TfrmInStockBill");
+    RegisterMdiWindow<TfrmRptSale02>("TfrmRptSale02");
+    RegisterMdiWindow<TfrmRptSale07>("TfrmRptSale07");
+    for (const SaleKeyReport &r : SaleKeyReports())
+        if (r.key != SaleKey::Customer)
+            RegisterMdiWindow(QString::fromLatin1(r.formClass),
+                              [key = r.key] { return new TfrmSaleKeyReport(key); });
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });
