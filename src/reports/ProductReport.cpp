@@ -10,19 +10,22 @@ namespace vorda {
 
 namespace {
 
-// Trimmed, one per text without regard to case, in order; the empty text stays.
+// Trimmed, in order, one per text without regard to case: the first in order, as the summary
+// shows the least of a group's texts. The empty text stays.
 QStringList productTexts(const QStringList &raw)
 {
+    QStringList trimmed;
+    trimmed.reserve(raw.size());
+    for (const QString &r : raw)
+        trimmed << r.trimmed();
+    std::sort(trimmed.begin(), trimmed.end());
     QStringList texts;
     QSet<QString> seen;
-    for (const QString &r : raw) {
-        const QString t = r.trimmed();
+    for (const QString &t : trimmed)
         if (!seen.contains(t.toUpper())) {
             seen.insert(t.toUpper());
             texts << t;
         }
-    }
-    std::sort(texts.begin(), texts.end());
     return texts;
 }
 
@@ -52,13 +55,13 @@ QString ProductTextKey(const QString &column)
 
 QString ProductMatchCondition()
 {
-    return QStringLiteral(" and %1=? and %2=?")
+    return QStringLiteral(" and %1=upper(?) and %2=upper(?)")
         .arg(ProductTextKey(QStringLiteral("fxinghao")), ProductTextKey(QStringLiteral("fguige")));
 }
 
 Params ProductMatchParams(const QString &xinghao, const QString &guige)
 {
-    return {NotNullText(xinghao.trimmed().toUpper()), NotNullText(guige.trimmed().toUpper())};
+    return {NotNullText(xinghao.trimmed()), NotNullText(guige.trimmed())};
 }
 
 QStringList ProductReportQuery::texts(const QString &sql, const Params &params) const
