@@ -170,4 +170,16 @@ void UpdateSaleBillOutQty(Db &db)
     recompute(db, saleLink(), nullptr);
 }
 
+int RecountOrdersWithoutOutQty(Db &db)
+{
+    QList<qint64> ids;
+    Query q = db.query(QStringLiteral("select distinct FInterID from cqorderbill where FOutQty is "
+                                      "null or FNoOutQty is null"));
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    if (!ids.isEmpty())
+        UpdateOrderOutQty(db, ids);
+    return int(ids.size());
+}
+
 } // namespace vorda

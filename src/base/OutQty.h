@@ -49,6 +49,11 @@ void UpdateSaleBillOutQty(Db &db, const QList<qint64> &saleInterIds);
 // Recomputes every delivery-note line of the table.
 void UpdateSaleBillOutQty(Db &db);
 
+// Recounts the sales orders that have a line without FOutQty or FNoOutQty (NULL): an older
+// program left them so, and no recount of a delivery note reaches an order that nothing quotes.
+// The number of orders recounted.
+int RecountOrdersWithoutOutQty(Db &db);
+
 // The statements UpdateOrderOutQty runs, in order: per order (each binds the order id) or for
 // the whole table. For measuring them beside the routine.
 QStringList UpdateOrderOutQtySql(bool perOrder);

@@ -1,5 +1,6 @@
 #include "bills/OrderBill.h"
 
+#include "base/BillStatus.h"
 #include "base/OutQty.h"
 #include "bills/BillTraits.h"
 
@@ -142,6 +143,17 @@ BillSaveOptions OrderSaveOptions()
 BillSaveResult SaveOrder(Db &db, const BillDocument &document)
 {
     return SaveBill(db, OrderTraits(), document, OrderSaveOptions());
+}
+
+QString OpenOrderLineCondition(const QString &alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("(%1fqty-%1foutqty)>0 and coalesce(%1FBillStatus,'')<>?").arg(a);
+}
+
+Params OpenOrderLineParams()
+{
+    return {QString::fromUtf8(kStatusVoid)};
 }
 
 } // namespace vorda

@@ -24,4 +24,18 @@ BillSaveOptions OrderSaveOptions();
 // SaveBill with OrderTraits and OrderSaveOptions.
 BillSaveResult SaveOrder(Db &db, const BillDocument &document);
 
+// The one rule of an open order line, for every list and report that shows what customers are
+// still owed: some of its quantity is still to deliver (FQty - FOutQty > 0), and its order is not
+// void (a cancelled order is owed nothing). A line whose FOutQty is NULL is not open: its
+// difference is NULL. Orders saved by this program always carry FOutQty, and the upgrade
+// recounts once the lines an older program left without it.
+//
+// The condition's columns are those of cqorderbill, prefixed with `alias` and a dot when an
+// alias is given; its text holds placeholders, bound with OpenOrderLineParams() in their place:
+//
+//     sql += " and " + OpenOrderLineCondition(QStringLiteral("o"));
+//     params += OpenOrderLineParams();
+QString OpenOrderLineCondition(const QString &alias = QString());
+Params OpenOrderLineParams();
+
 } // namespace vorda

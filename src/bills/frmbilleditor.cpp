@@ -1050,6 +1050,11 @@ void TfrmBillEditor::spnewbillClick()
     }
     if (!mayDropTypedWork())
         return;
+    startNewBill();
+}
+
+void TfrmBillEditor::startNewBill()
+{
     l_InterID = QStringLiteral("0");
     SetEditState(0);
     if (QWidget *customer = headerControl(QStringLiteral("edcs")))

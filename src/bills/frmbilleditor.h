@@ -218,6 +218,9 @@ protected:
     virtual void afterSaveCommand() {}
     // A status command on the bill on screen, with its checks, question and messages.
     void runStatusCommand(BillStatusCommand command);
+    // What 新增F2 does once it may drop the bill on screen: a new, empty bill with a fresh
+    // number. A command that has asked its own question about dropping the bill calls it.
+    void startNewBill();
 
     // Helpers for kinds.
     Db &db() const;

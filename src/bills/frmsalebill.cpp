@@ -44,7 +44,9 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSaleBill"));
 
-    addTitleButton("spImport", QStringLiteral("引入"), QStringLiteral("从订单引入"), "spnewbill");
+    QToolButton *import = addTitleButton("spImport", QStringLiteral("引入"),
+                                         QStringLiteral("从订单引入"), "spnewbill");
+    connect(import, &QToolButton::clicked, this, [this] { guarded([this] { spImportClick(); }); });
     QToolButton *signBack = addTitleButton("sbqianhui", QStringLiteral("签回"),
                                            QStringLiteral("送货单签回"), "speditbill");
     connect(signBack, &QToolButton::clicked, this,

@@ -46,6 +46,11 @@ public:
     void nfanshenClick() { runStatusCommand(BillStatusCommand::Reopen); }
     void nshoukuanClick() { runStatusCommand(BillStatusCommand::MarkPaid); }
     void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
+    // 引入: open order lines of one customer picked in TfrmImportOrder become the bill's lines,
+    // each with its open quantity and the order line it came from; the header takes the
+    // customer, delivery address, memo, salesperson and order number of the first. In edit mode
+    // it asks first and starts a new bill; nothing is written before the save.
+    void spImportClick();
     // 特殊应用：标签打印: the labels of the current line of the stored bill, in the print dialog's
     // label mode; logged whatever was done there.
     void nlabelprintClick();

@@ -1,6 +1,7 @@
 #include "db/Upgrade.h"
 
 #include "base/CarriedTotals.h"
+#include "base/OutQty.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "db/Catalogue.h"
@@ -578,6 +579,25 @@ public:
         picture_ = readPicture(db_);
     }
 
+    // Order lines an older program left without a delivered quantity (FOutQty NULL) are counted
+    // once: the pick lists take NULL as not open, and no recount of a delivery note reaches an
+    // order that nothing quotes. Orders saved since always carry the count.
+    void runOrderOutQty()
+    {
+        const QString mark = QStringLiteral("recount order FOutQty");
+        if (picture_.shippedMarks.contains(mark))
+            return;
+        lock();
+        Db::Transaction tx(db_);
+        if (!db_.query(QStringLiteral("select FName from cq_ShippedRows where FName=?"), {mark})
+                 .next()) {
+            RecountOrdersWithoutOutQty(db_);
+            db_.exec(QStringLiteral("insert into cq_ShippedRows(FName) values (?)"), {mark});
+        }
+        tx.commit();
+        picture_.shippedMarks.insert(mark);
+    }
+
 private:
     static bool isIndexStep(const UpgradeStep &step)
     {
@@ -747,6 +767,7 @@ void runRest(Runner &runner)
     runner.runViews();
     runner.runCarriedTotals();
     runner.runSeedTemplates();
+    runner.runOrderOutQty();
 }
 
 } // namespace

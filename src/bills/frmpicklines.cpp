@@ -1,0 +1,419 @@
+#include "bills/frmpicklines.h"
+
+#include "base/DataModule.h"
+#include "base/Numbers.h"
+#include "base/SysParas.h"
+#include "reports/ReportRows.h"
+#include "ui/DataGrid.h"
+#include "ui/DateRangeEdit.h"
+#include "ui/GridExport.h"
+#include "ui/GridLayout.h"
+#include "ui/Msg.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vorda {
+
+namespace {
+
+constexpr int kMinWidth = 920;
+constexpr int kCheckWidth = 45;
+// TColor numbers of the subtotal rows (RGB 255, 128, 255) and the footer (RGB 244, 198, 216).
+constexpr int kSubtotalColor = 16744703;
+constexpr int kFooterColor = 14206708;
+
+const char *const kNothingTicked = "选择一个或几个产品，才可以进行引入！";
+const char *const kTwoCustomers =
+    "所选择的产品属于不同的客户，必须选择相同客户的产品才可以进行引入！";
+
+QString maskOf(int kind)
+{
+    switch (kind) {
+    case 1:
+        return SysParas.qtyround;
+    case 2:
+        return SysParas.priceround;
+    case 4:
+        return SysParas.weighrround;
+    default:
+        return SysParas.jineround;
+    }
+}
+
+QToolButton *titleButton(const char *name, const QString &caption, const QString &hint,
+                         QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    b->setMinimumWidth(64);
+    return b;
+}
+
+} // namespace
+
+QColor ColorFromTColor(int tcolor)
+{
+    const std::optional<Rgb> rgb = ColorFromText(QString::number(tcolor));
+    return rgb ? QColor(rgb->r, rgb->g, rgb->b) : QColor();
+}
+
+std::optional<QColor> StatusRowColor(const QString &status)
+{
+    const QString *text = nullptr;
+    const QString s = status.trimmed();
+    if (s == QStringLiteral("未打印"))
+        text = &SysParas.COLOR_WDY;
+    else if (s == QStringLiteral("已打印"))
+        text = &SysParas.COLOR_YDY;
+    else if (s == QStringLiteral("已签回"))
+        text = &SysParas.COLOR_YQH;
+    else if (s == QStringLiteral("已作废"))
+        text = &SysParas.COLOR_YZF;
+    else if (s == QStringLiteral("已收款"))
+        text = &SysParas.COLOR_YSK;
+    if (!text)
+        return std::nullopt;
+    const std::optional<Rgb> rgb = ColorFromText(*text);
+    if (!rgb)
+        return std::nullopt;
+    return QColor(rgb->r, rgb->g, rgb->b);
+}
+
+TfrmPickLines::TfrmPickLines(const PickDialogDef &def, QWidget *parent) : QDialog(parent), def_(def)
+{
+    setObjectName(QString::fromLatin1(def_.objectName));
+    setWindowTitle(QString::fromUtf8(def_.caption));
+    setModal(true);
+    setMinimumWidth(kMinWidth);
+    resize(kMinWidth, 560);
+
+    // Title panel: the title at the left, the three commands at the right.
+    pResult = new QLabel(QString::fromUtf8(def_.title), this);
+    pResult->setObjectName(QStringLiteral("pResult"));
+    pResult->setFixedHeight(44);
+    pResult->setStyleSheet(QStringLiteral(
+        "#pResult { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f6f9, "
+        "stop:1 #dfe4ec); border-bottom: 1px solid #b9c2cf; color: #1c3b6e; }"));
+    {
+        QFont big = pResult->font();
+        big.setPointSizeF(big.pointSizeF() * 1.3);
+        big.setBold(true);
+        pResult->setFont(big);
+    }
+    spImport = titleButton("spImport", QStringLiteral("引入(&I)"),
+                           QString::fromUtf8(def_.importHint), pResult);
+    sprefresh =
+        titleButton("sprefresh", QStringLiteral("刷新(&R)"), QStringLiteral("刷新"), pResult);
+    spExit = titleButton("spExit", QStringLiteral("退出(&E)"), QStringLiteral("退出此引入界面"),
+                         pResult);
+    auto *titleRow = new QHBoxLayout(pResult);
+    titleRow->setContentsMargins(0, 4, 8, 4);
+    titleRow->setSpacing(4);
+    titleRow->addStretch(1);
+    for (QToolButton *b : {spImport, sprefresh, spExit}) {
+        b->setFont(font());
+        titleRow->addWidget(b);
+    }
+
+    // Filter panel: the filter box, the two dates and the quick dates.
+    Panel22 = new QFrame(this);
+    Panel22->setObjectName(QStringLiteral("Panel22"));
+    auto *filterLabel = new QLabel(QString::fromUtf8(def_.filterLabel), Panel22);
+    filterLabel->setObjectName(QStringLiteral("lfilter"));
+    filterBox = new QComboBox(Panel22);
+    filterBox->setObjectName(QString::fromLatin1(def_.filterName));
+    filterBox->setEditable(true);
+    filterBox->setInsertPolicy(QComboBox::NoInsert);
+    filterBox->setToolTip(QString::fromUtf8(def_.filterHint));
+    filterBox->setMinimumWidth(260);
+    filterLabel->setBuddy(filterBox);
+    auto *dates = new DateRangeEdit(Panel22);
+    dtpfrom = dates->from();
+    dtpend = dates->to();
+    spb = new QuickDateButton(dates, QuickDateButton::Items::Short, Panel22);
+    auto *filterRow = new QHBoxLayout(Panel22);
+    filterRow->setContentsMargins(6, 4, 6, 4);
+    filterRow->setSpacing(4);
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(filterBox, 1);
+    filterRow->addSpacing(8);
+    filterRow->addWidget(dates);
+    filterRow->addWidget(spb);
+
+    advgrid = new DataGrid(this);
+    advgrid->setObjectName(QStringLiteral("advgrid"));
+    advgrid->setEditable(false);
+    advgrid->setAlignFromSettings(true);
+    advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    advgrid->setFooterVisible(true);
+
+    pmgrid = new QMenu(this);
+    pmgrid->setObjectName(QStringLiteral("pmgrid"));
+    sbexcel = pmgrid->addAction(QStringLiteral("导出EXCEL"));
+    sbexcel->setObjectName(QStringLiteral("sbexcel"));
+    advgrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(advgrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pmgrid->popup(advgrid->viewport()->mapToGlobal(at)); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pResult);
+    layout->addWidget(Panel22);
+    layout->addWidget(advgrid, 1);
+
+    connect(sprefresh, &QToolButton::clicked, this,
+            [this] { ReportErrors(this, [this] { sprefreshClick(); }); });
+    connect(spImport, &QToolButton::clicked, this,
+            [this] { ReportErrors(this, [this] { spImportClick(); }); });
+    connect(spExit, &QToolButton::clicked, this, [this] { spExitClick(); });
+    connect(sbexcel, &QAction::triggered, this,
+            [this] { ReportErrors(this, [this] { sbexcelClick(); }); });
+    connect(spb, &QuickDateButton::picked, this,
+            [this] { ReportErrors(this, [this] { sprefreshClick(); }); });
+    connect(filterBox->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { ReportErrors(this, [this] { filterReturnPressed(); }); });
+}
+
+TfrmPickLines::~TfrmPickLines() = default;
+
+void TfrmPickLines::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    ReportErrors(this, [this] { FormShow(); });
+}
+
+void TfrmPickLines::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (width() < kMinWidth)
+        resize(kMinWidth, height());
+}
+
+void TfrmPickLines::FormShow()
+{
+    if (width() < kMinWidth)
+        resize(kMinWidth, height());
+    Db &db = frmData->db();
+    Query q = db.query(QStringLiteral(
+        "select distinct fname from picuslink where FParentID<>0 and FHide=0 order by fname"));
+    QStringList names;
+    while (q.next())
+        names << q.text(0);
+    const QString typed = filterBox->currentText();
+    filterBox->clear();
+    filterBox->addItems(names);
+    filterBox->setEditText(typed);
+    spb->choose(QuickDate::ThisMonth);
+}
+
+void TfrmPickLines::filterReturnPressed()
+{
+    sprefreshClick();
+}
+
+void TfrmPickLines::sprefreshClick()
+{
+    Db &db = frmData->db();
+    layoutGrid(db);
+    fillLines(listLines(db, {dtpfrom->date(), dtpend->date()}, filterBox->currentText().trimmed()));
+}
+
+void TfrmPickLines::fillLines(const PickListing &listing)
+{
+    DataGrid &g = *advgrid;
+    DataGrid::UpdateScope update(g);
+    const auto col = [&g](const char *field) { return FindGridCol(g, QString::fromLatin1(field)); };
+
+    // Where each listed field goes (0: the layout does not show it).
+    std::vector<int> columns;
+    for (const QString &field : listing.fields)
+        columns.push_back(FindGridCol(g, field));
+    const int interCol = col(def_.interIdField);
+    const int checkCol = col(def_.checkField);
+    const int labelCol = col(def_.labelField);
+    if (int entryCol = col(def_.entryIdField); entryCol > 0)
+        g.setColWidth(entryCol, 0);
+    if (checkCol > 0)
+        g.setColWidth(checkCol, kCheckWidth);
+    std::vector<int> headerCols;
+    for (const char *field : def_.billHeaderFields)
+        if (int c = col(field); c > 0)
+            headerCols.push_back(c);
+    struct Sum {
+        int col;
+        QString mask; // subtotal; empty: footer only
+        bool inFooter;
+        double bill = 0;
+        double all = 0;
+    };
+    std::vector<Sum> sums;
+    for (const PickSum &s : def_.sums)
+        if (int c = col(s.field); c > 0)
+            sums.push_back({c, s.subtotalMask ? maskOf(s.subtotalMask) : QString(), s.inFooter});
+
+    const auto &lines = listing.lines;
+    int bills = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (i == 0 || lines[i].interId != lines[i - 1].interId)
+            ++bills;
+    const int dataRows =
+        int(lines.size()) + (lines.empty() ? (def_.subtotalRowWhenEmpty ? 1 : 0) : bills);
+    g.setFooterVisible(true);
+    if (g.rowCount() > 1)
+        g.clearRows(1, g.rowCount() - 1);
+    g.setRowCount(dataRows + 2);
+
+    const QColor subtotalColor = ColorFromTColor(kSubtotalColor);
+    const QString subtotalText = QStringLiteral("本单小计");
+    auto subtotal = [&](int row) {
+        g.setRowColor(row, subtotalColor);
+        if (labelCol > 0)
+            g.setCells(labelCol, row, subtotalText);
+        for (Sum &s : sums) {
+            if (!s.mask.isEmpty() && s.bill != 0)
+                g.setCells(s.col, row, FormatFloat(s.mask, s.bill));
+            s.bill = 0;
+        }
+    };
+
+    // Status colours looked up once per status, not per line.
+    QHash<QString, std::optional<QColor>> statusColors;
+    int row = 1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PickLine &line = lines[i];
+        const bool sameBill = i > 0 && line.interId == lines[i - 1].interId;
+        if (i > 0 && !sameBill)
+            subtotal(row++);
+        g.setCells(0, row, QString::number(row));
+        for (size_t f = 0; f < columns.size() && f < line.cells.size(); ++f)
+            if (columns[f] > 0)
+                g.setCells(columns[f], row, line.cells[f]);
+        if (interCol > 0 && g.cells(interCol, row).isEmpty())
+            g.setCells(interCol, row, line.interId);
+        if (sameBill)
+            for (int c : headerCols)
+                g.setCells(c, row, QString());
+        if (def_.colourByStatus) {
+            auto it = statusColors.find(line.status);
+            if (it == statusColors.end())
+                it = statusColors.insert(line.status, StatusRowColor(line.status));
+            if (*it)
+                g.setRowColor(row, **it);
+        }
+        if (checkCol > 0) {
+            g.addCheckBox(checkCol, row, false);
+            g.setCellAlignment(checkCol, row, Qt::AlignCenter);
+        }
+        for (Sum &s : sums) {
+            const double v = StrToNum(g.cells(s.col, row));
+            s.bill += v;
+            s.all += v;
+        }
+        ++row;
+    }
+    if (!lines.empty() || def_.subtotalRowWhenEmpty)
+        subtotal(row++);
+
+    // The footer: the lines' sums in the decimals of the longer of the quantity and price masks.
+    const int footer = g.footerRow();
+    g.setFloatFormat(
+        QStringLiteral("%.%1f").arg(TotalDecimals(SysParas.qtyround, SysParas.priceround)));
+    g.setRowColor(footer, ColorFromTColor(kFooterColor));
+    for (const Sum &s : sums)
+        if (s.inFooter)
+            g.setCells(s.col, footer, g.formatFloat(s.all));
+    if (labelCol > 0)
+        g.setCells(labelCol, footer, QStringLiteral("所有合计"));
+}
+
+QString TfrmPickLines::GetCheckedInterIDs() const
+{
+    const int interCol = FindGridCol(*advgrid, QString::fromLatin1(def_.interIdField));
+    const int checkCol = FindGridCol(*advgrid, QString::fromLatin1(def_.checkField));
+    if (interCol <= 0 || checkCol <= 0)
+        return QString();
+    QStringList ids;
+    for (int r = 1; r <= advgrid->lastDataRow(); ++r) {
+        if (!advgrid->hasCheckBox(checkCol, r) || !advgrid->isChecked(checkCol, r))
+            continue;
+        const QString id = advgrid->cells(interCol, r).trimmed();
+        if (!id.isEmpty())
+            ids << id;
+    }
+    return ids.join(QLatin1Char(','));
+}
+
+void TfrmPickLines::GetCheckedEntries()
+{
+    const int interCol = FindGridCol(*advgrid, QString::fromLatin1(def_.interIdField));
+    const int entryCol = FindGridCol(*advgrid, QString::fromLatin1(def_.entryIdField));
+    const int checkCol = FindGridCol(*advgrid, QString::fromLatin1(def_.checkField));
+    if (interCol <= 0 || entryCol <= 0 || checkCol <= 0)
+        return;
+    for (int r = 1; r <= advgrid->lastDataRow(); ++r) {
+        if (!advgrid->hasCheckBox(checkCol, r) || !advgrid->isChecked(checkCol, r))
+            continue;
+        const QString id = advgrid->cells(interCol, r).trimmed();
+        const QString entry = advgrid->cells(entryCol, r).trimmed();
+        if (id.isEmpty() || entry.isEmpty())
+            continue;
+        sInterID << id;
+        sEntryID << entry;
+    }
+}
+
+void TfrmPickLines::spImportClick()
+{
+    const QString ids = GetCheckedInterIDs();
+    if (ids.isEmpty()) {
+        Msg::error(QString::fromUtf8(kNothingTicked), this);
+        return;
+    }
+    if (DistinctBillCustomers(frmData->db(), QString::fromLatin1(def_.billTable),
+                              ids.split(QLatin1Char(','))) > 1) {
+        Msg::error(QString::fromUtf8(kTwoCustomers), this);
+        return;
+    }
+    GetCheckedEntries();
+    bOK = true;
+    accept();
+}
+
+void TfrmPickLines::spExitClick()
+{
+    bOK = false;
+    reject();
+}
+
+void TfrmPickLines::sbexcelClick()
+{
+    sbexcel->setEnabled(false);
+    advgrid->setEnabled(false);
+    const auto enable = qScopeGuard([this] {
+        sbexcel->setEnabled(true);
+        advgrid->setEnabled(true);
+    });
+    TSAVEGRID request;
+    request.SHEETNAME = QString::fromUtf8(def_.exportSheet);
+    ExportGridToExcel(*advgrid, request, this);
+}
+
+} // namespace vorda

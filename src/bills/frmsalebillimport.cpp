@@ -1,0 +1,71 @@
+// The delivery note's 引入: open order lines taken over as the bill's lines.
+
+#include "bills/frmsalebill.h"
+
+#include "base/DataModule.h"
+#include "base/Permission.h"
+#include "base/SysParas.h"
+#include "bills/OrderImport.h"
+#include "bills/frmimportorder.h"
+#include "ui/DataGrid.h"
+#include "ui/GridLayout.h"
+#include "ui/ModalDialogs.h"
+#include "ui/Msg.h"
+
+#include <algorithm>
+
+namespace vorda {
+
+void TfrmSaleBill::spImportClick()
+{
+    if (!CheckPermission(traits().right(BillActionEdit))) {
+        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+        return;
+    }
+    if (b_IfEdit) {
+        if (!Msg::ask(QStringLiteral("您正在编辑单据，引入操作将放弃现有编辑，重新新增一张") +
+                          BillParas.BillName_ss + QStringLiteral("，继续吗？"),
+                      this))
+            return;
+        // The question was the one about dropping the bill on screen.
+        startNewBill();
+    }
+    if (QWidget *own = headerControl(QStringLiteral("edzbbillno")))
+        own->setFocus();
+
+    TfrmImportOrder dialog(this);
+    ModalDialogs::exec(dialog);
+    if (!dialog.bOK)
+        return;
+    const ImportedOrderLines imported = ReadPickedOrderLines(
+        frmData->db(), dialog.sInterID, dialog.sEntryID, SysParas.GENERALORDERNO);
+
+    {
+        DataGrid::UpdateScope update(*advgrid);
+        const int lastRow = advgrid->lastDataRow();
+        if (lastRow >= 1)
+            advgrid->clearRows(1, lastRow);
+        const int lines = int(imported.lines.size());
+        advgrid->setRowCount(std::max(2, lines + 1));
+        std::vector<int> columns;
+        for (const QString &field : ImportedLineFields())
+            columns.push_back(FindGridCol(*advgrid, field));
+        for (int i = 0; i < lines; ++i) {
+            const int row = i + 1;
+            advgrid->setCells(0, row, QString::number(row));
+            const std::vector<QString> &line = imported.lines[size_t(i)];
+            for (size_t f = 0; f < columns.size(); ++f)
+                if (columns[f] > 0)
+                    advgrid->setCells(columns[f], row, line[f]);
+        }
+        if (lines == 0)
+            advgrid->setCells(0, 1, QStringLiteral("1"));
+    }
+    // Written by the program while the focus is on the own number: no customer fill-in runs.
+    for (auto it = imported.header.cbegin(); it != imported.header.cend(); ++it)
+        setHeaderText(it.key(), it.value());
+    RefreshTotals();
+    SetEditState(0);
+}
+
+} // namespace vorda

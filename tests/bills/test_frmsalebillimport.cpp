@@ -1,0 +1,274 @@
+// The delivery note's 引入 offscreen on both engines: open order lines picked in the pick dialog
+// become the bill's lines with their open quantities and quote pairs, the header takes the first
+// line's order, nothing is written before the save, and the save recounts the quoted orders.
+
+#include "ImportOrderSupport.h"
+#include "SaleBillWindowSupport.h"
+
+#include <QComboBox>
+#include <QToolButton>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+class SaleBillImportTest : public SaleBillWindowTest {
+protected:
+    void SetUp() override
+    {
+        SaleBillWindowTest::SetUp();
+        for (auto [field, value] :
+             {std::pair{&TSysParas::savehint, "0"}, std::pair{&TSysParas::AutoNewBill, "0"},
+              std::pair{&TSysParas::AUTOHINTSKOUKUAN, "0"},
+              std::pair{&TSysParas::AUTOSAVEMODEL, "0"},
+              std::pair{&TSysParas::AUTOSAVECSINFO, "0"}})
+            setParameter(field, QString::fromUtf8(value));
+        InsertCustomer(*db, QStringLiteral("甲公司"), QStringLiteral("JA"));
+        // Order 1 (older) and order 2 of 甲公司, order 3 of 乙公司.
+        InsertOrder(*db, 1, QStringLiteral("甲公司"), QStringLiteral("2024-03-01"),
+                    {{QStringLiteral("螺丝"),
+                      10,
+                      4.0,
+                      2.5,
+                      {{"FWeight", 7.0},
+                       {"fcolor", QStringLiteral("红")},
+                       {"FGRCB", 1.25},
+                       {"fguige2", QStringLiteral("20")},
+                       {"FTDQty1", 1.5},
+                       {"FLinkProperty3", QStringLiteral("L3")}}},
+                     {QStringLiteral("螺母"), 5, 0.0, 1}},
+                    QStringLiteral("未打印"),
+                    {{"faddress", QStringLiteral("旧址")}, {"fzbbillno", QStringLiteral("ZB-1")}});
+        InsertOrder(*db, 2, QStringLiteral("甲公司"), QStringLiteral("2024-03-05"),
+                    {{QStringLiteral("垫片"), 3, 0.0, 2}}, QStringLiteral("未打印"),
+                    {{"faddress", QStringLiteral("新址")},
+                     {"fmemo", QStringLiteral("加急")},
+                     {"fyewuyuan", QStringLiteral("张三")},
+                     {"fzbbillno", QStringLiteral("ZB-2")}});
+    }
+
+    // 引入 with the dialog driven: the period of March 2024, the lines ticked, 引入(&I).
+    void importLines(TfrmSaleBill &w, const QStringList &ticked)
+    {
+        dialogs->setHandler([ticked](QDialog &dialog) {
+            auto &d = dynamic_cast<TfrmImportOrder &>(dialog);
+            ListPeriod(d, QDate(2024, 3, 1), QDate(2024, 3, 31));
+            TickAndImport(d, ticked);
+        });
+        child<QToolButton>(w, "spImport")->click();
+        dialogs->setHandler({});
+    }
+    QString header(TfrmSaleBill &w, const char *name)
+    {
+        return w.headerText(QString::fromLatin1(name));
+    }
+    int lineRows(TfrmSaleBill &w)
+    {
+        int n = 0;
+        for (int r = 1; r <= w.advgrid->lastDataRow(); ++r)
+            if (!cell(w, "FQuoteInterID", r).isEmpty())
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(SaleBillImportTest, EachLineComesWithItsOpenQuantityAndItsOrderLine)
+{
+    auto w = open();
+    const QString number = textOf(*w, "edBillNo");
+    messages->answer(true);
+    importLines(*w, {"1:1", "1:2"});
+    ASSERT_EQ(w->advgrid->lastDataRow(), 2);
+    // 10 ordered, 4 delivered: 6 at 6 x 2.50.
+    EXPECT_EQ(cell(*w, "FQTY", 1), "6.00");
+    EXPECT_EQ(cell(*w, "FPRICE", 1), "2.50");
+    EXPECT_EQ(cell(*w, "FAMOUNT", 1), "15.00");
+    // The weight of the whole order line, not scaled to what is left.
+    EXPECT_EQ(cell(*w, "FWEIGHT", 1), "7.00");
+    EXPECT_EQ(cell(*w, "FXINGHAO", 1), "螺丝");
+    EXPECT_EQ(cell(*w, "FGUIGE", 1), "M6");
+    EXPECT_EQ(cell(*w, "fcolor", 1), "红");
+    EXPECT_EQ(cell(*w, "FGRCB", 1), "1.25");
+    EXPECT_EQ(cell(*w, "fguige2", 1), "20");
+    EXPECT_EQ(cell(*w, "FTDQty1", 1), "1.5");
+    EXPECT_EQ(cell(*w, "FLinkProperty3", 1), "L3");
+    EXPECT_EQ(cell(*w, "FQuoteInterID", 1), "1");
+    EXPECT_EQ(cell(*w, "FQuoteEntryID", 1), "1");
+    EXPECT_EQ(cell(*w, "FQTY", 2), "5.00");
+    EXPECT_EQ(cell(*w, "FQuoteEntryID", 2), "2");
+    EXPECT_EQ(w->advgrid->cells(0, 2), "2");
+    EXPECT_EQ(w->pqty->text(), "11.00");
+    EXPECT_EQ(w->pamount->text(), "20.00");
+    // A new bill in edit mode; its number stays the one drawn for it.
+    EXPECT_TRUE(w->b_IfEdit);
+    EXPECT_TRUE(w->pResult->text().endsWith("编辑"));
+    EXPECT_EQ(w->l_InterID, "0");
+    EXPECT_EQ(textOf(*w, "edBillNo"), number);
+    EXPECT_EQ(header(*w, "edcs"), "甲公司");
+    // Filled by the program: the customer's own fill-in did not run.
+    EXPECT_EQ(header(*w, "edcsbianma"), "");
+    EXPECT_EQ(header(*w, "edcsaddress"), "");
+    EXPECT_EQ(header(*w, "edcsphone"), "");
+    // The question was asked of a new bill in edit mode, then nothing else.
+    EXPECT_EQ(texts(), QStringList({"您正在编辑单据，引入操作将放弃现有编辑，重新新增一张" +
+                                    BillParas.BillName_ss + "，继续吗？"}));
+    EXPECT_EQ(count("select count(*) from cqsalebill"), 0);
+}
+
+TEST_F(SaleBillImportTest, TheHeaderTakesTheNewestOrderAndItsNumberByTheParameter)
+{
+    struct Case {
+        const char *source;
+        const char *orderNo;
+    };
+    int id = 20;
+    for (const Case &c : {Case{"0", "DD-2"}, Case{"1", "ZB-2"}, Case{"2", "手写"}}) {
+        setParameter(&TSysParas::GENERALORDERNO, QString::fromLatin1(c.source));
+        // A stored bill in view mode: nothing resets its header before the import.
+        ++id;
+        InsertBillRows(*db, id, 1,
+                       {{"fbillno", QStringLiteral("XS-%1").arg(id)},
+                        {"fcs", QStringLiteral("乙公司")},
+                        {"FDate", QStringLiteral("2024-03-05")},
+                        {"FBillStatus", QStringLiteral("未打印")},
+                        {"forderno", QStringLiteral("手写")},
+                        {"faddress", QStringLiteral("乙址")}},
+                       {{{"fxinghao", QStringLiteral("旧货")}, {"fqty", 1.0}}});
+        auto w = open(QString::number(id));
+        importLines(*w, {"1:2", "2:1"});
+        // The list shows order 2 first: its line comes first and names the header.
+        EXPECT_EQ(cell(*w, "FQuoteInterID", 1), "2") << c.source;
+        EXPECT_EQ(cell(*w, "FQuoteInterID", 2), "1") << c.source;
+        EXPECT_EQ(header(*w, "edcs"), "甲公司") << c.source;
+        EXPECT_EQ(header(*w, "edaddress"), "新址") << c.source;
+        EXPECT_EQ(header(*w, "edmemo"), "加急") << c.source;
+        EXPECT_EQ(header(*w, "edyewuyuan"), "张三") << c.source;
+        EXPECT_EQ(header(*w, "edorderno"), QString::fromUtf8(c.orderNo)) << c.source;
+        EXPECT_EQ(header(*w, "edBillNo"), QStringLiteral("XS-%1").arg(id)) << c.source;
+    }
+}
+
+TEST_F(SaleBillImportTest, NoToTheQuestionLeavesTheTypedBillAlone)
+{
+    auto w = open();
+    w->setHeaderText(QStringLiteral("edcs"), QStringLiteral("乙公司"));
+    w->advgrid->setCells(FindGridCol(*w->advgrid, "FXINGHAO"), 1, QStringLiteral("手填"));
+    messages->answer(false);
+    importLines(*w, {"1:1"});
+    EXPECT_EQ(header(*w, "edcs"), "乙公司");
+    EXPECT_EQ(cell(*w, "FXINGHAO", 1), "手填");
+    EXPECT_EQ(dialogs->count(), 0);
+    // Without the right nothing is asked.
+    loginAsClerk({110210});
+    messages->clear();
+    importLines(*w, {"1:1"});
+    EXPECT_EQ(texts(), QStringList{kNoRight});
+    EXPECT_EQ(cell(*w, "FXINGHAO", 1), "手填");
+    EXPECT_EQ(dialogs->count(), 0);
+}
+
+TEST_F(SaleBillImportTest, AStoredBillInViewModeIsReplacedWithoutAQuestion)
+{
+    struct Case {
+        const char *status;
+        bool editable;
+        const char *message;
+    };
+    int id = 10;
+    for (const Case &c : {Case{"未打印", true, nullptr},
+                          Case{"已作废", false, "本单在【已作废】状态，不能再次编辑！"}}) {
+        InsertDeliveryNote(*db, ++id, 3, QString::fromUtf8(c.status));
+        auto w = open(QString::number(id));
+        ASSERT_FALSE(w->b_IfEdit);
+        messages->clear();
+        importLines(*w, {"2:1"});
+        EXPECT_EQ(w->l_InterID, QString::number(id)) << c.status;
+        EXPECT_EQ(lineRows(*w), 1) << c.status;
+        EXPECT_EQ(w->advgrid->lastDataRow(), 1) << c.status;
+        EXPECT_EQ(cell(*w, "FXINGHAO", 1), "垫片") << c.status;
+        EXPECT_EQ(header(*w, "edmemo"), "加急") << c.status;
+        EXPECT_EQ(w->b_IfEdit, c.editable) << c.status;
+        EXPECT_TRUE(w->pResult->text().endsWith(c.editable ? "编辑" : "查看")) << c.status;
+        if (c.message)
+            EXPECT_EQ(texts(), QStringList{QString::fromUtf8(c.message)}) << c.status;
+        else
+            EXPECT_TRUE(texts().isEmpty()) << c.status;
+        // Nothing is written before the save.
+        EXPECT_EQ(count("select count(*) from cqsalebill where FInterID=?", {id}), 3);
+    }
+}
+
+TEST_F(SaleBillImportTest, AGoneOrderLineGivesAnEmptyLineThatTheSaveDrops)
+{
+    auto w = open();
+    messages->answer(true);
+    dialogs->setHandler([this](QDialog &dialog) {
+        auto &d = dynamic_cast<TfrmImportOrder &>(dialog);
+        ListPeriod(d, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        // Deleted by another workstation after it was listed.
+        db->exec(QStringLiteral("delete from cqorderbill where FInterID=2"));
+        TickAndImport(d, {"2:1", "1:2"});
+    });
+    child<QToolButton>(*w, "spImport")->click();
+    dialogs->setHandler({});
+    ASSERT_EQ(w->advgrid->lastDataRow(), 2);
+    for (const char *field : {"FXINGHAO", "FGUIGE", "fcolor"})
+        EXPECT_EQ(cell(*w, field, 1), "") << field;
+    EXPECT_EQ(cell(*w, "FQTY", 1), "0.00");
+    EXPECT_EQ(cell(*w, "FPRICE", 1), "0.00");
+    EXPECT_EQ(cell(*w, "FAMOUNT", 1), "0.00");
+    EXPECT_EQ(cell(*w, "FWEIGHT", 1), "0.00");
+    EXPECT_EQ(cell(*w, "FQuoteInterID", 1), "2");
+    EXPECT_EQ(cell(*w, "FQuoteEntryID", 1), "1");
+    // The first line named the header: it is emptied.
+    EXPECT_EQ(header(*w, "edcs"), "");
+    EXPECT_EQ(header(*w, "edmemo"), "");
+    EXPECT_EQ(header(*w, "edorderno"), "");
+
+    w->setHeaderText(QStringLiteral("edcs"), QStringLiteral("甲公司"));
+    child<QToolButton>(*w, "spsavebill")->click();
+    ASSERT_NE(w->l_InterID, "0") << texts().join('|').toStdString();
+    EXPECT_EQ(count("select count(*) from cqsalebill where FInterID=?", {w->l_InterID}), 1);
+    EXPECT_EQ(count("select count(*) from cqsalebill where FQuoteInterID=1 and FQuoteEntryID=2"),
+              1);
+}
+
+TEST_F(SaleBillImportTest, TheSaveRecountsTheOrdersAndADeliveredLineIsNoLongerListed)
+{
+    // The 4 delivered of line 1:1.
+    InsertBillRows(*db, 40, 1,
+                   {{"fbillno", QStringLiteral("XS-40")},
+                    {"fcs", QStringLiteral("甲公司")},
+                    {"FDate", QStringLiteral("2024-03-02")},
+                    {"FBillStatus", QStringLiteral("未打印")}},
+                   {{{"fxinghao", QStringLiteral("螺丝")},
+                     {"fqty", 4.0},
+                     {"FQuoteInterID", 1},
+                     {"FQuoteEntryID", 1}}});
+    auto w = open();
+    messages->answer(true);
+    importLines(*w, {"1:1", "1:2", "2:1"});
+    // Less than is open on one line.
+    const int qty = FindGridCol(*w->advgrid, "FQTY");
+    for (int r = 1; r <= 3; ++r)
+        if (cell(*w, "FXINGHAO", r) == QStringLiteral("螺母"))
+            w->advgrid->setCells(qty, r, QStringLiteral("2.00"));
+    child<QToolButton>(*w, "spsavebill")->click();
+    ASSERT_NE(w->l_InterID, "0") << texts().join('|').toStdString();
+    EXPECT_EQ(RowOf(*db, "select FOutQty, FNoOutQty from cqorderbill where FInterID=1 and "
+                         "FEntryID=1"),
+              QStringList({"10", "0"}));
+    EXPECT_EQ(RowOf(*db, "select FOutQty, FNoOutQty from cqorderbill where FInterID=1 and "
+                         "FEntryID=2"),
+              QStringList({"2", "3"}));
+    EXPECT_EQ(RowOf(*db, "select FOutQty, FNoOutQty from cqorderbill where FInterID=2"),
+              QStringList({"3", "0"}));
+
+    TfrmImportOrder d;
+    d.show();
+    ListPeriod(d, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    EXPECT_EQ(ListedLines(d), QStringList({"1:2"}));
+}
+
+} // namespace
