@@ -1,6 +1,7 @@
 #include "reports/OrderReport.h"
 
 #include "base/SqlValues.h"
+#include "bills/OrderBill.h"
 
 namespace vorda {
 
@@ -29,11 +30,6 @@ void readRows(Query &q, int cells, std::initializer_list<int> figures,
 
 } // namespace
 
-QString OpenOrderLineCondition()
-{
-    return QStringLiteral("fqty-FOutQty>0");
-}
-
 void OrderLines(Db &db, const DateRange &range, const QString &condition, const Params &params,
                 const std::function<void(ReportRow &&row)> &row)
 {
@@ -53,7 +49,7 @@ void OpenOrderLines(Db &db, const DateRange &range, const QString &customerFilte
                                  "fguige, funit, fqty, fqty-FOutQty, famount, fjhdate, fzbbillno, "
                                  "FDescription from cqorderbill") +
                   CountingLinesWhere() + QStringLiteral(" and ") + OpenOrderLineCondition();
-    Params params = CountingLinesParams(range);
+    Params params = CountingLinesParams(range) + OpenOrderLineParams();
     const QString typed = customerFilter.trimmed();
     if (!typed.isEmpty()) {
         sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fcs"));

@@ -57,11 +57,8 @@ enum OpenOrderCell {
 void OrderLines(Db &db, const DateRange &range, const QString &condition, const Params &params,
                 const std::function<void(ReportRow &&row)> &row);
 
-// An order line still owed: more ordered than delivered so far. A line whose delivered quantity
-// is NULL (left so by an older program until the upgrade recounts it) is not owed.
-QString OpenOrderLineCondition();
-
-// The order lines in the period that are still owed (see OpenOrderLineCondition) of the
+// The order lines in the period that are still owed (the rule of OpenOrderLineCondition, shared
+// with the order-line pick list) of the
 // customers whose name contains `customerFilter` (trimmed; empty: every customer), by order
 // and line.
 void OpenOrderLines(Db &db, const DateRange &range, const QString &customerFilter,

@@ -91,15 +91,17 @@ inline const OrderLine kOrderLines[] = {
 inline void AddOrderLines(Db &db)
 {
     for (const OrderLine &l : kOrderLines)
-        db.exec(QStringLiteral("insert into cqorderbill(FInterID,FEntryID,fbillno,FDate,fjhdate,"
-                               "fcs,FBillStatus,fname,fxinghao,fguige,funit,fqty,fprice,famount,"
-                               "FGRCB,FOutQty) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {l.interId, l.entryId, QStringLiteral("DD%1").arg(l.interId),
-                 QDate::fromString(QString::fromLatin1(l.date), Qt::ISODate), QDate(2026, 4, 10),
-                 QString::fromUtf8(l.customer), QString::fromUtf8(l.status), textOrNull(l.fname),
-                 textOrNull(l.xinghao), textOrNull(l.guige), QStringLiteral("个"), l.qty,
-                 l.qty ? l.amount / l.qty : 0, l.amount, 1.0,
-                 l.outQty ? QVariant(*l.outQty) : QVariant(QMetaType::fromType<double>())});
+        db.exec(
+            QStringLiteral("insert into cqorderbill(FInterID,FEntryID,fbillno,FDate,fjhdate,"
+                           "fcs,FBillStatus,fname,fxinghao,fguige,funit,fqty,fprice,famount,"
+                           "FGRCB,FOutQty,FNoOutQty) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {l.interId, l.entryId, QStringLiteral("DD%1").arg(l.interId),
+             QDate::fromString(QString::fromLatin1(l.date), Qt::ISODate), QDate(2026, 4, 10),
+             QString::fromUtf8(l.customer), QString::fromUtf8(l.status), textOrNull(l.fname),
+             textOrNull(l.xinghao), textOrNull(l.guige), QStringLiteral("个"), l.qty,
+             l.qty ? l.amount / l.qty : 0, l.amount, 1.0,
+             l.outQty ? QVariant(*l.outQty) : QVariant(QMetaType::fromType<double>()),
+             l.outQty ? QVariant(l.qty - *l.outQty) : QVariant(QMetaType::fromType<double>())});
 }
 
 } // namespace vorda::test

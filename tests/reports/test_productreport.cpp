@@ -3,6 +3,7 @@
 #include "ProductReportFixture.h"
 #include "TestDb.h"
 
+#include "db/Upgrade.h"
 #include "reports/OrderReport.h"
 #include "reports/ProductReport.h"
 #include "reports/SaleReport.h"
@@ -287,4 +288,14 @@ TEST_F(ProductReportTest, OpenListHoldsLinesStillOwedInOrderOfOrderAndLine)
 
     EXPECT_EQ(billNos(open(QStringLiteral("乙")), kOpenBillNo), QStringList({"DD4"}));
     EXPECT_TRUE(open(QStringLiteral("%")).empty());
+
+    // The upgrade recounts the line an older program left without a delivered quantity: nothing
+    // delivered, all of it owed. (A database from before the count: the upgrade has not run it.)
+    db->exec(QStringLiteral("delete from cq_ShippedRows where FName=?"),
+             {QStringLiteral("recount order FOutQty")});
+    RunDatabaseUpgrade(*db);
+    lines = open(QString());
+    EXPECT_EQ(billNos(lines, kOpenBillNo), QStringList({"DD1", "DD2", "DD4"}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_DOUBLE_EQ(lines[1].cells[kOpenLeftQty].toDouble(), 5);
 }
