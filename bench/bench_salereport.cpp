@@ -312,8 +312,10 @@ History *caseHistory(benchmark::State &state)
 
 QString familySql(const char *sql)
 {
-    return QString::fromLatin1(sql).arg(QLatin1String(kPeriod), QLatin1String(kSaleLineSelect),
-                                        QLatin1String(kOrderLineSelect));
+    return QString::fromLatin1(sql)
+        .replace(QLatin1String("%1"), QLatin1String(kPeriod))
+        .replace(QLatin1String("%2"), QLatin1String(kSaleLineSelect))
+        .replace(QLatin1String("%3"), QLatin1String(kOrderLineSelect));
 }
 
 void BM_FamilySummary(benchmark::State &state)

@@ -1,7 +1,7 @@
 // The report windows by product, salesperson, driver and vehicle and the order statistics,
 // offscreen, on the small history of sales and order lines.
 #include "ProductReportFixture.h"
-#include "TestDb.h"
+#include "ReportWindowDbTest.h"
 
 #include "app/frmprogramwindows.h"
 #include "base/Permission.h"
@@ -35,48 +35,18 @@ namespace {
 
 const QString kNoRight = QString::fromUtf8(kNoPermissionText);
 
-class ReportWindowsTest : public LoggedInDbTest {
+class ReportWindowsTest : public ReportWindowDbTest {
 protected:
     void SetUp() override
     {
-        LoggedInDbTest::SetUp();
+        ReportWindowDbTest::SetUp();
         AddProductLines(*db);
         AddOrderLines(*db);
-        SysParas.qtyround = QStringLiteral("#0.00");
-        SysParas.priceround = QStringLiteral("#0.00");
-        SysParas.jineround = QStringLiteral("#0.00");
-        messages = std::make_unique<Msg::Script>();
     }
     void TearDown() override
     {
         RegisterBillOpener(QStringLiteral("TfrmOrderBill"), {});
-        messages.reset();
-        LoggedInDbTest::TearDown();
-    }
-
-    int logCount(const QString &module, const QString &action)
-    {
-        return db
-            ->scalar(QStringLiteral("select count(*) from piOperation where FModule=? and "
-                                    "FFunction=?"),
-                     {module, action})
-            .toInt();
-    }
-
-    void loginAsClerk(std::initializer_list<int> rights)
-    {
-        const QString name = QStringLiteral("报表员%1").arg(++clerks_);
-        db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,"
-                                "FIfAdmin) values(?,?,?,1,0)"),
-                 {name, name, QString()});
-        const qint64 id =
-            db->scalar(QStringLiteral("select FUserID from cq_user where FUserName=?"), {name})
-                .toLongLong();
-        for (int right : rights)
-            db->exec(QStringLiteral("insert into cq_UserPermission(FUserID,FPermissionID) "
-                                    "values(?,?)"),
-                     {id, right});
-        loginAs(name);
+        ReportWindowDbTest::TearDown();
     }
 
     // A summary shown on a day in March 2026, searched over all of March.
@@ -105,11 +75,6 @@ protected:
             cells << grid.cells(col, r);
         return cells;
     }
-
-    std::unique_ptr<Msg::Script> messages;
-
-private:
-    int clerks_ = 0;
 };
 
 } // namespace
