@@ -10,7 +10,7 @@
 // written (grouped by the columns as stored):
 //   - BM_FamilySummary / BM_FamilyDetail: products, salespersons, drivers, vehicles, orders by
 //     customer and by product, and the open-order list (summary only);
-//   - BM_ProductKeyLists: the product names and specifications the product windows offer.
+//   - BM_ProductKeyLists: the product names and sizes the product windows offer.
 // Targets: each search under 0.5 s and at most 1.3 times its plain SQL; the key list under 100 ms.
 // Program and plain runs alternate (PlainSql.h).
 //
@@ -385,24 +385,24 @@ void BM_ProductKeyLists(benchmark::State &state)
     if (!hp)
         return;
     History &h = *hp;
-    const bool specs = state.range(1) == 1;
+    const bool guiges = state.range(1) == 1;
     QStringList keys;
     runAlternately(
         state, h,
         [&] {
             const ProductReportQuery q(h.data.db(), ReportTable::Sales);
-            keys = specs ? q.specs() : q.names();
+            keys = guiges ? q.guiges() : q.names();
         },
         [&] {
             plainRun(h,
-                     specs ? QStringLiteral("select distinct fguige from cqsalebill")
-                           : QStringLiteral("select distinct fxinghao from cqsalebill"),
+                     guiges ? QStringLiteral("select distinct fguige from cqsalebill")
+                            : QStringLiteral("select distinct fxinghao from cqsalebill"),
                      {});
         });
     state.SetLabel(
         label(which, QStringLiteral("%1 %2")
                          .arg(keys.size())
-                         .arg(specs ? QStringLiteral("specifications") : QStringLiteral("names"))));
+                         .arg(guiges ? QStringLiteral("sizes") : QStringLiteral("names"))));
 }
 
 void familyCases(benchmark::internal::Benchmark *b, bool details)
@@ -418,7 +418,7 @@ void familyCases(benchmark::internal::Benchmark *b, bool details)
 BENCHMARK(BM_FamilySummary)->Apply([](auto *b) { familyCases(b, false); });
 BENCHMARK(BM_FamilyDetail)->Apply([](auto *b) { familyCases(b, true); });
 BENCHMARK(BM_ProductKeyLists)
-    ->ArgNames({"engine", "specs"})
+    ->ArgNames({"engine", "guiges"})
     ->Args({EngineArg::SQLite, 0})
     ->Args({EngineArg::SQLite, 1})
     ->Args({EngineArg::PostgreSQL, 0})

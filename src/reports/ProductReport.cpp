@@ -29,9 +29,9 @@ QStringList productTexts(const QStringList &raw)
     return texts;
 }
 
-// The specifications of the names in `names` (a CTE of product names "n(x)"), walked along the
+// The sizes of the names in `names` (a CTE of product names "n(x)"), walked along the
 // (fxinghao, fguige) index name by name; '' for a name that has lines without one.
-QString specsOfNamesSql(const QString &table, const QString &names)
+QString guigesOfNamesSql(const QString &table, const QString &names)
 {
     return QStringLiteral(
                "with recursive n(x) as (select min(fxinghao) from %1 union all select (select "
@@ -84,28 +84,29 @@ QStringList ProductReportQuery::names() const
                      .arg(t));
 }
 
-QStringList ProductReportQuery::specs() const
+QStringList ProductReportQuery::guiges() const
 {
     const QString t = ReportTableName(table_);
-    return texts(specsOfNamesSql(t, QStringLiteral("n.x is not null")) +
+    return texts(guigesOfNamesSql(t, QStringLiteral("n.x is not null")) +
                  QStringLiteral(" union all select distinct coalesce(fguige,'') from %1 "
                                 "where fxinghao is null")
                      .arg(t));
 }
 
-QStringList ProductReportQuery::specsOfNames(const QString &name) const
+QStringList ProductReportQuery::guigesOfNames(const QString &name) const
 {
     const QString typed = name.trimmed();
     if (typed.isEmpty())
-        return specs();
-    return texts(specsOfNamesSql(ReportTableName(table_), QStringLiteral("n.x is not null and ") +
-                                                              SqlLikeNoCase(QStringLiteral("n.x"))),
-                 {LikeContains(typed)});
+        return guiges();
+    return texts(
+        guigesOfNamesSql(ReportTableName(table_), QStringLiteral("n.x is not null and ") +
+                                                      SqlLikeNoCase(QStringLiteral("n.x"))),
+        {LikeContains(typed)});
 }
 
 std::vector<ReportRow> ProductReportQuery::summary(const DateRange &range,
                                                    const QString &nameFilter,
-                                                   const QString &specFilter) const
+                                                   const QString &guigeFilter) const
 {
     const QString name = ProductTextKey(QStringLiteral("fname"));
     const QString xinghao = ProductTextKey(QStringLiteral("fxinghao"));
@@ -122,10 +123,10 @@ std::vector<ReportRow> ProductReportQuery::summary(const DateRange &range,
         sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fxinghao"));
         params << LikeContains(typedName);
     }
-    const QString typedSpec = specFilter.trimmed();
-    if (!typedSpec.isEmpty()) {
+    const QString typedGuige = guigeFilter.trimmed();
+    if (!typedGuige.isEmpty()) {
         sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fguige"));
-        params << LikeContains(typedSpec);
+        params << LikeContains(typedGuige);
     }
     sql += QStringLiteral(" group by %1, %2, %3 order by 1, 2, 3").arg(name, xinghao, guige);
     Query q = db_.query(sql, params);

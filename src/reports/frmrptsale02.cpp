@@ -13,12 +13,12 @@ std::vector<ReportKeyField> ProductKeyFields(ReportTable table, const QString &n
         {QStringLiteral("edxinghao"), nameLabel, QStringLiteral("产品名称:"),
          [table](Db &db) { return ProductReportQuery(db, table).names(); },
          [table](Db &db, const QString &name) {
-             return ProductReportQuery(db, table).specsOfNames(name);
+             return ProductReportQuery(db, table).guigesOfNames(name);
          }},
         {QStringLiteral("edguige"),
          guigeLabel,
          QStringLiteral("规格:"),
-         [table](Db &db) { return ProductReportQuery(db, table).specs(); },
+         [table](Db &db) { return ProductReportQuery(db, table).guiges(); },
          {}},
     };
 }
@@ -41,7 +41,7 @@ ReportSummaryDef ProductSaleSummaryDef()
     d->labelColumn = 5;
     d->mergeFrom = 3;
     d->mergeCount = 2;
-    // Both keys always apply: a name with an empty specification lists the lines without one.
+    // Both keys always apply: a name with an empty size lists the lines without one.
     d->rows = [](Db &db, const DateRange &range, const QStringList &k, const auto &row) {
         SaleLines(db, range, ProductMatchCondition(), ProductMatchParams(k.value(0), k.value(1)),
                   {}, row);
@@ -69,7 +69,7 @@ ReportSummaryDef ProductSaleSummaryDef()
              ProductReportQuery(db, ReportTable::Sales).summary(range, f.value(0), f.value(1)))
             row(std::move(r));
     };
-    // The detail covers every description of the product name and specification.
+    // The detail covers every description of the product name and size.
     v.drillColumns = {2, 3};
     v.drillNeedsEvery = false;
     v.detail = std::move(d);

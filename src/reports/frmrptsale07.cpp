@@ -169,7 +169,7 @@ ReportSummaryDef OrderSummaryDef()
              ProductReportQuery(db, ReportTable::Orders).summary(range, f.value(0), f.value(1)))
             row(std::move(r));
     };
-    // A product without a name or without a specification opens no detail.
+    // A product without a name or without a size opens no detail.
     byProduct.drillColumns = {2, 3};
     byProduct.drillNeedsEvery = true;
     byProduct.detail = byProductDetail();

@@ -1,8 +1,8 @@
 #pragma once
 // Sales and order lines for the reports by product, salesperson, driver and vehicle and for the
-// order statistics, all in March 2026: one product name and specification under two
+// order statistics, all in March 2026: one product name and size under two
 // descriptions and written with blanks, in another case and with a NULL or empty
-// specification; a return; void bills; names holding a quote and LIKE wildcards; lines without
+// size; a return; void bills; names holding a quote and LIKE wildcards; lines without
 // a salesperson (NULL and empty); orders partly, fully and never delivered.
 
 #include "base/Db.h"

@@ -20,13 +20,13 @@ namespace {
 
 const DateRange kMarch{QDate(2026, 3, 1), QDate(2026, 3, 31)};
 
-using Product = std::tuple<QString, QString, QString>; // description, name, specification
+using Product = std::tuple<QString, QString, QString>; // description, name, size
 
 std::map<Product, double> productQty(Db &db, ReportTable table, const QString &name,
-                                     const QString &spec)
+                                     const QString &guige)
 {
     std::map<Product, double> rows;
-    for (const ReportRow &r : ProductReportQuery(db, table).summary(kMarch, name, spec))
+    for (const ReportRow &r : ProductReportQuery(db, table).summary(kMarch, name, guige))
         rows[{r.cells[0].toString(), r.cells[1].toString(), r.cells[2].toString()}] +=
             r.cells[3].toDouble();
     return rows;
@@ -48,10 +48,10 @@ collect(const std::function<void(const std::function<void(ReportRow &&)> &)> &fi
     return rows;
 }
 
-std::vector<ReportRow> productSaleLines(Db &db, const QString &name, const QString &spec)
+std::vector<ReportRow> productSaleLines(Db &db, const QString &name, const QString &guige)
 {
     return collect([&](const auto &row) {
-        SaleLines(db, kMarch, ProductMatchCondition(), ProductMatchParams(name, spec), {}, row);
+        SaleLines(db, kMarch, ProductMatchCondition(), ProductMatchParams(name, guige), {}, row);
     });
 }
 
@@ -82,7 +82,7 @@ TEST_F(ProductReportTest, ProductTextsGroupTrimmedWithoutCaseAndAddUpToTheCustom
         // " X1", "x1" and "xa10 " are X1 of XA10; the return lowers it, the void bill is out.
         {{"描述A", "XA10", "X1"}, 10 + 1 + 1 - 2},
         {{"描述B", "XA10", "X1"}, 2},
-        {{"描述C", "XA10", ""}, 3 + 1}, // a NULL and an empty specification
+        {{"描述C", "XA10", ""}, 3 + 1}, // a NULL and an empty size
         {{"", "B'%_2", "G_%'"}, 1},     // a NULL description
         {{"d", "Bx2", "Gxx"}, 1},
         {{"e", "", "Z9"}, 1}, // a NULL product name
@@ -97,11 +97,11 @@ TEST_F(ProductReportTest, ProductTextsGroupTrimmedWithoutCaseAndAddUpToTheCustom
     EXPECT_DOUBLE_EQ(total(byProduct, 3), 19);
 }
 
-TEST_F(ProductReportTest, FiltersFindNamesAndSpecificationsContainingThemAsTyped)
+TEST_F(ProductReportTest, FiltersFindNamesAndSizesContainingThemAsTyped)
 {
     const struct {
         const char *name;
-        const char *spec;
+        const char *guige;
         std::vector<const char *> names; // product names of the rows, one per row
     } cases[] = {
         {"a1", "", {"XA10", "XA10", "XA10"}},
@@ -118,14 +118,14 @@ TEST_F(ProductReportTest, FiltersFindNamesAndSpecificationsContainingThemAsTyped
     for (const auto &c : cases) {
         QStringList names;
         for (const auto &[product, qty] : productQty(
-                 *db, ReportTable::Sales, QString::fromUtf8(c.name), QString::fromUtf8(c.spec)))
+                 *db, ReportTable::Sales, QString::fromUtf8(c.name), QString::fromUtf8(c.guige)))
             names << std::get<1>(product);
         QStringList expected;
         for (const char *n : c.names)
             expected << QString::fromUtf8(n);
         names.sort();
         expected.sort();
-        EXPECT_EQ(names, expected) << c.name << " / " << c.spec;
+        EXPECT_EQ(names, expected) << c.name << " / " << c.guige;
     }
 }
 
@@ -133,13 +133,13 @@ TEST_F(ProductReportTest, DetailListsTheLinesOfBothKeysWhateverTheDescription)
 {
     const struct {
         const char *name;
-        const char *spec;
+        const char *guige;
         QStringList bills;
     } cases[] = {
         // Both descriptions of XA10 X1, however written; the void bill is out.
         {"XA10", "X1", {"XS1", "XS2", "XS3", "XS4", "XS7"}},
         {" xa10", "x1 ", {"XS1", "XS2", "XS3", "XS4", "XS7"}},
-        // An empty specification is exactly the lines without one.
+        // An empty size is exactly the lines without one.
         {"XA10", "", {"XS5", "XS6"}},
         {"", "Z9", {"XS11"}},
         {"XA1", "X1", {}},
@@ -147,10 +147,10 @@ TEST_F(ProductReportTest, DetailListsTheLinesOfBothKeysWhateverTheDescription)
     };
     for (const auto &c : cases)
         EXPECT_EQ(
-            billNos(productSaleLines(*db, QString::fromUtf8(c.name), QString::fromUtf8(c.spec)),
+            billNos(productSaleLines(*db, QString::fromUtf8(c.name), QString::fromUtf8(c.guige)),
                     kLineBillNo),
             c.bills)
-            << c.name << " / " << c.spec;
+            << c.name << " / " << c.guige;
     // The two description rows of XA10 X1 add up to their common detail.
     EXPECT_DOUBLE_EQ(
         total(productSaleLines(*db, QStringLiteral("XA10"), QStringLiteral("X1")), kLineQty), 12);
@@ -160,23 +160,23 @@ TEST_F(ProductReportTest, KeyListsOfferTrimmedTextsAndNarrowToTheNamesContaining
 {
     const ProductReportQuery sales(*db, ReportTable::Sales);
     EXPECT_EQ(sales.names(), QStringList({"", "B'%_2", "Bx2", "XA10"}));
-    EXPECT_EQ(sales.specs(), QStringList({"", "G_%'", "Gxx", "X1", "Z9"}));
+    EXPECT_EQ(sales.guiges(), QStringList({"", "G_%'", "Gxx", "X1", "Z9"}));
     const struct {
         const char *name;
-        QStringList specs;
+        QStringList guiges;
     } cases[] = {
-        {"A1", {"", "X1"}}, // the specifications of XA10
+        {"A1", {"", "X1"}}, // the sizes of XA10
         {"x", {"", "Gxx", "X1"}},
         {"%", {"G_%'"}},
         {"没有", {}},
-        {"", {"", "G_%'", "Gxx", "X1", "Z9"}}, // no text: every specification
+        {"", {"", "G_%'", "Gxx", "X1", "Z9"}}, // no text: every size
     };
     for (const auto &c : cases)
-        EXPECT_EQ(sales.specsOfNames(QString::fromUtf8(c.name)), c.specs) << c.name;
+        EXPECT_EQ(sales.guigesOfNames(QString::fromUtf8(c.name)), c.guiges) << c.name;
 
     const ProductReportQuery orders(*db, ReportTable::Orders);
     EXPECT_EQ(orders.names(), QStringList({"Q1", "XA10"}));
-    EXPECT_EQ(orders.specsOfNames(QStringLiteral("xa")), QStringList({"", "X1"}));
+    EXPECT_EQ(orders.guigesOfNames(QStringLiteral("xa")), QStringList({"", "X1"}));
 }
 
 TEST_F(ProductReportTest, LinesWithoutASalespersonFormTwoEmptyKeyRowsAndOneEmptyItem)

@@ -206,31 +206,31 @@ TEST_F(ReportWindowsTest, EachSalesReportOpensWithItsCaptionsAndExportsUnderItsO
     }
 }
 
-TEST_F(ReportWindowsTest, LeavingTheProductNameNarrowsTheSpecificationsAndDrillsDownByBothKeys)
+TEST_F(ReportWindowsTest, LeavingTheProductNameNarrowsTheSizesAndDrillsDownByBothKeys)
 {
     auto w = openMarch(std::make_unique<TfrmRptSale02>());
     QComboBox *name = w->findChild<QComboBox *>(QStringLiteral("edxinghao"));
-    QComboBox *spec = w->findChild<QComboBox *>(QStringLiteral("edguige"));
+    QComboBox *guige = w->findChild<QComboBox *>(QStringLiteral("edguige"));
     ASSERT_NE(name, nullptr);
-    ASSERT_NE(spec, nullptr);
+    ASSERT_NE(guige, nullptr);
     const auto items = [](QComboBox *combo) {
         QStringList list;
         for (int i = 0; i < combo->count(); ++i)
             list << combo->itemText(i);
         return list;
     };
-    EXPECT_EQ(items(spec).size(), 5);
+    EXPECT_EQ(items(guige).size(), 5);
 
     // Leaving it empty keeps the list and the text.
-    spec->setEditText(QStringLiteral("Z9"));
+    guige->setEditText(QStringLiteral("Z9"));
     emit name->lineEdit()->editingFinished();
-    EXPECT_EQ(items(spec).size(), 5);
-    EXPECT_EQ(spec->currentText(), QStringLiteral("Z9"));
-    // With text: the specifications sold under the names containing it, and no text.
+    EXPECT_EQ(items(guige).size(), 5);
+    EXPECT_EQ(guige->currentText(), QStringLiteral("Z9"));
+    // With text: the sizes sold under the names containing it, and no text.
     name->setEditText(QStringLiteral("A1"));
     emit name->lineEdit()->editingFinished();
-    EXPECT_EQ(items(spec), QStringList({"", "X1"}));
-    EXPECT_TRUE(spec->currentText().isEmpty());
+    EXPECT_EQ(items(guige), QStringList({"", "X1"}));
+    EXPECT_TRUE(guige->currentText().isEmpty());
 
     // Two descriptions of XA10 X1: two rows, each opening the lines of both.
     w->sbsearch->click();
@@ -244,7 +244,7 @@ TEST_F(ReportWindowsTest, LeavingTheProductNameNarrowsTheSpecificationsAndDrills
         EXPECT_EQ(d->advgrid->cells(10, d->advgrid->footerRow()), QStringLiteral("12.000"));
         d->close();
     }
-    // The specification left empty lists the lines without one.
+    // The size left empty lists the lines without one.
     TfrmReportDetail *d = w->advgridButtonClick(3);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(column(*d->advgrid, 3), QStringList({"XS5", "XS6"}));
@@ -340,10 +340,10 @@ TEST_F(ReportWindowsTest, OrderDetailsNeedTheirKeysAndOpenTheOrderUnderItsRight)
     w->setView(kOrdersByProductView);
     w->sbsearch->click();
     DataGrid &g = *w->advgrid;
-    // A product without a specification opens no detail.
-    const int withoutSpec = rowOf(g, 1, QStringLiteral("描述C"));
-    ASSERT_GT(withoutSpec, 0);
-    EXPECT_EQ(w->advgridButtonClick(withoutSpec), nullptr);
+    // A product without a size opens no detail.
+    const int withoutGuige = rowOf(g, 1, QStringLiteral("描述C"));
+    ASSERT_GT(withoutGuige, 0);
+    EXPECT_EQ(w->advgridButtonClick(withoutGuige), nullptr);
 
     TfrmReportDetail *d = w->advgridButtonClick(rowOf(g, 1, QStringLiteral("描述B")));
     ASSERT_NE(d, nullptr);
@@ -357,10 +357,10 @@ TEST_F(ReportWindowsTest, OrderDetailsNeedTheirKeysAndOpenTheOrderUnderItsRight)
     EXPECT_EQ(lines.cells(13, lines.footerRow()), QStringLiteral("100.000"));
     EXPECT_EQ(lines.cells(5, lines.footerRow()), QStringLiteral("合计"));
 
-    // The name is asked for before the specification.
+    // The name is asked for before the size.
     const struct {
         const char *name;
-        const char *spec;
+        const char *guige;
         const char *message;
     } cases[] = {
         {"", "", "必须输入【产品名称】！"},
@@ -369,7 +369,7 @@ TEST_F(ReportWindowsTest, OrderDetailsNeedTheirKeysAndOpenTheOrderUnderItsRight)
     };
     for (const auto &c : cases) {
         d->keyCombos[0]->setEditText(QString::fromUtf8(c.name));
-        d->keyCombos[1]->setEditText(QString::fromUtf8(c.spec));
+        d->keyCombos[1]->setEditText(QString::fromUtf8(c.guige));
         messages->clear();
         d->sbsearch->click();
         EXPECT_EQ(messages->texts(), QStringList({QString::fromUtf8(c.message)}));
