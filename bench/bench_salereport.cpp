@@ -5,6 +5,12 @@
 //   - BM_CustomerSalesDetail: the detail window's search for the customer with the most lines;
 //   - BM_CustomerKeyList: the key list both windows fill on opening (a walk along the
 //     customer index), beside the plain "select distinct fcs".
+// The other report families on the same year, each summary (every row of the year) and each
+// detail for its busiest key, beside the plain SQL of the same answer as the reports were first
+// written (grouped by the columns as stored):
+//   - BM_FamilySummary / BM_FamilyDetail: products, salespersons, drivers, vehicles, orders by
+//     customer and by product, and the open-order list (summary only);
+//   - BM_ProductKeyLists: the product names and sizes the product windows offer.
 // Targets: each search under 0.5 s and at most 1.3 times its plain SQL; the key list under 100 ms.
 // Program and plain runs alternate (PlainSql.h).
 //
@@ -15,8 +21,11 @@
 #include "BenchSupport.h"
 #include "base/BillStatus.h"
 #include "base/DataModule.h"
+#include "reports/ProductReport.h"
 #include "reports/SaleReport.h"
 #include "reports/frmrptsale01.h"
+#include "reports/frmrptsale02.h"
+#include "reports/frmrptsale07.h"
 #include "ui/DataGrid.h"
 
 #include "GenHistory.h"
@@ -229,6 +238,194 @@ BENCHMARK(BM_CustomerSalesSummary)->Apply(engines)->Iterations(5);
 BENCHMARK(BM_CustomerSalesDetail)->Apply(engines)->Iterations(5);
 BENCHMARK(BM_CustomerSalesDetailQuery)->Apply(engines)->Iterations(5);
 BENCHMARK(BM_CustomerKeyList)->Apply(engines)->Iterations(10);
+
+// --- the other report families ---
+
+struct Family {
+    const char *name;
+    std::function<ReportSummaryDef()> def;
+    int view;
+    const char *table;        // whose busiest key the detail shows
+    const char *keys;         // the key columns of the detail, busiest first
+    const char *plainSummary; // period conditions bound as in periodParams
+    const char *plainDetail;  // the period, then the keys
+};
+
+const char *const kSaleLineSelect =
+    "select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, fguige, fcolor, fpack, fqty, "
+    "ffenduan, funit, fprice, famount, fqty*(fprice-fgrcb), fcompany, fdescription, finvoice, "
+    "finvoiceno, fcontractno, faddress, fmemo, fzhidan, fjingshou, fyewuyuan, ftype ";
+const char *const kOrderLineSelect =
+    "select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, fguige, fcolor, fpack, fqty, "
+    "ffenduan, funit, famount, fjhdate, fcompany, fdescription, fcontractno, faddress, fmemo ";
+const char *const kPeriod = " where FBillStatus<>? and fdate>=? and fdate<? ";
+
+std::vector<Family> families()
+{
+    const auto member = [](SaleKey key) {
+        return [key] { return SaleSummaryDef(SaleKeyReportOf(key)); };
+    };
+    return {
+        {"products", &ProductSaleSummaryDef, 0, "cqsalebill", "fxinghao,fguige",
+         "select fname,fxinghao,fguige,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
+         "cqsalebill%1group by fname,fxinghao,fguige order by fname,fxinghao,fguige",
+         "%2from cqsalebill%1and fxinghao=? and fguige=? order by FDate, FInterID, FEntryID"},
+        {"salespersons", member(SaleKey::Salesperson), 0, "cqsalebill", "fyewuyuan",
+         "select fyewuyuan,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
+         "cqsalebill%1group by fyewuyuan order by fyewuyuan",
+         "%2from cqsalebill%1and fyewuyuan=? order by FDate, FInterID, FEntryID"},
+        {"drivers", member(SaleKey::Driver), 0, "cqsalebill", "fsiji",
+         "select fsiji,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
+         "cqsalebill%1group by fsiji order by fsiji",
+         "%2, fsiji from cqsalebill%1and fsiji=? order by FDate, FInterID, FEntryID"},
+        {"vehicles", member(SaleKey::Vehicle), 0, "cqsalebill", "fchepai",
+         "select fchepai,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
+         "cqsalebill%1group by fchepai order by fchepai",
+         "%2, fsiji, fchepai from cqsalebill%1and fchepai=? order by FDate, FInterID, FEntryID"},
+        {"orders by customer", &OrderSummaryDef, kOrdersByCustomerView, "cqorderbill", "fcs",
+         "select fcs,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
+         "cqorderbill%1group by fcs order by fcs",
+         "%3from cqorderbill%1and fcs=? order by FDate, FInterID, FEntryID"},
+        {"orders by product", &OrderSummaryDef, kOrdersByProductView, "cqorderbill",
+         "fxinghao,fguige",
+         "select fname,fxinghao,fguige,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
+         "cqorderbill%1group by fname,fxinghao,fguige order by fname,fxinghao,fguige",
+         "%3from cqorderbill%1and fxinghao=? and fguige=? order by FDate, FInterID, FEntryID"},
+        {"open orders", &OrderSummaryDef, kOpenOrdersView, nullptr, nullptr,
+         "select FInterID,FEntryID,fcs,FDate,fbillno,fzbbillno,fcontractno,fxinghao,fguige,fqty,"
+         "fjhdate,famount,funit,(fqty-foutqty) as leftqty,FDescription from cqorderbill%1"
+         "and (fqty-foutqty)>0 order by FInterID, FEntryID",
+         nullptr},
+    };
+}
+
+// The history of the case's engine (its first argument); nullptr, the case skipped, without one.
+History *caseHistory(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return nullptr;
+    }
+    return &h;
+}
+
+QString familySql(const char *sql)
+{
+    return QString::fromLatin1(sql)
+        .replace(QLatin1String("%1"), QLatin1String(kPeriod))
+        .replace(QLatin1String("%2"), QLatin1String(kSaleLineSelect))
+        .replace(QLatin1String("%3"), QLatin1String(kOrderLineSelect));
+}
+
+void BM_FamilySummary(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const Family f = families()[state.range(1)];
+    History *hp = caseHistory(state);
+    if (!hp)
+        return;
+    History &h = *hp;
+    TfrmReportSummary w(f.def());
+    w.show();
+    w.setView(f.view);
+    w.dtpfrom->setDate(h.from);
+    w.dtpend->setDate(h.to);
+    runAlternately(
+        state, h, [&] { w.sbsearch->click(); },
+        [&] { plainRun(h, familySql(f.plainSummary), periodParams(h)); });
+    state.SetLabel(label(which, QString::fromUtf8(f.name) +
+                                    QStringLiteral(", %1 rows").arg(w.advgrid->rowCount() - 2)));
+}
+
+void BM_FamilyDetail(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const Family f = families()[state.range(1)];
+    History *hp = caseHistory(state);
+    if (!hp)
+        return;
+    History &h = *hp;
+    // The busiest key of the year.
+    const QString keys = QString::fromLatin1(f.keys);
+    Query q = h.data.db().query(
+        QStringLiteral("select %1 from %2 where fdate>=? and fdate<? and %3 group by %1 order by "
+                       "count(*) desc limit 1")
+            .arg(keys, QString::fromLatin1(f.table),
+                 keys.split(QLatin1Char(',')).join(QStringLiteral("<>'' and ")) +
+                     QStringLiteral("<>''")),
+        {h.from, h.to.addDays(1)});
+    if (!q.next()) {
+        state.SkipWithError("no key");
+        return;
+    }
+    QStringList key;
+    for (int i = 0; i < keys.count(QLatin1Char(',')) + 1; ++i)
+        key << q.text(i);
+    const ReportSummaryDef def = f.def();
+    TfrmReportDetail d(*def.views[f.view].detail, nullptr);
+    d.l_keys = key;
+    d.dtpfrom->setDate(h.from);
+    d.dtpend->setDate(h.to);
+    d.show();
+    QStringList params = periodParams(h);
+    params << key;
+    runAlternately(
+        state, h, [&] { d.sbsearch->click(); },
+        [&] { plainRun(h, familySql(f.plainDetail), params); });
+    state.SetLabel(label(which, QString::fromUtf8(f.name) + QStringLiteral(", ") +
+                                    key.join(QLatin1Char('/')) +
+                                    QStringLiteral(", %1 lines").arg(d.advgrid->rowCount() - 2)));
+}
+
+void BM_ProductKeyLists(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History *hp = caseHistory(state);
+    if (!hp)
+        return;
+    History &h = *hp;
+    const bool guiges = state.range(1) == 1;
+    QStringList keys;
+    runAlternately(
+        state, h,
+        [&] {
+            const ProductReportQuery q(h.data.db(), ReportTable::Sales);
+            keys = guiges ? q.guiges() : q.names();
+        },
+        [&] {
+            plainRun(h,
+                     guiges ? QStringLiteral("select distinct fguige from cqsalebill")
+                            : QStringLiteral("select distinct fxinghao from cqsalebill"),
+                     {});
+        });
+    state.SetLabel(
+        label(which, QStringLiteral("%1 %2")
+                         .arg(keys.size())
+                         .arg(guiges ? QStringLiteral("sizes") : QStringLiteral("names"))));
+}
+
+void familyCases(benchmark::internal::Benchmark *b, bool details)
+{
+    b->ArgNames({"engine", "family"});
+    const int count = static_cast<int>(families().size()) - (details ? 1 : 0);
+    for (int engine : {int(EngineArg::SQLite), int(EngineArg::PostgreSQL)})
+        for (int f = 0; f < count; ++f)
+            b->Args({engine, f});
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK(BM_FamilySummary)->Apply([](auto *b) { familyCases(b, false); });
+BENCHMARK(BM_FamilyDetail)->Apply([](auto *b) { familyCases(b, true); });
+BENCHMARK(BM_ProductKeyLists)
+    ->ArgNames({"engine", "guiges"})
+    ->Args({EngineArg::SQLite, 0})
+    ->Args({EngineArg::SQLite, 1})
+    ->Args({EngineArg::PostgreSQL, 0})
+    ->Args({EngineArg::PostgreSQL, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

@@ -31,6 +31,8 @@
 #include "printing/frmbillprintselect.h"
 #include "printing/frmsalebillmanagement.h"
 #include "reports/frmrptsale01.h"
+#include "reports/frmrptsale02.h"
+#include "reports/frmrptsale07.h"
 #include "stock/frminstockbill.h"
 #include "stock/frmoutstockbill.h"
 
@@ -72,6 +74,12 @@ void RegisterProgramWindows()
     RegisterModalWindow<TfrmSaleBillTuihuo>("TfrmSaleBillTuihuo");
     RegisterBillOpener(QStringLiteral("TfrmSaleBillTuihuo"),
                        [](const QString &id, QWidget *parent) { OpenSaleReturn(id, parent); });
+    RegisterMdiWindow<TfrmRptSale02>("TfrmRptSale02");
+    RegisterMdiWindow<TfrmRptSale07>("TfrmRptSale07");
+    for (const SaleKeyReport &r : SaleKeyReports())
+        if (r.key != SaleKey::Customer)
+            RegisterMdiWindow(QString::fromLatin1(r.formClass),
+                              [key = r.key] { return new TfrmSaleKeyReport(key); });
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -7,14 +7,6 @@ namespace vorda {
 
 namespace {
 
-// The lines that count in a period: not void, dated within it (half-open on whole days).
-const char *const kCountingLines = " where FBillStatus<>? and fdate>=? and fdate<?";
-
-Params countingParams(const DateRange &range)
-{
-    return Params{QString::fromUtf8(kStatusVoid)} + DayRangeParams(range);
-}
-
 QVariant number(const Query &q, int index)
 {
     return q.value(index).toDouble(); // a NULL sum (no figures at all) is 0
@@ -37,19 +29,39 @@ QString SaleKeyColumn(SaleKey key)
     return QStringLiteral("fcs");
 }
 
-QStringList SaleReportQuery::keys() const
+QString ReportTableName(ReportTable table)
+{
+    return table == ReportTable::Orders ? QStringLiteral("cqorderbill")
+                                        : QStringLiteral("cqsalebill");
+}
+
+QString CountingLinesWhere()
+{
+    return QStringLiteral(" where FBillStatus<>? and fdate>=? and fdate<?");
+}
+
+Params CountingLinesParams(const DateRange &range)
+{
+    return Params{QString::fromUtf8(kStatusVoid)} + DayRangeParams(range);
+}
+
+QStringList SaleReportQuery::keys(bool emptyItem) const
 {
     // A loose index scan: each step asks the index for the next value above the last one. A
     // plain "select distinct" reads every line of the history on PostgreSQL.
     const QString c = SaleKeyColumn(key_);
-    Query q = db_.query(QStringLiteral("with recursive k(v) as (select min(%1) from cqsalebill "
-                                       "union all select (select min(%1) from cqsalebill where "
+    const QString t = ReportTableName(table_);
+    Query q = db_.query(QStringLiteral("with recursive k(v) as (select min(%1) from %2 "
+                                       "union all select (select min(%1) from %2 where "
                                        "%1>k.v) from k where k.v is not null) "
                                        "select v from k where v is not null")
-                            .arg(c));
+                            .arg(c, t));
     QStringList keys;
     while (q.next())
         keys << q.text(0);
+    if (emptyItem && (keys.isEmpty() || !keys.front().isEmpty()) &&
+        db_.query(QStringLiteral("select 1 from %2 where %1 is null limit 1").arg(c, t)).next())
+        keys.prepend(QString());
     return keys;
 }
 
@@ -57,10 +69,10 @@ std::vector<ReportRow> SaleReportQuery::summary(const DateRange &range, const QS
 {
     const QString c = SaleKeyColumn(key_);
     QString sql = QStringLiteral("select %1, sum(fqty), sum(famount), sum(fqty*(fprice-fgrcb)) "
-                                 "from cqsalebill")
-                      .arg(c) +
-                  QLatin1String(kCountingLines);
-    Params params = countingParams(range);
+                                 "from %2")
+                      .arg(c, ReportTableName(table_)) +
+                  CountingLinesWhere();
+    Params params = CountingLinesParams(range);
     const QString typed = filter.trimmed();
     if (!typed.isEmpty()) {
         sql += QStringLiteral(" and ") + SqlLikeNoCase(c);
@@ -74,8 +86,8 @@ std::vector<ReportRow> SaleReportQuery::summary(const DateRange &range, const QS
     return rows;
 }
 
-void SaleReportQuery::lines(const DateRange &range, const QString &keyValue,
-                            const std::function<void(ReportRow &&row)> &row) const
+void SaleLines(Db &db, const DateRange &range, const QString &condition, const Params &params,
+               const QStringList &extra, const std::function<void(ReportRow &&row)> &row)
 {
     static const char *const kTextColumns[] = {
         "FInterID", "FDate",        "FBillNo",  "FZBBillNo",  "fcs",
@@ -84,25 +96,39 @@ void SaleReportQuery::lines(const DateRange &range, const QString &keyValue,
         "fcompany", "fdescription", "finvoice", "finvoiceno", "fcontractno",
         "faddress", "fmemo",        "fzhidan",  "fjingshou",  "fyewuyuan"};
     static_assert(std::size(kTextColumns) == kSaleLineCellCount);
-    const QString sql =
+    QString sql =
         QStringLiteral("select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, fguige, "
                        "fcolor, fpack, fqty, ffenduan, funit, fprice, famount, "
                        "fqty*(fprice-fgrcb), fcompany, fdescription, finvoice, finvoiceno, "
-                       "fcontractno, faddress, fmemo, fzhidan, fjingshou, fyewuyuan, ftype "
-                       "from cqsalebill") +
-        QLatin1String(kCountingLines) + QStringLiteral(" and %1=?").arg(SaleKeyColumn(key_)) +
-        QStringLiteral(" order by FDate, FInterID, FEntryID");
-    Params params = countingParams(range);
-    params << keyValue;
-    Query q = db_.query(sql, params);
+                       "fcontractno, faddress, fmemo, fzhidan, fjingshou, fyewuyuan, ftype");
+    for (const QString &c : extra)
+        sql += QStringLiteral(", ") + c;
+    sql += QStringLiteral(" from cqsalebill") + CountingLinesWhere() + condition +
+           QStringLiteral(" order by FDate, FInterID, FEntryID");
+    Query q = db.query(sql, CountingLinesParams(range) + params);
+    const int cells = kSaleLineCellCount + static_cast<int>(extra.size());
     while (q.next()) {
         ReportRow r;
-        r.cells.reserve(kSaleLineCellCount);
+        r.cells.reserve(cells);
         for (int i = 0; i < kSaleLineCellCount; ++i)
             r.cells.push_back(kTextColumns[i] ? QVariant(q.text(i)) : number(q, i));
         r.billType = q.value(kSaleLineCellCount).toInt();
+        for (int i = 0; i < static_cast<int>(extra.size()); ++i)
+            r.cells.push_back(q.text(kSaleLineCellCount + 1 + i));
         row(std::move(r));
     }
+}
+
+void SaleReportQuery::lines(const DateRange &range, const QString &keyValue,
+                            const std::function<void(ReportRow &&row)> &row) const
+{
+    QStringList extra;
+    if (key_ == SaleKey::Driver || key_ == SaleKey::Vehicle)
+        extra << QStringLiteral("fsiji");
+    if (key_ == SaleKey::Vehicle)
+        extra << QStringLiteral("fchepai");
+    SaleLines(db_, range, QStringLiteral(" and %1=?").arg(SaleKeyColumn(key_)), {keyValue}, extra,
+              row);
 }
 
 } // namespace vorda

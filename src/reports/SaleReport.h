@@ -22,6 +22,18 @@ enum class SaleKey {
 };
 QString SaleKeyColumn(SaleKey key);
 
+// The line tables the sales reports read: the same columns, the same counting rule.
+enum class ReportTable {
+    Sales,  // cqsalebill: delivery notes and returns
+    Orders, // cqorderbill: sales orders
+};
+QString ReportTableName(ReportTable table);
+
+// The lines that count in a period: " where" + not void + dated within it (half-open on whole
+// days), and its values.
+QString CountingLinesWhere();
+Params CountingLinesParams(const DateRange &range);
+
 // The cells of a sales line, in the order of the detail windows' columns 1 to 25.
 enum SaleLineCell {
     kLineInterId,
@@ -49,17 +61,30 @@ enum SaleLineCell {
     kLineZhidan,
     kLineJingshou,
     kLineYewuyuan,
-    kSaleLineCellCount
+    kSaleLineCellCount,
+    // The driver and vehicle details add the line's driver, and the vehicle details its plate.
+    kLineSiji = kSaleLineCellCount,
+    kLineChepai,
 };
+
+// The sales lines in the period that also meet `condition` (" and …" with its values bound),
+// by date, bill and line, each with its bill's FType; `extra` columns (program constants) are
+// added after the 25 cells.
+void SaleLines(Db &db, const DateRange &range, const QString &condition, const Params &params,
+               const QStringList &extra, const std::function<void(ReportRow &&row)> &row);
 
 class SaleReportQuery {
 public:
-    SaleReportQuery(Db &db, SaleKey key) : db_(db), key_(key) {}
+    SaleReportQuery(Db &db, SaleKey key, ReportTable table = ReportTable::Sales)
+        : db_(db), key_(key), table_(table)
+    {
+    }
 
     // Every key value that occurs in any line (void bills and returns included), in ascending
     // order, without NULL. Walked value by value along the key's index, so a long history
-    // costs one index probe per distinct value rather than a scan of every line.
-    QStringList keys() const;
+    // costs one index probe per distinct value rather than a scan of every line. With
+    // `emptyItem`, lines without a value (NULL or empty) give one empty item in front.
+    QStringList keys(bool emptyItem = false) const;
 
     // One row per key value with lines in the period: the key (QString), then the net quantity,
     // amount and profit (double). `filter` (trimmed; empty: every key) keeps the key values
@@ -67,13 +92,15 @@ public:
     std::vector<ReportRow> summary(const DateRange &range, const QString &filter) const;
 
     // The lines of exactly the key value in the period, by date, bill and line, each with its
-    // bill's FType; `row` is called once per line.
+    // bill's FType; `row` is called once per line. The driver's lines add kLineSiji, the
+    // vehicle's kLineSiji and kLineChepai.
     void lines(const DateRange &range, const QString &keyValue,
                const std::function<void(ReportRow &&row)> &row) const;
 
 private:
     Db &db_;
     SaleKey key_;
+    ReportTable table_;
 };
 
 } // namespace vorda

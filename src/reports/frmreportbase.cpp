@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -70,6 +71,10 @@ QString cellText(const ReportGridColumn &column, const QVariant &value)
         return FormatFloat(SysParas.jineround, value.toDouble());
     case ReportGridColumn::Button:
         return u(kButtonCaption);
+    case ReportGridColumn::Plain: {
+        const double v = value.toDouble();
+        return v == 0.0 ? QString() : FloatToStr(v);
+    }
     case ReportGridColumn::Text:
     case ReportGridColumn::Centred:
         break;
@@ -83,6 +88,7 @@ Qt::Alignment alignmentOf(ReportGridColumn::Kind kind)
     case ReportGridColumn::Qty:
     case ReportGridColumn::Price:
     case ReportGridColumn::Amount:
+    case ReportGridColumn::Plain:
         return Qt::AlignRight | Qt::AlignVCenter;
     case ReportGridColumn::Centred:
     case ReportGridColumn::Button:
@@ -106,6 +112,34 @@ void exportAndLog(QWidget *window, QPushButton *button, const DataGrid &grid,
         if (result != ExportResult::Failed)
             WriteOperationLog(module, QStringLiteral("导出"), QStringLiteral("报表数据导出"));
     });
+}
+
+void showReportColumns(DataGrid &grid, const std::vector<ReportGridColumn> &columns)
+{
+    for (int c = 1; c <= static_cast<int>(columns.size()); ++c) {
+        if (columns[c - 1].hidden)
+            grid.hideColumn(c);
+        else if (grid.isColumnHidden(c))
+            grid.unhideColumn(c);
+    }
+}
+
+// Leaving a combo (focus gone, or Return) as the user's "exit" of it.
+void onExit(QComboBox *combo, QObject *context, std::function<void()> exit)
+{
+    QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, context, std::move(exit));
+}
+
+void narrow(Db &db, const ReportKeyField &field, QComboBox *combo, QComboBox *next)
+{
+    const QString text = combo->currentText().trimmed();
+    if (!field.narrowNext || !next || text.isEmpty())
+        return;
+    const QStringList keys = field.narrowNext(db, text);
+    const QSignalBlocker block(next);
+    next->clear();
+    next->addItems(keys);
+    next->setEditText(QString());
 }
 
 QHash<QString, QPointer<TfrmReportDetail>> &newestDetails()
@@ -146,6 +180,15 @@ void OpenReportBill(const std::vector<ReportBillKind> &kinds, int billType, cons
     ReportErrors(parent, [&] { (*opener)(interId, parent); });
 }
 
+ReportKeyCheck KeyRequired(const QString &keyName)
+{
+    return [keyName](const QStringList &keys) {
+        if (!keys.isEmpty() && !keys.front().isEmpty())
+            return ReportKeyProblem{};
+        return ReportKeyProblem{QStringLiteral("必须输入【%1】！").arg(keyName), 0};
+    };
+}
+
 void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &columns)
 {
     DataGrid::UpdateScope update(grid);
@@ -161,6 +204,7 @@ void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &co
     }
     grid.setFooterVisible(true);
     grid.setRowCount(3);
+    showReportColumns(grid, columns);
 }
 
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
@@ -196,18 +240,13 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
         grid.setCellAlignment(labelColumn, footer, Qt::AlignCenter);
     }
     grid.autoSizeColumns();
-    for (int c = 1; c <= colCount; ++c) {
-        if (columns[c - 1].hidden)
-            grid.hideColumn(c);
-        else if (grid.isColumnHidden(c))
-            grid.unhideColumn(c);
-    }
+    showReportColumns(grid, columns);
 }
 
-QComboBox *NewReportKeyCombo(QWidget *parent)
+QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name)
 {
     auto *combo = new QComboBox(parent);
-    combo->setObjectName(QStringLiteral("edcs"));
+    combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMinimumWidth(160);
@@ -236,10 +275,10 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     : QWidget(parent), def_(std::move(def))
 {
     setObjectName(def_.formClass);
-    setWindowTitle(def_.title);
+    setWindowTitle(def_.caption.isEmpty() ? def_.title : def_.caption);
     setMinimumWidth(kMinWidth);
 
-    ptitle = newLabel(QStringLiteral("  ") + def_.title, this, "ptitle");
+    ptitle = newLabel(def_.titleIndent + def_.title, this, "ptitle");
     ptitle->setFixedHeight(61);
     ptitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ptitle->setStyleSheet(QStringLiteral("#ptitle { background: #c8c8c8; }"));
@@ -251,17 +290,23 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     auto *Panel22 = new QWidget(ptitle);
     Panel22->setObjectName(QStringLiteral("Panel22"));
     Panel22->setFont(font());
-    auto *lcscaption = newLabel(def_.keyName + QLatin1Char(':'), Panel22, "lcscaption");
-    edcs = NewReportKeyCombo(Panel22);
+    auto *filterRow = new QHBoxLayout(Panel22);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    filterRow->setSpacing(4);
+    for (const ReportKeyField &field : def_.filters) {
+        auto *label = new QLabel(field.label, Panel22);
+        label->setObjectName(field.labelName);
+        QComboBox *combo = NewReportKeyCombo(Panel22, field.comboName);
+        filterRow->addWidget(label);
+        filterRow->addWidget(combo);
+        filterLabels_.push_back(label);
+        filterCombos.push_back(combo);
+    }
+    edcs = filterCombos.empty() ? nullptr : filterCombos.front();
     dates_ = new DateRangeEdit(Panel22);
     dtpfrom = dates_->from();
     dtpend = dates_->to();
     spb = new QuickDateButton(dates_, QuickDateButton::Items::All, Panel22);
-    auto *filterRow = new QHBoxLayout(Panel22);
-    filterRow->setContentsMargins(0, 0, 0, 0);
-    filterRow->setSpacing(4);
-    filterRow->addWidget(lcscaption);
-    filterRow->addWidget(edcs);
     filterRow->addWidget(spb);
     filterRow->addWidget(dates_);
 
@@ -290,6 +335,20 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     auto *barRow = new QHBoxLayout(Panel7);
     barRow->setContentsMargins(0, 1, 4, 1);
     barRow->addStretch(1);
+    if (def_.views.size() > 1) {
+        auto *Panel8 = new QWidget(Panel7);
+        Panel8->setObjectName(QStringLiteral("Panel8"));
+        auto *radios = new QHBoxLayout(Panel8);
+        radios->setContentsMargins(0, 0, 8, 0);
+        for (int v = 0; v < static_cast<int>(def_.views.size()); ++v) {
+            auto *rb = new QRadioButton(def_.views[v].radioCaption, Panel8);
+            rb->setObjectName(def_.views[v].radioName);
+            radios->addWidget(rb);
+            viewButtons.push_back(rb);
+            connect(rb, &QRadioButton::clicked, this, [this, v] { setView(v); });
+        }
+        barRow->addWidget(Panel8);
+    }
     barRow->addWidget(sbexcel);
 
     advgrid = new DataGrid(this);
@@ -305,7 +364,10 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     layout->addWidget(Panel7);
     layout->addWidget(advgrid, 1);
 
-    SetGridHeader();
+    setView(def_.initialView);
+    for (int f = 0; f < static_cast<int>(filterCombos.size()); ++f)
+        if (def_.filters[f].narrowNext)
+            onExit(filterCombos[f], this, [this, f] { filterExit(f); });
     connect(sbsearch, &QPushButton::clicked, this, &TfrmReportSummary::sbsearchClick);
     connect(sbexcel, &QPushButton::clicked, this, &TfrmReportSummary::sbexcelClick);
     connect(spb, &QuickDateButton::picked, sbsearch, &QPushButton::click);
@@ -335,20 +397,48 @@ void TfrmReportSummary::FormShow()
 {
     if (width() < kMinWidth)
         resize(kMinWidth, height());
-    ReportErrors(this, [this] { SetReportKeys(*edcs, def_.keys(frmData->db())); });
+    for (size_t f = 0; f < filterCombos.size(); ++f)
+        ReportErrors(this,
+                     [&] { SetReportKeys(*filterCombos[f], def_.filters[f].keys(frmData->db())); });
     dates_->setRange(DefaultReportRange(Today(), SysParas.AutoSearchDay));
     sbsearchClick();
 }
 
-void TfrmReportSummary::SetGridHeader()
+void TfrmReportSummary::setView(int view)
 {
-    SetReportGridHeader(*advgrid, def_.columns);
+    if (view < 0 || view >= static_cast<int>(def_.views.size()))
+        return;
+    view_ = view;
+    if (view_ < static_cast<int>(viewButtons.size()))
+        viewButtons[view_]->setChecked(true);
+    const std::vector<int> &shown = current().filters;
+    for (int f = 0; f < static_cast<int>(filterCombos.size()); ++f) {
+        const bool visible = std::find(shown.begin(), shown.end(), f) != shown.end();
+        filterLabels_[f]->setVisible(visible);
+        filterCombos[f]->setVisible(visible);
+    }
+    SetGridHeader();
 }
 
-void TfrmReportSummary::FillReport(const DateRange &range, const QString &filter)
+void TfrmReportSummary::filterExit(int field)
 {
-    FillReportGrid(*advgrid, def_.columns, def_.labelColumn,
-                   [&](const auto &row) { def_.rows(frmData->db(), range, filter, row); });
+    if (field < 0 || field + 1 >= static_cast<int>(filterCombos.size()))
+        return;
+    ReportErrors(this, [&] {
+        narrow(frmData->db(), def_.filters[field], filterCombos[field], filterCombos[field + 1]);
+    });
+}
+
+void TfrmReportSummary::SetGridHeader()
+{
+    SetReportGridHeader(*advgrid, current().columns);
+}
+
+void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &filters)
+{
+    const ReportView &v = current();
+    FillReportGrid(*advgrid, v.columns, v.labelColumn,
+                   [&](const auto &row) { v.rows(frmData->db(), range, filters, row); });
 }
 
 void TfrmReportSummary::sbsearchClick()
@@ -361,8 +451,10 @@ void TfrmReportSummary::sbsearchClick()
     });
     SetGridHeader();
     const DateRange range = dates_->range();
-    const QString filter = edcs->currentText().trimmed();
-    if (!ReportErrors(this, [&] { FillReport(range, filter); })) {
+    QStringList filters;
+    for (int f : current().filters)
+        filters << filterCombos[f]->currentText().trimmed();
+    if (!ReportErrors(this, [&] { FillReport(range, filters); })) {
         SetGridHeader(); // no half-filled result
         return;
     }
@@ -374,13 +466,19 @@ void TfrmReportSummary::sbsearchClick()
 
 TfrmReportDetail *TfrmReportSummary::advgridButtonClick(int row)
 {
-    if (row < 1 || row > advgrid->lastDataRow())
+    const ReportView &v = current();
+    if (!v.detail || row < 1 || row > advgrid->lastDataRow())
         return nullptr;
-    const QString key = advgrid->cells(1, row).trimmed();
-    if (key.isEmpty())
+    QStringList keys;
+    int filled = 0;
+    for (int c : v.drillColumns) {
+        keys << advgrid->cells(c, row).trimmed();
+        filled += keys.back().isEmpty() ? 0 : 1;
+    }
+    if (filled == 0 || (v.drillNeedsEvery && filled < keys.size()))
         return nullptr;
-    auto *detail = new TfrmReportDetail(def_.detail, this);
-    detail->l_cs = key;
+    auto *detail = new TfrmReportDetail(*v.detail, this);
+    detail->l_keys = keys;
     detail->dtpfrom->setDate(dtpfrom->date());
     detail->dtpend->setDate(dtpend->date());
     detail->show();
@@ -411,19 +509,26 @@ TfrmReportDetail::TfrmReportDetail(ReportDetailDef def, QWidget *owner)
     auto *Panel22 = new QWidget(this);
     Panel22->setObjectName(QStringLiteral("Panel22"));
     Panel22->setFixedHeight(52);
-    auto *lc = newLabel(def_.keyName + QLatin1Char(':'), Panel22, "lc");
-    edcs = NewReportKeyCombo(Panel22);
+    auto *row = new QHBoxLayout(Panel22);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(4);
+    for (const ReportKeyField &field : def_.keyFields) {
+        auto *label = new QLabel(field.label, Panel22);
+        label->setObjectName(field.labelName);
+        QComboBox *combo = NewReportKeyCombo(Panel22, field.comboName);
+        row->addWidget(label);
+        row->addWidget(combo);
+        keyCombos.push_back(combo);
+    }
+    edcs = keyCombos.empty() ? nullptr : keyCombos.front();
     dates_ = new DateRangeEdit(Panel22, QStringLiteral("日期:    从"));
     dtpfrom = dates_->from();
     dtpend = dates_->to();
     sbsearch = newButton("sbsearch", QStringLiteral("生成报表"), QStringLiteral("搜索"), Panel22);
     sbexcel = newButton("sbexcel", QStringLiteral("导出"), QStringLiteral("导出EXCEL"), Panel22);
-    SpeedButton1 = newButton("SpeedButton1", QStringLiteral("退出"), QString(), Panel22);
-    auto *row = new QHBoxLayout(Panel22);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(4);
-    row->addWidget(lc);
-    row->addWidget(edcs);
+    SpeedButton1 = new QPushButton(QStringLiteral("退出"), Panel22);
+    SpeedButton1->setObjectName(def_.closeName);
+    SpeedButton1->setAutoDefault(false);
     row->addSpacing(6);
     row->addWidget(dates_);
     row->addWidget(sbsearch);
@@ -443,6 +548,9 @@ TfrmReportDetail::TfrmReportDetail(ReportDetailDef def, QWidget *owner)
     layout->addWidget(advgrid, 1);
 
     SetGridHeader();
+    for (int f = 0; f < static_cast<int>(keyCombos.size()); ++f)
+        if (def_.keyFields[f].narrowNext)
+            onExit(keyCombos[f], this, [this, f] { keyFieldExit(f); });
     connect(sbsearch, &QPushButton::clicked, this, &TfrmReportDetail::sbsearchClick);
     connect(sbexcel, &QPushButton::clicked, this, &TfrmReportDetail::sbexcelClick);
     connect(SpeedButton1, &QPushButton::clicked, this, &QWidget::close);
@@ -471,9 +579,21 @@ void TfrmReportDetail::showEvent(QShowEvent *event)
 
 void TfrmReportDetail::FormShow()
 {
-    ReportErrors(this, [this] { SetReportKeys(*edcs, def_.keys(frmData->db())); });
-    edcs->setEditText(l_cs);
+    for (size_t f = 0; f < keyCombos.size(); ++f) {
+        ReportErrors(this,
+                     [&] { SetReportKeys(*keyCombos[f], def_.keyFields[f].keys(frmData->db())); });
+        keyCombos[f]->setEditText(f < static_cast<size_t>(l_keys.size()) ? l_keys[f] : QString());
+    }
     sbsearchClick();
+}
+
+void TfrmReportDetail::keyFieldExit(int field)
+{
+    if (field < 0 || field + 1 >= static_cast<int>(keyCombos.size()))
+        return;
+    ReportErrors(this, [&] {
+        narrow(frmData->db(), def_.keyFields[field], keyCombos[field], keyCombos[field + 1]);
+    });
 }
 
 void TfrmReportDetail::SetGridHeader()
@@ -481,15 +601,19 @@ void TfrmReportDetail::SetGridHeader()
     SetReportGridHeader(*advgrid, def_.columns);
 }
 
-void TfrmReportDetail::FillReport(const DateRange &range, const QString &key)
+void TfrmReportDetail::FillReport(const DateRange &range, const QStringList &keys)
 {
-    if (key.isEmpty()) {
-        Msg::info(QStringLiteral("必须输入【%1】！").arg(def_.keyName), this);
-        edcs->setFocus();
-        return;
+    if (def_.keyCheck) {
+        const ReportKeyProblem problem = def_.keyCheck(keys);
+        if (!problem.message.isEmpty()) {
+            Msg::info(problem.message, this);
+            if (problem.focus >= 0 && problem.focus < static_cast<int>(keyCombos.size()))
+                keyCombos[problem.focus]->setFocus();
+            return;
+        }
     }
     FillReportGrid(*advgrid, def_.columns, def_.labelColumn,
-                   [&](const auto &row) { def_.rows(frmData->db(), range, key, row); });
+                   [&](const auto &row) { def_.rows(frmData->db(), range, keys, row); });
     if (def_.mergeCount > 1)
         advgrid->mergeCells(def_.mergeFrom, advgrid->footerRow(), def_.mergeCount);
 }
@@ -498,8 +622,10 @@ void TfrmReportDetail::sbsearchClick()
 {
     SetGridHeader();
     const DateRange range = dates_->range();
-    const QString key = edcs->currentText().trimmed();
-    if (!ReportErrors(this, [&] { FillReport(range, key); })) {
+    QStringList keys;
+    for (QComboBox *combo : keyCombos)
+        keys << combo->currentText().trimmed();
+    if (!ReportErrors(this, [&] { FillReport(range, keys); })) {
         SetGridHeader();
         return;
     }
@@ -522,7 +648,10 @@ void TfrmReportDetail::sbexcelClick()
 {
     if (!CheckPermissionOrTell(def_.exportRight, this))
         return;
-    const QString sheet = edcs->currentText() + QLatin1Char('(') +
+    QStringList keys;
+    for (QComboBox *combo : keyCombos)
+        keys << combo->currentText();
+    const QString sheet = keys.join(QLatin1Char('-')) + QLatin1Char('(') +
                           dtpfrom->date().toString(QStringLiteral("yyyy-MM-dd")) +
                           QStringLiteral("至") +
                           dtpend->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(')');

@@ -16,12 +16,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 
 namespace vorda {
 
@@ -38,6 +40,7 @@ struct ReportGridColumn {
         Price,  // SysParas.priceround, right-aligned
         Amount, // SysParas.jineround (amounts and profits), right-aligned
         Button, // a "点击查看" button in every result row
+        Plain,  // the shortest form of the figure (6, 2.5), 0 as an empty cell, right-aligned
     };
     QString caption;
     Kind kind = Text;
@@ -45,10 +48,32 @@ struct ReportGridColumn {
     bool hidden = false; // hidden after the widths are fitted
 };
 
-// Fills rows of a report: the period, the key text (summary: a filter, detail: the exact key).
-using ReportRowSource = std::function<void(Db &db, const DateRange &range, const QString &key,
+// Fills rows of a report: the period and the texts of its key fields (summary: filters, detail:
+// the exact keys), in the order of the fields.
+using ReportRowSource = std::function<void(Db &db, const DateRange &range, const QStringList &keys,
                                            const std::function<void(ReportRow &&)> &row)>;
 using ReportKeySource = std::function<QStringList(Db &db)>;
+
+// A key combo of a report window with its label.
+struct ReportKeyField {
+    QString comboName; // objectName of the combo ("edcs")
+    QString labelName; // objectName of its label ("lcscaption")
+    QString label;     // "客户名称:"
+    ReportKeySource keys;
+    // Set on a field whose text narrows the list of the next field: leaving the combo with text
+    // refills (and empties) the next combo with what this returns for the trimmed text.
+    std::function<QStringList(Db &db, const QString &text)> narrowNext;
+};
+
+// Why a detail cannot search with its keys: the message and the key field to focus. An empty
+// message lets the search run.
+struct ReportKeyProblem {
+    QString message;
+    int focus = 0;
+};
+using ReportKeyCheck = std::function<ReportKeyProblem(const QStringList &keys)>;
+// A single key that must not be empty: "必须输入【keyName】！".
+ReportKeyCheck KeyRequired(const QString &keyName);
 
 // Opens the bill of a report line by its kind (FType) and id, each kind in its editor after the
 // editor's open right; a kind whose editor is not part of the program is refused with a message.
@@ -64,29 +89,45 @@ void OpenReportBill(const std::vector<ReportBillKind> &kinds, int billType, cons
 const std::vector<ReportBillKind> &SaleBillKinds();
 
 struct ReportDetailDef {
-    QString formClass; // objectName of the window, e.g. "TfrmRptSale01_Det"
-    QString caption;   // window caption, also the module of its log entries
-    QString keyName; // "客户名称": label "客户名称:" and "必须输入【客户名称】！"
+    QString formClass;                     // objectName of the window, e.g. "TfrmRptSale01_Det"
+    QString caption;                       // window caption, also the module of its log entries
+    std::vector<ReportKeyField> keyFields; // the key combos, left to right
+    ReportKeyCheck keyCheck;
+    QString closeName = QStringLiteral("SpeedButton1"); // objectName of the "退出" button
     int exportRight = 0;
     std::vector<ReportGridColumn> columns;
     int labelColumn = 5; // "合计" in the total row
     int mergeFrom = 0;   // cells of the total row shown as one (0: none) …
     int mergeCount = 0;  // … and how many
-    ReportKeySource keys;
     ReportRowSource rows;
     std::vector<ReportBillKind> billKinds; // what a double-click opens, by the row's FType
 };
 
+// One way a summary looks at its lines. A report of several views chooses one by radio button;
+// each shows its own filters (of the report's filter fields) and its own grid.
+struct ReportView {
+    QString radioName;        // objectName of its radio button (a report of one view has none)
+    QString radioCaption;     // "按客户"
+    std::vector<int> filters; // indexes of the report's filter fields shown and searched with
+    std::vector<ReportGridColumn> columns;
+    int labelColumn = 1;
+    ReportRowSource rows;
+    // Drill-down: the columns whose trimmed texts become the detail's keys; the row opens a
+    // detail when any of them (or, with drillNeedsEvery, each of them) is not empty.
+    std::vector<int> drillColumns = {1};
+    bool drillNeedsEvery = false;
+    std::shared_ptr<const ReportDetailDef> detail; // none: the view has no drill-down
+};
+
 struct ReportSummaryDef {
     QString formClass; // objectName, e.g. "TfrmRptSale01"
-    QString title;     // report name; the title panel reads "  " + title
-    QString keyName;   // "客户名称": label "客户名称:"
+    QString title;     // report name; the title panel reads titleIndent + title
+    QString titleIndent = QStringLiteral("  ");
+    QString caption; // window caption; empty: the title
     int exportRight = 0;
-    std::vector<ReportGridColumn> columns; // the key in column 1
-    int labelColumn = 1;
-    ReportKeySource keys;
-    ReportRowSource rows;
-    ReportDetailDef detail;
+    std::vector<ReportKeyField> filters; // every filter of every view, left to right
+    std::vector<ReportView> views;       // radio buttons in this order
+    int initialView = 0;
 };
 
 class TfrmReportDetail : public QWidget {
@@ -95,20 +136,23 @@ public:
     // A top-level window owned by `owner`'s window (the main window), on top of it.
     TfrmReportDetail(ReportDetailDef def, QWidget *owner);
 
-    QString l_cs; // the key to show, set before the window is shown
+    QStringList l_keys; // the keys to show, one per key field, set before the window is shown
 
-    QComboBox *edcs = nullptr;
+    QComboBox *edcs = nullptr; // the first key combo
+    std::vector<QComboBox *> keyCombos;
     QDateEdit *dtpfrom = nullptr;
     QDateEdit *dtpend = nullptr;
     QPushButton *sbsearch = nullptr;
     QPushButton *sbexcel = nullptr;
-    QPushButton *SpeedButton1 = nullptr;
+    QPushButton *SpeedButton1 = nullptr; // "退出", named as the report names it
     DataGrid *advgrid = nullptr;
 
     void FormShow();
     void sbsearchClick();
     void sbexcelClick();
     void advgridDblClick(int row);
+    // Leaving key combo `field`: narrows the next one when the field says so.
+    void keyFieldExit(int field);
 
     // The newest detail window of a form class while it is open.
     static TfrmReportDetail *newest(const QString &formClass);
@@ -118,7 +162,7 @@ protected:
 
 private:
     void SetGridHeader();
-    void FillReport(const DateRange &range, const QString &key);
+    void FillReport(const DateRange &range, const QStringList &keys);
 
     ReportDetailDef def_;
     DateRangeEdit *dates_ = nullptr;
@@ -131,7 +175,9 @@ public:
     explicit TfrmReportSummary(ReportSummaryDef def, QWidget *parent = nullptr);
 
     QLabel *ptitle = nullptr;
-    QComboBox *edcs = nullptr;
+    QComboBox *edcs = nullptr; // the first filter combo
+    std::vector<QComboBox *> filterCombos;
+    std::vector<QRadioButton *> viewButtons; // empty for a report of one view
     QuickDateButton *spb = nullptr;
     QDateEdit *dtpfrom = nullptr;
     QDateEdit *dtpend = nullptr;
@@ -142,8 +188,13 @@ public:
     void FormShow();
     void sbsearchClick();
     void sbexcelClick();
-    // Opens a detail window for the key of the row; nothing for a row without a key.
+    // Opens a detail window for the keys of the row; nothing for a row without its keys.
     TfrmReportDetail *advgridButtonClick(int row);
+    // Leaving filter combo `field`: narrows the next one when the field says so.
+    void filterExit(int field);
+    // Shows view `view`: its filters and its empty grid, without a search.
+    void setView(int view);
+    int view() const { return view_; }
 
     static constexpr int kMinWidth = 794;
 
@@ -153,10 +204,13 @@ protected:
 
 private:
     void SetGridHeader();
-    void FillReport(const DateRange &range, const QString &filter);
+    void FillReport(const DateRange &range, const QStringList &filters);
+    const ReportView &current() const { return def_.views[view_]; }
 
     ReportSummaryDef def_;
+    std::vector<QLabel *> filterLabels_;
     DateRangeEdit *dates_ = nullptr;
+    int view_ = 0;
     bool shown_ = false;
 };
 
@@ -168,7 +222,7 @@ void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &co
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
                     const std::function<void(const std::function<void(ReportRow &&)> &)> &rows);
 // A key combo whose list drops down and narrows to the keys containing the typed text.
-QComboBox *NewReportKeyCombo(QWidget *parent);
+QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name = QStringLiteral("edcs"));
 void SetReportKeys(QComboBox &combo, const QStringList &keys);
 
 } // namespace vorda

@@ -1,6 +1,6 @@
 // The customer sales report and its detail windows, offscreen, on the small sales history.
+#include "ReportWindowDbTest.h"
 #include "SaleReportFixture.h"
-#include "TestDb.h"
 
 #include "app/FunctionTable.h"
 #include "app/frmmain2.h"
@@ -43,49 +43,19 @@ const QString kSummaryModule = QStringLiteral("客户销售汇总表");
 const QString kDetailModule = QStringLiteral("客户销售明细表");
 const QString kNoRight = QString::fromUtf8(kNoPermissionText);
 
-class RptSale01Test : public LoggedInDbTest {
+class RptSale01Test : public ReportWindowDbTest {
 protected:
     void SetUp() override
     {
-        LoggedInDbTest::SetUp();
+        ReportWindowDbTest::SetUp();
         AddSaleLines(*db);
-        SysParas.qtyround = QStringLiteral("#0.00");
-        SysParas.priceround = QStringLiteral("#0.00");
-        SysParas.jineround = QStringLiteral("#0.00");
         SysParas.AutoSearchDay = QStringLiteral("7");
-        messages = std::make_unique<Msg::Script>();
     }
     void TearDown() override
     {
         RegisterBillOpener(QStringLiteral("TfrmSaleBillTuihuo"), {});
         RegisterBillOpener(QStringLiteral("TfrmSaleBill"), {});
-        messages.reset();
-        LoggedInDbTest::TearDown();
-    }
-
-    int logCount(const QString &module, const QString &action)
-    {
-        return db
-            ->scalar(QStringLiteral("select count(*) from piOperation where FModule=? and "
-                                    "FFunction=?"),
-                     {module, action})
-            .toInt();
-    }
-
-    void loginAsClerk(std::initializer_list<int> rights)
-    {
-        const QString name = QStringLiteral("报表员%1").arg(++clerks_);
-        db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,"
-                                "FIfAdmin) values(?,?,?,1,0)"),
-                 {name, name, QString()});
-        const qint64 id =
-            db->scalar(QStringLiteral("select FUserID from cq_user where FUserName=?"), {name})
-                .toLongLong();
-        for (int right : rights)
-            db->exec(QStringLiteral("insert into cq_UserPermission(FUserID,FPermissionID) "
-                                    "values(?,?)"),
-                     {id, right});
-        loginAs(name);
+        ReportWindowDbTest::TearDown();
     }
 
     // The summary, shown on a fixed day in March 2026 with the period set to all of March.
@@ -112,11 +82,6 @@ protected:
     {
         return w.advgridButtonClick(rowOf(*w.advgrid, 1, customer));
     }
-
-    std::unique_ptr<Msg::Script> messages;
-
-private:
-    int clerks_ = 0;
 };
 
 } // namespace

@@ -1,0 +1,141 @@
+#include "reports/ProductReport.h"
+
+#include "base/SqlValues.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace vorda {
+
+namespace {
+
+// Trimmed, in order, one per text without regard to case: the first in order, as the summary
+// shows the least of a group's texts. The empty text stays.
+QStringList productTexts(const QStringList &raw)
+{
+    QStringList trimmed;
+    trimmed.reserve(raw.size());
+    for (const QString &r : raw)
+        trimmed << r.trimmed();
+    std::sort(trimmed.begin(), trimmed.end());
+    QStringList texts;
+    QSet<QString> seen;
+    for (const QString &t : trimmed)
+        if (!seen.contains(t.toUpper())) {
+            seen.insert(t.toUpper());
+            texts << t;
+        }
+    return texts;
+}
+
+// The sizes of the names in `names` (a CTE of product names "n(x)"), walked along the
+// (fxinghao, fguige) index name by name; '' for a name that has lines without one.
+QString guigesOfNamesSql(const QString &table, const QString &names)
+{
+    return QStringLiteral(
+               "with recursive n(x) as (select min(fxinghao) from %1 union all select (select "
+               "min(fxinghao) from %1 where fxinghao>n.x) from n where n.x is not null), "
+               "m(x) as (select x from n where %2), "
+               "g(x, s) as (select x, (select min(fguige) from %1 where fxinghao=m.x) from m "
+               "union all select g.x, (select min(fguige) from %1 where fxinghao=g.x and "
+               "fguige>g.s) from g where g.s is not null) "
+               "select s from g where s is not null "
+               "union all select '' from m where exists (select 1 from %1 where fxinghao=m.x "
+               "and fguige is null)")
+        .arg(table, names);
+}
+
+} // namespace
+
+QString ProductTextKey(const QString &column)
+{
+    return QStringLiteral("upper(trim(coalesce(%1,'')))").arg(column);
+}
+
+QString ProductMatchCondition()
+{
+    return QStringLiteral(" and %1=upper(?) and %2=upper(?)")
+        .arg(ProductTextKey(QStringLiteral("fxinghao")), ProductTextKey(QStringLiteral("fguige")));
+}
+
+Params ProductMatchParams(const QString &xinghao, const QString &guige)
+{
+    return {NotNullText(xinghao.trimmed()), NotNullText(guige.trimmed())};
+}
+
+QStringList ProductReportQuery::texts(const QString &sql, const Params &params) const
+{
+    Query q = db_.query(sql, params);
+    QStringList raw;
+    while (q.next())
+        raw << q.text(0);
+    return productTexts(raw);
+}
+
+QStringList ProductReportQuery::names() const
+{
+    const QString t = ReportTableName(table_);
+    return texts(QStringLiteral("with recursive n(x) as (select min(fxinghao) from %1 union all "
+                                "select (select min(fxinghao) from %1 where fxinghao>n.x) from n "
+                                "where n.x is not null) select x from n where x is not null "
+                                "union all select '' where exists (select 1 from %1 where "
+                                "fxinghao is null)")
+                     .arg(t));
+}
+
+QStringList ProductReportQuery::guiges() const
+{
+    const QString t = ReportTableName(table_);
+    return texts(guigesOfNamesSql(t, QStringLiteral("n.x is not null")) +
+                 QStringLiteral(" union all select distinct coalesce(fguige,'') from %1 "
+                                "where fxinghao is null")
+                     .arg(t));
+}
+
+QStringList ProductReportQuery::guigesOfNames(const QString &name) const
+{
+    const QString typed = name.trimmed();
+    if (typed.isEmpty())
+        return guiges();
+    return texts(
+        guigesOfNamesSql(ReportTableName(table_), QStringLiteral("n.x is not null and ") +
+                                                      SqlLikeNoCase(QStringLiteral("n.x"))),
+        {LikeContains(typed)});
+}
+
+std::vector<ReportRow> ProductReportQuery::summary(const DateRange &range,
+                                                   const QString &nameFilter,
+                                                   const QString &guigeFilter) const
+{
+    const QString name = ProductTextKey(QStringLiteral("fname"));
+    const QString xinghao = ProductTextKey(QStringLiteral("fxinghao"));
+    const QString guige = ProductTextKey(QStringLiteral("fguige"));
+    QString sql = QStringLiteral("select min(trim(coalesce(fname,''))), "
+                                 "min(trim(coalesce(fxinghao,''))), "
+                                 "min(trim(coalesce(fguige,''))), sum(fqty), sum(famount), "
+                                 "sum(fqty*(fprice-fgrcb)) from %1")
+                      .arg(ReportTableName(table_)) +
+                  CountingLinesWhere();
+    Params params = CountingLinesParams(range);
+    const QString typedName = nameFilter.trimmed();
+    if (!typedName.isEmpty()) {
+        sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fxinghao"));
+        params << LikeContains(typedName);
+    }
+    const QString typedGuige = guigeFilter.trimmed();
+    if (!typedGuige.isEmpty()) {
+        sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fguige"));
+        params << LikeContains(typedGuige);
+    }
+    sql += QStringLiteral(" group by %1, %2, %3 order by 1, 2, 3").arg(name, xinghao, guige);
+    Query q = db_.query(sql, params);
+    std::vector<ReportRow> rows;
+    while (q.next())
+        rows.push_back({{q.text(0), q.text(1), q.text(2), q.value(3).toDouble(),
+                         q.value(4).toDouble(), q.value(5).toDouble()},
+                        0});
+    return rows;
+}
+
+} // namespace vorda

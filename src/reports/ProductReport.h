@@ -1,0 +1,47 @@
+#pragma once
+// The reports by product (sales, orders): lines grouped by description, product name and
+// size, and the lines of one product name and size.
+//
+// Product texts are one product whatever their surrounding blanks, NULL or empty, and the
+// letter case of a–z: " X1", "x1" and "X1" are one size, a NULL size is the
+// empty one. Rows show the texts trimmed. An empty filter sets no condition, so lines with a
+// NULL name or size count as they count in the reports by customer.
+
+#include "reports/SaleReport.h"
+
+namespace vorda {
+
+// The grouping and matching form of a product text column (a program constant).
+QString ProductTextKey(const QString &column);
+
+// " and" + the line is of exactly this product name and size, compared as product
+// texts; the values are ProductMatchParams.
+QString ProductMatchCondition();
+Params ProductMatchParams(const QString &xinghao, const QString &guige);
+
+class ProductReportQuery {
+public:
+    ProductReportQuery(Db &db, ReportTable table) : db_(db), table_(table) {}
+
+    // The product names (fxinghao) and sizes (fguige) of any line, trimmed, one per
+    // text without regard to case, in ascending order; an empty item where lines have none.
+    QStringList names() const;
+    QStringList guiges() const;
+    // The sizes of the lines whose product name contains `name` (any case, every
+    // character as typed).
+    QStringList guigesOfNames(const QString &name) const;
+
+    // One row per description, product name and size with lines in the period:
+    // fname, fxinghao, fguige (QString), net quantity, amount and profit (double). The filters
+    // (trimmed; empty: no condition) keep the names and sizes that contain them.
+    std::vector<ReportRow> summary(const DateRange &range, const QString &nameFilter,
+                                   const QString &guigeFilter) const;
+
+private:
+    QStringList texts(const QString &sql, const Params &params = {}) const;
+
+    Db &db_;
+    ReportTable table_;
+};
+
+} // namespace vorda
