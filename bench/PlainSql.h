@@ -21,6 +21,28 @@
 
 namespace vorda::bench {
 
+// Opens the engine's own client on the history the program reads: the SQLite file when
+// `sqliteFile` is given, else the PostgreSQL database VORDA_BENCH_PG describes (libpq takes the
+// "host=… dbname=…" form and the URL form alike). Returns what the program is to open, or an
+// empty text when VORDA_BENCH_PG is not set; throws when the client cannot connect.
+inline QString OpenPlainClient(const QString &sqliteFile, sqlite3 *&lite, PGconn *&pg)
+{
+    if (!sqliteFile.isEmpty()) {
+        if (sqlite3_open_v2(sqliteFile.toUtf8().constData(), &lite, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(lite));
+        sqlite3_busy_timeout(lite, 10000);
+        return sqliteFile;
+    }
+    const QString description = qEnvironmentVariable("VORDA_BENCH_PG");
+    if (description.isEmpty())
+        return {};
+    pg = PQconnectdb(description.toUtf8().constData());
+    if (PQstatus(pg) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(pg));
+    return description;
+}
+
 // '?' placeholders in the program's statements; libpq numbers them.
 inline std::string pgText(const QString &sql)
 {

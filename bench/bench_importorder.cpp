@@ -57,22 +57,11 @@ History *openHistory(int which)
 {
     auto h = std::make_unique<History>();
     try {
-        QString description;
-        if (which == EngineArg::SQLite) {
-            description = HistoryFile();
-            if (sqlite3_open_v2(description.toUtf8().constData(), &h->lite, SQLITE_OPEN_READWRITE,
-                                nullptr) != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(h->lite));
-            sqlite3_busy_timeout(h->lite, 10000);
-        } else {
-            description = qEnvironmentVariable("VORDA_BENCH_PG");
-            if (description.isEmpty()) {
-                h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
-                return h.release();
-            }
-            h->pg = PQconnectdb(description.toUtf8().constData());
-            if (PQstatus(h->pg) != CONNECTION_OK)
-                throw std::runtime_error(PQerrorMessage(h->pg));
+        const QString description = bench::OpenPlainClient(
+            which == EngineArg::SQLite ? HistoryFile() : QString(), h->lite, h->pg);
+        if (description.isEmpty()) {
+            h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
+            return h.release();
         }
         OpenHistory(h->data, description);
         Db &db = h->data.db();

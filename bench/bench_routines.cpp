@@ -78,22 +78,14 @@ History *openHistory(int which)
             QString file = qEnvironmentVariable("VORDA_BENCH_HISTORY");
             if (file.isEmpty())
                 file = generateSqliteHistory();
-            h->db = Db::openSqliteFile(file);
-            if (sqlite3_open_v2(file.toUtf8().constData(), &h->lite, SQLITE_OPEN_READWRITE,
-                                nullptr) != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(h->lite));
-            sqlite3_busy_timeout(h->lite, 10000);
+            h->db = Db::openSqliteFile(bench::OpenPlainClient(file, h->lite, h->pg));
         } else {
-            const QString description = qEnvironmentVariable("VORDA_BENCH_PG");
+            const QString description = bench::OpenPlainClient(QString(), h->lite, h->pg);
             if (description.isEmpty()) {
                 h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
                 return h.release();
             }
             h->db = Db::openPostgres(description);
-            // libpq takes the "host=… dbname=…" form and the URL form alike.
-            h->pg = PQconnectdb(description.toUtf8().constData());
-            if (PQstatus(h->pg) != CONNECTION_OK)
-                throw std::runtime_error(PQerrorMessage(h->pg));
         }
         Db &db = *h->db;
         // A history made by an older program gets what this one reads (the carried totals).

@@ -1402,25 +1402,6 @@ bool TfrmBillEditor::takeDropDownProduct(int row, const QStringList &item)
 
 // --- opening a stored bill from elsewhere ---
 
-void TfrmBillEditor::moveHeaderFieldTo(const char *control, QLayout *row)
-{
-    QWidget *w = headerControl(QString::fromLatin1(control));
-    if (!w)
-        return;
-    QWidget *cell = findChild<QWidget *>(QString::fromLatin1(control) + QStringLiteral("cell"));
-    for (const HeaderFieldDef &d : header_)
-        if (QString::fromLatin1(d.control) == QLatin1String(control) && d.label)
-            if (auto *label = findChild<QLabel *>(QString::fromLatin1(d.label))) {
-                headerGrid()->removeWidget(label);
-                row->addWidget(label);
-            }
-    if (cell) {
-        headerGrid()->removeWidget(cell);
-        cell->setMinimumWidth(120);
-        row->addWidget(cell);
-    }
-}
-
 bool OpenBillEditor(TfrmBillEditor *editor, const QString &interId)
 {
     std::unique_ptr<TfrmBillEditor> owned(editor);

@@ -253,12 +253,10 @@ protected:
     QGridLayout *headerGrid() const { return headerGrid_; }
     // Places a widget at the right end of a header row, shown with the row's band.
     void addHeaderRowEnd(QWidget *widget, int row, int band);
-    // Takes a header control with its label out of the header panel into `row` (a bottom bar or
-    // tool strip of the kind's window).
-    void moveHeaderFieldTo(const char *control, QLayout *row);
     // A header widget a parameter switches off stays hidden whichever bands are shown.
     void switchHeaderWidget(QWidget *widget, bool on);
-    // Takes a header control with its label out of the header panel into `row` (a bottom bar).
+    // Takes a header control with its label out of the header panel into `row` (a bottom bar or
+    // tool strip of the kind's window).
     void moveHeaderField(const char *control, QLayout *row);
     // The receipt panel's grid: label/control pairs, two a row.
     QGridLayout *receiptLayout() const { return receiptLayout_; }

@@ -151,11 +151,6 @@ TfrmOrderBill::~TfrmOrderBill()
     delete customerDropDown_;
 }
 
-void TfrmOrderBill::moveHeaderField(const char *control, QLayout *row)
-{
-    TfrmBillEditor::moveHeaderField(control, row);
-}
-
 void TfrmOrderBill::prepareHeader()
 {
     Db &d = frmData->db();

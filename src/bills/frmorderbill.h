@@ -74,7 +74,6 @@ protected:
 
 private:
     // Takes a header control with its label out of the header panel into `row`.
-    void moveHeaderField(const char *control, QLayout *row);
     // 5 pixels from the grid's right edge, 20 above its bottom.
     void placeRecentPrices();
     CustomerDropDown *customerDropDown_ = nullptr;

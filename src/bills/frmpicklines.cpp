@@ -3,6 +3,7 @@
 #include "base/DataModule.h"
 #include "base/Numbers.h"
 #include "base/SysParas.h"
+#include "printing/BillList.h"
 #include "reports/ReportRows.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
@@ -69,28 +70,6 @@ QColor ColorFromTColor(int tcolor)
 {
     const std::optional<Rgb> rgb = ColorFromText(QString::number(tcolor));
     return rgb ? QColor(rgb->r, rgb->g, rgb->b) : QColor();
-}
-
-std::optional<QColor> StatusRowColor(const QString &status)
-{
-    const QString *text = nullptr;
-    const QString s = status.trimmed();
-    if (s == QStringLiteral("未打印"))
-        text = &SysParas.COLOR_WDY;
-    else if (s == QStringLiteral("已打印"))
-        text = &SysParas.COLOR_YDY;
-    else if (s == QStringLiteral("已签回"))
-        text = &SysParas.COLOR_YQH;
-    else if (s == QStringLiteral("已作废"))
-        text = &SysParas.COLOR_YZF;
-    else if (s == QStringLiteral("已收款"))
-        text = &SysParas.COLOR_YSK;
-    if (!text)
-        return std::nullopt;
-    const std::optional<Rgb> rgb = ColorFromText(*text);
-    if (!rgb)
-        return std::nullopt;
-    return QColor(rgb->r, rgb->g, rgb->b);
 }
 
 TfrmPickLines::TfrmPickLines(const PickDialogDef &def, QWidget *parent) : QDialog(parent), def_(def)
@@ -313,8 +292,12 @@ void TfrmPickLines::fillLines(const PickListing &listing)
                 g.setCells(c, row, QString());
         if (def_.colourByStatus) {
             auto it = statusColors.find(line.status);
-            if (it == statusColors.end())
-                it = statusColors.insert(line.status, StatusRowColor(line.status));
+            if (it == statusColors.end()) {
+                const std::optional<Rgb> rgb = StatusRowColor(line.status);
+                it = statusColors.insert(line.status,
+                                         rgb ? std::optional<QColor>(QColor(rgb->r, rgb->g, rgb->b))
+                                             : std::nullopt);
+            }
             if (*it)
                 g.setRowColor(row, **it);
         }

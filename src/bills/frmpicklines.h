@@ -133,9 +133,6 @@ private:
     bool shown_ = false;
 };
 
-// The row colour of a bill status, from the colour parameters (COLOR_WDY ...); nothing for an
-// unknown status or a colour text that is no colour.
-std::optional<QColor> StatusRowColor(const QString &status);
 // A colour given as a stored TColor number (blue in the high byte).
 QColor ColorFromTColor(int tcolor);
 

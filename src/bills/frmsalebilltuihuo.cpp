@@ -56,14 +56,14 @@ TfrmSaleBillTuihuo::TfrmSaleBillTuihuo(QWidget *parent)
 
     // The bottom bar: the maker on the left, the salesperson at the right end.
     pfunction = strip(this, "pfunction");
-    moveHeaderFieldTo("edzhidan", pfunction->layout());
+    moveHeaderField("edzhidan", pfunction->layout());
     static_cast<QHBoxLayout *>(pfunction->layout())->addStretch(1);
     auto *panel4 = new QWidget(pfunction);
     panel4->setObjectName(QStringLiteral("Panel4"));
     auto *right = new QHBoxLayout(panel4);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(4);
-    moveHeaderFieldTo("edyewuyuan", right);
+    moveHeaderField("edyewuyuan", right);
     pfunction->layout()->addWidget(panel4);
 
     // The tool strip: the barcode box, its search button and the quick product entry.
@@ -73,7 +73,7 @@ TfrmSaleBillTuihuo::TfrmSaleBillTuihuo(QWidget *parent)
     auto *barcode = new QHBoxLayout(ptiaoma);
     barcode->setContentsMargins(0, 0, 0, 0);
     barcode->setSpacing(4);
-    moveHeaderFieldTo("edsearch", barcode);
+    moveHeaderField("edsearch", barcode);
     for (auto [name, hint] :
          {std::pair{"sbsearch", "搜索"}, std::pair{"spselectproduct", "快捷录入产品"}}) {
         auto *b = new QToolButton(ptiaoma);

@@ -58,7 +58,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void moveHeaderField(const char *control, QLayout *row);
     void placeRecentPrices();
     void showRecentPricesOfLine(int row);
     CustomerDropDown *customerDropDown_ = nullptr;

@@ -30,8 +30,9 @@ SqlCondition KeywordCondition(const QString &text, std::span<const char *const> 
     return c;
 }
 
-std::optional<Rgb> StatusRowColor(const QString &status)
+std::optional<Rgb> StatusRowColor(const QString &rawStatus)
 {
+    const QString status = rawStatus.trimmed();
     const QString *parameter = nullptr;
     if (status == QString::fromUtf8(kStatusNotPrinted))
         parameter = &SysParas.COLOR_WDY;
