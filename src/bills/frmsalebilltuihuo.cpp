@@ -110,21 +110,11 @@ TfrmSaleBillTuihuo::TfrmSaleBillTuihuo(QWidget *parent)
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     }
 
-    pjinqijiage = new QGroupBox(QStringLiteral("近5次售价"), advgrid);
-    pjinqijiage->setObjectName(QStringLiteral("pjinqijiage"));
-    pjinqijiage->setFixedSize(140, 110);
-    pjinqijiage->setAutoFillBackground(true);
-    auto *prices = new QVBoxLayout(pjinqijiage);
-    prices->setContentsMargins(3, 3, 3, 3);
-    l5price = new QLabel(pjinqijiage);
-    l5price->setObjectName(QStringLiteral("l5price"));
-    l5price->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    prices->addWidget(l5price);
-    pjinqijiage->hide();
+    pjinqijiage = NewRecentPricesPanel(advgrid, l5price);
     advgrid->installEventFilter(this);
     connect(advgrid, &DataGrid::currentCellChanged, this, [this](int, int row) {
         try {
-            showRecentPricesOfLine(row);
+            showRecentPricesOfLine(l5price, row);
         } catch (...) {
             // The panel is a help while typing: a failed look-up leaves it as it is.
         }
@@ -242,28 +232,9 @@ void TfrmSaleBillTuihuo::takeAddedProduct(int row, const ProductLine &product)
     }
 }
 
-void TfrmSaleBillTuihuo::ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
-                                          const QString &price)
-{
-    label->setToolTip(QStringLiteral("价格比率：(即时价格-最近价格)/最近价格"));
-    label->setText(RecentPricesText(frmData->db(), name, guige, price, customerName()));
-}
-
-void TfrmSaleBillTuihuo::showRecentPricesOfLine(int row)
-{
-    if (SysParas.IFSHOW5PRICE != QLatin1String("1") || row < 1)
-        return;
-    GridLineCells cells(*advgrid);
-    const QString name = cells.text(QStringLiteral("FXINGHAO"), row).trimmed();
-    const QString guige = cells.text(QStringLiteral("FGUIGE"), row).trimmed();
-    if (name.isEmpty() && guige.isEmpty())
-        return; // the panel keeps the prices of the last product
-    ShowRecentPrices(l5price, name, guige, cells.text(QStringLiteral("FPRICE"), row).trimmed());
-}
-
 void TfrmSaleBillTuihuo::afterCellValidate(int row)
 {
-    showRecentPricesOfLine(row);
+    showRecentPricesOfLine(l5price, row);
 }
 
 BillSaveResult TfrmSaleBillTuihuo::storeDocument(Db &database, const BillDocument &document)

@@ -34,10 +34,6 @@ public:
     void nfanshenClick() { runStatusCommand(BillStatusCommand::Reopen); }
     void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
 
-    // The recent prices of the product of a line (every sales bill counts).
-    void ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
-                          const QString &price);
-
     DataGrid *advcsgrid = nullptr;
     QTimer *timercsgrid = nullptr;
     QFrame *pfunction = nullptr; // the bottom bar: maker and salesperson
@@ -59,7 +55,6 @@ protected:
 
 private:
     void placeRecentPrices();
-    void showRecentPricesOfLine(int row);
     CustomerDropDown *customerDropDown_ = nullptr;
 };
 
