@@ -476,6 +476,95 @@ void TfrmBillEditor::moveHeaderField(const char *control, QLayout *row)
     }
 }
 
+TfrmBillEditor::SalesBars TfrmBillEditor::buildSalesBars()
+{
+    const auto strip = [this](const char *name) {
+        auto *f = new QFrame(this);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setFrameShape(QFrame::StyledPanel);
+        auto *row = new QHBoxLayout(f);
+        row->setContentsMargins(6, 2, 6, 2);
+        row->setSpacing(4);
+        return f;
+    };
+    SalesBars bars;
+    bars.function = strip("pfunction");
+    moveHeaderField("edzhidan", bars.function->layout());
+    static_cast<QHBoxLayout *>(bars.function->layout())->addStretch(1);
+    auto *panel4 = new QWidget(bars.function);
+    panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *right = new QHBoxLayout(panel4);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(4);
+    moveHeaderField("edyewuyuan", right);
+    bars.function->layout()->addWidget(panel4);
+
+    bars.tools = strip("ptools");
+    bars.barcode = new QFrame(bars.tools);
+    bars.barcode->setObjectName(QStringLiteral("ptiaoma"));
+    auto *barcode = new QHBoxLayout(bars.barcode);
+    barcode->setContentsMargins(0, 0, 0, 0);
+    barcode->setSpacing(4);
+    moveHeaderField("edsearch", barcode);
+    for (auto [name, hint, handler] :
+         {std::tuple{"sbsearch", "搜索", &TfrmBillEditor::sbsearchClick},
+          std::tuple{"spselectproduct", "快捷录入产品", &TfrmBillEditor::spselectproductClick}}) {
+        auto *b = new QToolButton(bars.barcode);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setText(QString::fromUtf8(hint));
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        barcode->addWidget(b);
+        connect(b, &QToolButton::clicked, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    }
+    bars.tools->layout()->addWidget(bars.barcode);
+    static_cast<QHBoxLayout *>(bars.tools->layout())->addStretch(1);
+    if (auto *search = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edsearch")))) {
+        search->setMinimumWidth(160);
+        connect(search, &QLineEdit::returnPressed, this,
+                [this] { guarded([this] { sbsearchClick(); }); });
+    }
+
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->insertWidget(layout->indexOf(advgrid), bars.tools);
+    layout->addWidget(bars.function);
+
+    if (auto *number = headerControl(QStringLiteral("edBillNo")))
+        number->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffac; }"));
+
+    if (auto *titles = pm1->findChild<QAction *>(QStringLiteral("mnititlesetting")))
+        titles->setVisible(false);
+    pm1->addSeparator();
+    for (auto [name, caption, command] :
+         {std::tuple{"nfanshen", "反审本单(标记为未打印)", BillStatusCommand::Reopen},
+          std::tuple{"nzuofei", "作废本单", BillStatusCommand::Void}}) {
+        QAction *a = pm1->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this,
+                [this, command] { guarded([this, command] { runStatusCommand(command); }); });
+    }
+    return bars;
+}
+
+void TfrmBillEditor::spselectproductClick()
+{
+    if (!CheckPermission(traits().right(BillActionEdit))) {
+        Msg::info(str(kNoPermissionText), this);
+        return;
+    }
+    // A cell being edited is finished before the picker covers the window.
+    advgrid->commitEdit();
+    openProductPicker();
+}
+
+void TfrmBillEditor::sbsearchClick()
+{
+    if (auto *search = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edsearch"))))
+        tiaomasearch(search->text().trimmed());
+}
+
 void TfrmBillEditor::buildGrid()
 {
     advgrid = new DataGrid(this);

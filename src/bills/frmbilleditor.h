@@ -258,6 +258,20 @@ protected:
     // Takes a header control with its label out of the header panel into `row` (a bottom bar or
     // tool strip of the kind's window).
     void moveHeaderField(const char *control, QLayout *row);
+    // The bars the order and the return put around the grid: the bottom bar `pfunction` (maker
+    // on the left, salesperson at the right end) and the tool strip `ptools` with the barcode
+    // box `ptiaoma` (its search button, the product picker button, Enter in the box searching);
+    // the bill number marked, no header-texts item, and re-open and void at the menu's end.
+    struct SalesBars {
+        QFrame *function = nullptr;
+        QFrame *tools = nullptr;
+        QFrame *barcode = nullptr;
+    };
+    SalesBars buildSalesBars();
+    // 快捷录入产品: the product picker (also in view mode), each pick a new line.
+    void spselectproductClick();
+    // The barcode box: a code as long as the shortest barcode adds its product as a line.
+    void sbsearchClick();
     // The receipt panel's grid: label/control pairs, two a row.
     QGridLayout *receiptLayout() const { return receiptLayout_; }
     // The trimmed customer name of the header ("" when the kind has none).

@@ -36,17 +36,6 @@ void fillList(QWidget *control, const QStringList &items)
     combo->setEditText(text);
 }
 
-QFrame *strip(QWidget *parent, const char *name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setFrameShape(QFrame::StyledPanel);
-    auto *row = new QHBoxLayout(f);
-    row->setContentsMargins(6, 2, 6, 2);
-    row->setSpacing(4);
-    return f;
-}
-
 } // namespace
 
 TfrmOrderBill::TfrmOrderBill(QWidget *parent) : TfrmBillEditor(OrderTraits(), OrderHeader(), parent)
@@ -54,68 +43,10 @@ TfrmOrderBill::TfrmOrderBill(QWidget *parent) : TfrmBillEditor(OrderTraits(), Or
     setObjectName(QStringLiteral("frmOrderBill"));
     resize(918, 600);
 
-    // The bottom bar: the maker on the left, the salesperson at the right end.
-    pfunction = strip(this, "pfunction");
-    moveHeaderField("edzhidan", pfunction->layout());
-    static_cast<QHBoxLayout *>(pfunction->layout())->addStretch(1);
-    auto *panel4 = new QWidget(pfunction);
-    panel4->setObjectName(QStringLiteral("Panel4"));
-    auto *right = new QHBoxLayout(panel4);
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(4);
-    moveHeaderField("edyewuyuan", right);
-    pfunction->layout()->addWidget(panel4);
-
-    // The tool strip: the barcode box, its search button and the quick product entry.
-    ptools = strip(this, "ptools");
-    ptiaoma = new QFrame(ptools);
-    ptiaoma->setObjectName(QStringLiteral("ptiaoma"));
-    auto *barcode = new QHBoxLayout(ptiaoma);
-    barcode->setContentsMargins(0, 0, 0, 0);
-    barcode->setSpacing(4);
-    moveHeaderField("edsearch", barcode);
-    for (auto [name, hint] :
-         {std::pair{"sbsearch", "搜索"}, std::pair{"spselectproduct", "快捷录入产品"}}) {
-        auto *b = new QToolButton(ptiaoma);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setText(QString::fromUtf8(hint));
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        barcode->addWidget(b);
-    }
-    ptools->layout()->addWidget(ptiaoma);
-    connect(findChild<QToolButton *>(QStringLiteral("sbsearch")), &QToolButton::clicked, this,
-            [this] { guarded([this] { sbsearchClick(); }); });
-    connect(findChild<QToolButton *>(QStringLiteral("spselectproduct")), &QToolButton::clicked,
-            this, [this] { guarded([this] { spselectproductClick(); }); });
-    if (auto *search = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edsearch"))))
-        connect(search, &QLineEdit::returnPressed, this,
-                [this] { guarded([this] { edsearchKeyPress(); }); });
-    static_cast<QHBoxLayout *>(ptools->layout())->addStretch(1);
-
-    auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    layout->insertWidget(layout->indexOf(advgrid), ptools);
-    layout->addWidget(pfunction);
-
-    if (auto *number = headerControl(QStringLiteral("edBillNo")))
-        number->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffac; }"));
-    if (auto *search = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edsearch"))))
-        search->setMinimumWidth(160);
-
-    // The menu as the order has it: no header texts to set; re-open and void at its end.
-    if (auto *titles = pm1->findChild<QAction *>(QStringLiteral("mnititlesetting")))
-        titles->setVisible(false);
-    pm1->addSeparator();
-    using O = TfrmOrderBill;
-    for (auto [name, caption, handler] :
-         {std::tuple{"nfanshen", "反审本单(标记为未打印)", &O::nfanshenClick},
-          std::tuple{"nzuofei", "作废本单", &O::nzuofeiClick}}) {
-        QAction *a = pm1->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    }
+    const SalesBars bars = buildSalesBars();
+    pfunction = bars.function;
+    ptools = bars.tools;
+    ptiaoma = bars.barcode;
 
     pjinqijiage = NewRecentPricesPanel(advgrid, l5price);
     advgrid->installEventFilter(this);
@@ -312,26 +243,9 @@ LineComboContext TfrmOrderBill::lineComboContext(int row) const
     return c;
 }
 
-void TfrmOrderBill::spselectproductClick()
-{
-    if (!CheckPermission(traits().right(BillActionEdit))) {
-        Msg::info(QString::fromUtf8(kNoPermissionText), this);
-        return;
-    }
-    // A cell being edited is finished before the picker covers the window.
-    advgrid->commitEdit();
-    openProductPicker();
-}
-
 void TfrmOrderBill::edsearchChange(const QString &text)
 {
     edtiaomaChange(text);
-}
-
-void TfrmOrderBill::sbsearchClick()
-{
-    if (auto *search = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edsearch"))))
-        tiaomasearch(search->text().trimmed());
 }
 
 void TfrmOrderBill::advgridCellChanging(int col, int row)

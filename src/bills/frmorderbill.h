@@ -37,12 +37,7 @@ public:
     void timercsgridTimer();
 
     // --- lines ---
-    // 快捷录入产品: the product picker (also in view mode), each pick a new line.
-    void spselectproductClick();
-    // The barcode box: a code as long as the shortest barcode adds its product as a line.
-    void sbsearchClick();
     void edsearchChange(const QString &text);
-    void edsearchKeyPress() { sbsearchClick(); }
     // The current cell moved to line `row`: the recent prices of its product.
     void advgridCellChanging(int col, int row);
 

@@ -332,4 +332,28 @@ TEST_F(ReturnWindowTest, AFinishedPrintStampsTheReturn)
     EXPECT_FALSE(row[2].isEmpty());
 }
 
+// The tool strip's buttons act on the return as on the order: the search button looks the box's
+// barcode up and adds its product, the picker button opens the product picker.
+TEST_F(ReturnWindowTest, TheToolStripSearchesTheBarcodeAndOpensThePicker)
+{
+    setParameter(&TSysParas::tiaomastart, QStringLiteral("1"));
+    setParameter(&TSysParas::tiaomaweishu, QStringLiteral("4"));
+    InsertProduct(*db, 1, QStringLiteral("LS-6"), QStringLiteral("螺丝"), QStringLiteral("M6"));
+    db->exec("update cqproduct set ftiaoma='6901' where FModelID=1");
+    auto w = open();
+    auto *box = qobject_cast<QLineEdit *>(w->headerControl(QStringLiteral("edsearch")));
+    ASSERT_NE(box, nullptr);
+    box->blockSignals(true);
+    box->setText(QStringLiteral("6901"));
+    box->blockSignals(false);
+    button(*w, "sbsearch")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(*w, "FXINGHAO", 1), QStringLiteral("螺丝"));
+
+    dialogs->setHandler([](QDialog &d) { d.close(); });
+    button(*w, "spselectproduct")->click();
+    EXPECT_EQ(dialogs->count(), 1);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->lastText().toStdString();
+}
+
 } // namespace
