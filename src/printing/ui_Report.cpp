@@ -1,5 +1,6 @@
 #include "printing/ui_Report.h"
 
+#include "base/DurableFiles.h"
 #include "printing/frmReportPreview.h"
 #include "printing/ui_ReportRender.h"
 #include "ui/ModalDialogs.h"
@@ -15,7 +16,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -222,10 +222,9 @@ bool Report::SaveToFile(const QString &path)
 {
     const QByteArray canonical = WriteReportTemplate(template_);
     const QByteArray bytes = canonical == snapshot_ && !original_.isEmpty() ? original_ : canonical;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error_ = QStringLiteral("打印模板【%1】保存失败：%2")
-                     .arg(QFileInfo(path).fileName(), file.errorString());
+    // In place whole or not at all, the folder flushed too, so the rename survives a power cut.
+    if (const QString why = WriteFileDurably(path, bytes); !why.isEmpty()) {
+        error_ = QStringLiteral("打印模板【%1】保存失败：%2").arg(QFileInfo(path).fileName(), why);
         return false;
     }
     original_ = bytes;

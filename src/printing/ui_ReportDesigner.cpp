@@ -2,10 +2,12 @@
 
 #include "printing/ui_Report.h"
 #include "printing/ui_ReportRender.h"
+#include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -23,12 +25,14 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace vorda {
 
@@ -254,26 +258,6 @@ ReportBand *plainBand(ReportTemplate &t, DesignerBand b)
     return nullptr;
 }
 
-QColor colourOr(const QString &s, const QColor &fallback)
-{
-    const QColor c(s);
-    return s.isEmpty() || !c.isValid() ? fallback : c;
-}
-
-int alignFlags(ReportAlign a)
-{
-    return a == ReportAlign::Left     ? Qt::AlignLeft
-           : a == ReportAlign::Center ? Qt::AlignHCenter
-                                      : Qt::AlignRight;
-}
-
-int valignFlags(ReportVAlign a)
-{
-    return a == ReportVAlign::Top      ? Qt::AlignTop
-           : a == ReportVAlign::Middle ? Qt::AlignVCenter
-                                       : Qt::AlignBottom;
-}
-
 // What an item shows in the designer: its text, or the name of what it prints.
 QString designText(const ReportItem &i)
 {
@@ -331,6 +315,82 @@ QDoubleSpinBox *spin(const QString &name, double value, double min = -10000, dou
     s->setKeyboardTracking(false);
     return s;
 }
+
+// A colour typed as #rrggbb, or picked in the colour dialog by the button beside it.
+QWidget *withColourButton(QLineEdit *edit, std::function<void(const QString &)> apply)
+{
+    edit->setPlaceholderText(QStringLiteral("#rrggbb"));
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(edit, 1);
+    auto *pick = new QToolButton;
+    pick->setObjectName(edit->objectName() + QStringLiteral("_pick"));
+    pick->setText(QStringLiteral("…"));
+    pick->setToolTip(QStringLiteral("选择颜色"));
+    row->addWidget(pick);
+    QObject::connect(pick, &QToolButton::clicked, edit, [edit, apply] {
+        QColorDialog dialog(ReportColour(edit->text(), Qt::white), edit->window());
+        dialog.setObjectName(QStringLiteral("colourDialog"));
+        dialog.setWindowTitle(QStringLiteral("选择颜色"));
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        if (ModalDialogs::exec(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid())
+            return;
+        const QString name = dialog.selectedColor().name();
+        edit->setText(name);
+        apply(name);
+    });
+    return box;
+}
+
+// A cell of the detail columns chosen from a list: the cell keeps the key ("right", a field
+// name), shows its caption and is edited in a drop-down; `editable` lets a text be typed too.
+class ChoiceDelegate : public QStyledItemDelegate {
+public:
+    ChoiceDelegate(std::vector<std::pair<QString, QString>> choices, bool editable, QObject *parent)
+        : QStyledItemDelegate(parent), choices_(std::move(choices)), editable_(editable)
+    {
+    }
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        for (const auto &[key, caption] : choices_)
+            if (key == value.toString())
+                return caption;
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *c = new QComboBox(parent);
+        c->setEditable(editable_);
+        c->setMaxVisibleItems(20);
+        for (const auto &[key, caption] : choices_)
+            c->addItem(caption, key);
+        return c;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *c = static_cast<QComboBox *>(editor);
+        const QString key = index.data(Qt::EditRole).toString();
+        const int at = c->findData(key);
+        if (at >= 0)
+            c->setCurrentIndex(at);
+        else
+            c->setCurrentText(key);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        auto *c = static_cast<QComboBox *>(editor);
+        const int at = c->findText(c->currentText());
+        model->setData(index, at >= 0 ? c->itemData(at).toString() : c->currentText(),
+                       Qt::EditRole);
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> choices_;
+    bool editable_;
+};
 
 } // namespace
 
@@ -488,63 +548,43 @@ int ReportDesignCanvas::bandAt(QPointF pos, bool *onEdge) const
     return -1;
 }
 
-void ReportDesignCanvas::paintItem(QPainter &p, const ReportItem &it, QRectF box) const
+void ReportDesignCanvas::paintItem(QPainter &p, const ReportItem &it, QRectF box,
+                                   const ReportFont &bandFont) const
 {
-    // Painted as the layout paints it: in layout units, fonts from the same description.
-    const ReportTemplate &t = d_.workingTemplate();
+    // Painted by the layout code that paints pages, so it looks as it will print; what the
+    // item prints is shown by name. A code bound to data shows sample bars.
     const QRectF r(box.topLeft() * U, box.size() * U);
+    const bool bound = !it.field.isEmpty() || !it.parameter.isEmpty();
+    const QString shown = it.type != ReportItemType::Barcode ? designText(it)
+                          : bound                            ? QStringLiteral("0123456789")
+                                                             : it.text;
+    ReportLayout::paintItem(p, it, bandFont, r, shown);
+    p.save();
+    p.setPen(QPen(QColor(0x90, 0x90, 0x90), 0, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
     switch (it.type) {
-    case ReportItemType::Line:
-        p.setPen(QPen(colourOr(it.color, Qt::black), std::max(it.lineWidth * U, 1.0)));
-        p.drawLine(r.topLeft(), r.topLeft() + QPointF(it.width * U, it.height * U));
-        return;
-    case ReportItemType::Box:
-        if (QColor bg = colourOr(it.background, QColor()); bg.isValid())
-            p.fillRect(r.normalized(), bg);
-        if (it.lineWidth > 0) {
-            p.setPen(QPen(colourOr(it.borderColor, Qt::black), it.lineWidth * U));
-            p.drawRect(r.normalized());
-        }
-        return;
-    case ReportItemType::Picture: {
-        QImage img;
-        img.loadFromData(it.image);
-        if (!img.isNull()) {
-            QSizeF s = img.size();
-            if (!it.stretch)
-                s.scale(r.size(), Qt::KeepAspectRatio);
-            else
-                s = r.size();
-            p.drawImage(QRectF(r.topLeft(), s), img);
-        } else {
-            p.setPen(QPen(Qt::gray, 0, Qt::DashLine));
+    case ReportItemType::Picture:
+        if (it.image.isEmpty()) {
+            // Nothing prints yet: the place is marked.
             p.drawRect(r);
             p.drawText(r, Qt::AlignCenter, it.name.isEmpty() ? QStringLiteral("图片") : it.name);
         }
         break;
-    }
-    default: {
-        if (QColor bg = colourOr(it.background, QColor()); bg.isValid())
-            p.fillRect(r, bg);
-        p.setFont(ReportLayout::fontOf(it.font.over(t.font)));
-        p.setPen(colourOr(it.color, Qt::black));
-        p.drawText(r,
-                   alignFlags(it.align) | valignFlags(it.valign) | (it.wrap ? Qt::TextWordWrap : 0),
-                   designText(it));
+    case ReportItemType::Line:
+        if (it.lineWidth <= 0)
+            p.drawLine(r.topLeft(), r.topLeft() + QPointF(it.width * U, it.height * U));
+        break;
+    case ReportItemType::Barcode:
+        if (bound) {
+            p.setPen(QColor(0x20, 0x40, 0x80));
+            p.setFont(ReportLayout::fontOf(it.font.over(bandFont)));
+            p.drawText(r, Qt::AlignLeft | Qt::AlignTop, designText(it));
+        }
+        break;
+    default:
         break;
     }
-    }
-    if (!it.border.isEmpty()) {
-        p.setPen(QPen(colourOr(it.borderColor, Qt::black), it.lineWidth * U));
-        if (it.border.contains(QLatin1Char('L')))
-            p.drawLine(r.topLeft(), r.bottomLeft());
-        if (it.border.contains(QLatin1Char('T')))
-            p.drawLine(r.topLeft(), r.topRight());
-        if (it.border.contains(QLatin1Char('R')))
-            p.drawLine(r.topRight(), r.bottomRight());
-        if (it.border.contains(QLatin1Char('B')))
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-    }
+    p.restore();
 }
 
 void ReportDesignCanvas::paintEvent(QPaintEvent *event)
@@ -610,16 +650,16 @@ void ReportDesignCanvas::paintEvent(QPaintEvent *event)
                     p.setFont(cellFont);
                     p.drawRect(cell);
                     p.drawText(cell.adjusted(U / 2, 0, -U / 2, 0),
-                               alignFlags(c.align) | Qt::AlignVCenter,
+                               ReportAlignFlags(c.align) | Qt::AlignVCenter,
                                QStringLiteral("[%1]").arg(c.field));
                     if (titles.height() > 0) {
                         const QRectF tr(cx * U, (titles.top() - r.top()) * U, c.width * U,
                                         titles.height() * U);
-                        if (QColor bg = colourOr(det.titleBackground, QColor()); bg.isValid())
+                        if (QColor bg = ReportColour(det.titleBackground, QColor()); bg.isValid())
                             p.fillRect(tr, bg);
                         p.setFont(titleFont);
                         p.drawRect(tr);
-                        p.drawText(tr, alignFlags(c.titleAlign) | Qt::AlignVCenter, c.title);
+                        p.drawText(tr, ReportAlignFlags(c.titleAlign) | Qt::AlignVCenter, c.title);
                     }
                     cx += c.width;
                 }
@@ -637,12 +677,15 @@ void ReportDesignCanvas::paintEvent(QPaintEvent *event)
             p.scale(pxPerMm_ / U, pxPerMm_ / U);
             const QRectF visible(QPointF(event->rect().topLeft()) - toWidget(r.topLeft()),
                                  QSizeF(event->rect().size()));
+            // Free items of a detail row take the cells' font, as on the page.
+            const ReportFont bandFont =
+                band == DesignerBand::Detail && t.detail ? t.detail->font.over(t.font) : t.font;
             for (const ReportItem &it : *items) {
                 const QRectF box(it.x, it.y, it.width, it.height);
                 const QRectF px(box.topLeft() * pxPerMm_, box.size() * pxPerMm_);
                 if (!px.normalized().adjusted(-4, -4, 4, 4).intersects(visible))
                     continue;
-                paintItem(p, it, box);
+                paintItem(p, it, box, bandFont);
             }
             p.restore();
         }
@@ -985,7 +1028,18 @@ void ReportDesigner::edit(const std::function<void(ReportTemplate &)> &change, b
     if (rebuild) {
         canvas_->relayout();
         rebuildPanels();
+    } else {
+        syncBandHeights();
     }
+}
+
+void ReportDesigner::syncBandHeights()
+{
+    const bool wasBuilding = std::exchange(building_, true);
+    for (int b = 0; b < int(bandSpins_.size()); ++b)
+        if (QDoubleSpinBox *s = bandSpins_[b])
+            s->setValue(DesignerBandHeight(tpl_, DesignerBand(b)));
+    building_ = wasBuilding;
 }
 
 void ReportDesigner::select(DesignerSelection selection)
@@ -1121,10 +1175,10 @@ void ReportDesigner::rebuildItemPanel()
         case P::Color: {
             auto *e = new QLineEdit(value.toString());
             e->setObjectName(name);
-            if (prop->kind == P::Color)
-                e->setPlaceholderText(QStringLiteral("#rrggbb"));
             connect(e, &QLineEdit::textEdited, this, [set](const QString &v) { set(v); });
-            editor = e;
+            editor = prop->kind == P::Color
+                         ? withColourButton(e, [set](const QString &v) { set(v); })
+                         : e;
             break;
         }
         case P::FieldName:
@@ -1237,6 +1291,22 @@ void ReportDesigner::rebuildPagePanel()
             canvas_->relayout();
         });
         form->addRow(QString::fromUtf8(m.caption), s);
+    }
+    // Every band's height, as dragged on the page.
+    bandSpins_.clear();
+    for (int b = 0; b < kDesignerBandCount; ++b) {
+        const DesignerBand band = DesignerBand(b);
+        auto *s =
+            spin(QStringLiteral("bandHeight_%1").arg(b), DesignerBandHeight(tpl_, band), 0, 2000);
+        s->setEnabled(band != DesignerBand::Detail || tpl_.detail.has_value());
+        connect(s, &QDoubleSpinBox::valueChanged, this, [this, band](double v) {
+            if (building_)
+                return;
+            edit([&](ReportTemplate &t) { SetDesignerBandHeight(t, band, v); }, false);
+            canvas_->relayout();
+        });
+        form->addRow(DesignerBandName(band) + QStringLiteral("高度(mm)"), s);
+        bandSpins_.push_back(s);
     }
     auto *printer = new QComboBox;
     printer->setObjectName(QStringLiteral("pagePrinter"));
@@ -1390,19 +1460,22 @@ void ReportDesigner::rebuildDetailPanel()
     number("detailLineWidth", "线宽(mm)", d.lineWidth, 0, 10,
            [](ReportDetail &x, double v) { x.lineWidth = round2(v); });
     auto text = [&](const char *name, const char *caption, const QString &value,
-                    std::function<void(ReportDetail &, const QString &)> apply) {
+                    std::function<void(ReportDetail &, const QString &)> apply, bool colour) {
         auto *e = new QLineEdit(value);
         e->setObjectName(QString::fromLatin1(name));
-        connect(e, &QLineEdit::textEdited, this, [this, apply](const QString &v) {
+        auto set = [this, apply](const QString &v) {
             if (!building_)
                 edit([&](ReportTemplate &t) { apply(*t.detail, v); }, false), canvas_->update();
-        });
-        form->addRow(QString::fromUtf8(caption), e);
+        };
+        connect(e, &QLineEdit::textEdited, this, set);
+        form->addRow(QString::fromUtf8(caption), colour ? withColourButton(e, set) : e);
     };
-    text("detailBorder", "单元格边框(LTRB)", d.border,
-         [](ReportDetail &x, const QString &v) { x.border = v; });
-    text("detailTitleBackground", "标题背景色", d.titleBackground,
-         [](ReportDetail &x, const QString &v) { x.titleBackground = v; });
+    text(
+        "detailBorder", "单元格边框(LTRB)", d.border,
+        [](ReportDetail &x, const QString &v) { x.border = v; }, false);
+    text(
+        "detailTitleBackground", "标题背景色", d.titleBackground,
+        [](ReportDetail &x, const QString &v) { x.titleBackground = v; }, true);
 
     auto *table = new QTableWidget(int(d.columns.size()), CCount);
     table->setObjectName(QStringLiteral("detailColumns"));
@@ -1410,6 +1483,13 @@ void ReportDesigner::rebuildDetailPanel()
         {"标题", "字段", "宽度", "对齐", "标题对齐", "格式", "大写", "换行"});
     table->verticalHeader()->setDefaultSectionSize(22);
     table->setMinimumHeight(200);
+    for (int col : {int(CAlign), int(CTitleAlign)})
+        table->setItemDelegateForColumn(col, new ChoiceDelegate(alignChoices(), false, table));
+    std::vector<std::pair<QString, QString>> fieldChoices;
+    for (const QString &f : fields_)
+        fieldChoices.emplace_back(f, f);
+    table->setItemDelegateForColumn(CField,
+                                    new ChoiceDelegate(std::move(fieldChoices), true, table));
     for (int r = 0; r < int(d.columns.size()); ++r)
         fillColumnRow(table, r, d.columns[r]);
     connect(table, &QTableWidget::itemChanged, this, [this, table](QTableWidgetItem *item) {

@@ -13,6 +13,7 @@
 
 #include "printing/ReportTemplate.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -127,7 +128,8 @@ private:
     enum class Drag { None, Move, Resize, BandHeight };
     double mmOf(double px) const { return px / pxPerMm_; }
     int bandAt(QPointF pos, bool *onEdge) const;
-    void paintItem(QPainter &p, const ReportItem &item, QRectF box) const;
+    void paintItem(QPainter &p, const ReportItem &item, QRectF box,
+                   const ReportFont &bandFont) const;
 
     ReportDesigner &d_;
     double pxPerMm_ = 96 / 25.4;
@@ -185,6 +187,7 @@ private:
     void buildPalette(QWidget *bar);
     void rebuildItemPanel();
     void rebuildPagePanel();
+    void syncBandHeights();
     void rebuildDetailPanel();
     void rebuildParameterPanel();
     void rebuildPanels();
@@ -198,6 +201,8 @@ private:
     DesignerSelection sel_;
     std::optional<ReportItemType> armed_;
     QStringList fields_;
+    // The band heights of the page panel, by band; they follow drags on the page.
+    std::vector<QPointer<QDoubleSpinBox>> bandSpins_;
 
     ReportDesignCanvas *canvas_ = nullptr;
     QScrollArea *area_ = nullptr;

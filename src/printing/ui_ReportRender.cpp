@@ -135,6 +135,169 @@ QRectF textArea(const QRectF &r)
     return r.adjusted(px, py, -px, -py);
 }
 
+// How an item looks, whatever its data: box, texts, font, colours, lines, flags and its
+// embedded picture.
+CItem compileLook(const ReportItem &it, const ReportFont &bandFont)
+{
+    CItem c;
+    c.type = it.type;
+    c.rect = unitsRect(it.x, it.y, it.width, it.height);
+    c.text = it.text;
+    if (c.type == ReportItemType::PageNumber && c.text.isEmpty())
+        c.text = QStringLiteral("第{page}页 共{pages}页");
+    c.scope = it.scope;
+    c.mask = it.mask;
+    c.upper = it.upper;
+    c.font = ReportLayout::fontOf(it.font.over(bandFont));
+    c.color = colourOr(it.color, Qt::black);
+    c.background = colourOr(it.background, QColor());
+    c.borderColor = colourOr(it.borderColor, Qt::black);
+    c.pen = it.lineWidth * U;
+    c.sides = it.border;
+    c.flags = alignFlags(it.align) | valignFlags(it.valign) | (it.wrap ? Qt::TextWordWrap : 0);
+    c.stretch = it.stretch;
+    if (it.type == ReportItemType::Barcode) {
+        c.from = !it.field.isEmpty()       ? CItem::From::Field
+                 : !it.parameter.isEmpty() ? CItem::From::Parameter
+                                           : CItem::From::Text;
+        c.symbology = it.symbology;
+        c.showText = it.showText;
+        c.flags &= ~Qt::TextWordWrap; // the bars never make a row taller
+    }
+    if (it.type == ReportItemType::Picture && !it.image.isEmpty())
+        c.image = QImage::fromData(it.image);
+    return c;
+}
+
+void paintBorders(QPainter &p, const CItem &c, const QRectF &r)
+{
+    if (c.sides.isEmpty() || c.pen <= 0)
+        return;
+    QPen pen(c.borderColor, c.pen, Qt::SolidLine, Qt::SquareCap);
+    p.setPen(pen);
+    for (QChar side : c.sides) {
+        switch (side.unicode()) {
+        case u'L':
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            break;
+        case u'T':
+            p.drawLine(r.topLeft(), r.topRight());
+            break;
+        case u'R':
+            p.drawLine(r.topRight(), r.bottomRight());
+            break;
+        case u'B':
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            break;
+        }
+    }
+}
+
+void paintText(QPainter &p, const QFont &font, const QColor &color, const QRectF &area, int flags,
+               const QString &s, std::vector<ReportLayout::PaintedText> *capture)
+{
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(area, flags, s);
+    if (capture)
+        capture->push_back({s, area, flags});
+}
+
+// The bars scaled into the box (a matrix symbol square and centred), the text under them;
+// a value the symbology refuses gives a framed box with the reason instead, never a code.
+void paintBarcode(QPainter &p, const CItem &c, const QRectF &r, const QString &value,
+                  std::vector<ReportLayout::PaintedText> *capture)
+{
+    if (value.isEmpty() || r.width() <= 0 || r.height() <= 0)
+        return;
+    const BarcodeSymbol symbol = EncodeBarcode(c.symbology, value);
+    if (!symbol.ok()) {
+        p.setPen(QPen(c.color, std::max(c.pen, 0.2 * U)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        QFont small = c.font;
+        small.setPixelSize(
+            std::max(1, std::min(small.pixelSize(), static_cast<int>(r.height() / 3))));
+        paintText(
+            p, small, c.color, textArea(r), Qt::AlignCenter | Qt::TextWordWrap,
+            QStringLiteral("%1无法打印：%2").arg(BarcodeSymbologyName(c.symbology), symbol.error),
+            capture);
+        return;
+    }
+    QRectF bars = r;
+    QRectF textBox;
+    if (c.showText && !symbol.text.isEmpty()) {
+        const double line = QFontMetricsF(c.font).height();
+        if (line < r.height() / 2) {
+            bars.setHeight(r.height() - line);
+            textBox = QRectF(r.left(), bars.bottom(), r.width(), line);
+        }
+    }
+    if (symbol.matrix) {
+        const double side = std::min(bars.width(), bars.height());
+        bars = QRectF(bars.center().x() - side / 2, bars.top(), side, side);
+    }
+    const double sx = bars.width() / symbol.width;
+    const double sy = bars.height() / symbol.height;
+    // One path: adjoining modules join without seams at any resolution.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QRectF &b : symbol.bars)
+        path.addRect(bars.left() + b.x() * sx, bars.top() + b.y() * sy, b.width() * sx,
+                     b.height() * sy);
+    p.fillPath(path, c.color);
+    if (!textBox.isNull())
+        paintText(p, c.font, c.color, textBox, Qt::AlignHCenter | Qt::AlignTop, symbol.text,
+                  capture);
+}
+
+// An item painted in its box `r` (layout units), showing `value` where it shows a text or a code.
+void paintCompiled(QPainter &p, const CItem &c, const QRectF &r, const QString &value,
+                   std::vector<ReportLayout::PaintedText> *capture)
+{
+    switch (c.type) {
+    case ReportItemType::Barcode:
+        if (c.background.isValid())
+            p.fillRect(r, c.background);
+        paintBarcode(p, c, r, value, capture);
+        paintBorders(p, c, r);
+        return;
+    case ReportItemType::Line:
+        if (c.pen > 0) {
+            p.setPen(QPen(c.color, c.pen, Qt::SolidLine, Qt::SquareCap));
+            p.drawLine(r.topLeft(), r.topLeft() + QPointF(c.rect.width(), c.rect.height()));
+        }
+        return;
+    case ReportItemType::Box:
+        p.setPen(c.pen > 0 ? QPen(c.borderColor, c.pen) : QPen(Qt::NoPen));
+        p.setBrush(c.background.isValid() ? QBrush(c.background) : QBrush(Qt::NoBrush));
+        p.drawRect(r);
+        p.setBrush(Qt::NoBrush);
+        return;
+    case ReportItemType::Picture: {
+        if (!c.image.isNull() && r.width() > 0 && r.height() > 0) {
+            QRectF target = r;
+            if (!c.stretch) {
+                const QSizeF s = QSizeF(c.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                target = QRectF(r.topLeft() + QPointF((r.width() - s.width()) / 2,
+                                                      (r.height() - s.height()) / 2),
+                                s);
+            }
+            p.drawImage(target, c.image);
+        }
+        paintBorders(p, c, r);
+        return;
+    }
+    default:
+        break;
+    }
+    if (c.background.isValid())
+        p.fillRect(r, c.background);
+    if (!value.isEmpty())
+        paintText(p, c.font, c.color, textArea(r), c.flags, value, capture);
+    paintBorders(p, c, r);
+}
+
 } // namespace
 
 struct ReportLayout::Impl {
@@ -190,41 +353,15 @@ struct ReportLayout::Impl {
 
     CItem compileItem(const ReportItem &it, const ReportFont &bandFont) const
     {
-        CItem c;
-        c.type = it.type;
-        c.rect = unitsRect(it.x, it.y, it.width, it.height);
-        c.text = it.text;
-        if (c.type == ReportItemType::PageNumber && c.text.isEmpty())
-            c.text = QStringLiteral("第{page}页 共{pages}页");
+        CItem c = compileLook(it, bandFont);
         c.column = columnOf(it.field);
         const bool byParameter = it.type == ReportItemType::Parameter ||
                                  (it.type == ReportItemType::Barcode && !it.parameter.isEmpty());
         c.parameter = byParameter ? parameterOf(it.parameter) : nullptr;
-        if (it.type == ReportItemType::Barcode) {
-            c.from = !it.field.isEmpty()       ? CItem::From::Field
-                     : !it.parameter.isEmpty() ? CItem::From::Parameter
-                                               : CItem::From::Text;
-            c.symbology = it.symbology;
-            c.showText = it.showText;
-            c.flags &= ~Qt::TextWordWrap; // the bars never make a row taller
-        }
-        c.scope = it.scope;
-        c.mask = it.mask;
-        c.upper = it.upper;
-        c.font = fontOf(it.font.over(bandFont));
-        c.color = colourOr(it.color, Qt::black);
-        c.background = colourOr(it.background, QColor());
-        c.borderColor = colourOr(it.borderColor, Qt::black);
-        c.pen = it.lineWidth * U;
-        c.sides = it.border;
-        c.flags = alignFlags(it.align) | valignFlags(it.valign) | (it.wrap ? Qt::TextWordWrap : 0);
-        c.stretch = it.stretch;
         if (it.type == ReportItemType::Picture) {
             const auto loaded = pictures.constFind(&it);
             if (loaded != pictures.constEnd())
                 c.image = *loaded;
-            else if (!it.image.isEmpty())
-                c.image = QImage::fromData(it.image);
         }
         return c;
     }
@@ -483,130 +620,12 @@ struct ReportLayout::Impl {
         }
     }
 
-    void paintBorders(QPainter &p, const CItem &c, const QRectF &r) const
-    {
-        if (c.sides.isEmpty() || c.pen <= 0)
-            return;
-        QPen pen(c.borderColor, c.pen, Qt::SolidLine, Qt::SquareCap);
-        p.setPen(pen);
-        for (QChar side : c.sides) {
-            switch (side.unicode()) {
-            case u'L':
-                p.drawLine(r.topLeft(), r.bottomLeft());
-                break;
-            case u'T':
-                p.drawLine(r.topLeft(), r.topRight());
-                break;
-            case u'R':
-                p.drawLine(r.topRight(), r.bottomRight());
-                break;
-            case u'B':
-                p.drawLine(r.bottomLeft(), r.bottomRight());
-                break;
-            }
-        }
-    }
-
-    void paintText(QPainter &p, const QFont &font, const QColor &color, const QRectF &area,
-                   int flags, const QString &s) const
-    {
-        p.setFont(font);
-        p.setPen(color);
-        p.drawText(area, flags, s);
-        if (capture)
-            capture->push_back({s, area, flags});
-    }
-
-    // The bars scaled into the box (a matrix symbol square and centred), the text under them;
-    // a value the symbology refuses gives a framed box with the reason instead, never a code.
-    void paintBarcode(QPainter &p, const CItem &c, const QRectF &r, const QString &value) const
-    {
-        if (value.isEmpty() || r.width() <= 0 || r.height() <= 0)
-            return;
-        const BarcodeSymbol symbol = EncodeBarcode(c.symbology, value);
-        if (!symbol.ok()) {
-            p.setPen(QPen(c.color, std::max(c.pen, 0.2 * U)));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(r);
-            QFont small = c.font;
-            small.setPixelSize(
-                std::max(1, std::min(small.pixelSize(), static_cast<int>(r.height() / 3))));
-            paintText(p, small, c.color, textArea(r), Qt::AlignCenter | Qt::TextWordWrap,
-                      QStringLiteral("%1无法打印：%2")
-                          .arg(BarcodeSymbologyName(c.symbology), symbol.error));
-            return;
-        }
-        QRectF bars = r;
-        QRectF textBox;
-        if (c.showText && !symbol.text.isEmpty()) {
-            const double line = QFontMetricsF(c.font).height();
-            if (line < r.height() / 2) {
-                bars.setHeight(r.height() - line);
-                textBox = QRectF(r.left(), bars.bottom(), r.width(), line);
-            }
-        }
-        if (symbol.matrix) {
-            const double side = std::min(bars.width(), bars.height());
-            bars = QRectF(bars.center().x() - side / 2, bars.top(), side, side);
-        }
-        const double sx = bars.width() / symbol.width;
-        const double sy = bars.height() / symbol.height;
-        // One path: adjoining modules join without seams at any resolution.
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        for (const QRectF &b : symbol.bars)
-            path.addRect(bars.left() + b.x() * sx, bars.top() + b.y() * sy, b.width() * sx,
-                         b.height() * sy);
-        p.fillPath(path, c.color);
-        if (!textBox.isNull())
-            paintText(p, c.font, c.color, textBox, Qt::AlignHCenter | Qt::AlignTop, symbol.text);
-    }
-
     void paintItem(QPainter &p, const CItem &c, const QRectF &r, int row, const Page &page,
                    int pageNo) const
     {
-        switch (c.type) {
-        case ReportItemType::Barcode:
-            if (c.background.isValid())
-                p.fillRect(r, c.background);
-            paintBarcode(p, c, r, textOf(c, row, &page, pageNo));
-            paintBorders(p, c, r);
-            return;
-        case ReportItemType::Line:
-            if (c.pen > 0) {
-                p.setPen(QPen(c.color, c.pen, Qt::SolidLine, Qt::SquareCap));
-                p.drawLine(r.topLeft(), r.topLeft() + QPointF(c.rect.width(), c.rect.height()));
-            }
-            return;
-        case ReportItemType::Box:
-            p.setPen(c.pen > 0 ? QPen(c.borderColor, c.pen) : QPen(Qt::NoPen));
-            p.setBrush(c.background.isValid() ? QBrush(c.background) : QBrush(Qt::NoBrush));
-            p.drawRect(r);
-            p.setBrush(Qt::NoBrush);
-            return;
-        case ReportItemType::Picture: {
-            if (!c.image.isNull() && r.width() > 0 && r.height() > 0) {
-                QRectF target = r;
-                if (!c.stretch) {
-                    const QSizeF s = QSizeF(c.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-                    target = QRectF(r.topLeft() + QPointF((r.width() - s.width()) / 2,
-                                                          (r.height() - s.height()) / 2),
-                                    s);
-                }
-                p.drawImage(target, c.image);
-            }
-            paintBorders(p, c, r);
-            return;
-        }
-        default:
-            break;
-        }
-        if (c.background.isValid())
-            p.fillRect(r, c.background);
-        const QString s = textOf(c, row, &page, pageNo);
-        if (!s.isEmpty())
-            paintText(p, c.font, c.color, textArea(r), c.flags, s);
-        paintBorders(p, c, r);
+        const bool shows = c.type != ReportItemType::Line && c.type != ReportItemType::Box &&
+                           c.type != ReportItemType::Picture;
+        paintCompiled(p, c, r, shows ? textOf(c, row, &page, pageNo) : QString(), capture);
     }
 
     void paintBand(QPainter &p, int band, double x, const Placed &pl, int row, const Page &page,
@@ -742,6 +761,26 @@ bool ReportLayout::paintPages(QPagedPaintDevice &device, int from, int to) const
         paintPage(p, i, pxPerMm);
     }
     return p.end();
+}
+
+void ReportLayout::paintItem(QPainter &painter, const ReportItem &item, const ReportFont &bandFont,
+                             const QRectF &box, const QString &shown)
+{
+    CItem c = compileLook(item, bandFont);
+    c.rect = box;
+    painter.save();
+    paintCompiled(painter, c, box, shown, nullptr);
+    painter.restore();
+}
+
+int ReportAlignFlags(ReportAlign align)
+{
+    return alignFlags(align);
+}
+
+QColor ReportColour(const QString &text, const QColor &fallback)
+{
+    return colourOr(text, fallback);
 }
 
 std::vector<ReportLayout::PaintedText> ReportLayout::pageTexts(int page) const

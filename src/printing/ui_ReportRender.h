@@ -10,6 +10,7 @@
 #include "printing/ReportData.h"
 #include "printing/ReportTemplate.h"
 
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -31,6 +32,11 @@ inline constexpr qint64 kReportMaxPagePixels = 64'000'000;
 // The preview keeps a few page images at a time: each within this (an A4 page at twice the size
 // on a 96 dpi screen of double density has 14 million).
 inline constexpr qint64 kPreviewMaxPagePixels = 16'000'000;
+
+// The Qt flags of a horizontal alignment, and the colour a template's colour text names
+// (`fallback` for an empty text or no colour), as pages are painted.
+int ReportAlignFlags(ReportAlign align);
+QColor ReportColour(const QString &text, const QColor &fallback);
 
 class ReportLayout {
 public:
@@ -74,6 +80,11 @@ public:
 
     // The font of a template font description in layout units.
     static QFont fontOf(const ReportFont &f);
+    // Paints one item as a page paints it, in `box` (layout units, the painter in layout units
+    // too), showing `shown` where the item shows a text or a code; the band's font is
+    // `bandFont`. The designer draws its items with this, so they look as they will print.
+    static void paintItem(QPainter &painter, const ReportItem &item, const ReportFont &bandFont,
+                          const QRectF &box, const QString &shown);
 
 private:
     struct Impl;

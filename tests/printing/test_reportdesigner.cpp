@@ -19,12 +19,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -532,8 +536,7 @@ TEST_F(DesignerTest, AScriptedEditSavesExactlyItsChangesAndPreviewsTheNewestBill
         EXPECT_TRUE(pageOrParameters(line) || line.contains("\"电话:\"")) << line.toStdString();
     for (const QString &line : added_)
         EXPECT_TRUE(pageOrParameters(line) || line.contains("\"mask\": \"￥#,##0.00\"") ||
-                    line.contains("\"title\": \"备注\"") ||
-                    line.contains("\"type\": \"barcode\""))
+                    line.contains("\"title\": \"备注\"") || line.contains("\"type\": \"barcode\""))
             << line.toStdString();
     EXPECT_EQ(removed.filter("电话:").size(), 1);
     EXPECT_EQ(added_.filter("￥#,##0.00").size(), 1);
@@ -550,3 +553,57 @@ TEST_F(DesignerTest, AScriptedEditSavesExactlyItsChangesAndPreviewsTheNewestBill
 }
 
 } // namespace
+
+TEST_F(DesignerTest, PanelsListEveryBandHeightShowAlignmentsByCaptionAndPickColours)
+{
+    Report report;
+    ASSERT_TRUE(report.LoadFromBytes(NoteTemplateBytes(QStringLiteral("送货单")), kName + ".grf"));
+    ReportDesigner designer;
+    designer.setFieldNames({QStringLiteral("单号"), QStringLiteral("金额")});
+    designer.setReport(&report);
+    designer.reload();
+    designer.resize(1200, 800);
+    designer.show();
+
+    // Every band's height in the page panel, following an edit from either side.
+    auto *pageHeader = panelChild<QDoubleSpinBox>(designer, "pagePanel", "bandHeight_0");
+    ASSERT_NE(pageHeader, nullptr);
+    const double before = designer.workingTemplate().pageHeader.height;
+    EXPECT_DOUBLE_EQ(pageHeader->value(), before);
+    pageHeader->setValue(before + 2.5);
+    EXPECT_DOUBLE_EQ(designer.workingTemplate().pageHeader.height, before + 2.5);
+    designer.edit([](ReportTemplate &t) { t.pageHeader.height = 40; }, false); // as a drag
+    EXPECT_DOUBLE_EQ(pageHeader->value(), 40);
+
+    // A column's alignment: shown by its caption, chosen from the list, stored by its key.
+    auto *columns = panelChild<QTableWidget>(designer, "detailPanel", "detailColumns");
+    ASSERT_NE(columns, nullptr);
+    ASSERT_GT(columns->rowCount(), 0);
+    auto *align = qobject_cast<QStyledItemDelegate *>(columns->itemDelegateForColumn(3));
+    ASSERT_NE(align, nullptr);
+    EXPECT_EQ(align->displayText(QStringLiteral("right"), QLocale()), QStringLiteral("右对齐"));
+    const QModelIndex cell = columns->model()->index(0, 3);
+    std::unique_ptr<QWidget> editor(align->createEditor(columns->viewport(), {}, cell));
+    auto *choice = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_NE(choice, nullptr);
+    choice->setCurrentIndex(choice->findText(QStringLiteral("右对齐")));
+    align->setModelData(choice, columns->model(), cell);
+    EXPECT_EQ(designer.workingTemplate().detail->columns[0].align, ReportAlign::Right);
+    EXPECT_EQ(columns->item(0, 3)->text(), QStringLiteral("right"));
+
+    // A colour picked in the colour dialog lands in the item as #rrggbb.
+    designer.addItem(ReportItemType::Text, DesignerBand::PageHeader, 5, 5);
+    auto *pick = panelChild<QToolButton>(designer, "itemPanel", "prop_color_pick");
+    ASSERT_NE(pick, nullptr);
+    dialogs->setHandler([](QDialog &dialog) {
+        auto *colours = qobject_cast<QColorDialog *>(&dialog);
+        ASSERT_NE(colours, nullptr);
+        colours->setCurrentColor(QColor(0x33, 0x66, 0x99));
+        colours->accept();
+    });
+    pick->click();
+    ASSERT_NE(designer.selectedItem(), nullptr);
+    EXPECT_EQ(designer.selectedItem()->color, QStringLiteral("#336699"));
+    EXPECT_EQ(panelChild<QLineEdit>(designer, "itemPanel", "prop_color")->text(),
+              QStringLiteral("#336699"));
+}

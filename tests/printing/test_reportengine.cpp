@@ -745,6 +745,29 @@ TEST_F(ReportEngineTest, AWrappedCellMakesItsRowTaller)
     }
 }
 
+TEST_F(ReportEngineTest, ACodeInARowNeverMakesItTallerEvenWhenMarkedToWrap)
+{
+    ReportTemplate t = ledgerTemplate();
+    t.reportFooter = ReportBand{};
+    ReportItem code;
+    code.type = ReportItemType::Barcode;
+    code.field = QStringLiteral("说明");
+    code.width = 30;
+    code.height = 5;
+    code.wrap = true;
+    code.showText = false;
+    t.detail->items.push_back(code);
+    ReportRows rows({QStringLiteral("说明"), QStringLiteral("金额")});
+    for (int i = 0; i < 25; ++i)
+        rows.addRow(
+            {QStringLiteral("AB CD EF GH IJ KL MN OP QR ST UV WX YZ 01 23 45 67 89 %1").arg(i),
+             QStringLiteral("1")});
+    Report r;
+    r.SetTemplate(t);
+    r.DetailGrid()->setRecordset(rows);
+    EXPECT_EQ(r.PageCount(), 1) << "the bars are scaled into their box, never wrapped";
+}
+
 TEST_F(ReportEngineTest, APdfKeepsEveryCharacterOfItsTexts)
 {
     // Digits after Latin letters are where fonts like to put contextual forms; a PDF must still
