@@ -113,19 +113,31 @@ std::vector<ReceivableBalanceRow> ReceivableSummary(Db &db, const QDate &to, con
                                                     bool hideZero)
 {
     const QString k = key.trimmed();
-    const QString like = k.isEmpty() ? QString() : QStringLiteral(" and ") + SqlLikeNoCase("%1");
     Params nameParams;
-    auto part = [&](const char *select, const char *col) {
-        if (!k.isEmpty())
-            nameParams << LikeContains(k);
-        return QLatin1String(select) + like.arg(QLatin1String(col));
+    auto part = [&](const QString &select, const char *col, const Params &params = {}) {
+        nameParams += params;
+        if (k.isEmpty())
+            return select;
+        nameParams << LikeContains(k);
+        return select + QStringLiteral(" and ") + SqlLikeNoCase(QLatin1String(col));
     };
-    const QString names = part("select fname as n from picuslink where fparentid<>0", "fname") +
-                          QStringLiteral(" union ") +
-                          part("select fcs as n from cqsalebill where fcs is not null", "fcs") +
-                          QStringLiteral(" union ") +
-                          part("select fcs as n from cqsaleshoukuan where fcs is not null", "fcs") +
-                          QStringLiteral(" order by 1");
+    // Every name on a document that is not void is in the carried totals, a few rows per
+    // customer and month; the void documents' names come from the status index. Together the
+    // same names as every line of both tables, without reading every line.
+    // One after the other: the values are bound in the order the parts are written.
+    const Params isVoid = {voidStatus()};
+    QString names =
+        part(QStringLiteral("select fname as n from picuslink where fparentid<>0"), "fname");
+    names += QStringLiteral(" union ") +
+             part(QStringLiteral("select FCS as n from ") + QLatin1String(kCustomerTotals) +
+                      QStringLiteral(" where FNulls=0"),
+                  "FCS");
+    for (const char *table : {"cqsalebill", "cqsaleshoukuan"})
+        names += QStringLiteral(" union ") +
+                 part(QStringLiteral("select fcs as n from ") + QLatin1String(table) +
+                          QStringLiteral(" where FBillStatus=? and fcs is not null"),
+                      "fcs", isVoid);
+    names += QStringLiteral(" order by 1");
 
     // As GetReceivableBalance (mode 11): the months before the last one from the carried
     // totals, the days of that month from the lines, everything before the day after `to`.
@@ -210,27 +222,6 @@ std::vector<AccountBalanceRow> AccountSummary(Db &db, const QString &account)
             listed.insert(q.text(2));
         }
     }
-    // Numbers nobody registered. "not exists" rather than "not in": one registered row without
-    // a number would make "not in" find nothing at all.
-    for (const char *table : {"cqsaleshoukuan", "cqcgfukuan"}) {
-        Params p = {voidStatus()};
-        p += onlyParams;
-        const QStringList found =
-            column(db,
-                   QStringLiteral("select distinct m.faccount from ") + QLatin1String(table) +
-                       QStringLiteral(" m where m.FBillStatus<>? and m.faccount<>'' and not exists "
-                                      "(select 1 from cqcwaccount a where a.faccount=m.faccount)") +
-                       (a.isEmpty() ? QString() : QStringLiteral(" and m.faccount=?")) +
-                       QStringLiteral(" order by m.faccount"),
-                   p);
-        for (const QString &number : found) {
-            if (listed.contains(number))
-                continue;
-            listed.insert(number);
-            rows.push_back({QString(), QString(), number, 0});
-        }
-    }
-
     // Five sums per account, each table grouped once.
     Params p = {voidStatus()};
     p += onlyParams;
@@ -251,6 +242,18 @@ std::vector<AccountBalanceRow> AccountSummary(Db &db, const QString &account)
     const QHash<QString, double> income = absSums(QStringLiteral("piperfinance where ftype=1 and"));
     const QHash<QString, double> expense =
         absSums(QStringLiteral("piperfinance where ftype=2 and"));
+    // The numbers receipts and payments carry that nobody registered, those of receipts first,
+    // each once: the keys of their sums.
+    for (const QHash<QString, double> *movements : {&in, &out}) {
+        QStringList numbers = movements->keys();
+        numbers.sort();
+        for (const QString &number : numbers) {
+            if (listed.contains(number))
+                continue;
+            listed.insert(number);
+            rows.push_back({QString(), QString(), number, 0});
+        }
+    }
     for (AccountBalanceRow &row : rows) {
         const QString &n = row.account;
         row.balance = settled(opening.value(n) + in.value(n) - out.value(n) + income.value(n) -

@@ -31,6 +31,8 @@ struct ReceivableBalanceRow {
 // on a sales line or a receipt row (void ones too), each once, sorted by name; narrowed to the
 // names containing `key` when it is not empty. The balance counts everything dated on or before
 // `to`. With `hideZero`, rows whose balance shows as 0 with the amount mask are left out.
+// The names of documents that are not void are read from the carried totals, which keep a
+// customer's months (at 0) after all of its documents were deleted: such a name stays listed.
 std::vector<ReceivableBalanceRow> ReceivableSummary(Db &db, const QDate &to, const QString &key,
                                                     bool hideZero);
 
