@@ -6,6 +6,7 @@
 #include "base/SysParas.h"
 #include "base/Today.h"
 #include "finance/frmfinancedoc.h"
+#include "printing/ui_BillListGrid.h"
 #include "reports/ReportRows.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
@@ -354,19 +355,7 @@ void Tfrmfinancebillmanagement::statusCommand(BillStatusCommand command)
     const QString id = currentId();
     if (id.isEmpty())
         return;
-    ReportErrors(this, [&] {
-        Db &db = frmData->db();
-        const BillStatusDecision decision = DecideStatusCommand(db, k.traits(), command, id);
-        if (decision.kind == BillStatusDecision::Refused) {
-            Msg::info(decision.message, this);
-            return;
-        }
-        if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
-            return;
-        const QString refusal = RunStatusCommand(db, k.traits(), command, id);
-        if (!refusal.isEmpty())
-            Msg::info(refusal, this);
-    });
+    ReportErrors(this, [&] { RunAskedStatusCommand(this, k.traits(), command, id); });
 }
 
 void Tfrmfinancebillmanagement::nfanshenClick()
@@ -384,18 +373,7 @@ void Tfrmfinancebillmanagement::sbexcelClick()
     const FinanceListKindDef &k = FinanceListKindOf(kind());
     if (!CheckPermissionOrTell(k.right(kExportRight), this))
         return;
-    sbexcel->setEnabled(false);
-    advgrid->setEnabled(false);
-    const auto restore = qScopeGuard([this] {
-        sbexcel->setEnabled(true);
-        advgrid->setEnabled(true);
-    });
-    const QString sheet = edtype->currentText() + QStringLiteral("单据列表");
-    ReportErrors(this, [&] { ExportGridToExcel(*advgrid, TSAVEGRID{QString(), sheet}, this); });
-    ReportErrors(this, [&] {
-        WriteOperationLog(edtype->currentText(), QStringLiteral("导出"),
-                          QStringLiteral("单据查询界面导出查询结果"));
-    });
+    ExportBillList(this, sbexcel, *advgrid, edtype->currentText());
 }
 
 } // namespace vorda

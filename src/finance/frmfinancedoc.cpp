@@ -637,17 +637,23 @@ void TfrmFinanceDoc::spmoreClick()
 
 void TfrmFinanceDoc::runStatus(BillStatusCommand command)
 {
+    RunAskedStatusCommand(this, def_.traits, command, l_InterID);
+}
+
+void RunAskedStatusCommand(QWidget *parent, const BillTraits &traits, BillStatusCommand command,
+                           const QString &id)
+{
     Db &db = frmData->db();
-    const BillStatusDecision decision = DecideStatusCommand(db, def_.traits, command, l_InterID);
+    const BillStatusDecision decision = DecideStatusCommand(db, traits, command, id);
     if (decision.kind == BillStatusDecision::Refused) {
-        Msg::info(decision.message, this);
+        Msg::info(decision.message, parent);
         return;
     }
-    if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
+    if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, parent))
         return;
-    const QString refusal = RunStatusCommand(db, def_.traits, command, l_InterID);
+    const QString refusal = RunStatusCommand(db, traits, command, id);
     if (!refusal.isEmpty())
-        Msg::info(refusal, this);
+        Msg::info(refusal, parent);
 }
 
 void TfrmFinanceDoc::nfanshenClick()

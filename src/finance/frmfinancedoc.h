@@ -160,6 +160,11 @@ public:
 void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
                      const FinanceListStatement &s);
 
+// A status command on a stored document as its windows run it: decided on the stored status
+// (right, refusals, the question asked here), then run, a refusal found inside shown.
+void RunAskedStatusCommand(QWidget *parent, const BillTraits &traits, BillStatusCommand command,
+                           const QString &id);
+
 // The drill-downs' way to a stored document: the open right (110410, 160010, 160110) first, its
 // refusal shown; then the window on the document, modally.
 void OpenReceipt(QWidget *parent, const QString &id);
