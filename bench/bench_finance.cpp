@@ -6,6 +6,15 @@
 //   - BM_LeaveCustomer: leaving the customer box for the customer with the most delivery notes
 //     (its balance and the three lists of the numbers it still owes on); beside it the balance
 //     and three grouped statements written by hand, every value read as text.
+//   - BM_ReceivableSummary: every customer's balance to the last day, beside one grouped pass
+//     over each table;
+//   - BM_CustomerLedger: the busiest customer's ledger for a year, beside the opening sums and the
+//     two lists written by hand;
+//   - BM_AccountSummary: every account's balance, beside the grouped sums;
+//   - BM_AccountLedger: the busiest account's ledger for a year, beside its opening sums and lists;
+//   - BM_VoucherSummary: the year's expense per item, beside the grouped statement;
+//   - BM_FinanceList: the finance document list of a year's receipts with none, one and two
+//     search words, as "搜索" fills it, beside its statement.
 // Program and plain runs alternate, so a busy machine slows both alike; the counters give both
 // means (ms) and their ratio.
 //
@@ -19,6 +28,9 @@
 #include "base/DataModule.h"
 #include "base/SysParas.h"
 #include "db/Upgrade.h"
+#include "finance/FinanceBillList.h"
+#include "finance/FinanceReports.h"
+#include "finance/frmfinancebillmanagement.h"
 #include "finance/frmfinancedoc.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
@@ -205,6 +217,242 @@ BENCHMARK(BM_LeaveCustomer)
     ->Arg(EngineArg::PostgreSQL)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+const char *engineName(int which)
+{
+    return which == EngineArg::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+QString iso(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The account with the most movements of the history.
+QString busiestAccount(Db &db)
+{
+    return db.scalarText(QStringLiteral(
+        "select faccount from piperfinance where faccount<>'' group by faccount order by "
+        "count(*) desc limit 1"));
+}
+
+// Marks the case skipped when its engine's history could not be opened.
+bool skipped(benchmark::State &state, const History &h)
+{
+    if (h.skipReason.isEmpty())
+        return false;
+    state.SkipWithError(h.skipReason.toStdString().c_str());
+    return true;
+}
+
+void BM_ReceivableSummary(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (skipped(state, h))
+        return;
+    Db &db = h.data.db();
+    const QString next = iso(h.last.addDays(1));
+    size_t rows = 0;
+    alternate(
+        state, [&] { rows = ReceivableSummary(db, h.last, QString(), false).size(); },
+        [&] {
+            readAll(db,
+                    QStringLiteral("select fname from picuslink where fparentid<>0 union select "
+                                   "fcs from cqsalebill union select fcs from cqsaleshoukuan"),
+                    {});
+            readAll(db,
+                    QStringLiteral("select fcs, sum(famount) from cqsalebill where "
+                                   "FBillStatus<>'已作废' and fdate<? group by fcs"),
+                    {next});
+            readAll(db,
+                    QStringLiteral("select fcs, sum(famount) from cqsaleshoukuan where "
+                                   "FBillStatus<>'已作废' and fdate<? group by fcs"),
+                    {next});
+        });
+    state.counters["rows"] = double(rows);
+    state.SetLabel(engineName(int(state.range(0))));
+}
+BENCHMARK(BM_ReceivableSummary)
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_CustomerLedger(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (skipped(state, h))
+        return;
+    Db &db = h.data.db();
+    const DateRange year{h.last.addDays(1).addYears(-1), h.last};
+    const Params period = {iso(year.from), iso(year.to.addDays(1)), h.customer};
+    size_t rows = 0;
+    alternate(
+        state, [&] { rows = CustomerLedger(db, year, h.customer).lines.size(); },
+        [&] {
+            readAll(db,
+                    QStringLiteral("select (select sum(famount) from cqsalebill where fcs=? and "
+                                   "fdate<? and FBillStatus<>'已作废'), (select sum(famount) from "
+                                   "cqsaleshoukuan where fcs=? and FBillStatus<>'已作废' and "
+                                   "(ftype=2 or (ftype=1 and fdate<?)))"),
+                    {h.customer, iso(year.from), h.customer, iso(year.from)});
+            readAll(db,
+                    QStringLiteral("select FInterID,fbillno,finvoiceno,FDate,FType,sum(FAmount),"
+                                   "fmemo from cqsalebill where FBillStatus<>'已作废' and fdate>=? "
+                                   "and fdate<? and fcs=? group by FInterID,fbillno,finvoiceno,"
+                                   "FDate,FType,fmemo order by FDate"),
+                    period);
+            readAll(db,
+                    QStringLiteral("select FInterID,fbillno,finvoiceno,FDate,sum(FAmount),fmemo "
+                                   "from cqsaleshoukuan where FBillStatus<>'已作废' and ftype=1 "
+                                   "and fdate>=? and fdate<? and fcs=? group by FInterID,fbillno,"
+                                   "finvoiceno,FDate,fmemo order by FDate"),
+                    period);
+        });
+    state.counters["rows"] = double(rows);
+    state.SetLabel(engineName(int(state.range(0))));
+}
+BENCHMARK(BM_CustomerLedger)
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_AccountSummary(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (skipped(state, h))
+        return;
+    Db &db = h.data.db();
+    size_t rows = 0;
+    alternate(
+        state, [&] { rows = AccountSummary(db, QString()).size(); },
+        [&] {
+            readAll(db, QStringLiteral("select * from cqcwaccount"), {});
+            for (const char *table : {"cqsaleshoukuan", "cqcgfukuan"})
+                readAll(db,
+                        QStringLiteral("select faccount, sum(abs(famount)) from ") +
+                            QLatin1String(table) +
+                            QStringLiteral(" where FBillStatus<>'已作废' group by faccount"),
+                        {});
+            readAll(db,
+                    QStringLiteral("select faccount, ftype, sum(abs(famount)) from piperfinance "
+                                   "where FBillStatus<>'已作废' group by faccount, ftype"),
+                    {});
+        });
+    state.counters["rows"] = double(rows);
+    state.SetLabel(engineName(int(state.range(0))));
+}
+BENCHMARK(BM_AccountSummary)
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_AccountLedger(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (skipped(state, h))
+        return;
+    Db &db = h.data.db();
+    const QString account = busiestAccount(db);
+    const DateRange year{h.last.addDays(1).addYears(-1), h.last};
+    const Params period = {account, iso(year.from), iso(year.to.addDays(1))};
+    size_t rows = 0;
+    alternate(
+        state, [&] { rows = AccountLedger(db, year, account).lines.size(); },
+        [&] {
+            for (const char *table : {"cqsaleshoukuan", "cqcgfukuan", "piperfinance"})
+                readAll(db,
+                        QStringLiteral("select sum(abs(famount)) from ") + QLatin1String(table) +
+                            QStringLiteral(" where FBillStatus<>'已作废' and faccount=? and "
+                                           "fdate<?"),
+                        {account, iso(year.from)});
+            for (int type : {1, 2})
+                readAll(db,
+                        QStringLiteral("select * from piperfinance where FBillStatus<>'已作废' "
+                                       "and ftype=%1 and faccount=? and fdate>=? and fdate<? "
+                                       "order by FDate, FItemID")
+                            .arg(type),
+                        period);
+            for (const char *table : {"cqsaleshoukuan", "cqcgfukuan"})
+                readAll(db,
+                        QStringLiteral("select FInterID,fbillno,FDate,sum(FAmount),fmemo from ") +
+                            QLatin1String(table) +
+                            QStringLiteral(" where FBillStatus<>'已作废' and ftype=1 and "
+                                           "faccount=? and fdate>=? and fdate<? group by "
+                                           "FInterID,fbillno,FDate,fmemo order by FDate"),
+                        period);
+        });
+    state.counters["rows"] = double(rows);
+    state.SetLabel(engineName(int(state.range(0))));
+}
+BENCHMARK(BM_AccountLedger)
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_VoucherSummary(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (skipped(state, h))
+        return;
+    Db &db = h.data.db();
+    const DateRange year{h.last.addDays(1).addYears(-1), h.last};
+    size_t rows = 0;
+    alternate(
+        state,
+        [&] {
+            rows = VoucherSummary(db, VoucherKind::Expense, VoucherGrouping::Item, year, QString(),
+                                  QString())
+                       .size();
+        },
+        [&] {
+            readAll(db,
+                    QStringLiteral("select fstyle, sum(famount) from piperfinance where "
+                                   "FBillStatus<>'已作废' and ftype=2 and fdate>=? and fdate<? "
+                                   "group by fstyle order by fstyle"),
+                    {iso(year.from), iso(year.to.addDays(1))});
+        });
+    state.counters["rows"] = double(rows);
+    state.SetLabel(engineName(int(state.range(0))));
+}
+BENCHMARK(BM_VoucherSummary)
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_FinanceList(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (skipped(state, h))
+        return;
+    const QString words[] = {QString(), QStringLiteral("现金"), QStringLiteral("现金 SK-")};
+    const QString typed = words[state.range(1)];
+    Msg::Script noBoxes;
+    Tfrmfinancebillmanagement w;
+    w.show();
+    QApplication::processEvents();
+    w.dtpfrom->setDate(h.last.addDays(1).addYears(-1));
+    w.dtpto->setDate(h.last);
+    w.edsearchtext->setEditText(typed);
+    Db &db = h.data.db();
+    const FinanceListStatement s = FinanceListSearchSql(
+        db, FinanceListKind::Receipt, {w.dtpfrom->date(), w.dtpto->date()}, typed);
+    alternate(
+        state, [&] { w.sbsearchClick(); }, [&] { readAll(db, s.sql, s.params); });
+    state.counters["rows"] = w.advgrid->lastDataRow();
+    if (!noBoxes.records().empty())
+        state.SkipWithError("a message was shown");
+    state.SetLabel(std::string(engineName(int(state.range(0)))) +
+                   ", words: " + std::to_string(state.range(1)));
+}
+BENCHMARK(BM_FinanceList)
+    ->ArgsProduct({{EngineArg::SQLite, EngineArg::PostgreSQL}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

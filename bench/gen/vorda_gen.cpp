@@ -552,6 +552,12 @@ public:
         Bulk voucher(db_, QStringLiteral("piperfinance"),
                      {"FItemID", "ftype", "fdate", "fbillno", "faccount", "fstyle", "famount",
                       "fzhidan", "fjingshou", "fmemo", "FBillStatus"});
+        // Purchase payments: money out of an account to a supplier, now and then from a number
+        // nobody registered.
+        Bulk payment(db_, QStringLiteral("cqcgfukuan"),
+                     {"FInterID", "ftype", "fdate", "fbillno", "faccount", "famount", "fmemo",
+                      "FBillStatus"});
+        payment_ = &payment;
         sale_ = &sale;
         stock_ = &stock;
         order_ = &order;
@@ -581,7 +587,7 @@ public:
             for (DocInserter *b : {sale_, stock_, order_})
                 b->flush();
             generated_->flush();
-            for (Bulk *b : {receipt_, voucher_})
+            for (Bulk *b : {receipt_, voucher_, payment_})
                 b->flush();
             tx.commit();
             if (monthStart.month() == 12 || next > end_) {
@@ -1190,6 +1196,12 @@ private:
                            rng_.pick(expenseItems_), -money(50 + rng_.real() * 3000),
                            rng_.pick(makers_), kNull, QString(),
                            statusText(rng_.chance(0.005) ? Void : ageStatus(d))});
+        if (rng_.chance(0.4))
+            payment_->add(
+                {++paymentId_, 1, iso(d), nums_.next("FK-", d),
+                 rng_.chance(0.1) ? QStringLiteral("6228480012345678901") : rng_.pick(accounts_),
+                 money(500 + rng_.real() * 20000), QString(),
+                 statusText(rng_.chance(0.01) ? Void : ageStatus(d))});
     }
 
     Db &db_;
@@ -1212,7 +1224,8 @@ private:
     int saleId_ = 0, stockId_ = 0, orderId_ = 0, receiptId_ = 0, voucherId_ = 0;
     DocInserter *sale_ = nullptr, *stock_ = nullptr, *order_ = nullptr;
     GeneratedStockBill *generated_ = nullptr;
-    Bulk *receipt_ = nullptr, *voucher_ = nullptr;
+    Bulk *receipt_ = nullptr, *voucher_ = nullptr, *payment_ = nullptr;
+    int paymentId_ = 0;
 };
 
 int usage()

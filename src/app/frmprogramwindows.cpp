@@ -19,8 +19,10 @@
 #include "db/frmsyssetting.h"
 #include "db/frmuser.h"
 #include "finance/frmcwset.h"
+#include "finance/frmfinancebillmanagement.h"
 #include "finance/frmfinancedoc.h"
 #include "finance/frminiyingshou.h"
+#include "finance/frmrptfinance.h"
 #include "masterdata/frmassistant.h"
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
@@ -80,6 +82,13 @@ void RegisterProgramWindows()
         if (r.key != SaleKey::Customer)
             RegisterMdiWindow(QString::fromLatin1(r.formClass),
                               [key = r.key] { return new TfrmSaleKeyReport(key); });
+    RegisterMdiWindow<Tfrmfinancebillmanagement>("Tfrmfinancebillmanagement");
+    RegisterMdiWindow<TfrmRptSale08>("TfrmRptSale08");
+    RegisterMdiWindow<TfrmRptFinance01>("TfrmRptFinance01");
+    RegisterMdiWindow(QStringLiteral("TfrmRptFinance02"),
+                      [] { return new TfrmRptVoucherStats(VoucherKind::Income); });
+    RegisterMdiWindow(QStringLiteral("TfrmRptFinance03"),
+                      [] { return new TfrmRptVoucherStats(VoucherKind::Expense); });
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

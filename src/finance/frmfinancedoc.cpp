@@ -637,17 +637,23 @@ void TfrmFinanceDoc::spmoreClick()
 
 void TfrmFinanceDoc::runStatus(BillStatusCommand command)
 {
+    RunAskedStatusCommand(this, def_.traits, command, l_InterID);
+}
+
+void RunAskedStatusCommand(QWidget *parent, const BillTraits &traits, BillStatusCommand command,
+                           const QString &id)
+{
     Db &db = frmData->db();
-    const BillStatusDecision decision = DecideStatusCommand(db, def_.traits, command, l_InterID);
+    const BillStatusDecision decision = DecideStatusCommand(db, traits, command, id);
     if (decision.kind == BillStatusDecision::Refused) {
-        Msg::info(decision.message, this);
+        Msg::info(decision.message, parent);
         return;
     }
-    if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
+    if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, parent))
         return;
-    const QString refusal = RunStatusCommand(db, def_.traits, command, l_InterID);
+    const QString refusal = RunStatusCommand(db, traits, command, id);
     if (!refusal.isEmpty())
-        Msg::info(refusal, this);
+        Msg::info(refusal, parent);
 }
 
 void TfrmFinanceDoc::nfanshenClick()
@@ -701,9 +707,15 @@ void TfrmFinanceDoc::sbsearchClick()
 {
     Db &db = frmData->db();
     const DateRange range = dates->range();
-    const FinanceListStatement s =
-        FinanceListSql(db, def_, range.from.toString(QStringLiteral("yyyy-MM-dd")),
-                       range.to.toString(QStringLiteral("yyyy-MM-dd")));
+    ShowFinanceList(db, *advgrid, def_,
+                    FinanceListSql(db, def_, range.from.toString(QStringLiteral("yyyy-MM-dd")),
+                                   range.to.toString(QStringLiteral("yyyy-MM-dd"))));
+    WriteOperationLog(caption(), QStringLiteral("查询"), QString());
+}
+
+void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
+                     const FinanceListStatement &s)
+{
     std::vector<QStringList> rows;
     {
         Query q = db.query(s.sql, s.params);
@@ -714,42 +726,40 @@ void TfrmFinanceDoc::sbsearchClick()
             rows.push_back(r);
         }
     }
-    DataGrid::UpdateScope update(*advgrid);
-    advgrid->setFooterVisible(false);
-    LoadGridColumns(db, *advgrid, QLatin1String(def_.traits.gridKey), 2);
-    const int shown = advgrid->colCount() - 1;
+    DataGrid::UpdateScope update(grid);
+    grid.setFooterVisible(false);
+    LoadGridColumns(db, grid, QLatin1String(def.traits.gridKey), 2);
+    const int shown = grid.colCount() - 1;
     // The key when the layout hides it: a column of its own that nobody sees.
     if (s.fields.size() > shown) {
-        advgrid->setColCount(shown + 2);
+        grid.setColCount(shown + 2);
         TCols key;
-        key.ffieldname = QLatin1String(def_.traits.keyColumn);
-        advgrid->setColSettings(shown + 1, key);
-        advgrid->hideColumn(shown + 1);
+        key.ffieldname = QLatin1String(def.traits.keyColumn);
+        grid.setColSettings(shown + 1, key);
+        grid.hideColumn(shown + 1);
     }
     const int n = static_cast<int>(rows.size());
-    advgrid->setRowCount(std::max(n, 1) + 2);
-    const int amountCol = FindGridCol(*advgrid, QStringLiteral("famount"));
+    grid.setRowCount(std::max(n, 1) + 2);
+    const int amountCol = FindGridCol(grid, QStringLiteral("famount"));
     double total = 0;
     for (int r = 0; r < n; ++r) {
-        advgrid->setCells(0, r + 1, QString::number(r + 1));
-        for (int c = 0; c < s.fields.size() && c + 1 < advgrid->colCount(); ++c)
-            advgrid->setCells(c + 1, r + 1, rows[r][c]);
+        grid.setCells(0, r + 1, QString::number(r + 1));
+        for (int c = 0; c < s.fields.size() && c + 1 < grid.colCount(); ++c)
+            grid.setCells(c + 1, r + 1, rows[r][c]);
         if (amountCol > 0 && !rows[r].value(amountCol - 1).trimmed().isEmpty()) {
             // Expense vouchers and refunds are listed by their size, as the footer sums them.
             const double v = std::fabs(StrToNum(rows[r][amountCol - 1]));
             total += v;
-            advgrid->setCells(amountCol, r + 1, FormatFloat(SysParas.jineround, v));
+            grid.setCells(amountCol, r + 1, FormatFloat(SysParas.jineround, v));
         }
     }
-    advgrid->setFooterVisible(true);
+    grid.setFooterVisible(true);
     if (amountCol > 0) {
-        advgrid->setColAlignment(amountCol, Qt::AlignRight | Qt::AlignVCenter);
-        advgrid->setCells(amountCol, advgrid->footerRow(), FormatFloat(SysParas.jineround, total));
-        advgrid->setCellAlignment(amountCol, advgrid->footerRow(),
-                                  Qt::AlignRight | Qt::AlignVCenter);
+        grid.setColAlignment(amountCol, Qt::AlignRight | Qt::AlignVCenter);
+        grid.setCells(amountCol, grid.footerRow(), FormatFloat(SysParas.jineround, total));
+        grid.setCellAlignment(amountCol, grid.footerRow(), Qt::AlignRight | Qt::AlignVCenter);
     }
-    advgrid->setRowColor(advgrid->footerRow(), QColor(0xF4, 0xC6, 0xD8));
-    WriteOperationLog(caption(), QStringLiteral("查询"), QString());
+    grid.setRowColor(grid.footerRow(), QColor(0xF4, 0xC6, 0xD8));
 }
 
 void TfrmFinanceDoc::advgridDblClickCell(int col, int row)

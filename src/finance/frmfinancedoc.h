@@ -154,6 +154,17 @@ public:
     }
 };
 
+// A kind's list in a grid laid out from the kind's layout rows: the statement's rows (the key
+// in a hidden column of its own when the layout hides it), amounts as their absolute values in
+// the amount mask, and the footer with their sum.
+void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
+                     const FinanceListStatement &s);
+
+// A status command on a stored document as its windows run it: decided on the stored status
+// (right, refusals, the question asked here), then run, a refusal found inside shown.
+void RunAskedStatusCommand(QWidget *parent, const BillTraits &traits, BillStatusCommand command,
+                           const QString &id);
+
 // The drill-downs' way to a stored document: the open right (110410, 160010, 160110) first, its
 // refusal shown; then the window on the document, modally.
 void OpenReceipt(QWidget *parent, const QString &id);

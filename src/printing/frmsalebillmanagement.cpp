@@ -441,18 +441,7 @@ void Tfrmsalebillmanagement::sbexcelClick()
     const SaleListKindDef &def = SaleListKindOf(kind());
     if (!CheckPermissionOrTell(def.right(13), this))
         return;
-    sbexcel->setEnabled(false);
-    advgrid->setEnabled(false);
-    const auto restore = qScopeGuard([this] {
-        sbexcel->setEnabled(true);
-        advgrid->setEnabled(true);
-    });
-    const QString sheet = edtype->currentText() + QStringLiteral("单据列表");
-    ReportErrors(this, [&] { ExportGridToExcel(*advgrid, TSAVEGRID{QString(), sheet}, this); });
-    ReportErrors(this, [&] {
-        WriteOperationLog(edtype->currentText(), QStringLiteral("导出"),
-                          QStringLiteral("单据查询界面导出查询结果"));
-    });
+    ExportBillList(this, sbexcel, *advgrid, edtype->currentText());
 }
 
 void Tfrmsalebillmanagement::nprintClick()

@@ -1,12 +1,16 @@
 #include "printing/ui_BillListGrid.h"
 
+#include "base/Permission.h"
 #include "base/SysParas.h"
 #include "reports/ReportRows.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
+#include "ui/GridExport.h"
 #include "ui/GridLayout.h"
+#include "ui/Msg.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <memory>
@@ -156,6 +160,22 @@ QString ListRowBillId(const DataGrid &grid, int row)
         return QString();
     const int col = FindGridCol(grid, QStringLiteral("FInterID"));
     return col > 0 ? grid.cells(col, row).trimmed() : QString();
+}
+
+void ExportBillList(QWidget *window, QWidget *button, DataGrid &grid, const QString &kindCaption)
+{
+    button->setEnabled(false);
+    grid.setEnabled(false);
+    const auto restore = qScopeGuard([button, &grid] {
+        button->setEnabled(true);
+        grid.setEnabled(true);
+    });
+    const QString sheet = kindCaption + QStringLiteral("单据列表");
+    ReportErrors(window, [&] { ExportGridToExcel(grid, TSAVEGRID{QString(), sheet}, window); });
+    ReportErrors(window, [&] {
+        WriteOperationLog(kindCaption, QStringLiteral("导出"),
+                          QStringLiteral("单据查询界面导出查询结果"));
+    });
 }
 
 } // namespace vorda

@@ -7,6 +7,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 namespace vorda {
 
 class DataGrid;
@@ -24,5 +26,10 @@ void FillListGrid(DataGrid &grid, ListResult result, bool subtotals);
 // The trimmed text of the FInterID cell of a row: "" for the footer, a subtotal row or a grid
 // without that column.
 QString ListRowBillId(const DataGrid &grid, int row);
+
+// The export of a list of bills of the kind `kindCaption` (the kind selector's text): the button
+// and the grid disabled while it runs (enabled again also after an error), the sheet named
+// after the kind, and the log entry of a list's export.
+void ExportBillList(QWidget *window, QWidget *button, DataGrid &grid, const QString &kindCaption);
 
 } // namespace vorda

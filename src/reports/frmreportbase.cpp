@@ -62,6 +62,9 @@ QLabel *newLabel(const QString &text, QWidget *parent, const char *name = nullpt
 
 QString cellText(const ReportGridColumn &column, const QVariant &value)
 {
+    // No value at all is an empty cell, whatever the column shows.
+    if (!value.isValid())
+        return QString();
     switch (column.kind) {
     case ReportGridColumn::Qty:
         return FormatFloat(SysParas.qtyround, value.toDouble());
@@ -102,7 +105,7 @@ Qt::Alignment alignmentOf(ReportGridColumn::Kind kind)
 // The export hands the user's choice back; a cancelled save is still an export that was asked
 // for and is logged, a failure (already shown) is not.
 void exportAndLog(QWidget *window, QPushButton *button, const DataGrid &grid,
-                  const QString &sheetName, const QString &module)
+                  const QString &sheetName, const QString &module, const QString &memo)
 {
     button->setEnabled(false);
     const auto restore = qScopeGuard([button] { button->setEnabled(true); });
@@ -110,7 +113,7 @@ void exportAndLog(QWidget *window, QPushButton *button, const DataGrid &grid,
         const ExportResult result =
             ExportGridToExcel(grid, TSAVEGRID{QString(), sheetName}, window);
         if (result != ExportResult::Failed)
-            WriteOperationLog(module, QStringLiteral("导出"), QStringLiteral("报表数据导出"));
+            WriteOperationLog(module, QStringLiteral("导出"), memo);
     });
 }
 
@@ -355,7 +358,9 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     advgrid->setObjectName(QStringLiteral("advgrid"));
     advgrid->setEditable(false);
     advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    advgrid->setSortOnHeaderClick(true);
+    advgrid->setSortOnHeaderClick(def_.sortable);
+    spb->setVisible(def_.dated);
+    dates_->setVisible(def_.dated);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -401,7 +406,8 @@ void TfrmReportSummary::FormShow()
         ReportErrors(this,
                      [&] { SetReportKeys(*filterCombos[f], def_.filters[f].keys(frmData->db())); });
     dates_->setRange(DefaultReportRange(Today(), SysParas.AutoSearchDay));
-    sbsearchClick();
+    if (def_.searchOnShow)
+        sbsearchClick();
 }
 
 void TfrmReportSummary::setView(int view)
@@ -439,6 +445,8 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
     const ReportView &v = current();
     FillReportGrid(*advgrid, v.columns, v.labelColumn,
                    [&](const auto &row) { v.rows(frmData->db(), range, filters, row); });
+    if (v.decorate)
+        v.decorate(*advgrid);
 }
 
 void TfrmReportSummary::sbsearchClick()
@@ -479,8 +487,9 @@ TfrmReportDetail *TfrmReportSummary::advgridButtonClick(int row)
         return nullptr;
     auto *detail = new TfrmReportDetail(*v.detail, this);
     detail->l_keys = keys;
-    detail->dtpfrom->setDate(dtpfrom->date());
-    detail->dtpend->setDate(dtpend->date());
+    const DateRange period = def_.detailRange ? def_.detailRange() : dates_->range();
+    detail->dtpfrom->setDate(period.from);
+    detail->dtpend->setDate(period.to);
     detail->show();
     return detail;
 }
@@ -489,7 +498,8 @@ void TfrmReportSummary::sbexcelClick()
 {
     if (!CheckPermissionOrTell(def_.exportRight, this))
         return;
-    exportAndLog(this, sbexcel, *advgrid, ptitle->text(), ptitle->text().trimmed());
+    exportAndLog(this, sbexcel, *advgrid, ptitle->text(), ptitle->text().trimmed(),
+                 def_.exportMemo);
 }
 
 // --- detail window ---
@@ -616,6 +626,8 @@ void TfrmReportDetail::FillReport(const DateRange &range, const QStringList &key
                    [&](const auto &row) { def_.rows(frmData->db(), range, keys, row); });
     if (def_.mergeCount > 1)
         advgrid->mergeCells(def_.mergeFrom, advgrid->footerRow(), def_.mergeCount);
+    if (def_.decorate)
+        def_.decorate(*advgrid);
 }
 
 void TfrmReportDetail::sbsearchClick()
@@ -638,6 +650,10 @@ void TfrmReportDetail::advgridDblClick(int row)
 {
     if (row < 1 || row > advgrid->lastDataRow())
         return;
+    if (def_.open) {
+        def_.open(*advgrid, row, this);
+        return;
+    }
     const QString id = advgrid->cells(1, row).trimmed();
     if (id.isEmpty())
         return;
@@ -655,7 +671,7 @@ void TfrmReportDetail::sbexcelClick()
                           dtpfrom->date().toString(QStringLiteral("yyyy-MM-dd")) +
                           QStringLiteral("至") +
                           dtpend->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(')');
-    exportAndLog(this, sbexcel, *advgrid, sheet, windowTitle());
+    exportAndLog(this, sbexcel, *advgrid, sheet, windowTitle(), def_.exportMemo);
 }
 
 } // namespace vorda

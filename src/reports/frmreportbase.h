@@ -101,6 +101,11 @@ struct ReportDetailDef {
     int mergeCount = 0;  // … and how many
     ReportRowSource rows;
     std::vector<ReportBillKind> billKinds; // what a double-click opens, by the row's FType
+    // After the rows are filled: row colours, merged cells, the total row's own cells.
+    std::function<void(DataGrid &grid)> decorate;
+    // What a double-click on a data row opens, in place of the bill of column 1 and the row key.
+    std::function<void(const DataGrid &grid, int row, QWidget *window)> open;
+    QString exportMemo = QStringLiteral("报表数据导出"); // memo of the export's log entry
 };
 
 // One way a summary looks at its lines. A report of several views chooses one by radio button;
@@ -117,6 +122,8 @@ struct ReportView {
     std::vector<int> drillColumns = {1};
     bool drillNeedsEvery = false;
     std::shared_ptr<const ReportDetailDef> detail; // none: the view has no drill-down
+    // After the rows are filled: the total row's own cells and the like.
+    std::function<void(DataGrid &grid)> decorate;
 };
 
 struct ReportSummaryDef {
@@ -128,6 +135,12 @@ struct ReportSummaryDef {
     std::vector<ReportKeyField> filters; // every filter of every view, left to right
     std::vector<ReportView> views;       // radio buttons in this order
     int initialView = 0;
+    bool searchOnShow = true; // the first showing searches
+    bool sortable = true;     // a click on a header sorts the grid
+    bool dated = true;        // without: no period, no quick dates
+    QString exportMemo = QStringLiteral("报表数据导出");
+    // The period of a detail opened from a row; none: the summary's period.
+    std::function<DateRange()> detailRange;
 };
 
 class TfrmReportDetail : public QWidget {

@@ -1,0 +1,368 @@
+#include "finance/FinanceReports.h"
+
+#include "base/Balances.h"
+#include "base/BillStatus.h"
+#include "base/CarriedTotals.h"
+#include "base/Numbers.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vorda {
+
+namespace {
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+QString iso(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString voidStatus()
+{
+    return QString::fromUtf8(kStatusVoid);
+}
+
+// Sums of sums leave remainders where amounts cancel: rounded as Balances rounds them, so a
+// balance of 0 is 0 and the two agree to the last digit shown.
+double settled(double value)
+{
+    return std::round(value * 1e6) / 1e6 + 0.0;
+}
+
+// "key -> sum" of a two-column grouped statement.
+QHash<QString, double> sums(Db &db, const QString &sql, const Params &params)
+{
+    QHash<QString, double> out;
+    Query q = db.query(sql, params);
+    while (q.next())
+        out[q.text(0)] += q.value(1).toDouble();
+    return out;
+}
+
+// The running balance in grid order and the totals: "in" adds, "out" subtracts.
+void runBalances(Ledger &ledger)
+{
+    double running = 0;
+    for (LedgerLine &line : ledger.lines) {
+        if (!std::isnan(line.in)) {
+            running += line.in;
+            ledger.totalIn += line.in;
+        }
+        if (!std::isnan(line.out)) {
+            running -= line.out;
+            ledger.totalOut += line.out;
+        }
+        line.balance = settled(running);
+    }
+    ledger.balance = settled(running);
+}
+
+LedgerLine openingLine(const QDate &from, double opening)
+{
+    LedgerLine line{QStringLiteral("1"), QString(), QString(), QString(),
+                    QString(),           opening,   kNone,     0,
+                    QString(),           0};
+    line.date = QStringLiteral(" 期初(截至") + iso(from) + QLatin1Char(')');
+    return line;
+}
+
+// Appends the lines of one statement selecting id, date, number, text, amount, memo
+// [, bill type]; the amount goes to "in" or "out", absolute when asked.
+void appendLines(Db &db, Ledger &ledger, const QString &sql, const Params &params,
+                 const QString &type, bool in, bool absolute, const QString &fixedText = QString())
+{
+    Query q = db.query(sql, params);
+    while (q.next()) {
+        const double amount = absolute ? std::fabs(q.value(4).toDouble()) : q.value(4).toDouble();
+        LedgerLine line{type,
+                        q.text(0),
+                        q.text(1),
+                        q.text(2),
+                        fixedText.isNull() ? q.text(3) : fixedText,
+                        in ? amount : kNone,
+                        in ? kNone : amount,
+                        0,
+                        q.text(5),
+                        q.fieldCount() > 6 ? q.value(6).toInt() : 0};
+        ledger.lines.push_back(std::move(line));
+    }
+}
+
+QStringList column(Db &db, const QString &sql, const Params &params = {})
+{
+    QStringList out;
+    Query q = db.query(sql, params);
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+} // namespace
+
+// --- customers ---
+
+std::vector<ReceivableBalanceRow> ReceivableSummary(Db &db, const QDate &to, const QString &key,
+                                                    bool hideZero)
+{
+    const QString k = key.trimmed();
+    Params nameParams;
+    auto part = [&](const QString &select, const char *col, const Params &params = {}) {
+        nameParams += params;
+        if (k.isEmpty())
+            return select;
+        nameParams << LikeContains(k);
+        return select + QStringLiteral(" and ") + SqlLikeNoCase(QLatin1String(col));
+    };
+    // Every name on a document that is not void is in the carried totals, a few rows per
+    // customer and month; the void documents' names come from the status index. Together the
+    // same names as every line of both tables, without reading every line.
+    // One after the other: the values are bound in the order the parts are written.
+    const Params isVoid = {voidStatus()};
+    QString names =
+        part(QStringLiteral("select fname as n from picuslink where fparentid<>0"), "fname");
+    names += QStringLiteral(" union ") +
+             part(QStringLiteral("select FCS as n from ") + QLatin1String(kCustomerTotals) +
+                      QStringLiteral(" where FNulls=0"),
+                  "FCS");
+    for (const char *table : {"cqsalebill", "cqsaleshoukuan"})
+        names += QStringLiteral(" union ") +
+                 part(QStringLiteral("select fcs as n from ") + QLatin1String(table) +
+                          QStringLiteral(" where FBillStatus=? and fcs is not null"),
+                      "fcs", isVoid);
+    names += QStringLiteral(" order by 1");
+
+    // As GetReceivableBalance (mode 11): the months before the last one from the carried
+    // totals, the days of that month from the lines, everything before the day after `to`.
+    const QString next = iso(to.addDays(1));
+    const QString month = MonthOf(next);
+    QHash<QString, double> balance;
+    {
+        Query q = db.query(QStringLiteral("select FCS, FSource, sum(FAmount) from ") +
+                               QLatin1String(kCustomerTotals) +
+                               QStringLiteral(" where FNulls=0 and FMonth<>'' and FMonth<? "
+                                              "group by FCS, FSource"),
+                           {month});
+        while (q.next())
+            balance[q.text(0)] += (q.value(1).toInt() == 1 ? 1 : -1) * q.value(2).toDouble();
+    }
+    const Params days = {voidStatus(), month + QStringLiteral("-01"), next};
+    for (const auto &[table, sign] : {std::pair{"cqsalebill", 1.0}, {"cqsaleshoukuan", -1.0}}) {
+        const QHash<QString, double> s =
+            sums(db,
+                 QStringLiteral("select fcs, sum(FAmount) from ") + QLatin1String(table) +
+                     QStringLiteral(" where FBillStatus<>? and fdate>=? and fdate<? and fcs is "
+                                    "not null group by fcs"),
+                 days);
+        for (auto it = s.begin(); it != s.end(); ++it)
+            balance[it.key()] += sign * it.value();
+    }
+
+    std::vector<ReceivableBalanceRow> rows;
+    QSet<QString> seen;
+    for (const QString &name : column(db, names, nameParams)) {
+        // An empty name is nobody's: GetReceivableBalance has no balance for it either.
+        if (name.isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        const double b = settled(balance.value(name));
+        if (hideZero && StrToNum(FormatFloat(SysParas.jineround, b)) == 0.0)
+            continue;
+        rows.push_back({name, b});
+    }
+    return rows;
+}
+
+Ledger CustomerLedger(Db &db, const DateRange &range, const QString &customer)
+{
+    Ledger ledger;
+    ledger.lines.push_back(openingLine(
+        range.from, StrToNum(GetCustomerOpeningBalance(db, customer, iso(range.from)))));
+    const Params period = {voidStatus(), iso(range.from), iso(range.to.addDays(1)), customer};
+    appendLines(db, ledger,
+                QStringLiteral("select FInterID, FDate, fbillno, finvoiceno, sum(FAmount), fmemo, "
+                               "FType from cqsalebill where FBillStatus<>? and fdate>=? and "
+                               "fdate<? and fcs=? group by FInterID, fbillno, finvoiceno, FDate, "
+                               "fmemo, FType order by FDate asc, FInterID asc"),
+                period, QStringLiteral("1"), true, false);
+    appendLines(db, ledger,
+                QStringLiteral("select FInterID, FDate, fbillno, finvoiceno, sum(FAmount), fmemo "
+                               "from cqsaleshoukuan where FBillStatus<>? and fdate>=? and "
+                               "fdate<? and fcs=? and ftype=1 group by FInterID, fbillno, "
+                               "finvoiceno, FDate, fmemo order by FDate asc, FInterID asc"),
+                period, QStringLiteral("2"), false, false);
+    runBalances(ledger);
+    return ledger;
+}
+
+// --- accounts ---
+
+std::vector<AccountBalanceRow> AccountSummary(Db &db, const QString &account)
+{
+    const QString a = account.trimmed();
+    const QString only = a.isEmpty() ? QString() : QStringLiteral(" and faccount=?");
+    const Params onlyParams = a.isEmpty() ? Params{} : Params{a};
+
+    std::vector<AccountBalanceRow> rows;
+    QSet<QString> listed;
+    {
+        Query q = db.query(QStringLiteral("select FNAME, FBANK, FACCOUNT from cqcwaccount where "
+                                          "1=1") +
+                               only + QStringLiteral(" order by FItemID"),
+                           onlyParams);
+        while (q.next()) {
+            rows.push_back({q.text(0), q.text(1), q.text(2), 0});
+            listed.insert(q.text(2));
+        }
+    }
+    // Five sums per account, each table grouped once.
+    Params p = {voidStatus()};
+    p += onlyParams;
+    const QHash<QString, double> opening =
+        sums(db,
+             QStringLiteral("select faccount, min(FBALANCE) from cqcwaccount where 1=1") + only +
+                 QStringLiteral(" group by faccount"),
+             onlyParams);
+    const auto absSums = [&](const QString &tableAndKind) {
+        return sums(db,
+                    QStringLiteral("select faccount, sum(abs(famount)) from ") + tableAndKind +
+                        QStringLiteral(" FBillStatus<>? and faccount<>''") + only +
+                        QStringLiteral(" group by faccount"),
+                    p);
+    };
+    const QHash<QString, double> in = absSums(QStringLiteral("cqsaleshoukuan where"));
+    const QHash<QString, double> out = absSums(QStringLiteral("cqcgfukuan where"));
+    const QHash<QString, double> income = absSums(QStringLiteral("piperfinance where ftype=1 and"));
+    const QHash<QString, double> expense =
+        absSums(QStringLiteral("piperfinance where ftype=2 and"));
+    // The numbers receipts and payments carry that nobody registered, those of receipts first,
+    // each once: the keys of their sums.
+    for (const QHash<QString, double> *movements : {&in, &out}) {
+        QStringList numbers = movements->keys();
+        numbers.sort();
+        for (const QString &number : numbers) {
+            if (listed.contains(number))
+                continue;
+            listed.insert(number);
+            rows.push_back({QString(), QString(), number, 0});
+        }
+    }
+    for (AccountBalanceRow &row : rows) {
+        const QString &n = row.account;
+        row.balance = settled(opening.value(n) + in.value(n) - out.value(n) + income.value(n) -
+                              expense.value(n));
+    }
+    return rows;
+}
+
+Ledger AccountLedger(Db &db, const DateRange &range, const QString &account)
+{
+    Ledger ledger;
+    ledger.lines.push_back(
+        openingLine(range.from, StrToNum(GetAccountBalance(db, account, iso(range.from)))));
+    const QString from = iso(range.from);
+    const QString next = iso(range.to.addDays(1));
+    for (const auto &[type, in] : {std::pair{1, true}, {2, false}})
+        appendLines(db, ledger,
+                    QStringLiteral("select FItemID, FDate, FBillNo, fstyle, famount, fmemo from "
+                                   "piperfinance where FBillStatus<>? and ftype=? and faccount=? "
+                                   "and fdate>=? and fdate<? order by FDate, FItemID asc"),
+                    {voidStatus(), type, account, from, next}, QString::number(type), in, true);
+    const auto money = [&](const char *table, const char *type, bool in, const char *text) {
+        appendLines(db, ledger,
+                    QStringLiteral("select FInterID, FDate, fbillno, '' as t, sum(FAmount), fmemo "
+                                   "from ") +
+                        QLatin1String(table) +
+                        QStringLiteral(" where FBillStatus<>? and ftype=1 and faccount=? and "
+                                       "fdate>=? and fdate<? group by FInterID, fbillno, FDate, "
+                                       "fmemo order by FDate asc, FInterID asc"),
+                    {voidStatus(), account, from, next}, QLatin1String(type), in, true,
+                    QString::fromUtf8(text));
+    };
+    money("cqsaleshoukuan", "3", true, "应收-收款");
+    money("cqcgfukuan", "4", false, "应付-付款");
+    runBalances(ledger);
+    return ledger;
+}
+
+// --- income and expense ---
+
+namespace {
+
+const char *keyColumn(VoucherGrouping grouping)
+{
+    return grouping == VoucherGrouping::Item ? "fstyle" : "fjingshou";
+}
+
+} // namespace
+
+std::vector<VoucherGroupRow> VoucherSummary(Db &db, VoucherKind kind, VoucherGrouping grouping,
+                                            const DateRange &range, const QString &item,
+                                            const QString &handler)
+{
+    const QString key = QStringLiteral("coalesce(%1,'')").arg(QLatin1String(keyColumn(grouping)));
+    QString sql = QStringLiteral("select ") + key +
+                  QStringLiteral(", sum(famount) from piperfinance where FBillStatus<>? and "
+                                 "ftype=? and fdate>=? and fdate<?");
+    Params p = {voidStatus(), static_cast<int>(kind), iso(range.from), iso(range.to.addDays(1))};
+    for (const auto &[text, col] :
+         {std::pair{item.trimmed(), "fstyle"}, {handler.trimmed(), "fjingshou"}}) {
+        if (text.isEmpty())
+            continue;
+        sql += QStringLiteral(" and ") + SqlLikeNoCase(QLatin1String(col));
+        p << LikeContains(text);
+    }
+    sql += QStringLiteral(" group by ") + key + QStringLiteral(" order by 1 asc");
+    std::vector<VoucherGroupRow> rows;
+    Query q = db.query(sql, p);
+    while (q.next())
+        rows.push_back({q.text(0), std::fabs(settled(q.value(1).toDouble()))});
+    return rows;
+}
+
+std::vector<VoucherLine> VoucherDetail(Db &db, VoucherKind kind, VoucherGrouping grouping,
+                                       const DateRange &range, const QString &key)
+{
+    std::vector<VoucherLine> lines;
+    Query q = db.query(
+        QStringLiteral("select FItemID, FDate, FBillNo, FZBBillNo, fstyle, famount, fjingshou, "
+                       "fzhidan, faccount, fmemo from piperfinance where FBillStatus<>? and "
+                       "ftype=? and fdate>=? and fdate<? and ") +
+            QLatin1String(keyColumn(grouping)) + QStringLiteral("=? order by FDate, FItemID asc"),
+        {voidStatus(), static_cast<int>(kind), iso(range.from), iso(range.to.addDays(1)), key});
+    while (q.next())
+        lines.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4),
+                         std::fabs(q.value(5).toDouble()), q.text(6), q.text(7), q.text(8),
+                         q.text(9)});
+    return lines;
+}
+
+QStringList VoucherKeys(Db &db, VoucherKind kind, VoucherGrouping grouping)
+{
+    const QString col = QLatin1String(keyColumn(grouping));
+    return column(db,
+                  QStringLiteral("select distinct ") + col +
+                      QStringLiteral(" from piperfinance where ftype=? and ") + col +
+                      QStringLiteral("<>'' order by 1"),
+                  {static_cast<int>(kind)});
+}
+
+QStringList RegisteredAccounts(Db &db)
+{
+    return column(db, QStringLiteral("select FACCOUNT from cqcwaccount order by FItemID"));
+}
+
+QStringList VisibleCustomers(Db &db)
+{
+    return column(db, QStringLiteral("select distinct fname from picuslink where FParentID<>0 "
+                                     "and FHide=0 order by fname"));
+}
+
+} // namespace vorda
