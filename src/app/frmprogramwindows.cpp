@@ -29,6 +29,7 @@
 #include "messaging/frmsms.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
+#include "printing/frmsalebatch.h"
 #include "printing/frmsalebillmanagement.h"
 #include "reports/frmrptsale01.h"
 #include "reports/frmrptsale02.h"
@@ -80,6 +81,13 @@ void RegisterProgramWindows()
         if (r.key != SaleKey::Customer)
             RegisterMdiWindow(QString::fromLatin1(r.formClass),
                               [key = r.key] { return new TfrmSaleKeyReport(key); });
+    RegisterModalWindow(QStringLiteral("TfrmSaleBatch"), [] {
+        auto *w = new TfrmSaleBatch;
+        w->l_TYPE = 1;
+        w->setWindowTitle(QStringLiteral("批量打印"));
+        return w;
+    });
+    RegisterModalWindow<TfrmSaleBatchUpdateStatus>("TfrmSaleBatchUpdateStatus");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });
