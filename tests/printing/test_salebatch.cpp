@@ -4,6 +4,8 @@
 
 #include "BillTemplates.h"
 #include "ReportTestUtil.h"
+#include "app/FunctionTable.h"
+#include "app/frmprogramwindows.h"
 #include "bills/BillTestSupport.h"
 
 #include "base/Numbers.h"
@@ -16,6 +18,7 @@
 #include "printing/ui_Report.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -412,6 +415,73 @@ TEST_F(BatchListTest, SearchWordsMustMeetOnOneLineAndOnlyMatchingLinesAreSummed)
         EXPECT_EQ(listedIds(*w->advgrid), c.ids);
         EXPECT_EQ(footer(*w->advgrid, SaleBatchWindow::ColQty), QString::fromUtf8(c.qty));
     }
+}
+
+TEST_F(BatchListTest, TheMainWindowOffersBatchPrintAndTheStatusChange)
+{
+    RegisterProgramWindows();
+    const struct {
+        const char *handler;
+        int right;
+        const char *formClass;
+        const char *title;
+        std::vector<const char *> controls;
+    } cases[] = {
+        {"btnX10",
+         110213,
+         "TfrmSaleBatch",
+         "批量打印",
+         {"ltitle", "edcs", "dtpfrom", "dtpto", "sbsearch", "sballyes", "sballno", "sbexcel",
+          "pprint", "sbbatchprint", "pqianhui", "sbbatchqianhui", "advgrid", "GridppReport"}},
+        {"btnX11",
+         110219,
+         "TfrmSaleBatchUpdateStatus",
+         "批量更改单据状态",
+         {"ltitle", "edsearchcontent", "dtpfrom", "dtpto", "sbsearch", "sballyes", "sballno",
+          "lbl1", "rb1", "rb2", "rb3", "rb4", "rb5", "sbexcel", "sbbatchqianhui", "advgrid"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.handler);
+        const FunctionDef *def = FindFunction(QString::fromLatin1(c.handler));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->permission, c.right);
+        EXPECT_EQ(def->formClass, QString::fromLatin1(c.formClass));
+        const ModalWindowFactory *factory = FindModalWindow(def->formClass);
+        ASSERT_NE(factory, nullptr);
+        std::unique_ptr<QDialog> window((*factory)());
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.title));
+        for (const char *name : c.controls)
+            EXPECT_NE(window->findChild<QObject *>(QString::fromLatin1(name)), nullptr) << name;
+        if (auto *batch = qobject_cast<TfrmSaleBatch *>(window.get())) {
+            EXPECT_EQ(batch->l_TYPE, 1);
+        }
+        UnregisterWindow(def->formClass);
+    }
+}
+
+TEST_F(BatchListTest, ExportAndOpeningANoteTestTheirRights)
+{
+    QStringList opened;
+    RegisterBillOpener(QStringLiteral("TfrmSaleBill"),
+                       [&](const QString &id, QWidget *) { opened << id; });
+    loginAsClerk({});
+    auto w = open<TfrmSaleBatch>(1);
+    w->advgrid->setCurrentCell(SaleBatchWindow::ColBillNo, 2);
+    w->advgridDblClick();
+    w->sbexcel->click();
+    EXPECT_EQ(messages->texts(), QStringList(2, "您没有权限进行此操作！请咨询系统管理员。"));
+    EXPECT_TRUE(opened.isEmpty());
+    loginAsClerk({110210});
+    w->advgridDblClick();
+    EXPECT_EQ(opened, QStringList{"42"});
+    // The empty row of an empty range opens nothing.
+    w->dtpfrom->setDate(QDate(2025, 1, 1));
+    w->dtpto->setDate(QDate(2025, 1, 31));
+    w->sbsearch->click();
+    w->advgrid->setCurrentCell(SaleBatchWindow::ColBillNo, 1);
+    w->advgridDblClick();
+    EXPECT_EQ(opened.size(), 1);
+    RegisterBillOpener(QStringLiteral("TfrmSaleBill"), {});
 }
 
 // --- batch sign-back and status change ----------------------------------------------------------
