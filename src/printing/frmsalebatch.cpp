@@ -2,6 +2,7 @@
 
 #include "base/BillStatus.h"
 #include "base/DataModule.h"
+#include "base/Numbers.h"
 #include "base/Permission.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
@@ -13,6 +14,7 @@
 #include "printing/ui_BillPrintRun.h"
 #include "printing/ui_Report.h"
 #include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
 #include "ui/ModalDialogs.h"
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +36,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 namespace vorda {
@@ -164,28 +168,63 @@ void SaleBatchWindow::InitGrid()
     advgrid->setRowColor(advgrid->footerRow(), QColor(0xf4, 0xc6, 0xd8));
 }
 
+namespace {
+
+// The bills as the grid shows them, formatted when a cell is painted: a year of bills costs its
+// values and no text per cell.
+struct BatchCells {
+    std::vector<SaleBatchBill> bills;
+    QString qtyMask, amountMask;
+
+    QString text(int col, int row) const
+    {
+        if (row < 1 || row > static_cast<int>(bills.size()))
+            return QString();
+        const SaleBatchBill &b = bills[row - 1];
+        switch (col) {
+        case SaleBatchWindow::ColNo:
+            return QString::number(row);
+        case SaleBatchWindow::ColId:
+            return QString::number(b.id);
+        case SaleBatchWindow::ColDate:
+            return b.date;
+        case SaleBatchWindow::ColBillNo:
+            return b.billNo;
+        case SaleBatchWindow::ColStatus:
+            return b.status;
+        case SaleBatchWindow::ColCustomer:
+            return b.customer;
+        case SaleBatchWindow::ColQty:
+            return FormatFloat(qtyMask, b.qty);
+        case SaleBatchWindow::ColAmount:
+            return FormatFloat(amountMask, b.amount);
+        case SaleBatchWindow::ColMemo:
+            return b.memo;
+        default:
+            return QString();
+        }
+    }
+};
+
+} // namespace
+
 void SaleBatchWindow::LoadBillList(const std::vector<SaleBatchBill> &bills)
 {
+    auto cells =
+        std::make_shared<BatchCells>(BatchCells{bills, SysParas.qtyround, SysParas.jineround});
+    const int count = static_cast<int>(bills.size());
     {
         DataGrid::UpdateScope update(*advgrid);
-        advgrid->setRowCount(std::max<int>(1, static_cast<int>(bills.size())) + 2);
+        advgrid->setRowCount(std::max(1, count) + 2);
+        advgrid->clearRows(1, advgrid->rowCount() - 1);
         double qty = 0, amount = 0;
-        for (size_t i = 0; i < bills.size(); ++i) {
-            const SaleBatchBill &b = bills[i];
-            const int r = static_cast<int>(i) + 1;
-            advgrid->setCells(ColNo, r, QString::number(r));
-            advgrid->setCells(ColId, r, QString::number(b.id));
-            advgrid->setCells(ColDate, r, b.date);
-            advgrid->setCells(ColBillNo, r, b.billNo);
-            advgrid->setCells(ColStatus, r, b.status);
-            advgrid->setCells(ColCustomer, r, b.customer);
-            advgrid->setCells(ColQty, r, FormatFloat(SysParas.qtyround, b.qty));
-            advgrid->setCells(ColAmount, r, FormatFloat(SysParas.jineround, b.amount));
-            advgrid->setCells(ColMemo, r, b.memo);
+        for (int r = 1; r <= count; ++r) {
             advgrid->addCheckBox(ColTick, r, false);
-            qty += b.qty;
-            amount += b.amount;
+            qty += bills[r - 1].qty;
+            amount += bills[r - 1].amount;
         }
+        advgrid->gridModel()->setCellSource(
+            [cells](int col, int row) { return cells->text(col, row); });
         // The sums of the values, never of the rounded cells.
         const int footer = advgrid->footerRow();
         advgrid->mergeCells(ColDate, footer, 2);
@@ -194,10 +233,44 @@ void SaleBatchWindow::LoadBillList(const std::vector<SaleBatchBill> &bills)
         advgrid->setCells(ColQty, footer, advgrid->formatFloat(qty));
         advgrid->setCells(ColAmount, footer, advgrid->formatFloat(amount));
     }
-    advgrid->autoSizeColumns();
+    // Each column as wide as its title or its longest text (the cells are not stored).
+    const QFontMetrics metrics(advgrid->font());
+    const QFontMetrics captions(advgrid->horizontalHeader()->font());
+    auto extremes = [&](double SaleBatchBill::*value) {
+        int low = 1, high = 1;
+        for (int r = 1; r <= count; ++r) {
+            if (bills[r - 1].*value < bills[low - 1].*value)
+                low = r;
+            if (bills[r - 1].*value > bills[high - 1].*value)
+                high = r;
+        }
+        return std::vector<int>{low, high};
+    };
+    for (int c = 0; c < ColCount; ++c) {
+        QString widest = advgrid->cells(c, advgrid->footerRow());
+        std::vector<int> rows; // the rows whose texts may be the longest
+        if (c == ColNo)
+            rows = {count};
+        else if (c == ColQty)
+            rows = extremes(&SaleBatchBill::qty);
+        else if (c == ColAmount)
+            rows = extremes(&SaleBatchBill::amount);
+        else if (c != ColId && c != ColUnit && c != ColTick)
+            for (int r = 1; r <= count; ++r)
+                rows.push_back(r);
+        for (int r : rows) {
+            const QString t = cells->text(c, r);
+            if (t.size() > widest.size())
+                widest = t;
+        }
+        advgrid->setColWidth(c, std::max(captions.horizontalAdvance(QString::fromUtf8(kTitles[c])),
+                                         metrics.horizontalAdvance(widest)) +
+                                    16);
+    }
+    advgrid->setColWidth(ColTick, std::max(advgrid->colWidth(ColTick), 40));
+    advgrid->setColWidth(ColNo, std::max(advgrid->colWidth(ColNo), 36));
     advgrid->setColWidth(ColId, 0);
     advgrid->setColWidth(ColUnit, 0);
-    advgrid->setColWidth(ColNo, std::max(advgrid->colWidth(ColNo), 36));
 }
 
 void SaleBatchWindow::sbsearchClick()
