@@ -657,6 +657,9 @@ TEST_F(BatchPrintTest, BothPathsPrintEveryTickedBillAndMarkOnlyUnprintedAndPrint
         db->exec("update cqsalebill set fdayin=null, fdayintime=null");
         db->exec("update cqsalebill set FBillStatus='未打印' where FInterID=12");
         db->exec("update cqsalebill set FBillStatus='已打印' where FInterID=16");
+        // Printed but kept: paid through the dialog, signed back with the fixed template.
+        db->exec("update cqsalebill set FBillStatus=? where FInterID=15",
+                 {fixed ? QStringLiteral("已签回") : QStringLiteral("已收款")});
         SysParas.ONLYMODULE = fixed ? QStringLiteral("批量模板") : QString();
         const size_t before = output->jobs().size();
         dialogs->setHandler([](QDialog &d) {
@@ -684,7 +687,7 @@ TEST_F(BatchPrintTest, BothPathsPrintEveryTickedBillAndMarkOnlyUnprintedAndPrint
         EXPECT_EQ(stamp(12), SysParas.UserName);
         EXPECT_FALSE(
             db->scalarText("select fdayintime from cqsalebill where FInterID=12").isEmpty());
-        EXPECT_EQ(status(15), "已签回");
+        EXPECT_EQ(status(15), fixed ? "已签回" : "已收款");
         EXPECT_EQ(stamp(15), "");
         EXPECT_EQ(status(16), "已打印");
         EXPECT_EQ(stamp(16), SysParas.UserName);
