@@ -5,6 +5,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "bills/BillStore.h"
+#include "printing/SaleBillList.h"
 #include "reports/ReportRows.h"
 
 #include <algorithm>
@@ -13,59 +14,25 @@ namespace vorda {
 
 namespace {
 
-const char *const kSearchColumns[] = {
-    "FCS",
-    "fcsbianma",
-    "fcsaddress",
-    "fcsphone",
-    "fcsfax",
-    "fcslinker",
-    "fmemo",
-    "fmemo2",
-    "fmemo3",
-    "fmemo4",
-    "fmemo5",
-    "fmemo6",
-    "fmemo7",
-    "fmemo8",
-    "fmemo9",
-    "fdescription",
-    "fdescription2",
-    "fdescription3",
-    "fdescription4",
-    "fdescription5",
-    "fdescription6",
-    "fdescription7",
-    "fdescription8",
-    "fdescription9",
-    "FLinkProperty1",
-    "FLinkProperty2",
-    "FLinkProperty3",
-    "FLinkProperty4",
-    "FLinkProperty5",
-    "faddress",
-    "fchepai",
-    "fsiji",
-    "fdayin",
-    "forderno",
-    "fcontractno",
-    "finvoiceno",
-    "fzbbillno",
-    "fyewuyuan",
-    "fzhidan",
-    "FBillNo",
-    "FName",
-    "FBianma",
-    "FXinghao",
-    "FBillStatus",
-    "FGuige",
-};
+// The bill list's search columns but for payment terms, payment style and stock.
+const std::vector<const char *> &searchColumns()
+{
+    static const std::vector<const char *> columns = [] {
+        std::vector<const char *> kept;
+        for (const char *c : SaleListKeywordColumns())
+            if (qstricmp(c, "fstyle") != 0 && qstricmp(c, "fpaystyle") != 0 &&
+                qstricmp(c, "FStock") != 0)
+                kept.push_back(c);
+        return kept;
+    }();
+    return columns;
+}
 
 } // namespace
 
 std::span<const char *const> SaleBatchSearchColumns()
 {
-    return kSearchColumns;
+    return searchColumns();
 }
 
 SqlCondition SaleBatchStatement(SaleBatchMode mode, const DateRange &range, const QString &text)
@@ -85,7 +52,7 @@ SqlCondition SaleBatchStatement(SaleBatchMode mode, const DateRange &range, cons
     s.params += DayRangeParams(range);
     const QString t = text.trimmed();
     if (mode == SaleBatchMode::Status) {
-        const SqlCondition words = KeywordCondition(t, kSearchColumns);
+        const SqlCondition words = KeywordCondition(t, searchColumns());
         s.sql += words.sql;
         s.params += words.params;
     } else if (!t.isEmpty()) {

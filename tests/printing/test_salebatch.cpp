@@ -399,6 +399,11 @@ TEST_F(BatchListTest, AnEmptyRangeShowsOneEmptyRowWithoutTickBoxAndZeroSums)
 
 TEST_F(BatchListTest, SearchWordsMustMeetOnOneLineAndOnlyMatchingLinesAreSummed)
 {
+    const auto columns = SaleBatchSearchColumns();
+    ASSERT_EQ(columns.size(), 45u);
+    EXPECT_STREQ(columns.front(), "FCS");
+    EXPECT_STREQ(columns[32], "fdayin");
+    EXPECT_STREQ(columns.back(), "FGuige");
     auto w = open<TfrmSaleBatchUpdateStatus>();
     const struct {
         const char *words;
