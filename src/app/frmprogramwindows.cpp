@@ -88,6 +88,8 @@ void RegisterProgramWindows()
         return w;
     });
     RegisterModalWindow<TfrmSaleBatchUpdateStatus>("TfrmSaleBatchUpdateStatus");
+    RegisterBillOpener(QString::fromLatin1(kModelessSaleBillOpener),
+                       [](const QString &id, QWidget *parent) { ShowSaleBill(id, parent); });
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -403,7 +403,8 @@ void TfrmSaleBatch::advgridDblClick()
         return;
     if (!CheckPermissionOrTell(110210, this))
         return;
-    const BillOpener *opener = FindBillOpener(QStringLiteral("TfrmSaleBill"));
+    // Shown beside this window: the batch neither waits for it nor reloads after it.
+    const BillOpener *opener = FindBillOpener(QString::fromLatin1(kModelessSaleBillOpener));
     if (!opener) {
         Msg::info(QStringLiteral("本程序不含销售送货单窗口，无法打开这张单据。"), this);
         return;

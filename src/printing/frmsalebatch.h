@@ -23,6 +23,9 @@ namespace vorda {
 class DataGrid;
 class Report;
 
+// The bill opener (WindowRegistry.h) that shows a delivery note without modality.
+inline constexpr const char *kModelessSaleBillOpener = "TfrmSaleBill.modeless";
+
 // What both windows share: the dates, the search, the grid with its footer, tick all and none,
 // and the export.
 class SaleBatchWindow : public QDialog {

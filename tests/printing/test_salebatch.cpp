@@ -11,6 +11,7 @@
 #include "base/Numbers.h"
 #include "base/SqlValues.h"
 #include "base/Today.h"
+#include "bills/frmsalebill.h"
 #include "printing/BillPrint.h"
 #include "printing/frmbillprintselect.h"
 #include "printing/frmsalebatch.h"
@@ -21,6 +22,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -467,7 +469,7 @@ TEST_F(BatchListTest, TheMainWindowOffersBatchPrintAndTheStatusChange)
 TEST_F(BatchListTest, ExportAndOpeningANoteTestTheirRights)
 {
     QStringList opened;
-    RegisterBillOpener(QStringLiteral("TfrmSaleBill"),
+    RegisterBillOpener(QString::fromLatin1(kModelessSaleBillOpener),
                        [&](const QString &id, QWidget *) { opened << id; });
     loginAsClerk({});
     auto w = open<TfrmSaleBatch>(1);
@@ -486,7 +488,26 @@ TEST_F(BatchListTest, ExportAndOpeningANoteTestTheirRights)
     w->advgrid->setCurrentCell(SaleBatchWindow::ColBillNo, 1);
     w->advgridDblClick();
     EXPECT_EQ(opened.size(), 1);
-    RegisterBillOpener(QStringLiteral("TfrmSaleBill"), {});
+    RegisterBillOpener(QString::fromLatin1(kModelessSaleBillOpener), {});
+}
+
+TEST_F(BatchListTest, ANoteOpensBesideTheBatchWindowWithoutModality)
+{
+    RegisterProgramWindows();
+    auto w = open<TfrmSaleBatch>(1);
+    w->advgrid->setCurrentCell(SaleBatchWindow::ColBillNo, 2);
+    w->advgridDblClick();
+    EXPECT_EQ(dialogs->count(), 0);
+    TfrmSaleBill *note = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *bill = qobject_cast<TfrmSaleBill *>(top); bill && bill->isVisible())
+            note = bill;
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->l_InterID, "42");
+    EXPECT_FALSE(note->isModal());
+    EXPECT_TRUE(note->testAttribute(Qt::WA_DeleteOnClose));
+    delete note;
+    UnregisterWindow(QString::fromLatin1(kModelessSaleBillOpener));
 }
 
 // --- batch sign-back and status change ----------------------------------------------------------
