@@ -31,6 +31,7 @@
 #include "messaging/frmsms.h"
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
+#include "printing/frmsalebatch.h"
 #include "printing/frmsalebillmanagement.h"
 #include "reports/frmrptsale01.h"
 #include "reports/frmrptsale02.h"
@@ -89,6 +90,15 @@ void RegisterProgramWindows()
                       [] { return new TfrmRptVoucherStats(VoucherKind::Income); });
     RegisterMdiWindow(QStringLiteral("TfrmRptFinance03"),
                       [] { return new TfrmRptVoucherStats(VoucherKind::Expense); });
+    RegisterModalWindow(QStringLiteral("TfrmSaleBatch"), [] {
+        auto *w = new TfrmSaleBatch;
+        w->l_TYPE = 1;
+        w->setWindowTitle(QStringLiteral("批量打印"));
+        return w;
+    });
+    RegisterModalWindow<TfrmSaleBatchUpdateStatus>("TfrmSaleBatchUpdateStatus");
+    RegisterBillOpener(QString::fromLatin1(kModelessSaleBillOpener),
+                       [](const QString &id, QWidget *parent) { ShowSaleBill(id, parent); });
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -227,4 +227,49 @@ bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool 
     return marked;
 }
 
+QString SetBillStatus(Db &db, const BillTraits &traits, const QString &interId,
+                      const QString &status, const QString &logModule)
+{
+    if (unsaved(interId))
+        return QStringLiteral("单据不存在，没有更改。");
+    const qint64 id = interId.trimmed().toLongLong();
+    const QString table = QString::fromLatin1(traits.table);
+    const QString voidText = QString::fromUtf8(kStatusVoid);
+    QString refusal;
+    RunWriteAction(db, [&] {
+        db.lockTable(table);
+        if (GetFieldValue(db, table, QStringLiteral("FInterID"), byKey(traits),
+                          keyParams(traits, id))
+                .isEmpty()) {
+            refusal = QStringLiteral("单据不存在（可能已被删除），没有更改。");
+            return;
+        }
+        const QString stored = storedStatus(db, traits, id).trimmed();
+        if (stored == voidText) {
+            refusal = QStringLiteral("本单已经作废，没有更改。");
+            return;
+        }
+        if (stored == status) {
+            refusal = QStringLiteral("本单已在【%1】状态，无须更改。").arg(status);
+            return;
+        }
+        db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FBillStatus=?") +
+                    byKey(traits),
+                Params{status} + keyParams(traits, id));
+        if (status == voidText) {
+            if (traits.autoStockBillType != 0)
+                db.exec(QStringLiteral(
+                            "update cqstockbill set FBillStatus=? where fautoid=? and ftype=?"),
+                        {voidText, id, traits.autoStockBillType});
+            if (traits.shipsSaleLines)
+                UpdateSaleBillOutQty(db, LinkedSaleBillIds(db, id));
+        }
+        const QString billNo = GetFieldValue(db, table, QStringLiteral("fbillno"), byKey(traits),
+                                             keyParams(traits, id));
+        WriteOperationLog(db, logModule, QStringLiteral("其它"),
+                          billNo + QStringLiteral(" → ") + status);
+    });
+    return refusal;
+}
+
 } // namespace vorda

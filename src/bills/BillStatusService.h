@@ -69,4 +69,13 @@ bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, c
 bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,
                          const QString &id, const QString &user, const QString &now, int fType = 0);
 
+// A status set by hand on a stored bill, without the commands' transition rules (the batch
+// status change): in one transaction the status is read again; a bill that is gone, void
+// meanwhile or already in `status` is left and the reason returned. Otherwise every line gets
+// `status`; "已作废" voids the kind's generated stock bill too, as the void command does; the
+// print stamp is not touched. The change is logged under `logModule` with the bill's number and
+// the new status. Returns "" when the status was written.
+QString SetBillStatus(Db &db, const BillTraits &traits, const QString &interId,
+                      const QString &status, const QString &logModule);
+
 } // namespace vorda

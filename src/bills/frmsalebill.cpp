@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace vorda {
 
@@ -258,6 +259,24 @@ bool TfrmSaleBill::eventFilter(QObject *watched, QEvent *event)
 bool OpenSaleBill(const QString &interId, QWidget *parent)
 {
     return OpenBillEditor(new TfrmSaleBill(parent), interId);
+}
+
+bool ShowSaleBill(const QString &interId, QWidget *parent)
+{
+    auto editor = std::make_unique<TfrmSaleBill>(parent);
+    if (!CheckPermission(editor->traits().right(BillActionOpen))) {
+        Msg::info(QString::fromUtf8(kNoPermissionText), parent);
+        return false;
+    }
+    if (HoldsOtherKind(frmData->db(), editor->traits(), interId)) {
+        Msg::info(QString::fromUtf8(kOtherKindNoOpen), parent);
+        return false;
+    }
+    editor->l_InterID = interId;
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowModality(Qt::NonModal);
+    editor.release()->show();
+    return true;
 }
 
 } // namespace vorda

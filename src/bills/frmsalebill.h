@@ -109,4 +109,8 @@ private:
 // refused with the permission message without the open right (110210). False when refused.
 bool OpenSaleBill(const QString &interId, QWidget *parent = nullptr);
 
+// The same bill shown without modality, as the batch windows open it: the caller goes on and
+// does not wait; the window frees itself when closed. False when refused.
+bool ShowSaleBill(const QString &interId, QWidget *parent = nullptr);
+
 } // namespace vorda

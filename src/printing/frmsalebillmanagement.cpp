@@ -6,8 +6,11 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
+#include "bills/BillStatusService.h"
+#include "bills/BillTraits.h"
 #include "db/frmgridsetting.h"
 #include "printing/frmbillprintselect.h"
+#include "printing/frmsalebatch.h"
 #include "printing/ui_BillListGrid.h"
 #include "reports/ReportRows.h"
 #include "ui/DataGrid.h"
@@ -39,6 +42,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace vorda {
 
@@ -243,6 +248,14 @@ Tfrmsalebillmanagement::Tfrmsalebillmanagement(QWidget *parent) : QWidget(parent
     connect(sbmore, &QPushButton::clicked, this, [this] { pmmore->popup(QCursor::pos()); });
     connect(nprint, &QAction::triggered, this, &Tfrmsalebillmanagement::nprintClick);
     connect(nlabelprint, &QAction::triggered, this, &Tfrmsalebillmanagement::nlabelprintClick);
+    connect(nqianhui, &QAction::triggered, this, &Tfrmsalebillmanagement::nqianhuiClick);
+    connect(nshoukuan, &QAction::triggered, this, &Tfrmsalebillmanagement::nshoukuanClick);
+    connect(nfanshen, &QAction::triggered, this, &Tfrmsalebillmanagement::nfanshenClick);
+    connect(nzuofei, &QAction::triggered, this, &Tfrmsalebillmanagement::nzuofeiClick);
+    connect(nbatchprint, &QAction::triggered, this, &Tfrmsalebillmanagement::nbatchprintClick);
+    connect(nbatchqianhui, &QAction::triggered, this, &Tfrmsalebillmanagement::nbatchqianhuiClick);
+    connect(nbatchupdatestatus, &QAction::triggered, this,
+            &Tfrmsalebillmanagement::nbatchupdatestatusClick);
     connect(ngridsetting, &QAction::triggered, this, &Tfrmsalebillmanagement::ngridsettingClick);
     connect(nsavegridproperty, &QAction::triggered, this,
             &Tfrmsalebillmanagement::nsavegridpropertyClick);
@@ -573,6 +586,108 @@ void Tfrmsalebillmanagement::aptitleDblClick()
         return;
     }
     loadTitlePicture();
+}
+
+// The status actions on the bill of the current row, through the status service with the traits
+// of the listed kind: its rights, refusals and question, and a void that takes the kind's own
+// generated stock bill along (an order has none).
+void Tfrmsalebillmanagement::statusAction(int which)
+{
+    const auto command = static_cast<BillStatusCommand>(which);
+    if (FindGridCol(*advgrid, QStringLiteral("FInterID")) <= 0)
+        return;
+    const SaleListKind k = kind();
+    const bool deliveryOnly =
+        command == BillStatusCommand::SignBack || command == BillStatusCommand::MarkPaid;
+    if (deliveryOnly && k != SaleListKind::Delivery)
+        return;
+    const BillTraits &traits = k == SaleListKind::Return  ? ReturnTraits()
+                               : k == SaleListKind::Order ? OrderTraits()
+                                                          : DeliveryNoteTraits();
+    if (!CheckPermissionOrTell(traits.right(StatusCommandDef(command).action), this))
+        return;
+    const QString id = currentBillId();
+    if (id.isEmpty())
+        return;
+    const int row = advgrid->row();
+    ReportErrors(this, [&] {
+        Db &db = frmData->db();
+        const BillStatusDecision decision = DecideStatusCommand(db, traits, command, id);
+        if (decision.kind == BillStatusDecision::Refused) {
+            Msg::info(decision.message, this);
+            return;
+        }
+        if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
+            return;
+        const QString refusal = RunStatusCommand(db, traits, command, id);
+        if (!refusal.isEmpty())
+            Msg::info(refusal, this);
+        // The row shows what the bill holds now, also when another workstation got there first.
+        const int status = FindGridCol(*advgrid, QStringLiteral("FBillStatus"));
+        if (status > 0)
+            advgrid->setCells(status, row, billField(QStringLiteral("FBillStatus"), id));
+    });
+}
+
+void Tfrmsalebillmanagement::nqianhuiClick()
+{
+    statusAction(static_cast<int>(BillStatusCommand::SignBack));
+}
+
+void Tfrmsalebillmanagement::nshoukuanClick()
+{
+    statusAction(static_cast<int>(BillStatusCommand::MarkPaid));
+}
+
+void Tfrmsalebillmanagement::nfanshenClick()
+{
+    statusAction(static_cast<int>(BillStatusCommand::Reopen));
+}
+
+void Tfrmsalebillmanagement::nzuofeiClick()
+{
+    statusAction(static_cast<int>(BillStatusCommand::Void));
+}
+
+// type 1, 2: TfrmSaleBatch in that mode; 3: the batch status change. Delivery notes only.
+void Tfrmsalebillmanagement::openBatch(int right, int type, const char *action, const char *memo)
+{
+    if (kind() != SaleListKind::Delivery)
+        return;
+    if (!CheckPermissionOrTell(right, this))
+        return;
+    ReportErrors(this, [&] {
+        std::unique_ptr<SaleBatchWindow> window;
+        if (type == 3) {
+            window = std::make_unique<TfrmSaleBatchUpdateStatus>(this);
+        } else {
+            auto batch = std::make_unique<TfrmSaleBatch>(this);
+            batch->l_TYPE = type;
+            window = std::move(batch);
+        }
+        window->dtpfrom->setDate(dtpfrom->date());
+        window->dtpto->setDate(dtpto->date());
+        ModalDialogs::exec(*window);
+    });
+    ReportErrors(this, [&] {
+        WriteOperationLog(BillParas.BillName_ss, QString::fromUtf8(action),
+                          QString::fromUtf8(memo));
+    });
+}
+
+void Tfrmsalebillmanagement::nbatchprintClick()
+{
+    openBatch(110213, 1, "打印", "批量打印");
+}
+
+void Tfrmsalebillmanagement::nbatchqianhuiClick()
+{
+    openBatch(110216, 2, "签回", "批量签回");
+}
+
+void Tfrmsalebillmanagement::nbatchupdatestatusClick()
+{
+    openBatch(110219, 3, "其它", "批量更改单据状态");
 }
 
 } // namespace vorda

@@ -71,6 +71,13 @@ public:
     void ngridsettingClick();
     void nsavegridpropertyClick();
     void aptitleDblClick();
+    void nqianhuiClick();
+    void nshoukuanClick();
+    void nfanshenClick();
+    void nzuofeiClick();
+    void nbatchprintClick();
+    void nbatchqianhuiClick();
+    void nbatchupdatestatusClick();
 
     SaleListKind kind() const;
     // The bill id of the current row; "" on the footer, a subtotal or an empty row.
@@ -83,6 +90,8 @@ protected:
 private:
     void loadTitlePicture();
     QString billField(const QString &field, const QString &id) const;
+    void statusAction(int command);
+    void openBatch(int right, int type, const char *action, const char *memo);
 
     bool shown_ = false;
 };

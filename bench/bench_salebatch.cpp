@@ -1,0 +1,196 @@
+// The batch windows of delivery notes on a three-year history:
+//   - the batch list (batch print's list, and the status change's with no word and with one), a
+//     month and a year, from the click on "搜索" to the filled grid, beside the plain SQL of the
+//     same rows run straight on the engine's own client library (PlainSql.h);
+//   - 1,000 bills signed back as the batch sign-back does it, one transaction per bill.
+// Targets: the list for a month under 0.5 s, for a year at most 1.3 times its plain SQL; 1,000
+// bills signed back under 10 s (SQLite).
+//
+// The sign-back WRITES: run this benchmark on a copy of the history only.
+// Run: bench_salebatch [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
+// by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
+// filled by vorda_gen (else the PostgreSQL cases are skipped). The signed-back bills get their
+// statuses back after each run (untimed).
+
+#include "BenchSupport.h"
+#include "base/DataModule.h"
+#include "base/SysParas.h"
+#include "base/Today.h"
+#include "bills/BillStatusService.h"
+#include "bills/BillTraits.h"
+#include "printing/frmsalebatch.h"
+#include "ui/DataGrid.h"
+
+#include "GenHistory.h"
+#include "PlainSql.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace vorda;
+using vorda::bench::EngineArg;
+
+namespace {
+
+struct History {
+    TfrmData data;
+    sqlite3 *lite = nullptr;
+    PGconn *pg = nullptr;
+    QDate last;       // the newest bill date
+    QString customer; // the customer with the most lines of the last year
+    QString skipReason;
+};
+
+History *openHistory(int which)
+{
+    auto h = std::make_unique<History>();
+    try {
+        const QString description = bench::OpenPlainClient(
+            which == EngineArg::SQLite ? HistoryFile() : QString(), h->lite, h->pg);
+        if (description.isEmpty()) {
+            h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
+            return h.release();
+        }
+        OpenHistory(h->data, description);
+        Db &db = h->data.db();
+        h->last =
+            QDate::fromString(db.scalarText(QStringLiteral("select max(fdate) from cqsalebill")),
+                              QStringLiteral("yyyy-MM-dd"));
+        const Params year{h->last.addYears(-1).addDays(1), h->last.addDays(1)};
+        h->customer = db.scalarText(QStringLiteral("select fcs from cqsalebill where fdate>=? and "
+                                                   "fdate<? group by fcs order by count(*) desc "
+                                                   "limit 1"),
+                                    year);
+    } catch (const std::exception &e) {
+        h->skipReason = QString::fromUtf8(e.what());
+    }
+    return h.release();
+}
+
+History &history(int which)
+{
+    static History *engines[2] = {nullptr, nullptr};
+    if (!engines[which])
+        engines[which] = openHistory(which);
+    frmData = &engines[which]->data;
+    return *engines[which];
+}
+
+// engine, window (0 batch print, 1 status change), period (0 month, 1 year), words (0, 1)
+void BM_SaleBatchList(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const bool status = state.range(1) == 1;
+    const bool year = state.range(2) == 1;
+    const bool word = state.range(3) == 1;
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    const FixedToday today(h.last);
+    std::unique_ptr<SaleBatchWindow> w;
+    QComboBox *box = nullptr;
+    if (status) {
+        auto u = std::make_unique<TfrmSaleBatchUpdateStatus>();
+        box = u->edsearchcontent;
+        w = std::move(u);
+    } else {
+        auto b = std::make_unique<TfrmSaleBatch>();
+        b->l_TYPE = 1;
+        box = b->edcs;
+        w = std::move(b);
+    }
+    w->show(); // the opening search of the current month
+    const DateRange range{year ? h.last.addYears(-1).addDays(1) : h.last.addMonths(-1).addDays(1),
+                          h.last};
+    w->dtpfrom->setDate(range.from);
+    w->dtpto->setDate(range.to);
+    const QString text = word ? (status ? h.customer.left(2) : h.customer) : QString();
+    box->setEditText(text);
+
+    const SqlCondition plain =
+        SaleBatchStatement(status ? SaleBatchMode::Status : SaleBatchMode::Print, range, text);
+    QStringList params;
+    for (const QVariant &v : plain.params)
+        params << v.toString();
+    bench::RunAlternately(
+        state, QString(), bench::timedOnly([&] { w->sbsearch->click(); }),
+        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, params); }));
+    state.counters["rows"] = w->advgrid->lastDataRow();
+    state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL") +
+                   (status ? ", status change" : ", batch print") + (year ? ", year" : ", month") +
+                   ", " + text.toStdString());
+}
+
+void listCases(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"engine", "status", "year", "word"});
+    for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
+        for (int status : {0, 1})
+            for (int year : {0, 1})
+                for (int word : {0, 1})
+                    b->Args({engine, status, year, word});
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK(BM_SaleBatchList)->Apply(listCases);
+
+// 1,000 unprinted or printed notes of the last year signed back, each in its own transaction.
+void BM_SaleBatchSignBack(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    Db &db = h.data.db();
+    std::vector<BatchBill> bills;
+    std::vector<QString> before;
+    Query q = db.query(
+        QStringLiteral("select FInterID,max(fbillno),max(FBillStatus) from cqsalebill where "
+                       "ftype=1 and FBillStatus in (?,?) and fdate>=? group by FInterID order by "
+                       "FInterID desc limit 1000"),
+        {QStringLiteral("未打印"), QStringLiteral("已打印"), h.last.addYears(-1)});
+    while (q.next()) {
+        bills.push_back({q.value(0).toLongLong(), q.text(1)});
+        before.push_back(q.text(2));
+    }
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const BatchOutcome out = RunBillBatch(bills, [&](const BatchBill &b) {
+            return RunStatusCommand(db, DeliveryNoteTraits(), BillStatusCommand::SignBack,
+                                    QString::number(b.id));
+        });
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.counters["changed"] = out.changed.size();
+        // Untimed: the statuses back for the next run.
+        Db::Transaction t(db);
+        for (size_t i = 0; i < bills.size(); ++i)
+            db.exec(QStringLiteral("update cqsalebill set FBillStatus=? where FInterID=?"),
+                    {before[i], bills[i].id});
+        t.commit();
+    }
+    state.SetLabel(state.range(0) == EngineArg::SQLite ? "SQLite" : "PostgreSQL");
+}
+
+BENCHMARK(BM_SaleBatchSignBack)
+    ->ArgNames({"engine"})
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vorda::bench::runWithApplication(argc, argv);
+}

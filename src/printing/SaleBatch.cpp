@@ -1,0 +1,131 @@
+#include "printing/SaleBatch.h"
+
+#include "base/BillStatus.h"
+#include "base/Numbers.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+#include "bills/BillStore.h"
+#include "printing/SaleBillList.h"
+#include "reports/ReportRows.h"
+
+#include <algorithm>
+
+namespace vorda {
+
+namespace {
+
+// The bill list's search columns but for payment terms, payment style and stock.
+const std::vector<const char *> &searchColumns()
+{
+    static const std::vector<const char *> columns = [] {
+        std::vector<const char *> kept;
+        for (const char *c : SaleListKeywordColumns())
+            if (qstricmp(c, "fstyle") != 0 && qstricmp(c, "fpaystyle") != 0 &&
+                qstricmp(c, "FStock") != 0)
+                kept.push_back(c);
+        return kept;
+    }();
+    return columns;
+}
+
+} // namespace
+
+std::span<const char *const> SaleBatchSearchColumns()
+{
+    return searchColumns();
+}
+
+SqlCondition SaleBatchStatement(SaleBatchMode mode, const DateRange &range, const QString &text)
+{
+    // One row per bill even where its lines disagree on a header text.
+    SqlCondition s;
+    s.sql = QStringLiteral(
+        "select FInterID,max(FDate) as FDate,max(FBillNo) as FBillNo,max(FBillStatus) as "
+        "FBillStatus,max(FCS) as FCS,sum(FQty) as FQty,sum(FAmount) as FAmount,max(FMemo) as "
+        "FMemo from cqsalebill where FType=1 and FBillStatus<>?");
+    s.params << QString::fromUtf8(kStatusVoid);
+    if (mode == SaleBatchMode::SignBack) {
+        s.sql += QStringLiteral(" and FBillStatus<>?");
+        s.params << QString::fromUtf8(kStatusSignedBack);
+    }
+    s.sql += QStringLiteral(" and FDate>=? and FDate<?");
+    s.params += DayRangeParams(range);
+    const QString t = text.trimmed();
+    if (mode == SaleBatchMode::Status) {
+        const SqlCondition words = KeywordCondition(t, searchColumns());
+        s.sql += words.sql;
+        s.params += words.params;
+    } else if (!t.isEmpty()) {
+        s.sql += QStringLiteral(" and FCS=?");
+        s.params << t;
+    }
+    s.sql += QStringLiteral(" group by FInterID order by FInterID");
+    if (mode == SaleBatchMode::Status)
+        s.sql += QStringLiteral(" desc");
+    return s;
+}
+
+std::vector<SaleBatchBill> LoadSaleBatch(Db &db, SaleBatchMode mode, const DateRange &range,
+                                         const QString &text)
+{
+    const SqlCondition s = SaleBatchStatement(mode, range, text);
+    std::vector<SaleBatchBill> bills;
+    Query q = db.query(s.sql, s.params);
+    while (q.next())
+        bills.push_back({q.value(0).toLongLong(), q.text(1), q.text(2), q.text(3), q.text(4),
+                         q.text(7), q.value(5).toDouble(), q.value(6).toDouble()});
+    return bills;
+}
+
+QStringList SaleBatchCustomers(Db &db)
+{
+    return DistinctColumnValues(db, QStringLiteral("cqsalebill"), QStringLiteral("fcs"));
+}
+
+int SaleBatchFooterDecimals()
+{
+    return std::max({2, MaskDecimals(SysParas.qtyround), MaskDecimals(SysParas.priceround)});
+}
+
+QString BatchOutcome::report(const QString &done) const
+{
+    QString text = done + QStringLiteral("%1 张单据。").arg(changed.size());
+    if (!left.empty()) {
+        text += QStringLiteral("\n未处理 %1 张单据：").arg(left.size());
+        for (const Left &l : left)
+            text += QStringLiteral("\n%1：%2").arg(l.bill, l.reason);
+    }
+    return text;
+}
+
+BatchOutcome RunBillBatch(const std::vector<BatchBill> &bills,
+                          const std::function<QString(const BatchBill &)> &step, bool stopOnError)
+{
+    BatchOutcome out;
+    for (size_t i = 0; i < bills.size(); ++i) {
+        const BatchBill &b = bills[i];
+        const QString name = b.billNo.isEmpty() ? QString::number(b.id) : b.billNo;
+        QString reason;
+        bool failed = false;
+        try {
+            reason = step(b);
+        } catch (const std::exception &e) {
+            reason = ErrorText(e);
+            failed = true;
+        }
+        if (reason.isEmpty())
+            out.changed << name;
+        else
+            out.left.push_back({name, reason});
+        if (failed && stopOnError) {
+            for (size_t j = i + 1; j < bills.size(); ++j)
+                out.left.push_back(
+                    {bills[j].billNo.isEmpty() ? QString::number(bills[j].id) : bills[j].billNo,
+                     QStringLiteral("批量操作在前面的单据处中止，本单没有处理。")});
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace vorda
