@@ -7,6 +7,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
+#include "printing/SaleBillList.h"
 
 #include <QHash>
 #include <QSet>
@@ -23,54 +24,18 @@ constexpr R T = R::Text, Q = R::Qty, P = R::Price, A = R::Amount, W = R::Weight,
 
 const char *const kSelect = " select ";
 
-// The words of a statement are looked for in these columns; the customer first.
-const std::vector<const char *> kStatementKeywords = {"FCS",
-                                                      "fcsbianma",
-                                                      "fcsaddress",
-                                                      "fcsphone",
-                                                      "fcsfax",
-                                                      "fcslinker",
-                                                      "fmemo",
-                                                      "fmemo2",
-                                                      "fmemo3",
-                                                      "fmemo4",
-                                                      "fmemo5",
-                                                      "fmemo6",
-                                                      "fmemo7",
-                                                      "fmemo8",
-                                                      "fmemo9",
-                                                      "fdescription",
-                                                      "fdescription2",
-                                                      "fdescription3",
-                                                      "fdescription4",
-                                                      "fdescription5",
-                                                      "fdescription6",
-                                                      "fdescription7",
-                                                      "fdescription8",
-                                                      "fdescription9",
-                                                      "FLinkProperty1",
-                                                      "FLinkProperty2",
-                                                      "FLinkProperty3",
-                                                      "FLinkProperty4",
-                                                      "FLinkProperty5",
-                                                      "faddress",
-                                                      "fchepai",
-                                                      "fsiji",
-                                                      "fstyle",
-                                                      "fpaystyle",
-                                                      "fdayin",
-                                                      "forderno",
-                                                      "fcontractno",
-                                                      "finvoiceno",
-                                                      "fzbbillno",
-                                                      "fyewuyuan",
-                                                      "fzhidan",
-                                                      "FBillNo",
-                                                      "FName",
-                                                      "FBianma",
-                                                      "FXinghao",
-                                                      "FBillStatus",
-                                                      "FGuige"};
+// The words of a statement are looked for in the columns of the sales bill list but the store.
+const std::vector<const char *> &statementKeywords()
+{
+    static const std::vector<const char *> columns = [] {
+        std::vector<const char *> kept;
+        for (const char *c : SaleKeywordColumns())
+            if (qstricmp(c, "FStock") != 0)
+                kept.push_back(c);
+        return kept;
+    }();
+    return columns;
+}
 
 std::vector<ListField> fieldsOf(R rule, std::initializer_list<const char *> names)
 {
@@ -120,7 +85,7 @@ const ListMember &SaleStatementMember()
         nullptr,
         " order by fcs, ftype, fdate, FBillNo, FEntryID",
         "fdate",
-        kStatementKeywords,
+        statementKeywords(),
         joined({fieldsOf(T, {"FInterID",
                              "fbillno",
                              "FBillStatus",

@@ -418,4 +418,9 @@ QString DeleteListedBill(Db &db, SaleListKind kind, qint64 interId)
     return refused;
 }
 
+const std::vector<const char *> &SaleKeywordColumns()
+{
+    return kSaleKeywords;
+}
+
 } // namespace vorda

@@ -50,4 +50,7 @@ QString SaleListDeleteRefusal(SaleListKind kind, const QString &status);
 // number. Returns "" when the bill is gone (or was already gone).
 QString DeleteListedBill(Db &db, SaleListKind kind, qint64 interId);
 
+// The columns the search words of a delivery note or a return are looked for in, FCS first.
+const std::vector<const char *> &SaleKeywordColumns();
+
 } // namespace vorda
