@@ -23,6 +23,7 @@
 #include "finance/frmfinancedoc.h"
 #include "finance/frminiyingshou.h"
 #include "finance/frmrptfinance.h"
+#include "finance/frmrptsale11.h"
 #include "masterdata/frmassistant.h"
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmproduct.h"
@@ -79,6 +80,7 @@ void RegisterProgramWindows()
                        [](const QString &id, QWidget *parent) { OpenSaleReturn(id, parent); });
     RegisterMdiWindow<TfrmRptSale02>("TfrmRptSale02");
     RegisterMdiWindow<TfrmRptSale07>("TfrmRptSale07");
+    RegisterMdiWindow<TfrmRptSale11>("TfrmRptSale11");
     for (const SaleKeyReport &r : SaleKeyReports())
         if (r.key != SaleKey::Customer)
             RegisterMdiWindow(QString::fromLatin1(r.formClass),

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace vorda {
 
 QByteArray SeedTemplate::content() const
@@ -35,6 +37,8 @@ const std::vector<SeedTemplate> &SeedTemplates()
             {"出仓单", 2, "产品出仓单", "goods_out"},
             {"收入单", 150, "收入凭证", "income"},
             {"支出单", 151, "支出凭证", "expense"},
+            {"客户对账单", 1001, "客户对账单：期间内的送货和退货明细、已付金额和欠款",
+             "sale_statement"},
         };
         std::vector<SeedTemplate> out;
         for (const Row &r : rows)
@@ -46,12 +50,16 @@ const std::vector<SeedTemplate> &SeedTemplates()
     return seeds;
 }
 
-int InsertMissingSeedTemplates(Db &db)
+namespace {
+
+int insertMissing(Db &db, const std::function<bool(const SeedTemplate &)> &wanted)
 {
     Db::Transaction tx(db);
     db.lockTable(QStringLiteral("cq_doc_template"));
     int inserted = 0;
     for (const SeedTemplate &s : SeedTemplates()) {
+        if (!wanted(s))
+            continue;
         if (db.query(
                   QStringLiteral("select FItemID from cq_doc_template where upper(FName)=upper(?)"),
                   {s.name})
@@ -67,6 +75,18 @@ int InsertMissingSeedTemplates(Db &db)
     }
     tx.commit();
     return inserted;
+}
+
+} // namespace
+
+int InsertMissingSeedTemplates(Db &db)
+{
+    return insertMissing(db, [](const SeedTemplate &) { return true; });
+}
+
+int InsertMissingSeedTemplatesOfKind(Db &db, int kind)
+{
+    return insertMissing(db, [kind](const SeedTemplate &s) { return s.kind == kind; });
 }
 
 } // namespace vorda

@@ -32,5 +32,11 @@ inline constexpr const char *kSeedTemplatesMark = "seed print templates";
 // Inserts every seed template whose name (compared without regard to case) is not in
 // cq_doc_template, in one transaction. Returns the number inserted.
 int InsertMissingSeedTemplates(Db &db);
+// The same for the seeds of one bill kind: a kind whose first seed came with a later release
+// reaches databases that took the others before it.
+int InsertMissingSeedTemplatesOfKind(Db &db, int kind);
+
+// The cq_ShippedRows mark of the statement's seed template (kind 1001) having been put in.
+inline constexpr const char *kSeedStatementTemplateMark = "seed statement print template";
 
 } // namespace vorda

@@ -540,6 +540,8 @@ public:
     {
         runOnce(QString::fromLatin1(kSeedTemplatesMark),
                 [this] { InsertMissingSeedTemplates(db_); });
+        runOnce(QString::fromLatin1(kSeedStatementTemplateMark),
+                [this] { InsertMissingSeedTemplatesOfKind(db_, 1001); });
     }
 
     // The carried totals of a database made before they were kept: their tables, the triggers

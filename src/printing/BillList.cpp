@@ -147,7 +147,8 @@ SqlCondition ListStatement(const ListMember &member, const DateRange &range, con
     SqlCondition s;
     s.sql = QLatin1String(member.from) + date + QStringLiteral(">=? and ") + date +
             QStringLiteral("<?");
-    s.params = DayRangeParams(range);
+    s.params = member.fromParams;
+    s.params += DayRangeParams(range);
     if (maker) {
         s.sql += QStringLiteral(" and upper(") + QLatin1String(member.makerColumn) +
                  QStringLiteral(")=upper(?)");

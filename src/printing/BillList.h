@@ -87,6 +87,8 @@ struct ListMember {
     bool checkBoxes = false;                          // an unticked FCHECK box per row
     // A maker restriction, when asked for, is " and upper(<column>)=upper(?)".
     const char *makerColumn = "fzhidan";
+    // The values of the placeholders in `from`, bound before those of the range.
+    Params fromParams{};
 
     // Index of a field in `fields`, -1 when none (ASCII letters compared without case).
     int fieldIndex(const QString &name) const;

@@ -7,6 +7,8 @@
 #include "base/MiscRoutines.h"
 #include "base/ProgramFolder.h"
 #include "db/SeedTemplates.h"
+#include "finance/SaleStatement.h"
+#include "printing/BillPrint.h"
 #include "printing/ui_Report.h"
 
 #include <QFile>
@@ -170,6 +172,7 @@ TEST_F(SeedTemplateTest, TheMissingSeedTemplatesAreStoredOnceAndAnAdministrators
     EXPECT_EQ(byKind[2], QStringList({"出仓单"}));
     EXPECT_EQ(byKind[150], QStringList({"收入单"}));
     EXPECT_EQ(byKind[151], QStringList({"支出单"}));
+    EXPECT_EQ(byKind[1001], QStringList({"客户对账单"}));
 
     // What is stored is the file itself.
     for (const SeedTemplate &s : SeedTemplates()) {
@@ -215,7 +218,15 @@ TEST_F(SeedTemplateTest, EverySeedIsInCanonicalFormAndPrintsOnlyColumnsItsDataHa
             available = columnsOf("select * from _TMPTABLE");
         else if (s.name == "送货单标签")
             available = columnsOf("select '1' as ToWho, * from pntSaleBill");
-        else
+        else if (s.kind == kStatementPrintKind) {
+            StatementPanel panel;
+            panel.shown = true;
+            panel.customer = QStringLiteral("华东五金机电有限公司");
+            const ReportRows rows = StatementPrintRows(*db, {QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                                                       panel.customer, panel, "王芳");
+            for (const QString &c : rows.columns())
+                available.insert(c.toCaseFolded());
+        } else
             available = columnsOf(views.at(s.kind));
         for (const QString &f : ReportTemplateFields(t))
             EXPECT_TRUE(available.contains(f.toCaseFolded())) << f;
@@ -340,7 +351,8 @@ TEST_F(SeedTemplateTest, EverySeedPrintsItsBillNumberCustomerLinesAndTotal)
          1},
     };
 
-    ASSERT_EQ(std::size(cases), SeedTemplates().size()) << "a seed without its print test";
+    // The statement's seed prints the statement's rows: the finance tests print it.
+    ASSERT_EQ(std::size(cases) + 1, SeedTemplates().size()) << "a seed without its print test";
     for (const Case &c : cases) {
         const QString name = QString::fromUtf8(c.templateName);
         SCOPED_TRACE(c.templateName);

@@ -1,0 +1,168 @@
+// The customer statement on a three-year history, each case beside the plain SQL of the same
+// answer run straight on the engine's own client library (PlainSql.h), alternating:
+//   - the search from the click on "生成报表" to the filled grid: a month and a year without
+//     words, a year of the busiest customer's name, a year with that name and a product word;
+//   - the balance panel of that customer for the year (beside its eight sums);
+//   - the paid amounts written before a print for that customer's year (beside the read of the
+//     receipts of its bills). This case WRITES: run it on a copy of the history.
+// Targets: each at most 1.3 times its plain SQL, under 0.5 s where the plain SQL is; a year's
+// grid within 1 GB of peak memory (the counter peak_mb).
+//
+// Run: bench_salestatement [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
+// made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
+// database filled by vorda_gen (else the PostgreSQL cases are skipped).
+
+#include "BenchSupport.h"
+#include "base/BillStatus.h"
+#include "base/DataModule.h"
+#include "base/SysParas.h"
+#include "base/Today.h"
+#include "finance/SaleStatement.h"
+#include "finance/frmrptsale11.h"
+#include "ui/DataGrid.h"
+
+#include "GenHistory.h"
+#include "PlainSql.h"
+#include "SaleHistory.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace vorda;
+using vorda::bench::EngineArg;
+using vorda::bench::History;
+using vorda::bench::history;
+
+namespace {
+
+QStringList texts(const Params &params)
+{
+    QStringList out;
+    for (const QVariant &v : params)
+        out << v.toString();
+    return out;
+}
+
+enum Search { MonthAll = 0, YearAll = 1, YearCustomer = 2, YearTwoWords = 3 };
+
+// engine, search
+void BM_StatementSearch(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const auto search = Search(state.range(1));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    const FixedToday today(h.last);
+    TfrmRptSale11 w;
+    w.show(); // the opening search
+    DateRange range{h.last.addYears(-1).addDays(1), h.last};
+    if (search == MonthAll)
+        range.from = h.last.addMonths(-1).addDays(1);
+    QString words;
+    if (search == YearCustomer || search == YearTwoWords)
+        words = h.customer;
+    if (search == YearTwoWords)
+        words += QLatin1Char(' ') + h.product.left(2);
+    w.dtpfrom->setDate(range.from);
+    w.dtpend->setDate(range.to);
+    w.edsearchcontent->setEditText(words);
+
+    const SqlCondition plain = SaleStatementSql(range, words);
+    bench::RunAlternately(
+        state, QString(), bench::timedOnly([&] { w.sbsearch->click(); }),
+        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, texts(plain.params)); }));
+    state.counters["rows"] = w.advgrid->lastDataRow();
+    state.counters["peak_mb"] = bench::peakRssMb();
+    state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL") + ", " +
+                   words.toStdString());
+}
+
+// engine: the panel of the busiest customer's year.
+void BM_StatementPanel(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    const DateRange range{h.last.addYears(-1).addDays(1), h.last};
+    const QString end = range.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString from = range.from.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString v = QString::fromUtf8(kStatusVoid);
+    // The same figures summed straight from the lines.
+    const QString plain = QStringLiteral(
+        "select (select sum(famount) from cqsalebill where fcs=? and FBillStatus<>? and fdate<?), "
+        "(select sum(famount) from cqsaleshoukuan where fcs=? and FBillStatus<>? and fdate<?), "
+        "(select sum(famount) from cqsalebill where fcs=? and FBillStatus<>? and fdate<?), "
+        "(select sum(famount) from cqsaleshoukuan where fcs=? and FBillStatus<>? and fdate<?)");
+    const QStringList params = {h.customer, v, from, h.customer, v, from,
+                                h.customer, v, end,  h.customer, v, end};
+    bench::RunAlternately(state, QString(), bench::timedOnly([&] {
+                              StatementBalances(h.data.db(), range, h.customer);
+                          }),
+                          bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain, params); }));
+    state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL"));
+}
+
+// engine: the paid amounts of the busiest customer's year (writes).
+void BM_StatementPaidAmounts(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    const DateRange range{h.last.addYears(-1).addDays(1), h.last};
+    const std::vector<StatementBill> bills =
+        ListedStatementBills(SearchSaleStatement(h.data.db(), range, h.customer));
+    const QString plain = QStringLiteral(
+        "select foutstockno, sum(FAmount), max(fdate) from cqsaleshoukuan where FBillStatus<>? "
+        "and foutstockno in (select fbillno from cqsalebill where fcs=? and fdate>=? and "
+        "fdate<? and FEntryID=1 and FBillStatus<>?) group by foutstockno");
+    const QString v = QString::fromUtf8(kStatusVoid);
+    const QStringList params = {v, h.customer, range.from.toString(QStringLiteral("yyyy-MM-dd")),
+                                range.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")), v};
+    bench::RunAlternately(state, QString(),
+                          bench::timedOnly([&] { WriteStatementPaidAmounts(h.data.db(), bills); }),
+                          bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain, params); }));
+    state.counters["bills"] = double(bills.size());
+    state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL"));
+}
+
+void searches(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"engine", "search"});
+    for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
+        for (int search : {MonthAll, YearAll, YearCustomer, YearTwoWords})
+            b->Args({engine, search});
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+void engines(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"engine"});
+    for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
+        b->Args({engine});
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK(BM_StatementSearch)->Apply(searches);
+BENCHMARK(BM_StatementPanel)->Apply(engines);
+BENCHMARK(BM_StatementPaidAmounts)->Apply(engines);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vorda::bench::runWithApplication(argc, argv);
+}

@@ -1,0 +1,386 @@
+#include "finance/frmrptsale11.h"
+
+#include "base/DataModule.h"
+#include "base/Permission.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+#include "base/Today.h"
+#include "db/frmgridsetting.h"
+#include "finance/SaleStatement.h"
+#include "printing/BillPrint.h"
+#include "printing/frmbillprintselect.h"
+#include "printing/ui_BillListGrid.h"
+#include "reports/ReportRows.h"
+#include "reports/SaleReport.h"
+#include "reports/frmreportbase.h"
+#include "ui/DataGrid.h"
+#include "ui/DateRangeEdit.h"
+#include "ui/GridExport.h"
+#include "ui/GridLayout.h"
+#include "ui/ModalDialogs.h"
+#include "ui/Msg.h"
+#include "ui/PermissionCheck.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace vorda {
+
+namespace {
+
+constexpr int kExportRight = 110513;
+constexpr int kPrintRight = 110513;
+
+QPushButton *newButton(const char *name, const char *text, const char *hint, QWidget *parent)
+{
+    auto *b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *newLabel(const char *name, QWidget *parent, bool bold = false)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+} // namespace
+
+struct TfrmRptSale11::Search {
+    DateRange range;
+    QString words;
+    StatementPanel panel;
+    std::vector<StatementBill> bills; // only with the panel: the bills a print writes
+};
+
+TfrmRptSale11::~TfrmRptSale11() = default;
+
+TfrmRptSale11::TfrmRptSale11(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TfrmRptSale11"));
+    setWindowTitle(QStringLiteral("客户销售对账单"));
+    setMinimumWidth(kMinWidth);
+
+    ptitle = new QLabel(QStringLiteral(" 销售对账单"), this);
+    ptitle->setObjectName(QStringLiteral("ptitle"));
+    ptitle->setFixedHeight(61);
+    ptitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ptitle->setStyleSheet(QStringLiteral("#ptitle { background: #c8c8c8; }"));
+    QFont big(QStringLiteral("黑体"));
+    big.setPixelSize(21);
+    big.setBold(true);
+    ptitle->setFont(big);
+
+    auto *Panel22 = new QWidget(ptitle);
+    Panel22->setObjectName(QStringLiteral("Panel22"));
+    Panel22->setFont(font());
+    sbsearch = newButton("sbsearch", "生成报表", "搜索", Panel22);
+    dates_ = new DateRangeEdit(Panel22);
+    dtpfrom = dates_->from();
+    dtpend = dates_->to();
+    spb = new QuickDateButton(dates_, QuickDateButton::Items::All, Panel22);
+    lcscaption = new QLabel(QStringLiteral("检索内容:"), Panel22);
+    lcscaption->setObjectName(QStringLiteral("lcscaption"));
+    edsearchcontent = NewReportKeyCombo(Panel22, QStringLiteral("edsearchcontent"));
+    edsearchcontent->setToolTip(
+        QStringLiteral("录入送货单上的内容试试吧。可输入多个条件，以空格分隔"));
+    auto *row = new QHBoxLayout(Panel22);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(lcscaption);
+    row->addWidget(edsearchcontent);
+    row->addWidget(spb);
+    row->addWidget(dates_);
+    row->addWidget(sbsearch);
+    auto *titleRow = new QHBoxLayout(ptitle);
+    titleRow->setContentsMargins(0, 4, 8, 4);
+    titleRow->addStretch(1);
+    titleRow->addWidget(Panel22);
+
+    auto *Panel7 = new QWidget(this);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    Panel7->setAttribute(Qt::WA_StyledBackground);
+    Panel7->setStyleSheet(QStringLiteral("#Panel7 { background: rgb(187, 187, 255); }"));
+    sbexcel = newButton("sbexcel", "导出", "导出EXCEL", Panel7);
+    sbprint = newButton("sbprint", "打印", "打印", Panel7);
+    sbmore = newButton("sbmore", "更多", "更多其它功能", Panel7);
+    auto *bar = new QHBoxLayout(Panel7);
+    bar->setContentsMargins(0, 1, 4, 1);
+    bar->addStretch(1);
+    bar->addWidget(sbexcel);
+    bar->addWidget(sbprint);
+    bar->addWidget(sbmore);
+    pmmore = new QMenu(this);
+    pmmore->setObjectName(QStringLiteral("pmmore"));
+    ngridsetting = pmmore->addAction(QStringLiteral("表格属性设置"));
+    ngridsetting->setObjectName(QStringLiteral("ngridsetting"));
+    nsavegridproperty = pmmore->addAction(QStringLiteral("保存表格宽度和列顺序"));
+    nsavegridproperty->setObjectName(QStringLiteral("nsavegridproperty"));
+
+    advgrid = new DataGrid(this);
+    advgrid->setObjectName(QStringLiteral("advgrid"));
+    advgrid->setEditable(false);
+    advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    advgrid->setSortOnHeaderClick(true);
+    // Cells are aligned as their column's layout row says (falign).
+    advgrid->setAlignFromSettings(true);
+    advgrid->setFooterVisible(true);
+
+    PBUTTOM = new QWidget(this);
+    PBUTTOM->setObjectName(QStringLiteral("PBUTTOM"));
+    auto *panel = new QGridLayout(PBUTTOM);
+    panel->setContentsMargins(12, 6, 12, 6);
+    panel->setHorizontalSpacing(24);
+    L1 = newLabel("L1", PBUTTOM);
+    L2 = newLabel("L2", PBUTTOM);
+    L11 = newLabel("L11", PBUTTOM);
+    L12 = newLabel("L12", PBUTTOM);
+    C1 = newLabel("C1", PBUTTOM, true);
+    C2 = newLabel("C2", PBUTTOM, true);
+    C3 = newLabel("C3", PBUTTOM, true);
+    C4 = newLabel("C4", PBUTTOM, true);
+    int column = 0;
+    for (auto [caption, value] : {std::pair{L1, C1}, {L2, C2}, {L11, C3}, {L12, C4}}) {
+        panel->addWidget(caption, 0, column);
+        panel->addWidget(value, 1, column);
+        ++column;
+    }
+    for (QLabel *c : {C1, C2, C3, C4})
+        c->setText(QStringLiteral("0"));
+    PBUTTOM->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ptitle);
+    layout->addWidget(Panel7);
+    layout->addWidget(advgrid, 1);
+    layout->addWidget(PBUTTOM);
+
+    connect(sbsearch, &QPushButton::clicked, this, &TfrmRptSale11::sbsearchClick);
+    connect(spb, &QuickDateButton::picked, sbsearch, &QPushButton::click);
+    connect(sbexcel, &QPushButton::clicked, this, &TfrmRptSale11::sbexcelClick);
+    connect(sbprint, &QPushButton::clicked, this, &TfrmRptSale11::sbprintClick);
+    connect(sbmore, &QPushButton::clicked, this, [this] { pmmore->popup(QCursor::pos()); });
+    connect(ngridsetting, &QAction::triggered, this, &TfrmRptSale11::ngridsettingClick);
+    connect(nsavegridproperty, &QAction::triggered, this, &TfrmRptSale11::nsavegridpropertyClick);
+    connect(advgrid, &DataGrid::dblClickCell, this, [this](int, int r) { advgridDblClick(r); });
+}
+
+QString TfrmRptSale11::module() const
+{
+    return ptitle->text().trimmed();
+}
+
+void TfrmRptSale11::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->setMinimumWidth(std::max(kMinWidth, sub->minimumSizeHint().width()));
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TfrmRptSale11::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (width() < kMinWidth)
+        resize(kMinWidth, height());
+}
+
+void TfrmRptSale11::FormShow()
+{
+    if (width() < kMinWidth)
+        resize(kMinWidth, height());
+    last_.reset();
+    edsearchcontent->clear();
+    ReportErrors(this, [&] {
+        SetReportKeys(*edsearchcontent,
+                      SaleReportQuery(frmData->db(), SaleKey::Customer).keys(false));
+    });
+    edsearchcontent->setEditText(QString());
+    dates_->setRange(DefaultReportRange(Today(), SysParas.AutoSearchDay));
+    sbsearchClick();
+}
+
+void TfrmRptSale11::FillReport(const DateRange &range, const QString &words)
+{
+    Db &db = frmData->db();
+    LoadGridColumns(db, *advgrid, QString::fromUtf8(kStatementGridKey), 3);
+    ListResult result = SearchSaleStatement(db, range, words);
+    // Deliveries on white, returns shaded; the kind is taken before the grid keeps the result.
+    const int typeField = result.member().fieldIndex(QStringLiteral("ftype"));
+    std::vector<char> kinds(static_cast<size_t>(result.rows()));
+    for (int r = 0; r < result.rows(); ++r) {
+        const QString t = result.text(r, typeField).trimmed();
+        kinds[r] = t == QLatin1String("1") ? 1 : t == QLatin1String("2") ? 2 : 0;
+    }
+    std::vector<StatementBill> bills;
+    if (!words.isEmpty())
+        bills = ListedStatementBills(result);
+    FillListGrid(*advgrid, std::move(result), false);
+    {
+        DataGrid::UpdateScope update(*advgrid);
+        const QColor white(Qt::white), shade = palette().color(QPalette::Dark);
+        for (size_t r = 0; r < kinds.size(); ++r) {
+            if (kinds[r] == 1)
+                advgrid->setRowColor(static_cast<int>(r) + 1, white);
+            else if (kinds[r] == 2)
+                advgrid->setRowColor(static_cast<int>(r) + 1, shade);
+            else
+                advgrid->setRowColor(static_cast<int>(r) + 1, QColor());
+        }
+    }
+    last_ = std::make_unique<Search>(Search{range, words, {}, std::move(bills)});
+}
+
+void TfrmRptSale11::sbsearchClick()
+{
+    advgrid->setFooterVisible(true);
+    sbsearch->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        sbsearch->setEnabled(true);
+    });
+    const DateRange range = dates_->range();
+    const QString words = edsearchcontent->currentText().trimmed();
+    last_.reset();
+    if (!ReportErrors(this, [&] { FillReport(range, words); })) {
+        last_.reset();
+        return;
+    }
+    ReportErrors(this, [&] {
+        WriteOperationLog(module(), QStringLiteral("查询"), QStringLiteral("生成对账单"));
+    });
+    StatementPanel panel;
+    if (!ReportErrors(this, [&] { panel = StatementBalances(frmData->db(), range, words); }))
+        panel = StatementPanel{};
+    L1->setText(panel.L1);
+    L2->setText(panel.L2);
+    L11->setText(panel.L11);
+    L12->setText(panel.L12);
+    C1->setText(panel.C1);
+    C2->setText(panel.C2);
+    C3->setText(panel.C3);
+    C4->setText(panel.C4);
+    PBUTTOM->setVisible(panel.shown);
+    last_->panel = std::move(panel);
+}
+
+void TfrmRptSale11::advgridDblClick(int row)
+{
+    if (row < 1 || row > advgrid->lastDataRow())
+        return;
+    const int idCol = FindGridCol(*advgrid, QStringLiteral("FInterID"));
+    const int typeCol = FindGridCol(*advgrid, QStringLiteral("ftype"));
+    if (idCol <= 0 || typeCol <= 0)
+        return;
+    const QString id = advgrid->cells(idCol, row).trimmed();
+    const QString type = advgrid->cells(typeCol, row).trimmed();
+    if (id.isEmpty() || type.isEmpty())
+        return;
+    const int billType = type == QLatin1String("1") ? 1 : type == QLatin1String("2") ? 2 : 0;
+    if (billType == 0)
+        return;
+    const ReportBillKind &kind = SaleBillKinds()[billType - 1];
+    // The editor's own right: a user who may not open such a bill is told so, and nothing is
+    // logged.
+    if (!CheckPermissionOrTell(kind.openRight, this))
+        return;
+    ReportErrors(this, [&] {
+        const QString billNo =
+            GetFieldValue(frmData->db(), QStringLiteral("cqSaleBill"), QStringLiteral("FBillNo"),
+                          QStringLiteral(" where FInterID=?"), {id});
+        WriteOperationLog(billType == 1 ? BillParas.BillName_ss : BillParas.BillName_st,
+                          QStringLiteral("编辑"), billNo);
+    });
+    OpenReportBill(SaleBillKinds(), billType, id, this);
+}
+
+void TfrmRptSale11::sbexcelClick()
+{
+    if (!CheckPermissionOrTell(kExportRight, this))
+        return;
+    sbexcel->setEnabled(false);
+    const auto restore = qScopeGuard([this] { sbexcel->setEnabled(true); });
+    ReportErrors(this, [&] {
+        const ExportResult result =
+            ExportGridToExcel(*advgrid, TSAVEGRID{QString(), ptitle->text()}, this);
+        if (result != ExportResult::Failed)
+            WriteOperationLog(module(), QStringLiteral("导出"), QStringLiteral("报表数据导出"));
+    });
+}
+
+void TfrmRptSale11::sbprintClick()
+{
+    if (!CheckPermissionOrTell(kPrintRight, this))
+        return;
+    if (!last_) {
+        Msg::warning(QStringLiteral("请使用查询功能生成报表，再进行打印。"), this);
+        return;
+    }
+    const Search &s = *last_;
+    std::optional<ReportRows> rows;
+    const bool ready = ReportErrors(this, [&] {
+        Db &db = frmData->db();
+        if (s.panel.shown)
+            WriteStatementPaidAmounts(db, s.bills);
+        rows = StatementPrintRows(db, s.range, s.words, s.panel, SysParas.UserName);
+    });
+    if (!ready)
+        return;
+    Tfrmbillprintselect dialog(this);
+    dialog.l_GongnengID = kStatementPrintKind;
+    dialog.l_Rows = std::move(rows);
+    dialog.l_IfPreview = 1;
+    ModalDialogs::exec(dialog);
+    ReportErrors(this, [&] {
+        WriteOperationLog(module(), QStringLiteral("打印"), QStringLiteral("报表打印"));
+    });
+}
+
+void TfrmRptSale11::ngridsettingClick()
+{
+    ReportErrors(this, [&] {
+        OpenGridSetting(this, QStringLiteral("表格设置 - 销售对账单"),
+                        QString::fromUtf8(kStatementGridKey), QStringLiteral("REPORT"));
+    });
+}
+
+void TfrmRptSale11::nsavegridpropertyClick()
+{
+    // The layout is shared by every user: only an administrator changes it.
+    if (!CheckPermissionOrTell(0, this))
+        return;
+    try {
+        SaveGridColumnLayout(frmData->db(), *advgrid);
+        WriteOperationLog(QString::fromUtf8(kStatementGridKey), QStringLiteral("其它"),
+                          QStringLiteral("保存表格宽度和列顺序"));
+        Msg::info(QStringLiteral("表格的宽度和列顺序保存成功。"), this);
+    } catch (const std::exception &e) {
+        Msg::warning(QStringLiteral("表格的宽度和列顺序保存失败。"), ErrorText(e), this);
+    }
+}
+
+} // namespace vorda

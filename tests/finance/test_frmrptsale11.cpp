@@ -1,0 +1,278 @@
+// The customer statement window, offscreen: the grid from the shared layout with its footer and
+// shaded returns, the balance panel, opening a line's bill, the layout rights, and printing with
+// the paid amounts.
+#include "../reports/ReportWindowDbTest.h"
+#include "SaleStatementFixture.h"
+
+#include "base/Permission.h"
+#include "base/Today.h"
+#include "finance/frmrptsale11.h"
+#include "printing/frmbillprintselect.h"
+#include "ui/DataGrid.h"
+#include "ui/GridLayout.h"
+#include "ui/ModalDialogs.h"
+#include "ui/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+const QString kNoRight = QString::fromUtf8(kNoPermissionText);
+const QString kModule = QStringLiteral("销售对账单");
+
+class FrmRptSale11Test : public ReportWindowDbTest {
+protected:
+    void SetUp() override
+    {
+        ReportWindowDbTest::SetUp();
+        AddStatementHistory(*db);
+        for (const char *form : {"TfrmSaleBill", "TfrmSaleBillTuihuo"})
+            RegisterBillOpener(QString::fromLatin1(form),
+                               [this, form](const QString &id, QWidget *) {
+                                   opened << QString::fromLatin1(form) + ':' + id;
+                               });
+    }
+    void TearDown() override
+    {
+        RegisterBillOpener(QStringLiteral("TfrmSaleBillTuihuo"), {});
+        RegisterBillOpener(QStringLiteral("TfrmSaleBill"), {});
+        ReportWindowDbTest::TearDown();
+    }
+
+    // The window shown in March, searched over March with the words.
+    std::unique_ptr<TfrmRptSale11> open(const QString &words,
+                                        const DateRange &range = {kMarchFirst, kMarchLast})
+    {
+        const FixedToday day(QDate(2026, 3, 20));
+        auto w = std::make_unique<TfrmRptSale11>();
+        w->show();
+        search(*w, words, range);
+        return w;
+    }
+    void search(TfrmRptSale11 &w, const QString &words, const DateRange &range)
+    {
+        w.dtpfrom->setDate(range.from);
+        w.dtpend->setDate(range.to);
+        w.edsearchcontent->setEditText(words);
+        w.sbsearch->click();
+    }
+    QString cell(TfrmRptSale11 &w, const char *field, int row)
+    {
+        const int col = FindGridCol(*w.advgrid, QString::fromLatin1(field));
+        EXPECT_GT(col, 0) << field;
+        return w.advgrid->cells(col, row);
+    }
+    QString paidOf(int id)
+    {
+        return db->scalarText("select FAleadyPayAmount from cqsalebill where FInterID=? and "
+                              "FEntryID=1",
+                              {id});
+    }
+
+    QStringList opened;
+};
+
+TEST_F(FrmRptSale11Test, TheGridShowsTheLinesReturnsShadedAndTheFooterSums)
+{
+    auto w = open(kStatementCustomer);
+    DataGrid &g = *w->advgrid;
+    // The name is also part of the other customer's, whose line comes last.
+    ASSERT_EQ(g.lastDataRow(), 5);
+    const int footer = g.footerRow();
+    EXPECT_EQ(cell(*w, "fcs", footer), "合计");
+    // 10 + 0 + 100 - 2 + 5 with three decimals ("#0.00" and "#0.00"), the amounts likewise.
+    EXPECT_EQ(cell(*w, "fqty", footer), "113.000");
+    EXPECT_EQ(cell(*w, "famount", footer), "53.000");
+    EXPECT_EQ(cell(*w, "fsalesyle", 4), "退货");
+    EXPECT_EQ(cell(*w, "fqty", 4), "-2.00");
+    EXPECT_EQ(cell(*w, "famount", 2), "");
+    EXPECT_EQ(g.rowColor(4), w->palette().color(QPalette::Dark));
+    EXPECT_EQ(g.rowColor(1), QColor(Qt::white));
+    // Widths as the layout has them, not fitted to the texts.
+    EXPECT_EQ(g.colWidth(FindGridCol(g, "fcs")), 64);
+    EXPECT_EQ(logCount(kModule, "查询"), 1 + 1); // the first search on showing, then this one
+
+    // The panel names the day before the period and the customer's figures.
+    EXPECT_TRUE(w->PBUTTOM->isVisible());
+    EXPECT_EQ(w->L1->text(), "截止至2026-02-28的欠款数");
+    EXPECT_EQ(w->C1->text(), "50.00");
+    EXPECT_EQ(w->C2->text(), "73.00");
+    EXPECT_EQ(w->C3->text(), "20.00");
+    EXPECT_EQ(w->C4->text(), "43.00");
+
+    // The footer's decimals follow the longer of the quantity and price masks.
+    const struct {
+        const char *qty, *price, *sum;
+    } masks[] = {{"#0.0", "#0", "113.00"}, {"#0.00", "#,##0.00", "113.000000"}};
+    for (const auto &m : masks) {
+        SysParas.qtyround = QString::fromLatin1(m.qty);
+        SysParas.priceround = QString::fromLatin1(m.price);
+        w->sbsearch->click();
+        EXPECT_EQ(cell(*w, "fqty", g.footerRow()), m.sum) << m.qty << " " << m.price;
+    }
+
+    // Without words: every line, the panel hidden with zeros.
+    search(*w, QString(), {kMarchFirst, kMarchLast});
+    EXPECT_EQ(g.lastDataRow(), 5);
+    EXPECT_FALSE(w->PBUTTOM->isVisible());
+    EXPECT_EQ(w->C1->text(), "0");
+
+    // An empty range: one empty row and the footer.
+    search(*w, QString(), {QDate(2026, 5, 1), QDate(2026, 5, 31)});
+    EXPECT_EQ(g.lastDataRow(), 1);
+    EXPECT_EQ(cell(*w, "fbillno", 1), "");
+    EXPECT_EQ(cell(*w, "fcs", g.footerRow()), "合计");
+}
+
+TEST_F(FrmRptSale11Test, DoubleClickOpensTheLinesBillAfterTheEditorsRight)
+{
+    auto w = open(kStatementCustomer);
+    const struct {
+        int row;
+        std::initializer_list<int> rights;
+        const char *opens; // nullptr: nothing
+        bool refused;
+    } cases[] = {
+        {1, {110210}, "TfrmSaleBill:1", false},
+        {1, {110310}, nullptr, true},
+        {4, {110310}, "TfrmSaleBillTuihuo:3", false},
+        {6, {110210, 110310}, nullptr, false}, // the footer
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        loginAsClerk(c.rights);
+        opened.clear();
+        messages->clear();
+        w->advgridDblClick(c.row);
+        EXPECT_EQ(opened, c.opens ? QStringList{QString::fromLatin1(c.opens)} : QStringList());
+        EXPECT_EQ(messages->texts(), c.refused ? QStringList{kNoRight} : QStringList());
+    }
+    EXPECT_EQ(db->scalarText("select FMemo from piOperation where FFunction='编辑' order by "
+                             "FItemID desc limit 1"),
+              "TH-001");
+    // An empty row opens nothing.
+    search(*w, QString(), {QDate(2026, 5, 1), QDate(2026, 5, 31)});
+    opened.clear();
+    w->advgridDblClick(1);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(FrmRptSale11Test, OnlyAnAdministratorChangesTheSharedLayout)
+{
+    auto w = open(QString());
+    loginAsClerk({110510, 110513});
+    ModalDialogs::Script dialogs;
+    for (QAction *a : {w->ngridsetting, w->nsavegridproperty}) {
+        messages->clear();
+        a->trigger();
+        EXPECT_EQ(messages->texts(), QStringList{kNoRight});
+    }
+    EXPECT_EQ(dialogs.count(), 0);
+
+    loginAs(QStringLiteral("系统管理员"));
+    messages->clear();
+    w->nsavegridproperty->trigger();
+    EXPECT_EQ(messages->lastText(), "表格的宽度和列顺序保存成功。");
+    EXPECT_EQ(logCount(kModule, "其它"), 1);
+
+    if (db->isPg()) {
+        db->exec("create function refuse_layout() returns trigger as $$ begin raise exception "
+                 "'layout refused'; end $$ language plpgsql");
+        db->exec("create trigger refuse_layout before update on picxGridsetting for each row "
+                 "execute function refuse_layout()");
+    } else {
+        db->exec("create trigger refuse_layout before update on picxGridsetting begin select "
+                 "raise(abort, 'layout refused'); end");
+    }
+    messages->clear();
+    w->nsavegridproperty->trigger();
+    EXPECT_EQ(messages->lastText(), "表格的宽度和列顺序保存失败。");
+}
+
+TEST_F(FrmRptSale11Test, PrintingWritesPaidAmountsThenPreviewsTheLastSearch)
+{
+    ModalDialogs::Script dialogs;
+    std::vector<ReportRows> printed;
+    dialogs.setHandler([&](QDialog &d) {
+        auto &p = static_cast<Tfrmbillprintselect &>(d);
+        EXPECT_EQ(p.l_GongnengID, 1001);
+        EXPECT_EQ(p.l_IfPreview, 1);
+        ASSERT_TRUE(p.l_Rows.has_value());
+        printed.push_back(*p.l_Rows);
+    });
+
+    // No right: nothing happens.
+    auto w = open(kStatementCustomer);
+    loginAsClerk({110510});
+    messages->clear();
+    w->sbprint->click();
+    EXPECT_EQ(messages->texts(), QStringList{kNoRight});
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_EQ(paidOf(1), "旧值");
+
+    // Printing after the box was changed uses the searched customer and figures.
+    loginAs(QStringLiteral("系统管理员"));
+    w->edsearchcontent->setEditText(kOtherCustomer);
+    w->sbprint->click();
+    ASSERT_EQ(printed.size(), 1u);
+    const ReportRows &rows = printed.back();
+    EXPECT_EQ(rows.rowCount(), 5);
+    EXPECT_EQ(rows.text(0, rows.columnIndex("客户地址")), "上海市嘉定区叶城路88号");
+    EXPECT_EQ(rows.text(0, rows.columnIndex("截止至开始日期的欠款数")), "50.00");
+    EXPECT_EQ(rows.text(0, rows.columnIndex("FAleadyPayAmount")), "20.00");
+    EXPECT_EQ(paidOf(1), "20.00");
+    EXPECT_EQ(paidOf(2), "0.00");
+    EXPECT_EQ(logCount(kModule, "打印"), 1);
+
+    // Without words: nothing written, no customer columns.
+    db->exec("update cqsalebill set FAleadyPayAmount='旧值'");
+    search(*w, QString(), {kMarchFirst, kMarchLast});
+    w->sbprint->click();
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed.back().rowCount(), 5);
+    EXPECT_LT(printed.back().columnIndex("客户地址"), 0);
+    EXPECT_EQ(paidOf(1), "旧值");
+}
+
+TEST_F(FrmRptSale11Test, PrintingNeedsASearchAndAFailedWriteOpensNoDialog)
+{
+    ModalDialogs::Script dialogs;
+    // A window not shown yet has not searched.
+    TfrmRptSale11 unshown;
+    unshown.sbprint->click();
+    EXPECT_EQ(messages->texts(), QStringList{"请使用查询功能生成报表，再进行打印。"});
+
+    auto w = open(kStatementCustomer);
+    // The third bill listed (the return) refuses the write.
+    if (db->isPg()) {
+        db->exec("create function refuse_paid() returns trigger as $$ begin raise exception "
+                 "'paid refused'; end $$ language plpgsql");
+        db->exec("create trigger refuse_paid before update on cqsalebill for each row when "
+                 "(old.FInterID=3) execute function refuse_paid()");
+    } else {
+        db->exec("create trigger refuse_paid before update on cqsalebill when old.FInterID=3 "
+                 "begin select raise(abort, 'paid refused'); end");
+    }
+    messages->clear();
+    w->sbprint->click();
+    EXPECT_EQ(dialogs.count(), 0);
+    ASSERT_EQ(messages->records().size(), 1u);
+    EXPECT_TRUE(messages->lastText().contains("paid refused") ||
+                messages->records().back().detail.contains("paid refused"))
+        << messages->lastText().toStdString();
+    for (int id : {1, 2, 3})
+        EXPECT_EQ(paidOf(id), "旧值") << id;
+    EXPECT_EQ(logCount(kModule, "打印"), 0);
+}
+
+} // namespace
