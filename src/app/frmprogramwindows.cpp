@@ -33,8 +33,10 @@
 #include "reports/frmrptsale01.h"
 #include "reports/frmrptsale02.h"
 #include "reports/frmrptsale07.h"
+#include "stock/frmckcpbillmanagement.h"
 #include "stock/frminstockbill.h"
 #include "stock/frmoutstockbill.h"
+#include "stock/frmquerystock.h"
 
 namespace vorda {
 
@@ -81,6 +83,13 @@ void RegisterProgramWindows()
             RegisterMdiWindow(QString::fromLatin1(r.formClass),
                               [key = r.key] { return new TfrmSaleKeyReport(key); });
 
+    RegisterMdiWindow<Tfrmquerystock>("Tfrmquerystock");
+    RegisterModalWindow<TfrmCPCStock>("TfrmCPCStock");
+    RegisterMdiWindow<Tfrmckcpbillmanagement>("Tfrmckcpbillmanagement");
+    RegisterBillOpener(QStringLiteral("TfrmInStockBill"),
+                       [](const QString &id, QWidget *parent) { OpenInStockBill(id, parent); });
+    RegisterBillOpener(QStringLiteral("TfrmOutStockBill"),
+                       [](const QString &id, QWidget *parent) { OpenOutStockBill(id, parent); });
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });
     RegisterMenuAction(QStringLiteral("nrepair"), [](TfrmMain2 &main) { nrepairClick(&main); });
