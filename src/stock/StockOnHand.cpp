@@ -6,14 +6,17 @@
 #include "reports/ProductReport.h"
 
 #include <algorithm>
+#include <map>
 
 namespace vorda {
 
 namespace {
 
-constexpr StockDim kDims[kStockDimCount] = {
-    StockDim::Name, StockDim::Xinghao, StockDim::Guige, StockDim::Color,     StockDim::Pack,
-    StockDim::Unit, StockDim::BatchNo, StockDim::Stock, StockDim::StockPlace};
+// The order of the columns of the stock index (ix_cqstockbill_stock_on_hand): name and size
+// first, as the rows are listed.
+constexpr StockDim kIndexOrder[kStockDimCount] = {
+    StockDim::Xinghao, StockDim::Guige,      StockDim::Name,  StockDim::Unit, StockDim::BatchNo,
+    StockDim::Stock,   StockDim::StockPlace, StockDim::Color, StockDim::Pack};
 
 QString column(StockDim dim)
 {
@@ -73,29 +76,39 @@ bool GroupsBy(StockGrouping grouping, StockDim dim)
 
 QString StockOnHandSql(StockGrouping grouping, const StockFilter &filter)
 {
-    QStringList shown;
-    QStringList keys;
-    for (StockDim d : kDims) {
-        if (!GroupsBy(grouping, d))
-            continue;
-        shown << QStringLiteral("min(trim(coalesce(%1,'')))").arg(column(d));
-        keys << ProductTextKey(column(d));
-    }
+    // Grouped by the stored texts in the order of the stock index, so the engine walks the index
+    // without sorting the history; the few thousand groups are then merged by the product rule.
+    QStringList columns;
+    for (StockDim d : kIndexOrder)
+        if (GroupsBy(grouping, d))
+            columns << column(d);
     const QString typedName = filter.xinghao.trimmed();
     const QString typedGuige = filter.guige.trimmed();
     QString sql;
     if (!typedName.isEmpty())
         sql = storedNames(SqlLikeNoCase(QStringLiteral("n.x")));
-    sql += QStringLiteral("select ") + shown.join(QStringLiteral(", ")) +
+    sql += QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
            QStringLiteral(", sum(fqty) from cqstockbill where") + StockLineCounts();
     if (!typedName.isEmpty())
         sql += QStringLiteral(" and fxinghao in (select x from m)");
     if (!typedGuige.isEmpty())
         sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fguige"));
-    // The key of the name and the size lead the grouping: the order of the rows.
-    sql += QStringLiteral(" group by ") + keys.join(QStringLiteral(", ")) +
-           QStringLiteral(" order by ") + keys.join(QStringLiteral(", "));
-    return sql;
+    return sql + QStringLiteral(" group by ") + columns.join(QStringLiteral(", "));
+}
+
+QString StockTextKey(const QString &text)
+{
+    // Blanks at either end and the case of a-z aside, NULL read as empty.
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && text[to - 1] == QLatin1Char(' '))
+        --to;
+    QString key = text.mid(from, to - from);
+    for (QChar &c : key)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return key;
 }
 
 Params StockOnHandParams(const StockFilter &filter)
@@ -113,17 +126,36 @@ Params StockOnHandParams(const StockFilter &filter)
 
 std::vector<StockOnHandRow> StockOnHand(Db &db, StockGrouping grouping, const StockFilter &filter)
 {
+    std::vector<StockDim> dims;
+    for (StockDim d : kIndexOrder)
+        if (GroupsBy(grouping, d))
+            dims.push_back(d);
+    // Rows by key: the keys of the dimensions in the order the rows are listed (name, size, then
+    // the others), each row showing the least of its trimmed texts.
+    std::map<QStringList, StockOnHandRow> merged;
     Query q = db.query(StockOnHandSql(grouping, filter), StockOnHandParams(filter));
-    std::vector<StockOnHandRow> rows;
     while (q.next()) {
-        StockOnHandRow row;
-        int c = 0;
-        for (StockDim d : kDims)
-            if (GroupsBy(grouping, d))
-                row.texts[static_cast<int>(d)] = q.text(c++);
-        row.qty = q.value(c).toDouble();
-        rows.push_back(std::move(row));
+        QStringList key;
+        std::array<QString, kStockDimCount> texts;
+        for (size_t c = 0; c < dims.size(); ++c) {
+            const QString stored = q.text(static_cast<int>(c));
+            key << StockTextKey(stored);
+            texts[static_cast<int>(dims[c])] = stored.trimmed();
+        }
+        auto [it, added] = merged.try_emplace(key);
+        StockOnHandRow &row = it->second;
+        for (StockDim d : dims) {
+            QString &shown = row.texts[static_cast<int>(d)];
+            const QString &text = texts[static_cast<int>(d)];
+            if (added || text < shown)
+                shown = text;
+        }
+        row.qty += q.value(static_cast<int>(dims.size())).toDouble();
     }
+    std::vector<StockOnHandRow> rows;
+    rows.reserve(merged.size());
+    for (auto &[key, row] : merged)
+        rows.push_back(std::move(row));
     return rows;
 }
 

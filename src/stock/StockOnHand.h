@@ -60,7 +60,12 @@ struct StockFilter {
 // name, then size (then the other dimensions), zero rows included.
 std::vector<StockOnHandRow> StockOnHand(Db &db, StockGrouping grouping, const StockFilter &filter);
 
-// The statement StockOnHand runs and its values, for the benchmarks.
+// The key a stock text is grouped by: blanks at either end and the case of a-z aside (the same
+// on both engines), NULL as empty.
+QString StockTextKey(const QString &text);
+
+// The statement StockOnHand runs and its values, for the benchmarks: its rows are the stored
+// texts, which StockOnHand merges by their keys.
 QString StockOnHandSql(StockGrouping grouping, const StockFilter &filter);
 Params StockOnHandParams(const StockFilter &filter);
 
