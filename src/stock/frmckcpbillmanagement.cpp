@@ -71,25 +71,12 @@ Tfrmckcpbillmanagement::Tfrmckcpbillmanagement(QWidget *parent) : QWidget(parent
     setMinimumWidth(kMinWidth);
     resize(1000, 600);
 
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("pheader"));
-    aptitle = new TitleBand(header);
-    aptitle->setObjectName(QStringLiteral("aptitle"));
-    aptitle->setFixedHeight(34);
-    auto *title = new QLabel(QStringLiteral(" 仓存历史单据 - 查找"), aptitle);
-    title->setObjectName(QStringLiteral("ltitle"));
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    title->setFont(big);
-    auto *topRow = new QHBoxLayout(aptitle);
-    topRow->setContentsMargins(8, 0, 8, 0);
-    topRow->addWidget(title);
-    topRow->addStretch(1);
-
-    aptitle2 = new TitleBand(header);
-    aptitle2->setObjectName(QStringLiteral("aptitle2"));
-    aptitle2->setFixedHeight(38);
+    const TitleBands bands =
+        NewTitleBands(this, QStringLiteral("ltitle"), QStringLiteral(" 仓存历史单据 - 查找"));
+    QWidget *header = bands.header;
+    aptitle = bands.aptitle;
+    aptitle2 = bands.aptitle2;
+    aptitle3 = bands.aptitle3;
     edsearchtext = new QComboBox(aptitle2);
     edsearchtext->setObjectName(QStringLiteral("edsearchtext"));
     edsearchtext->setEditable(true);
@@ -115,10 +102,6 @@ Tfrmckcpbillmanagement::Tfrmckcpbillmanagement(QWidget *parent) : QWidget(parent
     searchRow->addWidget(dtpto);
     searchRow->addWidget(spkuaijie);
     searchRow->addWidget(sbsearch);
-
-    aptitle3 = new TitleBand(header);
-    aptitle3->setObjectName(QStringLiteral("aptitle3"));
-    aptitle3->setFixedHeight(4);
 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ptool"));
@@ -165,12 +148,6 @@ Tfrmckcpbillmanagement::Tfrmckcpbillmanagement(QWidget *parent) : QWidget(parent
     advgrid->setAlignFromSettings(true);
     advgrid->setFooterVisible(true);
 
-    auto *bands = new QVBoxLayout(header);
-    bands->setContentsMargins(0, 0, 0, 0);
-    bands->setSpacing(0);
-    bands->addWidget(aptitle);
-    bands->addWidget(aptitle2);
-    bands->addWidget(aptitle3);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

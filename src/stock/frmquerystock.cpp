@@ -98,25 +98,13 @@ bool isWithin(const QWidget *w, const QWidget *box)
 StockQueryView::StockQueryView(Frame frame, QWidget *parent) : QWidget(parent), frame_(frame)
 {
     setObjectName(QStringLiteral("stockquery"));
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("pheader"));
-    aptitle = new TitleBand(header);
-    aptitle->setObjectName(QStringLiteral("aptitle"));
-    aptitle->setFixedHeight(34);
-    ptitle = new QLabel(QStringLiteral(" ") + QString::fromUtf8(kCaption), aptitle);
-    ptitle->setObjectName(QStringLiteral("ptitle"));
-    QFont big = ptitle->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    ptitle->setFont(big);
-    auto *titleRow = new QHBoxLayout(aptitle);
-    titleRow->setContentsMargins(8, 0, 8, 0);
-    titleRow->addWidget(ptitle);
-    titleRow->addStretch(1);
-
-    aptitle2 = new TitleBand(header);
-    aptitle2->setObjectName(QStringLiteral("aptitle2"));
-    aptitle2->setFixedHeight(38);
+    const TitleBands title = NewTitleBands(this, QStringLiteral("ptitle"),
+                                           QStringLiteral(" ") + QString::fromUtf8(kCaption));
+    QWidget *header = title.header;
+    aptitle = title.aptitle;
+    aptitle2 = title.aptitle2;
+    aptitle3 = title.aptitle3;
+    ptitle = title.caption;
     edxinghao = newCombo("edxinghao", true, 180, aptitle2);
     edguige = newCombo("edguige", true, 160, aptitle2);
     sbsearch = new QPushButton(
@@ -132,10 +120,6 @@ StockQueryView::StockQueryView(Frame frame, QWidget *parent) : QWidget(parent), 
     filterRow->addWidget(edguige, 1);
     filterRow->addWidget(sbsearch);
     filterRow->addStretch(1);
-
-    aptitle3 = new TitleBand(header);
-    aptitle3->setObjectName(QStringLiteral("aptitle3"));
-    aptitle3->setFixedHeight(4);
 
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -186,12 +170,6 @@ StockQueryView::StockQueryView(Frame frame, QWidget *parent) : QWidget(parent), 
         return std::nullopt;
     });
 
-    auto *bands = new QVBoxLayout(header);
-    bands->setContentsMargins(0, 0, 0, 0);
-    bands->setSpacing(0);
-    bands->addWidget(aptitle);
-    bands->addWidget(aptitle2);
-    bands->addWidget(aptitle3);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -9,6 +9,8 @@
 
 #include <initializer_list>
 
+class QLabel;
+
 namespace vorda {
 
 class TitleBand : public QWidget {
@@ -24,6 +26,18 @@ private:
     QPixmap scaled_;
     bool shipped_ = false;
 };
+
+// The header of a query window: the bands aptitle (34 pixels, the caption large and bold at the
+// left, named `captionName`), aptitle2 (38 pixels, for the search fields) and aptitle3 (4 pixels),
+// one above the other in a widget "pheader" of `parent`, which is returned.
+struct TitleBands {
+    QWidget *header = nullptr;
+    QWidget *aptitle = nullptr;
+    QWidget *aptitle2 = nullptr;
+    QWidget *aptitle3 = nullptr;
+    QLabel *caption = nullptr;
+};
+TitleBands NewTitleBands(QWidget *parent, const QString &captionName, const QString &caption);
 
 // The user's title picture of the query windows.
 QString QueryTitlePicturePath();
