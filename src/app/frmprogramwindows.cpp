@@ -37,8 +37,10 @@
 #include "reports/frmrptsale01.h"
 #include "reports/frmrptsale02.h"
 #include "reports/frmrptsale07.h"
+#include "stock/frmckcpbillmanagement.h"
 #include "stock/frminstockbill.h"
 #include "stock/frmoutstockbill.h"
+#include "stock/frmquerystock.h"
 
 namespace vorda {
 
@@ -102,6 +104,13 @@ void RegisterProgramWindows()
     RegisterBillOpener(QString::fromLatin1(kModelessSaleBillOpener),
                        [](const QString &id, QWidget *parent) { ShowSaleBill(id, parent); });
 
+    RegisterMdiWindow<Tfrmquerystock>("Tfrmquerystock");
+    RegisterModalWindow<TfrmCPCStock>("TfrmCPCStock");
+    RegisterMdiWindow<Tfrmckcpbillmanagement>("Tfrmckcpbillmanagement");
+    RegisterBillOpener(QStringLiteral("TfrmInStockBill"),
+                       [](const QString &id, QWidget *parent) { OpenInStockBill(id, parent); });
+    RegisterBillOpener(QStringLiteral("TfrmOutStockBill"),
+                       [](const QString &id, QWidget *parent) { OpenOutStockBill(id, parent); });
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });
     RegisterMenuAction(QStringLiteral("nrepair"), [](TfrmMain2 &main) { nrepairClick(&main); });

@@ -195,10 +195,9 @@ void TfrmBillEditor::showLineStock(int row)
     }
     std::unique_ptr<QDialog> dialog((*factory)());
     dialog->setParent(this, dialog->windowFlags());
-    if (auto *e = dialog->findChild<QLineEdit *>(QStringLiteral("edxinghao")))
-        e->setText(name);
-    if (auto *e = dialog->findChild<QLineEdit *>(QStringLiteral("edguige")))
-        e->setText(guige);
+    // The dialog's own way in: how it keeps the name and size is its business.
+    QMetaObject::invokeMethod(dialog.get(), "presetProduct", Q_ARG(QString, name),
+                              Q_ARG(QString, guige));
     ModalDialogs::exec(*dialog);
 }
 

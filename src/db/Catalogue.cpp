@@ -360,6 +360,11 @@ TableDef stockBill()
                {"fxinghao", "fguige", "ftype", "fdate", "FBillStatus", "fqty", "famount"})
         // The shipped quantities of delivery lines are summed from this index alone.
         .named("ix_cqstockbill_sale_link", {"FSaleInterID", "FSaleEntryID", "ftype", "FQty"})
+        // Stock on hand by every dimension of the stock windows, walked in this order from the
+        // index alone.
+        .named("ix_cqstockbill_stock_on_hand",
+               {"fxinghao", "fguige", "fname", "funit", "fbatchno", "fstock", "fstockplace",
+                "fcolor", "fpack", "FBillStatus", "fqty"})
         .filterIndexes()
         .uniqueBillNo();
     // The stock editors offer the handlers and purposes of past bills: walked value by value on

@@ -247,4 +247,20 @@ double SumListRows(const ListResult &result, int field, int first, int last)
     return sum;
 }
 
+QString ListDeleteRefusal(const QString &status, bool refusesPaid)
+{
+    const QString s = status.trimmed();
+    auto refusal = [](const char *word) {
+        return QStringLiteral("本单已在【%1】状态，不能删除！请先执行反审操作！")
+            .arg(QString::fromUtf8(word));
+    };
+    if (s == QString::fromUtf8(kStatusPrinted))
+        return refusal(kStatusPrinted);
+    if (s == QString::fromUtf8(kStatusSignedBack))
+        return refusal(kStatusSignedBack);
+    if (refusesPaid && s == QString::fromUtf8(kStatusPaid))
+        return refusal(kStatusPaid);
+    return QString();
+}
+
 } // namespace vorda

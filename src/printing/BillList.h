@@ -38,6 +38,10 @@ SqlCondition KeywordCondition(const QString &text, std::span<const char *const> 
 // or for a parameter that is not a colour: such a row keeps the grid's own colours.
 std::optional<Rgb> StatusRowColor(const QString &status);
 
+// The message that refuses deleting a listed bill in this status ("已打印", "已签回", and
+// "已收款" when `refusesPaid`), "" when it may go.
+QString ListDeleteRefusal(const QString &status, bool refusesPaid);
+
 // The colour of the subtotal rows (255, 128, 255).
 inline constexpr Rgb kSubtotalRowColor{255, 128, 255};
 inline constexpr const char *kSubtotalCaption = "本单小计";
@@ -89,6 +93,8 @@ struct ListMember {
     const char *makerColumn = "fzhidan";
     // The values of the placeholders in `from`, bound before those of the range.
     Params fromParams{};
+    // The field whose cell carries the footer's label and the subtotal rows' caption.
+    const char *labelField = "fcs";
 
     // Index of a field in `fields`, -1 when none (ASCII letters compared without case).
     int fieldIndex(const QString &name) const;

@@ -368,18 +368,7 @@ ListResult SearchSaleList(Db &db, SaleListKind kind, SaleListView view, const Da
 
 QString SaleListDeleteRefusal(SaleListKind kind, const QString &status)
 {
-    const QString s = status.trimmed();
-    auto refusal = [](const char *word) {
-        return QStringLiteral("本单已在【%1】状态，不能删除！请先执行反审操作！")
-            .arg(QString::fromUtf8(word));
-    };
-    if (s == QString::fromUtf8(kStatusPrinted))
-        return refusal(kStatusPrinted);
-    if (s == QString::fromUtf8(kStatusSignedBack))
-        return refusal(kStatusSignedBack);
-    if (SaleListKindOf(kind).refusesPaid && s == QString::fromUtf8(kStatusPaid))
-        return refusal(kStatusPaid);
-    return QString();
+    return ListDeleteRefusal(status, SaleListKindOf(kind).refusesPaid);
 }
 
 QString DeleteListedBill(Db &db, SaleListKind kind, qint64 interId)

@@ -20,6 +20,7 @@
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/PermissionCheck.h"
+#include "ui/TitleBand.h"
 #include "ui/TitlePictures.h"
 #include "ui/WindowRegistry.h"
 
@@ -51,38 +52,7 @@ namespace {
 
 const char *const kSearchHint = "录入单据上的内容试试吧。可输入多个条件，以空格分隔";
 
-// A band of the header. The bands lie one above the other in one header widget and the picture
-// covers the whole header: each band paints its own slice of it. The shipped band picture is
-// widened to the header by continuing its edge; a picture of the user's is stretched over it.
-class PictureBand : public QWidget {
-public:
-    using QWidget::QWidget;
-    void setPicture(const QPixmap &picture, bool shipped)
-    {
-        picture_ = picture;
-        shipped_ = shipped;
-        scaled_ = QPixmap();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QSize header = parentWidget()->size();
-        if (shipped_ && scaled_.width() != header.width())
-            scaled_ = TitlePicture(TitleKind::Query, header.width());
-        const QPixmap &picture = shipped_ ? scaled_ : picture_;
-        if (picture.isNull())
-            return;
-        QPainter p(this);
-        p.drawPixmap(QRect(QPoint(0, -y()), header), picture);
-    }
-
-private:
-    QPixmap picture_;
-    QPixmap scaled_;
-    bool shipped_ = false;
-};
+using PictureBand = TitleBand;
 
 QPushButton *newButton(const char *name, const char *text, const char *hint, QWidget *parent)
 {
@@ -102,7 +72,7 @@ QAction *newItem(QMenu *menu, const char *name, const char *caption)
 
 QString headerPicturePath()
 {
-    return SysParas.ExePath + QStringLiteral("resource/querytop.jpg");
+    return QueryTitlePicturePath();
 }
 
 QString tell(const char *text)
@@ -310,12 +280,7 @@ QString Tfrmsalebillmanagement::billField(const QString &field, const QString &i
 
 void Tfrmsalebillmanagement::loadTitlePicture()
 {
-    QPixmap picture;
-    const QString path = headerPicturePath();
-    if (QFileInfo::exists(path))
-        picture.load(path);
-    for (QWidget *band : {aptitle, aptitle2, aptitle3})
-        static_cast<PictureBand *>(band)->setPicture(picture, picture.isNull());
+    LoadQueryTitlePicture({aptitle, aptitle2, aptitle3});
 }
 
 void Tfrmsalebillmanagement::FormShow()

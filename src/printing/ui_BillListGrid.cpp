@@ -105,7 +105,7 @@ void FillListGrid(DataGrid &grid, ListResult result, bool subtotals)
     for (const auto &pass : member.subtotalPasses)
         for (const ListSum &s : pass)
             cells->sumRule.insert(member.fieldIndex(QString::fromLatin1(s.name)), s.rule);
-    cells->labelField = member.fieldIndex(QStringLiteral("fcs"));
+    cells->labelField = member.fieldIndex(QString::fromLatin1(member.labelField));
 
     // A list holds few statuses: each is turned into its colour once.
     QHash<QString, std::optional<QColor>> statusColours;
@@ -118,7 +118,7 @@ void FillListGrid(DataGrid &grid, ListResult result, bool subtotals)
         return *it;
     };
     const int checkCol = member.checkBoxes ? FindGridCol(grid, QStringLiteral("FCHECK")) : 0;
-    const int labelCol = FindGridCol(grid, QStringLiteral("fcs"));
+    const int labelCol = FindGridCol(grid, QString::fromLatin1(member.labelField));
 
     // The texts come from the values as the grid shows them; only the look of a row is stored.
     grid.setFooterVisible(true);
@@ -127,6 +127,8 @@ void FillListGrid(DataGrid &grid, ListResult result, bool subtotals)
         const int r = static_cast<int>(i) + 1;
         const ListGridRow &row = cells->plan[i];
         if (row.numbered()) {
+            // The row knows its bill whatever columns the layout shows.
+            grid.setRowKey(r, res.billId(row.line));
             if (const auto colour = statusColour(res.status(row.line)))
                 grid.setRowColor(r, *colour);
             if (checkCol > 0)

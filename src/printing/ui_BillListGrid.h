@@ -20,7 +20,8 @@ inline const QColor kListFooterColor(244, 198, 216);
 // the values when shown (the grid's cell source), so a long list costs its values and no text per
 // cell. A field whose column the layout does not show is not shown. With `subtotals`, each bill's
 // lines are followed by its subtotal row and the header cells of its later lines are left empty
-// (their FInterID stays). The footer sums the lines only.
+// (their FInterID stays). The footer sums the lines only. Each line's row carries its bill id as
+// the row key (DataGrid::rowKey), also when the layout has no FInterID column.
 void FillListGrid(DataGrid &grid, ListResult result, bool subtotals);
 
 // The trimmed text of the FInterID cell of a row: "" for the footer, a subtotal row or a grid

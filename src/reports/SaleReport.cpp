@@ -31,6 +31,8 @@ QString SaleKeyColumn(SaleKey key)
 
 QString ReportTableName(ReportTable table)
 {
+    if (table == ReportTable::Stock)
+        return QStringLiteral("cqstockbill");
     return table == ReportTable::Orders ? QStringLiteral("cqorderbill")
                                         : QStringLiteral("cqsalebill");
 }

@@ -26,6 +26,7 @@ QString SaleKeyColumn(SaleKey key);
 enum class ReportTable {
     Sales,  // cqsalebill: delivery notes and returns
     Orders, // cqorderbill: sales orders
+    Stock,  // cqstockbill: goods in and goods out
 };
 QString ReportTableName(ReportTable table);
 

@@ -6,10 +6,12 @@
 
 #include "SaleBillWindowSupport.h"
 
+#include "stock/frmquerystock.h"
 #include "ui/ModalDialogs.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -346,20 +348,10 @@ TEST_F(SaleBillLinesTest, ASizeThatIsNoProductOfNumbersIsWarnedAbout)
 TEST_F(SaleBillLinesTest, DoubleClickOnALineShowsTheStockOfItsProduct)
 {
     QString shown;
-    RegisterModalWindow(QStringLiteral("TfrmCPCStock"), [] {
-        auto *d = new QDialog;
-        d->setObjectName(QStringLiteral("frmCPCStock"));
-        auto *layout = new QVBoxLayout(d);
-        for (const char *name : {"edxinghao", "edguige"}) {
-            auto *e = new QLineEdit(d);
-            e->setObjectName(QString::fromLatin1(name));
-            layout->addWidget(e);
-        }
-        return d;
-    });
+    RegisterModalWindow<TfrmCPCStock>("TfrmCPCStock");
     dialogs->setHandler([&](QDialog &d) {
-        shown = d.findChild<QLineEdit *>("edxinghao")->text() + "|" +
-                d.findChild<QLineEdit *>("edguige")->text();
+        shown = d.objectName() + ":" + d.findChild<QComboBox *>("edxinghao")->currentText() + "|" +
+                d.findChild<QComboBox *>("edguige")->currentText();
     });
     InsertDeliveryNote(*db, 3, 1);
     setParameter(&TSysParas::EJECTSTOCKINFO, QStringLiteral("1"));
@@ -374,8 +366,8 @@ TEST_F(SaleBillLinesTest, DoubleClickOnALineShowsTheStockOfItsProduct)
         QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, r.center());
     };
     doubleClick(1);
-    EXPECT_EQ(dialogs->names(), QStringList{"frmCPCStock"});
-    EXPECT_EQ(shown, "螺丝|M1");
+    EXPECT_EQ(dialogs->names(), QStringList{"TfrmCPCStock"});
+    EXPECT_EQ(shown, "TfrmCPCStock:螺丝|M1");
 
     doubleClick(2); // an empty line
     loginAsClerk({110210, 110211});

@@ -1,0 +1,91 @@
+#pragma once
+// Tfrmckcpbillmanagement, "查找历史单据(仓存-产品)": the list of past goods-in and goods-out
+// bills over a period and a set of search words, one row per bill line or per bill
+// (TSysParas.BILLSHOWSTYLE), and what can be done with the bill of the current row: open it,
+// start a new one, re-open it, void it, delete it, export the list, lay the grid out. An MDI
+// child, one at a time; the searches and actions test their own rights.
+//
+// The actions work on the kind of the rows shown, which a refused search never leaves behind: it
+// empties the list.
+
+#include "stock/StockBillList.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QMenu;
+class QPushButton;
+
+namespace vorda {
+
+class DataGrid;
+class QuickDateButton;
+enum class BillStatusCommand;
+
+class Tfrmckcpbillmanagement : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tfrmckcpbillmanagement(QWidget *parent = nullptr);
+
+    static constexpr int kMinWidth = 794;
+
+    QWidget *aptitle = nullptr;
+    QWidget *aptitle2 = nullptr;
+    QWidget *aptitle3 = nullptr;
+    QComboBox *edsearchtext = nullptr;
+    QDateEdit *dtpfrom = nullptr;
+    QDateEdit *dtpto = nullptr;
+    QuickDateButton *spkuaijie = nullptr;
+    QPushButton *sbsearch = nullptr;
+    QComboBox *edtype = nullptr;
+    QCheckBox *cbshowxiaoji = nullptr;
+    QPushButton *sbnewbill = nullptr;
+    QPushButton *sbdelete = nullptr;
+    QPushButton *sbexcel = nullptr;
+    QPushButton *sbmore = nullptr;
+    QMenu *pm = nullptr;
+    QMenu *pmmore = nullptr;
+    QAction *nfanshen = nullptr;
+    QAction *nzuofei = nullptr;
+    QAction *ngridsetting = nullptr;
+    QAction *nsavegridproperty = nullptr;
+    DataGrid *advgrid = nullptr;
+
+    void FormShow();
+    void sbsearchClick();
+    void advgridDblClick();
+    void sbnewbillClick();
+    void nfanshenClick();
+    void nzuofeiClick();
+    void sbdeleteClick();
+    void sbexcelClick();
+    void ngridsettingClick();
+    void nsavegridpropertyClick();
+
+    // The kind chosen in edtype.
+    StockListKind kind() const;
+    // The kind of the rows shown; none while the list is empty after a refused search.
+    std::optional<StockListKind> shownKind() const { return shownKind_; }
+    // The bill of the current row; 0 on the footer, a subtotal or an empty row.
+    qint64 currentBill() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::optional<StockListView> view() const;
+    void emptyList();
+    void runStatusCommand(BillStatusCommand command);
+    QString billField(StockListKind kind, const QString &field, qint64 id) const;
+
+    std::optional<StockListKind> shownKind_;
+    bool shown_ = false;
+};
+
+} // namespace vorda

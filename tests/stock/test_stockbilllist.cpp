@@ -1,0 +1,209 @@
+// Stock on hand through the life of the documents that move stock, and the finder's delete of a
+// goods-out bill: every delivery note it shipped counted again, all or nothing, also while
+// another workstation saves a goods-out bill of the same note.
+
+#include "StockTestSupport.h"
+
+#include "base/OutQty.h"
+#include "bills/BillFollowUps.h"
+#include "bills/BillStatusService.h"
+#include "bills/BillStore.h"
+#include "bills/ReturnBill.h"
+#include "stock/StockBillList.h"
+#include "stock/StockOnHand.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+class StockBillListTest : public BillDbTest {
+protected:
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        for (auto [field, value] :
+             {std::pair{&TSysParas::savepanduan, "1"}, std::pair{&TSysParas::SSHAUTO, "1"},
+              std::pair{&TSysParas::STHAUTO, "1"}, std::pair{&TSysParas::STHAUTOPRICE, "1"},
+              std::pair{&TSysParas::AUTOSAVEMODEL, "0"}, std::pair{&TSysParas::AutoSaveCB, "0"},
+              std::pair{&TSysParas::AUTOSAVECSINFO, "0"}, std::pair{&TSysParas::GRCBZERO, "0"},
+              std::pair{&TSysParas::CON_LOWESTPRICE, "0"}})
+            setParameter(field, QString::fromUtf8(value));
+        for (QString *mask :
+             {&SysParas.qtyround, &SysParas.priceround, &SysParas.jineround, &SysParas.weighrround})
+            *mask = QStringLiteral("#0.00");
+        InsertCustomer(*db, QStringLiteral("甲公司"), QStringLiteral("JA"));
+    }
+    Db &app() { return data.db(); }
+
+    // A delivery note or a return of one line of 螺丝 M6.
+    static BillDocument saleDocument(const char *qty, const BillSaveResult *saved = nullptr)
+    {
+        BillDocument d;
+        d.interId = saved ? saved->interId : QStringLiteral("0");
+        d.loadedBillNo = saved ? saved->billNo : QString();
+        d.loadedStamp = saved ? saved->saveStamp : QString();
+        d.header = {{"fbillno", saved ? saved->billNo : QStringLiteral("显示")},
+                    {"fcs", QStringLiteral("甲公司")},
+                    {"fdate", QStringLiteral("2024-03-05")},
+                    {"fstock", QStringLiteral("成品仓")},
+                    {"fzhidan", QStringLiteral("系统管理员")}};
+        for (auto [field, caption] :
+             {std::pair{"FXINGHAO", "产品名称"}, {"FGUIGE", "规格"}, {"FQTY", "数量"}})
+            d.columns.push_back({QString::fromLatin1(field), QString::fromUtf8(caption)});
+        BillLine line;
+        line.cells = {QStringLiteral("螺丝"), QStringLiteral("M6"), QString::fromUtf8(qty)};
+        if (saved)
+            line.storedEntry = 1;
+        d.lines.push_back(line);
+        return d;
+    }
+    static BillSaveResult saved(const BillSaveResult &r)
+    {
+        EXPECT_TRUE(r.saved) << r.refusal.message.toStdString();
+        return r;
+    }
+    // What stock on hand is by its definition: the plain sum over the lines of bills not void.
+    double definition()
+    {
+        return db
+            ->scalar(QStringLiteral("select coalesce(sum(fqty),0) from cqstockbill where "
+                                    "coalesce(FBillStatus,'')<>?"),
+                     {QStringLiteral("已作废")})
+            .toDouble();
+    }
+    void expectStock(double expected)
+    {
+        EXPECT_DOUBLE_EQ(definition(), expected);
+        for (StockGrouping g : {StockGrouping::All, StockGrouping::WarehouseOnly}) {
+            const auto rows = StockOnHand(*db, g, {QStringLiteral("螺丝"), QStringLiteral("m6")});
+            ASSERT_EQ(rows.size(), 1u) << "one product, one row";
+            EXPECT_DOUBLE_EQ(rows[0].qty, expected);
+        }
+        EXPECT_DOUBLE_EQ(ProductStockOnHand(*db, QStringLiteral("螺丝"), QStringLiteral("M6")),
+                         expected);
+    }
+    // A delivery note of `lines` lines of 2 and a goods-out bill shipping each of them.
+    void shippedNotes(qint64 goodsOut, const std::vector<qint64> &notes)
+    {
+        std::vector<Values> stockLines;
+        for (qint64 n : notes) {
+            InsertBillRows(*db, n, 1,
+                           {{"fbillno", QStringLiteral("XS-%1").arg(n)},
+                            {"fcs", QStringLiteral("甲公司")},
+                            {"FDate", QStringLiteral("2024-03-05")},
+                            {"FBillStatus", QStringLiteral("未打印")}},
+                           {{{"fxinghao", QStringLiteral("螺丝")}, {"fqty", 2.0}}});
+            stockLines.push_back({{"fxinghao", QStringLiteral("螺丝")},
+                                  {"fqty", -2.0},
+                                  {"FSaleInterID", n},
+                                  {"FSaleEntryID", 1}});
+        }
+        InsertStockRows(*db, goodsOut, 2,
+                        {{"fbillno", QStringLiteral("CC-%1").arg(goodsOut)},
+                         {"FDate", QStringLiteral("2024-03-05")},
+                         {"FBillStatus", QStringLiteral("未打印")}},
+                        stockLines);
+        UpdateSaleBillOutQty(*db);
+    }
+    QStringList outQty()
+    {
+        return RowsOf(*db, {"select FInterID,FOutQty from cqsalebill order by FInterID"});
+    }
+};
+
+TEST_F(StockBillListTest, StockOnHandFollowsEveryDocumentThatMovesStock)
+{
+    const BillSaveResult in = saved(SaveInStockBill(app(), StockDocument({{"螺丝", "M6", "10"}})));
+    expectStock(10);
+    const BillSaveResult out =
+        saved(SaveOutStockBill(app(), StockDocument({{"螺丝", "m6 ", "3"}})));
+    expectStock(7);
+    // The delivery note books its own goods-out bill, which follows its re-save.
+    const BillSaveResult note = saved(SaveDeliveryNote(app(), saleDocument("4")));
+    expectStock(3);
+    const BillSaveResult again = saved(SaveDeliveryNote(app(), saleDocument("5", &note)));
+    expectStock(2);
+    // The return books a goods-in bill.
+    saved(SaveReturn(app(), saleDocument("2")));
+    expectStock(4);
+    // Voids: the goods-out bill, then the delivery note with its goods-out bill.
+    EXPECT_EQ(RunStatusCommand(app(), OutStockTraits(), BillStatusCommand::Void, out.interId),
+              QString());
+    expectStock(7);
+    EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), BillStatusCommand::Void, again.interId),
+              QString());
+    expectStock(12);
+    // The finder's delete of the goods-in bill.
+    EXPECT_EQ(DeleteStockListBill(app(), StockListKind::In, in.interId.toLongLong()), QString());
+    expectStock(2);
+}
+
+TEST_F(StockBillListTest, AGoodsOutDeleteCountsEveryNoteItShippedAgain)
+{
+    shippedNotes(7, {50, 60});
+    ASSERT_EQ(outQty(), (QStringList{"50|2", "60|2"}));
+    EXPECT_EQ(DeleteStockListBill(app(), StockListKind::Out, 7), QString());
+    EXPECT_EQ(outQty(), (QStringList{"50|0", "60|0"}));
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from cqstockbill")).toInt(), 0);
+    // A goods-in id is no goods-out bill: nothing of the other kind goes.
+    shippedNotes(8, {70});
+    EXPECT_EQ(DeleteStockListBill(app(), StockListKind::In, 8), QString());
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from cqstockbill")).toInt(), 1);
+}
+
+TEST_F(StockBillListTest, AFailureAtTheRecountOrTheLogLeavesBillAndShippedQuantities)
+{
+    shippedNotes(7, {50, 60});
+    const QStringList before =
+        RowsOf(*db, {"select FInterID,FOutQty from cqsalebill order by FInterID",
+                     "select FInterID,FEntryID,fqty from cqstockbill order by FInterID,FEntryID"});
+    for (const char *failing : {"update cqsalebill", "insert into piOperation"}) {
+        SCOPED_TRACE(failing);
+        app().setStatementObserver([failing](const QString &sql) {
+            if (sql.contains(QLatin1String(failing), Qt::CaseInsensitive))
+                throw DbError(sql, QStringLiteral("injected"));
+        });
+        EXPECT_THROW(DeleteStockListBill(app(), StockListKind::Out, 7), DbError);
+        app().setStatementObserver({});
+        EXPECT_EQ(RowsOf(*db, {"select FInterID,FOutQty from cqsalebill order by FInterID",
+                               "select FInterID,FEntryID,fqty from cqstockbill order by "
+                               "FInterID,FEntryID"}),
+                  before);
+    }
+}
+
+TEST_F(StockBillListTest, ADeleteRacingAGoodsOutSaveOfTheSameNoteLeavesARecount)
+{
+    // Two workstations, each on its own connection.
+    auto deleter = database->connect();
+    auto saver = database->connect();
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        db->exec(QStringLiteral("delete from cqstockbill"));
+        db->exec(QStringLiteral("delete from cqsalebill"));
+        shippedNotes(7, {50});
+        BillDocument other = StockDocument({{"螺丝", "", "1"}});
+        other.lines[0].cells[11] = QStringLiteral("50");
+        other.lines[0].cells[12] = QStringLiteral("1");
+        std::thread deleting(
+            [&] { EXPECT_EQ(DeleteStockListBill(*deleter, StockListKind::Out, 7), QString()); });
+        std::thread saving([&] { EXPECT_TRUE(SaveOutStockBill(*saver, other).saved); });
+        deleting.join();
+        saving.join();
+        const QString stored = db->scalarText(
+            QStringLiteral("select FOutQty from cqsalebill where FInterID=50 and FEntryID=1"));
+        const double recount =
+            db->scalar(QStringLiteral("select coalesce(sum(abs(fqty)),0) from cqstockbill "
+                                      "where ftype=2 and FSaleInterID=50 and FSaleEntryID=1"))
+                .toDouble();
+        EXPECT_DOUBLE_EQ(stored.toDouble(), recount);
+        EXPECT_DOUBLE_EQ(recount, 1);
+    }
+}
+
+} // namespace
