@@ -30,6 +30,7 @@
 #include "printing/frmaddprintmodule.h"
 #include "printing/frmbillprintselect.h"
 #include "printing/frmsalebillmanagement.h"
+#include "reports/frmrptckcp.h"
 #include "reports/frmrptsale01.h"
 #include "reports/frmrptsale02.h"
 #include "reports/frmrptsale07.h"
@@ -80,6 +81,13 @@ void RegisterProgramWindows()
         if (r.key != SaleKey::Customer)
             RegisterMdiWindow(QString::fromLatin1(r.formClass),
                               [key = r.key] { return new TfrmSaleKeyReport(key); });
+
+    RegisterMdiWindow<TfrmRptCKCP01>("TfrmRptCKCP01");
+    RegisterMdiWindow(QStringLiteral("TfrmRptCKCP02"),
+                      [] { return new TfrmRptCKCP02(StockDirection::In); });
+    RegisterMdiWindow(QStringLiteral("TfrmRptCKCP03"),
+                      [] { return new TfrmRptCKCP02(StockDirection::Out); });
+    RegisterMdiWindow<TfrmRptCKCP04>("TfrmRptCKCP04");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

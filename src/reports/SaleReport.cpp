@@ -31,8 +31,17 @@ QString SaleKeyColumn(SaleKey key)
 
 QString ReportTableName(ReportTable table)
 {
-    return table == ReportTable::Orders ? QStringLiteral("cqorderbill")
-                                        : QStringLiteral("cqsalebill");
+    switch (table) {
+    case ReportTable::Sales:
+        break;
+    case ReportTable::Orders:
+        return QStringLiteral("cqorderbill");
+    case ReportTable::Stock:
+        return QStringLiteral("cqstockbill");
+    case ReportTable::Products:
+        return QStringLiteral("cqproduct");
+    }
+    return QStringLiteral("cqsalebill");
 }
 
 QString CountingLinesWhere()

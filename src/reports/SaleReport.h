@@ -24,8 +24,10 @@ QString SaleKeyColumn(SaleKey key);
 
 // The line tables the sales reports read: the same columns, the same counting rule.
 enum class ReportTable {
-    Sales,  // cqsalebill: delivery notes and returns
-    Orders, // cqorderbill: sales orders
+    Sales,    // cqsalebill: delivery notes and returns
+    Orders,   // cqorderbill: sales orders
+    Stock,    // cqstockbill: stock bill lines (their product lists only)
+    Products, // cqproduct: the products (their product lists only)
 };
 QString ReportTableName(ReportTable table);
 

@@ -658,4 +658,10 @@ void TfrmReportDetail::sbexcelClick()
     exportAndLog(this, sbexcel, *advgrid, sheet, windowTitle());
 }
 
+void ExportReportGrid(QWidget *window, QPushButton *button, const DataGrid &grid,
+                      const QString &sheetName, const QString &module)
+{
+    exportAndLog(window, button, grid, sheetName, module);
+}
+
 } // namespace vorda
