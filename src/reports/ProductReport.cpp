@@ -104,6 +104,17 @@ QStringList ProductReportQuery::guigesOfNames(const QString &name) const
         {LikeContains(typed)});
 }
 
+QStringList ProductReportQuery::guigesOfName(const QString &name) const
+{
+    // The stored names of the product (blanks and case aside) walked along the index, then
+    // their sizes.
+    return texts(
+        guigesOfNamesSql(ReportTableName(table_), QStringLiteral("n.x is not null and ") +
+                                                      ProductTextKey(QStringLiteral("n.x")) +
+                                                      QStringLiteral("=upper(?)")),
+        {name.trimmed()});
+}
+
 std::vector<ReportRow> ProductReportQuery::summary(const DateRange &range,
                                                    const QString &nameFilter,
                                                    const QString &guigeFilter) const

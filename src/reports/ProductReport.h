@@ -30,6 +30,8 @@ public:
     // The sizes of the lines whose product name contains `name` (any case, every
     // character as typed).
     QStringList guigesOfNames(const QString &name) const;
+    // The sizes of the lines whose product name is `name` as a product text (trimmed, any case).
+    QStringList guigesOfName(const QString &name) const;
 
     // One row per description, product name and size with lines in the period:
     // fname, fxinghao, fguige (QString), net quantity, amount and profit (double). The filters

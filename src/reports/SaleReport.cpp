@@ -31,17 +31,12 @@ QString SaleKeyColumn(SaleKey key)
 
 QString ReportTableName(ReportTable table)
 {
-    switch (table) {
-    case ReportTable::Sales:
-        break;
-    case ReportTable::Orders:
-        return QStringLiteral("cqorderbill");
-    case ReportTable::Stock:
+    if (table == ReportTable::Stock)
         return QStringLiteral("cqstockbill");
-    case ReportTable::Products:
+    if (table == ReportTable::Products)
         return QStringLiteral("cqproduct");
-    }
-    return QStringLiteral("cqsalebill");
+    return table == ReportTable::Orders ? QStringLiteral("cqorderbill")
+                                        : QStringLiteral("cqsalebill");
 }
 
 QString CountingLinesWhere()

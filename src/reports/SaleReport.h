@@ -24,10 +24,11 @@ QString SaleKeyColumn(SaleKey key);
 
 // The line tables the sales reports read: the same columns, the same counting rule.
 enum class ReportTable {
-    Sales,    // cqsalebill: delivery notes and returns
-    Orders,   // cqorderbill: sales orders
-    Stock,    // cqstockbill: stock bill lines (their product lists only)
-    Products, // cqproduct: the products (their product lists only)
+    Sales,  // cqsalebill: delivery notes and returns
+    Orders, // cqorderbill: sales orders
+    Stock,  // cqstockbill: goods in and goods out
+    // cqproduct: the products, for their name and size lists only
+    Products,
 };
 QString ReportTableName(ReportTable table);
 

@@ -1,9 +1,9 @@
 #include "reports/StockReport.h"
 
-#include "base/BillStatus.h"
 #include "base/Numbers.h"
 #include "base/SqlValues.h"
 #include "reports/ProductReport.h"
+#include "stock/StockOnHand.h"
 
 #include <QHash>
 
@@ -61,16 +61,6 @@ QString cellOf(const QString &mask, const std::optional<double> &value)
 
 } // namespace
 
-QString StockLineCounts()
-{
-    return QStringLiteral(" and coalesce(FBillStatus,'')<>?");
-}
-
-Params StockLineCountsParams()
-{
-    return {QString::fromUtf8(kStatusVoid)};
-}
-
 const std::vector<int> &ReceiptStockTypes()
 {
     static const std::vector<int> types = {1, 3, 5};
@@ -107,7 +97,7 @@ std::vector<StockFlowRow> StockFlowSummary(Db &db, const DateRange &range,
                                  QStringLiteral("abs(") + sumIf(out, "fqty") + QLatin1Char(')'),
                                  QStringLiteral("abs(") + sumIf(out, "famount") + QLatin1Char(')')};
     QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
-                  QStringLiteral(" from cqstockbill where 1=1") + StockLineCounts();
+                  QStringLiteral(" from cqstockbill where") + StockLineCounts();
     const Params days = DayRangeParams(range);
     Params params = {range.from, range.from, days[0], days[1], days[0],
                      days[1],    days[0],    days[1], days[0], days[1]};
@@ -238,7 +228,7 @@ std::vector<ReportRow> StockGoodsSummary(Db &db, StockDirection direction,
         return {};
     QString sql =
         QStringLiteral("select %1, %2, %3 from cqstockbill where ftype in (%4) and "
-                       "fdate>=? and fdate<?")
+                       "fdate>=? and fdate<? and")
             .arg(shown.join(QStringLiteral(", ")), qty, amount, marks.join(QLatin1Char(','))) +
         StockLineCounts();
     params << DayRangeParams(range) << StockLineCountsParams();
@@ -314,9 +304,8 @@ std::vector<StockAlarmRow> StockAlarm(Db &db, StockAlarmMode mode, const QString
     // The stock on hand per name and size as stored, folded here: upper() of PostgreSQL folds
     // more letters than a–z.
     Params stockParams = StockLineCountsParams();
-    QString stockSql =
-        QStringLiteral("select fxinghao, fguige, sum(fqty) from cqstockbill where 1=1") +
-        StockLineCounts();
+    QString stockSql = QStringLiteral("select fxinghao, fguige, sum(fqty) from cqstockbill where") +
+                       StockLineCounts();
     stockSql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
                                guigeFilter, stockParams);
     stockSql += QStringLiteral(" group by fxinghao, fguige");

@@ -9,11 +9,11 @@
 // - the stock level alarm: the products with a limit, their stock on hand, and which of them
 //   lie beyond their limit.
 //
-// Stock lines count as the stock on hand counts them: every line whose bill is not void (a NULL
-// or empty status is not void). Product texts are grouped as the product reports group them
-// (ProductTextKey: blanks around, NULL against empty and letter case make no difference).
-// Filters keep the names and sizes that contain the typed text, any case, every character as
-// typed; an empty filter sets no condition.
+// Stock lines count as the stock on hand counts them (stock/StockOnHand.h StockLineCounts): every
+// line whose bill is not void (a NULL or empty status is not void). Product texts are grouped as
+// the product reports group them (ProductTextKey: blanks around, NULL against empty and letter case
+// make no difference). Filters keep the names and sizes that contain the typed text, any case,
+// every character as typed; an empty filter sets no condition.
 
 #include "reports/ReportRows.h"
 
@@ -23,10 +23,6 @@
 #include <vector>
 
 namespace vorda {
-
-// " and" + the stock line's bill is not void, and its value.
-QString StockLineCounts();
-Params StockLineCountsParams();
 
 // Stock-bill type codes as the stock reports read them: receipts and issues. The stock bill
 // editors write only 1 (goods in) and 2 (goods out, stored negative).

@@ -1,0 +1,179 @@
+// Stock on hand without a window: the lines that count, one product whatever its blanks, NULLs
+// and letter case, the groupings of the stock windows and the filters taken literally.
+
+#include "StockTestSupport.h"
+
+#include "reports/ProductReport.h"
+#include "stock/StockOnHand.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+class StockOnHandTest : public SchemaDbTest {
+protected:
+    qint64 nextId = 1;
+
+    // One bill per call: its status, and its lines as (column, value) maps.
+    void bill(int ftype, const QVariant &status, const std::vector<Values> &lines)
+    {
+        InsertStockRows(*db, nextId, ftype,
+                        {{"fbillno", QStringLiteral("B%1").arg(nextId)},
+                         {"FDate", QStringLiteral("2024-03-05")},
+                         {"FBillStatus", status}},
+                        lines);
+        ++nextId;
+    }
+    static Values line(const char *xinghao, const char *guige, double qty, Values more = {})
+    {
+        // A size given in `more` (a NULL) stands.
+        more.emplace(QStringLiteral("fxinghao"), QString::fromUtf8(xinghao));
+        more.emplace(QStringLiteral("fguige"), QString::fromUtf8(guige));
+        more[QStringLiteral("fqty")] = qty;
+        return more;
+    }
+    // name|size -> quantity
+    std::map<QString, double> stock(StockGrouping grouping, const QString &name = QString(),
+                                    const QString &guige = QString())
+    {
+        std::map<QString, double> rows;
+        for (const StockOnHandRow &r : StockOnHand(*db, grouping, {name, guige}))
+            rows[r.text(StockDim::Xinghao) + QLatin1Char('|') + r.text(StockDim::Guige)] += r.qty;
+        return rows;
+    }
+};
+
+const QVariant kNull = QVariant(QMetaType::fromType<QString>());
+
+TEST_F(StockOnHandTest, OnlyVoidBillsLeaveTheSumAndEmptyOrNullStatusesCount)
+{
+    bill(1, QStringLiteral("未打印"), {line("A", "1", 10)});
+    bill(1, QStringLiteral("已打印"), {line("A", "1", 1)});
+    bill(1, QStringLiteral("已签回"), {line("A", "1", 100)});
+    bill(1, kNull, {line("A", "1", 1000)});
+    bill(1, QString(), {line("A", "1", 10000)});
+    bill(2, QStringLiteral("未打印"), {line("A", "1", -3)});
+    bill(1, QStringLiteral("已作废"), {line("A", "1", 500)});
+    bill(2, QStringLiteral("已作废"), {line("A", "1", -7)});
+    const double expected = 10 + 1 + 100 + 1000 + 10000 - 3;
+    EXPECT_EQ(stock(StockGrouping::All), (std::map<QString, double>{{"A|1", expected}}));
+    EXPECT_DOUBLE_EQ(ProductStockOnHand(*db, QStringLiteral("A"), QStringLiteral("1")), expected);
+}
+
+TEST_F(StockOnHandTest, BlanksNullsAndLetterCaseMakeOneProductShownTrimmed)
+{
+    // The automatic bills store " " where the editors store "": one colour, one product.
+    bill(1, QStringLiteral("未打印"),
+         {line("Bolt", "m8", 1, {{"fcolor", QStringLiteral(" ")}, {"fpack", kNull}}),
+          line("bolt ", "M8", 2, {{"fcolor", QString()}, {"fpack", QString()}}),
+          line(" BOLT", " m8 ", 4, {{"fcolor", kNull}, {"fpack", QStringLiteral("  ")}})});
+    bill(1, QStringLiteral("未打印"), {line("Nut", "", 8, {{"fguige", kNull}})});
+    bill(1, QStringLiteral("未打印"), {line("Nut", " ", 16)});
+    for (StockGrouping g : {StockGrouping::All, StockGrouping::NoBatch, StockGrouping::NoPackColour,
+                            StockGrouping::NoPlace, StockGrouping::WarehouseOnly}) {
+        SCOPED_TRACE(static_cast<int>(g));
+        const auto rows = StockOnHand(*db, g, {});
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].text(StockDim::Xinghao), QStringLiteral("BOLT"));
+        EXPECT_EQ(rows[0].text(StockDim::Guige), QStringLiteral("M8"));
+        EXPECT_EQ(rows[0].text(StockDim::Color), QString());
+        EXPECT_DOUBLE_EQ(rows[0].qty, 7);
+        EXPECT_EQ(rows[1].text(StockDim::Xinghao), QStringLiteral("Nut"));
+        EXPECT_EQ(rows[1].text(StockDim::Guige), QString());
+        EXPECT_DOUBLE_EQ(rows[1].qty, 24);
+    }
+    EXPECT_DOUBLE_EQ(ProductStockOnHand(*db, QStringLiteral("bolt"), QStringLiteral("M8 ")), 7);
+    EXPECT_DOUBLE_EQ(ProductStockOnHand(*db, QStringLiteral("NUT"), QString()), 24);
+    // Stored texts stay as typed.
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(distinct fxinghao) from cqstockbill "
+                                        "where fxinghao like '%olt%' or fxinghao like '%OLT%'"))
+                  .toInt(),
+              3);
+    // The name and size lists follow the same rule.
+    ProductReportQuery lists(*db, ReportTable::Stock);
+    EXPECT_EQ(lists.names(), (QStringList{"BOLT", "Nut"}));
+    EXPECT_EQ(lists.guigesOfName(QStringLiteral(" bolt")), (QStringList{"M8"}));
+    EXPECT_EQ(lists.guigesOfName(QStringLiteral("bol")), QStringList());
+    EXPECT_EQ(lists.guigesOfNames(QStringLiteral("bol")), (QStringList{"M8"}));
+}
+
+TEST_F(StockOnHandTest, EachGroupingTellsApartOnlyItsDimensions)
+{
+    // One product in two colours, two batches and two warehouses: 8 lines of 1.
+    std::vector<Values> lines;
+    for (const char *colour : {"红", "蓝"})
+        for (const char *batch : {"P1", "P2"})
+            for (const char *warehouse : {"一仓", "二仓"})
+                lines.push_back(line("A", "1", 1,
+                                     {{"fcolor", QString::fromUtf8(colour)},
+                                      {"fpack", QStringLiteral("箱")},
+                                      {"fbatchno", QString::fromUtf8(batch)},
+                                      {"fstock", QString::fromUtf8(warehouse)},
+                                      {"fstockplace", QStringLiteral("A1")},
+                                      {"funit", QStringLiteral("个")}}));
+    bill(1, QStringLiteral("未打印"), lines);
+    const struct {
+        StockGrouping grouping;
+        size_t rows;
+        bool colour, batch, warehouse;
+    } cases[] = {
+        {StockGrouping::All, 8, true, true, true},
+        {StockGrouping::NoBatch, 4, true, false, true},
+        {StockGrouping::NoPackColour, 4, false, true, true},
+        {StockGrouping::NoPlace, 4, true, true, false},
+        {StockGrouping::WarehouseOnly, 1, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.grouping));
+        const auto rows = StockOnHand(*db, c.grouping, {});
+        ASSERT_EQ(rows.size(), c.rows);
+        double total = 0;
+        for (const StockOnHandRow &r : rows) {
+            total += r.qty;
+            EXPECT_EQ(r.text(StockDim::Unit), QStringLiteral("个"));
+            EXPECT_EQ(!r.text(StockDim::Color).isEmpty(), c.colour);
+            EXPECT_EQ(!r.text(StockDim::Pack).isEmpty(), c.colour);
+            EXPECT_EQ(!r.text(StockDim::BatchNo).isEmpty(), c.batch);
+            EXPECT_EQ(!r.text(StockDim::Stock).isEmpty(), c.warehouse);
+            EXPECT_EQ(!r.text(StockDim::StockPlace).isEmpty(), c.warehouse);
+        }
+        EXPECT_DOUBLE_EQ(total, 8);
+    }
+}
+
+TEST_F(StockOnHandTest, FiltersContainTheTypedTextLiterallyWithoutRegardToCase)
+{
+    bill(1, QStringLiteral("未打印"),
+         {line("Alpha", "10%", 1), line("alphabet", "10x", 2), line("a_b", "O'Neil", 4),
+          line("axb", "o'neil", 8), line("Beta", "", 16)});
+    const struct {
+        const char *name, *guige;
+        std::map<QString, double> rows;
+    } cases[] = {
+        {"",
+         "",
+         {{"Alpha|10%", 1},
+          {"alphabet|10x", 2},
+          {"a_b|O'Neil", 4},
+          {"axb|o'neil", 8},
+          {"Beta|", 16}}},
+        {" ALPHA ", "", {{"Alpha|10%", 1}, {"alphabet|10x", 2}}},
+        {"", "0%", {{"Alpha|10%", 1}}},
+        {"_", "", {{"a_b|O'Neil", 4}}},
+        {"", "O'N", {{"a_b|O'Neil", 4}, {"axb|o'neil", 8}}},
+        {"%", "", {}},
+        {"alpha", "x", {{"alphabet|10x", 2}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf8(c.name) + QLatin1Char('/') + QString::fromUtf8(c.guige));
+        EXPECT_EQ(stock(StockGrouping::All, QString::fromUtf8(c.name), QString::fromUtf8(c.guige)),
+                  c.rows);
+    }
+}
+
+} // namespace
