@@ -30,7 +30,6 @@ namespace vorda {
 
 namespace {
 
-const QColor kFooterColor(244, 198, 216);
 const QColor kMarkColor(0, 0, 255);
 
 QPushButton *newButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
@@ -331,29 +330,35 @@ TfrmRptCKCP01::TfrmRptCKCP01(QWidget *parent)
     SetGridHeader();
 }
 
+namespace {
+
+// Figures as the summary worked them out (texts), each pair under its group caption.
+std::vector<ReportGridColumn> flowColumns()
+{
+    using C = ReportGridColumn;
+    std::vector<C> columns = {{"产品描述"}, {"产品名称"}, {"规格"}, {"单位", C::Centred}};
+    for (const char *group : {"上期结存", "本期收入", "本期发出", "本期结存"})
+        for (const auto &[caption, kind] :
+             {std::pair{"数量", C::Qty}, std::pair{"金额", C::Amount}}) {
+            C c{QString::fromUtf8(caption), kind, true};
+            c.group = QString::fromUtf8(group);
+            columns.push_back(std::move(c));
+        }
+    return columns;
+}
+
+void setWidths(DataGrid &grid, const std::vector<int> &widths)
+{
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+        if (!grid.isColumnHidden(c))
+            grid.setColWidth(c, widths[c]);
+}
+
+} // namespace
+
 void TfrmRptCKCP01::SetGridHeader()
 {
-    DataGrid::UpdateScope update(*advgrid);
-    const Qt::Alignment centre = Qt::AlignCenter;
-    layOut(*advgrid, {{"", 30},
-                      {"产品描述", 100},
-                      {"产品名称", 100},
-                      {"规格", 100},
-                      {"单位", 35, centre},
-                      {"数量", 70, kRight},
-                      {"金额", 70, kRight},
-                      {"数量", 70, kRight},
-                      {"金额", 70, kRight},
-                      {"数量", 70, kRight},
-                      {"金额", 70, kRight},
-                      {"数量", 70, kRight},
-                      {"金额", 70, kRight}});
-    advgrid->setHeaderGroup(5, 2, QStringLiteral("上期结存"));
-    advgrid->setHeaderGroup(7, 2, QStringLiteral("本期收入"));
-    advgrid->setHeaderGroup(9, 2, QStringLiteral("本期发出"));
-    advgrid->setHeaderGroup(11, 2, QStringLiteral("本期结存"));
-    advgrid->setFooterVisible(true);
-    advgrid->setRowCount(3);
+    SetReportGridHeader(*advgrid, flowColumns());
 }
 
 void TfrmRptCKCP01::FillReport()
@@ -361,18 +366,14 @@ void TfrmRptCKCP01::FillReport()
     const std::vector<QStringList> rows = StockFlowTexts(
         StockFlowSummary(frmData->db(), range(), typedText(edxinghao), typedText(edguige)),
         SysParas.qtyround, SysParas.jineround, cb11->isChecked());
-    DataGrid::UpdateScope update(*advgrid);
-    // The header, the rows and the total row: no empty row when nothing matches.
-    advgrid->setRowCount(static_cast<int>(rows.size()) + 2);
-    putRows(*advgrid, rows);
-    const int footer = advgrid->footerRow();
-    advgrid->setRowColor(footer, kFooterColor);
-    advgrid->setFloatFormat(
-        QStringLiteral("%.%1f").arg(TotalDecimals(SysParas.qtyround, SysParas.priceround)));
-    for (int c = 5; c <= 12; ++c)
-        advgrid->setFooterSum(c);
-    advgrid->setCells(2, footer, QStringLiteral("合计"));
-    advgrid->setCellAlignment(2, footer, Qt::AlignCenter);
+    FillReportGrid(*advgrid, flowColumns(), 2, [&](const auto &row) {
+        for (const QStringList &texts : rows) {
+            ReportRow r;
+            r.cells.assign(texts.begin(), texts.end());
+            row(std::move(r));
+        }
+    });
+    setWidths(*advgrid, {30, 100, 100, 100, 35, 70, 70, 70, 70, 70, 70, 70, 70});
 }
 
 // --- goods in and goods out ---
@@ -447,10 +448,7 @@ void TfrmRptCKCP02::FillReport()
                                               typedText(edxinghao), typedText(edguige), options))
             row(std::move(r));
     });
-    const int widths[] = {30, 100, 100, 100, 35, 35, 70, 35, 80, 80};
-    for (int c = 0; c < 10; ++c)
-        if (!advgrid->isColumnHidden(c))
-            advgrid->setColWidth(c, widths[c]);
+    setWidths(*advgrid, {30, 100, 100, 100, 35, 35, 70, 35, 80, 80});
 }
 
 // --- stock level alarm ---

@@ -176,12 +176,14 @@ TEST_F(StockReportWindowsTest, SummaryShowsBalancesUnderTwoHeaderRowsWithAFooter
     EXPECT_EQ(column(g, 2), (QStringList{"P5", "P4", "P3", "P2", "P1"}));
     EXPECT_EQ(g.cells(2, g.footerRow()), QStringLiteral("合计"));
 
-    // Nothing found: the header and the footer with zero sums.
+    // Nothing found: the header, an empty row and the footer with zero sums.
     w->edxinghao->setEditText(QStringLiteral("没有这个"));
     w->sbsearch->click();
-    EXPECT_EQ(g.rowCount(), 2);
-    EXPECT_EQ(g.cells(2, 1), QStringLiteral("合计"));
-    EXPECT_EQ(g.cells(5, 1), QStringLiteral("0.000000")); // len("#,##0.00") - 2 decimals
+    EXPECT_EQ(g.rowCount(), 3);
+    EXPECT_TRUE(g.cells(2, 1).isEmpty());
+    EXPECT_EQ(g.cells(2, 2), QStringLiteral("合计"));
+    EXPECT_EQ(g.cells(5, 2), QStringLiteral("0.000000")); // len("#,##0.00") - 2 decimals
+    EXPECT_EQ(g.headerGroups().size(), 4);
 }
 
 TEST_F(StockReportWindowsTest, QuickDatesAndEnterInTheEndDateSearch)
