@@ -144,7 +144,7 @@ StockReportWindow::StockReportWindow(Def def, QWidget *parent)
     setMinimumWidth(kMinWidth);
 
     ptitle = newLabel(def_.title, "ptitle", this);
-    ptitle->setFixedHeight(61);
+    ptitle->setFixedHeight(44);
     ptitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ptitle->setStyleSheet(QStringLiteral("#ptitle { background: #c8c8c8; }"));
     QFont big(QStringLiteral("黑体"));
@@ -152,7 +152,13 @@ StockReportWindow::StockReportWindow(Def def, QWidget *parent)
     big.setBold(true);
     ptitle->setFont(big);
 
-    auto *Panel22 = new QWidget(ptitle);
+    // The filters get a row of their own under the title: with the period and the options they
+    // would not fit beside the title in the narrowest window.
+    auto *filters = new QWidget(this);
+    filters->setObjectName(QStringLiteral("pfilters"));
+    filters->setAttribute(Qt::WA_StyledBackground);
+    filters->setStyleSheet(QStringLiteral("#pfilters { background: #c8c8c8; }"));
+    auto *Panel22 = new QWidget(filters);
     Panel22->setObjectName(QStringLiteral("Panel22"));
     Panel22->setFont(font());
     filterRow_ = new QHBoxLayout(Panel22);
@@ -177,7 +183,7 @@ StockReportWindow::StockReportWindow(Def def, QWidget *parent)
         filterRow_->addWidget(dates_);
     }
 
-    auto *Panel21 = new QWidget(ptitle);
+    auto *Panel21 = new QWidget(filters);
     Panel21->setObjectName(QStringLiteral("Panel21"));
     Panel21->setFont(font());
     sbsearch = newButton("sbsearch", QStringLiteral("生成报表"), QStringLiteral("搜索"), Panel21);
@@ -185,12 +191,12 @@ StockReportWindow::StockReportWindow(Def def, QWidget *parent)
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->addWidget(sbsearch);
 
-    auto *titleRow = new QHBoxLayout(ptitle);
-    titleRow->setContentsMargins(0, 4, 8, 4);
-    titleRow->addStretch(1);
-    titleRow->addWidget(Panel22);
-    titleRow->addSpacing(8);
-    titleRow->addWidget(Panel21);
+    auto *filtersRow = new QHBoxLayout(filters);
+    filtersRow->setContentsMargins(8, 2, 8, 4);
+    filtersRow->addWidget(Panel22);
+    filtersRow->addStretch(1);
+    filtersRow->addSpacing(8);
+    filtersRow->addWidget(Panel21);
 
     auto *Panel7 = new QWidget(this);
     Panel7->setObjectName(QStringLiteral("Panel7"));
@@ -216,6 +222,7 @@ StockReportWindow::StockReportWindow(Def def, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ptitle);
+    layout->addWidget(filters);
     layout->addWidget(Panel7);
     layout->addWidget(advgrid, 1);
 
