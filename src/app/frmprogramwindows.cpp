@@ -34,6 +34,7 @@
 #include "printing/frmbillprintselect.h"
 #include "printing/frmsalebatch.h"
 #include "printing/frmsalebillmanagement.h"
+#include "reports/frmrptckcp.h"
 #include "reports/frmrptsale01.h"
 #include "reports/frmrptsale02.h"
 #include "reports/frmrptsale07.h"
@@ -111,6 +112,13 @@ void RegisterProgramWindows()
                        [](const QString &id, QWidget *parent) { OpenInStockBill(id, parent); });
     RegisterBillOpener(QStringLiteral("TfrmOutStockBill"),
                        [](const QString &id, QWidget *parent) { OpenOutStockBill(id, parent); });
+    RegisterMdiWindow<TfrmRptCKCP01>("TfrmRptCKCP01");
+    RegisterMdiWindow(QStringLiteral("TfrmRptCKCP02"),
+                      [] { return new TfrmRptCKCP02(StockDirection::In); });
+    RegisterMdiWindow(QStringLiteral("TfrmRptCKCP03"),
+                      [] { return new TfrmRptCKCP02(StockDirection::Out); });
+    RegisterMdiWindow<TfrmRptCKCP04>("TfrmRptCKCP04");
+
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });
     RegisterMenuAction(QStringLiteral("nrepair"), [](TfrmMain2 &main) { nrepairClick(&main); });

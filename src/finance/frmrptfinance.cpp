@@ -135,8 +135,8 @@ ReportSummaryDef ReceivableSummaryDef(std::shared_ptr<bool> hideZero)
     s.exportRight = 115713;
     s.filters = {customerField()};
     s.searchOnShow = false;
-    s.sortable = false;
     ReportView v;
+    v.sortable = false;
     v.filters = {0};
     v.columns = {{"客户名称"}, {"应收款总额", C::Amount, true}, {"明细报表", C::Button}};
     v.labelColumn = 1;
@@ -144,7 +144,7 @@ ReportSummaryDef ReceivableSummaryDef(std::shared_ptr<bool> hideZero)
         for (const ReceivableBalanceRow &r : ReceivableSummary(db, range.to, f.value(0), *hideZero))
             row(ReportRow{{r.customer, r.balance}, 0});
     };
-    v.decorate = [](DataGrid &grid) {
+    v.afterFill = [](DataGrid &grid) {
         grid.setCells(1, grid.footerRow(), QStringLiteral("所有合计"));
     };
     v.detail = std::move(d);

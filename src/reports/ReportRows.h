@@ -9,18 +9,39 @@
 #include "base/DateRange.h"
 #include "base/Db.h"
 
+#include "base/Numbers.h"
+
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace vorda {
 
 // One row of a report: its cells in column order (QString or double), and the kind of the bill
 // behind it (FType of a sales line; 0 where a row stands for no one bill).
+struct ReportCellStyle {
+    int column = 0; // index into the row's cells (0 = the first column after the row numbers)
+    bool bold = false;
+    bool italic = false;
+    std::optional<Rgb> background = std::nullopt; // none: the row's
+    std::optional<Rgb> foreground = std::nullopt;
+    Qt::Alignment alignment = {}; // empty: the column's
+};
+
 struct ReportRow {
     std::vector<QVariant> cells;
     int billType = 0;
+    // The look of the row as a whole (a subtotal row's colour, a bold row) and of single cells.
+    bool bold = false;
+    std::optional<Rgb> background = std::nullopt;
+    std::vector<ReportCellStyle> cellStyles = {};
+    // A row that is not numbered (a subtotal row) shows no number in the row-number column; the
+    // numbers are grid row numbers, so the numbered rows around it skip its number.
+    bool numbered = true;
+    // Counted in the total row. A subtotal row is not: the total is over the data rows only.
+    bool inTotal = true;
 };
 
 // The look-back days of the default period: the parameter as a whole number. A text that is no

@@ -33,6 +33,8 @@ QString ReportTableName(ReportTable table)
 {
     if (table == ReportTable::Stock)
         return QStringLiteral("cqstockbill");
+    if (table == ReportTable::Products)
+        return QStringLiteral("cqproduct");
     return table == ReportTable::Orders ? QStringLiteral("cqorderbill")
                                         : QStringLiteral("cqsalebill");
 }

@@ -27,6 +27,8 @@ enum class ReportTable {
     Sales,  // cqsalebill: delivery notes and returns
     Orders, // cqorderbill: sales orders
     Stock,  // cqstockbill: goods in and goods out
+    // cqproduct: the products, for their name and size lists only
+    Products,
 };
 QString ReportTableName(ReportTable table);
 

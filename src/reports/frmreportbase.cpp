@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -35,6 +36,11 @@ namespace vorda {
 namespace {
 
 const QColor kFooterColor(244, 198, 216);
+
+QColor qcolor(const Rgb &rgb)
+{
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
 const char *const kButtonCaption = "点击查看";
 const char *const kTotalCaption = "合计";
 
@@ -60,31 +66,6 @@ QLabel *newLabel(const QString &text, QWidget *parent, const char *name = nullpt
     return l;
 }
 
-QString cellText(const ReportGridColumn &column, const QVariant &value)
-{
-    // No value at all is an empty cell, whatever the column shows.
-    if (!value.isValid())
-        return QString();
-    switch (column.kind) {
-    case ReportGridColumn::Qty:
-        return FormatFloat(SysParas.qtyround, value.toDouble());
-    case ReportGridColumn::Price:
-        return FormatFloat(SysParas.priceround, value.toDouble());
-    case ReportGridColumn::Amount:
-        return FormatFloat(SysParas.jineround, value.toDouble());
-    case ReportGridColumn::Button:
-        return u(kButtonCaption);
-    case ReportGridColumn::Plain: {
-        const double v = value.toDouble();
-        return v == 0.0 ? QString() : FloatToStr(v);
-    }
-    case ReportGridColumn::Text:
-    case ReportGridColumn::Centred:
-        break;
-    }
-    return value.toString();
-}
-
 Qt::Alignment alignmentOf(ReportGridColumn::Kind kind)
 {
     switch (kind) {
@@ -92,6 +73,7 @@ Qt::Alignment alignmentOf(ReportGridColumn::Kind kind)
     case ReportGridColumn::Price:
     case ReportGridColumn::Amount:
     case ReportGridColumn::Plain:
+    case ReportGridColumn::Right:
         return Qt::AlignRight | Qt::AlignVCenter;
     case ReportGridColumn::Centred:
     case ReportGridColumn::Button:
@@ -155,6 +137,39 @@ QHash<QString, QPointer<TfrmReportDetail>> &newestDetails()
 
 // --- shared pieces ---
 
+QString ReportCellText(const ReportGridColumn &column, const QVariant &value)
+{
+    // No value at all is an empty cell, whatever the column shows.
+    if (!value.isValid())
+        return QString();
+    // A figure a report has already put as its cell shows it (a subtotal of 0 left empty).
+    if (value.typeId() == QMetaType::QString && column.kind != ReportGridColumn::Button)
+        return value.toString();
+    auto figure = [&](const QString &mask) {
+        const double v = value.toDouble();
+        return column.zeroEmpty && v == 0.0 ? QString() : FormatFloat(mask, v);
+    };
+    switch (column.kind) {
+    case ReportGridColumn::Qty:
+        return figure(SysParas.qtyround);
+    case ReportGridColumn::Price:
+        return figure(SysParas.priceround);
+    case ReportGridColumn::Amount:
+        return figure(SysParas.jineround);
+    case ReportGridColumn::Button:
+        return u(kButtonCaption);
+    case ReportGridColumn::Plain: {
+        const double v = value.toDouble();
+        return v == 0.0 ? QString() : FloatToStr(v);
+    }
+    case ReportGridColumn::Text:
+    case ReportGridColumn::Centred:
+    case ReportGridColumn::Right:
+        break;
+    }
+    return value.toString();
+}
+
 const std::vector<ReportBillKind> &SaleBillKinds()
 {
     static const std::vector<ReportBillKind> kinds = {
@@ -196,14 +211,26 @@ void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &co
 {
     DataGrid::UpdateScope update(grid);
     grid.clearMerges();
+    grid.clearHeaderGroups();
     grid.setRowCount(1);
     grid.setColCount(static_cast<int>(columns.size()) + 1);
     grid.clear();
-    for (int c = 1; c <= static_cast<int>(columns.size()); ++c) {
+    const int n = static_cast<int>(columns.size());
+    for (int c = 1; c <= n; ++c) {
         const ReportGridColumn &column = columns[c - 1];
         grid.setCells(c, 0, column.caption);
         grid.setColAlignment(c, alignmentOf(column.kind));
         grid.setButtonColumn(c, column.kind == ReportGridColumn::Button);
+    }
+    // Neighbouring columns of one group share its caption in the upper header row.
+    for (int c = 1; c <= n;) {
+        int end = c;
+        while (end < n && !columns[c - 1].group.isEmpty() &&
+               columns[end].group == columns[c - 1].group)
+            ++end;
+        if (!columns[c - 1].group.isEmpty())
+            grid.setHeaderGroup(c, end - c + 1, columns[c - 1].group);
+        c = end + 1;
     }
     grid.setFooterVisible(true);
     grid.setRowCount(3);
@@ -211,22 +238,59 @@ void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &co
 }
 
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
-                    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows)
+                    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
+                    const QString &totalCaption)
 {
     DataGrid::UpdateScope update(grid);
+    DataGridModel &model = *grid.gridModel();
     const int colCount = static_cast<int>(columns.size());
+    // The total row sums the cells as displayed, of the rows counted in the total.
+    std::vector<double> totals(colCount, 0.0);
     int r = 1;
     rows([&](ReportRow &&row) {
         if (r + 1 >= grid.rowCount())
-            grid.setRowCount(r + 1 + 4096);
-        grid.setCells(0, r, QString::number(r));
+            grid.setRowCount(r + 1 + std::max(4096, r / 2));
+        std::vector<QString> texts(colCount + 1);
+        if (row.numbered)
+            texts[0] = QString::number(r);
         const int cells = std::min(colCount, static_cast<int>(row.cells.size()));
         for (int c = 0; c < cells; ++c)
-            grid.setCells(c + 1, r, cellText(columns[c], row.cells[c]));
+            texts[c + 1] = ReportCellText(columns[c], row.cells[c]);
         for (int c = cells; c < colCount; ++c)
             if (columns[c].kind == ReportGridColumn::Button)
-                grid.setCells(c + 1, r, u(kButtonCaption));
+                texts[c + 1] = u(kButtonCaption);
+        if (row.inTotal) {
+            for (int c = 0; c < colCount; ++c) {
+                if (!columns[c].summed)
+                    continue;
+                bool ok = false;
+                const double v = GridCellNumber(texts[c + 1], &ok);
+                if (ok)
+                    totals[c] += v;
+            }
+        }
+        model.setRowCells(r, std::move(texts));
         grid.setRowKey(r, row.billType);
+        if (row.background)
+            grid.setRowColor(r, qcolor(*row.background));
+        if (row.bold)
+            for (int c = 1; c <= colCount; ++c)
+                grid.setCellFont(c, r, true, false);
+        for (const ReportCellStyle &style : row.cellStyles) {
+            const int c = style.column + 1;
+            if (c < 1 || c > colCount)
+                continue;
+            DataGridModel::CellAttrs a = model.cellAttrs(c, r);
+            a.bold = a.bold || style.bold;
+            a.italic = a.italic || style.italic;
+            if (style.background)
+                a.background = qcolor(*style.background);
+            if (style.foreground)
+                a.foreground = qcolor(*style.foreground);
+            if (style.alignment)
+                a.alignment = style.alignment;
+            model.setCellAttrs(c, r, a);
+        }
         ++r;
     });
     // Header, the result rows (at least one, empty) and the total row.
@@ -237,9 +301,9 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
         QStringLiteral("%.%1f").arg(TotalDecimals(SysParas.qtyround, SysParas.priceround)));
     for (int c = 1; c <= colCount; ++c)
         if (columns[c - 1].summed)
-            grid.setFooterSum(c);
+            grid.setCells(c, footer, grid.formatFloat(totals[c - 1]));
     if (labelColumn >= 1 && labelColumn <= colCount) {
-        grid.setCells(labelColumn, footer, u(kTotalCaption));
+        grid.setCells(labelColumn, footer, totalCaption);
         grid.setCellAlignment(labelColumn, footer, Qt::AlignCenter);
     }
     grid.autoSizeColumns();
@@ -293,7 +357,7 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     auto *Panel22 = new QWidget(ptitle);
     Panel22->setObjectName(QStringLiteral("Panel22"));
     Panel22->setFont(font());
-    auto *filterRow = new QHBoxLayout(Panel22);
+    auto *filterRow = filterRow_ = new QHBoxLayout(Panel22);
     filterRow->setContentsMargins(0, 0, 0, 0);
     filterRow->setSpacing(4);
     for (const ReportKeyField &field : def_.filters) {
@@ -335,7 +399,7 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     Panel7->setStyleSheet(QStringLiteral("#Panel7 { background: rgb(187, 187, 255); }"));
     sbexcel = newButton("sbexcel", QStringLiteral("导出"), QStringLiteral("导出EXCEL"), Panel7);
     sbexcel->setFixedHeight(20);
-    auto *barRow = new QHBoxLayout(Panel7);
+    auto *barRow = barRow_ = new QHBoxLayout(Panel7);
     barRow->setContentsMargins(0, 1, 4, 1);
     barRow->addStretch(1);
     if (def_.views.size() > 1) {
@@ -358,7 +422,7 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     advgrid->setObjectName(QStringLiteral("advgrid"));
     advgrid->setEditable(false);
     advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    advgrid->setSortOnHeaderClick(def_.sortable);
+    advgrid->setSortOnHeaderClick(true);
     spb->setVisible(def_.dated);
     dates_->setVisible(def_.dated);
 
@@ -437,16 +501,20 @@ void TfrmReportSummary::filterExit(int field)
 
 void TfrmReportSummary::SetGridHeader()
 {
+    advgrid->setSortOnHeaderClick(current().sortable);
+    if (!current().sortable)
+        advgrid->horizontalHeader()->setSortIndicatorShown(false);
     SetReportGridHeader(*advgrid, current().columns);
 }
 
 void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &filters)
 {
     const ReportView &v = current();
-    FillReportGrid(*advgrid, v.columns, v.labelColumn,
-                   [&](const auto &row) { v.rows(frmData->db(), range, filters, row); });
-    if (v.decorate)
-        v.decorate(*advgrid);
+    FillReportGrid(
+        *advgrid, v.columns, v.labelColumn,
+        [&](const auto &row) { v.rows(frmData->db(), range, filters, row); }, v.totalCaption);
+    if (v.afterFill)
+        v.afterFill(*advgrid);
 }
 
 void TfrmReportSummary::sbsearchClick()
@@ -672,6 +740,12 @@ void TfrmReportDetail::sbexcelClick()
                           QStringLiteral("至") +
                           dtpend->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(')');
     exportAndLog(this, sbexcel, *advgrid, sheet, windowTitle(), def_.exportMemo);
+}
+
+void ExportReportGrid(QWidget *window, QPushButton *button, const DataGrid &grid,
+                      const QString &sheetName, const QString &module)
+{
+    exportAndLog(window, button, grid, sheetName, module, QStringLiteral("报表数据导出"));
 }
 
 } // namespace vorda

@@ -21,6 +21,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -41,11 +42,17 @@ struct ReportGridColumn {
         Amount, // SysParas.jineround (amounts and profits), right-aligned
         Button, // a "点击查看" button in every result row
         Plain,  // the shortest form of the figure (6, 2.5), 0 as an empty cell, right-aligned
+        Right,  // text as given, right-aligned (a ratio such as "55.00%")
     };
     QString caption;
     Kind kind = Text;
     bool summed = false; // the total row sums the cells as displayed
     bool hidden = false; // hidden after the widths are fitted
+    // A figure that is exactly 0 leaves its cell empty (Qty, Price, Amount).
+    bool zeroEmpty = false;
+    // The caption of the upper header row over this column and its neighbours of the same group.
+    // A grid with any group has two header rows; a column without one spans both.
+    QString group = QString();
 };
 
 // Fills rows of a report: the period and the texts of its key fields (summary: filters, detail:
@@ -122,8 +129,12 @@ struct ReportView {
     std::vector<int> drillColumns = {1};
     bool drillNeedsEvery = false;
     std::shared_ptr<const ReportDetailDef> detail; // none: the view has no drill-down
-    // After the rows are filled: the total row's own cells and the like.
-    std::function<void(DataGrid &grid)> decorate;
+    // A click on a header sorts the rows; a report whose row order carries meaning (ranks,
+    // groups with their subtotal rows) switches it off.
+    bool sortable = true;
+    QString totalCaption = QStringLiteral("合计"); // in the label column of the total row
+    // Runs after each successful fill, before the search is logged (hides columns of a mode).
+    std::function<void(DataGrid &grid)> afterFill;
 };
 
 struct ReportSummaryDef {
@@ -136,7 +147,6 @@ struct ReportSummaryDef {
     std::vector<ReportView> views;       // radio buttons in this order
     int initialView = 0;
     bool searchOnShow = true; // the first showing searches
-    bool sortable = true;     // a click on a header sorts the grid
     bool dated = true;        // without: no period, no quick dates
     QString exportMemo = QStringLiteral("报表数据导出");
     // The period of a detail opened from a row; none: the summary's period.
@@ -208,6 +218,11 @@ public:
     // Shows view `view`: its filters and its empty grid, without a search.
     void setView(int view);
     int view() const { return view_; }
+    // The row of filters under the title: a report adds its own controls at its end.
+    QHBoxLayout *filterRow() const { return filterRow_; }
+    // The bar under the title (radio buttons, export): a report inserts its own controls at 0,
+    // on its left.
+    QHBoxLayout *barRow() const { return barRow_; }
 
     static constexpr int kMinWidth = 794;
 
@@ -222,20 +237,33 @@ private:
 
     ReportSummaryDef def_;
     std::vector<QLabel *> filterLabels_;
+    QHBoxLayout *filterRow_ = nullptr;
+    QHBoxLayout *barRow_ = nullptr;
     DateRangeEdit *dates_ = nullptr;
     int view_ = 0;
     bool shown_ = false;
 };
 
 // Helpers of both windows, for the report windows that lay out their own grids.
-// Writes captions and the empty shape: header, one empty data row, the total row.
+// Writes captions and the empty shape: header (with the upper row of the column groups), one
+// empty data row, the total row.
 void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &columns);
 // Fills the rows (results + 2 rows, at least 3), the row numbers, the totals of the cells as
-// displayed with TotalDecimals decimals, and "合计" in the label column.
+// displayed with TotalDecimals decimals, and "合计" (or totalCaption) in the label column.
+// Each row goes into the grid whole, formatted once: a report of 100,000 rows fills at once.
+// The totals are over the rows counted in the total (ReportRow::inTotal).
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
-                    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows);
+                    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
+                    const QString &totalCaption = QStringLiteral("合计"));
+// The text a report cell shows for a value of the column: a figure (double) in the column's mask
+// of SysParas, a text as given (also in a figure column, where a report has formatted it).
+QString ReportCellText(const ReportGridColumn &column, const QVariant &value);
 // A key combo whose list drops down and narrows to the keys containing the typed text.
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name = QStringLiteral("edcs"));
 void SetReportKeys(QComboBox &combo, const QStringList &keys);
+// The export of a report grid to a sheet: the button is disabled while it runs; an export asked
+// for (saved or cancelled) is logged under `module`, a failure is shown and not logged.
+void ExportReportGrid(QWidget *window, QPushButton *button, const DataGrid &grid,
+                      const QString &sheetName, const QString &module);
 
 } // namespace vorda

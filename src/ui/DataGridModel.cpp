@@ -237,6 +237,17 @@ void DataGridModel::setCell(int col, int row, const QString &text)
     touchCell(col, row);
 }
 
+void DataGridModel::setRowCells(int row, std::vector<QString> &&cells)
+{
+    if (row < 1 || row >= gridRowCount())
+        return;
+    cells.resize(cols_.size());
+    rows_[row - 1].cells = std::move(cells);
+    beginUpdate();
+    dirty_ = true;
+    endUpdate();
+}
+
 void DataGridModel::clearAll()
 {
     beginUpdate();

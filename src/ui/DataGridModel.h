@@ -72,6 +72,9 @@ public:
 
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString &text);
+    // Replaces every text of data row `row` (column 0 first) at once: a long report fills its
+    // rows this way instead of cell by cell. Missing texts are empty, surplus ones dropped.
+    void setRowCells(int row, std::vector<QString> &&cells);
     // Cell texts of rows 1.. without bounds checks beyond an assertion: the fill loops use them.
     QString cellRef(int col, int row) const
     {

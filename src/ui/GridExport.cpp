@@ -5,9 +5,11 @@
 #include "ui/DataGridModel.h"
 #include "ui/Msg.h"
 
+#include <QBrush>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QHash>
 #include <QTemporaryFile>
 
@@ -108,13 +110,16 @@ public:
         return caption_;
     }
 
-    // Text (decimals < 0) or number format of a cell, with its alignment and colour.
-    lxw_format *cell(int decimals, bool grouped, Qt::Alignment align, const QColor &bg)
+    // Text (decimals < 0) or number format of a cell, with its alignment, colours and font.
+    lxw_format *cell(int decimals, bool grouped, Qt::Alignment align, const QColor &bg,
+                     const QColor &fg = QColor(), bool bold = false, bool italic = false)
     {
         const quint64 key = (quint64(decimals + 1) & 0xFF) | (quint64(grouped) << 8) |
                             (quint64(align & Qt::AlignHorizontal_Mask) << 9) |
                             (quint64(bg.isValid()) << 24) | (quint64(bg.rgb() & 0xFFFFFF) << 25);
-        if (lxw_format *f = cache_.value(key))
+        const quint64 look = (quint64(fg.isValid()) << 24) | quint64(fg.rgb() & 0xFFFFFF) |
+                             (quint64(bold) << 25) | (quint64(italic) << 26);
+        if (lxw_format *f = cache_.value({key, look}))
             return f;
         lxw_format *f = workbook_add_format(wb_);
         format_set_border(f, LXW_BORDER_THIN);
@@ -132,14 +137,20 @@ public:
             format_set_align(f, LXW_ALIGN_LEFT);
         if (bg.isValid())
             format_set_bg_color(f, static_cast<lxw_color_t>(bg.rgb() & 0xFFFFFF));
-        cache_.insert(key, f);
+        if (fg.isValid())
+            format_set_font_color(f, static_cast<lxw_color_t>(fg.rgb() & 0xFFFFFF));
+        if (bold)
+            format_set_bold(f);
+        if (italic)
+            format_set_italic(f);
+        cache_.insert({key, look}, f);
         return f;
     }
 
 private:
     lxw_workbook *wb_;
     lxw_format *caption_ = nullptr;
-    QHash<quint64, lxw_format *> cache_;
+    QHash<QPair<quint64, quint64>, lxw_format *> cache_;
 };
 
 QString sheetNameFor(const QString &name)
@@ -257,21 +268,44 @@ QString WriteGridWorkbook(const DataGrid &grid, const QString &path, const QStri
                                         : plain ? plainAlign[x]
                                                 : model->cellAlignment(c, r);
             const QColor bg = c == 0 ? QColor() : plain ? plainBg[x] : model->cellBackground(c, r);
+            // The font and text colour a cell or its row was given (bold ranks, coloured
+            // figures) go into the workbook as the grid shows them.
+            QColor fg;
+            bool bold = false;
+            bool italic = false;
+            if (!plain && c > 0 && r <= model->lastDataRow()) {
+                const QModelIndex index = model->index(r - 1, c - 1);
+                const QVariant brush = model->data(index, Qt::ForegroundRole);
+                if (brush.isValid())
+                    fg = brush.value<QBrush>().color();
+                const QVariant font = model->data(index, Qt::FontRole);
+                if (font.isValid()) {
+                    bold = font.value<QFont>().bold();
+                    italic = font.value<QFont>().italic();
+                }
+            } else if (c > 0 && r == model->footerRow()) {
+                const DataGridModel::CellAttrs a = model->cellAttrs(c, r);
+                fg = a.foreground;
+                bold = a.bold;
+                italic = a.italic;
+            }
             const auto xc = static_cast<lxw_col_t>(x);
             const auto xr = static_cast<lxw_row_t>(r) + captionRow;
             if (t.trimmed().isEmpty()) {
                 if (bg.isValid())
-                    err = worksheet_write_blank(ws, xr, xc, formats.cell(-1, false, align, bg));
+                    err = worksheet_write_blank(
+                        ws, xr, xc, formats.cell(-1, false, align, bg, fg, bold, italic));
                 continue;
             }
             Number num;
             if (numeric[x] && parseNumber(t, &num)) {
-                err = worksheet_write_number(ws, xr, xc, num.value,
-                                             formats.cell(num.decimals, num.grouped, align, bg));
+                err = worksheet_write_number(
+                    ws, xr, xc, num.value,
+                    formats.cell(num.decimals, num.grouped, align, bg, fg, bold, italic));
             } else {
                 buffer = t.left(kMaxExcelText).toUtf8();
                 err = worksheet_write_string(ws, xr, xc, buffer.constData(),
-                                             formats.cell(-1, false, align, bg));
+                                             formats.cell(-1, false, align, bg, fg, bold, italic));
             }
         }
     }

@@ -1,9 +1,18 @@
-// How a report grid is filled from rows: shape, row numbers, totals of the cells as shown.
+// How a report grid is filled from rows: shape, row numbers, totals of the cells as shown,
+// the looks of rows and cells, and how the export keeps them.
 #include "base/SysParas.h"
 #include "reports/frmreportbase.h"
 #include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
+#include "ui/GridExport.h"
+
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 using namespace vorda;
 
@@ -56,4 +65,181 @@ TEST(ReportFill, TotalsAddUpTheFiguresAsShownWithTheTotalDecimals)
     EXPECT_EQ(grid.rowCount(), 3);
     EXPECT_EQ(grid.cells(1, 1), QString());
     EXPECT_EQ(grid.cells(2, 2), QStringLiteral("0.000"));
+}
+
+namespace {
+
+// The styles of the first sheet of an .xlsx file as the cells of a row use them: for each cell
+// reference its text (shared strings resolved), whether its font is bold and its fill colour.
+struct LookedCell {
+    QString text;
+    bool bold = false;
+    QString fill; // "FFDCD9D3", empty for none
+};
+
+QByteArray zipEntry(zip_t *z, const char *name)
+{
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) != 0)
+        return {};
+    zip_file_t *f = zip_fopen(z, name, 0);
+    QByteArray data(static_cast<qsizetype>(st.size), '\0');
+    zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    return data;
+}
+
+QMap<QString, LookedCell> readLookedCells(const QString &path)
+{
+    QMap<QString, LookedCell> cells;
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return cells;
+    QStringList shared;
+    for (QXmlStreamReader x(zipEntry(z, "xl/sharedStrings.xml")); !x.atEnd();)
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("t"))
+            shared << x.readElementText();
+    std::vector<bool> boldFonts;
+    QStringList fills;
+    std::vector<std::pair<int, int>> xfs; // (font, fill)
+    {
+        QXmlStreamReader x(zipEntry(z, "xl/styles.xml"));
+        QString section;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const auto name = x.name();
+            if (name == QLatin1String("fonts") || name == QLatin1String("fills") ||
+                name == QLatin1String("cellXfs") || name == QLatin1String("cellStyleXfs"))
+                section = name.toString();
+            else if (section == QLatin1String("fonts") && name == QLatin1String("font"))
+                boldFonts.push_back(false);
+            else if (section == QLatin1String("fonts") && name == QLatin1String("b"))
+                boldFonts.back() = true;
+            else if (section == QLatin1String("fills") && name == QLatin1String("fill"))
+                fills << QString();
+            else if (section == QLatin1String("fills") && name == QLatin1String("fgColor"))
+                fills.back() = x.attributes().value("rgb").toString();
+            else if (section == QLatin1String("cellXfs") && name == QLatin1String("xf"))
+                xfs.emplace_back(x.attributes().value("fontId").toInt(),
+                                 x.attributes().value("fillId").toInt());
+        }
+    }
+    QXmlStreamReader x(zipEntry(z, "xl/worksheets/sheet1.xml"));
+    QString ref;
+    QString type;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (x.name() == QLatin1String("c")) {
+            ref = x.attributes().value("r").toString();
+            type = x.attributes().value("t").toString();
+            const size_t s = x.attributes().value("s").toUInt();
+            LookedCell &cell = cells[ref];
+            if (s < xfs.size()) {
+                const auto [font, fill] = xfs[s];
+                cell.bold = font >= 0 && size_t(font) < boldFonts.size() && boldFonts[font];
+                cell.fill = fills.value(fill);
+            }
+        } else if (x.name() == QLatin1String("v")) {
+            const QString v = x.readElementText();
+            cells[ref].text = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+        } else if (x.name() == QLatin1String("t")) {
+            cells[ref].text = x.readElementText();
+        }
+    }
+    zip_close(z);
+    return cells;
+}
+
+const Rgb kSubtotal{220, 217, 211};
+
+// 名称 | 数量 (分组 "本期") | 金额 (分组 "本期") | 备注: a customer's two lines, the subtotal row
+// of the group, a bold line of the next customer.
+std::vector<ReportGridColumn> lookColumns()
+{
+    std::vector<ReportGridColumn> columns = {{QStringLiteral("名称")},
+                                             {QStringLiteral("数量"), C::Qty, true},
+                                             {QStringLiteral("金额"), C::Amount, true},
+                                             {QStringLiteral("备注"), C::Right}};
+    columns[1].group = columns[2].group = QStringLiteral("本期");
+    columns[2].zeroEmpty = true;
+    return columns;
+}
+
+std::vector<ReportRow> lookRows()
+{
+    ReportRow subtotal{{QStringLiteral("小计"), 3.0, 0.0}};
+    subtotal.numbered = false;
+    subtotal.inTotal = false;
+    subtotal.background = kSubtotal;
+    subtotal.cellStyles.push_back({0, false, true, {}, {}, Qt::AlignCenter});
+    ReportRow bold{{QStringLiteral("乙"), 5.0, 7.5, QStringLiteral("55.00%")}};
+    bold.bold = true;
+    return {{{QStringLiteral("甲"), 1.0, 10.0}},
+            {{QStringLiteral(""), 2.0, -10.0}},
+            std::move(subtotal),
+            std::move(bold)};
+}
+
+} // namespace
+
+TEST(ReportFill, SubtotalRowsKeepTheirLookStayOutOfTheTotalAndSkipTheirNumber)
+{
+    SysParas.qtyround = QStringLiteral("#0.00");
+    SysParas.priceround = QStringLiteral("#0.00");
+    SysParas.jineround = QStringLiteral("#,##0.00");
+    DataGrid grid;
+    const auto columns = lookColumns();
+    fill(grid, columns, lookRows());
+    ASSERT_EQ(grid.footerRow(), 5);
+    const QStringList numbers = {grid.cells(0, 1), grid.cells(0, 2), grid.cells(0, 3),
+                                 grid.cells(0, 4)};
+    EXPECT_EQ(numbers, QStringList({"1", "2", "", "4"}));
+    // Totals over the data rows only: 1 + 2 + 5, 10 − 10 + 7.5.
+    EXPECT_EQ(grid.cells(2, 5), QStringLiteral("8.000"));
+    EXPECT_EQ(grid.cells(3, 5), QStringLiteral("7.500"));
+    EXPECT_EQ(grid.cells(3, 3), QString()); // zero left empty
+    EXPECT_EQ(grid.cells(4, 4), QStringLiteral("55.00%"));
+    EXPECT_EQ(grid.cellAlignment(4, 4) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(grid.rowColor(3), QColor(220, 217, 211));
+    EXPECT_EQ(grid.cellAlignment(1, 3) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_TRUE(grid.gridModel()->cellAttrs(1, 3).italic);
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_TRUE(grid.gridModel()->cellAttrs(c, 4).bold) << c;
+    EXPECT_FALSE(grid.gridModel()->cellAttrs(1, 1).bold);
+    ASSERT_EQ(grid.headerGroups().size(), 1);
+    EXPECT_EQ(grid.headerGroups()[0].col, 2);
+    EXPECT_EQ(grid.headerGroups()[0].cols, 2);
+
+    // A later fill of plain rows carries nothing of the looks over.
+    fill(grid, columns, std::vector<ReportRow>(4, ReportRow{{QStringLiteral("丙"), 1.0, 1.0}}));
+    EXPECT_FALSE(grid.rowColor(3).isValid());
+    EXPECT_EQ(grid.cells(0, 3), QStringLiteral("3"));
+    EXPECT_FALSE(grid.gridModel()->cellAttrs(1, 4).bold);
+}
+
+TEST(ReportFill, TheExportKeepsBothHeaderRowsSubtotalRowsAndBoldRows)
+{
+    SysParas.qtyround = QStringLiteral("#0.00");
+    SysParas.jineround = QStringLiteral("#,##0.00");
+    DataGrid grid;
+    fill(grid, lookColumns(), lookRows());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("look.xlsx"));
+    ASSERT_EQ(WriteGridWorkbook(grid, path, QStringLiteral("表")), QString());
+    const auto cells = readLookedCells(path);
+    // Row 1 the group captions, row 2 the captions, data from row 3; column A the numbers.
+    EXPECT_EQ(cells.value("C1").text, QStringLiteral("本期"));
+    EXPECT_EQ(cells.value("C2").text, QStringLiteral("数量"));
+    EXPECT_EQ(cells.value("E2").text, QStringLiteral("备注"));
+    EXPECT_EQ(cells.value("B5").text, QStringLiteral("小计"));
+    for (const char *ref : {"B5", "C5", "D5", "E5"})
+        EXPECT_EQ(cells.value(ref).fill, QStringLiteral("FFDCD9D3")) << ref;
+    EXPECT_EQ(cells.value("C3").fill, QString());
+    EXPECT_TRUE(cells.value("B6").bold);
+    EXPECT_TRUE(cells.value("E6").bold);
+    EXPECT_FALSE(cells.value("B3").bold);
+    EXPECT_EQ(cells.value("B7").text, QStringLiteral("合计"));
 }

@@ -1,0 +1,199 @@
+// The stock reports on a three-year history, from the click on "生成报表" to the filled grid,
+// each beside the plain SQL of the same answer run straight on the engine's own client library
+// (sqlite3 / libpq), grouped by the columns as stored:
+//   - BM_StockFlowSummary: receipts, issues and balances of the last year (its opening balance
+//     reads every earlier line), in one pass;
+//   - BM_StockGoods: goods in and goods out of the last year, with and without the colour and
+//     warehouse splits;
+//   - BM_StockAlarm: the alarm in both modes (the stock on hand of every name and size).
+// Targets: each search under 0.5 s and at most 1.3 times its plain SQL. Program and plain runs
+// alternate (PlainSql.h).
+//
+// Run: bench_stockreport [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
+// by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
+// filled by vorda_gen (else the PostgreSQL cases are skipped).
+
+#include "BenchSupport.h"
+#include "base/BillStatus.h"
+#include "base/DataModule.h"
+#include "reports/frmrptckcp.h"
+#include "ui/DataGrid.h"
+
+#include "GenHistory.h"
+#include "PlainSql.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using namespace vorda;
+using vorda::bench::EngineArg;
+
+namespace {
+
+struct History {
+    TfrmData data;
+    sqlite3 *lite = nullptr;
+    PGconn *pg = nullptr;
+    QDate from, to; // the last year of the history, both days in
+    QString skipReason;
+};
+
+History *openHistory(int which)
+{
+    auto h = std::make_unique<History>();
+    try {
+        const QString description = bench::OpenPlainClient(
+            which == EngineArg::SQLite ? HistoryFile() : QString(), h->lite, h->pg);
+        if (description.isEmpty()) {
+            h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
+            return h.release();
+        }
+        OpenHistory(h->data, description);
+        h->to = QDate::fromString(
+            h->data.db().scalarText(QStringLiteral("select max(fdate) from cqstockbill")),
+            QStringLiteral("yyyy-MM-dd"));
+        h->from = h->to.addDays(1).addYears(-1);
+    } catch (const std::exception &e) {
+        h->skipReason = QString::fromUtf8(e.what());
+    }
+    return h.release();
+}
+
+History *caseHistory(benchmark::State &state)
+{
+    static History *engines[2] = {nullptr, nullptr};
+    const int which = int(state.range(0));
+    if (!engines[which])
+        engines[which] = openHistory(which);
+    frmData = &engines[which]->data;
+    if (!engines[which]->skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(engines[which]->skipReason));
+        return nullptr;
+    }
+    return engines[which];
+}
+
+void runAlternately(benchmark::State &state, History &h, const std::function<void()> &program,
+                    const QString &plainSql, const QStringList &params)
+{
+    bench::RunAlternately(state, h.skipReason, bench::timedOnly(program), bench::timedOnly([&] {
+                              bench::PlainRun(h.lite, h.pg, plainSql, params);
+                          }));
+}
+
+std::string label(benchmark::State &state, const QString &more)
+{
+    return std::string(state.range(0) == EngineArg::SQLite ? "SQLite" : "PostgreSQL") + ", " +
+           more.toStdString();
+}
+
+QString day(const QDate &d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+void BM_StockFlowSummary(benchmark::State &state)
+{
+    History *h = caseHistory(state);
+    if (!h)
+        return;
+    TfrmRptCKCP01 w;
+    w.show();
+    w.dtpfrom->setDate(h->from);
+    w.dtpto->setDate(h->to);
+    w.cb11->setChecked(false);
+    const QString f = day(h->from), t = day(h->to.addDays(1));
+    const QString within = QStringLiteral("fdate>=? and fdate<? and ftype in ");
+    runAlternately(
+        state, *h, [&] { w.sbsearch->click(); },
+        QStringLiteral("select fname,fxinghao,fguige,funit,sum(case when fdate<? then fqty end),"
+                       "sum(case when fdate<? then famount end),"
+                       "sum(case when %1(1,3,5) then fqty end),"
+                       "sum(case when %1(1,3,5) then famount end),"
+                       "abs(sum(case when %1(2,4,6) then fqty end)),"
+                       "abs(sum(case when %1(2,4,6) then famount end)) from cqstockbill where "
+                       "FBillStatus<>? group by fname,fxinghao,fguige,funit order by "
+                       "fxinghao,fguige")
+            .arg(within),
+        {f, f, f, t, f, t, f, t, f, t, QString::fromUtf8(kStatusVoid)});
+    state.SetLabel(label(state, QStringLiteral("%1 rows").arg(w.advgrid->rowCount() - 2)));
+}
+
+void BM_StockGoods(benchmark::State &state)
+{
+    History *h = caseHistory(state);
+    if (!h)
+        return;
+    const bool out = state.range(1) == 1;
+    const bool split = state.range(2) == 1;
+    TfrmRptCKCP02 w(out ? StockDirection::Out : StockDirection::In);
+    w.show();
+    w.dtpfrom->setDate(h->from);
+    w.dtpto->setDate(h->to);
+    w.cb21->setChecked(!split);
+    w.cb22->setChecked(!split);
+    const QString e = split ? QStringLiteral(",fcolor,fstock,fstockplace") : QString();
+    const QString sum = out ? QStringLiteral("sum(abs(fqty)),sum(abs(famount))")
+                            : QStringLiteral("sum(fqty),sum(famount)");
+    runAlternately(
+        state, *h, [&] { w.sbsearch->click(); },
+        QStringLiteral("select fname,fxinghao,fguige,funit%1,%2 from cqstockbill where "
+                       "FBillStatus<>? and ftype in(%3) and fdate>=? and fdate<? group by "
+                       "fname,fxinghao,fguige,funit%1 order by fxinghao,fguige")
+            .arg(e, sum, out ? QStringLiteral("2,4,6") : QStringLiteral("1,3,5")),
+        {QString::fromUtf8(kStatusVoid), day(h->from), day(h->to.addDays(1))});
+    state.SetLabel(label(state, QStringLiteral("%1%2, %3 rows")
+                                    .arg(out ? QStringLiteral("out") : QStringLiteral("in"),
+                                         split ? QStringLiteral(" split") : QString())
+                                    .arg(w.advgrid->rowCount() - 2)));
+}
+
+void BM_StockAlarm(benchmark::State &state)
+{
+    History *h = caseHistory(state);
+    if (!h)
+        return;
+    TfrmRptCKCP04 w;
+    w.show();
+    w.edxx->setCurrentIndex(int(state.range(1)));
+    runAlternately(
+        state, *h, [&] { w.sbsearch->click(); },
+        QStringLiteral("select fxinghao,fguige,sum(FQty) from cqstockbill where FBillStatus<>? "
+                       "group by fxinghao,fguige order by fxinghao,fguige"),
+        {QString::fromUtf8(kStatusVoid)});
+    state.SetLabel(label(
+        state,
+        QStringLiteral("mode %1, %2 rows").arg(state.range(1)).arg(w.advgrid->rowCount() - 1)));
+}
+
+void engines(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("engine")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+} // namespace
+
+BENCHMARK(BM_StockFlowSummary)->Apply(engines)->Arg(EngineArg::SQLite)->Arg(EngineArg::PostgreSQL);
+BENCHMARK(BM_StockGoods)
+    ->Apply(engines)
+    ->ArgNames({"engine", "out", "split"})
+    ->ArgsProduct({{EngineArg::SQLite, EngineArg::PostgreSQL}, {0, 1}, {0, 1}});
+BENCHMARK(BM_StockAlarm)
+    ->Apply(engines)
+    ->ArgNames({"engine", "mode"})
+    ->ArgsProduct({{EngineArg::SQLite, EngineArg::PostgreSQL}, {0, 1}});
+
+int main(int argc, char **argv)
+{
+    return vorda::bench::runWithApplication(argc, argv);
+}

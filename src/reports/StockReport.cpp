@@ -1,0 +1,341 @@
+#include "reports/StockReport.h"
+
+#include "base/Numbers.h"
+#include "base/SqlValues.h"
+#include "reports/ProductReport.h"
+#include "stock/StockOnHand.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace vorda {
+
+namespace {
+
+const char *const kAllTypes = "[所有]";
+
+std::optional<double> figure(const Query &q, int index)
+{
+    const QVariant v = q.value(index);
+    if (v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+QString trimmedText(const QString &column)
+{
+    return QStringLiteral("min(trim(coalesce(%1,'')))").arg(column);
+}
+
+// " and" + the name and size filters (each only when typed), values appended to `params`.
+QString productFilters(const QString &nameColumn, const QString &guigeColumn,
+                       const QString &nameFilter, const QString &guigeFilter, Params &params)
+{
+    QString sql;
+    const QString name = nameFilter.trimmed();
+    if (!name.isEmpty()) {
+        sql += QStringLiteral(" and ") + SqlLikeNoCase(nameColumn);
+        params << LikeContains(name);
+    }
+    const QString guige = guigeFilter.trimmed();
+    if (!guige.isEmpty()) {
+        sql += QStringLiteral(" and ") + SqlLikeNoCase(guigeColumn);
+        params << LikeContains(guige);
+    }
+    return sql;
+}
+
+QString typeList(const std::vector<int> &types)
+{
+    QStringList ids;
+    for (int t : types)
+        ids << QString::number(t);
+    return ids.join(QLatin1Char(','));
+}
+
+QString cellOf(const QString &mask, const std::optional<double> &value)
+{
+    return value ? FormatFloat(mask, *value) : QString();
+}
+
+} // namespace
+
+const std::vector<int> &ReceiptStockTypes()
+{
+    static const std::vector<int> types = {1, 3, 5};
+    return types;
+}
+
+const std::vector<int> &IssueStockTypes()
+{
+    static const std::vector<int> types = {2, 4, 6};
+    return types;
+}
+
+std::vector<StockFlowRow> StockFlowSummary(Db &db, const DateRange &range,
+                                           const QString &nameFilter, const QString &guigeFilter)
+{
+    // One pass over the lines: each figure sums only the lines of its own condition, so a
+    // product appears once whatever figures it has. The type lists are program constants.
+    const QString before = QStringLiteral("fdate<?");
+    const QString within = QStringLiteral("fdate>=? and fdate<? and ftype in (%1)");
+    const QString in = within.arg(typeList(ReceiptStockTypes()));
+    const QString out = within.arg(typeList(IssueStockTypes()));
+    auto sumIf = [](const QString &condition, const char *column) {
+        return QStringLiteral("sum(case when %1 then coalesce(%2,0) end)")
+            .arg(condition, QString::fromLatin1(column));
+    };
+    const QStringList columns = {trimmedText(QStringLiteral("fname")),
+                                 trimmedText(QStringLiteral("fxinghao")),
+                                 trimmedText(QStringLiteral("fguige")),
+                                 trimmedText(QStringLiteral("funit")),
+                                 sumIf(before, "fqty"),
+                                 sumIf(before, "famount"),
+                                 sumIf(in, "fqty"),
+                                 sumIf(in, "famount"),
+                                 QStringLiteral("abs(") + sumIf(out, "fqty") + QLatin1Char(')'),
+                                 QStringLiteral("abs(") + sumIf(out, "famount") + QLatin1Char(')')};
+    QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+                  QStringLiteral(" from cqstockbill where") + StockLineCounts();
+    const Params days = DayRangeParams(range);
+    Params params = {range.from, range.from, days[0], days[1], days[0],
+                     days[1],    days[0],    days[1], days[0], days[1]};
+    params << StockLineCountsParams();
+    sql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
+                          guigeFilter, params);
+    sql +=
+        QStringLiteral(" group by %1, %2, %3, %4 order by 2, 3, 1, 4")
+            .arg(ProductTextKey(QStringLiteral("fname")),
+                 ProductTextKey(QStringLiteral("fxinghao")),
+                 ProductTextKey(QStringLiteral("fguige")), ProductTextKey(QStringLiteral("funit")));
+    Query q = db.query(sql, params);
+    std::vector<StockFlowRow> rows;
+    while (q.next())
+        rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), figure(q, 4), figure(q, 5),
+                        figure(q, 6), figure(q, 7), figure(q, 8), figure(q, 9)});
+    return rows;
+}
+
+double StockClosing(const QString &opening, const QString &received, const QString &issued)
+{
+    return StrToNum(opening) + StrToNum(received) - StrToNum(issued);
+}
+
+std::vector<QStringList> StockFlowTexts(const std::vector<StockFlowRow> &rows,
+                                        const QString &qtyMask, const QString &amountMask,
+                                        bool hideZero)
+{
+    std::vector<QStringList> texts;
+    texts.reserve(rows.size());
+    for (const StockFlowRow &r : rows) {
+        QStringList cells = {r.name,
+                             r.xinghao,
+                             r.guige,
+                             r.unit,
+                             cellOf(qtyMask, r.openingQty),
+                             cellOf(amountMask, r.openingAmount),
+                             cellOf(qtyMask, r.receivedQty),
+                             cellOf(amountMask, r.receivedAmount),
+                             cellOf(qtyMask, r.issuedQty),
+                             cellOf(amountMask, r.issuedAmount)};
+        const QString qty = FormatFloat(qtyMask, StockClosing(cells[4], cells[6], cells[8]));
+        const QString amount = FormatFloat(amountMask, StockClosing(cells[5], cells[7], cells[9]));
+        // Compared as shown: 0.1 + 0.2 − 0.3 is a balance of 0, not a residue of the binary sum.
+        if (hideZero && StrToNum(qty) == 0.0 && StrToNum(amount) == 0.0)
+            continue;
+        cells << qty << amount;
+        texts.push_back(std::move(cells));
+    }
+    return texts;
+}
+
+std::vector<StockBillTypeItem> StockBillTypeItems(Db &db, StockDirection direction)
+{
+    const std::vector<int> &types =
+        direction == StockDirection::In ? ReceiptStockTypes() : IssueStockTypes();
+    Query q = db.query(QStringLiteral("select FtypeID, FName from cqStockBillType where FtypeID "
+                                      "in (?,?,?) order by FtypeID"),
+                       {types[0], types[1], types[2]});
+    std::vector<StockBillTypeItem> items;
+    while (q.next())
+        items.push_back({q.value(0).toInt(), q.text(1)});
+    return items;
+}
+
+std::vector<int> StockTypesToCount(StockDirection direction,
+                                   const std::vector<StockBillTypeItem> &items,
+                                   const std::vector<bool> &ticked)
+{
+    std::vector<int> types;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (i < ticked.size() && ticked[i])
+            types.push_back(items[i].typeId);
+    if (types.empty())
+        for (const StockBillTypeItem &item : items)
+            types.push_back(item.typeId);
+    if (types.empty())
+        types = direction == StockDirection::In ? ReceiptStockTypes() : IssueStockTypes();
+    return types;
+}
+
+QString StockTypesText(const std::vector<StockBillTypeItem> &items, const std::vector<bool> &ticked)
+{
+    QStringList names;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (i < ticked.size() && ticked[i])
+            names << items[i].name;
+    if (names.isEmpty())
+        return QString::fromUtf8(kAllTypes);
+    return QLatin1Char('[') + names.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+std::vector<ReportRow> StockGoodsSummary(Db &db, StockDirection direction,
+                                         const std::vector<int> &types, const DateRange &range,
+                                         const QString &nameFilter, const QString &guigeFilter,
+                                         StockGoodsOptions options)
+{
+    QStringList keys;
+    QStringList shown;
+    for (const char *c : {"fname", "fxinghao", "fguige", "funit"}) {
+        keys << ProductTextKey(QString::fromLatin1(c));
+        shown << trimmedText(QString::fromLatin1(c));
+    }
+    auto split = [&](bool ignored, const char *column) {
+        if (ignored) {
+            shown << QStringLiteral("''");
+            return;
+        }
+        keys << ProductTextKey(QString::fromLatin1(column));
+        shown << trimmedText(QString::fromLatin1(column));
+    };
+    split(options.ignoreColour, "fcolor");
+    split(options.ignoreStore, "fstock");
+    split(options.ignoreStore, "fstockplace");
+    // Goods out counts every line by its size, whatever sign it was stored with.
+    const bool out = direction == StockDirection::Out;
+    const QString qty = out ? QStringLiteral("sum(abs(fqty))") : QStringLiteral("sum(fqty)");
+    const QString amount =
+        out ? QStringLiteral("sum(abs(famount))") : QStringLiteral("sum(famount)");
+
+    QStringList marks;
+    Params params;
+    for (int t : types) {
+        marks << QStringLiteral("?");
+        params << t;
+    }
+    if (marks.isEmpty())
+        return {};
+    QString sql =
+        QStringLiteral("select %1, %2, %3 from cqstockbill where ftype in (%4) and "
+                       "fdate>=? and fdate<? and")
+            .arg(shown.join(QStringLiteral(", ")), qty, amount, marks.join(QLatin1Char(','))) +
+        StockLineCounts();
+    params << DayRangeParams(range) << StockLineCountsParams();
+    sql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
+                          guigeFilter, params);
+    sql += QStringLiteral(" group by %1 order by 2, 3, 1, 4, 5, 6, 7")
+               .arg(keys.join(QStringLiteral(", ")));
+    Query q = db.query(sql, params);
+    std::vector<ReportRow> rows;
+    while (q.next()) {
+        ReportRow row;
+        for (int c = 0; c < 7; ++c)
+            row.cells.push_back(q.text(c));
+        row.cells.push_back(q.value(7).toDouble());
+        row.cells.push_back(q.value(8).toDouble());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString StockAlarmKey(const QString &text)
+{
+    QString key = text.trimmed();
+    for (QChar &c : key)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return key;
+}
+
+std::vector<StockAlarmRow> StockAlarm(Db &db, StockAlarmMode mode, const QString &nameFilter,
+                                      const QString &guigeFilter)
+{
+    // The limit column is a program constant chosen by the mode.
+    const QString limit = mode == StockAlarmMode::BelowMinimum ? QStringLiteral("FMinStock")
+                                                               : QStringLiteral("FMaxStock");
+    Params params;
+    QString sql = QStringLiteral("select FXinghao, FGuige, FUnit, FMinStock, FMaxStock, FModelID "
+                                 "from cqproduct where %1>=0")
+                      .arg(limit);
+    sql += productFilters(QStringLiteral("FXinghao"), QStringLiteral("FGuige"), nameFilter,
+                          guigeFilter, params);
+    struct Product {
+        StockAlarmRow row;
+        QString name, guige; // StockAlarmKey
+        qint64 id;
+    };
+    std::vector<Product> products;
+    {
+        Query q = db.query(sql, params);
+        while (q.next()) {
+            Product p{{q.text(0), q.text(1), q.text(2), q.value(3).toDouble(),
+                       q.value(4).toDouble(), 0.0},
+                      StockAlarmKey(q.text(0)),
+                      StockAlarmKey(q.text(1)),
+                      q.value(5).toLongLong()};
+            products.push_back(std::move(p));
+        }
+    }
+    // Ordered here, not by the database: the engines order and fold letters differently, and
+    // which of two products of one name and size gets the stock must not depend on the engine.
+    std::stable_sort(products.begin(), products.end(), [](const Product &a, const Product &b) {
+        if (const int c = QString::compare(a.name, b.name); c != 0)
+            return c < 0;
+        if (const int c = QString::compare(a.guige, b.guige); c != 0)
+            return c < 0;
+        if (const int c = QString::compare(a.row.unit, b.row.unit); c != 0)
+            return c < 0;
+        return a.id < b.id;
+    });
+    if (products.empty())
+        return {};
+
+    // The stock on hand per name and size as stored, folded here: upper() of PostgreSQL folds
+    // more letters than a–z.
+    Params stockParams = StockLineCountsParams();
+    QString stockSql = QStringLiteral("select fxinghao, fguige, sum(fqty) from cqstockbill where") +
+                       StockLineCounts();
+    stockSql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
+                               guigeFilter, stockParams);
+    stockSql += QStringLiteral(" group by fxinghao, fguige");
+    QHash<QString, double> stock;
+    {
+        Query q = db.query(stockSql, stockParams);
+        while (q.next())
+            stock[StockAlarmKey(q.text(0)) + QChar(0x1f) + StockAlarmKey(q.text(1))] +=
+                q.value(2).toDouble();
+    }
+    std::vector<StockAlarmRow> rows;
+    rows.reserve(products.size());
+    for (Product &p : products) {
+        const auto found = stock.find(p.name + QChar(0x1f) + p.guige);
+        if (found != stock.end()) {
+            p.row.stock = found.value();
+            stock.erase(found); // only the first product of a name and size gets it
+        }
+        rows.push_back(std::move(p.row));
+    }
+    return rows;
+}
+
+bool StockAlarmMarked(StockAlarmMode mode, const QString &limit, const QString &stock)
+{
+    if (limit.trimmed().isEmpty() || stock.trimmed().isEmpty())
+        return false;
+    const double l = StrToNum(limit);
+    const double s = StrToNum(stock);
+    return mode == StockAlarmMode::BelowMinimum ? l > s : s > l;
+}
+
+} // namespace vorda

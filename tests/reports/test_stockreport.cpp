@@ -1,0 +1,306 @@
+// The stock reports' queries and grid arithmetic, without windows, on small sets of stock lines.
+#include "StockReportFixture.h"
+#include "TestDb.h"
+
+#include "reports/StockReport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+QDate d(int day)
+{
+    return QDate(2026, 3, day);
+}
+
+const DateRange kRange{d(10), d(20)};
+
+// Figures of a summary row as "opening|received|issued" of quantity/amount, empty where none.
+QString figures(const StockFlowRow &r)
+{
+    auto f = [](const std::optional<double> &q, const std::optional<double> &a) {
+        return (q ? QString::number(*q) : QString()) + QLatin1Char('/') +
+               (a ? QString::number(*a) : QString());
+    };
+    return f(r.openingQty, r.openingAmount) + QLatin1Char('|') +
+           f(r.receivedQty, r.receivedAmount) + QLatin1Char('|') + f(r.issuedQty, r.issuedAmount);
+}
+
+using Key = QString; // "description|name|size|unit"
+
+std::map<Key, QString> summary(Db &db, const QString &name = {}, const QString &guige = {})
+{
+    std::map<Key, QString> rows;
+    for (const StockFlowRow &r : StockFlowSummary(db, kRange, name, guige)) {
+        const Key key = QStringList{r.name, r.xinghao, r.guige, r.unit}.join(QLatin1Char('|'));
+        EXPECT_FALSE(rows.count(key)) << key.toStdString();
+        rows[key] = figures(r);
+    }
+    return rows;
+}
+
+class StockReportTest : public SchemaDbTest {};
+
+} // namespace
+
+TEST_F(StockReportTest, SummaryTakesOpeningReceiptsAndIssuesPerProductInOneRowEach)
+{
+    const StockLine lines[] = {
+        // In the range, both ends included.
+        {1, d(10), "P1", "G", 10, 50},
+        {2, d(20), "P1", "G", -4, -20},
+        // The day before the range opens it.
+        {1, d(10), "P2", "G", 10, 50},
+        {2, d(20), "P2", "G", -4, -20},
+        {1, d(9), "P2", "G", 3, 15},
+        // An issue before the range only: a negative opening.
+        {2, d(1), "P3", "G", -2, -10},
+        // Void lines count nowhere; a NULL or empty status is not void.
+        {1, d(12), "P4", "G", 5, 25, "已作废"},
+        {1, d(12), "P5", "G", 1, 5, nullptr},
+        {1, d(12), "P5", "G", 2, 10, ""},
+        {1, d(12), "P5", "G", 7, 35, "已作废"},
+        // Another unit is another product.
+        {1, d(12), "P1", "G", 1, 5, "未打印", "描述", "箱"},
+        // Types 3 and 5 are received, 4 and 6 issued as the ABS of their net sum.
+        {3, d(12), "P6", "G", 2, 20},
+        {5, d(12), "P6", "G", 3, 30},
+        {4, d(12), "P6", "G", -1, -10},
+        {6, d(12), "P6", "G", -1, -10},
+        // The colliding pair stays apart.
+        {1, d(12), "AB", "C", 1, 1},
+        {1, d(12), "A", "BC", 2, 2},
+        // A goods-out line of a delivery note (" " description, NULL size) and a typed goods-in
+        // line ("" description, "" size) are one product.
+        {1, d(12), "P7", "", 6, 60, "未打印", ""},
+        {2, d(13), "P7", nullptr, -1, -10, "未打印", " "},
+        // A product with a line after the range only is listed, without figures.
+        {1, d(25), "P8", "G", 7, 70},
+    };
+    for (const StockLine &l : lines)
+        AddStockLine(*db, l);
+
+    const std::map<Key, QString> expected = {
+        {"描述|P1|G|个", "/|10/50|4/20"},    {"描述|P1|G|箱", "/|1/5|/"},
+        {"描述|P2|G|个", "3/15|10/50|4/20"}, {"描述|P3|G|个", "-2/-10|/|/"},
+        {"描述|P5|G|个", "/|3/15|/"},        {"描述|P6|G|个", "/|5/50|2/20"},
+        {"描述|AB|C|个", "/|1/1|/"},         {"描述|A|BC|个", "/|2/2|/"},
+        {"|P7||个", "/|6/60|1/10"},          {"描述|P8|G|个", "/|/|/"},
+    };
+    EXPECT_EQ(summary(*db), expected);
+}
+
+TEST_F(StockReportTest, SummaryFiltersContainTheTextInAnyCaseLiterally)
+{
+    const StockLine lines[] = {
+        {1, d(12), "XA10", "g1", 1, 1},    {1, d(12), "xa10", "G2", 1, 1},
+        {1, d(12), "B'%_2", "S_%'", 1, 1}, {1, d(12), "Bx2", "Sxx", 1, 1},
+        {1, d(12), nullptr, "Z9", 1, 1},
+    };
+    for (const StockLine &l : lines)
+        AddStockLine(*db, l);
+    const struct {
+        const char *name;
+        const char *guige;
+        int rows;
+    } cases[] = {
+        {"A1", "", 2}, // "XA10" and "xa10" are one product name, of two sizes
+        {"A1", "G1", 1}, {"", "", 5},   {"'", "", 1},           {"%", "", 1},
+        {"_", "", 1},    {"", "_%", 1}, {"' or '1'='1", "", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            StockFlowSummary(*db, kRange, QString::fromUtf8(c.name), QString::fromUtf8(c.guige))
+                .size(),
+            static_cast<size_t>(c.rows))
+            << c.name << " / " << c.guige;
+}
+
+TEST_F(StockReportTest, ClosingBalanceIsWorkedOutFromTheFiguresAsShown)
+{
+    const auto row = [](const char *x, std::optional<double> oq, std::optional<double> oa,
+                        std::optional<double> rq, std::optional<double> ra,
+                        std::optional<double> iq, std::optional<double> ia) {
+        return StockFlowRow{"描述", QString::fromUtf8(x), "G", "个", oq, oa, rq, ra, iq, ia};
+    };
+    const std::vector<StockFlowRow> rows = {
+        row("in-out", std::nullopt, std::nullopt, 5, 25, 5, 25), // back to 0: dropped
+        row("opening", 2, 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt),
+        row("none", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt), // dropped
+        row("big", std::nullopt, std::nullopt, 1234.5, 1234.5, std::nullopt, std::nullopt),
+        row("residue", 0.1, 0.1, 0.2, 0.2, 0.3, 0.3),                       // 0 as shown: dropped
+        row("qty only", std::nullopt, std::nullopt, 1, 0, 1, std::nullopt), // amount 0, qty 0
+        row("amount only", std::nullopt, std::nullopt, 0, 5, std::nullopt, std::nullopt),
+    };
+    const QString mask = QStringLiteral("#,##0.00");
+    const auto shown = StockFlowTexts(rows, mask, mask, true);
+    QStringList kept;
+    for (const QStringList &r : shown)
+        kept << r[1];
+    EXPECT_EQ(kept, (QStringList{"opening", "big", "amount only"}));
+    EXPECT_EQ(shown[0].mid(4), (QStringList{"2.00", "10.00", "", "", "", "", "2.00", "10.00"}));
+    EXPECT_EQ(shown[1].mid(4),
+              (QStringList{"", "", "1,234.50", "1,234.50", "", "", "1,234.50", "1,234.50"}));
+
+    const auto all = StockFlowTexts(rows, mask, mask, false);
+    ASSERT_EQ(all.size(), rows.size());
+    EXPECT_EQ(all[2].mid(10), (QStringList{"0.00", "0.00"}));
+    EXPECT_EQ(all[0].mid(10), (QStringList{"0.00", "0.00"}));
+}
+
+TEST_F(StockReportTest, TypeChoiceCountsTheTickedTypesOrEveryListedOne)
+{
+    for (int type : {5, 3})
+        db->exec(QStringLiteral("insert into cqStockBillType(FTypeID,FName) values(?,?)"),
+                 {type, QStringLiteral("类型%1").arg(type)});
+    const auto in = StockBillTypeItems(*db, StockDirection::In);
+    ASSERT_EQ(in.size(), 3u);
+    EXPECT_EQ(in[0].typeId, 1);
+    const struct {
+        std::vector<bool> ticked;
+        std::vector<int> types;
+        bool all;
+    } cases[] = {
+        {{true, false, true}, {1, 5}, false},
+        {{false, false, false}, {1, 3, 5}, true},
+        {{}, {1, 3, 5}, true},
+        {{false, true, false}, {3}, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(StockTypesToCount(StockDirection::In, in, c.ticked), c.types);
+        EXPECT_EQ(StockTypesText(in, c.ticked) == QStringLiteral("[所有]"), c.all);
+    }
+    EXPECT_EQ(StockTypesText(in, {true, false, true}),
+              QStringLiteral("[%1,%2]").arg(in[0].name, in[2].name));
+
+    // Without type rows the window's own three types count, and the search runs.
+    db->exec(QStringLiteral("delete from cqStockBillType where FtypeID in (2,4,6)"));
+    const auto out = StockBillTypeItems(*db, StockDirection::Out);
+    EXPECT_TRUE(out.empty());
+    const std::vector<int> types = StockTypesToCount(StockDirection::Out, out, {});
+    EXPECT_EQ(types, (std::vector<int>{2, 4, 6}));
+    AddStockLine(*db, {2, d(12), "P", "G", -1, -1});
+    EXPECT_EQ(StockGoodsSummary(*db, StockDirection::Out, types, kRange, {}, {}, {}).size(), 1u);
+}
+
+TEST_F(StockReportTest, GoodsInAndOutSumPerProductWithTheChosenSplits)
+{
+    const StockLine lines[] = {
+        {1, d(10), "P", "G", 5, 50, "未打印", "描述", "个", "红", "一号库", "A1"},
+        {1, d(20), "P", "G", 3, 30, "未打印", "描述", "个", "蓝", "二号库", "A1"},
+        {1, d(9), "P", "G", 100, 100},              // before the range
+        {1, d(21), "P", "G", 100, 100},             // after it
+        {1, d(12), "P", "G", 100, 100, "已作废"},   // void
+        {3, d(12), "Q", "G", 2, 20},                // another receipt type
+        {2, d(12), "P", "G", -4, -40},              // goods out
+        {4, d(12), "P", "G", 2, 20},                // an issue stored positive
+        {2, d(12), "P", "G", -100, -100, "已作废"}, // void goods out
+    };
+    for (const StockLine &l : lines)
+        AddStockLine(*db, l);
+    auto sums = [&](StockDirection dir, const std::vector<int> &types, StockGoodsOptions o) {
+        std::map<QString, QString> rows;
+        for (const ReportRow &r :
+             StockGoodsSummary(*db, dir, types, kRange, QString(), QString(), o)) {
+            QStringList key;
+            for (int c = 1; c < 7; ++c)
+                key << r.cells[c].toString();
+            rows[key.join(QLatin1Char('|'))] =
+                QStringLiteral("%1/%2").arg(r.cells[7].toDouble()).arg(r.cells[8].toDouble());
+        }
+        return rows;
+    };
+    using M = std::map<QString, QString>;
+    EXPECT_EQ(sums(StockDirection::In, {1}, {}),
+              (M{{"P|G|个|红|一号库|A1", "5/50"}, {"P|G|个|蓝|二号库|A1", "3/30"}}));
+    EXPECT_EQ(sums(StockDirection::In, {1}, {true, false}),
+              (M{{"P|G|个||一号库|A1", "5/50"}, {"P|G|个||二号库|A1", "3/30"}}));
+    EXPECT_EQ(sums(StockDirection::In, {1}, {false, true}),
+              (M{{"P|G|个|红||", "5/50"}, {"P|G|个|蓝||", "3/30"}}));
+    EXPECT_EQ(sums(StockDirection::In, {1}, {true, true}), (M{{"P|G|个|||", "8/80"}}));
+    EXPECT_EQ(sums(StockDirection::In, {1, 3, 5}, {true, true}),
+              (M{{"P|G|个|||", "8/80"}, {"Q|G|个|||", "2/20"}}));
+    EXPECT_EQ(sums(StockDirection::Out, {2, 4, 6}, {true, true}), (M{{"P|G|个|||", "6/60"}}));
+    EXPECT_EQ(sums(StockDirection::Out, {2}, {true, true}), (M{{"P|G|个|||", "4/40"}}));
+}
+
+TEST_F(StockReportTest, AlarmGivesEachProductItsStockOnHandAndMarksWhatLiesBeyond)
+{
+    AddStockProduct(*db, 1, "LOW", "G", "个", 10, -1);   // stock 4: marked
+    AddStockProduct(*db, 2, "OK", "G", "个", 10, -1);    // stock 10: not marked
+    AddStockProduct(*db, 3, "HIGH", "G", "个", -1, 100); // stock 120 above the maximum
+    AddStockProduct(*db, 4, "NONE", "G", "个", 5, -1);   // no stock line
+    AddStockProduct(*db, 5, "abc", "g", "个", 1, -1);    // lines "ABC"/"G" count
+    AddStockProduct(*db, 6, "ａ", "G", "个", 1, -1);     // full-width: "Ａ" is not it
+    AddStockProduct(*db, 8, "TWO", "G", "箱", 1, -1);    // same name and size, two units
+    AddStockProduct(*db, 7, "TWO", "G", "个", 1, -1);
+    const StockLine lines[] = {
+        {1, d(1), "LOW", "G", 10, 0},
+        {2, d(2), "LOW", "G", -6, 0},
+        {1, d(1), "OK", "G", 10, 0},
+        {1, d(1), "HIGH", "G", 120, 0},
+        {1, d(1), "LOW", "G", 50, 0, "已作废"},
+        {1, d(1), "ABC", " G ", 3, 0},
+        {1, d(1), "Ａ", "G", 9, 0},
+        {1, d(1), "TWO", "G", 4, 0},
+    };
+    for (const StockLine &l : lines)
+        AddStockLine(*db, l);
+
+    std::map<QString, double> stock;
+    QStringList order;
+    for (const StockAlarmRow &r : StockAlarm(*db, StockAlarmMode::BelowMinimum, {}, {})) {
+        order << r.xinghao + QLatin1Char('/') + r.unit;
+        stock[r.xinghao + QLatin1Char('/') + r.unit] = r.stock;
+    }
+    const std::map<QString, double> expected = {
+        {"LOW/个", 4}, {"OK/个", 10}, {"NONE/个", 0}, {"abc/个", 3},
+        {"ａ/个", 0},  {"TWO/个", 4}, {"TWO/箱", 0},
+    };
+    EXPECT_EQ(stock, expected);
+    EXPECT_LT(order.indexOf("TWO/个"), order.indexOf("TWO/箱")); // by product key, then unit
+
+    const auto above = StockAlarm(*db, StockAlarmMode::AboveMaximum, {}, {});
+    ASSERT_EQ(above.size(), 1u); // a maximum of -1 is no maximum
+    EXPECT_EQ(above[0].xinghao, "HIGH");
+    EXPECT_DOUBLE_EQ(above[0].stock, 120);
+
+    const struct {
+        StockAlarmMode mode;
+        const char *limit;
+        const char *stock;
+        bool marked;
+    } cases[] = {
+        {StockAlarmMode::BelowMinimum, "10.00", "4.00", true},
+        {StockAlarmMode::BelowMinimum, "10.00", "10.00", false},
+        {StockAlarmMode::BelowMinimum, "5.00", "0.00", true},
+        {StockAlarmMode::BelowMinimum, "1,000.00", "999.00", true},
+        {StockAlarmMode::AboveMaximum, "100.00", "120.00", true},
+        {StockAlarmMode::AboveMaximum, "100.00", "100.00", false},
+        {StockAlarmMode::BelowMinimum, "", "0.00", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StockAlarmMarked(c.mode, c.limit, c.stock), c.marked) << c.limit << c.stock;
+}
+
+TEST_F(StockReportTest, FiltersBindTheTypedTextsAndTheTypes)
+{
+    QStringList statements;
+    db->setStatementObserver([&](const QString &sql) { statements << sql; });
+    const QString typed = QStringLiteral("x'%_");
+    StockFlowSummary(*db, kRange, typed, typed);
+    StockGoodsSummary(*db, StockDirection::In, {1, 3}, kRange, typed, typed, {});
+    StockAlarm(*db, StockAlarmMode::BelowMinimum, typed, typed);
+    db->setStatementObserver({});
+    ASSERT_FALSE(statements.isEmpty());
+    for (const QString &sql : statements) {
+        EXPECT_FALSE(sql.contains(typed)) << sql.toStdString();
+        EXPECT_FALSE(sql.contains(QStringLiteral("in (1,3)"))) << sql.toStdString();
+    }
+}
