@@ -32,7 +32,10 @@
 #include "printing/frmsalebillmanagement.h"
 #include "reports/frmrptsale01.h"
 #include "reports/frmrptsale02.h"
+#include "reports/frmrptsale03.h"
+#include "reports/frmrptsale05.h"
 #include "reports/frmrptsale07.h"
+#include "reports/frmrptsale10.h"
 #include "stock/frminstockbill.h"
 #include "stock/frmoutstockbill.h"
 
@@ -80,6 +83,11 @@ void RegisterProgramWindows()
         if (r.key != SaleKey::Customer)
             RegisterMdiWindow(QString::fromLatin1(r.formClass),
                               [key = r.key] { return new TfrmSaleKeyReport(key); });
+    RegisterMdiWindow<TfrmRptSale03>("TfrmRptSale03");
+    RegisterMdiWindow<TfrmRptSale04>("TfrmRptSale04");
+    RegisterMdiWindow<TfrmRptSale05>("TfrmRptSale05");
+    RegisterMdiWindow<TfrmRptSale06>("TfrmRptSale06");
+    RegisterMdiWindow<TfrmRptSale10>("TfrmRptSale10");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });
