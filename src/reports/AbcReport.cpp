@@ -5,6 +5,8 @@
 #include "reports/ProductReport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace vorda {
@@ -58,34 +60,47 @@ std::vector<AbcFigures> AbcSales(Db &db, AbcKey key, const DateRange &range, Abc
 {
     const QString voidStatus = QString::fromUtf8(kStatusVoid);
     const QString figures = typedSum(1, "fqty") + QStringLiteral(", ") + typedSum(1, "famount") +
-                            QStringLiteral(", abs(") + typedSum(2, "fqty") +
-                            QStringLiteral("), abs(") + typedSum(2, "famount") +
-                            QStringLiteral(")");
-    QString sql;
-    if (key == AbcKey::Customer) {
-        sql = QStringLiteral("select fcs, %1 from cqsalebill where fdate>=? and fdate<? "
-                             "group by fcs")
-                  .arg(figures);
-    } else {
-        sql = QStringLiteral("select min(trim(coalesce(fxinghao,''))), "
-                             "min(trim(coalesce(fguige,''))), %1 from cqsalebill "
-                             "where fdate>=? and fdate<? group by %2, %3")
-                  .arg(figures, ProductTextKey(QStringLiteral("fxinghao")),
-                       ProductTextKey(QStringLiteral("fguige")));
-    }
-    const int keys = key == AbcKey::Customer ? 1 : 2;
+                            QStringLiteral(", ") + typedSum(2, "fqty") + QStringLiteral(", ") +
+                            typedSum(2, "famount");
+    // Grouped by the columns as stored, along their index; products are merged here by their
+    // product texts.
+    const bool products = key == AbcKey::Product;
+    const QString sql =
+        QStringLiteral("select %1, %2 from cqsalebill where fdate>=? and fdate<? group by %1")
+            .arg(products ? QStringLiteral("fxinghao, fguige") : QStringLiteral("fcs"), figures);
+    const int keys = products ? 2 : 1;
     Query q = db.query(sql, Params{voidStatus, voidStatus, voidStatus, voidStatus} +
                                 DayRangeParams(range));
     std::vector<AbcFigures> rows;
+    std::map<std::pair<QString, QString>, size_t> productRows;
     while (q.next()) {
         AbcFigures f;
         for (int k = 0; k < keys; ++k)
-            f.key << q.text(k);
+            f.key << (products ? ProductTextShown(q.text(k)) : q.text(k));
         f.qty1 = q.value(keys).toDouble();
         f.amount1 = q.value(keys + 1).toDouble();
         f.qty2 = q.value(keys + 2).toDouble();
         f.amount2 = q.value(keys + 3).toDouble();
+        if (products) {
+            const auto [at, fresh] = productRows.try_emplace(
+                {ProductTextKeyOf(q.text(0)), ProductTextKeyOf(q.text(1))}, rows.size());
+            if (!fresh) {
+                AbcFigures &g = rows[at->second];
+                KeepLeastProductText(g.key[0], f.key[0]);
+                KeepLeastProductText(g.key[1], f.key[1]);
+                g.qty1 += f.qty1;
+                g.amount1 += f.amount1;
+                g.qty2 += f.qty2;
+                g.amount2 += f.amount2;
+                continue;
+            }
+        }
         rows.push_back(std::move(f));
+    }
+    // Returns are taken off as positive figures, whatever their stored sign.
+    for (AbcFigures &f : rows) {
+        f.qty2 = std::abs(f.qty2);
+        f.amount2 = std::abs(f.amount2);
     }
     // Equal figures rank by their key, so that a run is repeatable whatever order the
     // database returns them in.

@@ -5,6 +5,9 @@
 #include "reports/ProductReport.h"
 #include "reports/SaleReport.h"
 
+#include <array>
+#include <map>
+
 namespace vorda {
 
 namespace {
@@ -31,18 +34,10 @@ std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &rang
                                  const QString &first, const QString &second,
                                  const QString &qtyMask, const QString &amountMask)
 {
-    const QString cs = QStringLiteral("fcs");
-    const QString name = ProductTextKey(QStringLiteral("fname"));
-    const QString xinghao = ProductTextKey(QStringLiteral("fxinghao"));
-    const QString guige = ProductTextKey(QStringLiteral("fguige"));
-    const QString unit = ProductTextKey(QStringLiteral("funit"));
     const bool byCustomer = group == CrossGroup::Customer;
-    // Selected: the customer, description, name, size, unit texts, then the three sums.
-    QString sql = QStringLiteral("select fcs, min(trim(coalesce(fname,''))), "
-                                 "min(trim(coalesce(fxinghao,''))), "
-                                 "min(trim(coalesce(fguige,''))), min(trim(coalesce(funit,''))), "
-                                 "sum(fqty), sum(famount), sum(fqty*(fprice-fgrcb)) "
-                                 "from cqsalebill") +
+    // Grouped by the columns as stored, along their index; the product texts are merged here.
+    QString sql = QStringLiteral("select fcs, fname, fxinghao, fguige, funit, sum(fqty), "
+                                 "sum(famount), sum(fqty*(fprice-fgrcb)) from cqsalebill") +
                   CountingLinesWhere();
     Params params = CountingLinesParams(range);
     const auto contains = [&](const QString &column, const QString &typed) {
@@ -52,16 +47,45 @@ std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &rang
         params << LikeContains(typed.trimmed());
     };
     if (byCustomer) {
-        contains(cs, first);
-        sql += QStringLiteral(" group by fcs, %1, %2, %3, %4 order by fcs, %1, %2, %3, %4")
-                   .arg(name, xinghao, guige, unit);
+        contains(QStringLiteral("fcs"), first);
     } else {
         contains(QStringLiteral("fxinghao"), first);
         contains(QStringLiteral("fguige"), second);
-        sql += QStringLiteral(" group by %1, %2, %3, %4, fcs order by %1, %2, %3, %4, fcs")
-                   .arg(name, xinghao, guige, unit);
     }
+    sql += QStringLiteral(" group by fcs, fname, fxinghao, fguige, funit");
     Query q = db.query(sql, params);
+
+    // By the group's keys first, then the row's: the customer table by customer, then product
+    // and unit; the product table by product, then unit and customer.
+    struct Merged {
+        QString texts[5]; // fcs, fname, fxinghao, fguige, funit as shown
+        double qty = 0;
+        double amount = 0;
+        double profit = 0;
+    };
+    std::map<std::array<QString, 5>, Merged> merged;
+    while (q.next()) {
+        const QString customer = q.text(0);
+        const std::array<QString, 4> product = {
+            ProductTextKeyOf(q.text(1)), ProductTextKeyOf(q.text(2)), ProductTextKeyOf(q.text(3)),
+            ProductTextKeyOf(q.text(4))};
+        const std::array<QString, 5> key =
+            byCustomer ? std::array{customer, product[0], product[1], product[2], product[3]}
+                       : std::array{product[0], product[1], product[2], product[3], customer};
+        const auto [at, fresh] = merged.try_emplace(key);
+        Merged &m = at->second;
+        for (int i = 0; i < 5; ++i) {
+            if (i == 0)
+                m.texts[0] = customer;
+            else if (fresh)
+                m.texts[i] = ProductTextShown(q.text(i));
+            else
+                KeepLeastProductText(m.texts[i], q.text(i));
+        }
+        m.qty += q.value(5).toDouble();
+        m.amount += q.value(6).toDouble();
+        m.profit += q.value(7).toDouble();
+    }
 
     std::vector<ReportRow> rows;
     QStringList groupKey; // of the rows so far, column by column
@@ -82,32 +106,30 @@ std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &rang
         rows.push_back(std::move(s));
         qty = amount = profit = 0;
     };
-    while (q.next()) {
-        const QString customer = q.text(0);
-        const QStringList product = {q.text(1), q.text(2), q.text(3)};
-        const QStringList key = byCustomer ? QStringList{customer} : product;
-        const bool firstOfGroup = rows.empty() || key != groupKey;
+    for (const auto &[key, m] : merged) {
+        // The group: the customer, or the product's description, name and size keys.
+        const QStringList groupOf =
+            byCustomer ? QStringList{key[0]} : QStringList{key[0], key[1], key[2]};
+        const bool firstOfGroup = rows.empty() || groupOf != groupKey;
         if (firstOfGroup && !rows.empty())
             closeGroup();
-        groupKey = key;
+        groupKey = groupOf;
         ReportRow r;
         r.cells.resize(kCells);
-        r.cells[kKey] = key.join(QLatin1Char(' '));
-        const QStringList texts =
-            byCustomer ? QStringList{customer} + product : product + QStringList{customer};
+        r.cells[kKey] = groupOf.join(QLatin1Char(' '));
+        const QStringList texts = byCustomer
+                                      ? QStringList{m.texts[0], m.texts[1], m.texts[2], m.texts[3]}
+                                      : QStringList{m.texts[1], m.texts[2], m.texts[3], m.texts[0]};
         const int repeated = byCustomer ? 1 : 3; // group texts shown on the first row only
         for (int t = 0; t < 4; ++t)
             r.cells[kText1 + t] = t < repeated && !firstOfGroup ? QString() : texts[t];
-        r.cells[kUnit] = q.text(4);
-        const double rowQty = q.value(5).toDouble();
-        const double rowAmount = q.value(6).toDouble();
-        const double rowProfit = q.value(7).toDouble();
-        r.cells[kQty] = rowQty;
-        r.cells[kAmount] = rowAmount;
-        r.cells[kProfit] = rowProfit;
-        qty += shown(qtyMask, rowQty);
-        amount += shown(amountMask, rowAmount);
-        profit += shown(amountMask, rowProfit);
+        r.cells[kUnit] = m.texts[4];
+        r.cells[kQty] = m.qty;
+        r.cells[kAmount] = m.amount;
+        r.cells[kProfit] = m.profit;
+        qty += shown(qtyMask, m.qty);
+        amount += shown(amountMask, m.amount);
+        profit += shown(amountMask, m.profit);
         rows.push_back(std::move(r));
     }
     if (!rows.empty())

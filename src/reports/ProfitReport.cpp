@@ -21,30 +21,31 @@ struct ProfitLine {
 
 using ProductUnit = std::tuple<QString, QString, QString>;
 
-// Sums of one table by product and unit into `lines`; `sales` chooses the side filled.
+// Sums of one table by product and unit into `lines`; `sales` chooses the side filled. Grouped
+// by the columns as stored, merged here by their product texts.
 void addSums(Db &db, const QString &table, const QString &condition, const Params &params,
              bool sales, std::map<ProductUnit, ProfitLine> &lines)
 {
-    const QString xinghao = ProductTextKey(QStringLiteral("fxinghao"));
-    const QString guige = ProductTextKey(QStringLiteral("fguige"));
-    const QString unit = ProductTextKey(QStringLiteral("funit"));
-    Query q =
-        db.query(QStringLiteral("select %2, %3, %4, min(trim(coalesce(fxinghao,''))), "
-                                "min(trim(coalesce(fguige,''))), min(trim(coalesce(funit,''))), "
-                                "sum(fqty), sum(famount) from %1")
-                         .arg(table, xinghao, guige, unit) +
-                     CountingLinesWhere() + condition +
-                     QStringLiteral(" group by %1, %2, %3").arg(xinghao, guige, unit),
-                 params);
+    Query q = db.query(QStringLiteral("select fxinghao, fguige, funit, sum(fqty), sum(famount) "
+                                      "from %1")
+                               .arg(table) +
+                           CountingLinesWhere() + condition +
+                           QStringLiteral(" group by fxinghao, fguige, funit"),
+                       params);
     while (q.next()) {
-        ProfitLine &line = lines[{q.text(0), q.text(1), q.text(2)}];
-        if (line.xinghao.isNull()) {
-            line.xinghao = q.text(3);
-            line.guige = q.text(4);
-            line.unit = q.text(5);
+        const QString texts[] = {q.text(0), q.text(1), q.text(2)};
+        const auto [at, fresh] = lines.try_emplace(
+            {ProductTextKeyOf(texts[0]), ProductTextKeyOf(texts[1]), ProductTextKeyOf(texts[2])});
+        ProfitLine &line = at->second;
+        QString *shown[] = {&line.xinghao, &line.guige, &line.unit};
+        for (int i = 0; i < 3; ++i) {
+            if (fresh)
+                *shown[i] = ProductTextShown(texts[i]);
+            else
+                KeepLeastProductText(*shown[i], texts[i]);
         }
-        (sales ? line.saleQty : line.stockQty) = q.value(6).toDouble();
-        (sales ? line.saleAmount : line.stockAmount) = q.value(7).toDouble();
+        (sales ? line.saleQty : line.stockQty) += q.value(3).toDouble();
+        (sales ? line.saleAmount : line.stockAmount) += q.value(4).toDouble();
     }
 }
 

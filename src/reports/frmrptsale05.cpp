@@ -46,7 +46,8 @@ ReportSummaryDef AbcSummaryDef(AbcKey key, std::shared_ptr<AbcRun> run)
     v.labelColumn = 1;
     v.sortable = false;
     v.rows = [key, run](Db &db, const DateRange &range, const QStringList &, const auto &row) {
-        run->mode = run->rbqty && run->rbqty->isChecked() ? AbcMode::Quantity : AbcMode::Amount;
+        if (run->rbqty)
+            run->mode = run->rbqty->isChecked() ? AbcMode::Quantity : AbcMode::Amount;
         const AbcLimits limits = AbcLimitsFrom(SysParas.ABC_A, SysParas.ABC_B, SysParas.ABC_C);
         for (ReportRow &r : AbcRows(AbcSales(db, key, range, run->mode), run->mode, limits,
                                     SysParas.qtyround, SysParas.jineround))

@@ -12,7 +12,8 @@ class QRadioButton;
 
 namespace vorda {
 
-// The choice of the last run, read by the fill and by the columns it hides.
+// The choice of the last run, read by the fill and by the columns it hides. Without its radio
+// button (a definition used on its own) the mode stays as set.
 struct AbcRun {
     QRadioButton *rbqty = nullptr;
     AbcMode mode = AbcMode::Amount;
