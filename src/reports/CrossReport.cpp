@@ -88,6 +88,7 @@ std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &rang
     }
 
     std::vector<ReportRow> rows;
+    rows.reserve(merged.size() * 2);
     QStringList groupKey; // of the rows so far, column by column
     double qty = 0;
     double amount = 0;
