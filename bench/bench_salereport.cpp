@@ -10,7 +10,10 @@
 // written (grouped by the columns as stored):
 //   - BM_FamilySummary / BM_FamilyDetail: products, salespersons, drivers, vehicles, orders by
 //     customer and by product, and the open-order list (summary only);
-//   - BM_ProductKeyLists: the product names and sizes the product windows offer.
+//   - BM_ProductKeyLists: the product names and sizes the product windows offer;
+//   - BM_FamilySummary also runs the analyses without drill-down: the ABC analyses of customers
+//     and products in both modes, the sales profit (beside the plain sales and stock sums) and
+//     the customer-product and product-customer tables.
 // Targets: each search under 0.5 s and at most 1.3 times its plain SQL; the key list under 100 ms.
 // Program and plain runs alternate (PlainSql.h).
 //
@@ -25,7 +28,10 @@
 #include "reports/SaleReport.h"
 #include "reports/frmrptsale01.h"
 #include "reports/frmrptsale02.h"
+#include "reports/frmrptsale03.h"
+#include "reports/frmrptsale05.h"
 #include "reports/frmrptsale07.h"
+#include "reports/frmrptsale10.h"
 #include "ui/DataGrid.h"
 
 #include "GenHistory.h"
@@ -234,10 +240,11 @@ struct Family {
     const char *name;
     std::function<ReportSummaryDef()> def;
     int view;
-    const char *table;        // whose busiest key the detail shows
-    const char *keys;         // the key columns of the detail, busiest first
-    const char *plainSummary; // period conditions bound as in periodParams
-    const char *plainDetail;  // the period, then the keys
+    const char *table;                 // whose busiest key the detail shows
+    const char *keys;                  // the key columns of the detail, busiest first
+    const char *plainSummary;          // period conditions bound as in periodParams
+    const char *plainDetail;           // the period, then the keys
+    const char *plainSecond = nullptr; // a second statement of the same answer, also timed
 };
 
 const char *const kSaleLineSelect =
@@ -248,6 +255,22 @@ const char *const kOrderLineSelect =
     "select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, fguige, fcolor, fpack, fqty, "
     "ffenduan, funit, famount, fjhdate, fcompany, fdescription, fcontractno, faddress, fmemo ";
 const char *const kPeriod = " where FBillStatus<>? and fdate>=? and fdate<? ";
+
+const char *const kAbcPlain =
+    "select fcs,sum(case when ftype=1 then fqty end),sum(case when ftype=1 then famount end),"
+    "abs(sum(case when ftype=2 then fqty end)),abs(sum(case when ftype=2 then famount end)) "
+    "from cqsalebill%1group by fcs";
+const char *const kAbcProductPlain =
+    "select fxinghao,fguige,sum(case when ftype=1 then fqty end),"
+    "sum(case when ftype=1 then famount end),abs(sum(case when ftype=2 then fqty end)),"
+    "abs(sum(case when ftype=2 then famount end)) from cqsalebill%1group by fxinghao,fguige";
+
+std::function<ReportSummaryDef()> abcDef(AbcKey key, AbcMode mode)
+{
+    return [key, mode] {
+        return AbcSummaryDef(key, std::make_shared<AbcRun>(AbcRun{nullptr, mode}));
+    };
+}
 
 std::vector<Family> families()
 {
@@ -284,6 +307,33 @@ std::vector<Family> families()
          "select FInterID,FEntryID,fcs,FDate,fbillno,fzbbillno,fcontractno,fxinghao,fguige,fqty,"
          "fjhdate,famount,funit,(fqty-foutqty) as leftqty,FDescription from cqorderbill%1"
          "and (fqty-foutqty)>0 order by FInterID, FEntryID",
+         nullptr},
+        // The analyses without drill-down: the plain SQL groups by the columns as stored.
+        {"ABC customers by amount", abcDef(AbcKey::Customer, AbcMode::Amount), 0, nullptr, nullptr,
+         kAbcPlain, nullptr},
+        {"ABC customers by quantity", abcDef(AbcKey::Customer, AbcMode::Quantity), 0, nullptr,
+         nullptr, kAbcPlain, nullptr},
+        {"ABC products by amount", abcDef(AbcKey::Product, AbcMode::Amount), 0, nullptr, nullptr,
+         kAbcProductPlain, nullptr},
+        {"ABC products by quantity", abcDef(AbcKey::Product, AbcMode::Quantity), 0, nullptr,
+         nullptr, kAbcProductPlain, nullptr},
+        {"sales profit", &SalesProfitSummaryDef, 0, nullptr, nullptr,
+         "select fxinghao,fguige,funit,sum(fqty),sum(famount) from cqsalebill%1"
+         "group by fxinghao,fguige,funit",
+         nullptr,
+         "select fxinghao,fguige,funit,sum(fqty),sum(famount) from cqstockbill%1"
+         "and ftype=1 group by fxinghao,fguige,funit"},
+        {"customer-product table", [] { return CrossSummaryDef(CrossGroup::Customer); }, 0, nullptr,
+         nullptr,
+         "select fcs,fname,fxinghao,fguige,funit,sum(fqty),sum(famount),"
+         "sum(fqty*(fprice-fgrcb)) from cqsalebill%1group by fcs,fname,fxinghao,fguige,funit "
+         "order by fcs",
+         nullptr},
+        {"product-customer table", [] { return CrossSummaryDef(CrossGroup::Product); }, 0, nullptr,
+         nullptr,
+         "select fname,fxinghao,fguige,funit,fcs,sum(fqty),sum(famount),"
+         "sum(fqty*(fprice-fgrcb)) from cqsalebill%1group by fname,fxinghao,fguige,funit,fcs "
+         "order by fname,fxinghao,fguige,funit,fcs",
          nullptr},
     };
 }
@@ -322,7 +372,11 @@ void BM_FamilySummary(benchmark::State &state)
     w.dtpend->setDate(h.to);
     runAlternately(
         state, h, [&] { w.sbsearch->click(); },
-        [&] { plainRun(h, familySql(f.plainSummary), periodParams(h)); });
+        [&] {
+            plainRun(h, familySql(f.plainSummary), periodParams(h));
+            if (f.plainSecond)
+                plainRun(h, familySql(f.plainSecond), periodParams(h));
+        });
     state.SetLabel(label(which, QString::fromUtf8(f.name) +
                                     QStringLiteral(", %1 rows").arg(w.advgrid->rowCount() - 2)));
 }
@@ -397,10 +451,11 @@ void BM_ProductKeyLists(benchmark::State &state)
 void familyCases(benchmark::internal::Benchmark *b, bool details)
 {
     b->ArgNames({"engine", "family"});
-    const int count = static_cast<int>(families().size()) - (details ? 1 : 0);
+    const std::vector<Family> all = families();
     for (int engine : {int(EngineArg::SQLite), int(EngineArg::PostgreSQL)})
-        for (int f = 0; f < count; ++f)
-            b->Args({engine, f});
+        for (int f = 0; f < static_cast<int>(all.size()); ++f)
+            if (!details || all[f].plainDetail)
+                b->Args({engine, f});
     b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 

@@ -37,7 +37,10 @@
 #include "reports/frmrptckcp.h"
 #include "reports/frmrptsale01.h"
 #include "reports/frmrptsale02.h"
+#include "reports/frmrptsale03.h"
+#include "reports/frmrptsale05.h"
 #include "reports/frmrptsale07.h"
+#include "reports/frmrptsale10.h"
 #include "stock/frmckcpbillmanagement.h"
 #include "stock/frminstockbill.h"
 #include "stock/frmoutstockbill.h"
@@ -118,6 +121,11 @@ void RegisterProgramWindows()
     RegisterMdiWindow(QStringLiteral("TfrmRptCKCP03"),
                       [] { return new TfrmRptCKCP02(StockDirection::Out); });
     RegisterMdiWindow<TfrmRptCKCP04>("TfrmRptCKCP04");
+    RegisterMdiWindow<TfrmRptSale03>("TfrmRptSale03");
+    RegisterMdiWindow<TfrmRptSale04>("TfrmRptSale04");
+    RegisterMdiWindow<TfrmRptSale05>("TfrmRptSale05");
+    RegisterMdiWindow<TfrmRptSale06>("TfrmRptSale06");
+    RegisterMdiWindow<TfrmRptSale10>("TfrmRptSale10");
 
     RegisterMenuAction(QStringLiteral("nbackup"), [](TfrmMain2 &main) { nbackupClick(&main); });
     RegisterMenuAction(QStringLiteral("nrestore"), [](TfrmMain2 &main) { nrestoreClick(&main); });

@@ -53,6 +53,35 @@ QString ProductTextKey(const QString &column)
     return QStringLiteral("upper(trim(coalesce(%1,'')))").arg(column);
 }
 
+QString ProductTextShown(const QString &text)
+{
+    // As SQL's trim(): blanks only, not every kind of white space.
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && text[to - 1] == QLatin1Char(' '))
+        --to;
+    return from == 0 && to == text.size() ? text : text.mid(from, to - from);
+}
+
+QString ProductTextKeyOf(const QString &text)
+{
+    // As SQLite's upper(): a–z only, the same on both engines.
+    QString key = ProductTextShown(text);
+    for (QChar &c : key)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return key;
+}
+
+void KeepLeastProductText(QString &shown, const QString &text)
+{
+    const QString t = ProductTextShown(text);
+    if (t < shown)
+        shown = t;
+}
+
 QString ProductMatchCondition()
 {
     return QStringLiteral(" and %1=upper(?) and %2=upper(?)")

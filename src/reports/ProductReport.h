@@ -14,6 +14,14 @@ namespace vorda {
 // The grouping and matching form of a product text column (a program constant).
 QString ProductTextKey(const QString &column);
 
+// The same forms in memory, for reports that group by the columns as stored (along their index)
+// and merge the groups afterwards: the text as shown (blanks trimmed, NULL empty), and its key
+// (also a–z as A–Z). A merged group shows the least of its texts, as min() in SQL would: it
+// starts with the shown text of its first row and keeps the least of the others.
+QString ProductTextShown(const QString &text);
+QString ProductTextKeyOf(const QString &text);
+void KeepLeastProductText(QString &shown, const QString &text);
+
 // " and" + the line is of exactly this product name and size, compared as product
 // texts; the values are ProductMatchParams.
 QString ProductMatchCondition();

@@ -1,0 +1,180 @@
+#include "reports/AbcReport.h"
+
+#include "base/BillStatus.h"
+#include "base/Numbers.h"
+#include "reports/ProductReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+namespace vorda {
+
+namespace {
+
+// A sum of the lines of one type on bills that are not void; NULL where there is none.
+QString typedSum(int type, const char *column)
+{
+    return QStringLiteral("sum(case when FBillStatus<>? and ftype=%1 then %2 end)")
+        .arg(type)
+        .arg(QLatin1String(column));
+}
+
+double limitFrom(const QString &text, const char *name)
+{
+    const QString t = text.trimmed();
+    const QString parameter = QString::fromUtf8(name);
+    if (t.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("系统参数【%1】没有设定，无法进行ABC分类，请在“ABC分类设定”中设定！")
+                .arg(parameter)
+                .toStdString());
+    bool ok = false;
+    const double v = StrToNum(t, &ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("系统参数【%1】的值“%2”不是数字，无法进行ABC分类，"
+                                                "请在“ABC分类设定”中改正！")
+                                     .arg(parameter, t)
+                                     .toStdString());
+    return v;
+}
+
+// A running total as its cell shows it: empty while it is 0. Nets that cancel out leave the
+// binary remains of their fractions (0.1 + 0.2 − 0.3), which are no sales either.
+QString runningText(double total, const QString &mask)
+{
+    return RoundTo(total, 9) == 0.0 ? QString() : FormatFloat(mask, total);
+}
+
+QString ratioText(const QString &shown, double grand)
+{
+    if (shown.trimmed().isEmpty() || grand == 0.0)
+        return QString();
+    return FormatFloat(QStringLiteral("0.00"), StrToNum(shown) / grand * 100.0) + QLatin1Char('%');
+}
+
+} // namespace
+
+std::vector<AbcFigures> AbcSales(Db &db, AbcKey key, const DateRange &range, AbcMode mode)
+{
+    const QString voidStatus = QString::fromUtf8(kStatusVoid);
+    const QString figures = typedSum(1, "fqty") + QStringLiteral(", ") + typedSum(1, "famount") +
+                            QStringLiteral(", ") + typedSum(2, "fqty") + QStringLiteral(", ") +
+                            typedSum(2, "famount");
+    // Grouped by the columns as stored, along their index; products are merged here by their
+    // product texts.
+    const bool products = key == AbcKey::Product;
+    const QString sql =
+        QStringLiteral("select %1, %2 from cqsalebill where fdate>=? and fdate<? group by %1")
+            .arg(products ? QStringLiteral("fxinghao, fguige") : QStringLiteral("fcs"), figures);
+    const int keys = products ? 2 : 1;
+    Query q = db.query(sql, Params{voidStatus, voidStatus, voidStatus, voidStatus} +
+                                DayRangeParams(range));
+    std::vector<AbcFigures> rows;
+    std::map<std::pair<QString, QString>, size_t> productRows;
+    while (q.next()) {
+        AbcFigures f;
+        for (int k = 0; k < keys; ++k)
+            f.key << (products ? ProductTextShown(q.text(k)) : q.text(k));
+        f.qty1 = q.value(keys).toDouble();
+        f.amount1 = q.value(keys + 1).toDouble();
+        f.qty2 = q.value(keys + 2).toDouble();
+        f.amount2 = q.value(keys + 3).toDouble();
+        if (products) {
+            const auto [at, fresh] = productRows.try_emplace(
+                {ProductTextKeyOf(q.text(0)), ProductTextKeyOf(q.text(1))}, rows.size());
+            if (!fresh) {
+                AbcFigures &g = rows[at->second];
+                KeepLeastProductText(g.key[0], f.key[0]);
+                KeepLeastProductText(g.key[1], f.key[1]);
+                g.qty1 += f.qty1;
+                g.amount1 += f.amount1;
+                g.qty2 += f.qty2;
+                g.amount2 += f.amount2;
+                continue;
+            }
+        }
+        rows.push_back(std::move(f));
+    }
+    // Returns are taken off as positive figures, whatever their stored sign.
+    for (AbcFigures &f : rows) {
+        f.qty2 = std::abs(f.qty2);
+        f.amount2 = std::abs(f.amount2);
+    }
+    // Equal figures rank by their key, so that a run is repeatable whatever order the
+    // database returns them in.
+    const bool byQty = mode == AbcMode::Quantity;
+    std::sort(rows.begin(), rows.end(), [byQty](const AbcFigures &x, const AbcFigures &y) {
+        const double nx = byQty ? x.qty3() : x.amount3();
+        const double ny = byQty ? y.qty3() : y.amount3();
+        if (nx != ny)
+            return nx > ny;
+        return x.key < y.key;
+    });
+    return rows;
+}
+
+AbcLimits AbcLimitsFrom(const QString &a, const QString &b, const QString &c)
+{
+    return {limitFrom(a, "A级分类"), limitFrom(b, "B级分类"), limitFrom(c, "C级分类")};
+}
+
+QString AbcClass(const QString &ratioText, const AbcLimits &limits)
+{
+    const QString number = ratioText.trimmed().chopped(ratioText.trimmed().isEmpty() ? 0 : 1);
+    if (number.isEmpty())
+        return QString();
+    const double r = StrToNum(number);
+    if (r <= limits.a)
+        return QStringLiteral("A");
+    if (r <= limits.b)
+        return QStringLiteral("B");
+    if (r <= limits.c)
+        return QStringLiteral("C");
+    return QString();
+}
+
+std::vector<ReportRow> AbcRows(const std::vector<AbcFigures> &ranked, AbcMode mode,
+                               const AbcLimits &limits, const QString &qtyMask,
+                               const QString &amountMask)
+{
+    double grandQty = 0;
+    double grandAmount = 0;
+    for (const AbcFigures &f : ranked) {
+        grandQty += f.qty3();
+        grandAmount += f.amount3();
+    }
+    std::vector<ReportRow> rows;
+    rows.reserve(ranked.size());
+    double runningQty = 0;
+    double runningAmount = 0;
+    bool first = true;
+    for (const AbcFigures &f : ranked) {
+        runningQty += f.qty3();
+        runningAmount += f.amount3();
+        const QString qtyShown = runningText(runningQty, qtyMask);
+        const QString amountShown = runningText(runningAmount, amountMask);
+        const QString qtyRatio = ratioText(qtyShown, grandQty);
+        const QString amountRatio = ratioText(amountShown, grandAmount);
+        const QString &ratio = mode == AbcMode::Quantity ? qtyRatio : amountRatio;
+        ReportRow row;
+        for (const QString &k : f.key)
+            row.cells.push_back(k);
+        row.cells.insert(row.cells.end(),
+                         {f.qty1, f.qty2, f.qty3(), f.amount1, f.amount2, f.amount3(), qtyShown,
+                          qtyRatio, amountShown, amountRatio});
+        QString cls;
+        if (!ratio.isEmpty()) {
+            // The top-ranked key is class A even when its own share passes the A limit.
+            cls = first ? QStringLiteral("A") : AbcClass(ratio, limits);
+            row.cellStyles.push_back({static_cast<int>(row.cells.size()), true});
+        }
+        row.cells.push_back(cls);
+        first = false;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace vorda

@@ -1,0 +1,68 @@
+#include "reports/ProfitReport.h"
+
+#include "reports/ProductReport.h"
+#include "reports/SaleReport.h"
+
+#include <map>
+
+namespace vorda {
+
+namespace {
+
+struct ProfitLine {
+    QString xinghao;
+    QString guige;
+    QString unit;
+    double saleQty = 0;
+    double saleAmount = 0;
+    double stockQty = 0;
+    double stockAmount = 0;
+};
+
+using ProductUnit = std::tuple<QString, QString, QString>;
+
+// Sums of one table by product and unit into `lines`; `sales` chooses the side filled. Grouped
+// by the columns as stored, merged here by their product texts.
+void addSums(Db &db, const QString &table, const QString &condition, const Params &params,
+             bool sales, std::map<ProductUnit, ProfitLine> &lines)
+{
+    Query q = db.query(QStringLiteral("select fxinghao, fguige, funit, sum(fqty), sum(famount) "
+                                      "from %1")
+                               .arg(table) +
+                           CountingLinesWhere() + condition +
+                           QStringLiteral(" group by fxinghao, fguige, funit"),
+                       params);
+    while (q.next()) {
+        const QString texts[] = {q.text(0), q.text(1), q.text(2)};
+        const auto [at, fresh] = lines.try_emplace(
+            {ProductTextKeyOf(texts[0]), ProductTextKeyOf(texts[1]), ProductTextKeyOf(texts[2])});
+        ProfitLine &line = at->second;
+        QString *shown[] = {&line.xinghao, &line.guige, &line.unit};
+        for (int i = 0; i < 3; ++i) {
+            if (fresh)
+                *shown[i] = ProductTextShown(texts[i]);
+            else
+                KeepLeastProductText(*shown[i], texts[i]);
+        }
+        (sales ? line.saleQty : line.stockQty) += q.value(3).toDouble();
+        (sales ? line.saleAmount : line.stockAmount) += q.value(4).toDouble();
+    }
+}
+
+} // namespace
+
+std::vector<ReportRow> SalesProfitRows(Db &db, const DateRange &range)
+{
+    std::map<ProductUnit, ProfitLine> lines;
+    addSums(db, QStringLiteral("cqsalebill"), QString(), CountingLinesParams(range), true, lines);
+    addSums(db, QStringLiteral("cqstockbill"), QStringLiteral(" and ftype=?"),
+            CountingLinesParams(range) + Params{1}, false, lines);
+    std::vector<ReportRow> rows;
+    rows.reserve(lines.size());
+    for (auto &[key, l] : lines)
+        rows.push_back({{l.xinghao, l.guige, l.unit, l.saleQty, l.saleAmount, l.stockQty,
+                         l.stockAmount, l.saleAmount - l.stockAmount}});
+    return rows;
+}
+
+} // namespace vorda

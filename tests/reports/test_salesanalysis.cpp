@@ -1,0 +1,352 @@
+// The ABC analyses, the sales profit and the customer-product tables, without windows: what the
+// queries read and how the rows are laid out from it.
+#include "SalesAnalysisFixture.h"
+#include "TestDb.h"
+
+#include "reports/AbcReport.h"
+#include "reports/CrossReport.h"
+#include "reports/ProfitReport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+const DateRange kMarch{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+
+// Ranked nets by amount (quantities 1 each), as AbcRows gets them.
+std::vector<AbcFigures> nets(std::initializer_list<double> amounts)
+{
+    std::vector<AbcFigures> out;
+    int n = 0;
+    for (double a : amounts)
+        out.push_back({{QStringLiteral("客户%1").arg(++n)}, 1, a, 0, 0});
+    return out;
+}
+
+QStringList column(const std::vector<ReportRow> &rows, int c)
+{
+    QStringList out;
+    for (const ReportRow &r : rows)
+        out << r.cells.at(c).toString();
+    return out;
+}
+
+// The cells of a customer row: key, six figures, running qty, its ratio, running amount, its
+// ratio, class.
+constexpr int kRunningAmount = 9;
+constexpr int kAmountRatio = 10;
+constexpr int kClass = 11;
+
+bool classBold(const ReportRow &r)
+{
+    for (const ReportCellStyle &s : r.cellStyles)
+        if (s.column == kClass && s.bold)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(AbcRows, ClassesFollowTheRatiosAsShownWithEachLimitIncluded)
+{
+    struct Case {
+        const char *what;
+        std::vector<AbcFigures> ranked;
+        AbcLimits limits;
+        const char *amountMask;
+        QStringList ratios;
+        QStringList classes;
+    } cases[] = {
+        {"limits 70/90/100",
+         nets({55, 15, 15.5, 14.5}),
+         {70, 90, 100},
+         "#0.00",
+         {"55.00%", "70.00%", "85.50%", "100.00%"},
+         {"A", "A", "B", "C"}},
+        // 70.004 shows as 70.00% and is compared as shown.
+        {"70.004% is A",
+         nets({50, 20.004, 29.996}),
+         {70, 90, 100},
+         "#0.000",
+         {"50.00%", "70.00%", "100.00%"},
+         {"A", "A", "C"}},
+        {"the top row is A whatever its share",
+         nets({85, 15}),
+         {70, 90, 100},
+         "#0.00",
+         {"85.00%", "100.00%"},
+         {"A", "C"}},
+        {"beyond C no class",
+         nets({55, 15, 15.5, 14.5}),
+         {70, 90, 95},
+         "#0.00",
+         {"55.00%", "70.00%", "85.50%", "100.00%"},
+         {"A", "A", "B", ""}},
+        {"A above B gives no B",
+         nets({55, 15, 15.5, 14.5}),
+         {80, 60, 100},
+         "#0.00",
+         {"55.00%", "70.00%", "85.50%", "100.00%"},
+         {"A", "A", "C", "C"}},
+        // The running totals show as 10 and 21 under "#0": the ratios are read from them.
+        {"the mask moves a ratio",
+         nets({10.4, 10.4, 9.2}),
+         {30, 90, 100},
+         "#0",
+         {"33.33%", "70.00%", "100.00%"},
+         {"A", "B", "C"}},
+        // Nets of opposite sign cancel: no grand total to share, nothing classed.
+        {"a grand total of 0", nets({5, -5}), {70, 90, 100}, "#0.00", {"", ""}, {"", ""}},
+        {"nets cancelling on the way",
+         nets({5, -5, 10}),
+         {70, 90, 100},
+         "#0.00",
+         {"50.00%", "", "100.00%"},
+         {"A", "", "C"}},
+    };
+    for (const Case &c : cases) {
+        const auto rows = AbcRows(c.ranked, AbcMode::Amount, c.limits, QStringLiteral("#0.00"),
+                                  QString::fromLatin1(c.amountMask));
+        EXPECT_EQ(column(rows, kAmountRatio), c.ratios) << c.what;
+        EXPECT_EQ(column(rows, kClass), c.classes) << c.what;
+        for (const ReportRow &r : rows)
+            EXPECT_EQ(classBold(r), !r.cells[kAmountRatio].toString().isEmpty()) << c.what;
+    }
+    EXPECT_TRUE(AbcRows({}, AbcMode::Amount, {70, 90, 100}, "#0.00", "#0.00").empty());
+}
+
+TEST(AbcRows, RunningTotalsStayEmptyWhileZeroAndTheModeChoosesTheClassedRatio)
+{
+    // By quantity: 4, 0 (a key of void bills only), 1; amounts rank otherwise.
+    std::vector<AbcFigures> ranked = {
+        {{"甲"}, 4, 10, 0, 0}, {{"乙"}, 0, 0, 0, 0}, {{"丙"}, 1, 90, 0, 0}};
+    const auto rows = AbcRows(ranked, AbcMode::Quantity, {70, 90, 100}, "#0.00", "#0.00");
+    EXPECT_EQ(column(rows, 7), QStringList({"4.00", "4.00", "5.00"}));
+    EXPECT_EQ(column(rows, 8), QStringList({"80.00%", "80.00%", "100.00%"}));
+    EXPECT_EQ(column(rows, kRunningAmount), QStringList({"10.00", "10.00", "100.00"}));
+    EXPECT_EQ(column(rows, kAmountRatio), QStringList({"10.00%", "10.00%", "100.00%"}));
+    EXPECT_EQ(column(rows, kClass), QStringList({"A", "B", "C"}));
+
+    const auto leading0 = AbcRows({{{"乙"}, 0, 0, 0, 0}, {{"甲"}, 0, 0, 0, 0}}, AbcMode::Amount,
+                                  {70, 90, 100}, "#0.00", "#0.00");
+    EXPECT_EQ(column(leading0, kRunningAmount), QStringList({"", ""}));
+    EXPECT_EQ(column(leading0, kClass), QStringList({"", ""}));
+}
+
+TEST(AbcLimits, AnEmptyOrNonNumericLimitStopsTheAnalysisNamingIt)
+{
+    const AbcLimits l = AbcLimitsFrom(" 70 ", "1,000", "100");
+    EXPECT_DOUBLE_EQ(l.a, 70);
+    EXPECT_DOUBLE_EQ(l.b, 1000);
+    struct Case {
+        QString a, b, c;
+        const char *named;
+    } cases[] = {{"", "90", "100", "A级分类"},
+                 {"70", "7x", "100", "B级分类"},
+                 {"70", "90", "  ", "C级分类"}};
+    for (const Case &c : cases) {
+        try {
+            AbcLimitsFrom(c.a, c.b, c.c);
+            ADD_FAILURE() << c.named;
+        } catch (const std::runtime_error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.named)))
+                << e.what();
+        }
+    }
+}
+
+namespace {
+
+class SalesAnalysisTest : public SchemaDbTest {};
+
+std::vector<QStringList> keysOf(const std::vector<AbcFigures> &figures)
+{
+    std::vector<QStringList> out;
+    for (const AbcFigures &f : figures)
+        out.push_back(f.key);
+    return out;
+}
+
+} // namespace
+
+TEST_F(SalesAnalysisTest, AbcFiguresNetReturnsListVoidOnlyKeysAndRankWithTiesByKey)
+{
+    AddSales(*db, {
+                      {"乙'公司", "P", "G", "个", 1, 10, 100},
+                      {"乙'公司", "P", "G", "个", 2, -5, -50}, // a return, stored negative
+                      {"甲公司", "P", "G", "个", 1, 2, 50},
+                      {"丙公司", "P", "G", "个", 1, 1, 50},
+                      {"丁公司", "P", "G", "个", 1, 99, 999, "已作废"}, // void only
+                      {"甲公司", "P", "G", "个", 1, 99, 999, "未打印", "2026-04-01"},
+                      {"戊公司", "P", "G", "个", 3, 99, 999}, // neither delivery nor return
+                  });
+    const auto byAmount = AbcSales(*db, AbcKey::Customer, kMarch, AbcMode::Amount);
+    ASSERT_EQ(byAmount.size(), 5u);
+    // 乙'公司 nets 50 as 甲公司 and 丙公司 do: equal nets rank by key.
+    const std::vector<QStringList> amountOrder = {
+        {"丙公司"}, {"乙'公司"}, {"甲公司"}, {"丁公司"}, {"戊公司"}};
+    EXPECT_EQ(keysOf(byAmount), amountOrder);
+    const AbcFigures &yi = byAmount[1];
+    EXPECT_DOUBLE_EQ(yi.qty2, 5);
+    EXPECT_DOUBLE_EQ(yi.amount2, 50);
+    EXPECT_DOUBLE_EQ(yi.qty3(), 5);
+    EXPECT_DOUBLE_EQ(yi.amount3(), 50);
+    const AbcFigures &ding = byAmount[3];
+    EXPECT_DOUBLE_EQ(ding.qty1 + ding.amount1 + ding.qty2 + ding.amount2, 0);
+
+    const auto byQty = AbcSales(*db, AbcKey::Customer, kMarch, AbcMode::Quantity);
+    const std::vector<QStringList> qtyOrder = {
+        {"乙'公司"}, {"甲公司"}, {"丙公司"}, {"丁公司"}, {"戊公司"}};
+    EXPECT_EQ(keysOf(byQty), qtyOrder);
+}
+
+TEST_F(SalesAnalysisTest, AbcProductsAreNameAndSizeComparedAsProductTexts)
+{
+    AddSales(*db, {
+                      {"甲", "XA10", "X1", "个", 1, 1, 10},
+                      {"乙", " XA10", "X1 ", "个", 1, 2, 20},
+                      {"甲", "XA10", "X2", "个", 1, 1, 5},
+                      {"甲", "XA1", "0X1", "个", 1, 1, 1}, // joined, the same text as XA10+X1
+                  });
+    const auto rows = AbcSales(*db, AbcKey::Product, kMarch, AbcMode::Amount);
+    const std::vector<QStringList> order = {{"XA10", "X1"}, {"XA10", "X2"}, {"XA1", "0X1"}};
+    EXPECT_EQ(keysOf(rows), order);
+    EXPECT_DOUBLE_EQ(rows[0].qty1, 3);
+    EXPECT_DOUBLE_EQ(rows[0].amount1, 30);
+}
+
+TEST_F(SalesAnalysisTest, ProfitSetsEverySoldAndEveryReceivedProductUnitOnItsOwnRow)
+{
+    AddSales(*db, {
+                      {"甲", "卖", "G", "个", 1, 3, 30}, // sold, not received
+                      {"甲", "退", "G", "个", 1, 2, 20}, // sold and returned in full
+                      {"甲", "退", "G", "个", 2, -2, -20},
+                      {"甲", "双", "G", "个", 1, 1, 10}, // two units
+                      {"甲", "双", "G", "箱", 1, 1, 100},
+                      {"甲", "AB", "C", "个", 1, 1, 7}, // the colliding pair
+                      {"甲", "位", "G", "个", 1, 1, 9}, // received under another unit
+                      {"甲", "卖", "G", "个", 1, 50, 500, "已作废"},
+                  });
+    AddStock(*db, {
+                      {"", "收", "G", "个", 1, 5, 50}, // received, not sold
+                      {"", "退", "G", "个", 1, 1, 8},
+                      {"", "A", "BC", "个", 1, 1, 4},
+                      {"", "位", "G", "箱", 1, 1, 6},
+                      {"", "卖", "G", "个", 1, 9, 90, "已作废"},
+                      {"", "卖", "G", "个", 2, -1, -10}, // goods out
+                      {"", "卖", "G", "个", 3, 1, 10},   // another type
+                  });
+    struct Expected {
+        QStringList key;
+        double saleQty, saleAmount, stockQty, stockAmount, profit;
+    };
+    const std::vector<Expected> expected = {
+        {{"A", "BC", "个"}, 0, 0, 1, 4, -4},    {{"AB", "C", "个"}, 1, 7, 0, 0, 7},
+        {{"卖", "G", "个"}, 3, 30, 0, 0, 30},   {{"双", "G", "个"}, 1, 10, 0, 0, 10},
+        {{"双", "G", "箱"}, 1, 100, 0, 0, 100}, {{"位", "G", "个"}, 1, 9, 0, 0, 9},
+        {{"位", "G", "箱"}, 0, 0, 1, 6, -6},    {{"收", "G", "个"}, 0, 0, 5, 50, -50},
+        {{"退", "G", "个"}, 0, 0, 1, 8, -8},
+    };
+    const auto rows = SalesProfitRows(*db, kMarch);
+    ASSERT_EQ(rows.size(), expected.size());
+    std::map<QStringList, Expected> byKey;
+    for (const Expected &e : expected)
+        byKey[e.key] = e;
+    for (const ReportRow &r : rows) {
+        const QStringList key = {r.cells[0].toString(), r.cells[1].toString(),
+                                 r.cells[2].toString()};
+        ASSERT_TRUE(byKey.count(key)) << key.join('/').toStdString();
+        const Expected &e = byKey[key];
+        const double got[] = {r.cells[3].toDouble(), r.cells[4].toDouble(), r.cells[5].toDouble(),
+                              r.cells[6].toDouble(), r.cells[7].toDouble()};
+        const double want[] = {e.saleQty, e.saleAmount, e.stockQty, e.stockAmount, e.profit};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_DOUBLE_EQ(got[i], want[i]) << key.join('/').toStdString() << " " << i;
+    }
+}
+
+namespace {
+
+struct CrossLine {
+    QStringList texts;
+    QString qty, amount, profit;
+    bool subtotal;
+};
+
+std::vector<CrossLine> crossLines(const std::vector<ReportRow> &rows)
+{
+    std::vector<CrossLine> out;
+    auto text = [](const QVariant &v) {
+        return v.typeId() == QMetaType::QString ? v.toString() : QString::number(v.toDouble());
+    };
+    for (const ReportRow &r : rows)
+        out.push_back({{r.cells[1].toString(), r.cells[2].toString(), r.cells[3].toString(),
+                        r.cells[4].toString(), r.cells[6].toString()},
+                       text(r.cells[5]),
+                       text(r.cells[7]),
+                       text(r.cells[8]),
+                       !r.numbered && !r.inTotal});
+    return out;
+}
+
+} // namespace
+
+TEST_F(SalesAnalysisTest, CrossTablesCloseEachGroupWithItsSubtotalOfTheFiguresAsShown)
+{
+    AddSales(*db, {
+                      {"C3", "P1", "G", "个", 1, 1, 10.004, "未打印", "2026-03-10", "d", 10.004, 0},
+                      {"C3", "P2", "G", "个", 1, 1, 10.004, "未打印", "2026-03-10", "d", 10.004, 0},
+                      {"C3", "P3", "G", "KG", 1, 2, 5, "未打印", "2026-03-10", "d", 2.5, 2},
+                      {"C3", "P3", "G", "PC", 1, 1, 5, "未打印", "2026-03-10", "d", 5, 4},
+                      {"C2", "P1", "G", "个", 1, 1, 10, "未打印", "2026-03-10", "d", 10, 0},
+                      {"C2", "P1", "G", "个", 2, -3, -30, "未打印", "2026-03-10", "d", 10, 0},
+                      {"C2", "P2", "G", "个", 1, 2, 30, "未打印", "2026-03-10", "d", 15, 0},
+                      {"C1", "AB", "C", "个", 1, 1, 1, "未打印", "2026-03-10", "d", 1, 0},
+                      {"C1", "A", "BC", "个", 1, 1, 1, "未打印", "2026-03-10", "d", 1, 0},
+                  });
+    const auto byCustomer =
+        crossLines(CrossRows(*db, CrossGroup::Customer, kMarch, "", "", "#0.00", "#0.00"));
+    const std::vector<CrossLine> customers = {
+        {{"C1", "d", "A", "BC", "个"}, "1", "1", "1", false},
+        {{"", "d", "AB", "C", "个"}, "1", "1", "1", false},
+        {{"客户小计", "", "", "", ""}, "2.00", "2.00", "2.00", true},
+        {{"C2", "d", "P1", "G", "个"}, "-2", "-20", "-20", false},
+        // Returns beyond deliveries in the group, quantities cancelling out: empty cell.
+        {{"", "d", "P2", "G", "个"}, "2", "30", "30", false},
+        {{"客户小计", "", "", "", ""}, "", "10.00", "10.00", true},
+        // Each row shows 10.00 of 10.004: the subtotal is 20.00 + 5.00 + 5.00.
+        {{"C3", "d", "P1", "G", "个"}, "1", "10.004", "10.004", false},
+        {{"", "d", "P2", "G", "个"}, "1", "10.004", "10.004", false},
+        {{"", "d", "P3", "G", "KG"}, "2", "5", "1", false},
+        {{"", "d", "P3", "G", "PC"}, "1", "5", "1", false},
+        {{"客户小计", "", "", "", ""}, "5.00", "30.00", "22.00", true},
+    };
+    ASSERT_EQ(byCustomer.size(), customers.size());
+    for (size_t i = 0; i < customers.size(); ++i) {
+        EXPECT_EQ(byCustomer[i].texts, customers[i].texts) << i;
+        EXPECT_EQ(byCustomer[i].qty, customers[i].qty) << i;
+        EXPECT_EQ(byCustomer[i].amount, customers[i].amount) << i;
+        EXPECT_EQ(byCustomer[i].profit, customers[i].profit) << i;
+        EXPECT_EQ(byCustomer[i].subtotal, customers[i].subtotal) << i;
+    }
+
+    // By product: ("AB", "C") and ("A", "BC") are two groups; the product texts show on the
+    // group's first row only.
+    const auto byProduct =
+        crossLines(CrossRows(*db, CrossGroup::Product, kMarch, "", "", "#0.00", "#0.00"));
+    QStringList firstTexts;
+    for (const CrossLine &l : byProduct)
+        firstTexts << l.texts.mid(0, 4).join('|');
+    EXPECT_EQ(firstTexts, QStringList({"d|A|BC|C1", "产品小计|||", "d|AB|C|C1", "产品小计|||",
+                                       "d|P1|G|C2", "|||C3", "产品小计|||", "d|P2|G|C2", "|||C3",
+                                       "产品小计|||", "d|P3|G|C3", "|||C3", "产品小计|||"}));
+
+    // The filters: a customer containing the text; a name and a size.
+    EXPECT_EQ(CrossRows(*db, CrossGroup::Customer, kMarch, "C2", "", "#0.00", "#0.00").size(), 3u);
+    EXPECT_EQ(CrossRows(*db, CrossGroup::Product, kMarch, "p", "g", "#0.00", "#0.00").size(), 9u);
+}
