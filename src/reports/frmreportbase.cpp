@@ -287,7 +287,29 @@ public:
             else
                 slot_.push_back(textCount_++);
         }
+        // The buffers of the previous result, emptied: a search repeated with other dates
+        // writes into memory already at hand instead of growing fresh buffers page by page.
+        Spare &spare = spareBuffers();
+        pool_ = std::move(spare.pool);
+        ends_ = std::move(spare.ends);
+        figures_ = std::move(spare.figures);
+        pool_.clear();
+        ends_.clear();
+        figures_.clear();
     }
+    ~ReportCells()
+    {
+        // Kept unless very large (a detail of hundreds of thousands of lines).
+        constexpr size_t kKeptChars = size_t(1) << 24;
+        if (pool_.capacity() <= kKeptChars) {
+            Spare &spare = spareBuffers();
+            spare.pool = std::move(pool_);
+            spare.ends = std::move(ends_);
+            spare.figures = std::move(figures_);
+        }
+    }
+    ReportCells(const ReportCells &) = delete;
+    ReportCells &operator=(const ReportCells &) = delete;
 
     int rows() const { return rows_; }
 
@@ -304,13 +326,10 @@ public:
             } else {
                 if (c < cells) {
                     const QVariant &v = row.cells[c];
-                    if (v.metaType().id() == QMetaType::QString) {
-                        const QString &t = *static_cast<const QString *>(v.constData());
-                        pool_.insert(pool_.end(), t.utf16(), t.utf16() + t.size());
-                    } else {
-                        const QString t = v.toString();
-                        pool_.insert(pool_.end(), t.utf16(), t.utf16() + t.size());
-                    }
+                    if (v.metaType().id() == QMetaType::QString)
+                        append(*static_cast<const QString *>(v.constData()));
+                    else
+                        append(v.toString());
                 }
                 ends_.push_back(static_cast<quint32>(pool_.size()));
             }
@@ -409,6 +428,27 @@ public:
     }
 
 private:
+    struct Spare {
+        std::vector<char16_t> pool;
+        std::vector<quint32> ends;
+        std::vector<double> figures;
+    };
+    static Spare &spareBuffers()
+    {
+        thread_local Spare spare;
+        return spare;
+    }
+
+    void append(const QString &text)
+    {
+        const size_t at = pool_.size();
+        const size_t n = static_cast<size_t>(text.size());
+        if (pool_.capacity() < at + n)
+            pool_.reserve(std::max({at + n, 2 * pool_.capacity(), size_t(1) << 16}));
+        pool_.resize(at + n);
+        std::copy_n(text.utf16(), n, pool_.data() + at);
+    }
+
     double figure(int row, int s) const { return figures_[size_t(row) * figureCount_ + s]; }
     std::pair<quint32, quint32> textSpan(int row, int s) const
     {
