@@ -178,27 +178,36 @@ std::vector<ReportRow> ProductReportQuery::summary(const DateRange &range,
                                                    const QString &nameFilter,
                                                    const QString &guigeFilter) const
 {
-    const QString name = ProductTextKey(QStringLiteral("fname"));
-    const QString xinghao = ProductTextKey(QStringLiteral("fxinghao"));
-    const QString guige = ProductTextKey(QStringLiteral("fguige"));
-    QString sql = QStringLiteral("select min(trim(coalesce(fname,''))), "
-                                 "min(trim(coalesce(fxinghao,''))), "
-                                 "min(trim(coalesce(fguige,''))), sum(fqty), sum(famount), "
-                                 "sum(fqty*(fprice-fgrcb)) from %1")
-                      .arg(ReportTableName(table_)) +
-                  CountingLinesWhere();
+    // The lines are summed by their texts as stored first (as the product index orders them),
+    // and only those few groups are then joined into products: the product-text forms are worked
+    // out once per stored spelling, not once per line.
+    QString inner =
+        QStringLiteral("select fname, fxinghao, fguige, sum(fqty) as q, sum(famount) as "
+                       "a, sum(fqty*(fprice-fgrcb)) as p from %1")
+            .arg(ReportTableName(table_)) +
+        CountingLinesWhere();
     Params params = CountingLinesParams(range);
     const QString typedName = nameFilter.trimmed();
     if (!typedName.isEmpty()) {
-        sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fxinghao"));
+        inner += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fxinghao"));
         params << LikeContains(typedName);
     }
     const QString typedGuige = guigeFilter.trimmed();
     if (!typedGuige.isEmpty()) {
-        sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fguige"));
+        inner += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fguige"));
         params << LikeContains(typedGuige);
     }
-    sql += QStringLiteral(" group by %1, %2, %3 order by 1, 2, 3").arg(name, xinghao, guige);
+    inner += QStringLiteral(" group by fname, fxinghao, fguige");
+    const QString name = ProductTextKey(QStringLiteral("fname"));
+    const QString xinghao = ProductTextKey(QStringLiteral("fxinghao"));
+    const QString guige = ProductTextKey(QStringLiteral("fguige"));
+    const QString sql =
+        QStringLiteral("select min(trim(coalesce(fname,''))), "
+                       "min(trim(coalesce(fxinghao,''))), "
+                       "min(trim(coalesce(fguige,''))), sum(q), sum(a), sum(p) "
+                       "from (") +
+        inner +
+        QStringLiteral(") g group by %1, %2, %3 order by 1, 2, 3").arg(name, xinghao, guige);
     Query q = db_.query(sql, params);
     std::vector<ReportRow> rows;
     while (q.next())
