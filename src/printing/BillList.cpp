@@ -104,13 +104,7 @@ void ListResult::addRow(qint64 billId, const std::vector<QString> &texts,
     billIds_.push_back(billId);
     for (int i = 0; i < textCount_; ++i) {
         const QString &t = i < static_cast<int>(texts.size()) ? texts[i] : QString();
-        // Appended by hand: a year's list appends millions of short texts.
-        const size_t at = pool_.size();
-        const size_t n = static_cast<size_t>(t.size());
-        if (pool_.capacity() < at + n)
-            pool_.reserve(std::max({at + n, 2 * pool_.capacity(), size_t(1) << 16}));
-        pool_.resize(at + n);
-        std::copy_n(t.utf16(), n, pool_.data() + at);
+        AppendToTextPool(pool_, t);
         ends_.push_back(static_cast<quint32>(pool_.size()));
     }
     for (int i = 0; i < numberCount_; ++i)

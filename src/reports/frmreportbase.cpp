@@ -439,15 +439,7 @@ private:
         return spare;
     }
 
-    void append(const QString &text)
-    {
-        const size_t at = pool_.size();
-        const size_t n = static_cast<size_t>(text.size());
-        if (pool_.capacity() < at + n)
-            pool_.reserve(std::max({at + n, 2 * pool_.capacity(), size_t(1) << 16}));
-        pool_.resize(at + n);
-        std::copy_n(text.utf16(), n, pool_.data() + at);
-    }
+    void append(const QString &text) { AppendToTextPool(pool_, text); }
 
     double figure(int row, int s) const { return figures_[size_t(row) * figureCount_ + s]; }
     std::pair<quint32, quint32> textSpan(int row, int s) const
