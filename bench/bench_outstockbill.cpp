@@ -1,4 +1,4 @@
-// The goods-out bill on a three-year history (SQLite):
+// The goods-out bill on a three-year history (SQLite; the pick list also on PostgreSQL):
 //   - BM_SaveOutStock20: a new 20-line goods-out bill shipping a delivery note's lines, saved
 //     with the count of the note's shipped quantities (one transaction); the median;
 //   - BM_SaveOutStock1000: the same with 1,000 lines;
@@ -6,10 +6,12 @@
 //     window's grid with its totals;
 //   - BM_OpenSaleLinesYear: the pick dialog's list over the last year of the history with the
 //     newest month's notes made open (in the run's copy), beside the plain statement of
-//     the same answer run straight on sqlite3, alternately.
+//     the same answer run straight on sqlite3, alternately;
+//   - BM_OpenSaleLinesYearPg: the same list on a PostgreSQL history as generated, beside libpq.
 //
 // Run: bench_outstockbill [--benchmark_filter=...]. VORDA_BENCH_HISTORY names an existing
-// history (SQLite file); the benchmarks work on a copy of it.
+// history (SQLite file); the benchmarks work on a copy of it. VORDA_BENCH_PG a PostgreSQL one, only
+// read.
 
 #include "BenchSupport.h"
 #include "GenHistory.h"
@@ -146,6 +148,28 @@ void BM_ImportPicked200(benchmark::State &state)
 }
 BENCHMARK(BM_ImportPicked200)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The pick list's statement as the program runs it, for the engine's own client.
+const char *const kOpenLinesSql =
+    "select FInterID,FEntryID,fcs,FDate,fbillno,fcontractno,fxinghao,fguige,fcolor,fpack,"
+    "fqty,ffenduan,funit,abs(coalesce(fqty,0))-coalesce(foutqty,0) as leftqty from cqsalebill "
+    "where ftype=? and FDate>=? and FDate<=? and abs(coalesce(fqty,0))-coalesce(foutqty,0)>0 "
+    "and coalesce(FBillStatus,'')<>? order by FInterID, FEntryID";
+
+// The program's list of the period beside the same statement on the engine's own client.
+void runOpenLines(benchmark::State &state, Db &db, sqlite3 *lite, PGconn *pg, const QDate &from,
+                  const QDate &to)
+{
+    const QString plainSql = QString::fromUtf8(kOpenLinesSql);
+    const QStringList params{QStringLiteral("1"), from.toString(Qt::ISODate),
+                             to.toString(Qt::ISODate), QStringLiteral("已作废")};
+    size_t lines = 0;
+    bench::RunAlternately(state, QString(), bench::timedOnly([&] {
+                              lines = OpenSaleLines(db, 1, from, to, QString()).size();
+                          }),
+                          bench::timedOnly([&] { bench::PlainRun(lite, pg, plainSql, params); }));
+    state.counters["lines"] = double(lines);
+}
+
 void BM_OpenSaleLinesYear(benchmark::State &state)
 {
     History &h = history();
@@ -163,23 +187,41 @@ void BM_OpenSaleLinesYear(benchmark::State &state)
     const int opened = db.exec(QStringLiteral("update cqsalebill set FOutQty=0 where ftype=1 and "
                                               "FDate>=?"),
                                {month.toString(Qt::ISODate)});
-    const QString plainSql = QStringLiteral(
-        "select FInterID,FEntryID,fcs,FDate,fbillno,fcontractno,fxinghao,fguige,fcolor,fpack,"
-        "fqty,ffenduan,funit,abs(coalesce(fqty,0))-coalesce(foutqty,0) as leftqty from cqsalebill "
-        "where ftype=? and FDate>=? and FDate<=? and abs(coalesce(fqty,0))-coalesce(foutqty,0)>0 "
-        "and coalesce(FBillStatus,'')<>? order by FInterID, FEntryID");
-    const QStringList params{QStringLiteral("1"), from.toString(Qt::ISODate),
-                             to.toString(Qt::ISODate), QStringLiteral("已作废")};
-    size_t lines = 0;
-    bench::RunAlternately(
-        state, QString(),
-        bench::timedOnly([&] { lines = OpenSaleLines(db, 1, from, to, QString()).size(); }),
-        bench::timedOnly([&] { bench::PlainRun(lite, nullptr, plainSql, params); }));
-    state.counters["lines"] = double(lines);
+    runOpenLines(state, db, lite, nullptr, from, to);
     state.counters["opened"] = double(opened);
     sqlite3_close(lite);
 }
 BENCHMARK(BM_OpenSaleLinesYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same list on a PostgreSQL history as it was generated (VORDA_BENCH_PG, read only: no
+// note is made open), beside the same statement on libpq.
+void BM_OpenSaleLinesYearPg(benchmark::State &state)
+{
+    TfrmData data;
+    sqlite3 *lite = nullptr;
+    PGconn *pg = nullptr;
+    QString description;
+    try {
+        description = bench::OpenPlainClient(QString(), lite, pg);
+        if (description.isEmpty()) {
+            state.SkipWithError("VORDA_BENCH_PG is not set");
+            return;
+        }
+        OpenHistory(data, description);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    frmData = &data;
+    Db &db = data.db();
+    const QDate to =
+        QDate::fromString(db.scalarText("select max(FDate) from cqsalebill"), Qt::ISODate);
+    const QDate from = to.addYears(-1).addDays(1);
+    runOpenLines(state, db, nullptr, pg, from, to);
+    PQfinish(pg);
+    frmData = nullptr;
+}
+BENCHMARK(BM_OpenSaleLinesYearPg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "base/GridTypes.h"
 #include "base/Numbers.h"
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "bills/OrderBill.h"
@@ -117,27 +118,26 @@ PickListing OpenOrderLinesListing(Db &db, const DateRange &range, const QString 
     const QString amount = SysParas.jineround;
 
     const OrderLinesStatement s = OpenOrderLinesSql(range, searchText);
-    Query q = db.query(s.sql, s.params);
-    while (q.next()) {
+    EachRow(db, s.sql, s.params, [&](const RowView &q) {
         PickLine line;
         line.cells.resize(columns.size());
         for (size_t i = 0; i < columns.size(); ++i) {
-            const QVariant v = q.value(int(i));
+            const int c = int(i);
             switch (columns[i].show) {
             case Show::Text:
-                line.cells[i] = valueText(v);
+                line.cells[i] = q.text(c);
                 break;
             case Show::Qty:
-                line.cells[i] = MaskedUnlessZero(v, qty);
+                line.cells[i] = MaskedUnlessZero(q.number(c), qty);
                 break;
             case Show::Price:
-                line.cells[i] = MaskedUnlessZero(v, price);
+                line.cells[i] = MaskedUnlessZero(q.number(c), price);
                 break;
             case Show::Amount:
-                line.cells[i] = MaskedUnlessZero(v, amount);
+                line.cells[i] = MaskedUnlessZero(q.number(c), amount);
                 break;
             case Show::Plain:
-                line.cells[i] = PlainUnlessZero(v);
+                line.cells[i] = PlainUnlessZero(q.number(c));
                 break;
             case Show::Internal:
                 break;
@@ -146,7 +146,7 @@ PickListing OpenOrderLinesListing(Db &db, const DateRange &range, const QString 
         line.interId = line.cells[0];
         line.status = line.cells[2];
         listing.lines.push_back(std::move(line));
-    }
+    });
     return listing;
 }
 

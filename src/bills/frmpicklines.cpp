@@ -6,6 +6,7 @@
 #include "printing/BillList.h"
 #include "reports/ReportRows.h"
 #include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
 #include "ui/GridLayout.h"
@@ -22,6 +23,8 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace vorda {
 
@@ -215,27 +218,80 @@ void TfrmPickLines::sprefreshClick()
     fillLines(listLines(db, {dtpfrom->date(), dtpend->date()}, filterBox->currentText().trimmed()));
 }
 
+namespace {
+
+// The texts of a filled pick grid: the listing as the kind gave it and, per grid row, the line
+// it shows or the bill whose subtotal it is. A cell is looked up when the grid shows, exports or
+// reads it, so no text is copied into the grid.
+struct PickCells {
+    PickListing listing;
+    std::vector<int> fieldOfCol; // grid column -> field of the listing (-1: none)
+    int interCol = 0;
+    int labelCol = 0;
+    std::vector<char> headerCol; // by grid column: cleared on a bill's later lines
+    struct Row {
+        int line = -1;     // the listed line; -1 for a subtotal row or the empty row
+        int subtotal = -1; // index into subtotals
+        bool laterLine = false;
+    };
+    std::vector<Row> rows;                                       // grid rows 1..
+    std::vector<std::vector<std::pair<int, QString>>> subtotals; // (column, text) per subtotal
+
+    QString text(int col, int row) const
+    {
+        if (row < 1 || row > static_cast<int>(rows.size()))
+            return QString();
+        const Row &r = rows[size_t(row) - 1];
+        if (r.line < 0) {
+            if (r.subtotal < 0)
+                return QString();
+            for (const auto &[c, t] : subtotals[size_t(r.subtotal)])
+                if (c == col)
+                    return t;
+            return QString();
+        }
+        if (col == 0)
+            return QString::number(row);
+        if (r.laterLine && col < static_cast<int>(headerCol.size()) && headerCol[size_t(col)])
+            return QString();
+        const PickLine &line = listing.lines[size_t(r.line)];
+        const int f = col < static_cast<int>(fieldOfCol.size()) ? fieldOfCol[size_t(col)] : -1;
+        const QString cell =
+            f >= 0 && f < static_cast<int>(line.cells.size()) ? line.cells[size_t(f)] : QString();
+        if (col == interCol && cell.isEmpty())
+            return line.interId;
+        return cell;
+    }
+};
+
+} // namespace
+
 void TfrmPickLines::fillLines(const PickListing &listing)
 {
     DataGrid &g = *advgrid;
     DataGrid::UpdateScope update(g);
     const auto col = [&g](const char *field) { return FindGridCol(g, QString::fromLatin1(field)); };
 
+    auto cells = std::make_shared<PickCells>();
+    cells->listing = listing;
     // Where each listed field goes (0: the layout does not show it).
-    std::vector<int> columns;
-    for (const QString &field : listing.fields)
-        columns.push_back(FindGridCol(g, field));
+    cells->fieldOfCol.assign(size_t(g.colCount()), -1);
+    for (int f = 0; f < static_cast<int>(listing.fields.size()); ++f)
+        if (const int c = FindGridCol(g, listing.fields[f]); c > 0)
+            cells->fieldOfCol[size_t(c)] = f;
     const int interCol = col(def_.interIdField);
     const int checkCol = col(def_.checkField);
     const int labelCol = col(def_.labelField);
+    cells->interCol = interCol;
+    cells->labelCol = labelCol;
     if (int entryCol = col(def_.entryIdField); entryCol > 0)
         g.setColWidth(entryCol, 0);
     if (checkCol > 0)
         g.setColWidth(checkCol, kCheckWidth);
-    std::vector<int> headerCols;
+    cells->headerCol.assign(size_t(g.colCount()), 0);
     for (const char *field : def_.billHeaderFields)
         if (int c = col(field); c > 0)
-            headerCols.push_back(c);
+            cells->headerCol[size_t(c)] = 1;
     struct Sum {
         int col;
         QString mask; // subtotal; empty: footer only
@@ -248,7 +304,7 @@ void TfrmPickLines::fillLines(const PickListing &listing)
         if (int c = col(s.field); c > 0)
             sums.push_back({c, s.subtotalMask ? maskOf(s.subtotalMask) : QString(), s.inFooter});
 
-    const auto &lines = listing.lines;
+    const auto &lines = cells->listing.lines;
     int bills = 0;
     for (size_t i = 0; i < lines.size(); ++i)
         if (i == 0 || lines[i].interId != lines[i - 1].interId)
@@ -259,18 +315,22 @@ void TfrmPickLines::fillLines(const PickListing &listing)
     if (g.rowCount() > 1)
         g.clearRows(1, g.rowCount() - 1);
     g.setRowCount(dataRows + 2);
+    cells->rows.reserve(size_t(dataRows));
 
     const QColor subtotalColor = ColorFromTColor(kSubtotalColor);
     const QString subtotalText = QStringLiteral("本单小计");
     auto subtotal = [&](int row) {
         g.setRowColor(row, subtotalColor);
+        std::vector<std::pair<int, QString>> texts;
         if (labelCol > 0)
-            g.setCells(labelCol, row, subtotalText);
+            texts.emplace_back(labelCol, subtotalText);
         for (Sum &s : sums) {
             if (!s.mask.isEmpty() && s.bill != 0)
-                g.setCells(s.col, row, FormatFloat(s.mask, s.bill));
+                texts.emplace_back(s.col, FormatFloat(s.mask, s.bill));
             s.bill = 0;
         }
+        cells->rows.push_back({-1, static_cast<int>(cells->subtotals.size()), false});
+        cells->subtotals.push_back(std::move(texts));
     };
 
     // Status colours looked up once per status, not per line.
@@ -281,15 +341,7 @@ void TfrmPickLines::fillLines(const PickListing &listing)
         const bool sameBill = i > 0 && line.interId == lines[i - 1].interId;
         if (i > 0 && !sameBill)
             subtotal(row++);
-        g.setCells(0, row, QString::number(row));
-        for (size_t f = 0; f < columns.size() && f < line.cells.size(); ++f)
-            if (columns[f] > 0)
-                g.setCells(columns[f], row, line.cells[f]);
-        if (interCol > 0 && g.cells(interCol, row).isEmpty())
-            g.setCells(interCol, row, line.interId);
-        if (sameBill)
-            for (int c : headerCols)
-                g.setCells(c, row, QString());
+        cells->rows.push_back({static_cast<int>(i), -1, sameBill});
         if (def_.colourByStatus) {
             auto it = statusColors.find(line.status);
             if (it == statusColors.end()) {
@@ -305,8 +357,9 @@ void TfrmPickLines::fillLines(const PickListing &listing)
             g.addCheckBox(checkCol, row, false);
             g.setCellAlignment(checkCol, row, Qt::AlignCenter);
         }
+        // The sums of the cells as the row shows them.
         for (Sum &s : sums) {
-            const double v = StrToNum(g.cells(s.col, row));
+            const double v = StrToNum(cells->text(s.col, row));
             s.bill += v;
             s.all += v;
         }
@@ -314,6 +367,7 @@ void TfrmPickLines::fillLines(const PickListing &listing)
     }
     if (!lines.empty() || def_.subtotalRowWhenEmpty)
         subtotal(row++);
+    g.gridModel()->setCellSource([cells](int c, int r) { return cells->text(c, r); });
 
     // The footer: the lines' sums in the decimals of the longer of the quantity and price masks.
     const int footer = g.footerRow();

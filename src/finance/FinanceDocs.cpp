@@ -79,21 +79,16 @@ QStringList pruned(Db &db, const QString &source, const Params &sourceParams,
     const QString sale = QLatin1String(saleColumn);
     const QString receipt = QLatin1String(receiptColumn);
     const QString voidWord = QString::fromUtf8(kStatusVoid);
-    // Each side is summed once per number over just the numbers listed, so the cost follows
-    // the customer's own documents, not the whole tables.
+    // Each number's two sums are looked up through the index of its column, once the numbers
+    // are known: the cost follows the customer's own documents, not the whole tables, and the
+    // numbers are read once.
     const QString sql =
-        QStringLiteral("select n.k, coalesce(s.a,0), coalesce(r.a,0) from (") + source +
-        QStringLiteral(") n left join (select ") + sale +
-        QStringLiteral(" as k, sum(famount) as a from cqsalebill where FBillStatus<>? and ") +
-        sale + QStringLiteral(" in (select k from (") + source + QStringLiteral(") n1) group by ") +
-        sale + QStringLiteral(") s on s.k=n.k left join (select ") + receipt +
-        QStringLiteral(" as k, sum(famount) as a from cqsaleshoukuan where FBillStatus<>? and ") +
-        receipt + QStringLiteral(" in (select k from (") + source +
-        QStringLiteral(") n2) group by ") + receipt + QStringLiteral(") r on r.k=n.k order by n.k");
-    Params params = sourceParams;
-    params << voidWord;
-    params += sourceParams;
-    params << voidWord;
+        QStringLiteral("select n.k, coalesce((select sum(famount) from cqsalebill where ") + sale +
+        QStringLiteral("=n.k and FBillStatus<>?),0), coalesce((select sum(famount) from "
+                       "cqsaleshoukuan where ") +
+        receipt + QStringLiteral("=n.k and FBillStatus<>?),0) from (") + source +
+        QStringLiteral(") n order by n.k");
+    Params params{voidWord, voidWord};
     params += sourceParams;
     Query q = db.query(sql, params);
     QStringList out;

@@ -1,11 +1,14 @@
 #include "printing/BillList.h"
 
 #include "base/BillStatus.h"
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "reports/ReportRows.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace vorda {
 
@@ -101,7 +104,7 @@ void ListResult::addRow(qint64 billId, const std::vector<QString> &texts,
     billIds_.push_back(billId);
     for (int i = 0; i < textCount_; ++i) {
         const QString &t = i < static_cast<int>(texts.size()) ? texts[i] : QString();
-        pool_.insert(pool_.end(), t.utf16(), t.utf16() + t.size());
+        AppendToTextPool(pool_, t);
         ends_.push_back(static_cast<quint32>(pool_.size()));
     }
     for (int i = 0; i < numberCount_; ++i)
@@ -168,43 +171,49 @@ ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
 {
     ListResult result(member);
     const SqlCondition s = ListStatement(member, range, words, maker);
-    Query q = db.query(s.sql, s.params);
-
-    // Columns of the fields in the result, found once by name.
-    const QStringList names = q.fieldNames();
-    auto columnOf = [&](const char *name) {
-        for (int i = 0; i < names.size(); ++i)
-            if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
     struct Source {
         int column;
         ListCellRule rule;
     };
     std::vector<Source> texts, numbers;
-    for (const ListField &f : member.fields) {
-        const Source src{f.rule == ListCellRule::Profit ? -1 : columnOf(f.name), f.rule};
-        (IsNumberRule(f.rule) ? numbers : texts).push_back(src);
-    }
-    const int idColumn = columnOf("FInterID");
-    const int price = columnOf("fprice"), cost = columnOf("FGRCB"), qty = columnOf("fqty");
-
-    std::vector<QString> rowTexts(texts.size());
-    std::vector<double> rowNumbers(numbers.size());
-    while (q.next()) {
+    int idColumn = -1, price = -1, cost = -1, qty = -1;
+    std::vector<QString> rowTexts;
+    std::vector<double> rowNumbers;
+    bool located = false;
+    EachRow(db, s.sql, s.params, [&](const RowView &row) {
+        if (!located) {
+            // Columns of the fields in the result, found once by name.
+            located = true;
+            const QStringList names = row.fieldNames();
+            auto columnOf = [&](const char *name) {
+                for (int i = 0; i < names.size(); ++i)
+                    if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                        return i;
+                return -1;
+            };
+            for (const ListField &f : member.fields) {
+                const Source src{f.rule == ListCellRule::Profit ? -1 : columnOf(f.name), f.rule};
+                (IsNumberRule(f.rule) ? numbers : texts).push_back(src);
+            }
+            idColumn = columnOf("FInterID");
+            price = columnOf("fprice");
+            cost = columnOf("FGRCB");
+            qty = columnOf("fqty");
+            rowTexts.resize(texts.size());
+            rowNumbers.resize(numbers.size());
+        }
         for (size_t i = 0; i < texts.size(); ++i)
-            rowTexts[i] = texts[i].column < 0 ? QString() : q.text(texts[i].column);
+            rowTexts[i] = texts[i].column < 0 ? QString() : row.text(texts[i].column);
         for (size_t i = 0; i < numbers.size(); ++i) {
             if (numbers[i].rule == ListCellRule::Profit) {
-                auto v = [&](int c) { return c < 0 ? 0.0 : q.value(c).toDouble(); };
+                auto v = [&](int c) { return c < 0 ? 0.0 : row.number(c); };
                 rowNumbers[i] = (v(price) - v(cost)) * v(qty);
             } else {
-                rowNumbers[i] = numbers[i].column < 0 ? 0.0 : q.value(numbers[i].column).toDouble();
+                rowNumbers[i] = numbers[i].column < 0 ? 0.0 : row.number(numbers[i].column);
             }
         }
-        result.addRow(idColumn < 0 ? 0 : q.value(idColumn).toLongLong(), rowTexts, rowNumbers);
-    }
+        result.addRow(idColumn < 0 ? 0 : row.integer(idColumn), rowTexts, rowNumbers);
+    });
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/OrderReport.h"
 
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "bills/OrderBill.h"
 
@@ -15,17 +16,16 @@ bool isFigure(int cell, std::initializer_list<int> figures)
     return false;
 }
 
-void readRows(Query &q, int cells, std::initializer_list<int> figures,
-              const std::function<void(ReportRow &&row)> &row)
+void readRows(Db &db, const QString &sql, const Params &params, int cells,
+              std::initializer_list<int> figures, const std::function<void(ReportRow &&row)> &row)
 {
-    while (q.next()) {
+    EachRow(db, sql, params, [&](const RowView &v) {
         ReportRow r;
         r.cells.reserve(cells);
         for (int i = 0; i < cells; ++i)
-            r.cells.push_back(isFigure(i, figures) ? QVariant(q.value(i).toDouble())
-                                                   : QVariant(q.text(i)));
+            r.cells.push_back(isFigure(i, figures) ? QVariant(v.number(i)) : QVariant(v.text(i)));
         row(std::move(r));
-    }
+    });
 }
 
 } // namespace
@@ -38,8 +38,8 @@ void OrderLines(Db &db, const DateRange &range, const QString &condition, const 
                        "fcolor, fpack, fqty, ffenduan, funit, famount, fjhdate, fcompany, "
                        "fdescription, fcontractno, faddress, fmemo from cqorderbill") +
         CountingLinesWhere() + condition + QStringLiteral(" order by FDate, FInterID, FEntryID");
-    Query q = db.query(sql, CountingLinesParams(range) + params);
-    readRows(q, kOrderLineCellCount, {kOrderQty, kOrderAmount}, row);
+    readRows(db, sql, CountingLinesParams(range) + params, kOrderLineCellCount,
+             {kOrderQty, kOrderAmount}, row);
 }
 
 void OpenOrderLines(Db &db, const DateRange &range, const QString &customerFilter,
@@ -56,8 +56,7 @@ void OpenOrderLines(Db &db, const DateRange &range, const QString &customerFilte
         params << LikeContains(typed);
     }
     sql += QStringLiteral(" order by FInterID, FEntryID");
-    Query q = db.query(sql, params);
-    readRows(q, kOpenOrderCellCount, {kOpenQty, kOpenLeftQty, kOpenAmount}, row);
+    readRows(db, sql, params, kOpenOrderCellCount, {kOpenQty, kOpenLeftQty, kOpenAmount}, row);
 }
 
 } // namespace vorda

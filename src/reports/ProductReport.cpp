@@ -93,6 +93,76 @@ Params ProductMatchParams(const QString &xinghao, const QString &guige)
     return {NotNullText(xinghao.trimmed()), NotNullText(guige.trimmed())};
 }
 
+namespace {
+
+// The stored spellings of `key` in `column` (a product text column) among the lines that meet
+// `where` (program text with its values), walked value by value along an index led by the
+// columns of `where` and then `column`. NULL stands as a null QString where `key` is empty.
+std::vector<QVariant> spellings(Db &db, const QString &table, const QString &column,
+                                const QString &where, const Params &whereParams, const QString &key)
+{
+    const QString w = where.isEmpty() ? QString() : where + QStringLiteral(" and ");
+    Query q = db.query(QStringLiteral("with recursive s(v) as (select min(%2) from %1 where %3%2 "
+                                      "is not null union all select (select min(%2) from %1 "
+                                      "where %3%2>s.v) from s where s.v is not null) "
+                                      "select v from s where v is not null and %4=upper(?)")
+                           .arg(table, column, w, ProductTextKey(QStringLiteral("v"))),
+                       whereParams + whereParams + Params{NotNullText(key)});
+    std::vector<QVariant> found;
+    while (q.next())
+        found.push_back(NotNullText(q.text(0)));
+    if (key.isEmpty() &&
+        db.query(
+              QStringLiteral("select 1 from %1 where %3%2 is null limit 1").arg(table, column, w),
+              whereParams)
+            .next())
+        found.push_back(QVariant(QMetaType::fromType<QString>()));
+    return found;
+}
+
+QString equalOrNull(const QString &column, const QVariant &value, Params &params)
+{
+    if (value.isNull())
+        return column + QStringLiteral(" is null");
+    params << value;
+    return column + QStringLiteral("=?");
+}
+
+// More pairs than this (a product typed in very many ways) are not spelled out: the statement
+// then compares the product texts of the period's lines instead.
+constexpr int kMaxSpelledPairs = 64;
+
+} // namespace
+
+ProductLineMatch ProductLinesOf(Db &db, ReportTable table, const QString &xinghao,
+                                const QString &guige)
+{
+    const QString t = ReportTableName(table);
+    const QString name = xinghao.trimmed();
+    const QString size = guige.trimmed();
+    // Each (name, size) pair as stored is one equality on the product index.
+    QStringList pairs;
+    Params pairParams;
+    for (const QVariant &n : spellings(db, t, QStringLiteral("fxinghao"), {}, {}, name)) {
+        Params nameParams;
+        const QString nameTest = equalOrNull(QStringLiteral("fxinghao"), n, nameParams);
+        for (const QVariant &g :
+             spellings(db, t, QStringLiteral("fguige"), nameTest, nameParams, size)) {
+            Params p = nameParams;
+            pairs << QStringLiteral("(%1 and %2)")
+                         .arg(nameTest, equalOrNull(QStringLiteral("fguige"), g, p));
+            pairParams += p;
+        }
+        if (pairs.size() > kMaxSpelledPairs)
+            return {ProductMatchCondition(), ProductMatchParams(name, size)};
+    }
+    if (pairs.isEmpty())
+        return {QStringLiteral(" and 1=0"), {}};
+    return {QStringLiteral(" and (") + pairs.join(QStringLiteral(" or ")) + QLatin1Char(')') +
+                ProductMatchCondition(),
+            pairParams + ProductMatchParams(name, size)};
+}
+
 QStringList ProductReportQuery::texts(const QString &sql, const Params &params) const
 {
     Query q = db_.query(sql, params);
@@ -148,27 +218,36 @@ std::vector<ReportRow> ProductReportQuery::summary(const DateRange &range,
                                                    const QString &nameFilter,
                                                    const QString &guigeFilter) const
 {
-    const QString name = ProductTextKey(QStringLiteral("fname"));
-    const QString xinghao = ProductTextKey(QStringLiteral("fxinghao"));
-    const QString guige = ProductTextKey(QStringLiteral("fguige"));
-    QString sql = QStringLiteral("select min(trim(coalesce(fname,''))), "
-                                 "min(trim(coalesce(fxinghao,''))), "
-                                 "min(trim(coalesce(fguige,''))), sum(fqty), sum(famount), "
-                                 "sum(fqty*(fprice-fgrcb)) from %1")
-                      .arg(ReportTableName(table_)) +
-                  CountingLinesWhere();
+    // The lines are summed by their texts as stored first (as the product index orders them),
+    // and only those few groups are then joined into products: the product-text forms are worked
+    // out once per stored spelling, not once per line.
+    QString inner =
+        QStringLiteral("select fname, fxinghao, fguige, sum(fqty) as q, sum(famount) as "
+                       "a, sum(fqty*(fprice-fgrcb)) as p from %1")
+            .arg(ReportTableName(table_)) +
+        CountingLinesWhere();
     Params params = CountingLinesParams(range);
     const QString typedName = nameFilter.trimmed();
     if (!typedName.isEmpty()) {
-        sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fxinghao"));
+        inner += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fxinghao"));
         params << LikeContains(typedName);
     }
     const QString typedGuige = guigeFilter.trimmed();
     if (!typedGuige.isEmpty()) {
-        sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fguige"));
+        inner += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fguige"));
         params << LikeContains(typedGuige);
     }
-    sql += QStringLiteral(" group by %1, %2, %3 order by 1, 2, 3").arg(name, xinghao, guige);
+    inner += QStringLiteral(" group by fname, fxinghao, fguige");
+    const QString name = ProductTextKey(QStringLiteral("fname"));
+    const QString xinghao = ProductTextKey(QStringLiteral("fxinghao"));
+    const QString guige = ProductTextKey(QStringLiteral("fguige"));
+    const QString sql =
+        QStringLiteral("select min(trim(coalesce(fname,''))), "
+                       "min(trim(coalesce(fxinghao,''))), "
+                       "min(trim(coalesce(fguige,''))), sum(q), sum(a), sum(p) "
+                       "from (") +
+        inner +
+        QStringLiteral(") g group by %1, %2, %3 order by 1, 2, 3").arg(name, xinghao, guige);
     Query q = db_.query(sql, params);
     std::vector<ReportRow> rows;
     while (q.next())

@@ -27,6 +27,18 @@ void KeepLeastProductText(QString &shown, const QString &text);
 QString ProductMatchCondition();
 Params ProductMatchParams(const QString &xinghao, const QString &guige);
 
+// A condition on the lines of a table with its values: " and …" and what it binds.
+struct ProductLineMatch {
+    QString condition;
+    Params params;
+};
+// The lines of exactly this product name and size, as ProductMatchCondition compares them, in a
+// form the product index serves: the name and size spellings stored in the table that are this
+// product are looked up first (walked along the (fxinghao, fguige) index), and the lines are
+// then found by those spellings as stored, the comparison as product texts applied to them only.
+ProductLineMatch ProductLinesOf(Db &db, ReportTable table, const QString &xinghao,
+                                const QString &guige);
+
 class ProductReportQuery {
 public:
     ProductReportQuery(Db &db, ReportTable table) : db_(db), table_(table) {}

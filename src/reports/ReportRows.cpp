@@ -22,6 +22,16 @@ int TotalDecimals(const QString &qtyMask, const QString &priceMask)
     return std::max(2, static_cast<int>(std::max(qtyMask.size(), priceMask.size())) - 2);
 }
 
+void AppendToTextPool(std::vector<char16_t> &pool, const QString &text)
+{
+    const size_t at = pool.size();
+    const size_t n = static_cast<size_t>(text.size());
+    if (pool.capacity() < at + n)
+        pool.reserve(std::max({at + n, 2 * pool.capacity(), size_t(1) << 16}));
+    pool.resize(at + n);
+    std::copy_n(text.utf16(), n, pool.data() + at);
+}
+
 Params DayRangeParams(const DateRange &range)
 {
     // Bound as dates ("yyyy-MM-dd"): a text date column compares its ISO text with them and a

@@ -63,4 +63,8 @@ int TotalDecimals(const QString &qtyMask, const QString &priceMask);
 // day after the last yields nothing.
 Params DayRangeParams(const DateRange &range);
 
+// Appends a text to a pool of UTF-16 texts (a long result keeping its cells compactly), the
+// pool growing by doubling rather than by what each text needs.
+void AppendToTextPool(std::vector<char16_t> &pool, const QString &text);
+
 } // namespace vorda

@@ -1,6 +1,7 @@
 #include "reports/SaleReport.h"
 
 #include "base/BillStatus.h"
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 
 namespace vorda {
@@ -109,18 +110,17 @@ void SaleLines(Db &db, const DateRange &range, const QString &condition, const P
         sql += QStringLiteral(", ") + c;
     sql += QStringLiteral(" from cqsalebill") + CountingLinesWhere() + condition +
            QStringLiteral(" order by FDate, FInterID, FEntryID");
-    Query q = db.query(sql, CountingLinesParams(range) + params);
     const int cells = kSaleLineCellCount + static_cast<int>(extra.size());
-    while (q.next()) {
+    EachRow(db, sql, CountingLinesParams(range) + params, [&](const RowView &v) {
         ReportRow r;
         r.cells.reserve(cells);
         for (int i = 0; i < kSaleLineCellCount; ++i)
-            r.cells.push_back(kTextColumns[i] ? QVariant(q.text(i)) : number(q, i));
-        r.billType = q.value(kSaleLineCellCount).toInt();
+            r.cells.push_back(kTextColumns[i] ? QVariant(v.text(i)) : QVariant(v.number(i)));
+        r.billType = static_cast<int>(v.integer(kSaleLineCellCount));
         for (int i = 0; i < static_cast<int>(extra.size()); ++i)
-            r.cells.push_back(q.text(kSaleLineCellCount + 1 + i));
+            r.cells.push_back(v.text(kSaleLineCellCount + 1 + i));
         row(std::move(r));
-    }
+    });
 }
 
 void SaleReportQuery::lines(const DateRange &range, const QString &keyValue,

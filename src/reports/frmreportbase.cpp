@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -27,9 +28,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorda {
 
@@ -237,6 +240,279 @@ void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &co
     showReportColumns(grid, columns);
 }
 
+namespace {
+
+// The total row, the label and the columns' widths and visibility of a filled report grid;
+// `footerSum(c)` is the sum of column c's cells as displayed.
+void finishReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
+                      const std::function<void(int col)> &footerSum,
+                      const std::function<void()> &autoSize,
+                      const QString &totalCaption = u(kTotalCaption))
+{
+    const int colCount = static_cast<int>(columns.size());
+    const int footer = grid.footerRow();
+    grid.setRowColor(footer, kFooterColor);
+    grid.setFloatFormat(
+        QStringLiteral("%.%1f").arg(TotalDecimals(SysParas.qtyround, SysParas.priceround)));
+    for (int c = 1; c <= colCount; ++c)
+        if (columns[c - 1].summed)
+            footerSum(c);
+    if (labelColumn >= 1 && labelColumn <= colCount) {
+        grid.setCells(labelColumn, footer, totalCaption);
+        grid.setCellAlignment(labelColumn, footer, Qt::AlignCenter);
+    }
+    autoSize();
+    showReportColumns(grid, columns);
+}
+
+bool isFigure(ReportGridColumn::Kind kind)
+{
+    return kind == ReportGridColumn::Qty || kind == ReportGridColumn::Price ||
+           kind == ReportGridColumn::Amount || kind == ReportGridColumn::Plain;
+}
+
+// The decimals a figure column shows (-1: the figure as it is).
+int shownDecimals(const ReportGridColumn &column)
+{
+    switch (column.kind) {
+    case ReportGridColumn::Qty:
+        return MaskDecimals(SysParas.qtyround);
+    case ReportGridColumn::Price:
+        return MaskDecimals(SysParas.priceround);
+    case ReportGridColumn::Amount:
+        return MaskDecimals(SysParas.jineround);
+    default:
+        return -1;
+    }
+}
+
+// RoundTo(value, decimals), the figure as its cell reads. A total adds up tens of thousands of
+// them: where the scaled value lies clearly off the half, rounding it as a double gives the same
+// figure without writing out its decimal digits.
+double shownFigure(double value, int decimals, double scale)
+{
+    if (decimals < 0)
+        return value;
+    const double x = value * scale;
+    const double a = std::fabs(x);
+    if (a < 1e12) {
+        const double fraction = a - std::floor(a);
+        if (std::fabs(fraction - 0.5) > 1e-9 + 1e-13 * std::max(1.0, a))
+            return std::round(x) / scale;
+    }
+    return RoundTo(value, decimals);
+}
+
+// A report's rows as read, without a QString or QVariant per cell: the texts of a row in one
+// UTF-16 pool, the figures in one array; a cell is formatted when the grid asks for it.
+class ReportCells {
+public:
+    explicit ReportCells(const std::vector<ReportGridColumn> &columns) : columns_(columns)
+    {
+        for (const ReportGridColumn &c : columns_) {
+            if (c.kind == ReportGridColumn::Button)
+                slot_.push_back(-1);
+            else if (isFigure(c.kind))
+                slot_.push_back(figureCount_++);
+            else
+                slot_.push_back(textCount_++);
+        }
+        // The buffers of the previous result, emptied: a search repeated with other dates
+        // writes into memory already at hand instead of growing fresh buffers page by page.
+        Spare &spare = spareBuffers();
+        pool_ = std::move(spare.pool);
+        ends_ = std::move(spare.ends);
+        figures_ = std::move(spare.figures);
+        pool_.clear();
+        ends_.clear();
+        figures_.clear();
+    }
+    ~ReportCells()
+    {
+        // Kept unless very large (a detail of hundreds of thousands of lines).
+        constexpr size_t kKeptChars = size_t(1) << 24;
+        if (pool_.capacity() <= kKeptChars) {
+            Spare &spare = spareBuffers();
+            spare.pool = std::move(pool_);
+            spare.ends = std::move(ends_);
+            spare.figures = std::move(figures_);
+        }
+    }
+    ReportCells(const ReportCells &) = delete;
+    ReportCells &operator=(const ReportCells &) = delete;
+
+    int rows() const { return rows_; }
+
+    void add(const ReportRow &row)
+    {
+        const int cells =
+            std::min(static_cast<int>(columns_.size()), static_cast<int>(row.cells.size()));
+        for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
+            const int s = slot_[c];
+            if (s < 0)
+                continue;
+            if (isFigure(columns_[c].kind)) {
+                figures_.push_back(c < cells ? row.cells[c].toDouble() : 0.0);
+            } else {
+                if (c < cells) {
+                    const QVariant &v = row.cells[c];
+                    if (v.metaType().id() == QMetaType::QString)
+                        append(*static_cast<const QString *>(v.constData()));
+                    else
+                        append(v.toString());
+                }
+                ends_.push_back(static_cast<quint32>(pool_.size()));
+            }
+        }
+        given_.push_back(static_cast<quint16>(cells));
+        ++rows_;
+    }
+
+    // Grid cell (col, row) of a data row; empty outside the rows.
+    QString text(int col, int row) const
+    {
+        if (row < 1 || row > rows_)
+            return QString();
+        if (col == 0)
+            return QString::number(row);
+        if (col > static_cast<int>(columns_.size()))
+            return QString();
+        const ReportGridColumn &column = columns_[col - 1];
+        const int s = slot_[col - 1];
+        if (s < 0)
+            return u(kButtonCaption);
+        if (col > given_[row - 1]) // a row shorter than the columns leaves the rest empty
+            return QString();
+        if (isFigure(column.kind))
+            return ReportCellText(column, figure(row - 1, s));
+        const auto [begin, end] = textSpan(row - 1, s);
+        return QString(reinterpret_cast<const QChar *>(pool_.data() + begin),
+                       static_cast<qsizetype>(end - begin));
+    }
+
+    // The sum of column `col`'s cells as displayed.
+    double shownSum(int col) const
+    {
+        const ReportGridColumn &column = columns_[col - 1];
+        const int s = slot_[col - 1];
+        double sum = 0;
+        if (s < 0)
+            return sum;
+        if (isFigure(column.kind)) {
+            const int decimals = shownDecimals(column);
+            const double scale = decimals < 0 ? 1.0 : std::pow(10.0, decimals);
+            for (int r = 0; r < rows_; ++r)
+                if (col <= given_[r])
+                    sum += shownFigure(figure(r, s), decimals, scale);
+            return sum;
+        }
+        for (int r = 1; r <= rows_; ++r) {
+            bool ok = false;
+            const double v = GridCellNumber(text(col, r), &ok);
+            if (ok)
+                sum += v;
+        }
+        return sum;
+    }
+
+    // Rows whose cells in `col` are about the widest: by the text's rough width (a wide
+    // character counting two), a figure by its size; the grid measures only these.
+    std::vector<int> widestRows(int col) const
+    {
+        constexpr int kMeasured = 200;
+        if (rows_ == 0)
+            return {};
+        if (col == 0 || col > static_cast<int>(columns_.size()) || slot_[col - 1] < 0)
+            return {rows_};
+        const ReportGridColumn &column = columns_[col - 1];
+        const int s = slot_[col - 1];
+        std::vector<std::pair<double, int>> candidates; // (rough width, row)
+        candidates.reserve(rows_);
+        for (int r = 0; r < rows_; ++r) {
+            double rough = 0;
+            if (col > given_[r]) {
+                rough = 0;
+            } else if (column.kind == ReportGridColumn::Plain) {
+                rough = ReportCellText(column, figure(r, s)).size(); // as many digits as it needs
+            } else if (isFigure(column.kind)) {
+                // A mask writes its decimals whatever the figure: the larger, the longer.
+                const double v = figure(r, s);
+                rough = v < 0 ? -10 * v : v; // the minus sign makes a text longer
+            } else {
+                const auto [begin, end] = textSpan(r, s);
+                for (quint32 i = begin; i < end; ++i)
+                    rough += pool_[i] >= 0x1100 ? 2 : 1;
+            }
+            candidates.emplace_back(rough, r + 1);
+        }
+        if (candidates.size() > size_t(kMeasured)) {
+            std::nth_element(candidates.begin(), candidates.begin() + kMeasured, candidates.end(),
+                             std::greater<>());
+            candidates.resize(kMeasured);
+        }
+        std::vector<int> rows;
+        rows.reserve(candidates.size());
+        for (const auto &candidate : candidates)
+            rows.push_back(candidate.second);
+        return rows;
+    }
+
+private:
+    struct Spare {
+        std::vector<char16_t> pool;
+        std::vector<quint32> ends;
+        std::vector<double> figures;
+    };
+    static Spare &spareBuffers()
+    {
+        thread_local Spare spare;
+        return spare;
+    }
+
+    void append(const QString &text) { AppendToTextPool(pool_, text); }
+
+    double figure(int row, int s) const { return figures_[size_t(row) * figureCount_ + s]; }
+    std::pair<quint32, quint32> textSpan(int row, int s) const
+    {
+        const size_t i = size_t(row) * textCount_ + s;
+        return {i == 0 ? 0u : ends_[i - 1], ends_[i]};
+    }
+
+    std::vector<ReportGridColumn> columns_;
+    std::vector<int> slot_; // per column: index among the texts or figures; -1 for a button
+    int textCount_ = 0;
+    int figureCount_ = 0;
+    int rows_ = 0;
+    std::vector<char16_t> pool_;
+    std::vector<quint32> ends_; // rows × textCount_: end of each text in the pool
+    std::vector<double> figures_;
+    std::vector<quint16> given_; // per row: how many of its cells the row gave
+};
+
+// DataGrid::autoSizeColumns for a grid whose cells come from `cells`: the same fit, measuring
+// only the texts that may be the widest rather than formatting every cell.
+void fitReportColumns(DataGrid &grid, const ReportCells &cells)
+{
+    const QFontMetrics cellMetrics(grid.font());
+    const QFontMetrics captionMetrics(grid.horizontalHeader()->font());
+    const QFontMetrics numberMetrics(grid.verticalHeader()->font());
+    const int padding = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &grid) + 8;
+    const int footer = grid.footerRow();
+    for (int c = 0; c < grid.colCount(); ++c) {
+        if (grid.isColumnHidden(c) || grid.colWidth(c) <= 0)
+            continue;
+        const QFontMetrics &metrics = c == 0 ? numberMetrics : cellMetrics;
+        int widest = captionMetrics.horizontalAdvance(grid.cells(c, 0));
+        for (const int r : cells.widestRows(c))
+            widest = std::max(widest, metrics.horizontalAdvance(grid.cells(c, r)));
+        if (footer > 0)
+            widest = std::max(widest, metrics.horizontalAdvance(grid.cells(c, footer)));
+        grid.setColWidth(c, widest + padding);
+    }
+}
+
+} // namespace
+
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
                     const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
                     const QString &totalCaption)
@@ -296,18 +572,34 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
     // Header, the result rows (at least one, empty) and the total row.
     grid.setRowCount(std::max(r, 2) + 1);
     const int footer = grid.footerRow();
-    grid.setRowColor(footer, kFooterColor);
-    grid.setFloatFormat(
-        QStringLiteral("%.%1f").arg(TotalDecimals(SysParas.qtyround, SysParas.priceround)));
-    for (int c = 1; c <= colCount; ++c)
-        if (columns[c - 1].summed)
-            grid.setCells(c, footer, grid.formatFloat(totals[c - 1]));
-    if (labelColumn >= 1 && labelColumn <= colCount) {
-        grid.setCells(labelColumn, footer, totalCaption);
-        grid.setCellAlignment(labelColumn, footer, Qt::AlignCenter);
-    }
-    grid.autoSizeColumns();
-    showReportColumns(grid, columns);
+    finishReportGrid(
+        grid, columns, labelColumn,
+        [&](int c) { grid.setCells(c, footer, grid.formatFloat(totals[c - 1])); },
+        [&grid] { grid.autoSizeColumns(); }, totalCaption);
+}
+
+void FillReportGridOnDemand(
+    DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
+    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows)
+{
+    DataGrid::UpdateScope update(grid);
+    auto cells = std::make_shared<ReportCells>(columns);
+    std::vector<int> billTypes;
+    rows([&](ReportRow &&row) {
+        cells->add(row);
+        billTypes.push_back(row.billType);
+    });
+    // Header, the result rows (at least one, empty) and the total row.
+    grid.setRowCount(std::max(cells->rows() + 1, 2) + 1);
+    for (int r = 0; r < cells->rows(); ++r)
+        if (billTypes[r] != 0)
+            grid.setRowKey(r + 1, billTypes[r]);
+    grid.gridModel()->setCellSource([cells](int col, int row) { return cells->text(col, row); });
+    const int footer = grid.footerRow();
+    finishReportGrid(
+        grid, columns, labelColumn,
+        [&](int c) { grid.setCells(c, footer, grid.formatFloat(cells->shownSum(c))); },
+        [&] { fitReportColumns(grid, *cells); });
 }
 
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name)
@@ -690,8 +982,8 @@ void TfrmReportDetail::FillReport(const DateRange &range, const QStringList &key
             return;
         }
     }
-    FillReportGrid(*advgrid, def_.columns, def_.labelColumn,
-                   [&](const auto &row) { def_.rows(frmData->db(), range, keys, row); });
+    FillReportGridOnDemand(*advgrid, def_.columns, def_.labelColumn,
+                           [&](const auto &row) { def_.rows(frmData->db(), range, keys, row); });
     if (def_.mergeCount > 1)
         advgrid->mergeCells(def_.mergeFrom, advgrid->footerRow(), def_.mergeCount);
     if (def_.decorate)

@@ -258,6 +258,14 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
 // The text a report cell shows for a value of the column: a figure (double) in the column's mask
 // of SysParas, a text as given (also in a figure column, where a report has formatted it).
 QString ReportCellText(const ReportGridColumn &column, const QVariant &value);
+// The same fill for long results (a detail's lines): the rows are kept compactly and a cell is
+// formatted only when the grid shows, exports or reads it, so the cost of a search is reading
+// the rows. The totals are the same sums of the cells as displayed, taken from the values. The
+// grid must then not be sorted, nor get rows inserted or removed (see
+// DataGridModel::setCellSource) until it is filled or laid out again.
+void FillReportGridOnDemand(
+    DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
+    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows);
 // A key combo whose list drops down and narrows to the keys containing the typed text.
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name = QStringLiteral("edcs"));
 void SetReportKeys(QComboBox &combo, const QStringList &keys);

@@ -43,8 +43,9 @@ ReportSummaryDef ProductSaleSummaryDef()
     d->mergeCount = 2;
     // Both keys always apply: a name with an empty size lists the lines without one.
     d->rows = [](Db &db, const DateRange &range, const QStringList &k, const auto &row) {
-        SaleLines(db, range, ProductMatchCondition(), ProductMatchParams(k.value(0), k.value(1)),
-                  {}, row);
+        const ProductLineMatch match =
+            ProductLinesOf(db, ReportTable::Sales, k.value(0), k.value(1));
+        SaleLines(db, range, match.condition, match.params, {}, row);
     };
     d->billKinds = SaleBillKinds();
 

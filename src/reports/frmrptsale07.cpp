@@ -81,8 +81,9 @@ std::shared_ptr<ReportDetailDef> byProductDetail()
         return ReportKeyProblem{};
     };
     d->rows = [](Db &db, const DateRange &range, const QStringList &k, const auto &row) {
-        OrderLines(db, range, ProductMatchCondition(), ProductMatchParams(k.value(0), k.value(1)),
-                   row);
+        const ProductLineMatch match =
+            ProductLinesOf(db, ReportTable::Orders, k.value(0), k.value(1));
+        OrderLines(db, range, match.condition, match.params, row);
     };
     return d;
 }

@@ -1,6 +1,7 @@
 #include "stock/SaleLinesImport.h"
 
 #include "base/Numbers.h"
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 
@@ -35,9 +36,8 @@ std::vector<OpenSaleLine> OpenSaleLines(Db &db, int type, const QDate &from, con
     }
     sql += QStringLiteral(" order by FInterID, FEntryID");
     std::vector<OpenSaleLine> out;
-    Query q = db.query(sql, params);
     const QString &mask = SysParas.qtyround;
-    while (q.next()) {
+    EachRow(db, sql, params, [&](const RowView &q) {
         OpenSaleLine l;
         l.interId = q.text(0);
         l.entryId = q.text(1);
@@ -49,12 +49,12 @@ std::vector<OpenSaleLine> OpenSaleLines(Db &db, int type, const QDate &from, con
         l.guige = q.text(7);
         l.color = q.text(8);
         l.pack = q.text(9);
-        l.qty = FormatFloat(mask, std::abs(q.value(10).toDouble()));
+        l.qty = FormatFloat(mask, std::abs(q.number(10)));
         l.segment = q.text(11);
         l.unit = q.text(12);
-        l.open = FormatFloat(mask, q.value(13).toDouble());
+        l.open = FormatFloat(mask, q.number(13));
         out.push_back(std::move(l));
-    }
+    });
     return out;
 }
 

@@ -1,6 +1,8 @@
 // The connection layer: transactions, bound values, errors, date texts — on both engines.
 #include "TestDb.h"
 
+#include "base/RowReader.h"
+
 #include <QDateTime>
 
 #include <QSqlDatabase>
@@ -128,6 +130,71 @@ TEST_F(DbLayer, DatesAndNumbersReadBackAsTheSameTextOnBothEngines)
     EXPECT_EQ(q.text("fname"), "");
     EXPECT_TRUE(q.isNull("fname"));
     EXPECT_THROW(q.value("nosuchfield"), DbError);
+}
+
+// Long results are read row by row without the Qt driver's values on SQLite: every value must
+// read as Query reads it, whatever its type, and the values bind alike.
+TEST_F(DbLayer, RowsReadOneByOneGiveWhatAQueryGives)
+{
+    const struct {
+        QVariant id, name, date, time, amount;
+    } rows[] = {
+        {1, "张三·O'Brien", "2024-02-29", "2024-02-29 23:59:58", 1234.5},
+        {2, "", QDate(2024, 3, 1), QDateTime(QDate(2024, 3, 1), QTime(8, 0)), -0.1},
+        {3, QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>()),
+         QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<double>())},
+        {qint64(400000000), "12.5", "2024-12-31", "2024-12-31 00:00:00", 1e15},
+        {5, " blanks ", "2025-01-01", "2025-01-01 12:00:00", 3},
+    };
+    for (const auto &r : rows)
+        db->exec("insert into t_item (fid, fname, fdate, ftime, famount) values (?, ?, ?, ?, ?)",
+                 {r.id, r.name, r.date, r.time, r.amount});
+    const struct {
+        const char *sql;
+        Params params;
+    } statements[] = {
+        {"select fid, fname, fdate, ftime, famount, famount*2, fid+1, null from t_item order by "
+         "fid",
+         {}},
+        {"select fid, fname, famount from t_item where fdate >= ? and fdate < ? and fid <> ? "
+         "order by fid",
+         {QDate(2024, 3, 1), QStringLiteral("2025-01-01"), qint64(400000000)}},
+        {"select fname, famount from t_item where famount > ? or fname = ? order by fid",
+         {0.5, QStringLiteral("")}},
+        {"select fid from t_item where fid = ?", {5}},
+    };
+    for (const auto &st : statements) {
+        const QString sql = QString::fromLatin1(st.sql);
+        std::vector<QStringList> expected;
+        std::vector<std::vector<double>> expectedNumbers;
+        Query q = db->query(sql, st.params);
+        const QStringList names = q.fieldNames();
+        while (q.next()) {
+            expected.emplace_back();
+            expectedNumbers.emplace_back();
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                expected.back() << (q.value(i).isNull() ? QStringLiteral("<null>") : q.text(i));
+                expectedNumbers.back().push_back(q.value(i).toDouble());
+            }
+        }
+        ASSERT_FALSE(expected.empty()) << st.sql;
+        std::vector<QStringList> read;
+        std::vector<std::vector<double>> numbers;
+        EachRow(*db, sql, st.params, [&](const RowView &row) {
+            read.emplace_back();
+            numbers.emplace_back();
+            for (int i = 0; i < int(expected.front().size()); ++i) {
+                read.back() << (row.isNull(i) ? QStringLiteral("<null>") : row.text(i));
+                numbers.back().push_back(row.number(i));
+            }
+            EXPECT_EQ(row.fieldNames(), names) << st.sql;
+        });
+        EXPECT_EQ(read, expected) << st.sql;
+        EXPECT_EQ(numbers, expectedNumbers) << st.sql;
+    }
+    // A failing statement is a DbError, as for query().
+    EXPECT_THROW(EachRow(*db, "select nosuchcolumn from t_item", {}, [](const RowView &) {}),
+                 DbError);
 }
 
 TEST_F(DbLayer, BoundDatesAndTimesAreStoredInTheSameFormOnBothEngines)

@@ -51,7 +51,8 @@ collect(const std::function<void(const std::function<void(ReportRow &&)> &)> &fi
 std::vector<ReportRow> productSaleLines(Db &db, const QString &name, const QString &guige)
 {
     return collect([&](const auto &row) {
-        SaleLines(db, kMarch, ProductMatchCondition(), ProductMatchParams(name, guige), {}, row);
+        const ProductLineMatch match = ProductLinesOf(db, ReportTable::Sales, name, guige);
+        SaleLines(db, kMarch, match.condition, match.params, {}, row);
     });
 }
 
@@ -156,6 +157,30 @@ TEST_F(ProductReportTest, DetailListsTheLinesOfBothKeysWhateverTheDescription)
         total(productSaleLines(*db, QStringLiteral("XA10"), QStringLiteral("X1")), kLineQty), 12);
 }
 
+TEST_F(ProductReportTest, DetailFindsEveryStoredSpellingOfTheProduct)
+{
+    const auto addLine = [&](int interId, const QVariant &xinghao, const QVariant &guige) {
+        db->exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,"
+                                "FBillStatus,fxinghao,fguige,fqty,fprice,famount,FGRCB) "
+                                "values(?,1,1,?,?,?,?,?,?,1,1,1,0)"),
+                 {interId, QStringLiteral("XS%1").arg(interId), QDate(2026, 3, 20),
+                  QStringLiteral("甲公司"), QStringLiteral("未打印"), xinghao, guige});
+    };
+    // A name of blanks only is the empty name, beside the NULL one.
+    addLine(12, QStringLiteral("  "), QStringLiteral("z9 "));
+    EXPECT_EQ(billNos(productSaleLines(*db, QString(), QStringLiteral("Z9")), kLineBillNo),
+              QStringList({"XS11", "XS12"}));
+    // A product typed in more ways than are spelled out in the statement: still every line.
+    QStringList typedWays;
+    for (int i = 0; i < 70; ++i) {
+        addLine(100 + i, QStringLiteral("q7"), QString(i, QLatin1Char(' ')) + QStringLiteral("S"));
+        typedWays << QStringLiteral("XS%1").arg(100 + i);
+    }
+    EXPECT_EQ(
+        billNos(productSaleLines(*db, QStringLiteral("Q7"), QStringLiteral("s")), kLineBillNo),
+        typedWays);
+}
+
 TEST_F(ProductReportTest, KeyListsOfferTrimmedTextsAndNarrowToTheNamesContainingTheText)
 {
     const ProductReportQuery sales(*db, ReportTable::Sales);
@@ -257,10 +282,12 @@ TEST_F(ProductReportTest, OrderFiguresByCustomerAndProductLeaveVoidOrdersOut)
         {nullptr, ProductMatchParams(QStringLiteral("XA10"), QString()), {"2"}},
     };
     for (const auto &c : cases) {
-        const QString condition =
-            c.condition ? QString::fromLatin1(c.condition) : ProductMatchCondition();
-        const auto lines =
-            collect([&](const auto &row) { OrderLines(*db, kMarch, condition, c.params, row); });
+        const ProductLineMatch match =
+            c.condition ? ProductLineMatch{QString::fromLatin1(c.condition), c.params}
+                        : ProductLinesOf(*db, ReportTable::Orders, c.params.value(0).toString(),
+                                         c.params.value(1).toString());
+        const auto lines = collect(
+            [&](const auto &row) { OrderLines(*db, kMarch, match.condition, match.params, row); });
         EXPECT_EQ(billNos(lines, kOrderInterId), c.orders)
             << c.params.front().toString().toStdString();
         for (const ReportRow &r : lines)
