@@ -86,6 +86,14 @@ bool allDigits(const QString &s)
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
+bool columnsHave(Db &db, const QString &table, const QString &column)
+{
+    const QStringList columns = db.columnNames(table);
+    return std::any_of(columns.cbegin(), columns.cend(), [&](const QString &c) {
+        return c.compare(column, Qt::CaseInsensitive) == 0;
+    });
+}
+
 void checkIdentifier(const QString &name, const QString &what)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -168,6 +176,15 @@ QString BillNoIndexName(const QString &table)
     return QStringLiteral("ux_") + table.toLower() + QStringLiteral("_billno");
 }
 
+QString BillNoIndexCondition(const QString &table, bool hasEntryId)
+{
+    const QString numbered = QStringLiteral("fbillno <> ''");
+    // A receipt's FEntryID is not a line number: each row is a document of its own.
+    if (!hasEntryId || table.compare(QLatin1String("cqsaleshoukuan"), Qt::CaseInsensitive) == 0)
+        return numbered;
+    return QStringLiteral("FEntryID = 1 and ") + numbered;
+}
+
 bool IsBillNoConflict(const DbError &error)
 {
     if (error.kind() != DbErrorKind::UniqueViolation)
@@ -225,15 +242,35 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateT
 
     // The serial continues the newest bill (highest key) whose number is the head followed by
     // digits only. A number typed by hand with letters after the head is passed over instead of
-    // stopping the numbering of the whole kind.
+    // stopping the numbering of the whole kind; so is a bill without a number (it would restart
+    // the serial).
     QString sql = numbering.sql;
     Params params = numbering.params;
     if (head.restricted) {
+        // The head's numbers are read as a range of the number index of the table's first
+        // lines (its condition named as the index states it): the newest bill need not be
+        // near the newest key (another kind, a new period without bills yet), and a walk back
+        // over the keys would read the whole history before it found none.
+        //
         // Bill numbers were always compared without regard to case. The head is a pattern that
         // matches itself only: a prefix or customer code holding "_" or "%" must not widen the
         // match to other numbers.
-        sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("FBillNo"));
+        sql += QStringLiteral(" and ") +
+               BillNoIndexCondition(table, columnsHave(db, table, QStringLiteral("FEntryID"))) +
+               QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("FBillNo"));
         params << LikeEscaped(head.text) + QLatin1Char('%');
+        if (db.isSqlite()) {
+            // SQLite reads a pattern from an index only on a plain column: the same prefix as a
+            // range of the upper-cased numbers, in code-point order as SQLite compares text.
+            // The pattern above stays the exact test.
+            sql += QStringLiteral(" and upper(FBillNo) >= upper(?) and "
+                                  "upper(FBillNo) < upper(?) || char(1114111)");
+            params << head.text << head.text;
+        }
+    } else {
+        // Every numbered bill of the kind continues the serial: the walk back from the newest
+        // key ends at the first one.
+        sql += QStringLiteral(" and FBillNo <> ''");
     }
     sql += QStringLiteral(" and ltrim(substr(FBillNo, ?), '0123456789') = ''");
     params << int(head.text.size() + 1);
