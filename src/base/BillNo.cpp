@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace vorda {
 
@@ -244,47 +245,59 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateT
     // digits only. A number typed by hand with letters after the head is passed over instead of
     // stopping the numbering of the whole kind; so is a bill without a number (it would restart
     // the serial).
-    QString sql = numbering.sql;
-    Params params = numbering.params;
+    const QString digitsAfterHead =
+        QStringLiteral(" and ltrim(substr(FBillNo, ?), '0123456789') = ''");
+    const int tailStart = int(head.text.size() + 1);
+    // The number of the bill whose key `keySelect` gives, the outer filter `outer` applied.
+    auto numberOf = [&](const QString &keySelect, const QString &outer, const Params &params) {
+        Query q =
+            db.query(QStringLiteral("select FBillNo from ") + table + QStringLiteral(" where ") +
+                         keyField + QStringLiteral("=(") + keySelect + QLatin1Char(')') + outer,
+                     params);
+        return q.next() ? std::optional<QString>(q.text(0)) : std::nullopt;
+    };
+    std::optional<QString> latest;
     if (head.restricted) {
-        // The head's numbers are read as a range of the number index of the table's first
-        // lines (its condition named as the index states it): the newest bill need not be
-        // near the newest key (another kind, a new period without bills yet), and a walk back
-        // over the keys would read the whole history before it found none.
-        //
         // Bill numbers were always compared without regard to case. The head is a pattern that
         // matches itself only: a prefix or customer code holding "_" or "%" must not widen the
-        // match to other numbers.
-        sql += QStringLiteral(" and ") +
-               BillNoIndexCondition(table, columnsHave(db, table, QStringLiteral("FEntryID"))) +
-               QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("FBillNo"));
-        params << LikeEscaped(head.text) + QLatin1Char('%');
-        if (db.isSqlite()) {
-            // SQLite reads a pattern from an index only on a plain column: the same prefix as a
-            // range of the upper-cased numbers, in code-point order as SQLite compares text.
-            // The pattern above stays the exact test.
-            sql += QStringLiteral(" and upper(FBillNo) >= upper(?) and "
-                                  "upper(FBillNo) < upper(?) || char(1114111)");
-            params << head.text << head.text;
+        // match to other numbers. Both statements name the condition of the number indexes of
+        // the table's first lines as the indexes state it, so that both engines read them.
+        const QString numbered =
+            QStringLiteral(" and ") +
+            BillNoIndexCondition(table, columnsHave(db, table, QStringLiteral("FEntryID")));
+        const QString headMatch = numbered + QStringLiteral(" and ") +
+                                  SqlLikeNoCase(QStringLiteral("FBillNo")) + digitsAfterHead;
+        const QString pattern = LikeEscaped(head.text) + QLatin1Char('%');
+        // Mostly the newest numbered bill of the kind carries the head: one seek.
+        latest = numberOf(numbering.sql + numbered, headMatch,
+                          numbering.params + Params{pattern, tailStart});
+        if (!latest) {
+            // Else the newest of the head's numbers, read as the head's range of an index (the
+            // first bill of a period, or after a number typed by hand): a walk back over the
+            // keys would read the whole history before it found none.
+            QString sql = numbering.sql + headMatch;
+            Params params = numbering.params;
+            params << pattern << tailStart;
+            if (db.isSqlite()) {
+                // SQLite reads a pattern from an index only on a plain column: the same prefix
+                // as a range of the upper-cased numbers, in code-point order as SQLite compares
+                // text. The pattern stays the exact test.
+                sql += QStringLiteral(" and upper(FBillNo) >= upper(?) and "
+                                      "upper(FBillNo) < upper(?) || char(1114111)");
+                params << head.text << head.text;
+            }
+            latest = numberOf(sql, QString(), params);
         }
     } else {
         // Every numbered bill of the kind continues the serial: the walk back from the newest
         // key ends at the first one.
-        sql += QStringLiteral(" and FBillNo <> ''");
+        latest = numberOf(numbering.sql + QStringLiteral(" and FBillNo <> ''") + digitsAfterHead,
+                          QString(), numbering.params + Params{tailStart});
     }
-    sql += QStringLiteral(" and ltrim(substr(FBillNo, ?), '0123456789') = ''");
-    params << int(head.text.size() + 1);
-
-    // The newest such bill's number in the same statement as its key.
     QString next;
-    Query newest =
-        db.query(QStringLiteral("select FBillNo from ") + table + QStringLiteral(" where ") +
-                     keyField + QStringLiteral("=(") + sql + QStringLiteral(")"),
-                 params);
-    if (newest.next()) {
-        const QString latest = newest.text(0);
+    if (latest) {
         const QString tail =
-            latest.size() > head.text.size() ? latest.mid(head.text.size()) : QString();
+            latest->size() > head.text.size() ? latest->mid(head.text.size()) : QString();
         if (allDigits(tail))
             next = incremented(tail);
     }

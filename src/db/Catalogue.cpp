@@ -162,6 +162,12 @@ public:
         const QString key = t_.column(QStringLiteral("FInterID")) ? QStringLiteral("FInterID")
                                                                   : QStringLiteral("FItemID");
         ix.unique = false;
+        // Mostly the newest numbered bill of the kind carries the head already: found by one
+        // seek in this index, before any range is read.
+        IndexDef newest = ix;
+        newest.name = QStringLiteral("ix_") + t_.name.toLower() + QStringLiteral("_billno_newest");
+        newest.columns.back() = key;
+        t_.indexes.push_back(newest);
         ix.columns << key << QStringLiteral("fbillno");
         const qsizetype numberAt = ix.columns.size() - 3;
         for (const bool postgres : {true, false}) {

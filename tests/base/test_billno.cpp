@@ -536,9 +536,10 @@ TEST_F(BillNoTest, TheSerialContinuesTheNewestNumberedBillOfTheKindAndHead)
     }
 }
 
-// A long history does not slow the numbering: the head's numbers are read as a range of the
-// number index alone, never by walking the bills back from the newest key (which reads the
-// whole history when the period has no bill yet).
+// A long history does not slow the numbering: the newest numbered bill of the kind is one
+// seek, and when it does not carry the head the head's numbers are read as a range of an index
+// alone, never by walking the bills back from the newest key (which reads the whole history
+// when the period has no bill yet).
 TEST_F(BillNoTest, TheHeadsNumbersAreReadFromTheNumberIndex)
 {
     params(5, 4);
@@ -561,31 +562,38 @@ TEST_F(BillNoTest, TheHeadsNumbersAreReadFromTheNumberIndex)
         t.commit();
     }
     db->exec(db->isPg() ? "analyze cqstockbill" : "analyze");
-    QString numbering;
+    EXPECT_EQ(s(next(BillKindStockIn, "", "2014-05-16T10:58:34")), "JC-2014050001");
+    QStringList numbering;
     db->setStatementObserver([&](const QString &sql) {
         if (sql.contains("like", Qt::CaseInsensitive))
-            numbering = sql;
+            numbering << sql;
     });
-    EXPECT_EQ(s(next(BillKindStockIn, "", "2014-05-16T10:58:34")), "JC-2014050001");
     EXPECT_EQ(s(next(BillKindStockIn, "", "2012-05-16T10:58:34")), "JC-2012050250");
     db->setStatementObserver(nullptr);
-    ASSERT_FALSE(numbering.isEmpty());
+    // The newest numbered goods-in bill (January 2013) does not carry the head: its seek, then
+    // the head's range.
+    ASSERT_EQ(numbering.size(), 2);
 
-    // The last statement with its values (kind, pattern, [range,] tail start) written in: a
-    // plan for these values, as each run of the numbering is planned.
-    QStringList values = {"1", "'JC-201205%'", "10"};
-    if (db->isSqlite())
-        values = {"1", "'JC-201205%'", "'JC-201205'", "'JC-201205'", "10"};
-    QString sql;
-    for (const QChar c : numbering)
-        sql += c == '?' ? values.takeFirst() : QString(c);
-    QStringList plan;
-    Query q = db->query((db->isPg() ? "explain " : "explain query plan ") + sql);
-    while (q.next())
-        plan << q.text(db->isPg() ? 0 : 3);
-    const QString index =
-        db->isPg() ? "ix_cqstockbill_billno_prefix" : "ix_cqstockbill_billno_range";
-    EXPECT_TRUE(plan.join('\n').contains(index)) << s(plan.join('\n'));
+    // Each statement with its values (kind, pattern, tail start[, range]) written in: a plan
+    // for these values, as each run of the numbering is planned.
+    const auto planOf = [&](const QString &statement, QStringList values) {
+        QString sql;
+        for (const QChar c : statement)
+            sql += c == '?' ? values.takeFirst() : QString(c);
+        QStringList plan;
+        Query q = db->query((db->isPg() ? "explain " : "explain query plan ") + sql);
+        while (q.next())
+            plan << q.text(db->isPg() ? 0 : 3);
+        return plan.join('\n');
+    };
+    const QStringList values = {"1", "'JC-201205%'", "10"};
+    const QString seek = planOf(numbering[0], values);
+    EXPECT_TRUE(seek.contains("ix_cqstockbill_billno_newest")) << s(seek);
+    const QString range = planOf(
+        numbering[1], db->isPg() ? values : values + QStringList{"'JC-201205'", "'JC-201205'"});
+    EXPECT_TRUE(
+        range.contains(db->isPg() ? "ix_cqstockbill_billno_prefix" : "ix_cqstockbill_billno_range"))
+        << s(range);
 }
 
 } // namespace
