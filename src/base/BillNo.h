@@ -59,7 +59,7 @@ QString BillNoIndexName(const QString &table);
 
 // The rows that index holds: the bills with a number, and of a table of lines only the first
 // line. A statement that names this condition word for word can read the index (and the
-// prefix index of PostgreSQL beside it). `hasEntryId`: the table has an FEntryID column.
+// numbering's indexes beside it). `hasEntryId`: the table has an FEntryID column.
 QString BillNoIndexCondition(const QString &table, bool hasEntryId);
 
 // Whether a save failed because another workstation saved the same bill number first. A save
