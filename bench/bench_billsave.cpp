@@ -10,6 +10,8 @@
 //     database's own share, for the ratio;
 //   - BM_SaveNewOrder20, BM_SaveOrder1000: a new sales order of 20 and of 1,000 lines (the
 //     order's open quantities counted in the same transaction);
+//   - BM_SaveNewReturn20, BM_SaveReturn1000: a new sales return of 20 and of 1,000 lines with
+//     its goods-in bill (STHAUTO "1"), in the same transaction;
 //   - BM_Login: a workstation's login from the click to the main window, on a new connection:
 //     the session, the check of the server's database, the wait after failed logins, the
 //     password, the failures cleared, the start-up upgrade (nothing to do) and the parameters.
@@ -31,6 +33,7 @@
 #include "base/Password.h"
 #include "bills/BillFollowUps.h"
 #include "bills/OrderBill.h"
+#include "bills/ReturnBill.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -123,6 +126,8 @@ struct History {
         SysParas.AutoSaveCB = QStringLiteral("1");
         SysParas.AUTOSAVECSINFO = QStringLiteral("1");
         SysParas.GENERALORDERNO = QStringLiteral("0");
+        SysParas.STHAUTO = QStringLiteral("1");
+        SysParas.STHAUTOPRICE = QStringLiteral("1");
         return data.db();
     }
 };
@@ -203,6 +208,16 @@ BillDocument order(History &h, int lines)
         for (BillLine &l : d.lines)
             l.cells.erase(l.cells.begin() + c);
     }
+    return d;
+}
+
+// The same lines as a sales return with its goods-in bill: the return has no order, contract
+// or payment fields; its warehouse names the goods-in bill's.
+BillDocument returnBill(History &h, int lines)
+{
+    BillDocument d = order(h, lines);
+    d.header.remove(QStringLiteral("fcsaddress"));
+    d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
     return d;
 }
 
@@ -323,6 +338,20 @@ void BM_SaveOrder1000(benchmark::State &state)
         state, [](History &h) { return order(h, 1000); }, SaveOrder);
 }
 BENCHMARK(BM_SaveOrder1000)->Apply([](auto *b) { engines(b, 5); });
+
+void BM_SaveNewReturn20(benchmark::State &state)
+{
+    saves(
+        state, [](History &h) { return returnBill(h, 20); }, SaveReturn);
+}
+BENCHMARK(BM_SaveNewReturn20)->Apply([](auto *b) { engines(b, 40); });
+
+void BM_SaveReturn1000(benchmark::State &state)
+{
+    saves(
+        state, [](History &h) { return returnBill(h, 1000); }, SaveReturn);
+}
+BENCHMARK(BM_SaveReturn1000)->Apply([](auto *b) { engines(b, 5); });
 
 void BM_Login(benchmark::State &state)
 {

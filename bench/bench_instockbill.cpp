@@ -2,6 +2,7 @@
 //   - BM_OpenStoredInStockBill: the window made, shown (laid out, product drop-down and header
 //     lists filled, a stored bill of 200 lines loaded, totals) and painted once;
 //   - BM_OpenStoredOrderBill: the same for a stored sales order of 200 lines;
+//   - BM_OpenStoredReturnBill: the same for a stored sales return of 200 lines;
 //   - BM_StockCellList/<field>: the list of a combo cell as it is read at each edit, with the
 //     lists from past stock lines (xsdqslzy "2"): FNAME, FXINGHAO narrowed by a description,
 //     FGUIGE narrowed by a product name, FSTOCKPLACE, FGUIGE1;
@@ -20,6 +21,7 @@
 #include "base/DataModule.h"
 #include "bills/LineEditors.h"
 #include "bills/frmorderbill.h"
+#include "bills/frmsalebilltuihuo.h"
 #include "stock/StockBills.h"
 #include "stock/frminstockbill.h"
 #include "ui/DataGrid.h"
@@ -45,6 +47,7 @@ struct History {
     TfrmData data;
     QString billId;
     QString orderId;
+    QString returnId;
     QString name, description;
     QString skipReason;
 
@@ -64,12 +67,15 @@ struct History {
         OpenHistory(data, where);
         Db &db = data.db();
         Db::Transaction t(db);
-        // A stored goods-in bill and a stored order of kLines lines each (the order opened on
-        // the same base for comparison); the part ids and header columns differ.
+        // A stored goods-in bill, a stored order and a stored return of kLines lines each (the
+        // order and the return opened on the same base for comparison); the part ids and header
+        // columns differ.
         billId =
             QString::number(db.scalar("select max(FInterID) from cqstockbill").toLongLong() + 1);
         orderId =
             QString::number(db.scalar("select max(FInterID) from cqorderbill").toLongLong() + 1);
+        returnId =
+            QString::number(db.scalar("select max(FInterID) from cqsalebill").toLongLong() + 1);
         const QString customer =
             db.scalarText("select fname from picuslink where FParentID<>0 limit 1");
         const QString lineColumns = QStringLiteral(
@@ -98,6 +104,15 @@ struct History {
                     Params{orderId.toLongLong(), line, QStringLiteral("DD-BENCH-") + orderId,
                            customer} +
                         values);
+            // A return stores its quantity, amount and weight negated.
+            Params returned = values;
+            for (int negated : {7, 9, 10})
+                returned[negated] = -returned[negated].toDouble();
+            db.exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs,") +
+                        lineColumns + QStringLiteral(") values(?,?,2,?,?") + marks,
+                    Params{returnId.toLongLong(), line, QStringLiteral("TH-BENCH-") + returnId,
+                           customer} +
+                        returned);
         }
         t.commit();
         name = db.scalarText("select fxinghao from cqstockbill where ftype=1 and fxinghao<>'' "
@@ -168,6 +183,13 @@ void BM_OpenStoredOrderBill(benchmark::State &state)
     openStored<TfrmOrderBill>(state, &History::orderId);
 }
 BENCHMARK(BM_OpenStoredOrderBill)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The sales return editor: the delivery note's layout with the return's header and lists.
+void BM_OpenStoredReturnBill(benchmark::State &state)
+{
+    openStored<TfrmSaleBillTuihuo>(state, &History::returnId);
+}
+BENCHMARK(BM_OpenStoredReturnBill)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 const char *const kListFields[] = {"FNAME", "FXINGHAO", "FGUIGE", "FSTOCKPLACE", "FGUIGE1"};
 

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace vorda {
 
@@ -84,6 +85,14 @@ bool allDigits(const QString &s)
 {
     return std::all_of(s.cbegin(), s.cend(),
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+bool columnsHave(Db &db, const QString &table, const QString &column)
+{
+    const QStringList columns = db.columnNames(table);
+    return std::any_of(columns.cbegin(), columns.cend(), [&](const QString &c) {
+        return c.compare(column, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void checkIdentifier(const QString &name, const QString &what)
@@ -168,6 +177,15 @@ QString BillNoIndexName(const QString &table)
     return QStringLiteral("ux_") + table.toLower() + QStringLiteral("_billno");
 }
 
+QString BillNoIndexCondition(const QString &table, bool hasEntryId)
+{
+    const QString numbered = QStringLiteral("fbillno <> ''");
+    // A receipt's FEntryID is not a line number: each row is a document of its own.
+    if (!hasEntryId || table.compare(QLatin1String("cqsaleshoukuan"), Qt::CaseInsensitive) == 0)
+        return numbered;
+    return QStringLiteral("FEntryID = 1 and ") + numbered;
+}
+
 bool IsBillNoConflict(const DbError &error)
 {
     if (error.kind() != DbErrorKind::UniqueViolation)
@@ -225,29 +243,61 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateT
 
     // The serial continues the newest bill (highest key) whose number is the head followed by
     // digits only. A number typed by hand with letters after the head is passed over instead of
-    // stopping the numbering of the whole kind.
-    QString sql = numbering.sql;
-    Params params = numbering.params;
+    // stopping the numbering of the whole kind; so is a bill without a number (it would restart
+    // the serial).
+    const QString digitsAfterHead =
+        QStringLiteral(" and ltrim(substr(FBillNo, ?), '0123456789') = ''");
+    const int tailStart = int(head.text.size() + 1);
+    // The number of the bill whose key `keySelect` gives, the outer filter `outer` applied.
+    auto numberOf = [&](const QString &keySelect, const QString &outer, const Params &params) {
+        Query q =
+            db.query(QStringLiteral("select FBillNo from ") + table + QStringLiteral(" where ") +
+                         keyField + QStringLiteral("=(") + keySelect + QLatin1Char(')') + outer,
+                     params);
+        return q.next() ? std::optional<QString>(q.text(0)) : std::nullopt;
+    };
+    std::optional<QString> latest;
     if (head.restricted) {
         // Bill numbers were always compared without regard to case. The head is a pattern that
         // matches itself only: a prefix or customer code holding "_" or "%" must not widen the
-        // match to other numbers.
-        sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("FBillNo"));
-        params << LikeEscaped(head.text) + QLatin1Char('%');
+        // match to other numbers. Both statements name the condition of the number indexes of
+        // the table's first lines as the indexes state it, so that both engines read them.
+        const QString numbered =
+            QStringLiteral(" and ") +
+            BillNoIndexCondition(table, columnsHave(db, table, QStringLiteral("FEntryID")));
+        const QString headMatch = numbered + QStringLiteral(" and ") +
+                                  SqlLikeNoCase(QStringLiteral("FBillNo")) + digitsAfterHead;
+        const QString pattern = LikeEscaped(head.text) + QLatin1Char('%');
+        // Mostly the newest numbered bill of the kind carries the head: one seek.
+        latest = numberOf(numbering.sql + numbered, headMatch,
+                          numbering.params + Params{pattern, tailStart});
+        if (!latest) {
+            // Else the newest of the head's numbers, read as the head's range of an index (the
+            // first bill of a period, or after a number typed by hand): a walk back over the
+            // keys would read the whole history before it found none.
+            QString sql = numbering.sql + headMatch;
+            Params params = numbering.params;
+            params << pattern << tailStart;
+            if (db.isSqlite()) {
+                // SQLite reads a pattern from an index only on a plain column: the same prefix
+                // as a range of the upper-cased numbers, in code-point order as SQLite compares
+                // text. The pattern stays the exact test.
+                sql += QStringLiteral(" and upper(FBillNo) >= upper(?) and "
+                                      "upper(FBillNo) < upper(?) || char(1114111)");
+                params << head.text << head.text;
+            }
+            latest = numberOf(sql, QString(), params);
+        }
+    } else {
+        // Every numbered bill of the kind continues the serial: the walk back from the newest
+        // key ends at the first one.
+        latest = numberOf(numbering.sql + QStringLiteral(" and FBillNo <> ''") + digitsAfterHead,
+                          QString(), numbering.params + Params{tailStart});
     }
-    sql += QStringLiteral(" and ltrim(substr(FBillNo, ?), '0123456789') = ''");
-    params << int(head.text.size() + 1);
-
-    // The newest such bill's number in the same statement as its key.
     QString next;
-    Query newest =
-        db.query(QStringLiteral("select FBillNo from ") + table + QStringLiteral(" where ") +
-                     keyField + QStringLiteral("=(") + sql + QStringLiteral(")"),
-                 params);
-    if (newest.next()) {
-        const QString latest = newest.text(0);
+    if (latest) {
         const QString tail =
-            latest.size() > head.text.size() ? latest.mid(head.text.size()) : QString();
+            latest->size() > head.text.size() ? latest->mid(head.text.size()) : QString();
         if (allDigits(tail))
             next = incremented(tail);
     }

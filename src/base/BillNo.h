@@ -57,6 +57,11 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode,
 // without regard to letter case): "ux_<table>_billno".
 QString BillNoIndexName(const QString &table);
 
+// The rows that index holds: the bills with a number, and of a table of lines only the first
+// line. A statement that names this condition word for word can read the index (and the
+// numbering's indexes beside it). `hasEntryId`: the table has an FEntryID column.
+QString BillNoIndexCondition(const QString &table, bool hasEntryId);
+
 // Whether a save failed because another workstation saved the same bill number first. A save
 // that draws its number inside RunWriteAction passes this as retryAlso and gets a fresh number.
 bool IsBillNoConflict(const DbError &error);

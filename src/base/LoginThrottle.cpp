@@ -54,17 +54,20 @@ LoginThrottle::LoginThrottle(Db &db, QString workstation, Clock clock)
     kept_ = db_.hasTable(QStringLiteral("cq_LoginFailure"));
 }
 
-LoginThrottle::Count LoginThrottle::read(const QString &key)
+std::pair<LoginThrottle::Count, LoginThrottle::Count> LoginThrottle::read(const QString &first,
+                                                                          const QString &second)
 {
-    Count c;
-    Query q = db_.query(
-        QStringLiteral("select FFailures, FLastFailure from cq_LoginFailure where FKey=?"), {key});
-    if (q.next()) {
-        c.failures = q.value(0).toInt();
-        c.last = QDateTime::fromString(q.text(1), kTimeFormat);
+    std::pair<Count, Count> counts;
+    Query q = db_.query(QStringLiteral("select FKey, FFailures, FLastFailure from cq_LoginFailure "
+                                       "where FKey in (?,?)"),
+                        {first, second});
+    while (q.next()) {
+        Count &c = q.text(0) == first ? counts.first : counts.second;
+        c.failures = q.value(1).toInt();
+        c.last = QDateTime::fromString(q.text(2), kTimeFormat);
         c.last.setTimeZone(QTimeZone::utc());
     }
-    return c;
+    return counts;
 }
 
 int LoginThrottle::remaining(const Count &c, int freeFailures, const QDateTime &now)
@@ -95,9 +98,10 @@ int LoginThrottle::secondsToWait(const QString &userName)
     if (!kept_)
         return 0;
     const QDateTime now = clock_().toUTC();
-    const Count here = read(workstationKey(workstation_));
+    const auto [here, name] = read(workstationKey(workstation_), userKey(userName));
+    nothingToClear_ = here.failures == 0 && name.failures == 0 ? userName : QString();
     const int workstationWait = remaining(here, kLoginFreeFailuresPerWorkstation, now);
-    int nameWait = remaining(read(userKey(userName)), kLoginFreeFailuresPerName, now);
+    int nameWait = remaining(name, kLoginFreeFailuresPerName, now);
     if (nameWait > 0 && here.failures < kLoginFreeFailuresPerName && isLastAdministrator(userName))
         nameWait = 0;
     return std::max(workstationWait, nameWait);
@@ -107,6 +111,7 @@ void LoginThrottle::recordFailure(const QString &userName)
 {
     if (!kept_)
         return;
+    nothingToClear_.clear();
     const QString when = clock_().toUTC().toString(kTimeFormat);
     Db::Transaction tx(db_);
     db_.lockTable(QStringLiteral("cq_LoginFailure"));
@@ -123,7 +128,9 @@ void LoginThrottle::recordFailure(const QString &userName)
 
 void LoginThrottle::recordSuccess(const QString &userName)
 {
-    if (!kept_)
+    // Nothing to clear when the look just before found nothing. A failure another workstation
+    // counts for the name meanwhile stays counted: that errs on the careful side.
+    if (!kept_ || (!nothingToClear_.isNull() && nothingToClear_ == userName))
         return;
     Db::Transaction tx(db_);
     db_.exec(QStringLiteral("delete from cq_LoginFailure where FKey in (?,?)"),

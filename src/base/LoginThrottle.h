@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace vorda {
 
@@ -53,7 +54,9 @@ private:
         int failures = 0;
         QDateTime last;
     };
-    Count read(const QString &key);
+    // The counts of both keys, in one statement: over a distant link every statement of the
+    // login waits for the network.
+    std::pair<Count, Count> read(const QString &first, const QString &second);
     static int remaining(const Count &c, int freeFailures, const QDateTime &now);
     bool isLastAdministrator(const QString &userName);
 
@@ -63,6 +66,9 @@ private:
     // A database of an earlier release gets the table at the upgrade after the login: until then
     // nothing is counted.
     bool kept_ = false;
+    // The name whose last look found no failure of its own nor of this workstation: its
+    // success has nothing to clear and writes nothing.
+    QString nothingToClear_;
 };
 
 } // namespace vorda

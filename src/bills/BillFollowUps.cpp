@@ -180,6 +180,16 @@ void MakeAutoStockBill(Db &db, qint64 billId, const QString &billNo, const AutoS
              kind.sourceType});
 }
 
+DerivedLineValues WholeQtyMoved(const WrittenLines &lines)
+{
+    DerivedLineValues outQty{QStringLiteral("FOutQty"), {}};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QVariant qty = lines.value(i, QStringLiteral("FQty"));
+        outQty.values.push_back(qty.isNull() ? QVariant(QMetaType::fromType<double>()) : qty);
+    }
+    return outQty;
+}
+
 void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
 {
     MakeAutoStockBill(
@@ -208,16 +218,9 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
     options.derivedValues = [](Db &d, const BillSaveContext &c, const WrittenLines &lines) {
         std::vector<DerivedLineValues> out = OrderQtyValues(
             d, c.document.header.value(QStringLiteral("forderno")).trimmed(), c.interId, lines);
-        if (SysParas.SSHAUTO == QLatin1String("1")) {
-            // What the goods-out bill made below takes out: every line's quantity.
-            DerivedLineValues outQty{QStringLiteral("FOutQty"), {}};
-            for (size_t i = 0; i < lines.size(); ++i) {
-                const QVariant qty = lines.value(i, QStringLiteral("FQty"));
-                outQty.values.push_back(qty.isNull() ? QVariant(QMetaType::fromType<double>())
-                                                     : qty);
-            }
-            out.push_back(std::move(outQty));
-        }
+        // What the goods-out bill made below takes out: every line's quantity.
+        if (SysParas.SSHAUTO == QLatin1String("1"))
+            out.push_back(WholeQtyMoved(lines));
         return out;
     };
     // A line a goods-out bill ships stays on the note; under SSHAUTO "1" the note's own

@@ -27,6 +27,10 @@ std::vector<DerivedLineValues> OrderQtyValues(Db &db, const QString &orderNo, qi
 // lines match when their keys are equal.
 QString OrderLineKey(const QString &name, const QString &model, const QString &guige);
 
+// FOutQty = FQty on every one of `lines`: what an automatic stock bill made from the lines
+// moves, for the save to write with the lines.
+DerivedLineValues WholeQtyMoved(const WrittenLines &lines);
+
 // Replaces the note's automatic goods-out bill (cqstockbill ftype 2, fautoid = the note's id)
 // by one made from its current lines, with a new id and number, status "已打印", quantities,
 // amounts and weights negated, prices only when SSHAUTOPRICE is not "0"; every note line gets

@@ -79,8 +79,15 @@ BillSaveOptions ReturnSaveOptions()
     BillSaveOptions options;
     // The goods-in bill's key and number are drawn with the stock table locked; every writer
     // takes the stock table before the sales table, so two saves never wait for each other.
-    if (booksGoodsIn())
+    if (booksGoodsIn()) {
         options.lockFirst = {QStringLiteral("cqstockbill")};
+        // FOutQty = FQty written with the lines: updating the fresh lines afterwards would
+        // write each of them twice. Without a goods-in bill the lines keep what they held.
+        options.derivedColumns = {QStringLiteral("FOutQty")};
+        options.derivedValues = [](Db &, const BillSaveContext &, const WrittenLines &lines) {
+            return std::vector<DerivedLineValues>{WholeQtyMoved(lines)};
+        };
+    }
     // What the goods-in bill moved is counted afresh at every save that writes one; a save
     // that writes none keeps what the line held.
     options.followUps = [](Db &db, const BillSaveContext &c) {

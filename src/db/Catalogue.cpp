@@ -152,10 +152,38 @@ public:
         if (t_.column(QStringLiteral("ftype")))
             ix.columns << QStringLiteral("ftype");
         ix.columns << QStringLiteral("upper(fbillno)");
-        ix.where = QStringLiteral("fbillno <> ''");
-        if (t_.column(QStringLiteral("FEntryID")) && t_.name != QLatin1String("cqsaleshoukuan"))
-            ix.where = QStringLiteral("FEntryID = 1 and ") + ix.where;
+        ix.where = BillNoIndexCondition(t_.name, t_.column(QStringLiteral("FEntryID")) != nullptr);
         t_.indexes.push_back(ix);
+        // The numbering looks for the highest key among the numbers that begin with a head
+        // ("JC-202612"): read as the head's range of this index alone, whatever the length of
+        // the history. A PostgreSQL btree under the database's collation cannot serve a
+        // prefix, one in pattern order can; SQLite knows no operator classes and reads the
+        // range in its own (code-point) order.
+        const QString key = t_.column(QStringLiteral("FInterID")) ? QStringLiteral("FInterID")
+                                                                  : QStringLiteral("FItemID");
+        ix.unique = false;
+        // Mostly the newest numbered bill of the kind carries the head already: found by one
+        // seek in this index, before any range is read.
+        IndexDef newest = ix;
+        newest.name = QStringLiteral("ix_") + t_.name.toLower() + QStringLiteral("_billno_newest");
+        newest.columns.back() = key;
+        t_.indexes.push_back(newest);
+        ix.columns << key << QStringLiteral("fbillno");
+        const qsizetype numberAt = ix.columns.size() - 3;
+        for (const bool postgres : {true, false}) {
+            ix.name =
+                QStringLiteral("ix_") + t_.name.toLower() +
+                (postgres ? QStringLiteral("_billno_prefix") : QStringLiteral("_billno_range"));
+            ix.columns[numberAt] = postgres ? QStringLiteral("upper(fbillno) text_pattern_ops")
+                                            : QStringLiteral("upper(fbillno)");
+            // SQLite reads an index alone only when it holds every column the statement names,
+            // those of the index's condition too.
+            if (!postgres && ix.where.contains(QLatin1String("FEntryID")))
+                ix.columns << QStringLiteral("FEntryID");
+            ix.postgresOnly = postgres;
+            ix.sqliteOnly = !postgres;
+            t_.indexes.push_back(ix);
+        }
         return *this;
     }
     Table &byUpgrade()

@@ -51,12 +51,14 @@ struct IndexDef {
     QString where; // a partial index: only rows matching this condition (program constant)
     // Made on SQLite only: an index that SQLite needs and PostgreSQL's planner would misuse.
     bool sqliteOnly = false;
+    // Made on PostgreSQL only: written in terms SQLite does not know (an operator class).
+    bool postgresOnly = false;
 };
 
 // Whether the index belongs in a database of this engine.
 inline bool IndexOnEngine(const IndexDef &ix, bool postgres)
 {
-    return !(postgres && ix.sqliteOnly);
+    return postgres ? !ix.sqliteOnly : !ix.postgresOnly;
 }
 
 struct TableDef {

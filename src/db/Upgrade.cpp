@@ -448,7 +448,8 @@ bool indexColumnsPresent(const Picture &p, const TableDef &t, const IndexDef &ix
     for (const QString &expression : ix.columns) {
         QString column;
         for (const auto &m : word.globalMatch(expression))
-            column = m.captured(); // upper(FUserName): the column is the last word
+            if (!m.captured().endsWith(QLatin1String("_ops"))) // an operator class is no column
+                column = m.captured(); // upper(FUserName): the column is the last word
         if (!p.hasColumn(t.name, column))
             return false;
     }

@@ -6,6 +6,8 @@
 #include "base/WriteAction.h"
 #include "support/TestDb.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 using namespace vorda;
@@ -456,6 +458,142 @@ TEST_F(BillNoTest, ASaveThatLosesTheRaceForANumberRunsAgainWithAFreshOne)
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(s(saved), "XS-2010050003");
     EXPECT_EQ(db->scalar("select count(*) from cqsalebill where FInterID=3").toInt(), 2);
+}
+
+// The serial continues the newest numbered bill of the kind, read from the bill-number index:
+// the first lines of numbered bills. A bill without a number does not restart it, and the
+// index's range holds exactly the numbers the pattern holds (other kinds in the same table,
+// other heads and periods, letter case, heads of Chinese characters).
+TEST_F(BillNoTest, TheSerialContinuesTheNewestNumberedBillOfTheKindAndHead)
+{
+    struct Row {
+        int key;
+        int entry;
+        int ftype;
+        const char *billNo; // nullptr: NULL
+    };
+    struct StockCase {
+        const char *name;
+        int style;
+        const char *prefix;
+        std::vector<Row> rows;
+        const char *expected;
+    };
+    const StockCase cases[] = {
+        {"a newest bill without a number",
+         1,
+         "JC-",
+         {{1, 1, 1, "0007"}, {1, 2, 1, "0007"}, {2, 1, 1, ""}, {3, 1, 1, nullptr}},
+         "0008"},
+        {"keys with gaps: the highest key",
+         5,
+         "JC-",
+         {{3, 1, 1, "JC-2010050004"}, {9, 1, 1, "JC-2010050002"}, {9, 2, 1, "JC-2010050002"}},
+         "JC-2010050003"},
+        {"goods-out bills in the same table",
+         5,
+         "JC-",
+         {{1, 1, 1, "JC-2010050004"}, {2, 1, 2, "CC-2010050010"}, {3, 1, 2, "JC-2010050099"}},
+         "JC-2010050005"},
+        {"other heads and periods",
+         5,
+         "JC-",
+         {{1, 1, 1, "JC-2010050004"},
+          {2, 1, 1, "JD-2010050050"},
+          {3, 1, 1, "JC-2010060001"},
+          {4, 1, 1, "JC-2010040077"},
+          {5, 1, 1, "JC-20100"},
+          {6, 1, 1,
+           "JC-201005"
+           "\xef\xbf\xbd"
+           "9"}},
+         "JC-2010050005"},
+        {"letter case", 5, "JC-", {{1, 1, 1, "jc-2010050011"}}, "JC-2010050012"},
+        {"a head of Chinese characters",
+         5,
+         "进仓",
+         {{1, 1, 1, "进仓2010050003"}, {2, 1, 1, "进货2010050009"}, {3, 1, 1, "进仓20100"}},
+         "进仓2010050004"},
+        {"neighbours of the head",
+         5,
+         "J",
+         {{1, 1, 1, "J2010050041"},
+          {2, 1, 1, "K2010050099"},
+          {3, 1, 1, "I2010050099"},
+          {4, 1, 1, "J201006"}},
+         "J2010050042"},
+    };
+    for (const StockCase &c : cases) {
+        db->exec("delete from cqstockbill");
+        for (const Row &r : c.rows)
+            db->exec("insert into cqstockbill(FInterID,FEntryID,ftype,fbillno) values(?,?,?,?)",
+                     {r.key, r.entry, r.ftype,
+                      r.billNo ? QVariant(QString::fromUtf8(r.billNo)) : QVariant()});
+        params(c.style, 4);
+        setPrefix(BillKindStockIn, c.prefix);
+        setPrefix(BillKindStockOut, "CC-");
+        EXPECT_EQ(s(next(BillKindStockIn)), c.expected) << c.name;
+    }
+}
+
+// A long history does not slow the numbering: the newest numbered bill of the kind is one
+// seek, and when it does not carry the head the head's numbers are read as a range of an index
+// alone, never by walking the bills back from the newest key (which reads the whole history
+// when the period has no bill yet).
+TEST_F(BillNoTest, TheHeadsNumbersAreReadFromTheNumberIndex)
+{
+    params(5, 4);
+    setPrefix(BillKindStockIn, "JC-");
+    // Goods in (every third key) and goods out over 13 months from January 2012, 50 keys a
+    // month, two lines each.
+    {
+        Db::Transaction t(*db);
+        for (int key = 1; key <= 650; ++key)
+            for (int line = 1; line <= 2; ++line) {
+                const bool in = key % 3 == 0;
+                db->exec("insert into cqstockbill(FInterID,FEntryID,ftype,fbillno) "
+                         "values(?,?,?,?)",
+                         {key, line, in ? 1 : 2,
+                          QStringLiteral("%1-%2%3")
+                              .arg(in ? "JC" : "CC",
+                                   QDate(2012, 1, 1).addMonths(key / 50).toString("yyyyMM"))
+                              .arg(key, 4, 10, QLatin1Char('0'))});
+            }
+        t.commit();
+    }
+    db->exec(db->isPg() ? "analyze cqstockbill" : "analyze");
+    EXPECT_EQ(s(next(BillKindStockIn, "", "2014-05-16T10:58:34")), "JC-2014050001");
+    QStringList numbering;
+    db->setStatementObserver([&](const QString &sql) {
+        if (sql.contains("like", Qt::CaseInsensitive))
+            numbering << sql;
+    });
+    EXPECT_EQ(s(next(BillKindStockIn, "", "2012-05-16T10:58:34")), "JC-2012050250");
+    db->setStatementObserver(nullptr);
+    // The newest numbered goods-in bill (January 2013) does not carry the head: its seek, then
+    // the head's range.
+    ASSERT_EQ(numbering.size(), 2);
+
+    // Each statement with its values (kind, pattern, tail start[, range]) written in: a plan
+    // for these values, as each run of the numbering is planned.
+    const auto planOf = [&](const QString &statement, QStringList values) {
+        QString sql;
+        for (const QChar c : statement)
+            sql += c == '?' ? values.takeFirst() : QString(c);
+        QStringList plan;
+        Query q = db->query((db->isPg() ? "explain " : "explain query plan ") + sql);
+        while (q.next())
+            plan << q.text(db->isPg() ? 0 : 3);
+        return plan.join('\n');
+    };
+    const QStringList values = {"1", "'JC-201205%'", "10"};
+    const QString seek = planOf(numbering[0], values);
+    EXPECT_TRUE(seek.contains("ix_cqstockbill_billno_newest")) << s(seek);
+    const QString range = planOf(
+        numbering[1], db->isPg() ? values : values + QStringList{"'JC-201205'", "'JC-201205'"});
+    EXPECT_TRUE(
+        range.contains(db->isPg() ? "ix_cqstockbill_billno_prefix" : "ix_cqstockbill_billno_range"))
+        << s(range);
 }
 
 } // namespace

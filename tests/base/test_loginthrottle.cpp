@@ -95,6 +95,47 @@ TEST_F(LoginThrottleTest, ANameWaitsOnEveryWorkstationAndAWorkstationForEveryNam
     EXPECT_EQ(at("A").secondsToWait(kClerk), 0);
 }
 
+// A login looks at its counts in one statement; its success clears what the look found and
+// writes nothing when there was nothing (over a distant link every statement waits).
+TEST_F(LoginThrottleTest, ASuccessClearsWhatTheLookFoundAndWritesNothingElse)
+{
+    struct Case {
+        const char *what;
+        int nameFailures, workstationFailures; // before the look, by another workstation / "A"
+        bool writes;
+    };
+    const Case cases[] = {
+        {"nothing counted", 0, 0, false},
+        {"the name's failures", 2, 0, true},
+        {"the workstation's failures", 0, 3, true},
+    };
+    for (const Case &c : cases) {
+        db->exec("delete from cq_LoginFailure");
+        fail("B", kClerk, c.nameFailures);
+        fail("A", QStringLiteral("guess"), c.workstationFailures);
+        LoginThrottle t = at("A");
+        QStringList statements;
+        db->setStatementObserver([&](const QString &sql) { statements << sql; });
+        EXPECT_EQ(t.secondsToWait(kClerk), 0) << c.what;
+        EXPECT_EQ(statements.size(), 1) << c.what;
+        t.recordSuccess(kClerk);
+        db->setStatementObserver(nullptr);
+        EXPECT_EQ(statements.size() > 1, c.writes) << c.what;
+        EXPECT_EQ(db->scalar("select count(*) from cq_LoginFailure where FKey in "
+                             "('user:ZHANG','ws:A')")
+                      .toInt(),
+                  0)
+            << c.what;
+    }
+    // Failures recorded after the look are cleared by the success all the same.
+    db->exec("delete from cq_LoginFailure");
+    LoginThrottle t = at("A");
+    EXPECT_EQ(t.secondsToWait(kClerk), 0);
+    t.recordFailure(kClerk);
+    t.recordSuccess(kClerk);
+    EXPECT_EQ(db->scalar("select count(*) from cq_LoginFailure").toInt(), 0);
+}
+
 TEST_F(LoginThrottleTest, NobodyIsLockedOutForGood)
 {
 
