@@ -21,8 +21,7 @@
 #include "printing/frmsalebatch.h"
 #include "ui/DataGrid.h"
 
-#include "GenHistory.h"
-#include "PlainSql.h"
+#include "SaleHistory.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,49 +36,8 @@ using vorda::bench::EngineArg;
 
 namespace {
 
-struct History {
-    TfrmData data;
-    sqlite3 *lite = nullptr;
-    PGconn *pg = nullptr;
-    QDate last;       // the newest bill date
-    QString customer; // the customer with the most lines of the last year
-    QString skipReason;
-};
-
-History *openHistory(int which)
-{
-    auto h = std::make_unique<History>();
-    try {
-        const QString description = bench::OpenPlainClient(
-            which == EngineArg::SQLite ? HistoryFile() : QString(), h->lite, h->pg);
-        if (description.isEmpty()) {
-            h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
-            return h.release();
-        }
-        OpenHistory(h->data, description);
-        Db &db = h->data.db();
-        h->last =
-            QDate::fromString(db.scalarText(QStringLiteral("select max(fdate) from cqsalebill")),
-                              QStringLiteral("yyyy-MM-dd"));
-        const Params year{h->last.addYears(-1).addDays(1), h->last.addDays(1)};
-        h->customer = db.scalarText(QStringLiteral("select fcs from cqsalebill where fdate>=? and "
-                                                   "fdate<? group by fcs order by count(*) desc "
-                                                   "limit 1"),
-                                    year);
-    } catch (const std::exception &e) {
-        h->skipReason = QString::fromUtf8(e.what());
-    }
-    return h.release();
-}
-
-History &history(int which)
-{
-    static History *engines[2] = {nullptr, nullptr};
-    if (!engines[which])
-        engines[which] = openHistory(which);
-    frmData = &engines[which]->data;
-    return *engines[which];
-}
+using vorda::bench::History;
+using vorda::bench::history;
 
 // engine, window (0 batch print, 1 status change), period (0 month, 1 year), words (0, 1)
 void BM_SaleBatchList(benchmark::State &state)

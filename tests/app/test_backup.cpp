@@ -381,13 +381,15 @@ TEST_F(SqliteBackupTest, RestoreReplacesTheDatabaseAndReconnects)
     db.reset();
 
     const QFileInfo chosen(backup);
+    // A database of a few hundred KB to a few MB: the size in KB below one MB, else in MB.
+    const double kb = chosen.size() / 1024.0;
+    const QString size = kb < 1024 ? QString::number(kb, 'f', 1) + QStringLiteral(" KB")
+                                   : QString::number(kb / 1024, 'f', 1) + QStringLiteral(" MB");
     const QString question =
-        QStringLiteral("确定要用备份文件【b.vrd】恢复数据吗？\n\n备份时间：%1\n文件大小：%2 KB\n\n"
+        QStringLiteral("确定要用备份文件【b.vrd】恢复数据吗？\n\n备份时间：%1\n文件大小：%2\n\n"
                        "恢复后，当前的数据将被这个备份替换，备份时间之后录入和修改的所有数据都将"
                        "丢失，且无法撤销。")
-            .arg(chosen.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                 QString::number(chosen.size() / 1024.0, 'f', 1));
-    ASSERT_LT(chosen.size(), 1024 * 1024) << "the question's size is in KB below one MB";
+            .arg(chosen.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), size);
     {
         // Answered No: nothing is replaced.
         FileDialogs::Script dialogs;

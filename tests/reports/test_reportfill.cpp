@@ -25,15 +25,22 @@ using C = ReportGridColumn;
 using Fill = void (*)(DataGrid &, const std::vector<ReportGridColumn> &, int,
                       const std::function<void(const std::function<void(ReportRow &&)> &)> &);
 
+// The row fill with its default total caption.
+void fillFormatted(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
+                   const std::function<void(const std::function<void(ReportRow &&)> &)> &rows)
+{
+    FillReportGrid(grid, columns, labelColumn, rows);
+}
+
 // The fill that formats every cell at once, and the one that keeps the rows and formats a cell
 // when it is asked for: both must show the same grid.
 const struct {
     const char *name;
     Fill fill;
-} kFills[] = {{"formatted", &FillReportGrid}, {"on demand", &FillReportGridOnDemand}};
+} kFills[] = {{"formatted", &fillFormatted}, {"on demand", &FillReportGridOnDemand}};
 
 void fill(DataGrid &grid, const std::vector<ReportGridColumn> &columns,
-          const std::vector<ReportRow> &rows, Fill with = &FillReportGrid)
+          const std::vector<ReportRow> &rows, Fill with = &fillFormatted)
 {
     SetReportGridHeader(grid, columns);
     with(grid, columns, 1, [&](const auto &row) {
@@ -118,7 +125,7 @@ TEST(ReportFill, LinesFilledOnDemandShowWhatTheFormattedFillShows)
               i * 10.005, i % 7 * 0.5, QString(), QString(i % 50, QLatin1Char('x'))},
              i % 3});
     DataGrid formatted, onDemand;
-    fill(formatted, columns, rows, &FillReportGrid);
+    fill(formatted, columns, rows, &fillFormatted);
     fill(onDemand, columns, rows, &FillReportGridOnDemand);
     ASSERT_EQ(onDemand.rowCount(), formatted.rowCount());
     ASSERT_EQ(onDemand.colCount(), formatted.colCount());

@@ -116,8 +116,9 @@ TEST_F(StockQueryWindowTest, EachDisplayOptionGroupsAndHidesItsColumns)
         for (int col = V::ColDescription; col < V::ColCount; ++col) {
             const bool hidden = std::find(c.hidden.begin(), c.hidden.end(), col) != c.hidden.end();
             EXPECT_EQ(g.colWidth(col) == 0, hidden) << col;
-            if (col != V::ColDescription)
+            if (col != V::ColDescription) {
                 EXPECT_EQ(g.cells(col, 1).isEmpty(), hidden) << col;
+            }
         }
         EXPECT_EQ(g.cells(V::ColQty, g.footerRow()), QStringLiteral("8.000"));
         EXPECT_EQ(g.footerRow(), g.rowCount() - 1);
