@@ -341,8 +341,11 @@ private:
 };
 
 // The floating recent-prices panel pjinqijiage ("近5次售价") over `grid`, hidden, with its label
-// l5price in small print and room for five dated prices, an empty line and the ratio.
+// l5price in small print and room for five dated prices, an empty line and the ratio. It keeps to
+// the grid's lower right corner as the grid is resized.
 QGroupBox *NewRecentPricesPanel(QWidget *grid, QLabel *&label);
+// Puts the panel in its grid's lower right corner (as a window is shown).
+void PlaceRecentPricesPanel(QWidget *panel);
 
 // Opens a stored bill in its editor, modally (through ModalDialogs), as the bill lists and the
 // report drill-downs do: refused with the permission message when the user lacks the kind's open

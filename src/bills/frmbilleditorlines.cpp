@@ -40,6 +40,32 @@ bool isEnter(int key)
 
 } // namespace
 
+namespace {
+
+// Keeps the recent-prices panel in the lower right corner of its grid as the grid is resized.
+class RecentPricesCorner : public QObject {
+public:
+    explicit RecentPricesCorner(QWidget *panel) : QObject(panel), panel_(panel) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            PlaceRecentPricesPanel(panel_);
+        return false;
+    }
+
+private:
+    QWidget *panel_;
+};
+
+} // namespace
+
+void PlaceRecentPricesPanel(QWidget *panel)
+{
+    const QWidget *grid = panel->parentWidget();
+    panel->move(grid->width() - panel->width() - 5, grid->height() - panel->height() - 20);
+    panel->raise();
+}
+
 QGroupBox *NewRecentPricesPanel(QWidget *grid, QLabel *&label)
 {
     auto *panel = new QGroupBox(QStringLiteral("近5次售价"), grid);
@@ -60,6 +86,7 @@ QGroupBox *NewRecentPricesPanel(QWidget *grid, QLabel *&label)
         std::max(110, fm.horizontalAdvance(QStringLiteral("2024-12-31【12345.67】")) + 12),
         std::max(110, fm.lineSpacing() * 7 + panel->fontMetrics().height() + 14));
     panel->hide();
+    grid->installEventFilter(new RecentPricesCorner(panel));
     return panel;
 }
 

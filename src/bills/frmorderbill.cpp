@@ -100,7 +100,7 @@ void TfrmOrderBill::prepareHeader()
     ptitle->setFixedHeight(82);
     apbottom->show();
     pjinqijiage->setVisible(SysParas.IFSHOW5PRICE == QLatin1String("1"));
-    placeRecentPrices();
+    PlaceRecentPricesPanel(pjinqijiage);
     pdaxieparent->setVisible(SysParas.showdaxie == QLatin1String("1"));
     pweightparent->setVisible(SysParas.SHOWWEIGHT == QLatin1String("1"));
     ptools->setVisible(barcode);
@@ -128,20 +128,6 @@ void TfrmOrderBill::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         advcsgrid->hide();
     TfrmBillEditor::changeEvent(event);
-}
-
-void TfrmOrderBill::placeRecentPrices()
-{
-    pjinqijiage->move(advgrid->width() - pjinqijiage->width() - 5,
-                      advgrid->height() - pjinqijiage->height() - 20);
-    pjinqijiage->raise();
-}
-
-bool TfrmOrderBill::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == advgrid && event->type() == QEvent::Resize)
-        placeRecentPrices();
-    return TfrmBillEditor::eventFilter(watched, event);
 }
 
 void TfrmOrderBill::LoadCustomerGrid()

@@ -65,12 +65,10 @@ protected:
     LineEditorKind lineEditor(const TCols &settings) const override;
     LineComboContext lineComboContext(int row) const override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Takes a header control with its label out of the header panel into `row`.
     // 5 pixels from the grid's right edge, 20 above its bottom.
-    void placeRecentPrices();
     CustomerDropDown *customerDropDown_ = nullptr;
 };
 

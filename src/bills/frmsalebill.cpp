@@ -146,7 +146,7 @@ void TfrmSaleBill::prepareHeader()
         switchHeaderWidget(w->parentWidget(), barcode);
     if (auto *label = findChild<QLabel *>(QStringLiteral("ltiaoma")))
         switchHeaderWidget(label, barcode);
-    placeRecentPrices();
+    PlaceRecentPricesPanel(pjinqijiage);
 }
 
 void TfrmSaleBill::showReceiptPanelByRight()
@@ -227,13 +227,6 @@ void TfrmSaleBill::edweiDblClick()
                                        ReceivableBill, QStringLiteral("2013-05-07")));
 }
 
-void TfrmSaleBill::placeRecentPrices()
-{
-    pjinqijiage->move(advgrid->width() - pjinqijiage->width() - 5,
-                      advgrid->height() - pjinqijiage->height() - 20);
-    pjinqijiage->raise();
-}
-
 void TfrmSaleBill::changeEvent(QEvent *event)
 {
     // Coming back to the window, the customer drop-down is closed.
@@ -249,10 +242,6 @@ bool TfrmSaleBill::eventFilter(QObject *watched, QEvent *event)
         guarded([this] { edweiDblClick(); });
         return true;
     }
-    // The recent prices keep to the grid's lower right corner as the window is resized.
-    if (watched == advgrid && event->type() == QEvent::Resize &&
-        SysParas.IFSHOW5PRICE == QLatin1String("1"))
-        placeRecentPrices();
     return TfrmBillEditor::eventFilter(watched, event);
 }
 

@@ -102,7 +102,6 @@ private:
     CustomerDropDown *customerDropDown_ = nullptr;
     void applyCustomerFillIn(CustomerKey by, const QString &key);
     void showReceiptPanelByRight();
-    void placeRecentPrices();
 };
 
 // Opens the stored delivery note `interId` modally, as the bill lists and report drill-downs do;

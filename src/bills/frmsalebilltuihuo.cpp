@@ -104,7 +104,7 @@ void TfrmSaleBillTuihuo::prepareHeader()
     ptitle->setFixedHeight(82);
     apbottom->show();
     pjinqijiage->setVisible(SysParas.IFSHOW5PRICE == QLatin1String("1"));
-    placeRecentPrices();
+    PlaceRecentPricesPanel(pjinqijiage);
     pdaxieparent->setVisible(SysParas.showdaxie == QLatin1String("1"));
     pweightparent->setVisible(SysParas.SHOWWEIGHT == QLatin1String("1"));
     ptools->setVisible(barcode);
@@ -185,20 +185,6 @@ void TfrmSaleBillTuihuo::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         advcsgrid->hide();
     TfrmBillEditor::changeEvent(event);
-}
-
-void TfrmSaleBillTuihuo::placeRecentPrices()
-{
-    pjinqijiage->move(advgrid->width() - pjinqijiage->width() - 5,
-                      advgrid->height() - pjinqijiage->height() - 20);
-    pjinqijiage->raise();
-}
-
-bool TfrmSaleBillTuihuo::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == advgrid && event->type() == QEvent::Resize)
-        placeRecentPrices();
-    return TfrmBillEditor::eventFilter(watched, event);
 }
 
 bool OpenSaleReturn(const QString &interId, QWidget *parent)

@@ -51,10 +51,8 @@ protected:
     void afterCellValidate(int row) override;
     BillSaveResult storeDocument(Db &db, const BillDocument &document) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void placeRecentPrices();
     CustomerDropDown *customerDropDown_ = nullptr;
 };
 
