@@ -48,6 +48,8 @@ CustomerDropDown::CustomerDropDown(TfrmBillEditor *window, QLineEdit *name, QWid
     grid_->hide();
     grid_->horizontalHeader()->hide();
     grid_->setFocusPolicy(Qt::ClickFocus);
+    if (hooks_.closeWhenActivated)
+        w_->installEventFilter(this);
     if (!name_)
         return;
     name_->installEventFilter(this);
@@ -84,6 +86,11 @@ bool CustomerDropDown::intoDropDown() const
 
 bool CustomerDropDown::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == w_) {
+        if (event->type() == QEvent::ActivationChange && w_->isActiveWindow())
+            grid_->hide();
+        return false;
+    }
     if (watched == grid_) {
         // Leaving the list for anything but the name box leaves the name box too.
         if (event->type() == QEvent::FocusOut && withinWindow(name_, event) &&

@@ -122,14 +122,6 @@ BillSaveResult TfrmOrderBill::storeDocument(Db &database, const BillDocument &do
     return SaveOrder(database, document);
 }
 
-void TfrmOrderBill::changeEvent(QEvent *event)
-{
-    // Coming back to the window, the customer drop-down is closed.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        advcsgrid->hide();
-    TfrmBillEditor::changeEvent(event);
-}
-
 void TfrmOrderBill::LoadCustomerGrid()
 {
     customerDropDown_->load(frmData->db());

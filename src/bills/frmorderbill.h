@@ -64,7 +64,6 @@ protected:
     void afterCellValidate(int row) override;
     LineEditorKind lineEditor(const TCols &settings) const override;
     LineComboContext lineComboContext(int row) const override;
-    void changeEvent(QEvent *event) override;
 
 private:
     // Takes a header control with its label out of the header panel into `row`.

@@ -227,14 +227,6 @@ void TfrmSaleBill::edweiDblClick()
                                        ReceivableBill, QStringLiteral("2013-05-07")));
 }
 
-void TfrmSaleBill::changeEvent(QEvent *event)
-{
-    // Coming back to the window, the customer drop-down is closed.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        advcsgrid->hide();
-    TfrmBillEditor::changeEvent(event);
-}
-
 bool TfrmSaleBill::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick &&

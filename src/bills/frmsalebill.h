@@ -93,7 +93,6 @@ protected:
     BillSaveResult storeDocument(Db &db, const BillDocument &document) override;
     void afterSave() override;
     void afterSaveCommand() override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void connectCustomerEntry();

@@ -179,14 +179,6 @@ BillSaveResult TfrmSaleBillTuihuo::storeDocument(Db &database, const BillDocumen
     return SaveReturn(database, document);
 }
 
-void TfrmSaleBillTuihuo::changeEvent(QEvent *event)
-{
-    // Coming back to the window, the customer drop-down is closed.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        advcsgrid->hide();
-    TfrmBillEditor::changeEvent(event);
-}
-
 bool OpenSaleReturn(const QString &interId, QWidget *parent)
 {
     return OpenBillEditor(new TfrmSaleBillTuihuo(parent), interId);

@@ -50,7 +50,6 @@ protected:
     void takeAddedProduct(int row, const ProductLine &product) override;
     void afterCellValidate(int row) override;
     BillSaveResult storeDocument(Db &db, const BillDocument &document) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     CustomerDropDown *customerDropDown_ = nullptr;

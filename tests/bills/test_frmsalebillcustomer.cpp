@@ -97,6 +97,12 @@ TEST_F(CustomerEntryTest, TheDropDownFindsACodeBeforeANameAndTheArrowsWrap)
     EXPECT_FALSE(grid.isVisible());
     w->findChild<QAction *>("edcsbutton")->trigger();
     EXPECT_TRUE(grid.isVisible());
+    // Coming back to the window closes the list.
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(w.get(), &activation);
+    EXPECT_FALSE(grid.isVisible());
+    w->findChild<QAction *>("edcsbutton")->trigger();
+    EXPECT_TRUE(grid.isVisible());
 
     // From the last customer Down goes to the first, and Up back to the last.
     grid.setCurrentCell(3, grid.lastDataRow());
