@@ -106,6 +106,16 @@ std::vector<HeaderFieldDef> deliveryNoteHeader()
 
 } // namespace
 
+HeaderFieldDef HeaderField(const char *control, HeaderControlKind kind, const char *column,
+                           const char *label, const char *caption, int row, int pair,
+                           HeaderViewMode view, int span, HeaderFixed fixed)
+{
+    HeaderFieldDef d{control, kind, column, label, caption, 1, row, pair, span};
+    d.view = view;
+    d.fixed = fixed;
+    return d;
+}
+
 const std::vector<HeaderFieldDef> &DeliveryNoteHeader()
 {
     static const std::vector<HeaderFieldDef> table = deliveryNoteHeader();

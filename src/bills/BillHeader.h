@@ -60,6 +60,12 @@ struct HeaderFieldDef {
     bool keptByNew = false; // the new command leaves its text as it is
 };
 
+// A control of the header's first band with its label.
+HeaderFieldDef HeaderField(const char *control, HeaderControlKind kind, const char *column,
+                           const char *label, const char *caption, int row, int pair,
+                           HeaderViewMode view, int span = 1,
+                           HeaderFixed fixed = HeaderFixed::None);
+
 // The delivery note's header and receipt-panel controls.
 const std::vector<HeaderFieldDef> &DeliveryNoteHeader();
 

@@ -12,41 +12,34 @@ namespace {
 using K = HeaderControlKind;
 using V = HeaderViewMode;
 
-HeaderFieldDef field(const char *control, K kind, const char *column, const char *label,
-                     const char *caption, int row, int pair, V view, int span = 1)
-{
-    HeaderFieldDef d{control, kind, column, label, caption, 1, row, pair};
-    d.view = view;
-    d.span = span;
-    return d;
-}
-
 std::vector<HeaderFieldDef> orderHeader()
 {
     std::vector<HeaderFieldDef> v;
-    v.push_back(field("edcs", K::ButtonEdit, "fcs", "lcs", "客户名称:", 0, 0, V::DisabledReadOnly));
     v.push_back(
-        field("edcsphone", K::Edit, "fcsphone", "lcsphone", "客户电话:", 0, 1, V::ReadOnly));
+        HeaderField("edcs", K::ButtonEdit, "fcs", "lcs", "客户名称:", 0, 0, V::DisabledReadOnly));
+    v.push_back(
+        HeaderField("edcsphone", K::Edit, "fcsphone", "lcsphone", "客户电话:", 0, 1, V::ReadOnly));
     HeaderFieldDef billNo =
-        field("edBillNo", K::Edit, "fbillno", "lBillNo", "系统单号:", 0, 2, V::Unchanged);
+        HeaderField("edBillNo", K::Edit, "fbillno", "lBillNo", "系统单号:", 0, 2, V::Unchanged);
     v.push_back(billNo);
-    v.push_back(field("edcontractno", K::Combo, "fcontractno", "lcontractno", "合同号:", 0, 3,
-                      V::Disabled));
+    v.push_back(HeaderField("edcontractno", K::Combo, "fcontractno", "lcontractno", "合同号:", 0, 3,
+                            V::Disabled));
     v.push_back(
-        field("edaddress", K::Edit, "faddress", "laddress", "客户地址:", 1, 0, V::Disabled));
-    v.push_back(field("edcsfax", K::Edit, "fcsfax", "lcsfax", "客户传真:", 1, 1, V::ReadOnly));
+        HeaderField("edaddress", K::Edit, "faddress", "laddress", "客户地址:", 1, 0, V::Disabled));
     v.push_back(
-        field("edzbbillno", K::Edit, "fzbbillno", "lzbbillno", "自编单号:", 1, 2, V::ReadOnly));
-    v.push_back(field("eddate", K::Date, "fdate", "ldate", "日期:", 1, 3, V::Disabled));
-    v.push_back(field("edmemo", K::Edit, "fmemo", "lmemo", "备注:", 2, 0, V::ReadOnly, 2));
+        HeaderField("edcsfax", K::Edit, "fcsfax", "lcsfax", "客户传真:", 1, 1, V::ReadOnly));
+    v.push_back(HeaderField("edzbbillno", K::Edit, "fzbbillno", "lzbbillno", "自编单号:", 1, 2,
+                            V::ReadOnly));
+    v.push_back(HeaderField("eddate", K::Date, "fdate", "ldate", "日期:", 1, 3, V::Disabled));
+    v.push_back(HeaderField("edmemo", K::Edit, "fmemo", "lmemo", "备注:", 2, 0, V::ReadOnly, 2));
     // The bottom bar and the tool strip: the window moves them out of the header panel.
     HeaderFieldDef maker =
-        field("edzhidan", K::Combo, "fzhidan", "lzhidan", "制单人:", 3, 0, V::Unchanged);
+        HeaderField("edzhidan", K::Combo, "fzhidan", "lzhidan", "制单人:", 3, 0, V::Unchanged);
     maker.fixed = HeaderFixed::DisabledReadOnly;
     v.push_back(maker);
-    v.push_back(
-        field("edyewuyuan", K::Combo, "fyewuyuan", "lyewuyuan", "业务员:", 3, 1, V::Disabled));
-    v.push_back(field("edsearch", K::Edit, nullptr, "lsearch", "条形码:", 3, 2, V::ReadOnly));
+    v.push_back(HeaderField("edyewuyuan", K::Combo, "fyewuyuan", "lyewuyuan", "业务员:", 3, 1,
+                            V::Disabled));
+    v.push_back(HeaderField("edsearch", K::Edit, nullptr, "lsearch", "条形码:", 3, 2, V::ReadOnly));
     return v;
 }
 

@@ -53,10 +53,7 @@ HeaderFieldDef field(const char *control, K kind, const char *column, const char
                      const char *caption, int row, int pair, V view, X fixed = X::None,
                      int span = 1)
 {
-    HeaderFieldDef d{control, kind, column, label, caption, 1, row, pair, span};
-    d.view = view;
-    d.fixed = fixed;
-    return d;
+    return HeaderField(control, kind, column, label, caption, row, pair, view, span, fixed);
 }
 
 std::vector<HeaderFieldDef> inStockHeader()
