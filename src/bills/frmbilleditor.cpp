@@ -476,6 +476,24 @@ void TfrmBillEditor::moveHeaderField(const char *control, QLayout *row)
     }
 }
 
+void TfrmBillEditor::showSalesBars(QFrame *tools, QWidget *recentPrices)
+{
+    const bool barcode = SysParas.tiaomastart == QLatin1String("1");
+    if (barcode) {
+        if (auto *label = findChild<QLabel *>(QStringLiteral("lsearch")))
+            label->setText(QStringLiteral("条码(F9):"));
+        if (QWidget *search = headerControl(QStringLiteral("edsearch")))
+            search->setToolTip(QStringLiteral("请录入或扫入条码"));
+    }
+    ptitle->setFixedHeight(82);
+    apbottom->show();
+    recentPrices->setVisible(SysParas.IFSHOW5PRICE == QLatin1String("1"));
+    PlaceRecentPricesPanel(recentPrices);
+    pdaxieparent->setVisible(SysParas.showdaxie == QLatin1String("1"));
+    pweightparent->setVisible(SysParas.SHOWWEIGHT == QLatin1String("1"));
+    tools->setVisible(barcode);
+}
+
 TfrmBillEditor::SalesBars TfrmBillEditor::buildSalesBars()
 {
     const auto strip = [this](const char *name) {

@@ -268,6 +268,10 @@ protected:
         QFrame *barcode = nullptr;
     };
     SalesBars buildSalesBars();
+    // As the order or the return is shown: the search box takes barcodes when the barcode
+    // parameter is on (then the tool strip shows), three header rows, the bottom bar with the
+    // panels the parameters switch on.
+    void showSalesBars(QFrame *tools, QWidget *recentPrices);
     // 快捷录入产品: the product picker (also in view mode), each pick a new line.
     void spselectproductClick();
     // The barcode box: a code as long as the shortest barcode adds its product as a line.

@@ -89,21 +89,7 @@ void TfrmOrderBill::prepareHeader()
              DistinctColumnValues(d, QStringLiteral("cqorderbill"), QStringLiteral("fyewuyuan")));
     fillList(headerControl(QStringLiteral("edcontractno")),
              DistinctColumnValues(d, QStringLiteral("cqorderbill"), QStringLiteral("fcontractno")));
-    const bool barcode = SysParas.tiaomastart == QLatin1String("1");
-    if (barcode) {
-        if (auto *label = findChild<QLabel *>(QStringLiteral("lsearch")))
-            label->setText(QStringLiteral("条码(F9):"));
-        if (QWidget *search = headerControl(QStringLiteral("edsearch")))
-            search->setToolTip(QStringLiteral("请录入或扫入条码"));
-    }
-    // Three rows of header.
-    ptitle->setFixedHeight(82);
-    apbottom->show();
-    pjinqijiage->setVisible(SysParas.IFSHOW5PRICE == QLatin1String("1"));
-    PlaceRecentPricesPanel(pjinqijiage);
-    pdaxieparent->setVisible(SysParas.showdaxie == QLatin1String("1"));
-    pweightparent->setVisible(SysParas.SHOWWEIGHT == QLatin1String("1"));
-    ptools->setVisible(barcode);
+    showSalesBars(ptools, pjinqijiage);
 }
 
 void TfrmOrderBill::afterOpening()

@@ -94,20 +94,7 @@ void TfrmSaleBillTuihuo::prepareHeader()
         stock->setCurrentIndex(stock->count() > 0 ? 0 : -1);
     fillList(headerControl(QStringLiteral("edyewuyuan")), lists.salesmen);
     fillList(headerControl(QStringLiteral("edsiji")), lists.drivers);
-    const bool barcode = SysParas.tiaomastart == QLatin1String("1");
-    if (barcode) {
-        if (auto *label = findChild<QLabel *>(QStringLiteral("lsearch")))
-            label->setText(QStringLiteral("条码(F9):"));
-        if (QWidget *search = headerControl(QStringLiteral("edsearch")))
-            search->setToolTip(QStringLiteral("请录入或扫入条码"));
-    }
-    ptitle->setFixedHeight(82);
-    apbottom->show();
-    pjinqijiage->setVisible(SysParas.IFSHOW5PRICE == QLatin1String("1"));
-    PlaceRecentPricesPanel(pjinqijiage);
-    pdaxieparent->setVisible(SysParas.showdaxie == QLatin1String("1"));
-    pweightparent->setVisible(SysParas.SHOWWEIGHT == QLatin1String("1"));
-    ptools->setVisible(barcode);
+    showSalesBars(ptools, pjinqijiage);
 }
 
 void TfrmSaleBillTuihuo::afterOpening()
