@@ -8,6 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <fstream>
+#include <string>
+
 namespace vorda::bench {
 
 // The engine a benchmark case runs on, as its argument.
@@ -28,6 +32,33 @@ inline double peakRssMb()
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024.0; // kilobytes on Linux
 }
+
+// The peak resident memory of one part of a case, where the program and the plain client run
+// in the same process: start() forgets the process's peak so far (Linux keeps a high-water mark
+// that can be reset), stop() reads the peak since. first() is the peak of the first part run,
+// before the other side ran at all: memory the other side freed may stay with the process and
+// count in later peaks.
+class PeakRss {
+public:
+    void start() { std::ofstream("/proc/self/clear_refs") << "5"; }
+    void stop()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0) {
+                const double mb = std::stod(line.substr(6)) / 1024.0; // kB
+                if (first_ == 0)
+                    first_ = mb;
+                highest_ = std::max(highest_, mb);
+            }
+    }
+    double first() const { return first_; }
+    double highest() const { return highest_; }
+
+private:
+    double first_ = 0, highest_ = 0;
+};
 
 // Runs the cases named on the command line; the application object must exist.
 inline int runSpecified(int argc, char **argv)

@@ -5,7 +5,9 @@
 //   - one row per line and one row per bill;
 //   - no search word, one, two.
 // Targets: each at most 1.3 times its plain SQL, and under 0.5 s where the plain SQL is; a year
-// per line within 1 GB of peak memory (the counter peak_mb).
+// per line within 1 GB of peak memory (the counter program_peak_mb: the process's peak during
+// the program's first search of the case, before the plain client ran; peak_mb is the whole
+// run's, the plain client's results included).
 //
 // Run: bench_salebilllist [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
 // made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
@@ -77,9 +79,18 @@ void BM_SaleBillList(benchmark::State &state)
     QStringList params;
     for (const QVariant &v : plain.params)
         params << v.toString();
-    bench::RunAlternately(
-        state, QString(), bench::timedOnly([&] { w.sbsearch->click(); }),
-        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, params); }));
+    // Each side's own peak as well: the plain client holds a whole result of its own.
+    bench::PeakRss programPeak, plainPeak;
+    bench::Side program = bench::timedOnly([&] { w.sbsearch->click(); });
+    program.before = [&] { programPeak.start(); };
+    program.after = [&] { programPeak.stop(); };
+    bench::Side plainSide =
+        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, params); });
+    plainSide.before = [&] { plainPeak.start(); };
+    plainSide.after = [&] { plainPeak.stop(); };
+    bench::RunAlternately(state, QString(), program, plainSide);
+    state.counters["program_peak_mb"] = programPeak.first();
+    state.counters["plain_peak_mb"] = plainPeak.first();
     state.counters["rows"] = w.advgrid->rowCount() - 2;
     state.counters["columns"] = w.advgrid->colCount();
     state.counters["peak_mb"] = bench::peakRssMb();

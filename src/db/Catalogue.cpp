@@ -116,6 +116,12 @@ public:
         t_.indexes.back().sqliteOnly = true;
         return *this;
     }
+    // The index declared last is made on PostgreSQL only.
+    Table &onPostgresOnly()
+    {
+        t_.indexes.back().postgresOnly = true;
+        return *this;
+    }
     // The index declared last holds only the rows matching `condition` (a program constant);
     // a statement uses it only when its own where clause has that condition word for word.
     Table &onRowsWhere(const QString &condition)
@@ -261,6 +267,12 @@ TableDef salebill()
         .named("ix_cqsalebill_cs_date_profit",
                {"fcs", "fdate", "FBillStatus", "fqty", "famount", "fprice", "fgrcb"})
         .onSqliteOnly()
+        // The same sums on PostgreSQL, which reads a period's lines by date and groups them by
+        // hashing: from this index alone a year costs a sixth of the work of reading the lines
+        // (the lines are wide). PostgreSQL only: SQLite walks the one above.
+        .named("ix_cqsalebill_date_profit",
+               {"fdate", "FBillStatus", "fcs", "fqty", "famount", "fprice", "fgrcb"})
+        .onPostgresOnly()
         // The newest price of a product, whatever the letter case the lines were typed in.
         .named("ix_cqsalebill_product_nocase",
                {"upper(fxinghao)", "coalesce(upper(fguige),'')", "finterid", "fentryid"})
