@@ -4,10 +4,13 @@
 //   - BM_SaveOutStock1000: the same with 1,000 lines;
 //   - BM_ImportPicked200: 200 picked delivery lines read and written into the goods-out
 //     window's grid with its totals;
-//   - BM_OpenSaleLinesYear: the pick dialog's list over the last year of the history with the
-//     newest month's notes made open (in the run's copy), beside the plain statement of
-//     the same answer run straight on sqlite3, alternately;
-//   - BM_OpenSaleLinesYearPg: the same list on a PostgreSQL history as generated, beside libpq.
+//   - BM_OpenSaleLinesYear: the pick dialog's 刷新(&R) over the last year of the history (the
+//     open lines with subtotal rows and footer) with the newest month's notes made open (in the
+//     run's copy), beside the plain statement of the same answer run straight on sqlite3,
+//     alternately;
+//   - BM_OpenSaleLinesYearPg: the same list on a PostgreSQL history, beside libpq; as generated
+//     (read only), or with VORDA_BENCH_PG_OPEN_MONTH=1 with the newest month's notes made open
+//     (written: give it a copy of the history, never the shared one).
 //
 // Run: bench_outstockbill [--benchmark_filter=...]. VORDA_BENCH_HISTORY names an existing
 // history (SQLite file); the benchmarks work on a copy of it. VORDA_BENCH_PG a PostgreSQL one, only
@@ -20,13 +23,18 @@
 #include "base/DataModule.h"
 #include "stock/SaleLinesImport.h"
 #include "stock/StockBills.h"
+#include "stock/frmimportsale.h"
 #include "stock/frmoutstockbill.h"
 #include "ui/DataGrid.h"
+#include "ui/GridLayout.h"
 #include "ui/Msg.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
@@ -151,22 +159,30 @@ BENCHMARK(BM_ImportPicked200)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The pick list's statement as the program runs it, for the engine's own client.
 const char *const kOpenLinesSql =
     "select FInterID,FEntryID,fcs,FDate,fbillno,fcontractno,fxinghao,fguige,fcolor,fpack,"
-    "fqty,ffenduan,funit,abs(coalesce(fqty,0))-coalesce(foutqty,0) as leftqty from cqsalebill "
+    "abs(fqty),ffenduan,funit,abs(coalesce(fqty,0))-coalesce(foutqty,0) as leftqty from cqsalebill "
     "where ftype=? and FDate>=? and FDate<=? and abs(coalesce(fqty,0))-coalesce(foutqty,0)>0 "
     "and coalesce(FBillStatus,'')<>? order by FInterID, FEntryID";
 
-// The program's list of the period beside the same statement on the engine's own client.
-void runOpenLines(benchmark::State &state, Db &db, sqlite3 *lite, PGconn *pg, const QDate &from,
+// The pick dialog's 刷新(&R) over the period (the open lines with their subtotal rows and footer)
+// beside the same statement on the engine's own client.
+void runOpenLines(benchmark::State &state, sqlite3 *lite, PGconn *pg, const QDate &from,
                   const QDate &to)
 {
     const QString plainSql = QString::fromUtf8(kOpenLinesSql);
     const QStringList params{QStringLiteral("1"), from.toString(Qt::ISODate),
                              to.toString(Qt::ISODate), QStringLiteral("已作废")};
-    size_t lines = 0;
-    bench::RunAlternately(state, QString(), bench::timedOnly([&] {
-                              lines = OpenSaleLines(db, 1, from, to, QString()).size();
-                          }),
+    TfrmImportSale d;
+    d.l_type = 1;
+    d.show(); // the opening refresh, this month
+    d.dtpfrom->setDate(from);
+    d.dtpend->setDate(to);
+    d.edcs->setEditText(QString());
+    bench::RunAlternately(state, QString(), bench::timedOnly([&] { d.sprefresh->click(); }),
                           bench::timedOnly([&] { bench::PlainRun(lite, pg, plainSql, params); }));
+    int lines = 0;
+    const int entry = FindGridCol(*d.advgrid, QStringLiteral("FEntryID"));
+    for (int r = 1; r <= d.advgrid->lastDataRow(); ++r)
+        lines += !d.advgrid->cells(entry, r).isEmpty();
     state.counters["lines"] = double(lines);
 }
 
@@ -187,7 +203,7 @@ void BM_OpenSaleLinesYear(benchmark::State &state)
     const int opened = db.exec(QStringLiteral("update cqsalebill set FOutQty=0 where ftype=1 and "
                                               "FDate>=?"),
                                {month.toString(Qt::ISODate)});
-    runOpenLines(state, db, lite, nullptr, from, to);
+    runOpenLines(state, lite, nullptr, from, to);
     state.counters["opened"] = double(opened);
     sqlite3_close(lite);
 }
@@ -217,7 +233,14 @@ void BM_OpenSaleLinesYearPg(benchmark::State &state)
     const QDate to =
         QDate::fromString(db.scalarText("select max(FDate) from cqsalebill"), Qt::ISODate);
     const QDate from = to.addYears(-1).addDays(1);
-    runOpenLines(state, db, nullptr, pg, from, to);
+    // Asked for (on a copy of the history only): the newest month's notes made open, as on
+    // SQLite.
+    if (qEnvironmentVariableIntValue("VORDA_BENCH_PG_OPEN_MONTH") == 1)
+        state.counters["opened"] = double(
+            db.exec(QStringLiteral("update cqsalebill set FOutQty=0 where ftype=1 and FDate>=? and "
+                                   "(FOutQty is null or FOutQty<>0)"),
+                    {QDate(to.year(), to.month(), 1).toString(Qt::ISODate)}));
+    runOpenLines(state, nullptr, pg, from, to);
     PQfinish(pg);
     frmData = nullptr;
 }
