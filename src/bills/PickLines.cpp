@@ -52,9 +52,54 @@ int DistinctBillCustomers(Db &db, const QString &table, const QStringList &inter
     return int(customers.size()) + (nullCustomer ? 1 : 0);
 }
 
+namespace {
+
+// The buffers of a listing gone, emptied: the next refresh writes into memory already at hand
+// instead of growing fresh buffers page by page.
+struct SpareBuffers {
+    std::vector<char16_t> pool;
+    std::vector<quint32> ends;
+    std::vector<double> figures;
+};
+
+SpareBuffers &spareBuffers()
+{
+    thread_local SpareBuffers spare;
+    return spare;
+}
+
+template <typename T> void takeSpare(std::vector<T> &into, std::vector<T> &spare)
+{
+    into = std::move(spare);
+    into.clear();
+    spare = {};
+}
+
+template <typename T> void leaveSpare(std::vector<T> &from, std::vector<T> &spare)
+{
+    // Kept unless very large (a list of hundreds of thousands of lines).
+    constexpr size_t kKeptBytes = size_t(1) << 25;
+    if (from.capacity() > spare.capacity() && from.capacity() * sizeof(T) <= kKeptBytes)
+        spare = std::move(from);
+}
+
+} // namespace
+
+PickListing::~PickListing()
+{
+    SpareBuffers &spare = spareBuffers();
+    leaveSpare(pool_, spare.pool);
+    leaveSpare(ends_, spare.ends);
+    leaveSpare(figures_, spare.figures);
+}
+
 PickListing::PickListing(std::vector<PickField> fields, int interIdField, int statusField)
     : fields_(std::move(fields)), interIdField_(interIdField), statusField_(statusField)
 {
+    SpareBuffers &spare = spareBuffers();
+    takeSpare(pool_, spare.pool);
+    takeSpare(ends_, spare.ends);
+    takeSpare(figures_, spare.figures);
     for (const PickField &f : fields_) {
         Slot slot{f.show != PickShow::Text, 0, -1, 1.0};
         slot.index = slot.figure ? figureCount_++ : textCount_++;

@@ -38,6 +38,9 @@ public:
     // `interIdField` names the bill of a line (a new bill begins where it changes), `statusField`
     // its status (the row colour; -1: none).
     PickListing(std::vector<PickField> fields, int interIdField = 0, int statusField = -1);
+    ~PickListing();
+    PickListing(PickListing &&) = default;
+    PickListing &operator=(PickListing &&) = default;
 
     const std::vector<PickField> &fields() const { return fields_; }
     size_t size() const { return lines_; }

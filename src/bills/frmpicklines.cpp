@@ -234,8 +234,11 @@ struct PickCells {
         int subtotal = -1; // index into subtotals
         bool laterLine = false;
     };
-    std::vector<Row> rows;                                       // grid rows 1..
-    std::vector<std::vector<std::pair<int, QString>>> subtotals; // (column, text) per subtotal
+    std::vector<Row> rows; // grid rows 1..
+    // The subtotal rows: the columns and masks of their sums, and each row's sums.
+    std::vector<int> subtotalCols;
+    std::vector<QString> subtotalMasks;
+    std::vector<double> subtotalSums; // subtotal n's at n * subtotalCols.size()
 
     int field(int col) const
     {
@@ -250,9 +253,15 @@ struct PickCells {
         if (r.line < 0) {
             if (r.subtotal < 0)
                 return QString();
-            for (const auto &[c, t] : subtotals[size_t(r.subtotal)])
-                if (c == col)
-                    return t;
+            if (col == labelCol && labelCol > 0)
+                return QStringLiteral("本单小计");
+            const size_t n = subtotalCols.size();
+            for (size_t k = 0; k < n; ++k) {
+                if (subtotalCols[k] != col)
+                    continue;
+                const double v = subtotalSums[size_t(r.subtotal) * n + k];
+                return v != 0 ? FormatFloat(subtotalMasks[k], v) : QString();
+            }
             return QString();
         }
         if (col == 0)
@@ -333,19 +342,22 @@ void TfrmPickLines::fillLines(PickListing listing)
     cells->rows.reserve(size_t(dataRows));
 
     const QColor subtotalColor = ColorFromTColor(kSubtotalColor);
-    const QString subtotalText = QStringLiteral("本单小计");
+    for (const Sum &s : sums)
+        if (!s.mask.isEmpty()) {
+            cells->subtotalCols.push_back(s.col);
+            cells->subtotalMasks.push_back(s.mask);
+        }
+    cells->subtotalSums.reserve(size_t(bills + 1) * cells->subtotalCols.size());
+    int subtotals = 0;
+    // A bill's sums, formatted when the row is shown.
     auto subtotal = [&](int row) {
         g.setRowColor(row, subtotalColor);
-        std::vector<std::pair<int, QString>> texts;
-        if (labelCol > 0)
-            texts.emplace_back(labelCol, subtotalText);
         for (Sum &s : sums) {
-            if (!s.mask.isEmpty() && s.bill != 0)
-                texts.emplace_back(s.col, FormatFloat(s.mask, s.bill));
+            if (!s.mask.isEmpty())
+                cells->subtotalSums.push_back(s.bill);
             s.bill = 0;
         }
-        cells->rows.push_back({-1, static_cast<int>(cells->subtotals.size()), false});
-        cells->subtotals.push_back(std::move(texts));
+        cells->rows.push_back({-1, subtotals++, false});
     };
 
     // Status colours looked up once per status, not per line.
