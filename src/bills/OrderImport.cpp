@@ -88,9 +88,12 @@ OrderLinesStatement OpenOrderLinesSql(const DateRange &range, const QString &sea
     s.params = DayRangeParams(range) + OpenOrderLineParams();
     const QString text = searchText.trimmed();
     if (!text.isEmpty()) {
+        // The word's upper case once per statement, not once per line and column: a kept
+        // statement's plan on PostgreSQL does not fold upper() of a bound value.
         QStringList anyColumn;
         for (const QString &column : OrderSearchColumns())
-            anyColumn << SqlLikeNoCase(column);
+            anyColumn << QStringLiteral("upper(") + column +
+                             QStringLiteral(") like (select upper(?)) escape '\\'");
         const QString clause =
             QStringLiteral(" and (") + anyColumn.join(QStringLiteral(" or ")) + QLatin1Char(')');
         for (const QString &word : SplitBySpace(text)) {
