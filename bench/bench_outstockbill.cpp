@@ -1,17 +1,20 @@
-// The goods-out bill on a three-year history (SQLite; the pick list also on PostgreSQL):
+// The goods-out bill on a three-year history, on SQLite and PostgreSQL:
 //   - BM_SaveOutStock20: a new 20-line goods-out bill shipping a delivery note's lines, saved
 //     with the count of the note's shipped quantities (one transaction); the median;
 //   - BM_SaveOutStock1000: the same with 1,000 lines;
 //   - BM_ImportPicked200: 200 picked delivery lines read and written into the goods-out
 //     window's grid with its totals;
-//   - BM_OpenSaleLinesYear: the pick dialog's list over the last year of the history with the
-//     newest month's notes made open (in the run's copy), beside the plain statement of
-//     the same answer run straight on sqlite3, alternately;
-//   - BM_OpenSaleLinesYearPg: the same list on a PostgreSQL history as generated, beside libpq.
+//   - BM_OpenSaleLinesYear: the pick dialog's 刷新(&R) over the last year of the history (the
+//     open lines with subtotal rows and footer) with the newest month's notes made open (in the
+//     run's copy), beside the plain statement of the same answer run straight on sqlite3,
+//     alternately;
+//   - BM_OpenSaleLinesYearPg: the same list on PostgreSQL, beside libpq.
 //
 // Run: bench_outstockbill [--benchmark_filter=...]. VORDA_BENCH_HISTORY names an existing
-// history (SQLite file); the benchmarks work on a copy of it. VORDA_BENCH_PG a PostgreSQL one, only
-// read.
+// history (SQLite file); the benchmarks work on a copy of it. On PostgreSQL the cases that write
+// (the saves, the import's notes, the opened month) need VORDA_BENCH_PG_COPY, a database made
+// for them as a copy of the history ("create database … template …"), never the shared one;
+// without it the list runs on VORDA_BENCH_PG as generated, only read, and the others are skipped.
 
 #include "BenchSupport.h"
 #include "GenHistory.h"
@@ -20,13 +23,18 @@
 #include "base/DataModule.h"
 #include "stock/SaleLinesImport.h"
 #include "stock/StockBills.h"
+#include "stock/frmimportsale.h"
 #include "stock/frmoutstockbill.h"
 #include "ui/DataGrid.h"
+#include "ui/GridLayout.h"
 #include "ui/Msg.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
@@ -36,18 +44,32 @@ using namespace vorda;
 
 namespace {
 
+// The history the goods-out cases write into: on SQLite a copy of VORDA_BENCH_HISTORY made for
+// the run; on PostgreSQL the database VORDA_BENCH_PG_COPY describes, which must be a copy made
+// for benchmarks (the cases write into it), never the shared history. Three notes of 20, 1,000
+// and 200 lines are added to it, dated the newest day.
 struct History {
     QTemporaryDir dir;
     QString file;
     TfrmData data;
     qint64 note20 = 0, note1000 = 0, note200 = 0;
     QDate newest;
+    QString skipReason;
 
-    History()
+    explicit History(int engine)
     {
-        file = dir.path() + QStringLiteral("/history.db");
-        QFile::copy(HistoryFile(), file);
-        OpenHistory(data, file);
+        if (engine == bench::EngineArg::PostgreSQL) {
+            const QString copy = qEnvironmentVariable("VORDA_BENCH_PG_COPY");
+            if (copy.isEmpty()) {
+                skipReason = QStringLiteral("VORDA_BENCH_PG_COPY is not set");
+                return;
+            }
+            OpenHistory(data, copy);
+        } else {
+            file = dir.path() + QStringLiteral("/history.db");
+            QFile::copy(HistoryFile(), file);
+            OpenHistory(data, file);
+        }
         Db &db = data.db();
         newest = QDate::fromString(db.scalarText("select max(FDate) from cqsalebill"), Qt::ISODate);
         Db::Transaction t(db);
@@ -71,13 +93,14 @@ struct History {
     ~History() { frmData = nullptr; }
 };
 
-std::unique_ptr<History> made;
+std::unique_ptr<History> made[2];
 
-History &history()
+History &history(int engine)
 {
-    if (!made)
-        made = std::make_unique<History>();
-    return *made;
+    if (!made[engine])
+        made[engine] = std::make_unique<History>(engine);
+    frmData = &made[engine]->data;
+    return *made[engine];
 }
 
 BillDocument shipping(qint64 note, int lines)
@@ -99,10 +122,14 @@ BillDocument shipping(qint64 note, int lines)
     return d;
 }
 
-void saveBills(benchmark::State &state, qint64 note, int lines)
+void saveBills(benchmark::State &state, qint64 History::*note, int lines)
 {
-    History &h = history();
-    const BillDocument d = shipping(note, lines);
+    History &h = history(int(state.range(0)));
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    const BillDocument d = shipping(h.*note, lines);
     for (auto _ : state) {
         const BillSaveResult r = SaveOutStockBill(h.data.db(), d);
         if (!r.saved)
@@ -110,11 +137,17 @@ void saveBills(benchmark::State &state, qint64 note, int lines)
     }
 }
 
+void engines(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("engine")->Arg(bench::EngineArg::SQLite)->Arg(bench::EngineArg::PostgreSQL);
+}
+
 void BM_SaveOutStock20(benchmark::State &state)
 {
-    saveBills(state, history().note20, 20);
+    saveBills(state, &History::note20, 20);
 }
 BENCHMARK(BM_SaveOutStock20)
+    ->Apply(engines)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30)
     ->Repetitions(3)
@@ -122,13 +155,17 @@ BENCHMARK(BM_SaveOutStock20)
 
 void BM_SaveOutStock1000(benchmark::State &state)
 {
-    saveBills(state, history().note1000, 1000);
+    saveBills(state, &History::note1000, 1000);
 }
-BENCHMARK(BM_SaveOutStock1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveOutStock1000)->Apply(engines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ImportPicked200(benchmark::State &state)
 {
-    History &h = history();
+    History &h = history(int(state.range(0)));
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
     Msg::Script noBoxes;
     auto w = std::make_unique<TfrmOutStockBill>();
     w->show();
@@ -146,33 +183,41 @@ void BM_ImportPicked200(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ImportPicked200)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ImportPicked200)->Apply(engines)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The pick list's statement as the program runs it, for the engine's own client.
 const char *const kOpenLinesSql =
     "select FInterID,FEntryID,fcs,FDate,fbillno,fcontractno,fxinghao,fguige,fcolor,fpack,"
-    "fqty,ffenduan,funit,abs(coalesce(fqty,0))-coalesce(foutqty,0) as leftqty from cqsalebill "
+    "abs(fqty),ffenduan,funit,abs(coalesce(fqty,0))-coalesce(foutqty,0) as leftqty from cqsalebill "
     "where ftype=? and FDate>=? and FDate<=? and abs(coalesce(fqty,0))-coalesce(foutqty,0)>0 "
     "and coalesce(FBillStatus,'')<>? order by FInterID, FEntryID";
 
-// The program's list of the period beside the same statement on the engine's own client.
-void runOpenLines(benchmark::State &state, Db &db, sqlite3 *lite, PGconn *pg, const QDate &from,
+// The pick dialog's 刷新(&R) over the period (the open lines with their subtotal rows and footer)
+// beside the same statement on the engine's own client.
+void runOpenLines(benchmark::State &state, sqlite3 *lite, PGconn *pg, const QDate &from,
                   const QDate &to)
 {
     const QString plainSql = QString::fromUtf8(kOpenLinesSql);
     const QStringList params{QStringLiteral("1"), from.toString(Qt::ISODate),
                              to.toString(Qt::ISODate), QStringLiteral("已作废")};
-    size_t lines = 0;
-    bench::RunAlternately(state, QString(), bench::timedOnly([&] {
-                              lines = OpenSaleLines(db, 1, from, to, QString()).size();
-                          }),
+    TfrmImportSale d;
+    d.l_type = 1;
+    d.show(); // the opening refresh, this month
+    d.dtpfrom->setDate(from);
+    d.dtpend->setDate(to);
+    d.edcs->setEditText(QString());
+    bench::RunAlternately(state, QString(), bench::timedOnly([&] { d.sprefresh->click(); }),
                           bench::timedOnly([&] { bench::PlainRun(lite, pg, plainSql, params); }));
+    int lines = 0;
+    const int entry = FindGridCol(*d.advgrid, QStringLiteral("FEntryID"));
+    for (int r = 1; r <= d.advgrid->lastDataRow(); ++r)
+        lines += !d.advgrid->cells(entry, r).isEmpty();
     state.counters["lines"] = double(lines);
 }
 
 void BM_OpenSaleLinesYear(benchmark::State &state)
 {
-    History &h = history();
+    History &h = history(bench::EngineArg::SQLite);
     Db &db = h.data.db();
     const QDate to = h.newest, from = to.addYears(-1).addDays(1);
     const QDate month(to.year(), to.month(), 1);
@@ -187,39 +232,54 @@ void BM_OpenSaleLinesYear(benchmark::State &state)
     const int opened = db.exec(QStringLiteral("update cqsalebill set FOutQty=0 where ftype=1 and "
                                               "FDate>=?"),
                                {month.toString(Qt::ISODate)});
-    runOpenLines(state, db, lite, nullptr, from, to);
+    runOpenLines(state, lite, nullptr, from, to);
     state.counters["opened"] = double(opened);
     sqlite3_close(lite);
 }
 BENCHMARK(BM_OpenSaleLinesYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same list on a PostgreSQL history as it was generated (VORDA_BENCH_PG, read only: no
-// note is made open), beside the same statement on libpq.
+// The same list on PostgreSQL beside the same statement on libpq: on the copy VORDA_BENCH_PG_COPY
+// names with the newest month's notes made open, as on SQLite; without a copy on the history
+// VORDA_BENCH_PG names as it was generated, only read.
 void BM_OpenSaleLinesYearPg(benchmark::State &state)
 {
-    TfrmData data;
-    sqlite3 *lite = nullptr;
+    const bool copy = !qEnvironmentVariableIsEmpty("VORDA_BENCH_PG_COPY");
+    TfrmData own;
+    TfrmData *data = &own;
     PGconn *pg = nullptr;
-    QString description;
     try {
-        description = bench::OpenPlainClient(QString(), lite, pg);
-        if (description.isEmpty()) {
-            state.SkipWithError("VORDA_BENCH_PG is not set");
-            return;
+        if (copy) {
+            History &h = history(bench::EngineArg::PostgreSQL);
+            data = &h.data;
+            pg = PQconnectdb(qEnvironmentVariable("VORDA_BENCH_PG_COPY").toUtf8().constData());
+            if (PQstatus(pg) != CONNECTION_OK)
+                throw std::runtime_error(PQerrorMessage(pg));
+        } else {
+            sqlite3 *lite = nullptr;
+            const QString description = bench::OpenPlainClient(QString(), lite, pg);
+            if (description.isEmpty()) {
+                state.SkipWithError("VORDA_BENCH_PG is not set");
+                return;
+            }
+            OpenHistory(own, description);
         }
-        OpenHistory(data, description);
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
         return;
     }
-    frmData = &data;
-    Db &db = data.db();
+    frmData = data;
+    Db &db = data->db();
     const QDate to =
         QDate::fromString(db.scalarText("select max(FDate) from cqsalebill"), Qt::ISODate);
     const QDate from = to.addYears(-1).addDays(1);
-    runOpenLines(state, db, nullptr, pg, from, to);
+    if (copy)
+        state.counters["opened"] = double(
+            db.exec(QStringLiteral("update cqsalebill set FOutQty=0 where ftype=1 and FDate>=? and "
+                                   "(FOutQty is null or FOutQty<>0)"),
+                    {QDate(to.year(), to.month(), 1).toString(Qt::ISODate)}));
+    runOpenLines(state, nullptr, pg, from, to);
     PQfinish(pg);
-    frmData = nullptr;
+    frmData = copy ? data : nullptr;
 }
 BENCHMARK(BM_OpenSaleLinesYearPg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -228,6 +288,7 @@ BENCHMARK(BM_OpenSaleLinesYearPg)->UseManualTime()->Unit(benchmark::kMillisecond
 int main(int argc, char **argv)
 {
     const int result = vorda::bench::runWithApplication(argc, argv);
-    made.reset();
+    for (auto &h : made)
+        h.reset();
     return result;
 }

@@ -19,12 +19,11 @@ namespace {
 
 // How a listed column is shown.
 enum class Show {
-    Text,     // as stored
-    Qty,      // quantity mask, empty when 0
-    Price,    // price mask, empty when 0
-    Amount,   // amount mask, empty when 0
-    Plain,    // plain number, empty when 0
-    Internal, // read, not shown
+    Text,   // as stored
+    Qty,    // quantity mask, empty when 0
+    Price,  // price mask, empty when 0
+    Amount, // amount mask, empty when 0
+    Plain,  // plain number, empty when 0
 };
 
 struct ListedColumn {
@@ -89,9 +88,12 @@ OrderLinesStatement OpenOrderLinesSql(const DateRange &range, const QString &sea
     s.params = DayRangeParams(range) + OpenOrderLineParams();
     const QString text = searchText.trimmed();
     if (!text.isEmpty()) {
+        // The word's upper case once per statement, not once per line and column: a kept
+        // statement's plan on PostgreSQL does not fold upper() of a bound value.
         QStringList anyColumn;
         for (const QString &column : OrderSearchColumns())
-            anyColumn << SqlLikeNoCase(column);
+            anyColumn << QStringLiteral("upper(") + column +
+                             QStringLiteral(") like (select upper(?)) escape '\\'");
         const QString clause =
             QStringLiteral(" and (") + anyColumn.join(QStringLiteral(" or ")) + QLatin1Char(')');
         for (const QString &word : SplitBySpace(text)) {
@@ -109,44 +111,34 @@ OrderLinesStatement OpenOrderLinesSql(const DateRange &range, const QString &sea
 
 PickListing OpenOrderLinesListing(Db &db, const DateRange &range, const QString &searchText)
 {
-    const std::vector<ListedColumn> &columns = listedColumns();
-    PickListing listing;
-    for (const ListedColumn &c : columns)
-        listing.fields << FieldKey(QString::fromLatin1(c.column));
-    const QString qty = SysParas.qtyround;
-    const QString price = SysParas.priceround;
-    const QString amount = SysParas.jineround;
-
-    const OrderLinesStatement s = OpenOrderLinesSql(range, searchText);
-    EachRow(db, s.sql, s.params, [&](const RowView &q) {
-        PickLine line;
-        line.cells.resize(columns.size());
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const int c = int(i);
-            switch (columns[i].show) {
-            case Show::Text:
-                line.cells[i] = q.text(c);
-                break;
-            case Show::Qty:
-                line.cells[i] = MaskedUnlessZero(q.number(c), qty);
-                break;
-            case Show::Price:
-                line.cells[i] = MaskedUnlessZero(q.number(c), price);
-                break;
-            case Show::Amount:
-                line.cells[i] = MaskedUnlessZero(q.number(c), amount);
-                break;
-            case Show::Plain:
-                line.cells[i] = PlainUnlessZero(q.number(c));
-                break;
-            case Show::Internal:
-                break;
-            }
+    std::vector<PickField> fields;
+    for (const ListedColumn &c : listedColumns()) {
+        PickField f{FieldKey(QString::fromLatin1(c.column)), PickShow::Text, QString()};
+        switch (c.show) {
+        case Show::Text:
+            break;
+        case Show::Qty:
+            f.show = PickShow::MaskedUnlessZero;
+            f.mask = SysParas.qtyround;
+            break;
+        case Show::Price:
+            f.show = PickShow::MaskedUnlessZero;
+            f.mask = SysParas.priceround;
+            break;
+        case Show::Amount:
+            f.show = PickShow::MaskedUnlessZero;
+            f.mask = SysParas.jineround;
+            break;
+        case Show::Plain:
+            f.show = PickShow::PlainUnlessZero;
+            break;
         }
-        line.interId = line.cells[0];
-        line.status = line.cells[2];
-        listing.lines.push_back(std::move(line));
-    });
+        fields.push_back(std::move(f));
+    }
+    // FInterID first, FBillStatus third.
+    PickListing listing(std::move(fields), 0, 2);
+    const OrderLinesStatement s = OpenOrderLinesSql(range, searchText);
+    EachRow(db, s.sql, s.params, [&](const RowView &q) { listing.addLine(q); });
     return listing;
 }
 

@@ -234,8 +234,16 @@ struct PickCells {
         int subtotal = -1; // index into subtotals
         bool laterLine = false;
     };
-    std::vector<Row> rows;                                       // grid rows 1..
-    std::vector<std::vector<std::pair<int, QString>>> subtotals; // (column, text) per subtotal
+    std::vector<Row> rows; // grid rows 1..
+    // The subtotal rows: the columns and masks of their sums, and each row's sums.
+    std::vector<int> subtotalCols;
+    std::vector<QString> subtotalMasks;
+    std::vector<double> subtotalSums; // subtotal n's at n * subtotalCols.size()
+
+    int field(int col) const
+    {
+        return col >= 0 && col < static_cast<int>(fieldOfCol.size()) ? fieldOfCol[size_t(col)] : -1;
+    }
 
     QString text(int col, int row) const
     {
@@ -245,39 +253,44 @@ struct PickCells {
         if (r.line < 0) {
             if (r.subtotal < 0)
                 return QString();
-            for (const auto &[c, t] : subtotals[size_t(r.subtotal)])
-                if (c == col)
-                    return t;
+            if (col == labelCol && labelCol > 0)
+                return QStringLiteral("本单小计");
+            const size_t n = subtotalCols.size();
+            for (size_t k = 0; k < n; ++k) {
+                if (subtotalCols[k] != col)
+                    continue;
+                const double v = subtotalSums[size_t(r.subtotal) * n + k];
+                return v != 0 ? FormatFloat(subtotalMasks[k], v) : QString();
+            }
             return QString();
         }
         if (col == 0)
             return QString::number(row);
         if (r.laterLine && col < static_cast<int>(headerCol.size()) && headerCol[size_t(col)])
             return QString();
-        const PickLine &line = listing.lines[size_t(r.line)];
-        const int f = col < static_cast<int>(fieldOfCol.size()) ? fieldOfCol[size_t(col)] : -1;
-        const QString cell =
-            f >= 0 && f < static_cast<int>(line.cells.size()) ? line.cells[size_t(f)] : QString();
+        const int f = field(col);
+        const QString cell = f >= 0 ? listing.cell(size_t(r.line), f) : QString();
         if (col == interCol && cell.isEmpty())
-            return line.interId;
+            return listing.interId(size_t(r.line));
         return cell;
     }
 };
 
 } // namespace
 
-void TfrmPickLines::fillLines(const PickListing &listing)
+void TfrmPickLines::fillLines(PickListing listing)
 {
     DataGrid &g = *advgrid;
     DataGrid::UpdateScope update(g);
     const auto col = [&g](const char *field) { return FindGridCol(g, QString::fromLatin1(field)); };
 
     auto cells = std::make_shared<PickCells>();
-    cells->listing = listing;
+    cells->listing = std::move(listing);
     // Where each listed field goes (0: the layout does not show it).
     cells->fieldOfCol.assign(size_t(g.colCount()), -1);
-    for (int f = 0; f < static_cast<int>(listing.fields.size()); ++f)
-        if (const int c = FindGridCol(g, listing.fields[f]); c > 0)
+    const std::vector<PickField> &fields = cells->listing.fields();
+    for (int f = 0; f < static_cast<int>(fields.size()); ++f)
+        if (const int c = FindGridCol(g, fields[size_t(f)].name); c > 0)
             cells->fieldOfCol[size_t(c)] = f;
     const int interCol = col(def_.interIdField);
     const int checkCol = col(def_.checkField);
@@ -298,16 +311,27 @@ void TfrmPickLines::fillLines(const PickListing &listing)
         bool inFooter;
         double bill = 0;
         double all = 0;
+        // What the line's cell shows, as a number. A cell that a bill's later lines leave empty
+        // or that only falls back to the bill's id is read from its text.
+        double shown(const PickCells &cells, size_t line, int row) const
+        {
+            const int f = cells.field(col);
+            const bool fromListing =
+                f >= 0 && col != cells.interCol &&
+                !(col < int(cells.headerCol.size()) && cells.headerCol[size_t(col)]);
+            return fromListing ? cells.listing.shownNumber(line, f)
+                               : StrToNum(cells.text(col, row));
+        }
     };
     std::vector<Sum> sums;
     for (const PickSum &s : def_.sums)
         if (int c = col(s.field); c > 0)
             sums.push_back({c, s.subtotalMask ? maskOf(s.subtotalMask) : QString(), s.inFooter});
 
-    const auto &lines = cells->listing.lines;
+    const PickListing &lines = cells->listing;
     int bills = 0;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (i == 0 || lines[i].interId != lines[i - 1].interId)
+        if (i == 0 || !lines.sameBill(i, i - 1))
             ++bills;
     const int dataRows =
         int(lines.size()) + (lines.empty() ? (def_.subtotalRowWhenEmpty ? 1 : 0) : bills);
@@ -318,40 +342,47 @@ void TfrmPickLines::fillLines(const PickListing &listing)
     cells->rows.reserve(size_t(dataRows));
 
     const QColor subtotalColor = ColorFromTColor(kSubtotalColor);
-    const QString subtotalText = QStringLiteral("本单小计");
+    for (const Sum &s : sums)
+        if (!s.mask.isEmpty()) {
+            cells->subtotalCols.push_back(s.col);
+            cells->subtotalMasks.push_back(s.mask);
+        }
+    cells->subtotalSums.reserve(size_t(bills + 1) * cells->subtotalCols.size());
+    int subtotals = 0;
+    // A bill's sums, formatted when the row is shown.
     auto subtotal = [&](int row) {
         g.setRowColor(row, subtotalColor);
-        std::vector<std::pair<int, QString>> texts;
-        if (labelCol > 0)
-            texts.emplace_back(labelCol, subtotalText);
         for (Sum &s : sums) {
-            if (!s.mask.isEmpty() && s.bill != 0)
-                texts.emplace_back(s.col, FormatFloat(s.mask, s.bill));
+            if (!s.mask.isEmpty())
+                cells->subtotalSums.push_back(s.bill);
             s.bill = 0;
         }
-        cells->rows.push_back({-1, static_cast<int>(cells->subtotals.size()), false});
-        cells->subtotals.push_back(std::move(texts));
+        cells->rows.push_back({-1, subtotals++, false});
     };
 
     // Status colours looked up once per status, not per line.
     QHash<QString, std::optional<QColor>> statusColors;
+    std::optional<QColor> statusColor; // the previous line's
     int row = 1;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const PickLine &line = lines[i];
-        const bool sameBill = i > 0 && line.interId == lines[i - 1].interId;
+        const bool sameBill = i > 0 && lines.sameBill(i, i - 1);
         if (i > 0 && !sameBill)
             subtotal(row++);
         cells->rows.push_back({static_cast<int>(i), -1, sameBill});
         if (def_.colourByStatus) {
-            auto it = statusColors.find(line.status);
-            if (it == statusColors.end()) {
-                const std::optional<Rgb> rgb = StatusRowColor(line.status);
-                it = statusColors.insert(line.status,
-                                         rgb ? std::optional<QColor>(QColor(rgb->r, rgb->g, rgb->b))
-                                             : std::nullopt);
+            if (i == 0 || !lines.sameStatus(i, i - 1)) {
+                const QString status = lines.status(i);
+                auto it = statusColors.find(status);
+                if (it == statusColors.end()) {
+                    const std::optional<Rgb> rgb = StatusRowColor(status);
+                    it = statusColors.insert(
+                        status,
+                        rgb ? std::optional<QColor>(QColor(rgb->r, rgb->g, rgb->b)) : std::nullopt);
+                }
+                statusColor = *it;
             }
-            if (*it)
-                g.setRowColor(row, **it);
+            if (statusColor)
+                g.setRowColor(row, *statusColor);
         }
         if (checkCol > 0) {
             g.addCheckBox(checkCol, row, false);
@@ -359,7 +390,7 @@ void TfrmPickLines::fillLines(const PickListing &listing)
         }
         // The sums of the cells as the row shows them.
         for (Sum &s : sums) {
-            const double v = StrToNum(cells->text(s.col, row));
+            const double v = s.shown(*cells, i, row);
             s.bill += v;
             s.all += v;
         }

@@ -123,7 +123,7 @@ protected:
     virtual void filterReturnPressed();
 
     // Writes the lines into the grid with subtotal rows and the footer (see above).
-    void fillLines(const PickListing &listing);
+    void fillLines(PickListing listing);
 
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -1,6 +1,9 @@
 #include "reports/ReportRows.h"
 
+#include "base/Numbers.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace vorda {
 
@@ -20,6 +23,20 @@ DateRange DefaultReportRange(const QDate &today, const QString &autoSearchDay)
 int TotalDecimals(const QString &qtyMask, const QString &priceMask)
 {
     return std::max(2, static_cast<int>(std::max(qtyMask.size(), priceMask.size())) - 2);
+}
+
+double ShownFigure(double value, int decimals, double scale)
+{
+    if (decimals < 0)
+        return value;
+    const double x = value * scale;
+    const double a = std::fabs(x);
+    if (a < 1e12) {
+        const double fraction = a - std::floor(a);
+        if (std::fabs(fraction - 0.5) > 1e-9 + 1e-13 * std::max(1.0, a))
+            return std::round(x) / scale;
+    }
+    return RoundTo(value, decimals);
 }
 
 void AppendToTextPool(std::vector<char16_t> &pool, const QString &text)

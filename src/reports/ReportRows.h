@@ -63,6 +63,12 @@ int TotalDecimals(const QString &qtyMask, const QString &priceMask);
 // day after the last yields nothing.
 Params DayRangeParams(const DateRange &range);
 
+// A figure as a cell in a mask of `decimals` decimals shows it (RoundTo(value, decimals)),
+// `scale` being 10^decimals; decimals < 0 give the figure as it is. Totals add up tens of
+// thousands of them: away from the half this rounds the double itself instead of writing out
+// its decimal digits.
+double ShownFigure(double value, int decimals, double scale);
+
 // Appends a text to a pool of UTF-16 texts (a long result keeping its cells compactly), the
 // pool growing by doubling rather than by what each text needs.
 void AppendToTextPool(std::vector<char16_t> &pool, const QString &text);

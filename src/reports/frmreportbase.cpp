@@ -286,23 +286,6 @@ int shownDecimals(const ReportGridColumn &column)
     }
 }
 
-// RoundTo(value, decimals), the figure as its cell reads. A total adds up tens of thousands of
-// them: where the scaled value lies clearly off the half, rounding it as a double gives the same
-// figure without writing out its decimal digits.
-double shownFigure(double value, int decimals, double scale)
-{
-    if (decimals < 0)
-        return value;
-    const double x = value * scale;
-    const double a = std::fabs(x);
-    if (a < 1e12) {
-        const double fraction = a - std::floor(a);
-        if (std::fabs(fraction - 0.5) > 1e-9 + 1e-13 * std::max(1.0, a))
-            return std::round(x) / scale;
-    }
-    return RoundTo(value, decimals);
-}
-
 // A report's rows as read, without a QString or QVariant per cell: the texts of a row in one
 // UTF-16 pool, the figures in one array; a cell is formatted when the grid asks for it.
 class ReportCells {
@@ -403,7 +386,7 @@ public:
             const double scale = decimals < 0 ? 1.0 : std::pow(10.0, decimals);
             for (int r = 0; r < rows_; ++r)
                 if (col <= given_[r])
-                    sum += shownFigure(figure(r, s), decimals, scale);
+                    sum += ShownFigure(figure(r, s), decimals, scale);
             return sum;
         }
         for (int r = 1; r <= rows_; ++r) {

@@ -19,11 +19,11 @@ constexpr const char *kOpen = "abs(coalesce(fqty,0))-coalesce(foutqty,0)";
 
 } // namespace
 
-std::vector<OpenSaleLine> OpenSaleLines(Db &db, int type, const QDate &from, const QDate &to,
-                                        const QString &customer)
+PickListing OpenSaleLines(Db &db, int type, const QDate &from, const QDate &to,
+                          const QString &customer)
 {
     QString sql = QStringLiteral("select FInterID,FEntryID,fcs,FDate,fbillno,fcontractno,fxinghao,"
-                                 "fguige,fcolor,fpack,fqty,ffenduan,funit,") +
+                                 "fguige,fcolor,fpack,abs(fqty),ffenduan,funit,") +
                   QLatin1String(kOpen) +
                   QStringLiteral(" as leftqty from cqsalebill where ftype=? and FDate>=? and "
                                  "FDate<=? and ") +
@@ -35,27 +35,18 @@ std::vector<OpenSaleLine> OpenSaleLines(Db &db, int type, const QDate &from, con
         params << customer.trimmed();
     }
     sql += QStringLiteral(" order by FInterID, FEntryID");
-    std::vector<OpenSaleLine> out;
-    const QString &mask = SysParas.qtyround;
-    EachRow(db, sql, params, [&](const RowView &q) {
-        OpenSaleLine l;
-        l.interId = q.text(0);
-        l.entryId = q.text(1);
-        l.customer = q.text(2);
-        l.date = q.text(3);
-        l.billNo = q.text(4);
-        l.contractNo = q.text(5);
-        l.name = q.text(6);
-        l.guige = q.text(7);
-        l.color = q.text(8);
-        l.pack = q.text(9);
-        l.qty = FormatFloat(mask, std::abs(q.number(10)));
-        l.segment = q.text(11);
-        l.unit = q.text(12);
-        l.open = FormatFloat(mask, q.number(13));
-        out.push_back(std::move(l));
-    });
-    return out;
+    std::vector<PickField> fields;
+    for (const char *name :
+         {"FInterID", "FEntryID", "fcs", "FDate", "fbillno", "fcontractno", "fxinghao", "fguige",
+          "fcolor", "fpack", "fqty", "ffenduan", "funit", "leftqty"})
+        fields.push_back({QString::fromLatin1(name), PickShow::Text, QString()});
+    for (const int figure : {10, 13}) {
+        fields[size_t(figure)].show = PickShow::Masked;
+        fields[size_t(figure)].mask = SysParas.qtyround;
+    }
+    PickListing listing(std::move(fields));
+    EachRow(db, sql, params, [&](const RowView &q) { listing.addLine(q); });
+    return listing;
 }
 
 std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &interIds,

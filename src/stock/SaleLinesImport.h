@@ -6,6 +6,7 @@
 // notes are not offered: nothing will leave the stock for them.
 
 #include "base/Db.h"
+#include "bills/PickLines.h"
 
 #include <QDate>
 #include <QString>
@@ -15,19 +16,13 @@
 
 namespace vorda {
 
-// One open line as the pick dialog lists it; the figures in the quantity mask.
-struct OpenSaleLine {
-    QString interId, entryId, customer, date, billNo, contractNo, name, guige, color, pack;
-    QString qty; // |FQty|
-    QString segment, unit;
-    QString open; // |FQty| - FOutQty
-};
-
 // The open lines of the notes (`type` 1) or returns (2) dated from `from` to `to`, both days
 // included, of the customer of exactly that name (every customer when empty), in note and line
-// order.
-std::vector<OpenSaleLine> OpenSaleLines(Db &db, int type, const QDate &from, const QDate &to,
-                                        const QString &customer);
+// order, as the pick dialog lists them: FInterID, FEntryID, fcs, FDate, fbillno, fcontractno,
+// fxinghao, fguige, fcolor, fpack as stored; fqty (|FQty|), ffenduan, funit; leftqty
+// (|FQty| - FOutQty); both figures in the quantity mask.
+PickListing OpenSaleLines(Db &db, int type, const QDate &from, const QDate &to,
+                          const QString &customer);
 
 // A goods-out line made from a picked delivery line: what the goods-out editor writes into its
 // line cells, by field name, each text in its mask.

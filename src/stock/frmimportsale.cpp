@@ -92,18 +92,7 @@ void TfrmImportSale::layoutGrid(Db &)
 
 PickListing TfrmImportSale::listLines(Db &db, const DateRange &range, const QString &filterText)
 {
-    PickListing listing;
-    for (const Column &col : kColumns)
-        if (qstrcmp(col.field, "FCHECK") != 0)
-            listing.fields << QString::fromLatin1(col.field);
-    for (OpenSaleLine &l : OpenSaleLines(db, l_type, range.from, range.to, filterText)) {
-        PickLine line;
-        line.interId = l.interId;
-        line.cells = {l.interId, l.entryId, l.customer, l.date, l.billNo,  l.contractNo, l.name,
-                      l.guige,   l.color,   l.pack,     l.qty,  l.segment, l.unit,       l.open};
-        listing.lines.push_back(std::move(line));
-    }
-    return listing;
+    return OpenSaleLines(db, l_type, range.from, range.to, filterText);
 }
 
 void TfrmImportSale::edcsKeyPress()

@@ -3,7 +3,8 @@
 // SQLite file is whole, with all its lines, its goods-out (a return: goods-in) bill and its log
 // entry, or absent altogether, every
 // order whole with its open quantities, the carried totals
-// equal a recount of the bills, and the file passes the integrity check.
+// equal a recount of the bills, every delivery line shipped by goods-out bills has the shipped
+// quantity they add up to, and the file passes the integrity check.
 //
 // VORDA_CRASH_ROUNDS sets the number of kills (the suite runs a few; 200 for a full run, as
 // tests/bills/crash_save.sh does).
@@ -93,6 +94,21 @@ QStringList brokenBills(Db &db)
                            "s.fbillno=o.FMemo)"),
             {QStringLiteral("保存")}) != QLatin1String("0"))
         broken << QStringLiteral("log entries without their bill");
+    // Delivery lines that goods-out bills of their own ship (the loop never saves those notes
+    // again): what left the stock for each is the recount of its goods-out lines.
+    Query shipped =
+        db.query(QStringLiteral(
+                     "select b.FInterID, b.FEntryID, b.FOutQty, (select coalesce(sum(abs(s.FQty)),"
+                     "0) from cqstockbill s where s.ftype=2 and coalesce(s.FBillStatus,'')<>? "
+                     "and s.FSaleInterID=b.FInterID and s.FSaleEntryID=b.FEntryID) from "
+                     "cqsalebill b where coalesce(b.ftype,1)<>2 and exists (select 1 from "
+                     "cqstockbill s where s.ftype=2 and coalesce(s.fautoid,0)=0 and "
+                     "s.FSaleInterID=b.FInterID and s.FSaleEntryID=b.FEntryID)"),
+                 {QStringLiteral("已作废")});
+    while (shipped.next())
+        if (shipped.value(2).isNull() || shipped.value(2).toDouble() != shipped.value(3).toDouble())
+            broken << QStringLiteral("delivery line %1/%2: shipped %3, recounted %4")
+                          .arg(shipped.text(0), shipped.text(1), shipped.text(2), shipped.text(3));
     broken += CarriedTotalsDifferences(db);
     return broken;
 }
@@ -141,7 +157,12 @@ TEST(BillCrash, EveryBillIsWholeAfterTheWorkstationWasKilled)
     auto db = Db::open(database.description());
     EXPECT_GT(db->scalar(QStringLiteral("select count(distinct FInterID) from cqsalebill")).toInt(),
               0);
-    std::printf("%d kills; %d saves reported before them\n", rounds, savesAfterReady);
+    const int shippedLines =
+        db->scalar(QStringLiteral("select count(*) from cqstockbill where ftype=2 and "
+                                  "coalesce(fautoid,0)=0 and FSaleInterID>0"))
+            .toInt();
+    std::printf("%d kills; %d saves reported before them; %d delivery lines shipped by hand\n",
+                rounds, savesAfterReady, shippedLines);
 }
 
 } // namespace

@@ -392,11 +392,31 @@ TEST_F(OutStockWindowTest, AFailedSaveLeavesStockShippedQuantitiesAndWindowAsThe
     note(1, {{100, 0.0}});
     struct Fault {
         const char *name;
-        const char *statement;
+        const char *statement; // failed as it is sent; null: the engine fails the 7th line
     };
-    for (const Fault &f : {Fault{"line inserts", "insert into cqstockbill"},
-                           Fault{"shipped quantities", "update cqsalebill set FOutQty"},
-                           Fault{"log entry", "insert into piOperation"}}) {
+    // The engine itself refuses the 7th of the 20 lines, after the 6 before it went in: the
+    // statement and the whole save go back.
+    const bool pg = testingPostgres();
+    auto failSeventhLine = [&](bool on) {
+        if (on && pg) {
+            db->exec("create function fail_seventh() returns trigger language plpgsql as $$ begin "
+                     "if new.FEntryID = 7 then raise exception 'injected fault'; end if; return "
+                     "new; end $$");
+            db->exec("create trigger fail_seventh before insert on cqstockbill for each row "
+                     "execute function fail_seventh()");
+        } else if (on) {
+            db->exec("create trigger fail_seventh before insert on cqstockbill when "
+                     "new.FEntryID=7 begin select raise(abort, 'injected fault'); end");
+        } else {
+            db->exec(pg ? "drop trigger fail_seventh on cqstockbill" : "drop trigger fail_seventh");
+            if (pg)
+                db->exec("drop function fail_seventh()");
+        }
+    };
+    for (const Fault &f :
+         {Fault{"line inserts", "insert into cqstockbill"}, Fault{"the 7th of 20 lines", nullptr},
+          Fault{"shipped quantities", "update cqsalebill set FOutQty"},
+          Fault{"log entry", "insert into piOperation"}}) {
         SCOPED_TRACE(f.name);
         auto w = open();
         w->advgrid->setRowCount(21);
@@ -415,16 +435,26 @@ TEST_F(OutStockWindowTest, AFailedSaveLeavesStockShippedQuantitiesAndWindowAsThe
         const QString number = w->headerText("edBillNo");
         messages->clear();
         bool thrown = false;
-        data.db().setStatementObserver([&](const QString &sql) {
-            if (!thrown && sql.startsWith(QString::fromLatin1(f.statement), Qt::CaseInsensitive)) {
-                thrown = true;
-                throw DbError(sql, QStringLiteral("injected fault"));
-            }
-        });
+        if (f.statement)
+            data.db().setStatementObserver([&](const QString &sql) {
+                if (!thrown &&
+                    sql.startsWith(QString::fromLatin1(f.statement), Qt::CaseInsensitive)) {
+                    thrown = true;
+                    throw DbError(sql, QStringLiteral("injected fault"));
+                }
+            });
+        else
+            failSeventhLine(true);
         click(*w, "spsavebill");
-        data.db().setStatementObserver(nullptr);
-        ASSERT_TRUE(thrown);
+        if (f.statement) {
+            data.db().setStatementObserver(nullptr);
+            ASSERT_TRUE(thrown);
+        } else {
+            failSeventhLine(false);
+        }
         ASSERT_EQ(messages->records().size(), 1u);
+        EXPECT_TRUE(messages->lastText().contains(QStringLiteral("injected fault")))
+            << messages->lastText().toStdString();
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(w->l_InterID, "0");
         EXPECT_EQ(w->headerText("edBillNo"), number);
@@ -438,7 +468,7 @@ TEST_F(OutStockWindowTest, AFailedSaveLeavesStockShippedQuantitiesAndWindowAsThe
                       .toInt(),
                   20);
     }
-    EXPECT_EQ(db->scalarText("select FOutQty from cqsalebill"), "60");
+    EXPECT_EQ(db->scalarText("select FOutQty from cqsalebill"), "80");
 }
 
 } // namespace
