@@ -3,7 +3,9 @@
 // grid; a user text makes the database test every entry of the range. BM_PlainSql* run the same
 // statements without the viewer, for the ratio of the program's work to the database's.
 // BM_GridAutoSize fits the columns of a 100,000-row grid, as the report windows do after a fill.
-// Each case reports the process's peak memory so far (peak_rss_mb).
+// Each case reports the process's peak memory so far (peak_rss_mb). The searches run on SQLite
+// (engine:0) and on PostgreSQL (engine:1), where a database is made for the run on the server
+// of VORDA_BENCH_PG (else VORDA_TEST_PG) and dropped at its end.
 //
 // Run: bench_operationlog [--benchmark_filter=...]
 
@@ -22,6 +24,9 @@
 
 using namespace vorda;
 using vorda::bench::peakRssMb;
+using vorda::bench::pgServer;
+using vorda::bench::PostgreSQL;
+using vorda::bench::SQLite;
 
 namespace {
 
@@ -29,31 +34,77 @@ constexpr int kEntries = 1000000;
 
 struct LogDatabase {
     QTemporaryDir dir;
+    QString pgName; // the PostgreSQL database made for the run
     std::unique_ptr<Db> db;
-    LogDatabase()
+    explicit LogDatabase(int engine)
     {
-        db = Db::openSqliteFile(dir.filePath(QStringLiteral("vorda.db")));
+        if (engine == PostgreSQL) {
+            pgName = QStringLiteral("vorda_bench_oplog_%1").arg(QCoreApplication::applicationPid());
+            auto admin = Db::openPostgres(pgServer());
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName);
+            admin->exec(QStringLiteral("CREATE DATABASE ") + pgName +
+                        QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
+            db = Db::openPostgres(pgServer() + QStringLiteral(" dbname=") + pgName);
+        } else {
+            db = Db::openSqliteFile(dir.filePath(QStringLiteral("vorda.db")));
+        }
         CreateDatabase(*db);
         Db::Transaction t(*db);
         // One entry every 94 seconds from the start of 2022, in writing order.
-        db->exec(QStringLiteral(
-                     "with recursive n(i) as (select 0 union all select i + 1 from n where i < ?) "
-                     "insert into piOperation(FDateTime, FUserName, FModule, FFunction, FMemo) "
-                     "select datetime('2022-01-01', '+' || (i * 94) || ' seconds'), "
-                     "case i % 5 when 0 then '系统管理员' when 1 then '张三' when 2 then '李四' "
-                     "when 3 then '王五' else '小张' end, "
-                     "case i % 3 when 0 then '开送货单' when 1 then '产品资料' else '销售单据查找' "
-                     "end, case i % 4 when 0 then '进入功能' when 1 then '保存' when 2 then '删除' "
-                     "else '导出' end, 'XS' || i from n"),
+        const QString moment =
+            db->isPg() ? QStringLiteral("timestamp '2022-01-01' + i * interval '94 seconds'")
+                       : QStringLiteral("datetime('2022-01-01', '+' || (i * 94) || ' seconds')");
+        const QString numbers =
+            db->isPg() ? QStringLiteral("generate_series(0, ?) as n(i)")
+                       : QStringLiteral("(with recursive n(i) as (select 0 union all select i + "
+                                        "1 from n where i < ?) select i from n) as n");
+        db->exec(QStringLiteral("insert into piOperation(FDateTime, FUserName, FModule, "
+                                "FFunction, FMemo) select ") +
+                     moment +
+                     QStringLiteral(
+                         ", case i % 5 when 0 then '系统管理员' when 1 then '张三' when 2 then "
+                         "'李四' when 3 then '王五' else '小张' end, "
+                         "case i % 3 when 0 then '开送货单' when 1 then '产品资料' else "
+                         "'销售单据查找' end, case i % 4 when 0 then '进入功能' when 1 then "
+                         "'保存' when 2 then '删除' else '导出' end, 'XS' || i from ") +
+                     numbers,
                  {kEntries - 1});
         t.commit();
+        db->exec(QStringLiteral("analyze piOperation"));
+    }
+    ~LogDatabase()
+    {
+        db.reset();
+        if (pgName.isEmpty())
+            return;
+        try {
+            Db::openPostgres(pgServer())
+                ->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName +
+                       QStringLiteral(" WITH (FORCE)"));
+        } catch (const std::exception &) {
+        }
     }
 };
 
-LogDatabase &logDatabase()
+// Dropped before the application object goes, while the database drivers are still there.
+std::unique_ptr<LogDatabase> databases[2];
+
+// The log database of the case's engine (its argument); nullptr, the case skipped, without one.
+Db *logDatabase(benchmark::State &state)
 {
-    static LogDatabase database;
-    return database;
+    const int engine = int(state.range(0));
+    if (engine == PostgreSQL && pgServer().isEmpty()) {
+        state.SkipWithError("no PostgreSQL server: set VORDA_BENCH_PG or VORDA_TEST_PG");
+        return nullptr;
+    }
+    try {
+        if (!databases[engine])
+            databases[engine] = std::make_unique<LogDatabase>(engine);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+    return databases[engine]->db.get();
 }
 
 const OperationLogFilter kYear{{QDate(2023, 1, 1), QDate(2023, 12, 31)}, QString()};
@@ -62,11 +113,13 @@ const OperationLogFilter kYearOfZhang{{QDate(2023, 1, 1), QDate(2023, 12, 31)},
 
 void searchIntoGrid(benchmark::State &state, const OperationLogFilter &filter)
 {
-    Db &db = *logDatabase().db;
+    Db *db = logDatabase(state);
+    if (!db)
+        return;
     DataGrid grid;
     for (auto _ : state) {
         InitOperationLogGrid(grid);
-        LoadOperationLog(db, grid, filter);
+        LoadOperationLog(*db, grid, filter);
     }
     state.counters["rows"] = grid.rowCount() - 1;
     state.counters["peak_rss_mb"] = peakRssMb();
@@ -74,16 +127,18 @@ void searchIntoGrid(benchmark::State &state, const OperationLogFilter &filter)
 
 void plainSql(benchmark::State &state, const QString &userCondition, const Params &userParams)
 {
-    Db &db = *logDatabase().db;
+    Db *db = logDatabase(state);
+    if (!db)
+        return;
     for (auto _ : state) {
         Params params{QStringLiteral("2023-01-01 00:00:00"), QStringLiteral("2024-01-01 00:00:00")};
         params << userParams << kOperationLogShown;
-        Query q = db.query(QStringLiteral("select FItemID, FDateTime, FUserName, FModule, "
-                                          "FFunction, FMemo from piOperation where FDateTime >= ? "
-                                          "and FDateTime < ?") +
-                               userCondition +
-                               QStringLiteral(" order by FDateTime desc, FItemID desc limit ?"),
-                           params);
+        Query q = db->query(QStringLiteral("select FItemID, FDateTime, FUserName, FModule, "
+                                           "FFunction, FMemo from piOperation where FDateTime >= "
+                                           "? and FDateTime < ?") +
+                                userCondition +
+                                QStringLiteral(" order by FDateTime desc, FItemID desc limit ?"),
+                            params);
         qint64 chars = 0;
         while (q.next())
             for (int c = 0; c < 6; ++c)
@@ -92,30 +147,36 @@ void plainSql(benchmark::State &state, const QString &userCondition, const Param
     }
 }
 
+void engines(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("engine")->Arg(SQLite)->Arg(PostgreSQL)->Unit(benchmark::kMillisecond);
+    b->Iterations(20);
+}
+
 void BM_SearchYear(benchmark::State &state)
 {
     searchIntoGrid(state, kYear);
 }
-BENCHMARK(BM_SearchYear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchYear)->Apply(engines);
 
 void BM_PlainSqlYear(benchmark::State &state)
 {
     plainSql(state, QString(), {});
 }
-BENCHMARK(BM_PlainSqlYear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainSqlYear)->Apply(engines);
 
 void BM_SearchYearOfUser(benchmark::State &state)
 {
     searchIntoGrid(state, kYearOfZhang);
 }
-BENCHMARK(BM_SearchYearOfUser)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchYearOfUser)->Apply(engines);
 
 void BM_PlainSqlYearOfUser(benchmark::State &state)
 {
     plainSql(state, QStringLiteral(" and upper(FUserName) like upper(?) escape '\\'"),
              {QStringLiteral("%张%")});
 }
-BENCHMARK(BM_PlainSqlYearOfUser)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainSqlYearOfUser)->Apply(engines);
 
 void BM_GridAutoSize(benchmark::State &state)
 {
@@ -137,5 +198,11 @@ BENCHMARK(BM_GridAutoSize)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    return vorda::bench::runWithApplication(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int result = vorda::bench::runSpecified(argc, argv);
+    for (auto &d : databases)
+        d.reset();
+    return result;
 }

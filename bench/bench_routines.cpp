@@ -24,6 +24,7 @@
 #include "base/BillStatus.h"
 #include "base/Db.h"
 #include "base/OutQty.h"
+#include "base/SmallSortScope.h"
 #include "base/SysParas.h"
 #include "bills/SaleLineRules.h"
 #include "db/Upgrade.h"
@@ -360,6 +361,8 @@ void yearCase(benchmark::State &state, const std::function<std::vector<Statement
     long long values = 0;
     Side program = timedOnly([&] {
         values = 0;
+        // As the report windows run their searches.
+        const SmallSortScope sorting(*h.db);
         for (const Statement &s : statements)
             values += programRun(*h.db, s.sql, s.params);
     });

@@ -33,6 +33,7 @@
 #include "reports/frmrptsale07.h"
 #include "reports/frmrptsale10.h"
 #include "ui/DataGrid.h"
+#include "ui/Msg.h"
 
 #include "GenHistory.h"
 #include "PlainSql.h"
@@ -106,10 +107,34 @@ long long plainRun(History &h, const QString &sql, const QStringList &params)
     return bench::PlainRun(h.lite, h.pg, sql, params);
 }
 
+// The message boxes of the whole run: a search that fails (its log row not written while another
+// process holds the history, say) shows its error in a box that no one would close. Recorded
+// instead, a box fails the case with its text.
+Msg::Script *boxes = nullptr;
+
+void failOnBox()
+{
+    if (boxes && !boxes->records().empty()) {
+        const QString text = boxes->lastText();
+        boxes->clear();
+        throw std::runtime_error("message box: " + text.toStdString());
+    }
+}
+
 void runAlternately(benchmark::State &state, History &h, const std::function<void()> &program,
                     const std::function<void()> &plain)
 {
-    bench::RunAlternately(state, h.skipReason, bench::timedOnly(program), bench::timedOnly(plain));
+    try {
+        failOnBox(); // the window's opening search
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    bench::RunAlternately(state, h.skipReason, bench::timedOnly([&] {
+                              program();
+                              failOnBox();
+                          }),
+                          bench::timedOnly(plain));
 }
 
 // The detail's statement as the program runs it.
@@ -475,5 +500,7 @@ BENCHMARK(BM_ProductKeyLists)
 
 int main(int argc, char **argv)
 {
+    Msg::Script script;
+    boxes = &script;
     return vorda::bench::runWithApplication(argc, argv);
 }

@@ -324,8 +324,11 @@ std::unique_ptr<Db> Db::openSqliteFileAsFound(const QString &path)
         throw DbError(QStringLiteral("open ") + path, db->db_.lastError().text());
     db->execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
     // The value walks behind the bill editors' lists touch a page or two per value: with the
-    // default 8 MB they would read thousands of pages from the file at each list.
-    db->execRaw(QStringLiteral("PRAGMA cache_size = -65536"));
+    // default 2 MB they would read thousands of pages from the file at each list. The size is
+    // also what SQLite sorts in memory before it merges sorted runs: at 32 MB and over, a
+    // report grouping a year of lines takes 1.5-2 times the processor time (its sort buffer
+    // grows by copying and is fresh memory every time), so the cache stops at 16 MB.
+    db->execRaw(QStringLiteral("PRAGMA cache_size = -16384"));
     return db;
 }
 

@@ -799,20 +799,27 @@ QString RecentPricesText(Db &db, const QString &name, const QString &guige, cons
     const QString mode = SysParas.SHOW5CUSPRICE;
     if (mode != QLatin1String("0") && mode != QLatin1String("1"))
         return QString();
-    QString sql =
-        QStringLiteral("select fdate,fprice from (select distinct fdate,fprice from %1 where "
-                       "upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?)")
+    QString product =
+        QStringLiteral("select distinct fdate,fprice from %1 where upper(fxinghao)=upper(?) and "
+                       "coalesce(upper(fguige),'')=upper(?)")
             .arg(QString::fromLatin1(lineTable));
     Params params = {bound(name.trimmed()), bound(guige.trimmed())};
     if (mode == QLatin1String("1")) {
-        sql += QStringLiteral(" and upper(fcs)=upper(?)");
+        product += QStringLiteral(" and upper(fcs)=upper(?)");
         params << bound(customer.trimmed());
     }
-    // Lines without a date come last on both engines (PostgreSQL would put NULL first in a
-    // descending order), and two prices of one day always in the same order.
-    sql += QStringLiteral(") p order by case when fdate is null then 1 else 0 end, fdate desc, "
-                          "fprice desc limit 5");
-    Query q = db.query(sql, params);
+    // The newest five dated prices walk the recent-prices index backwards and stop there, rather
+    // than reading every line of a product the customer buys daily; lines without a date only
+    // fill up a shorter list. They come last on both engines (PostgreSQL would put NULL first in
+    // a descending order), and two prices of one day always in the same order.
+    const QString sql =
+        QStringLiteral("select fdate,fprice from (select * from (") + product +
+        QStringLiteral(" and fdate is not null order by fdate desc, fprice desc limit 5) a "
+                       "union all select * from (") +
+        product +
+        QStringLiteral(" and fdate is null order by fprice desc limit 5) b) p order by case when "
+                       "fdate is null then 1 else 0 end, fdate desc, fprice desc limit 5");
+    Query q = db.query(sql, params + params);
     QString out;
     QString newest;
     bool first = true;

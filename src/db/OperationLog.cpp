@@ -1,5 +1,6 @@
 #include "db/OperationLog.h"
 
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
@@ -29,13 +30,15 @@ std::vector<OperationLogEntry> ReadOperationLog(Db &db, const OperationLogFilter
     Params params;
     const QString where = whereOf(filter, params);
     params << limit;
-    Query q = db.query(QStringLiteral("select FItemID, FDateTime, FUserName, FModule, FFunction, "
-                                      "FMemo from piOperation") +
-                           where + QStringLiteral(" order by FDateTime desc, FItemID desc limit ?"),
-                       params);
     std::vector<OperationLogEntry> entries;
-    while (q.next())
-        entries.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)});
+    EachRow(
+        db,
+        QStringLiteral("select FItemID, FDateTime, FUserName, FModule, FFunction, FMemo from "
+                       "piOperation") +
+            where + QStringLiteral(" order by FDateTime desc, FItemID desc limit ?"),
+        params, [&](const RowView &v) {
+            entries.push_back({v.text(0), v.text(1), v.text(2), v.text(3), v.text(4), v.text(5)});
+        });
     return entries;
 }
 

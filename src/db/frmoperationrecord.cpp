@@ -4,6 +4,7 @@
 #include "base/SysParas.h"
 #include "db/frmuserdialogs.h"
 #include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/Msg.h"
 #include "ui/TitlePanel.h"
@@ -52,6 +53,8 @@ void InitOperationLogGrid(DataGrid &grid)
     for (int c = kLogColItemId; c < kLogColCount; ++c)
         grid.setCells(c, 0, QString::fromUtf8(captions[c - kLogColItemId]));
     grid.autoSizeColumns();
+    // The key column stays hidden, so the fill does not measure its 2,000 texts either.
+    grid.setColWidth(kLogColItemId, 0);
 }
 
 void LoadOperationLog(Db &db, DataGrid &grid, const OperationLogFilter &filter)
@@ -60,15 +63,18 @@ void LoadOperationLog(Db &db, DataGrid &grid, const OperationLogFilter &filter)
     DataGrid::UpdateScope update(grid);
     grid.clearRows(1, grid.rowCount() - 1);
     grid.setRowCount(std::max<int>(2, static_cast<int>(entries.size()) + 1));
+    DataGridModel &model = *grid.gridModel();
     int row = 1;
     for (const OperationLogEntry &e : entries) {
-        grid.setCells(kLogColNo, row, QString::number(row));
-        grid.setCells(kLogColItemId, row, e.itemId);
-        grid.setCells(kLogColTime, row, e.dateTime);
-        grid.setCells(kLogColUser, row, e.userName);
-        grid.setCells(kLogColModule, row, e.module);
-        grid.setCells(kLogColFunction, row, e.function);
-        grid.setCells(kLogColMemo, row, e.memo);
+        std::vector<QString> cells(kLogColCount);
+        cells[kLogColNo] = QString::number(row);
+        cells[kLogColItemId] = e.itemId;
+        cells[kLogColTime] = e.dateTime;
+        cells[kLogColUser] = e.userName;
+        cells[kLogColModule] = e.module;
+        cells[kLogColFunction] = e.function;
+        cells[kLogColMemo] = e.memo;
+        model.setRowCells(row, std::move(cells));
         ++row;
     }
     grid.autoSizeColumns();
@@ -174,7 +180,6 @@ void TfrmOperationRecord::sbsearchClick()
     RunUserAction(this, [this] {
         InitOperationLogGrid(*advgrid);
         LoadOperationLog(frmData->db(), *advgrid, filter());
-        advgrid->setColWidth(kLogColItemId, 0);
     });
 }
 

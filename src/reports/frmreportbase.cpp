@@ -3,6 +3,7 @@
 #include "base/DataModule.h"
 #include "base/Numbers.h"
 #include "base/Permission.h"
+#include "base/SmallSortScope.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
 #include "ui/DataGrid.h"
@@ -785,6 +786,7 @@ void TfrmReportSummary::SetGridHeader()
 void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &filters)
 {
     const ReportView &v = current();
+    const SmallSortScope sorting(frmData->db());
     FillReportGrid(
         *advgrid, v.columns, v.labelColumn,
         [&](const auto &row) { v.rows(frmData->db(), range, filters, row); }, v.totalCaption);

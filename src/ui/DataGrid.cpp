@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QToolTip>
@@ -315,6 +316,7 @@ void DataGrid::autoSizeColumns()
     const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
     const int rows = rowCount();
     std::vector<std::pair<int, int>> candidates; // (rough width, row)
+    QSet<QString> measured;
     for (int c = 0; c < colCount(); ++c) {
         DataGridModel::Column &k = model_->column(c);
         if (k.hidden || k.width <= 0)
@@ -328,9 +330,16 @@ void DataGrid::autoSizeColumns()
                              std::greater<>());
             candidates.resize(kMeasured);
         }
+        // A text repeated down the column (a name, a status) is measured once.
         int widest = captionMetrics.horizontalAdvance(k.caption);
-        for (const auto &[rough, r] : candidates)
-            widest = std::max(widest, metrics.horizontalAdvance(model_->cellRef(c, r)));
+        measured.clear();
+        for (const auto &[rough, r] : candidates) {
+            const QString text = model_->cellRef(c, r);
+            if (!measured.contains(text)) {
+                measured.insert(text);
+                widest = std::max(widest, metrics.horizontalAdvance(text));
+            }
+        }
         k.width = widest + padding;
     }
     applyColumnStates();

@@ -2,6 +2,7 @@
 #include "TestDb.h"
 
 #include "base/RowReader.h"
+#include "base/SmallSortScope.h"
 
 #include <QDateTime>
 
@@ -521,6 +522,29 @@ TEST_F(DbLayer, KeptStatementsSeeOtherWritersAndNewColumns)
     EXPECT_TRUE(db->columnNames("t_item").contains("fextra", Qt::CaseInsensitive));
     db->exec("update t_item set fextra = ? where fid = ?", {7, 2});
     EXPECT_EQ(db->scalarText("select fextra from t_item where fid = ?", {2}), "7");
+}
+
+// A long report sorts with SQLite's small cache; the connection's own size (kept for the value
+// walks) comes back when the search ends, also when it fails.
+TEST_F(DbLayer, ASmallSortScopeGivesTheConnectionItsCacheBack)
+{
+    if (db->isPg()) { // nothing to change there
+        EXPECT_NO_THROW({ const SmallSortScope sorting(*db); });
+        return;
+    }
+    const auto cacheSize = [&] { return db->scalar("PRAGMA cache_size").toLongLong(); };
+    db->query("PRAGMA cache_size = -12345").next();
+    {
+        const SmallSortScope sorting(*db);
+        EXPECT_EQ(cacheSize(), -2000);
+    }
+    EXPECT_EQ(cacheSize(), -12345);
+    try {
+        const SmallSortScope sorting(*db);
+        db->exec("insert into no_such_table values (1)");
+    } catch (const DbError &) {
+    }
+    EXPECT_EQ(cacheSize(), -12345);
 }
 
 } // namespace

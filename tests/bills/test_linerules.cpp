@@ -582,10 +582,14 @@ TEST_F(LineRulesTest, RecentPricesOfAProduct)
                   QString::fromUtf8(c.text))
             << c.show5cus << " " << c.customer << " " << c.price;
     }
-    // At most five, the newest first.
+    // At most five, the newest first; a line without a date only fills up a shorter list.
     SysParas.SHOW5CUSPRICE = QStringLiteral("0");
     for (int i = 1; i <= 4; ++i)
         line(10 + i, "丁", qPrintable(QStringLiteral("2014-01-0%1").arg(i)), i);
+    InsertBillRows(*db, 20, 1, {{"FDate", QVariant(QMetaType::fromType<QString>())}},
+                   {{{"fxinghao", QStringLiteral("螺丝")},
+                     {"fguige", QStringLiteral("M6")},
+                     {"fprice", 50.0}}});
     EXPECT_EQ(RecentPricesText(*db, "螺丝", "M6", "", ""),
               "2014-01-04【4】\n2014-01-03【3】\n2014-01-02【2】\n2014-01-01【1】\n"
               "2013-06-01【13】\n");
