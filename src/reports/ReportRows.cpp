@@ -1,6 +1,7 @@
 #include "reports/ReportRows.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorda {
 
@@ -15,6 +16,20 @@ DateRange DefaultReportRange(const QDate &today, const QString &autoSearchDay)
 {
     return {today.addDays(-AutoSearchDays(autoSearchDay)),
             QDate(today.year(), today.month(), today.daysInMonth())};
+}
+
+double ShownFigure(double value, int decimals, double scale)
+{
+    if (decimals < 0)
+        return value;
+    const double x = value * scale;
+    const double a = std::fabs(x);
+    if (a < 1e12) {
+        const double fraction = a - std::floor(a);
+        if (std::fabs(fraction - 0.5) > 1e-9 + 1e-13 * std::max(1.0, a))
+            return std::round(x) / scale;
+    }
+    return RoundTo(value, decimals);
 }
 
 int TotalDecimals(const QString &qtyMask, const QString &priceMask)

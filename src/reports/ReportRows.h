@@ -54,6 +54,12 @@ inline constexpr int kDefaultAutoSearchDays = 7;
 // the current month.
 DateRange DefaultReportRange(const QDate &today, const QString &autoSearchDay);
 
+// RoundTo(value, decimals), the figure as a cell in a mask of that many decimals reads it;
+// `scale` is 10 to the decimals (a negative `decimals`: the value as it is). A total adds up tens
+// of thousands of them: where the scaled value lies clearly off the half, rounding it as a
+// double gives the same figure without writing out its decimal digits.
+double ShownFigure(double value, int decimals, double scale);
+
 // Decimals of a report's total row: the longer of the quantity and the unit-price masks, counted
 // in characters, minus 2, and at least 2 ("#0.00" gives 3, "#,##0.00" gives 6).
 int TotalDecimals(const QString &qtyMask, const QString &priceMask);

@@ -350,3 +350,45 @@ TEST_F(SalesAnalysisTest, CrossTablesCloseEachGroupWithItsSubtotalOfTheFiguresAs
     EXPECT_EQ(CrossRows(*db, CrossGroup::Customer, kMarch, "C2", "", "#0.00", "#0.00").size(), 3u);
     EXPECT_EQ(CrossRows(*db, CrossGroup::Product, kMarch, "p", "g", "#0.00", "#0.00").size(), 9u);
 }
+
+TEST_F(SalesAnalysisTest, CrossTablesMergeTextVariantsInKeyOrderAndSubtotalHalfCentsAsShown)
+{
+    // "p1 " and "P1" (sizes "G" and "g") are one product, shown in its least text; "a2" ranks
+    // before "B1" as "A2", whatever order the engine returns them in. The amounts lie on the
+    // half cent as they read (1.005, 2.675, 0.125) though some binary fractions fall below it:
+    // each shows rounded away from zero and the subtotal adds what is shown.
+    AddSales(*db, {
+                      {"C1", "B1", "G", "个", 1, 1, 1.005, "未打印", "2026-03-10", "d", 1.005, 0},
+                      {"C1", "p1 ", "G", "个", 1, 1, 2.675, "未打印", "2026-03-10", "d", 2.675, 0},
+                      {"C1", "P1", "g", "个", 1, 2, 1, "未打印", "2026-03-10", "d", 0.5, 0},
+                      {"C1", "a2", "G", "个", 1, 1, 0.125, "未打印", "2026-03-10", "d", 0.125, 0},
+                      {"C0", "B1", "G", "个", 1, 1, 1, "未打印", "2026-03-10", "d", 1, 0},
+                  });
+    const auto byCustomer =
+        crossLines(CrossRows(*db, CrossGroup::Customer, kMarch, "", "", "#0.00", "#0.00"));
+    const std::vector<CrossLine> expected = {
+        {{"C0", "d", "B1", "G", "个"}, "1", "1", "1", false},
+        {{"客户小计", "", "", "", ""}, "1.00", "1.00", "1.00", true},
+        {{"C1", "d", "a2", "G", "个"}, "1", "0.125", "0.125", false},
+        {{"", "d", "B1", "G", "个"}, "1", "1.005", "1.005", false},
+        {{"", "d", "P1", "G", "个"}, "3", "3.675", "3.675", false},
+        {{"客户小计", "", "", "", ""}, "5.00", "4.82", "4.82", true},
+    };
+    ASSERT_EQ(byCustomer.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(byCustomer[i].texts, expected[i].texts) << i;
+        EXPECT_EQ(byCustomer[i].qty, expected[i].qty) << i;
+        EXPECT_EQ(byCustomer[i].amount, expected[i].amount) << i;
+        EXPECT_EQ(byCustomer[i].profit, expected[i].profit) << i;
+        EXPECT_EQ(byCustomer[i].subtotal, expected[i].subtotal) << i;
+    }
+
+    // By product: the merged product is one group of its two customers, after A2 and B1.
+    QStringList byProduct;
+    for (const CrossLine &l :
+         crossLines(CrossRows(*db, CrossGroup::Product, kMarch, "", "", "#0.00", "#0.00")))
+        byProduct << l.texts.mid(0, 4).join('|') + QLatin1Char('=') + l.amount;
+    EXPECT_EQ(byProduct,
+              QStringList({"d|a2|G|C1=0.125", "产品小计|||=0.13", "d|B1|G|C0=1", "|||C1=1.005",
+                           "产品小计|||=2.01", "d|P1|G|C1=3.675", "产品小计|||=3.68"}));
+}
