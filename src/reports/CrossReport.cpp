@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <numeric>
 
 namespace vorda {
@@ -61,9 +62,9 @@ struct Line {
 
 } // namespace
 
-std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &range,
-                                 const QString &first, const QString &second,
-                                 const QString &qtyMask, const QString &amountMask)
+void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &first,
+               const QString &second, const QString &qtyMask, const QString &amountMask,
+               const std::function<void(ReportRow &&)> &row)
 {
     const bool byCustomer = group == CrossGroup::Customer;
     // Grouped by the columns as stored, along their index; the product texts are merged here.
@@ -85,7 +86,8 @@ std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &rang
     }
     sql += QStringLiteral(" group by fcs, fname, fxinghao, fguige, funit");
 
-    std::vector<Line> lines;
+    // In blocks, so that hundreds of thousands of lines are never moved as they grow.
+    std::deque<Line> lines;
     EachRow(db, sql, params, [&](const RowView &v) {
         Line l;
         for (int i = 0; i < 5; ++i)
@@ -113,8 +115,6 @@ std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &rang
     if (!std::is_sorted(order.begin(), order.end(), before))
         std::sort(order.begin(), order.end(), before);
 
-    std::vector<ReportRow> rows;
-    rows.reserve(lines.size() * 2);
     const ShownIn qtyShown(qtyMask);
     const ShownIn amountShown(amountMask);
     const QString subtotalCaption =
@@ -133,7 +133,7 @@ std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &rang
         s.inTotal = false;
         s.background = kCrossSubtotalColor;
         s.cellStyles.push_back({kText1, false, false, {}, {}, Qt::AlignCenter});
-        rows.push_back(std::move(s));
+        row(std::move(s));
         qty = amount = profit = 0;
     };
     // The group: the customer, or the product's description, name and size keys.
@@ -172,13 +172,22 @@ std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &rang
         qty += qtyShown(m.qty);
         amount += amountShown(m.amount);
         profit += amountShown(m.profit);
-        rows.push_back(std::move(r));
+        row(std::move(r));
         // The group closes before the next line of another group, and after the last.
         const bool lastOfGroup = i == order.size() || !sameGroup(m, lines[order[i]]);
         if (lastOfGroup)
             closeGroup();
         firstOfGroup = lastOfGroup;
     }
+}
+
+std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &range,
+                                 const QString &first, const QString &second,
+                                 const QString &qtyMask, const QString &amountMask)
+{
+    std::vector<ReportRow> rows;
+    CrossRows(db, group, range, first, second, qtyMask, amountMask,
+              [&rows](ReportRow &&r) { rows.push_back(std::move(r)); });
     return rows;
 }
 
