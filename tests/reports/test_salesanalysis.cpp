@@ -294,6 +294,18 @@ std::vector<CrossLine> crossLines(const std::vector<ReportRow> &rows)
     return out;
 }
 
+void expectCrossLines(const std::vector<CrossLine> &actual, const std::vector<CrossLine> &expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].texts, expected[i].texts) << i;
+        EXPECT_EQ(actual[i].qty, expected[i].qty) << i;
+        EXPECT_EQ(actual[i].amount, expected[i].amount) << i;
+        EXPECT_EQ(actual[i].profit, expected[i].profit) << i;
+        EXPECT_EQ(actual[i].subtotal, expected[i].subtotal) << i;
+    }
+}
+
 } // namespace
 
 TEST_F(SalesAnalysisTest, CrossTablesCloseEachGroupWithItsSubtotalOfTheFiguresAsShown)
@@ -326,14 +338,7 @@ TEST_F(SalesAnalysisTest, CrossTablesCloseEachGroupWithItsSubtotalOfTheFiguresAs
         {{"", "d", "P3", "G", "PC"}, "1", "5", "1", false},
         {{"客户小计", "", "", "", ""}, "5.00", "30.00", "22.00", true},
     };
-    ASSERT_EQ(byCustomer.size(), customers.size());
-    for (size_t i = 0; i < customers.size(); ++i) {
-        EXPECT_EQ(byCustomer[i].texts, customers[i].texts) << i;
-        EXPECT_EQ(byCustomer[i].qty, customers[i].qty) << i;
-        EXPECT_EQ(byCustomer[i].amount, customers[i].amount) << i;
-        EXPECT_EQ(byCustomer[i].profit, customers[i].profit) << i;
-        EXPECT_EQ(byCustomer[i].subtotal, customers[i].subtotal) << i;
-    }
+    expectCrossLines(byCustomer, customers);
 
     // By product: ("AB", "C") and ("A", "BC") are two groups; the product texts show on the
     // group's first row only.
@@ -374,14 +379,7 @@ TEST_F(SalesAnalysisTest, CrossTablesMergeTextVariantsInKeyOrderAndSubtotalHalfC
         {{"", "d", "P1", "G", "个"}, "3", "3.675", "3.675", false},
         {{"客户小计", "", "", "", ""}, "5.00", "4.82", "4.82", true},
     };
-    ASSERT_EQ(byCustomer.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(byCustomer[i].texts, expected[i].texts) << i;
-        EXPECT_EQ(byCustomer[i].qty, expected[i].qty) << i;
-        EXPECT_EQ(byCustomer[i].amount, expected[i].amount) << i;
-        EXPECT_EQ(byCustomer[i].profit, expected[i].profit) << i;
-        EXPECT_EQ(byCustomer[i].subtotal, expected[i].subtotal) << i;
-    }
+    expectCrossLines(byCustomer, expected);
 
     // By product: the merged product is one group of its two customers, after A2 and B1.
     QStringList byProduct;
