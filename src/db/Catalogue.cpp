@@ -298,6 +298,15 @@ TableDef salebill()
     // past bills: walked value by value on these, a long history costs nothing at opening.
     for (const char *c : {"fyewuyuan", "fpaystyle", "fsiji", "fchepai"})
         t.index({QString::fromLatin1(c)});
+    // Period sums by product and unit (the profit report) from an index alone. SQLite walks
+    // the products in order, seeking each one's period; PostgreSQL reads the period's range
+    // and hashes the groups, as it cannot skip along leading columns.
+    t.named("ix_cqsalebill_product_unit_date",
+            {"fxinghao", "fguige", "funit", "fdate", "FBillStatus", "fqty", "famount"})
+        .onSqliteOnly()
+        .named("ix_cqsalebill_date_product_unit",
+               {"fdate", "FBillStatus", "fxinghao", "fguige", "funit", "fqty", "famount"})
+        .onPostgresOnly();
     return t.done();
 }
 
@@ -417,6 +426,14 @@ TableDef stockBill()
         const QString c = QStringLiteral("fguige%1").arg(n);
         t.index({c}).onRowsWhere(c + QStringLiteral(" <> ''"));
     }
+    // Goods received by product and unit over a period (the profit report) from an index
+    // alone: SQLite walks the products in order, PostgreSQL reads the kind's period.
+    t.named("ix_cqstockbill_product_unit_type_date",
+            {"fxinghao", "fguige", "funit", "ftype", "fdate", "FBillStatus", "fqty", "famount"})
+        .onSqliteOnly()
+        .named("ix_cqstockbill_type_date_product_unit",
+               {"ftype", "fdate", "FBillStatus", "fxinghao", "fguige", "funit", "fqty", "famount"})
+        .onPostgresOnly();
     return t.done();
 }
 

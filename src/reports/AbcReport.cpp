@@ -2,6 +2,7 @@
 
 #include "base/BillStatus.h"
 #include "base/Numbers.h"
+#include "base/RowReader.h"
 #include "reports/ProductReport.h"
 
 #include <algorithm>
@@ -69,18 +70,18 @@ std::vector<AbcFigures> AbcSales(Db &db, AbcKey key, const DateRange &range, Abc
         QStringLiteral("select %1, %2 from cqsalebill where fdate>=? and fdate<? group by %1")
             .arg(products ? QStringLiteral("fxinghao, fguige") : QStringLiteral("fcs"), figures);
     const int keys = products ? 2 : 1;
-    Query q = db.query(sql, Params{voidStatus, voidStatus, voidStatus, voidStatus} +
-                                DayRangeParams(range));
     std::vector<AbcFigures> rows;
     std::map<std::pair<QString, QString>, size_t> productRows;
-    while (q.next()) {
+    const Params params =
+        Params{voidStatus, voidStatus, voidStatus, voidStatus} + DayRangeParams(range);
+    EachRow(db, sql, params, [&](const RowView &q) {
         AbcFigures f;
         for (int k = 0; k < keys; ++k)
             f.key << (products ? ProductTextShown(q.text(k)) : q.text(k));
-        f.qty1 = q.value(keys).toDouble();
-        f.amount1 = q.value(keys + 1).toDouble();
-        f.qty2 = q.value(keys + 2).toDouble();
-        f.amount2 = q.value(keys + 3).toDouble();
+        f.qty1 = q.number(keys);
+        f.amount1 = q.number(keys + 1);
+        f.qty2 = q.number(keys + 2);
+        f.amount2 = q.number(keys + 3);
         if (products) {
             const auto [at, fresh] = productRows.try_emplace(
                 {ProductTextKeyOf(q.text(0)), ProductTextKeyOf(q.text(1))}, rows.size());
@@ -92,11 +93,11 @@ std::vector<AbcFigures> AbcSales(Db &db, AbcKey key, const DateRange &range, Abc
                 g.amount1 += f.amount1;
                 g.qty2 += f.qty2;
                 g.amount2 += f.amount2;
-                continue;
+                return;
             }
         }
         rows.push_back(std::move(f));
-    }
+    });
     // Returns are taken off as positive figures, whatever their stored sign.
     for (AbcFigures &f : rows) {
         f.qty2 = std::abs(f.qty2);

@@ -8,6 +8,7 @@
 
 #include "reports/ReportRows.h"
 
+#include <functional>
 #include <vector>
 
 namespace vorda {
@@ -26,6 +27,11 @@ inline constexpr Rgb kCrossSubtotalColor{220, 217, 211};
 // total) sums the figures of the group's rows as shown in their masks, puts each sum in the
 // same mask and leaves a sum of 0 empty. `first`/`second` filter (trimmed; empty: no condition):
 // the customer table's customer, or the product table's name and size, containing the text.
+// The rows go to `row` one by one, as they are laid out.
+void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &first,
+               const QString &second, const QString &qtyMask, const QString &amountMask,
+               const std::function<void(ReportRow &&)> &row);
+// The same rows, gathered.
 std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &range,
                                  const QString &first, const QString &second,
                                  const QString &qtyMask, const QString &amountMask);

@@ -69,8 +69,12 @@ QString ProductTextKeyOf(const QString &text)
 {
     // As SQLite's upper(): a–z only, the same on both engines.
     QString key = ProductTextShown(text);
+    // Most texts have no small letter: they are returned shared, without a copy.
+    const auto small = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
+    if (std::none_of(key.cbegin(), key.cend(), small))
+        return key;
     for (QChar &c : key)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        if (small(c))
             c = QChar(c.unicode() - 'a' + 'A');
     return key;
 }

@@ -1,5 +1,6 @@
 #include "reports/ProfitReport.h"
 
+#include "base/RowReader.h"
 #include "reports/ProductReport.h"
 #include "reports/SaleReport.h"
 
@@ -26,13 +27,12 @@ using ProductUnit = std::tuple<QString, QString, QString>;
 void addSums(Db &db, const QString &table, const QString &condition, const Params &params,
              bool sales, std::map<ProductUnit, ProfitLine> &lines)
 {
-    Query q = db.query(QStringLiteral("select fxinghao, fguige, funit, sum(fqty), sum(famount) "
-                                      "from %1")
-                               .arg(table) +
-                           CountingLinesWhere() + condition +
-                           QStringLiteral(" group by fxinghao, fguige, funit"),
-                       params);
-    while (q.next()) {
+    const QString sql = QStringLiteral("select fxinghao, fguige, funit, sum(fqty), sum(famount) "
+                                       "from %1")
+                            .arg(table) +
+                        CountingLinesWhere() + condition +
+                        QStringLiteral(" group by fxinghao, fguige, funit");
+    EachRow(db, sql, params, [&](const RowView &q) {
         const QString texts[] = {q.text(0), q.text(1), q.text(2)};
         const auto [at, fresh] = lines.try_emplace(
             {ProductTextKeyOf(texts[0]), ProductTextKeyOf(texts[1]), ProductTextKeyOf(texts[2])});
@@ -44,9 +44,9 @@ void addSums(Db &db, const QString &table, const QString &condition, const Param
             else
                 KeepLeastProductText(*shown[i], texts[i]);
         }
-        (sales ? line.saleQty : line.stockQty) += q.value(3).toDouble();
-        (sales ? line.saleAmount : line.stockAmount) += q.value(4).toDouble();
-    }
+        (sales ? line.saleQty : line.stockQty) += q.number(3);
+        (sales ? line.saleAmount : line.stockAmount) += q.number(4);
+    });
 }
 
 } // namespace

@@ -20,11 +20,6 @@ DateRange DefaultReportRange(const QDate &today, const QString &autoSearchDay)
             QDate(today.year(), today.month(), today.daysInMonth())};
 }
 
-int TotalDecimals(const QString &qtyMask, const QString &priceMask)
-{
-    return std::max(2, static_cast<int>(std::max(qtyMask.size(), priceMask.size())) - 2);
-}
-
 double ShownFigure(double value, int decimals, double scale)
 {
     if (decimals < 0)
@@ -37,6 +32,11 @@ double ShownFigure(double value, int decimals, double scale)
             return std::round(x) / scale;
     }
     return RoundTo(value, decimals);
+}
+
+int TotalDecimals(const QString &qtyMask, const QString &priceMask)
+{
+    return std::max(2, static_cast<int>(std::max(qtyMask.size(), priceMask.size())) - 2);
 }
 
 void AppendToTextPool(std::vector<char16_t> &pool, const QString &text)

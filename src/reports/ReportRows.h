@@ -54,6 +54,12 @@ inline constexpr int kDefaultAutoSearchDays = 7;
 // the current month.
 DateRange DefaultReportRange(const QDate &today, const QString &autoSearchDay);
 
+// RoundTo(value, decimals), the figure as a cell in a mask of that many decimals reads it;
+// `scale` is 10 to the decimals (a negative `decimals`: the value as it is). A total adds up tens
+// of thousands of them: where the scaled value lies clearly off the half, rounding it as a
+// double gives the same figure without writing out its decimal digits.
+double ShownFigure(double value, int decimals, double scale);
+
 // Decimals of a report's total row: the longer of the quantity and the unit-price masks, counted
 // in characters, minus 2, and at least 2 ("#0.00" gives 3, "#,##0.00" gives 6).
 int TotalDecimals(const QString &qtyMask, const QString &priceMask);
@@ -62,12 +68,6 @@ int TotalDecimals(const QString &qtyMask, const QString &priceMask);
 // "col >= ? and col < ?": the first day, and the day after the last (see DateRange.h). A first
 // day after the last yields nothing.
 Params DayRangeParams(const DateRange &range);
-
-// A figure as a cell in a mask of `decimals` decimals shows it (RoundTo(value, decimals)),
-// `scale` being 10^decimals; decimals < 0 give the figure as it is. Totals add up tens of
-// thousands of them: away from the half this rounds the double itself instead of writing out
-// its decimal digits.
-double ShownFigure(double value, int decimals, double scale);
 
 // Appends a text to a pool of UTF-16 texts (a long result keeping its cells compactly), the
 // pool growing by doubling rather than by what each text needs.

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorda {
 
@@ -336,7 +337,16 @@ public:
             if (s < 0)
                 continue;
             if (isFigure(columns_[c].kind)) {
-                figures_.push_back(c < cells ? row.cells[c].toDouble() : 0.0);
+                // No value shows an empty cell; a text (a figure the report has formatted, as
+                // a subtotal) shows as given.
+                const QVariant *v = c < cells ? &row.cells[c] : nullptr;
+                if (v && (!v->isValid() || v->metaType().id() == QMetaType::QString)) {
+                    if (v->isValid())
+                        givenFigures_.emplace_back(figures_.size(), v->toString());
+                    figures_.push_back(kNoFigure);
+                } else {
+                    figures_.push_back(v ? v->toDouble() : 0.0);
+                }
             } else {
                 if (c < cells) {
                     const QVariant &v = row.cells[c];
@@ -349,6 +359,8 @@ public:
             }
         }
         given_.push_back(static_cast<quint16>(cells));
+        flags_.push_back(
+            static_cast<quint8>((row.numbered ? kNumbered : 0) | (row.inTotal ? kInTotal : 0)));
         ++rows_;
     }
 
@@ -358,7 +370,7 @@ public:
         if (row < 1 || row > rows_)
             return QString();
         if (col == 0)
-            return QString::number(row);
+            return flags_[row - 1] & kNumbered ? QString::number(row) : QString();
         if (col > static_cast<int>(columns_.size()))
             return QString();
         const ReportGridColumn &column = columns_[col - 1];
@@ -367,8 +379,10 @@ public:
             return u(kButtonCaption);
         if (col > given_[row - 1]) // a row shorter than the columns leaves the rest empty
             return QString();
-        if (isFigure(column.kind))
-            return ReportCellText(column, figure(row - 1, s));
+        if (isFigure(column.kind)) {
+            const double v = figure(row - 1, s);
+            return std::isnan(v) ? givenFigure(row - 1, s) : ReportCellText(column, v);
+        }
         const auto [begin, end] = textSpan(row - 1, s);
         return QString(reinterpret_cast<const QChar *>(pool_.data() + begin),
                        static_cast<qsizetype>(end - begin));
@@ -385,12 +399,20 @@ public:
         if (isFigure(column.kind)) {
             const int decimals = shownDecimals(column);
             const double scale = decimals < 0 ? 1.0 : std::pow(10.0, decimals);
-            for (int r = 0; r < rows_; ++r)
-                if (col <= given_[r])
-                    sum += ShownFigure(figure(r, s), decimals, scale);
+            for (int r = 0; r < rows_; ++r) {
+                if (col > given_[r] || !(flags_[r] & kInTotal))
+                    continue;
+                const double v = figure(r, s);
+                if (!std::isnan(v))
+                    sum += ShownFigure(v, decimals, scale);
+                else
+                    sum += givenNumber(r, s);
+            }
             return sum;
         }
         for (int r = 1; r <= rows_; ++r) {
+            if (!(flags_[r - 1] & kInTotal))
+                continue;
             bool ok = false;
             const double v = GridCellNumber(text(col, r), &ok);
             if (ok)
@@ -417,10 +439,12 @@ public:
             if (col > given_[r]) {
                 rough = 0;
             } else if (column.kind == ReportGridColumn::Plain) {
-                rough = ReportCellText(column, figure(r, s)).size(); // as many digits as it needs
+                rough = text(col, r + 1).size(); // as many digits as it needs
             } else if (isFigure(column.kind)) {
                 // A mask writes its decimals whatever the figure: the larger, the longer.
-                const double v = figure(r, s);
+                double v = figure(r, s);
+                if (std::isnan(v))
+                    v = givenNumber(r, s);
                 rough = v < 0 ? -10 * v : v; // the minus sign makes a text longer
             } else {
                 const auto [begin, end] = textSpan(r, s);
@@ -455,6 +479,22 @@ private:
 
     void append(const QString &text) { AppendToTextPool(pool_, text); }
 
+    // The figure a given text shows (0 for none or for a text that is no number).
+    double givenNumber(int row, int s) const
+    {
+        bool ok = false;
+        const double v = GridCellNumber(givenFigure(row, s), &ok);
+        return ok ? v : 0.0;
+    }
+    // The text given for a figure cell without a figure: empty when none was given.
+    QString givenFigure(int row, int s) const
+    {
+        const size_t at = size_t(row) * figureCount_ + s;
+        const auto it = std::lower_bound(givenFigures_.begin(), givenFigures_.end(), at,
+                                         [](const auto &g, size_t i) { return g.first < i; });
+        return it != givenFigures_.end() && it->first == at ? it->second : QString();
+    }
+
     double figure(int row, int s) const { return figures_[size_t(row) * figureCount_ + s]; }
     std::pair<quint32, quint32> textSpan(int row, int s) const
     {
@@ -471,6 +511,12 @@ private:
     std::vector<quint32> ends_; // rows × textCount_: end of each text in the pool
     std::vector<double> figures_;
     std::vector<quint16> given_; // per row: how many of its cells the row gave
+    static constexpr quint8 kNumbered = 1;
+    static constexpr quint8 kInTotal = 2;
+    std::vector<quint8> flags_; // per row: kNumbered, kInTotal
+    // A figure cell without a figure; the given texts by cell, in order.
+    static constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::pair<size_t, QString>> givenFigures_;
 };
 
 // DataGrid::autoSizeColumns for a grid whose cells come from `cells`: the same fit, measuring
@@ -492,6 +538,34 @@ void fitReportColumns(DataGrid &grid, const ReportCells &cells)
         if (footer > 0)
             widest = std::max(widest, metrics.horizontalAdvance(grid.cells(c, footer)));
         grid.setColWidth(c, widest + padding);
+    }
+}
+
+// The look of grid row `r` as its report row asks: the row's colour, bold cells, the styles of
+// single cells.
+void applyRowLook(DataGrid &grid, int r, bool bold, const std::optional<Rgb> &background,
+                  const std::vector<ReportCellStyle> &cellStyles, int colCount)
+{
+    DataGridModel &model = *grid.gridModel();
+    if (background)
+        grid.setRowColor(r, qcolor(*background));
+    if (bold)
+        for (int c = 1; c <= colCount; ++c)
+            grid.setCellFont(c, r, true, false);
+    for (const ReportCellStyle &style : cellStyles) {
+        const int c = style.column + 1;
+        if (c < 1 || c > colCount)
+            continue;
+        DataGridModel::CellAttrs a = model.cellAttrs(c, r);
+        a.bold = a.bold || style.bold;
+        a.italic = a.italic || style.italic;
+        if (style.background)
+            a.background = qcolor(*style.background);
+        if (style.foreground)
+            a.foreground = qcolor(*style.foreground);
+        if (style.alignment)
+            a.alignment = style.alignment;
+        model.setCellAttrs(c, r, a);
     }
 }
 
@@ -531,26 +605,7 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
         }
         model.setRowCells(r, std::move(texts));
         grid.setRowKey(r, row.billType);
-        if (row.background)
-            grid.setRowColor(r, qcolor(*row.background));
-        if (row.bold)
-            for (int c = 1; c <= colCount; ++c)
-                grid.setCellFont(c, r, true, false);
-        for (const ReportCellStyle &style : row.cellStyles) {
-            const int c = style.column + 1;
-            if (c < 1 || c > colCount)
-                continue;
-            DataGridModel::CellAttrs a = model.cellAttrs(c, r);
-            a.bold = a.bold || style.bold;
-            a.italic = a.italic || style.italic;
-            if (style.background)
-                a.background = qcolor(*style.background);
-            if (style.foreground)
-                a.foreground = qcolor(*style.foreground);
-            if (style.alignment)
-                a.alignment = style.alignment;
-            model.setCellAttrs(c, r, a);
-        }
+        applyRowLook(grid, r, row.bold, row.background, row.cellStyles, colCount);
         ++r;
     });
     // Header, the result rows (at least one, empty) and the total row.
@@ -564,12 +619,23 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
 
 void FillReportGridOnDemand(
     DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
-    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows)
+    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
+    const QString &totalCaption)
 {
     DataGrid::UpdateScope update(grid);
     auto cells = std::make_shared<ReportCells>(columns);
     std::vector<int> billTypes;
+    // The rows with a look of their own (subtotal rows, bold rows), by index.
+    struct Look {
+        int row;
+        bool bold;
+        std::optional<Rgb> background;
+        std::vector<ReportCellStyle> cellStyles;
+    };
+    std::vector<Look> looks;
     rows([&](ReportRow &&row) {
+        if (row.bold || row.background || !row.cellStyles.empty())
+            looks.push_back({cells->rows(), row.bold, row.background, std::move(row.cellStyles)});
         cells->add(row);
         billTypes.push_back(row.billType);
     });
@@ -578,12 +644,15 @@ void FillReportGridOnDemand(
     for (int r = 0; r < cells->rows(); ++r)
         if (billTypes[r] != 0)
             grid.setRowKey(r + 1, billTypes[r]);
+    const int colCount = static_cast<int>(columns.size());
+    for (const Look &l : looks)
+        applyRowLook(grid, l.row + 1, l.bold, l.background, l.cellStyles, colCount);
     grid.gridModel()->setCellSource([cells](int col, int row) { return cells->text(col, row); });
     const int footer = grid.footerRow();
     finishReportGrid(
         grid, columns, labelColumn,
         [&](int c) { grid.setCells(c, footer, grid.formatFloat(cells->shownSum(c))); },
-        [&] { fitReportColumns(grid, *cells); });
+        [&] { fitReportColumns(grid, *cells); }, totalCaption);
 }
 
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name)
@@ -787,9 +856,11 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
 {
     const ReportView &v = current();
     const SmallSortScope sorting(frmData->db());
-    FillReportGrid(
-        *advgrid, v.columns, v.labelColumn,
-        [&](const auto &row) { v.rows(frmData->db(), range, filters, row); }, v.totalCaption);
+    const auto rows = [&](const auto &row) { v.rows(frmData->db(), range, filters, row); };
+    if (v.formatOnDemand)
+        FillReportGridOnDemand(*advgrid, v.columns, v.labelColumn, rows, v.totalCaption);
+    else
+        FillReportGrid(*advgrid, v.columns, v.labelColumn, rows, v.totalCaption);
     if (v.afterFill)
         v.afterFill(*advgrid);
 }

@@ -133,6 +133,9 @@ struct ReportView {
     // groups with their subtotal rows) switches it off.
     bool sortable = true;
     QString totalCaption = QStringLiteral("合计"); // in the label column of the total row
+    // The rows kept compactly and formatted when shown (FillReportGridOnDemand): for a view of
+    // very many rows that is not sortable.
+    bool formatOnDemand = false;
     // Runs after each successful fill, before the search is logged (hides columns of a mode).
     std::function<void(DataGrid &grid)> afterFill;
 };
@@ -263,9 +266,12 @@ QString ReportCellText(const ReportGridColumn &column, const QVariant &value);
 // the rows. The totals are the same sums of the cells as displayed, taken from the values. The
 // grid must then not be sorted, nor get rows inserted or removed (see
 // DataGridModel::setCellSource) until it is filled or laid out again.
+// The rows' looks, numbering and place in the total are as FillReportGrid gives them; a figure
+// cell without a value is empty, one given as text shows the text.
 void FillReportGridOnDemand(
     DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
-    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows);
+    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
+    const QString &totalCaption = QStringLiteral("合计"));
 // A key combo whose list drops down and narrows to the keys containing the typed text.
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name = QStringLiteral("edcs"));
 void SetReportKeys(QComboBox &combo, const QStringList &keys);

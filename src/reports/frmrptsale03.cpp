@@ -41,10 +41,10 @@ ReportSummaryDef CrossSummaryDef(CrossGroup group)
     v.labelColumn = 2;
     v.totalCaption = QStringLiteral("所有合计");
     v.sortable = false;
+    v.formatOnDemand = true; // hundreds of thousands of rows in a year
     v.rows = [group](Db &db, const DateRange &range, const QStringList &f, const auto &row) {
-        for (ReportRow &r : CrossRows(db, group, range, f.value(0), f.value(1), SysParas.qtyround,
-                                      SysParas.jineround))
-            row(std::move(r));
+        CrossRows(db, group, range, f.value(0), f.value(1), SysParas.qtyround, SysParas.jineround,
+                  row);
     };
     s.views = {std::move(v)};
     return s;

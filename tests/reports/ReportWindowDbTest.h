@@ -1,10 +1,18 @@
 #pragma once
 // What the report window tests share: a logged-in database with the masks "#0.00", scripted
-// messages, the count of a module's log entries, and clerks with chosen rights.
+// messages, the count of a module's log entries, clerks with chosen rights, a window searched
+// over March and the texts of a grid column.
 #include "TestDb.h"
 
 #include "base/SysParas.h"
+#include "base/Today.h"
+#include "ui/DataGrid.h"
 #include "ui/Msg.h"
+
+#include <QDate>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QStringList>
 
 #include <initializer_list>
 #include <memory>
@@ -51,6 +59,26 @@ protected:
                                     "values(?,?)"),
                      {id, right});
         loginAs(name);
+    }
+
+    // A report window shown on a day in March 2026, searched over all of March.
+    template <class W> std::unique_ptr<W> openMarch(std::unique_ptr<W> w)
+    {
+        const FixedToday day(QDate(2026, 3, 20));
+        w->show();
+        w->dtpfrom->setDate(QDate(2026, 3, 1));
+        w->dtpend->setDate(QDate(2026, 3, 31));
+        w->sbsearch->click();
+        return w;
+    }
+
+    // The texts of a column's data rows.
+    static QStringList column(const DataGrid &grid, int col)
+    {
+        QStringList cells;
+        for (int r = 1; r <= grid.lastDataRow(); ++r)
+            cells << grid.cells(col, r);
+        return cells;
     }
 
     std::unique_ptr<Msg::Script> messages;

@@ -32,12 +32,18 @@ void fillFormatted(DataGrid &grid, const std::vector<ReportGridColumn> &columns,
     FillReportGrid(grid, columns, labelColumn, rows);
 }
 
+void fillOnDemand(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
+                  const std::function<void(const std::function<void(ReportRow &&)> &)> &rows)
+{
+    FillReportGridOnDemand(grid, columns, labelColumn, rows);
+}
+
 // The fill that formats every cell at once, and the one that keeps the rows and formats a cell
 // when it is asked for: both must show the same grid.
 const struct {
     const char *name;
     Fill fill;
-} kFills[] = {{"formatted", &fillFormatted}, {"on demand", &FillReportGridOnDemand}};
+} kFills[] = {{"formatted", &fillFormatted}, {"on demand", &fillOnDemand}};
 
 void fill(DataGrid &grid, const std::vector<ReportGridColumn> &columns,
           const std::vector<ReportRow> &rows, Fill with = &fillFormatted)
@@ -118,7 +124,17 @@ TEST(ReportFill, LinesFilledOnDemandShowWhatTheFormattedFillShows)
          1},
         {{QString(), QString(), 0.0, 0.0, 0.0, 1.0 / 3.0, QString(), QString()}, 0},
         {{QStringLiteral("短行"), 7}, 2},
+        // Figures a report gives as texts or leaves without a value, in a row counted in the
+        // total and in one that is not (nor numbered).
+        {{QStringLiteral("给定"), QString(), QStringLiteral("1,234.50"), QVariant(),
+          QStringLiteral("-2.5"), QStringLiteral("7"), QString(), QString()},
+         0},
     };
+    ReportRow subtotal{{QStringLiteral("小计"), QString(), QStringLiteral("12.00"), QVariant(),
+                        QStringLiteral("99,999.00"), QVariant(), QString(), QString()}};
+    subtotal.numbered = false;
+    subtotal.inTotal = false;
+    rows.push_back(std::move(subtotal));
     for (int i = 0; i < 300; ++i) // more lines than the width fit measures of a column
         rows.push_back(
             {{QStringLiteral("行%1").arg(i), QStringLiteral("2026-03-04"), i * 0.125, i * 1.0005,
@@ -126,7 +142,7 @@ TEST(ReportFill, LinesFilledOnDemandShowWhatTheFormattedFillShows)
              i % 3});
     DataGrid formatted, onDemand;
     fill(formatted, columns, rows, &fillFormatted);
-    fill(onDemand, columns, rows, &FillReportGridOnDemand);
+    fill(onDemand, columns, rows, &fillOnDemand);
     ASSERT_EQ(onDemand.rowCount(), formatted.rowCount());
     ASSERT_EQ(onDemand.colCount(), formatted.colCount());
     for (int r = 0; r < formatted.rowCount(); ++r) {
@@ -263,56 +279,63 @@ TEST(ReportFill, SubtotalRowsKeepTheirLookStayOutOfTheTotalAndSkipTheirNumber)
     SysParas.qtyround = QStringLiteral("#0.00");
     SysParas.priceround = QStringLiteral("#0.00");
     SysParas.jineround = QStringLiteral("#,##0.00");
-    DataGrid grid;
-    const auto columns = lookColumns();
-    fill(grid, columns, lookRows());
-    ASSERT_EQ(grid.footerRow(), 5);
-    const QStringList numbers = {grid.cells(0, 1), grid.cells(0, 2), grid.cells(0, 3),
-                                 grid.cells(0, 4)};
-    EXPECT_EQ(numbers, QStringList({"1", "2", "", "4"}));
-    // Totals over the data rows only: 1 + 2 + 5, 10 − 10 + 7.5.
-    EXPECT_EQ(grid.cells(2, 5), QStringLiteral("8.000"));
-    EXPECT_EQ(grid.cells(3, 5), QStringLiteral("7.500"));
-    EXPECT_EQ(grid.cells(3, 3), QString()); // zero left empty
-    EXPECT_EQ(grid.cells(4, 4), QStringLiteral("55.00%"));
-    EXPECT_EQ(grid.cellAlignment(4, 4) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_EQ(grid.rowColor(3), QColor(220, 217, 211));
-    EXPECT_EQ(grid.cellAlignment(1, 3) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_TRUE(grid.gridModel()->cellAttrs(1, 3).italic);
-    for (int c = 1; c <= 4; ++c)
-        EXPECT_TRUE(grid.gridModel()->cellAttrs(c, 4).bold) << c;
-    EXPECT_FALSE(grid.gridModel()->cellAttrs(1, 1).bold);
-    ASSERT_EQ(grid.headerGroups().size(), 1);
-    EXPECT_EQ(grid.headerGroups()[0].col, 2);
-    EXPECT_EQ(grid.headerGroups()[0].cols, 2);
+    for (const auto &with : kFills) {
+        SCOPED_TRACE(with.name);
+        DataGrid grid;
+        const auto columns = lookColumns();
+        fill(grid, columns, lookRows(), with.fill);
+        ASSERT_EQ(grid.footerRow(), 5);
+        const QStringList numbers = {grid.cells(0, 1), grid.cells(0, 2), grid.cells(0, 3),
+                                     grid.cells(0, 4)};
+        EXPECT_EQ(numbers, QStringList({"1", "2", "", "4"}));
+        // Totals over the data rows only: 1 + 2 + 5, 10 − 10 + 7.5.
+        EXPECT_EQ(grid.cells(2, 5), QStringLiteral("8.000"));
+        EXPECT_EQ(grid.cells(3, 5), QStringLiteral("7.500"));
+        EXPECT_EQ(grid.cells(3, 3), QString()); // zero left empty
+        EXPECT_EQ(grid.cells(4, 4), QStringLiteral("55.00%"));
+        EXPECT_EQ(grid.cellAlignment(4, 4) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        EXPECT_EQ(grid.rowColor(3), QColor(220, 217, 211));
+        EXPECT_EQ(grid.cellAlignment(1, 3) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        EXPECT_TRUE(grid.gridModel()->cellAttrs(1, 3).italic);
+        for (int c = 1; c <= 4; ++c)
+            EXPECT_TRUE(grid.gridModel()->cellAttrs(c, 4).bold) << c;
+        EXPECT_FALSE(grid.gridModel()->cellAttrs(1, 1).bold);
+        ASSERT_EQ(grid.headerGroups().size(), 1);
+        EXPECT_EQ(grid.headerGroups()[0].col, 2);
+        EXPECT_EQ(grid.headerGroups()[0].cols, 2);
 
-    // A later fill of plain rows carries nothing of the looks over.
-    fill(grid, columns, std::vector<ReportRow>(4, ReportRow{{QStringLiteral("丙"), 1.0, 1.0}}));
-    EXPECT_FALSE(grid.rowColor(3).isValid());
-    EXPECT_EQ(grid.cells(0, 3), QStringLiteral("3"));
-    EXPECT_FALSE(grid.gridModel()->cellAttrs(1, 4).bold);
+        // A later fill of plain rows carries nothing of the looks over.
+        fill(grid, columns, std::vector<ReportRow>(4, ReportRow{{QStringLiteral("丙"), 1.0, 1.0}}),
+             with.fill);
+        EXPECT_FALSE(grid.rowColor(3).isValid());
+        EXPECT_EQ(grid.cells(0, 3), QStringLiteral("3"));
+        EXPECT_FALSE(grid.gridModel()->cellAttrs(1, 4).bold);
+    }
 }
 
 TEST(ReportFill, TheExportKeepsBothHeaderRowsSubtotalRowsAndBoldRows)
 {
     SysParas.qtyround = QStringLiteral("#0.00");
     SysParas.jineround = QStringLiteral("#,##0.00");
-    DataGrid grid;
-    fill(grid, lookColumns(), lookRows());
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("look.xlsx"));
-    ASSERT_EQ(WriteGridWorkbook(grid, path, QStringLiteral("表")), QString());
-    const auto cells = readLookedCells(path);
-    // Row 1 the group captions, row 2 the captions, data from row 3; column A the numbers.
-    EXPECT_EQ(cells.value("C1").text, QStringLiteral("本期"));
-    EXPECT_EQ(cells.value("C2").text, QStringLiteral("数量"));
-    EXPECT_EQ(cells.value("E2").text, QStringLiteral("备注"));
-    EXPECT_EQ(cells.value("B5").text, QStringLiteral("小计"));
-    for (const char *ref : {"B5", "C5", "D5", "E5"})
-        EXPECT_EQ(cells.value(ref).fill, QStringLiteral("FFDCD9D3")) << ref;
-    EXPECT_EQ(cells.value("C3").fill, QString());
-    EXPECT_TRUE(cells.value("B6").bold);
-    EXPECT_TRUE(cells.value("E6").bold);
-    EXPECT_FALSE(cells.value("B3").bold);
-    EXPECT_EQ(cells.value("B7").text, QStringLiteral("合计"));
+    for (const auto &with : kFills) {
+        SCOPED_TRACE(with.name);
+        DataGrid grid;
+        fill(grid, lookColumns(), lookRows(), with.fill);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("look.xlsx"));
+        ASSERT_EQ(WriteGridWorkbook(grid, path, QStringLiteral("表")), QString());
+        const auto cells = readLookedCells(path);
+        // Row 1 the group captions, row 2 the captions, data from row 3; column A the numbers.
+        EXPECT_EQ(cells.value("C1").text, QStringLiteral("本期"));
+        EXPECT_EQ(cells.value("C2").text, QStringLiteral("数量"));
+        EXPECT_EQ(cells.value("E2").text, QStringLiteral("备注"));
+        EXPECT_EQ(cells.value("B5").text, QStringLiteral("小计"));
+        for (const char *ref : {"B5", "C5", "D5", "E5"})
+            EXPECT_EQ(cells.value(ref).fill, QStringLiteral("FFDCD9D3")) << ref;
+        EXPECT_EQ(cells.value("C3").fill, QString());
+        EXPECT_TRUE(cells.value("B6").bold);
+        EXPECT_TRUE(cells.value("E6").bold);
+        EXPECT_FALSE(cells.value("B3").bold);
+        EXPECT_EQ(cells.value("B7").text, QStringLiteral("合计"));
+    }
 }

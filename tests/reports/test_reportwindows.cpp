@@ -49,31 +49,12 @@ protected:
         ReportWindowDbTest::TearDown();
     }
 
-    // A summary shown on a day in March 2026, searched over all of March.
-    template <class W> std::unique_ptr<W> openMarch(std::unique_ptr<W> w)
-    {
-        const FixedToday day(QDate(2026, 3, 20));
-        w->show();
-        w->dtpfrom->setDate(QDate(2026, 3, 1));
-        w->dtpend->setDate(QDate(2026, 3, 31));
-        w->sbsearch->click();
-        return w;
-    }
-
     static int rowOf(const DataGrid &grid, int col, const QString &text, int after = 0)
     {
         for (int r = after + 1; r <= grid.lastDataRow(); ++r)
             if (grid.cells(col, r) == text)
                 return r;
         return -1;
-    }
-
-    static QStringList column(const DataGrid &grid, int col)
-    {
-        QStringList cells;
-        for (int r = 1; r <= grid.lastDataRow(); ++r)
-            cells << grid.cells(col, r);
-        return cells;
     }
 };
 

@@ -294,6 +294,18 @@ std::vector<CrossLine> crossLines(const std::vector<ReportRow> &rows)
     return out;
 }
 
+void expectCrossLines(const std::vector<CrossLine> &actual, const std::vector<CrossLine> &expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].texts, expected[i].texts) << i;
+        EXPECT_EQ(actual[i].qty, expected[i].qty) << i;
+        EXPECT_EQ(actual[i].amount, expected[i].amount) << i;
+        EXPECT_EQ(actual[i].profit, expected[i].profit) << i;
+        EXPECT_EQ(actual[i].subtotal, expected[i].subtotal) << i;
+    }
+}
+
 } // namespace
 
 TEST_F(SalesAnalysisTest, CrossTablesCloseEachGroupWithItsSubtotalOfTheFiguresAsShown)
@@ -326,14 +338,7 @@ TEST_F(SalesAnalysisTest, CrossTablesCloseEachGroupWithItsSubtotalOfTheFiguresAs
         {{"", "d", "P3", "G", "PC"}, "1", "5", "1", false},
         {{"客户小计", "", "", "", ""}, "5.00", "30.00", "22.00", true},
     };
-    ASSERT_EQ(byCustomer.size(), customers.size());
-    for (size_t i = 0; i < customers.size(); ++i) {
-        EXPECT_EQ(byCustomer[i].texts, customers[i].texts) << i;
-        EXPECT_EQ(byCustomer[i].qty, customers[i].qty) << i;
-        EXPECT_EQ(byCustomer[i].amount, customers[i].amount) << i;
-        EXPECT_EQ(byCustomer[i].profit, customers[i].profit) << i;
-        EXPECT_EQ(byCustomer[i].subtotal, customers[i].subtotal) << i;
-    }
+    expectCrossLines(byCustomer, customers);
 
     // By product: ("AB", "C") and ("A", "BC") are two groups; the product texts show on the
     // group's first row only.
@@ -349,4 +354,39 @@ TEST_F(SalesAnalysisTest, CrossTablesCloseEachGroupWithItsSubtotalOfTheFiguresAs
     // The filters: a customer containing the text; a name and a size.
     EXPECT_EQ(CrossRows(*db, CrossGroup::Customer, kMarch, "C2", "", "#0.00", "#0.00").size(), 3u);
     EXPECT_EQ(CrossRows(*db, CrossGroup::Product, kMarch, "p", "g", "#0.00", "#0.00").size(), 9u);
+}
+
+TEST_F(SalesAnalysisTest, CrossTablesMergeTextVariantsInKeyOrderAndSubtotalHalfCentsAsShown)
+{
+    // "p1 " and "P1" (sizes "G" and "g") are one product, shown in its least text; "a2" ranks
+    // before "B1" as "A2", whatever order the engine returns them in. The amounts lie on the
+    // half cent as they read (1.005, 2.675, 0.125) though some binary fractions fall below it:
+    // each shows rounded away from zero and the subtotal adds what is shown.
+    AddSales(*db, {
+                      {"C1", "B1", "G", "个", 1, 1, 1.005, "未打印", "2026-03-10", "d", 1.005, 0},
+                      {"C1", "p1 ", "G", "个", 1, 1, 2.675, "未打印", "2026-03-10", "d", 2.675, 0},
+                      {"C1", "P1", "g", "个", 1, 2, 1, "未打印", "2026-03-10", "d", 0.5, 0},
+                      {"C1", "a2", "G", "个", 1, 1, 0.125, "未打印", "2026-03-10", "d", 0.125, 0},
+                      {"C0", "B1", "G", "个", 1, 1, 1, "未打印", "2026-03-10", "d", 1, 0},
+                  });
+    const auto byCustomer =
+        crossLines(CrossRows(*db, CrossGroup::Customer, kMarch, "", "", "#0.00", "#0.00"));
+    const std::vector<CrossLine> expected = {
+        {{"C0", "d", "B1", "G", "个"}, "1", "1", "1", false},
+        {{"客户小计", "", "", "", ""}, "1.00", "1.00", "1.00", true},
+        {{"C1", "d", "a2", "G", "个"}, "1", "0.125", "0.125", false},
+        {{"", "d", "B1", "G", "个"}, "1", "1.005", "1.005", false},
+        {{"", "d", "P1", "G", "个"}, "3", "3.675", "3.675", false},
+        {{"客户小计", "", "", "", ""}, "5.00", "4.82", "4.82", true},
+    };
+    expectCrossLines(byCustomer, expected);
+
+    // By product: the merged product is one group of its two customers, after A2 and B1.
+    QStringList byProduct;
+    for (const CrossLine &l :
+         crossLines(CrossRows(*db, CrossGroup::Product, kMarch, "", "", "#0.00", "#0.00")))
+        byProduct << l.texts.mid(0, 4).join('|') + QLatin1Char('=') + l.amount;
+    EXPECT_EQ(byProduct,
+              QStringList({"d|a2|G|C1=0.125", "产品小计|||=0.13", "d|B1|G|C0=1", "|||C1=1.005",
+                           "产品小计|||=2.01", "d|P1|G|C1=3.675", "产品小计|||=3.68"}));
 }

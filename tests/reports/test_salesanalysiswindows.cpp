@@ -58,24 +58,6 @@ protected:
                  });
         AddStock(*db, {{"", "P1", "G1", "个", 1, 1, 20}});
     }
-
-    template <class W> std::unique_ptr<W> openMarch(std::unique_ptr<W> w)
-    {
-        const FixedToday day(QDate(2026, 3, 20));
-        w->show();
-        w->dtpfrom->setDate(QDate(2026, 3, 1));
-        w->dtpend->setDate(QDate(2026, 3, 31));
-        w->sbsearch->click();
-        return w;
-    }
-
-    static QStringList column(const DataGrid &grid, int col)
-    {
-        QStringList cells;
-        for (int r = 1; r <= grid.lastDataRow(); ++r)
-            cells << grid.cells(col, r);
-        return cells;
-    }
 };
 
 } // namespace
