@@ -142,6 +142,10 @@ StockReportWindow::StockReportWindow(const Def &def, const ViewOf &view, QWidget
 {
     edxinghao = filterCombos.at(0);
     edguige = filterCombos.at(1);
+    // Narrower than the other reports' filters: beside the period they must leave the dates
+    // whole in the narrowest window.
+    for (QComboBox *combo : {edxinghao, edguige})
+        combo->setMinimumWidth(120);
     dtpto = dtpend;
     spkuaijie = spb;
 }
