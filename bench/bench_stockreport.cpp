@@ -178,12 +178,16 @@ void BM_StockAlarm(benchmark::State &state)
 
 void engines(benchmark::internal::Benchmark *b)
 {
-    b->ArgName("engine")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 } // namespace
 
-BENCHMARK(BM_StockFlowSummary)->Apply(engines)->Arg(EngineArg::SQLite)->Arg(EngineArg::PostgreSQL);
+BENCHMARK(BM_StockFlowSummary)
+    ->Apply(engines)
+    ->ArgName("engine")
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL);
 BENCHMARK(BM_StockGoods)
     ->Apply(engines)
     ->ArgNames({"engine", "out", "split"})

@@ -414,6 +414,11 @@ TableDef stockBill()
         .named("ix_cqstockbill_stock_on_hand",
                {"fxinghao", "fguige", "fname", "funit", "fbatchno", "fstock", "fstockplace",
                 "fcolor", "fpack", "FBillStatus", "fqty"})
+        // Receipts, issues and balances per product over all dates, and goods in or out per
+        // product (and colour, warehouse and place) over a period, from the index alone.
+        .named("ix_cqstockbill_product_flow",
+               {"fxinghao", "fguige", "fname", "funit", "ftype", "fdate", "FBillStatus", "fqty",
+                "famount", "fcolor", "fstock", "fstockplace"})
         .filterIndexes()
         .uniqueBillNo();
     // The stock editors offer the handlers and purposes of past bills: walked value by value on

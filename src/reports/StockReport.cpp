@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorda {
 
@@ -15,17 +16,67 @@ namespace {
 
 const char *const kAllTypes = "[所有]";
 
-std::optional<double> figure(const Query &q, int index)
+// Groups the database formed by the product texts as stored, merged here by the texts as the
+// product reports compare them (ProductTextKeyOf: blanks around, NULL against empty and a–z
+// case aside). Grouping on the columns themselves lets the engine walk an index in its order
+// instead of sorting every line by expressions, and both engines fold the same letters. Each
+// merged group shows the least of its texts, as min() of the trimmed texts would.
+template <class Figures> class TextGroups {
+public:
+    struct Group {
+        QStringList texts; // shown
+        Figures figures{};
+    };
+
+    Figures &add(const QStringList &texts)
+    {
+        QString key;
+        for (const QString &t : texts)
+            key += ProductTextKeyOf(t) + QChar(0x1f);
+        const auto found = index_.constFind(key);
+        if (found != index_.constEnd()) {
+            Group &g = groups_[found.value()];
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                KeepLeastProductText(g.texts[i], texts[i]);
+            return g.figures;
+        }
+        index_.insert(key, groups_.size());
+        Group g;
+        for (const QString &t : texts)
+            g.texts << ProductTextShown(t);
+        groups_.push_back(std::move(g));
+        return groups_.back().figures;
+    }
+
+    // The groups ordered by their shown texts, column by column in the order given.
+    std::vector<Group> sorted(const std::vector<int> &order)
+    {
+        std::sort(groups_.begin(), groups_.end(), [&](const Group &a, const Group &b) {
+            for (int c : order)
+                if (const int d = QString::compare(a.texts[c], b.texts[c]); d != 0)
+                    return d < 0;
+            return false;
+        });
+        index_.clear();
+        return std::move(groups_);
+    }
+
+private:
+    QHash<QString, qsizetype> index_;
+    std::vector<Group> groups_;
+};
+
+void addFigure(std::optional<double> &sum, const QVariant &value)
 {
-    const QVariant v = q.value(index);
-    if (v.isNull())
-        return std::nullopt;
-    return v.toDouble();
+    if (!value.isNull())
+        sum = sum.value_or(0.0) + value.toDouble();
 }
 
-QString trimmedText(const QString &column)
+std::optional<double> absolute(const std::optional<double> &value)
 {
-    return QStringLiteral("min(trim(coalesce(%1,'')))").arg(column);
+    if (!value)
+        return std::nullopt;
+    return std::fabs(*value);
 }
 
 // " and" + the name and size filters (each only when typed), values appended to `params`.
@@ -86,16 +137,16 @@ std::vector<StockFlowRow> StockFlowSummary(Db &db, const DateRange &range,
         return QStringLiteral("sum(case when %1 then coalesce(%2,0) end)")
             .arg(condition, QString::fromLatin1(column));
     };
-    const QStringList columns = {trimmedText(QStringLiteral("fname")),
-                                 trimmedText(QStringLiteral("fxinghao")),
-                                 trimmedText(QStringLiteral("fguige")),
-                                 trimmedText(QStringLiteral("funit")),
+    // Grouped in the order of ix_cqstockbill_product_flow, which holds every column read. The
+    // issues are summed with their signs here and made positive after the merge: the ABS is of
+    // the product's net issue.
+    const QStringList columns = {QStringLiteral("fxinghao, fguige, fname, funit"),
                                  sumIf(before, "fqty"),
                                  sumIf(before, "famount"),
                                  sumIf(in, "fqty"),
                                  sumIf(in, "famount"),
-                                 QStringLiteral("abs(") + sumIf(out, "fqty") + QLatin1Char(')'),
-                                 QStringLiteral("abs(") + sumIf(out, "famount") + QLatin1Char(')')};
+                                 sumIf(out, "fqty"),
+                                 sumIf(out, "famount")};
     QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
                   QStringLiteral(" from cqstockbill where") + StockLineCounts();
     const Params days = DayRangeParams(range);
@@ -104,16 +155,25 @@ std::vector<StockFlowRow> StockFlowSummary(Db &db, const DateRange &range,
     params << StockLineCountsParams();
     sql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
                           guigeFilter, params);
-    sql +=
-        QStringLiteral(" group by %1, %2, %3, %4 order by 2, 3, 1, 4")
-            .arg(ProductTextKey(QStringLiteral("fname")),
-                 ProductTextKey(QStringLiteral("fxinghao")),
-                 ProductTextKey(QStringLiteral("fguige")), ProductTextKey(QStringLiteral("funit")));
-    Query q = db.query(sql, params);
+    sql += QStringLiteral(" group by fxinghao, fguige, fname, funit");
+    struct Figures {
+        std::optional<double> sums[6];
+    };
+    TextGroups<Figures> groups;
+    {
+        Query q = db.query(sql, params);
+        while (q.next()) {
+            Figures &f = groups.add({q.text(0), q.text(1), q.text(2), q.text(3)});
+            for (int i = 0; i < 6; ++i)
+                addFigure(f.sums[i], q.value(4 + i));
+        }
+    }
     std::vector<StockFlowRow> rows;
-    while (q.next())
-        rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), figure(q, 4), figure(q, 5),
-                        figure(q, 6), figure(q, 7), figure(q, 8), figure(q, 9)});
+    for (auto &g : groups.sorted({0, 1, 2, 3})) {
+        const auto &f = g.figures.sums;
+        rows.push_back({g.texts[2], g.texts[0], g.texts[1], g.texts[3], f[0], f[1], f[2], f[3],
+                        absolute(f[4]), absolute(f[5])});
+    }
     return rows;
 }
 
@@ -195,23 +255,13 @@ std::vector<ReportRow> StockGoodsSummary(Db &db, StockDirection direction,
                                          const QString &nameFilter, const QString &guigeFilter,
                                          StockGoodsOptions options)
 {
-    QStringList keys;
-    QStringList shown;
-    for (const char *c : {"fname", "fxinghao", "fguige", "funit"}) {
-        keys << ProductTextKey(QString::fromLatin1(c));
-        shown << trimmedText(QString::fromLatin1(c));
-    }
-    auto split = [&](bool ignored, const char *column) {
-        if (ignored) {
-            shown << QStringLiteral("''");
-            return;
-        }
-        keys << ProductTextKey(QString::fromLatin1(column));
-        shown << trimmedText(QString::fromLatin1(column));
-    };
-    split(options.ignoreColour, "fcolor");
-    split(options.ignoreStore, "fstock");
-    split(options.ignoreStore, "fstockplace");
+    // Grouped in the order of ix_cqstockbill_product_flow, the splits after the product.
+    QStringList grouped = {QStringLiteral("fxinghao"), QStringLiteral("fguige"),
+                           QStringLiteral("fname"), QStringLiteral("funit")};
+    if (!options.ignoreColour)
+        grouped << QStringLiteral("fcolor");
+    if (!options.ignoreStore)
+        grouped << QStringLiteral("fstock") << QStringLiteral("fstockplace");
     // Goods out counts every line by its size, whatever sign it was stored with.
     const bool out = direction == StockDirection::Out;
     const QString qty = out ? QStringLiteral("sum(abs(fqty))") : QStringLiteral("sum(fqty)");
@@ -226,24 +276,48 @@ std::vector<ReportRow> StockGoodsSummary(Db &db, StockDirection direction,
     }
     if (marks.isEmpty())
         return {};
-    QString sql =
-        QStringLiteral("select %1, %2, %3 from cqstockbill where ftype in (%4) and "
-                       "fdate>=? and fdate<? and")
-            .arg(shown.join(QStringLiteral(", ")), qty, amount, marks.join(QLatin1Char(','))) +
-        StockLineCounts();
+    const QString groupBy = grouped.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("select %1, %2, %3 from cqstockbill where ftype in (%4) and "
+                                 "fdate>=? and fdate<? and")
+                      .arg(groupBy, qty, amount, marks.join(QLatin1Char(','))) +
+                  StockLineCounts();
     params << DayRangeParams(range) << StockLineCountsParams();
     sql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
                           guigeFilter, params);
-    sql += QStringLiteral(" group by %1 order by 2, 3, 1, 4, 5, 6, 7")
-               .arg(keys.join(QStringLiteral(", ")));
-    Query q = db.query(sql, params);
+    sql += QStringLiteral(" group by ") + groupBy;
+    struct Figures {
+        double qty = 0;
+        double amount = 0;
+    };
+    TextGroups<Figures> groups;
+    {
+        const int n = static_cast<int>(grouped.size());
+        Query q = db.query(sql, params);
+        while (q.next()) {
+            QStringList texts;
+            for (int c = 0; c < n; ++c)
+                texts << q.text(c);
+            Figures &f = groups.add(texts);
+            f.qty += q.value(n).toDouble();
+            f.amount += q.value(n + 1).toDouble();
+        }
+    }
+    // Shown as description, name, size, unit, colour, warehouse, place; ordered by name, size,
+    // description, unit and then the splits.
+    std::vector<int> order(grouped.size());
+    for (int c = 0; c < static_cast<int>(order.size()); ++c)
+        order[c] = c;
     std::vector<ReportRow> rows;
-    while (q.next()) {
+    for (auto &g : groups.sorted(order)) {
         ReportRow row;
-        for (int c = 0; c < 7; ++c)
-            row.cells.push_back(q.text(c));
-        row.cells.push_back(q.value(7).toDouble());
-        row.cells.push_back(q.value(8).toDouble());
+        const QStringList &t = g.texts;
+        row.cells = {t[2], t[0], t[1], t[3]};
+        int next = 4;
+        row.cells.push_back(options.ignoreColour ? QString() : t[next++]);
+        for (int i = 0; i < 2; ++i)
+            row.cells.push_back(options.ignoreStore ? QString() : t[next++]);
+        row.cells.push_back(g.figures.qty);
+        row.cells.push_back(g.figures.amount);
         rows.push_back(std::move(row));
     }
     return rows;

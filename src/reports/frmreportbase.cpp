@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -212,7 +213,7 @@ ReportKeyCheck KeyRequired(const QString &keyName)
     };
 }
 
-void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &columns)
+void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &columns, bool footer)
 {
     DataGrid::UpdateScope update(grid);
     grid.clearMerges();
@@ -237,8 +238,8 @@ void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &co
             grid.setHeaderGroup(c, end - c + 1, columns[c - 1].group);
         c = end + 1;
     }
-    grid.setFooterVisible(true);
-    grid.setRowCount(3);
+    grid.setFooterVisible(footer);
+    grid.setRowCount(footer ? 3 : 2);
     showReportColumns(grid, columns);
 }
 
@@ -573,7 +574,7 @@ void applyRowLook(DataGrid &grid, int r, bool bold, const std::optional<Rgb> &ba
 
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
                     const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
-                    const QString &totalCaption)
+                    const QString &totalCaption, bool footer)
 {
     DataGrid::UpdateScope update(grid);
     DataGridModel &model = *grid.gridModel();
@@ -609,11 +610,16 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
         ++r;
     });
     // Header, the result rows (at least one, empty) and the total row.
-    grid.setRowCount(std::max(r, 2) + 1);
-    const int footer = grid.footerRow();
+    grid.setRowCount(std::max(r, 2) + (footer ? 1 : 0));
+    if (!footer) {
+        grid.autoSizeColumns();
+        showReportColumns(grid, columns);
+        return;
+    }
+    const int totalRow = grid.footerRow();
     finishReportGrid(
         grid, columns, labelColumn,
-        [&](int c) { grid.setCells(c, footer, grid.formatFloat(totals[c - 1])); },
+        [&](int c) { grid.setCells(c, totalRow, grid.formatFloat(totals[c - 1])); },
         [&grid] { grid.autoSizeColumns(); }, totalCaption);
 }
 
@@ -691,7 +697,7 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     setMinimumWidth(kMinWidth);
 
     ptitle = newLabel(def_.titleIndent + def_.title, this, "ptitle");
-    ptitle->setFixedHeight(61);
+    ptitle->setFixedHeight(def_.filtersBelowTitle ? 44 : 61);
     ptitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ptitle->setStyleSheet(QStringLiteral("#ptitle { background: #c8c8c8; }"));
     QFont big(QStringLiteral("黑体"));
@@ -699,7 +705,15 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     big.setBold(true);
     ptitle->setFont(big);
 
-    auto *Panel22 = new QWidget(ptitle);
+    QWidget *filterPanel = nullptr; // the filters' own row under the title, if they have one
+    if (def_.filtersBelowTitle) {
+        filterPanel = new QWidget(this);
+        filterPanel->setObjectName(QStringLiteral("pfilters"));
+        filterPanel->setAttribute(Qt::WA_StyledBackground);
+        filterPanel->setStyleSheet(QStringLiteral("#pfilters { background: #c8c8c8; }"));
+    }
+    QWidget *filterHost = filterPanel ? filterPanel : ptitle;
+    auto *Panel22 = new QWidget(filterHost);
     Panel22->setObjectName(QStringLiteral("Panel22"));
     Panel22->setFont(font());
     auto *filterRow = filterRow_ = new QHBoxLayout(Panel22);
@@ -715,14 +729,17 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
         filterCombos.push_back(combo);
     }
     edcs = filterCombos.empty() ? nullptr : filterCombos.front();
-    dates_ = new DateRangeEdit(Panel22);
+    dates_ = new DateRangeEdit(Panel22, QStringLiteral("从"), QStringLiteral("到"),
+                               QStringLiteral("dtpfrom"), def_.toDateName);
     dtpfrom = dates_->from();
     dtpend = dates_->to();
-    spb = new QuickDateButton(dates_, QuickDateButton::Items::All, Panel22);
+    spb = new QuickDateButton(
+        dates_, def_.allQuickDates ? QuickDateButton::Items::All : QuickDateButton::Items::Short,
+        Panel22, def_.quickDatesName);
     filterRow->addWidget(spb);
     filterRow->addWidget(dates_);
 
-    auto *Panel21 = new QWidget(ptitle);
+    auto *Panel21 = new QWidget(filterHost);
     Panel21->setObjectName(QStringLiteral("Panel21"));
     Panel21->setFont(font());
     sbsearch = newButton("sbsearch", QStringLiteral("生成报表"), QStringLiteral("搜索"), Panel21);
@@ -730,10 +747,16 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->addWidget(sbsearch);
 
-    auto *titleRow = new QHBoxLayout(ptitle);
-    titleRow->setContentsMargins(0, 4, 8, 4);
-    titleRow->addStretch(1);
-    titleRow->addWidget(Panel22);
+    auto *titleRow = new QHBoxLayout(filterHost);
+    if (filterPanel) {
+        titleRow->setContentsMargins(8, 2, 8, 4);
+        titleRow->addWidget(Panel22);
+        titleRow->addStretch(1);
+    } else {
+        titleRow->setContentsMargins(0, 4, 8, 4);
+        titleRow->addStretch(1);
+        titleRow->addWidget(Panel22);
+    }
     titleRow->addSpacing(8);
     titleRow->addWidget(Panel21);
 
@@ -775,6 +798,8 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ptitle);
+    if (filterPanel)
+        layout->addWidget(filterPanel);
     layout->addWidget(Panel7);
     layout->addWidget(advgrid, 1);
 
@@ -787,6 +812,20 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     connect(spb, &QuickDateButton::picked, sbsearch, &QPushButton::click);
     connect(advgrid, &DataGrid::buttonClick, this,
             [this](int, int row) { advgridButtonClick(row); });
+    if (def_.searchOnEnterInTo)
+        dtpend->installEventFilter(this);
+}
+
+bool TfrmReportSummary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == dtpend && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            sbsearch->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmReportSummary::showEvent(QShowEvent *event)
@@ -814,6 +853,8 @@ void TfrmReportSummary::FormShow()
     for (size_t f = 0; f < filterCombos.size(); ++f)
         ReportErrors(this,
                      [&] { SetReportKeys(*filterCombos[f], def_.filters[f].keys(frmData->db())); });
+    if (def_.fillLists)
+        ReportErrors(this, def_.fillLists);
     dates_->setRange(DefaultReportRange(Today(), SysParas.AutoSearchDay));
     if (def_.searchOnShow)
         sbsearchClick();
@@ -849,7 +890,12 @@ void TfrmReportSummary::SetGridHeader()
     advgrid->setSortOnHeaderClick(current().sortable);
     if (!current().sortable)
         advgrid->horizontalHeader()->setSortIndicatorShown(false);
-    SetReportGridHeader(*advgrid, current().columns);
+    SetReportGridHeader(*advgrid, currentColumns(), current().footer);
+}
+
+std::vector<ReportGridColumn> TfrmReportSummary::currentColumns() const
+{
+    return current().liveColumns ? current().liveColumns() : current().columns;
 }
 
 void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &filters)
@@ -858,9 +904,9 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
     const SmallSortScope sorting(frmData->db());
     const auto rows = [&](const auto &row) { v.rows(frmData->db(), range, filters, row); };
     if (v.formatOnDemand)
-        FillReportGridOnDemand(*advgrid, v.columns, v.labelColumn, rows, v.totalCaption);
+        FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);
     else
-        FillReportGrid(*advgrid, v.columns, v.labelColumn, rows, v.totalCaption);
+        FillReportGrid(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption, v.footer);
     if (v.afterFill)
         v.afterFill(*advgrid);
 }
@@ -868,9 +914,12 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
 void TfrmReportSummary::sbsearchClick()
 {
     sbsearch->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([this] {
-        QApplication::restoreOverrideCursor();
+    const bool waitCursor = def_.waitCursor;
+    if (waitCursor)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([this, waitCursor] {
+        if (waitCursor)
+            QApplication::restoreOverrideCursor();
         sbsearch->setEnabled(true);
     });
     SetGridHeader();

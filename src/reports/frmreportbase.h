@@ -138,6 +138,10 @@ struct ReportView {
     bool formatOnDemand = false;
     // Runs after each successful fill, before the search is logged (hides columns of a mode).
     std::function<void(DataGrid &grid)> afterFill;
+    // Columns that follow the window's own options (which are hidden): asked at each layout and
+    // fill in place of `columns`.
+    std::function<std::vector<ReportGridColumn>()> liveColumns;
+    bool footer = true; // without: no total row, the result rows (at least one) under the header
 };
 
 struct ReportSummaryDef {
@@ -154,6 +158,18 @@ struct ReportSummaryDef {
     QString exportMemo = QStringLiteral("报表数据导出");
     // The period of a detail opened from a row; none: the summary's period.
     std::function<DateRange()> detailRange;
+    // The period's controls as a report names them, and the seven quick dates (without 上月 and
+    // 去年) or all nine.
+    QString toDateName = QStringLiteral("dtpend");
+    QString quickDatesName = QStringLiteral("spb");
+    bool allQuickDates = true;
+    bool searchOnEnterInTo = false; // Enter in the to-date searches
+    bool waitCursor = true;         // the wait cursor while a search runs
+    // The filters on a row of their own under a lower title, for reports whose filters and
+    // options do not fit beside the title in the narrowest window.
+    bool filtersBelowTitle = false;
+    // The report's own lists, filled at the first showing before its search.
+    std::function<void()> fillLists;
 };
 
 class TfrmReportDetail : public QWidget {
@@ -232,11 +248,13 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetGridHeader();
     void FillReport(const DateRange &range, const QStringList &filters);
     const ReportView &current() const { return def_.views[view_]; }
+    std::vector<ReportGridColumn> currentColumns() const;
 
     ReportSummaryDef def_;
     std::vector<QLabel *> filterLabels_;
@@ -250,14 +268,17 @@ private:
 // Helpers of both windows, for the report windows that lay out their own grids.
 // Writes captions and the empty shape: header (with the upper row of the column groups), one
 // empty data row, the total row.
-void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &columns);
+// Without `footer` the grid has no total row: the header and one empty data row.
+void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &columns,
+                         bool footer = true);
 // Fills the rows (results + 2 rows, at least 3), the row numbers, the totals of the cells as
 // displayed with TotalDecimals decimals, and "合计" (or totalCaption) in the label column.
 // Each row goes into the grid whole, formatted once: a report of 100,000 rows fills at once.
-// The totals are over the rows counted in the total (ReportRow::inTotal).
+// The totals are over the rows counted in the total (ReportRow::inTotal). Without `footer`: the
+// result rows (at least one) under the header, no total row.
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
                     const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
-                    const QString &totalCaption = QStringLiteral("合计"));
+                    const QString &totalCaption = QStringLiteral("合计"), bool footer = true);
 // The text a report cell shows for a value of the column: a figure (double) in the column's mask
 // of SysParas, a text as given (also in a figure column, where a report has formatted it).
 QString ReportCellText(const ReportGridColumn &column, const QVariant &value);

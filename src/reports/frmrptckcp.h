@@ -6,22 +6,21 @@
 
 #include "reports/SaleReport.h"
 #include "reports/StockReport.h"
+#include "reports/frmreportbase.h"
 
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QHBoxLayout;
-class QLabel;
 class QMenu;
-class QPushButton;
 
 namespace vorda {
 
-class DataGrid;
-class DateRangeEdit;
 class QuickDateButton;
 
 // A drop-down of ticked items: its text lists the ticked names between "[" and "]", or reads
@@ -42,63 +41,54 @@ private:
     std::vector<StockBillTypeItem> items_;
 };
 
-// What the stock report windows share: the title panel with the product filters (edxinghao,
-// edguige, over the lines of `keyTable`), optionally the period (dtpfrom, dtpto) with the
-// quick-date button spkuaijie, sbsearch, the bar with sbexcel, and the grid advgrid.
-class StockReportWindow : public QWidget {
+// What the stock report windows add to the report base: the product filters edxinghao and
+// edguige over the lines of their key table (leaving the name narrows the sizes), the period's
+// controls under their names dtpto and spkuaijie, Enter in dtpto searches, no wait cursor, and
+// the controls of each window that its search reads.
+class StockReportWindow : public TfrmReportSummary {
     Q_OBJECT
 public:
-    QLabel *ptitle = nullptr;
     QComboBox *edxinghao = nullptr;
     QComboBox *edguige = nullptr;
-    QDateEdit *dtpfrom = nullptr;
     QDateEdit *dtpto = nullptr;
     QuickDateButton *spkuaijie = nullptr;
-    QPushButton *sbsearch = nullptr;
-    QPushButton *sbexcel = nullptr;
-    DataGrid *advgrid = nullptr;
 
-    void FormShow();
-    void sbsearchClick();
-    void sbexcelClick();
-    void edxinghaoExit();
+    void edxinghaoExit() { filterExit(0); }
 
-    static constexpr int kMinWidth = 794;
-
-protected:
+    // The window's options, read by its search; set once the window has made them.
+    struct Controls {
+        QCheckBox *cb11 = nullptr;
+        StockTypeCheckList *cmbStock = nullptr;
+        QCheckBox *cb21 = nullptr;
+        QCheckBox *cb22 = nullptr;
+        QComboBox *edxx = nullptr;
+    };
     struct Def {
         QString formClass;
         QString title; // the title panel's text, indent included
-        QString caption;
         int exportRight = 0;
         ReportTable keyTable = ReportTable::Stock;
         bool dates = true;
         bool allQuickDates = true; // nine items, or seven
+        // The window's own lists, filled at the first showing.
+        std::function<void(const Controls &)> fillLists;
     };
-    StockReportWindow(Def def, QWidget *parent);
+    using ViewOf = std::function<ReportView(std::shared_ptr<const Controls>)>;
 
-    // The bar above the grid, for the window's own options (left of the export button).
-    QHBoxLayout *optionRow() const { return optionRow_; }
-    // The filters row of the title panel, for options that belong with the filters.
-    QHBoxLayout *filterRow() const { return filterRow_; }
+protected:
+    StockReportWindow(const Def &def, const ViewOf &view, QWidget *parent,
+                      std::shared_ptr<Controls> controls = std::make_shared<Controls>());
 
-    // The window's own lists, filled when it is shown, before the first search.
-    virtual void FillLists() {}
-    virtual void SetGridHeader() = 0;
-    virtual void FillReport() = 0;
-
-    DateRange range() const;
+    // The bar above the grid, for the window's own options (on its left, in order).
+    void addOption(QWidget *option);
 
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    const std::shared_ptr<Controls> controls_;
 
 private:
-    Def def_;
-    DateRangeEdit *dates_ = nullptr;
-    QHBoxLayout *optionRow_ = nullptr;
-    QHBoxLayout *filterRow_ = nullptr;
-    bool shown_ = false;
+    int options_ = 0;
+    bool focused_ = false;
 };
 
 // "产品收发存汇总表".
@@ -108,10 +98,6 @@ public:
     explicit TfrmRptCKCP01(QWidget *parent = nullptr);
 
     QCheckBox *cb11 = nullptr; // leave out rows whose closing balance is 0
-
-protected:
-    void SetGridHeader() override;
-    void FillReport() override;
 };
 
 // "产品进仓统计表" (goods in) and "产品出仓统计表" (goods out).
@@ -124,14 +110,6 @@ public:
     StockTypeCheckList *cmbStock = nullptr;
     QCheckBox *cb21 = nullptr; // not split by colour
     QCheckBox *cb22 = nullptr; // not split by warehouse and storage place
-
-protected:
-    void FillLists() override;
-    void SetGridHeader() override;
-    void FillReport() override;
-
-private:
-    StockDirection direction_;
 };
 
 // "产品库存存货警戒".
@@ -141,10 +119,6 @@ public:
     explicit TfrmRptCKCP04(QWidget *parent = nullptr);
 
     QComboBox *edxx = nullptr; // 0 "低于最低库存", 1 "高于最高库存"
-
-protected:
-    void SetGridHeader() override;
-    void FillReport() override;
 };
 
 } // namespace vorda

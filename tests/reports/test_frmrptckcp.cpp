@@ -6,6 +6,7 @@
 #include "app/frmprogramwindows.h"
 #include "base/Numbers.h"
 #include "base/Permission.h"
+#include "base/SpreadsheetReader.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
 #include "reports/frmrptckcp.h"
@@ -186,6 +187,49 @@ TEST_F(StockReportWindowsTest, SummaryShowsBalancesUnderTwoHeaderRowsWithAFooter
     EXPECT_EQ(g.headerGroups().size(), 4);
 }
 
+TEST_F(StockReportWindowsTest, SummaryExportWritesBothHeaderRowsAboveTheFigures)
+{
+    AddStockLine(*db, {1, d(12), "P", "G", 10, 50});
+    SysParas.qtyround = QStringLiteral("#0.00");
+    auto w = open(std::make_unique<TfrmRptCKCP01>());
+    loginAsClerk({135013});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("summary.xlsx"));
+    FileDialogs::Script files;
+    files.answer(path);
+    w->sbexcel->click();
+
+    SpreadsheetReader reader;
+    ASSERT_TRUE(reader.open(path)) << reader.errorText().toStdString();
+    SheetRange sheet;
+    ASSERT_TRUE(reader.read(0, sheet)) << reader.errorText().toStdString();
+    // Rows and columns of the sheet as the grid has them (A1 = column 0, row 0).
+    auto cell = [&](int col, int r) {
+        const int i = r - sheet.top, j = col - sheet.left;
+        return i >= 0 && i < int(sheet.rows.size()) && j >= 0 && j < sheet.columns
+                   ? sheet.rows[i][j]
+                   : QString();
+    };
+    const struct {
+        int col;
+        const char *upper;
+        const char *lower;
+    } headers[] = {
+        {5, "上期结存", "数量"}, {6, "", "金额"},          {7, "本期收入", "数量"},
+        {9, "本期发出", "数量"}, {11, "本期结存", "数量"}, {12, "", "金额"},
+    };
+    for (const auto &h : headers) {
+        EXPECT_EQ(cell(h.col, 0), QString::fromUtf8(h.upper)) << h.col;
+        EXPECT_EQ(cell(h.col, 1), QString::fromUtf8(h.lower)) << h.col;
+    }
+    // The key columns span both header rows: their caption stands once, the figures follow.
+    EXPECT_EQ(QStringList({cell(2, 0), cell(2, 1)}).join(QString()), QStringLiteral("产品名称"));
+    EXPECT_EQ(cell(2, 2), QStringLiteral("P"));
+    EXPECT_EQ(cell(7, 2), QStringLiteral("10.00"));
+    EXPECT_EQ(cell(11, 2), QStringLiteral("10.00"));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("合计"));
+}
+
 TEST_F(StockReportWindowsTest, QuickDatesAndEnterInTheEndDateSearch)
 {
     AddStockLine(*db, {1, d(12), "P", "G", 1, 1});
@@ -283,7 +327,7 @@ TEST_F(StockReportWindowsTest, AlarmMarksTheProductsBeyondTheirLimitInEitherMode
         AddStockLine(*db, l);
     auto w = open(std::make_unique<TfrmRptCKCP04>());
     DataGrid &g = *w->advgrid;
-    EXPECT_EQ(w->dtpfrom, nullptr);
+    EXPECT_FALSE(w->dtpfrom->isVisibleTo(w.get())); // no period
     EXPECT_EQ(g.footerRow(), -1);
     EXPECT_TRUE(g.isColumnHidden(5));
     EXPECT_FALSE(g.isColumnHidden(4));

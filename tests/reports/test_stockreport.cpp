@@ -2,6 +2,7 @@
 #include "StockReportFixture.h"
 #include "TestDb.h"
 
+#include "base/Numbers.h"
 #include "reports/StockReport.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,52 @@ TEST_F(StockReportTest, SummaryFiltersContainTheTextInAnyCaseLiterally)
                 .size(),
             static_cast<size_t>(c.rows))
             << c.name << " / " << c.guige;
+}
+
+// Texts that differ only in a–z case or blanks around are one product on both engines, other
+// letters are not folded (PostgreSQL's upper() would fold "ａ"); the merged figures are the sums
+// of every line, the issue the ABS of the net of all of them; rows come ordered by name, size,
+// description and unit whatever the engine's collation.
+TEST_F(StockReportTest, ReportsMergeProductTextsByASCIICaseAndBlanksOnly)
+{
+    const StockLine lines[] = {
+        {1, d(12), "abc", "g", 0.1, 0.1},
+        {1, d(12), " ABC", "G ", 0.2, 0.2, "未打印", "描述", "个", "红"},
+        {2, d(12), "Abc", "G", -4, -40},
+        {4, d(12), "abc", "g", 1, 10}, // a positive issue lowers the net issue
+        {1, d(1), "ABC", "G", 2, 20},  // the opening from one spelling only
+        {1, d(12), "ａ", "G", 1, 1},
+        {1, d(12), "Ａ", "G", 2, 2},
+        {1, d(12), "B", "G", 1, 1, "未打印", "描述", "箱"},
+        {1, d(12), "B", "G", 1, 1, "未打印", "描述", "个"},
+    };
+    for (const StockLine &l : lines)
+        AddStockLine(*db, l);
+    const std::vector<StockFlowRow> flow = StockFlowSummary(*db, kRange, {}, {});
+    QStringList order;
+    for (const StockFlowRow &r : flow)
+        order << r.xinghao + QLatin1Char('/') + r.guige + QLatin1Char('/') + r.unit;
+    EXPECT_EQ(order, (QStringList{"ABC/G/个", "B/G/个", "B/G/箱", "Ａ/G/个", "ａ/G/个"}));
+    ASSERT_FALSE(flow.empty());
+    EXPECT_EQ(figures(flow[0]), QStringLiteral("2/20|0.3/0.3|3/30"));
+    const std::vector<QStringList> shown =
+        StockFlowTexts(flow, QStringLiteral("0.00"), QStringLiteral("0.00"), false);
+    EXPECT_EQ(shown[0].mid(4, 2), (QStringList{"2.00", "20.00"}));
+    EXPECT_EQ(shown[0].mid(10), (QStringList{"-0.70", "-9.70"})); // 2 + 0.3 − 3, 20 + 0.3 − 30
+
+    // Goods in: the colour splits the product (each part shows its own least spelling and is
+    // ordered by it); ignored, the parts are one row again.
+    QStringList goods;
+    for (const StockGoodsOptions o :
+         {StockGoodsOptions{false, true}, StockGoodsOptions{true, true}})
+        for (const ReportRow &r :
+             StockGoodsSummary(*db, StockDirection::In, {1}, kRange, {}, {}, o))
+            goods << QStringList{r.cells[1].toString(), r.cells[4].toString(),
+                                 FormatFloat(QStringLiteral("0.00"), r.cells[7].toDouble())}
+                         .join(QLatin1Char('/'));
+    EXPECT_EQ(goods,
+              (QStringList{"ABC/红/0.20", "B//1.00", "B//1.00", "abc//0.10", "Ａ//2.00", "ａ//1.00",
+                           "ABC//0.30", "B//1.00", "B//1.00", "Ａ//2.00", "ａ//1.00"}));
 }
 
 TEST_F(StockReportTest, ClosingBalanceIsWorkedOutFromTheFiguresAsShown)
