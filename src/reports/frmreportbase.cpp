@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorda {
 
@@ -303,6 +304,13 @@ double shownFigure(double value, int decimals, double scale)
     return RoundTo(value, decimals);
 }
 
+constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+
+QString figureText(const ReportGridColumn &column, double value)
+{
+    return std::isnan(value) ? QString() : ReportCellText(column, value);
+}
+
 // A report's rows as read, without a QString or QVariant per cell: the texts of a row in one
 // UTF-16 pool, the figures in one array; a cell is formatted when the grid asks for it.
 class ReportCells {
@@ -352,7 +360,10 @@ public:
             if (s < 0)
                 continue;
             if (isFigure(columns_[c].kind)) {
-                figures_.push_back(c < cells ? row.cells[c].toDouble() : 0.0);
+                // No value at all (NaN) stays an empty cell, as the row fill shows it.
+                figures_.push_back(c >= cells               ? 0.0
+                                   : row.cells[c].isValid() ? row.cells[c].toDouble()
+                                                            : kNoFigure);
             } else {
                 if (c < cells) {
                     const QVariant &v = row.cells[c];
@@ -384,7 +395,7 @@ public:
         if (col > given_[row - 1]) // a row shorter than the columns leaves the rest empty
             return QString();
         if (isFigure(column.kind))
-            return ReportCellText(column, figure(row - 1, s));
+            return figureText(column, figure(row - 1, s));
         const auto [begin, end] = textSpan(row - 1, s);
         return QString(reinterpret_cast<const QChar *>(pool_.data() + begin),
                        static_cast<qsizetype>(end - begin));
@@ -402,7 +413,7 @@ public:
             const int decimals = shownDecimals(column);
             const double scale = decimals < 0 ? 1.0 : std::pow(10.0, decimals);
             for (int r = 0; r < rows_; ++r)
-                if (col <= given_[r])
+                if (col <= given_[r] && !std::isnan(figure(r, s)))
                     sum += shownFigure(figure(r, s), decimals, scale);
             return sum;
         }
@@ -433,10 +444,10 @@ public:
             if (col > given_[r]) {
                 rough = 0;
             } else if (column.kind == ReportGridColumn::Plain) {
-                rough = ReportCellText(column, figure(r, s)).size(); // as many digits as it needs
+                rough = figureText(column, figure(r, s)).size(); // as many digits as it needs
             } else if (isFigure(column.kind)) {
                 // A mask writes its decimals whatever the figure: the larger, the longer.
-                const double v = figure(r, s);
+                const double v = std::isnan(figure(r, s)) ? 0.0 : figure(r, s);
                 rough = v < 0 ? -10 * v : v; // the minus sign makes a text longer
             } else {
                 const auto [begin, end] = textSpan(r, s);
@@ -511,6 +522,37 @@ void fitReportColumns(DataGrid &grid, const ReportCells &cells)
     }
 }
 
+// The look a report row asks for (its colour, bold, single cells) on grid row `r`.
+void styleReportRow(DataGrid &grid, int r, const ReportRow &row, int colCount)
+{
+    DataGridModel &model = *grid.gridModel();
+    if (row.background)
+        grid.setRowColor(r, qcolor(*row.background));
+    if (row.bold)
+        for (int c = 1; c <= colCount; ++c)
+            grid.setCellFont(c, r, true, false);
+    for (const ReportCellStyle &style : row.cellStyles) {
+        const int c = style.column + 1;
+        if (c < 1 || c > colCount)
+            continue;
+        DataGridModel::CellAttrs a = model.cellAttrs(c, r);
+        a.bold = a.bold || style.bold;
+        a.italic = a.italic || style.italic;
+        if (style.background)
+            a.background = qcolor(*style.background);
+        if (style.foreground)
+            a.foreground = qcolor(*style.foreground);
+        if (style.alignment)
+            a.alignment = style.alignment;
+        model.setCellAttrs(c, r, a);
+    }
+}
+
+bool styled(const ReportRow &row)
+{
+    return row.bold || row.background || !row.cellStyles.empty();
+}
+
 } // namespace
 
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
@@ -547,26 +589,7 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
         }
         model.setRowCells(r, std::move(texts));
         grid.setRowKey(r, row.billType);
-        if (row.background)
-            grid.setRowColor(r, qcolor(*row.background));
-        if (row.bold)
-            for (int c = 1; c <= colCount; ++c)
-                grid.setCellFont(c, r, true, false);
-        for (const ReportCellStyle &style : row.cellStyles) {
-            const int c = style.column + 1;
-            if (c < 1 || c > colCount)
-                continue;
-            DataGridModel::CellAttrs a = model.cellAttrs(c, r);
-            a.bold = a.bold || style.bold;
-            a.italic = a.italic || style.italic;
-            if (style.background)
-                a.background = qcolor(*style.background);
-            if (style.foreground)
-                a.foreground = qcolor(*style.foreground);
-            if (style.alignment)
-                a.alignment = style.alignment;
-            model.setCellAttrs(c, r, a);
-        }
+        styleReportRow(grid, r, row, colCount);
         ++r;
     });
     // Header, the result rows (at least one, empty) and the total row.
@@ -585,15 +608,23 @@ void FillReportGridOnDemand(
     DataGrid::UpdateScope update(grid);
     auto cells = std::make_shared<ReportCells>(columns);
     std::vector<int> billTypes;
+    // The few rows with a look of their own, by grid row; their cells are in `cells`.
+    std::vector<std::pair<int, ReportRow>> looks;
     rows([&](ReportRow &&row) {
         cells->add(row);
         billTypes.push_back(row.billType);
+        if (styled(row)) {
+            row.cells.clear();
+            looks.emplace_back(cells->rows(), std::move(row));
+        }
     });
     // Header, the result rows (at least one, empty) and the total row.
     grid.setRowCount(std::max(cells->rows() + 1, 2) + 1);
     for (int r = 0; r < cells->rows(); ++r)
         if (billTypes[r] != 0)
             grid.setRowKey(r + 1, billTypes[r]);
+    for (const auto &[r, look] : looks)
+        styleReportRow(grid, r, look, static_cast<int>(columns.size()));
     grid.gridModel()->setCellSource([cells](int col, int row) { return cells->text(col, row); });
     const int footer = grid.footerRow();
     finishReportGrid(
