@@ -1,5 +1,7 @@
 #include "finance/frmfinancedoc.h"
 
+#include "base/RowReader.h"
+
 #include "base/Balances.h"
 #include "base/BillNo.h"
 #include "base/DataModule.h"
@@ -12,6 +14,7 @@
 #include "db/frmgridsetting.h"
 #include "printing/frmbillprintselect.h"
 #include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
 #include "ui/GridLayout.h"
@@ -716,22 +719,21 @@ void TfrmFinanceDoc::sbsearchClick()
 void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
                      const FinanceListStatement &s)
 {
-    std::vector<QStringList> rows;
-    {
-        Query q = db.query(s.sql, s.params);
-        while (q.next()) {
-            QStringList r;
-            for (int i = 0; i < s.fields.size(); ++i)
-                r << q.text(i);
-            rows.push_back(r);
-        }
-    }
+    const int fieldCount = static_cast<int>(s.fields.size());
+    // Each row as the grid takes it: the row number, then the fields.
+    std::vector<std::vector<QString>> rows;
+    EachRow(db, s.sql, s.params, [&](const RowView &row) {
+        std::vector<QString> cells(fieldCount + 1);
+        for (int i = 0; i < fieldCount; ++i)
+            cells[i + 1] = row.text(i);
+        rows.push_back(std::move(cells));
+    });
     DataGrid::UpdateScope update(grid);
     grid.setFooterVisible(false);
     LoadGridColumns(db, grid, QLatin1String(def.traits.gridKey), 2);
     const int shown = grid.colCount() - 1;
     // The key when the layout hides it: a column of its own that nobody sees.
-    if (s.fields.size() > shown) {
+    if (fieldCount > shown) {
         grid.setColCount(shown + 2);
         TCols key;
         key.ffieldname = QLatin1String(def.traits.keyColumn);
@@ -742,16 +744,17 @@ void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
     grid.setRowCount(std::max(n, 1) + 2);
     const int amountCol = FindGridCol(grid, QStringLiteral("famount"));
     double total = 0;
+    DataGridModel &model = *grid.gridModel();
     for (int r = 0; r < n; ++r) {
-        grid.setCells(0, r + 1, QString::number(r + 1));
-        for (int c = 0; c < s.fields.size() && c + 1 < grid.colCount(); ++c)
-            grid.setCells(c + 1, r + 1, rows[r][c]);
-        if (amountCol > 0 && !rows[r].value(amountCol - 1).trimmed().isEmpty()) {
+        std::vector<QString> &cells = rows[r];
+        cells[0] = QString::number(r + 1);
+        if (amountCol > 0 && amountCol <= fieldCount && !cells[amountCol].trimmed().isEmpty()) {
             // Expense vouchers and refunds are listed by their size, as the footer sums them.
-            const double v = std::fabs(StrToNum(rows[r][amountCol - 1]));
+            const double v = std::fabs(StrToNum(cells[amountCol]));
             total += v;
-            grid.setCells(amountCol, r + 1, FormatFloat(SysParas.jineround, v));
+            cells[amountCol] = FormatFloat(SysParas.jineround, v);
         }
+        model.setRowCells(r + 1, std::move(cells));
     }
     grid.setFooterVisible(true);
     if (amountCol > 0) {
