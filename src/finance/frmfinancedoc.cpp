@@ -13,6 +13,7 @@
 #include "bills/frmcustomerdropdown.h"
 #include "db/frmgridsetting.h"
 #include "printing/frmbillprintselect.h"
+#include "reports/ReportRows.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorda {
 
@@ -716,18 +718,103 @@ void TfrmFinanceDoc::sbsearchClick()
     WriteOperationLog(caption(), QStringLiteral("查询"), QString());
 }
 
+namespace {
+
+// A list's rows as read, their texts in one UTF-16 pool: a cell becomes a text of its own only
+// when the grid shows, exports or reads it. The amounts are shown by their size.
+class FinanceListCells {
+public:
+    explicit FinanceListCells(int fields) : fields_(fields)
+    {
+        // The buffers of an earlier list, emptied: a search repeated with other dates writes
+        // into memory already at hand instead of growing fresh buffers page by page.
+        pool_ = std::move(spare().pool);
+        ends_ = std::move(spare().ends);
+        pool_.clear();
+        ends_.clear();
+    }
+    ~FinanceListCells()
+    {
+        spare().pool = std::move(pool_);
+        spare().ends = std::move(ends_);
+    }
+    FinanceListCells(const FinanceListCells &) = delete;
+    FinanceListCells &operator=(const FinanceListCells &) = delete;
+
+    void add(const RowView &row)
+    {
+        for (int i = 0; i < fields_; ++i) {
+            AppendToTextPool(pool_, row.text(i));
+            ends_.push_back(static_cast<quint32>(pool_.size()));
+        }
+        ++rows_;
+    }
+    int rows() const { return rows_; }
+
+    // Shows field `field` by its size with the amount mask where it holds a figure; returns the
+    // sum of the sizes, as the footer shows it.
+    double showAmounts(int field)
+    {
+        amountField_ = field;
+        amounts_.assign(rows_, std::numeric_limits<double>::quiet_NaN());
+        double total = 0;
+        for (int r = 0; r < rows_; ++r) {
+            const QString t = raw(field, r);
+            if (t.trimmed().isEmpty())
+                continue;
+            amounts_[r] = std::fabs(StrToNum(t));
+            total += amounts_[r];
+        }
+        return total;
+    }
+
+    // Grid cell (col, row): the row number, then the fields.
+    QString cell(int col, int row) const
+    {
+        if (row < 1 || row > rows_ || col < 0 || col > fields_)
+            return QString();
+        if (col == 0)
+            return QString::number(row);
+        if (col - 1 == amountField_ && !std::isnan(amounts_[row - 1]))
+            return FormatFloat(SysParas.jineround, amounts_[row - 1]);
+        return raw(col - 1, row - 1);
+    }
+
+private:
+    struct Spare {
+        std::vector<char16_t> pool;
+        std::vector<quint32> ends;
+    };
+    static Spare &spare()
+    {
+        thread_local Spare buffers;
+        return buffers;
+    }
+
+    QString raw(int field, int row) const
+    {
+        const size_t i = size_t(row) * fields_ + field;
+        const quint32 begin = i == 0 ? 0 : ends_[i - 1];
+        return QString(reinterpret_cast<const QChar *>(pool_.data() + begin),
+                       static_cast<qsizetype>(ends_[i] - begin));
+    }
+
+    int fields_;
+    int rows_ = 0;
+    std::vector<char16_t> pool_;
+    std::vector<quint32> ends_; // rows × fields: the end of each text in the pool
+    int amountField_ = -1;
+    std::vector<double> amounts_;
+};
+
+} // namespace
+
 void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
                      const FinanceListStatement &s)
 {
     const int fieldCount = static_cast<int>(s.fields.size());
-    // Each row as the grid takes it: the row number, then the fields.
-    std::vector<std::vector<QString>> rows;
-    EachRow(db, s.sql, s.params, [&](const RowView &row) {
-        std::vector<QString> cells(fieldCount + 1);
-        for (int i = 0; i < fieldCount; ++i)
-            cells[i + 1] = row.text(i);
-        rows.push_back(std::move(cells));
-    });
+    auto cells = std::make_shared<FinanceListCells>(fieldCount);
+    EachRow(db, s.sql, s.params, [&](const RowView &row) { cells->add(row); });
     DataGrid::UpdateScope update(grid);
     grid.setFooterVisible(false);
     LoadGridColumns(db, grid, QLatin1String(def.traits.gridKey), 2);
@@ -740,22 +827,12 @@ void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
         grid.setColSettings(shown + 1, key);
         grid.hideColumn(shown + 1);
     }
-    const int n = static_cast<int>(rows.size());
-    grid.setRowCount(std::max(n, 1) + 2);
+    grid.setRowCount(std::max(cells->rows(), 1) + 2);
     const int amountCol = FindGridCol(grid, QStringLiteral("famount"));
-    double total = 0;
-    DataGridModel &model = *grid.gridModel();
-    for (int r = 0; r < n; ++r) {
-        std::vector<QString> &cells = rows[r];
-        cells[0] = QString::number(r + 1);
-        if (amountCol > 0 && amountCol <= fieldCount && !cells[amountCol].trimmed().isEmpty()) {
-            // Expense vouchers and refunds are listed by their size, as the footer sums them.
-            const double v = std::fabs(StrToNum(cells[amountCol]));
-            total += v;
-            cells[amountCol] = FormatFloat(SysParas.jineround, v);
-        }
-        model.setRowCells(r + 1, std::move(cells));
-    }
+    // Expense vouchers and refunds are listed by their size, as the footer sums them.
+    const double total =
+        amountCol > 0 && amountCol <= fieldCount ? cells->showAmounts(amountCol - 1) : 0.0;
+    grid.gridModel()->setCellSource([cells](int col, int row) { return cells->cell(col, row); });
     grid.setFooterVisible(true);
     if (amountCol > 0) {
         grid.setColAlignment(amountCol, Qt::AlignRight | Qt::AlignVCenter);

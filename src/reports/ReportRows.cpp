@@ -28,8 +28,9 @@ void AppendToTextPool(std::vector<char16_t> &pool, const QString &text)
     const size_t n = static_cast<size_t>(text.size());
     if (pool.capacity() < at + n)
         pool.reserve(std::max({at + n, 2 * pool.capacity(), size_t(1) << 16}));
-    pool.resize(at + n);
-    std::copy_n(text.utf16(), n, pool.data() + at);
+    // Appended as one copy, without first filling the new room with zeros.
+    const char16_t *first = reinterpret_cast<const char16_t *>(text.utf16());
+    pool.insert(pool.end(), first, first + n);
 }
 
 Params DayRangeParams(const DateRange &range)
