@@ -4,6 +4,7 @@
 #include "base/BillStatus.h"
 #include "base/CarriedTotals.h"
 #include "base/Numbers.h"
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 
@@ -79,21 +80,24 @@ LedgerLine openingLine(const QDate &from, double opening)
 void appendLines(Db &db, Ledger &ledger, const QString &sql, const Params &params,
                  const QString &type, bool in, bool absolute, const QString &fixedText = QString())
 {
-    Query q = db.query(sql, params);
-    while (q.next()) {
-        const double amount = absolute ? std::fabs(q.value(4).toDouble()) : q.value(4).toDouble();
+    // A ledger runs to thousands of lines: read without a value object per cell.
+    qsizetype fields = -1;
+    EachRow(db, sql, params, [&](const RowView &row) {
+        if (fields < 0)
+            fields = row.fieldNames().size();
+        const double amount = absolute ? std::fabs(row.number(4)) : row.number(4);
         LedgerLine line{type,
-                        q.text(0),
-                        q.text(1),
-                        q.text(2),
-                        fixedText.isNull() ? q.text(3) : fixedText,
+                        row.text(0),
+                        row.text(1),
+                        row.text(2),
+                        fixedText.isNull() ? row.text(3) : fixedText,
                         in ? amount : kNone,
                         in ? kNone : amount,
                         0,
-                        q.text(5),
-                        q.fieldCount() > 6 ? q.value(6).toInt() : 0};
+                        row.text(5),
+                        fields > 6 ? static_cast<int>(row.integer(6)) : 0};
         ledger.lines.push_back(std::move(line));
-    }
+    });
 }
 
 QStringList column(Db &db, const QString &sql, const Params &params = {})
