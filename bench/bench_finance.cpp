@@ -27,6 +27,7 @@
 #include "BenchSupport.h"
 #include "GenHistory.h"
 #include "PlainSql.h"
+#include "SaleHistory.h"
 
 #include "base/DataModule.h"
 #include "base/SysParas.h"
@@ -54,45 +55,40 @@ using vorda::bench::EngineArg;
 
 namespace {
 
+// The shared history, opened through the program and the engine's own client
+// (SaleHistory.h), with what these cases pick from it.
 struct History {
-    TfrmData data;
-    sqlite3 *lite = nullptr; // the engine's own client on the same history
-    PGconn *pg = nullptr;
-    QString customer; // the most delivery notes
-    QDate last;       // the newest receipt's date
+    TfrmData &data;
+    sqlite3 *lite;
+    PGconn *pg;
     QString skipReason;
+    QString customer = QString(); // the most delivery notes
+    QDate last = QDate();         // the newest receipt's date
 };
-
-History *openHistory(int which)
-{
-    auto h = std::make_unique<History>();
-    try {
-        const QString description = bench::OpenPlainClient(
-            which == EngineArg::SQLite ? HistoryFile() : QString(), h->lite, h->pg);
-        if (description.isEmpty()) {
-            h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
-            return h.release();
-        }
-        OpenHistory(h->data, description);
-        Db &db = h->data.db();
-        h->customer = db.scalarText(QStringLiteral(
-            "select fcs from cqsalebill group by fcs order by count(distinct fbillno) desc "
-            "limit 1"));
-        h->last = QDate::fromString(
-            db.scalarText(QStringLiteral("select max(fdate) from cqsaleshoukuan where ftype=1")),
-            QStringLiteral("yyyy-MM-dd"));
-    } catch (const std::exception &e) {
-        h->skipReason = QString::fromUtf8(e.what());
-    }
-    return h.release();
-}
 
 History &history(int which)
 {
-    static History *engines[2] = {nullptr, nullptr};
-    if (!engines[which])
-        engines[which] = openHistory(which);
-    frmData = &engines[which]->data;
+    static std::unique_ptr<History> engines[2];
+    bench::History &opened = bench::history(which);
+    if (!engines[which]) {
+        engines[which] = std::make_unique<History>(
+            History{opened.data, opened.lite, opened.pg, opened.skipReason});
+        History &h = *engines[which];
+        if (h.skipReason.isEmpty()) {
+            try {
+                Db &db = h.data.db();
+                h.customer =
+                    db.scalarText(QStringLiteral("select fcs from cqsalebill group by fcs order by "
+                                                 "count(distinct fbillno) desc limit 1"));
+                h.last =
+                    QDate::fromString(db.scalarText(QStringLiteral(
+                                          "select max(fdate) from cqsaleshoukuan where ftype=1")),
+                                      QStringLiteral("yyyy-MM-dd"));
+            } catch (const std::exception &e) {
+                h.skipReason = QString::fromUtf8(e.what());
+            }
+        }
+    }
     return *engines[which];
 }
 
