@@ -15,8 +15,10 @@
 //   - BM_VoucherSummary: the year's expense per item, beside the grouped statement;
 //   - BM_FinanceList: the finance document list of a year's receipts with none, one and two
 //     search words, as "搜索" fills it, beside its statement.
-// Program and plain runs alternate, so a busy machine slows both alike; the counters give both
-// means (ms) and their ratio.
+// The plain SQL runs straight on the engine's own client (sqlite3 / libpq, PlainSql.h), every
+// value of every row read as text. Program and plain runs alternate, so a busy machine slows
+// both alike; the counters give both means (ms, wall clock and this thread's CPU time) and their
+// ratio.
 //
 // Run: bench_finance [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
 // by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
@@ -24,6 +26,8 @@
 
 #include "BenchSupport.h"
 #include "GenHistory.h"
+#include "PlainSql.h"
+#include "SaleHistory.h"
 
 #include "base/DataModule.h"
 #include "base/SysParas.h"
@@ -51,79 +55,57 @@ using vorda::bench::EngineArg;
 
 namespace {
 
+// The shared history, opened through the program and the engine's own client
+// (SaleHistory.h), with what these cases pick from it.
 struct History {
-    TfrmData data;
-    QString customer; // the most delivery notes
-    QDate last;       // the newest receipt's date
+    TfrmData &data;
+    sqlite3 *lite;
+    PGconn *pg;
     QString skipReason;
+    QString customer = QString(); // the most delivery notes
+    QDate last = QDate();         // the newest receipt's date
 };
-
-History *openHistory(int which)
-{
-    auto h = std::make_unique<History>();
-    try {
-        if (which == EngineArg::SQLite) {
-            OpenHistory(h->data);
-        } else {
-            const QString pg = qEnvironmentVariable("VORDA_BENCH_PG");
-            if (pg.isEmpty()) {
-                h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
-                return h.release();
-            }
-            OpenHistory(h->data, pg);
-        }
-        Db &db = h->data.db();
-        h->customer = db.scalarText(QStringLiteral(
-            "select fcs from cqsalebill group by fcs order by count(distinct fbillno) desc "
-            "limit 1"));
-        h->last = QDate::fromString(
-            db.scalarText(QStringLiteral("select max(fdate) from cqsaleshoukuan where ftype=1")),
-            QStringLiteral("yyyy-MM-dd"));
-    } catch (const std::exception &e) {
-        h->skipReason = QString::fromUtf8(e.what());
-    }
-    return h.release();
-}
 
 History &history(int which)
 {
-    static History *engines[2] = {nullptr, nullptr};
-    if (!engines[which])
-        engines[which] = openHistory(which);
-    frmData = &engines[which]->data;
+    static std::unique_ptr<History> engines[2];
+    bench::History &opened = bench::history(which);
+    if (!engines[which]) {
+        engines[which] = std::make_unique<History>(
+            History{opened.data, opened.lite, opened.pg, opened.skipReason});
+        History &h = *engines[which];
+        if (h.skipReason.isEmpty()) {
+            try {
+                Db &db = h.data.db();
+                h.customer =
+                    db.scalarText(QStringLiteral("select fcs from cqsalebill group by fcs order by "
+                                                 "count(distinct fbillno) desc limit 1"));
+                h.last =
+                    QDate::fromString(db.scalarText(QStringLiteral(
+                                          "select max(fdate) from cqsaleshoukuan where ftype=1")),
+                                      QStringLiteral("yyyy-MM-dd"));
+            } catch (const std::exception &e) {
+                h.skipReason = QString::fromUtf8(e.what());
+            }
+        }
+    }
     return *engines[which];
 }
 
-long long readAll(Db &db, const QString &sql, const Params &params)
+// The plain SQL of a case on the engine's own client, the values bound as texts.
+void plain(const History &h, const QString &sql, const Params &params = {})
 {
-    Query q = db.query(sql, params);
-    long long n = 0;
-    while (q.next())
-        for (int i = 0; i < q.fieldCount(); ++i)
-            n += q.text(i).size();
-    return n;
+    QStringList texts;
+    for (const QVariant &v : params)
+        texts << v.toString();
+    bench::PlainRun(h.lite, h.pg, sql, texts);
 }
 
 // Runs program and plain alternately; the case's time is the program's.
 void alternate(benchmark::State &state, const std::function<void()> &program,
-               const std::function<void()> &plain)
+               const std::function<void()> &plainSide)
 {
-    double programMs = 0, plainMs = 0;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        t.start();
-        program();
-        programMs += t.nsecsElapsed() / 1e6;
-        state.PauseTiming();
-        t.start();
-        plain();
-        plainMs += t.nsecsElapsed() / 1e6;
-        state.ResumeTiming();
-    }
-    const double n = double(state.iterations());
-    state.counters["program_ms"] = programMs / n;
-    state.counters["plain_ms"] = plainMs / n;
-    state.counters["ratio"] = plainMs > 0 ? programMs / plainMs : 0;
+    bench::RunAlternately(state, QString(), bench::timedOnly(program), bench::timedOnly(plainSide));
 }
 
 void BM_ReceiptList(benchmark::State &state)
@@ -147,7 +129,7 @@ void BM_ReceiptList(benchmark::State &state)
         FinanceListSql(db, w.def(), from.toString(QStringLiteral("yyyy-MM-dd")),
                        h.last.toString(QStringLiteral("yyyy-MM-dd")));
     alternate(
-        state, [&] { w.sbsearchClick(); }, [&] { readAll(db, s.sql, s.params); });
+        state, [&] { w.sbsearchClick(); }, [&] { plain(h, s.sql, s.params); });
     state.counters["rows"] = w.advgrid->lastDataRow();
     if (!noBoxes.records().empty())
         state.SkipWithError("a message was shown");
@@ -159,6 +141,7 @@ BENCHMARK(BM_ReceiptList)
     ->Args({EngineArg::SQLite, 1})
     ->Args({EngineArg::PostgreSQL, 0})
     ->Args({EngineArg::PostgreSQL, 1})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
@@ -194,14 +177,14 @@ void BM_LeaveCustomer(benchmark::State &state)
     alternate(
         state, [&] { w.edcsExit(); },
         [&] {
-            readAll(db,
-                    QStringLiteral("select (select sum(famount) from cqsalebill where fcs=? and "
-                                   "FBillStatus<>'已作废') - (select sum(famount) from "
-                                   "cqsaleshoukuan where fcs=? and FBillStatus<>'已作废')"),
-                    {h.customer, h.customer});
-            readAll(db, contracts, {h.customer});
-            readAll(db, invoices, {h.customer});
-            readAll(db, notes, {h.customer});
+            plain(h,
+                  QStringLiteral("select (select sum(famount) from cqsalebill where fcs=? and "
+                                 "FBillStatus<>'已作废') - (select sum(famount) from "
+                                 "cqsaleshoukuan where fcs=? and FBillStatus<>'已作废')"),
+                  {h.customer, h.customer});
+            plain(h, contracts, {h.customer});
+            plain(h, invoices, {h.customer});
+            plain(h, notes, {h.customer});
         });
     state.counters["open_notes"] = w.edoutstockno->count();
     state.counters["notes"] =
@@ -215,6 +198,7 @@ void BM_LeaveCustomer(benchmark::State &state)
 BENCHMARK(BM_LeaveCustomer)
     ->Arg(EngineArg::SQLite)
     ->Arg(EngineArg::PostgreSQL)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
@@ -256,18 +240,18 @@ void BM_ReceivableSummary(benchmark::State &state)
     alternate(
         state, [&] { rows = ReceivableSummary(db, h.last, QString(), false).size(); },
         [&] {
-            readAll(db,
-                    QStringLiteral("select fname from picuslink where fparentid<>0 union select "
-                                   "fcs from cqsalebill union select fcs from cqsaleshoukuan"),
-                    {});
-            readAll(db,
-                    QStringLiteral("select fcs, sum(famount) from cqsalebill where "
-                                   "FBillStatus<>'已作废' and fdate<? group by fcs"),
-                    {next});
-            readAll(db,
-                    QStringLiteral("select fcs, sum(famount) from cqsaleshoukuan where "
-                                   "FBillStatus<>'已作废' and fdate<? group by fcs"),
-                    {next});
+            plain(h,
+                  QStringLiteral("select fname from picuslink where fparentid<>0 union select "
+                                 "fcs from cqsalebill union select fcs from cqsaleshoukuan"),
+                  {});
+            plain(h,
+                  QStringLiteral("select fcs, sum(famount) from cqsalebill where "
+                                 "FBillStatus<>'已作废' and fdate<? group by fcs"),
+                  {next});
+            plain(h,
+                  QStringLiteral("select fcs, sum(famount) from cqsaleshoukuan where "
+                                 "FBillStatus<>'已作废' and fdate<? group by fcs"),
+                  {next});
         });
     state.counters["rows"] = double(rows);
     state.SetLabel(engineName(int(state.range(0))));
@@ -275,6 +259,7 @@ void BM_ReceivableSummary(benchmark::State &state)
 BENCHMARK(BM_ReceivableSummary)
     ->Arg(EngineArg::SQLite)
     ->Arg(EngineArg::PostgreSQL)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -290,24 +275,24 @@ void BM_CustomerLedger(benchmark::State &state)
     alternate(
         state, [&] { rows = CustomerLedger(db, year, h.customer).lines.size(); },
         [&] {
-            readAll(db,
-                    QStringLiteral("select (select sum(famount) from cqsalebill where fcs=? and "
-                                   "fdate<? and FBillStatus<>'已作废'), (select sum(famount) from "
-                                   "cqsaleshoukuan where fcs=? and FBillStatus<>'已作废' and "
-                                   "(ftype=2 or (ftype=1 and fdate<?)))"),
-                    {h.customer, iso(year.from), h.customer, iso(year.from)});
-            readAll(db,
-                    QStringLiteral("select FInterID,fbillno,finvoiceno,FDate,FType,sum(FAmount),"
-                                   "fmemo from cqsalebill where FBillStatus<>'已作废' and fdate>=? "
-                                   "and fdate<? and fcs=? group by FInterID,fbillno,finvoiceno,"
-                                   "FDate,FType,fmemo order by FDate"),
-                    period);
-            readAll(db,
-                    QStringLiteral("select FInterID,fbillno,finvoiceno,FDate,sum(FAmount),fmemo "
-                                   "from cqsaleshoukuan where FBillStatus<>'已作废' and ftype=1 "
-                                   "and fdate>=? and fdate<? and fcs=? group by FInterID,fbillno,"
-                                   "finvoiceno,FDate,fmemo order by FDate"),
-                    period);
+            plain(h,
+                  QStringLiteral("select (select sum(famount) from cqsalebill where fcs=? and "
+                                 "fdate<? and FBillStatus<>'已作废'), (select sum(famount) from "
+                                 "cqsaleshoukuan where fcs=? and FBillStatus<>'已作废' and "
+                                 "(ftype=2 or (ftype=1 and fdate<?)))"),
+                  {h.customer, iso(year.from), h.customer, iso(year.from)});
+            plain(h,
+                  QStringLiteral("select FInterID,fbillno,finvoiceno,FDate,FType,sum(FAmount),"
+                                 "fmemo from cqsalebill where FBillStatus<>'已作废' and fdate>=? "
+                                 "and fdate<? and fcs=? group by FInterID,fbillno,finvoiceno,"
+                                 "FDate,FType,fmemo order by FDate"),
+                  period);
+            plain(h,
+                  QStringLiteral("select FInterID,fbillno,finvoiceno,FDate,sum(FAmount),fmemo "
+                                 "from cqsaleshoukuan where FBillStatus<>'已作废' and ftype=1 "
+                                 "and fdate>=? and fdate<? and fcs=? group by FInterID,fbillno,"
+                                 "finvoiceno,FDate,fmemo order by FDate"),
+                  period);
         });
     state.counters["rows"] = double(rows);
     state.SetLabel(engineName(int(state.range(0))));
@@ -315,6 +300,7 @@ void BM_CustomerLedger(benchmark::State &state)
 BENCHMARK(BM_CustomerLedger)
     ->Arg(EngineArg::SQLite)
     ->Arg(EngineArg::PostgreSQL)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -328,17 +314,19 @@ void BM_AccountSummary(benchmark::State &state)
     alternate(
         state, [&] { rows = AccountSummary(db, QString()).size(); },
         [&] {
-            readAll(db, QStringLiteral("select * from cqcwaccount"), {});
+            // The same answer: the registered accounts with their opening balances, and the
+            // sums of every account number (those nobody registered are the keys left over).
+            plain(h, QStringLiteral("select FItemID, FNAME, FBANK, FACCOUNT, FBALANCE from "
+                                    "cqcwaccount order by FItemID"));
             for (const char *table : {"cqsaleshoukuan", "cqcgfukuan"})
-                readAll(db,
-                        QStringLiteral("select faccount, sum(abs(famount)) from ") +
-                            QLatin1String(table) +
-                            QStringLiteral(" where FBillStatus<>'已作废' group by faccount"),
-                        {});
-            readAll(db,
-                    QStringLiteral("select faccount, ftype, sum(abs(famount)) from piperfinance "
-                                   "where FBillStatus<>'已作废' group by faccount, ftype"),
-                    {});
+                plain(h,
+                      QStringLiteral("select faccount, sum(abs(famount)) from ") +
+                          QLatin1String(table) +
+                          QStringLiteral(" where FBillStatus<>'已作废' and faccount<>'' group by "
+                                         "faccount"));
+            plain(h, QStringLiteral("select faccount, ftype, sum(abs(famount)) from piperfinance "
+                                    "where FBillStatus<>'已作废' and faccount<>'' group by "
+                                    "faccount, ftype"));
         });
     state.counters["rows"] = double(rows);
     state.SetLabel(engineName(int(state.range(0))));
@@ -346,6 +334,7 @@ void BM_AccountSummary(benchmark::State &state)
 BENCHMARK(BM_AccountSummary)
     ->Arg(EngineArg::SQLite)
     ->Arg(EngineArg::PostgreSQL)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -363,26 +352,26 @@ void BM_AccountLedger(benchmark::State &state)
         state, [&] { rows = AccountLedger(db, year, account).lines.size(); },
         [&] {
             for (const char *table : {"cqsaleshoukuan", "cqcgfukuan", "piperfinance"})
-                readAll(db,
-                        QStringLiteral("select sum(abs(famount)) from ") + QLatin1String(table) +
-                            QStringLiteral(" where FBillStatus<>'已作废' and faccount=? and "
-                                           "fdate<?"),
-                        {account, iso(year.from)});
+                plain(h,
+                      QStringLiteral("select sum(abs(famount)) from ") + QLatin1String(table) +
+                          QStringLiteral(" where FBillStatus<>'已作废' and faccount=? and "
+                                         "fdate<?"),
+                      {account, iso(year.from)});
             for (int type : {1, 2})
-                readAll(db,
-                        QStringLiteral("select * from piperfinance where FBillStatus<>'已作废' "
-                                       "and ftype=%1 and faccount=? and fdate>=? and fdate<? "
-                                       "order by FDate, FItemID")
-                            .arg(type),
-                        period);
+                plain(h,
+                      QStringLiteral("select * from piperfinance where FBillStatus<>'已作废' "
+                                     "and ftype=%1 and faccount=? and fdate>=? and fdate<? "
+                                     "order by FDate, FItemID")
+                          .arg(type),
+                      period);
             for (const char *table : {"cqsaleshoukuan", "cqcgfukuan"})
-                readAll(db,
-                        QStringLiteral("select FInterID,fbillno,FDate,sum(FAmount),fmemo from ") +
-                            QLatin1String(table) +
-                            QStringLiteral(" where FBillStatus<>'已作废' and ftype=1 and "
-                                           "faccount=? and fdate>=? and fdate<? group by "
-                                           "FInterID,fbillno,FDate,fmemo order by FDate"),
-                        period);
+                plain(h,
+                      QStringLiteral("select FInterID,fbillno,FDate,sum(FAmount),fmemo from ") +
+                          QLatin1String(table) +
+                          QStringLiteral(" where FBillStatus<>'已作废' and ftype=1 and "
+                                         "faccount=? and fdate>=? and fdate<? group by "
+                                         "FInterID,fbillno,FDate,fmemo order by FDate"),
+                      period);
         });
     state.counters["rows"] = double(rows);
     state.SetLabel(engineName(int(state.range(0))));
@@ -390,6 +379,7 @@ void BM_AccountLedger(benchmark::State &state)
 BENCHMARK(BM_AccountLedger)
     ->Arg(EngineArg::SQLite)
     ->Arg(EngineArg::PostgreSQL)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -409,11 +399,11 @@ void BM_VoucherSummary(benchmark::State &state)
                        .size();
         },
         [&] {
-            readAll(db,
-                    QStringLiteral("select fstyle, sum(famount) from piperfinance where "
-                                   "FBillStatus<>'已作废' and ftype=2 and fdate>=? and fdate<? "
-                                   "group by fstyle order by fstyle"),
-                    {iso(year.from), iso(year.to.addDays(1))});
+            plain(h,
+                  QStringLiteral("select fstyle, sum(famount) from piperfinance where "
+                                 "FBillStatus<>'已作废' and ftype=2 and fdate>=? and fdate<? "
+                                 "group by fstyle order by fstyle"),
+                  {iso(year.from), iso(year.to.addDays(1))});
         });
     state.counters["rows"] = double(rows);
     state.SetLabel(engineName(int(state.range(0))));
@@ -421,6 +411,7 @@ void BM_VoucherSummary(benchmark::State &state)
 BENCHMARK(BM_VoucherSummary)
     ->Arg(EngineArg::SQLite)
     ->Arg(EngineArg::PostgreSQL)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -442,7 +433,7 @@ void BM_FinanceList(benchmark::State &state)
     const FinanceListStatement s = FinanceListSearchSql(
         db, FinanceListKind::Receipt, {w.dtpfrom->date(), w.dtpto->date()}, typed);
     alternate(
-        state, [&] { w.sbsearchClick(); }, [&] { readAll(db, s.sql, s.params); });
+        state, [&] { w.sbsearchClick(); }, [&] { plain(h, s.sql, s.params); });
     state.counters["rows"] = w.advgrid->lastDataRow();
     if (!noBoxes.records().empty())
         state.SkipWithError("a message was shown");
@@ -451,6 +442,7 @@ void BM_FinanceList(benchmark::State &state)
 }
 BENCHMARK(BM_FinanceList)
     ->ArgsProduct({{EngineArg::SQLite, EngineArg::PostgreSQL}, {0, 1, 2}})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

@@ -4,6 +4,7 @@
 #include "base/BillStatus.h"
 #include "base/CarriedTotals.h"
 #include "base/Numbers.h"
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 
@@ -79,21 +80,24 @@ LedgerLine openingLine(const QDate &from, double opening)
 void appendLines(Db &db, Ledger &ledger, const QString &sql, const Params &params,
                  const QString &type, bool in, bool absolute, const QString &fixedText = QString())
 {
-    Query q = db.query(sql, params);
-    while (q.next()) {
-        const double amount = absolute ? std::fabs(q.value(4).toDouble()) : q.value(4).toDouble();
+    // A ledger runs to thousands of lines: read without a value object per cell.
+    qsizetype fields = -1;
+    EachRow(db, sql, params, [&](const RowView &row) {
+        if (fields < 0)
+            fields = row.fieldNames().size();
+        const double amount = absolute ? std::fabs(row.number(4)) : row.number(4);
         LedgerLine line{type,
-                        q.text(0),
-                        q.text(1),
-                        q.text(2),
-                        fixedText.isNull() ? q.text(3) : fixedText,
+                        row.text(0),
+                        row.text(1),
+                        row.text(2),
+                        fixedText.isNull() ? row.text(3) : fixedText,
                         in ? amount : kNone,
                         in ? kNone : amount,
                         0,
-                        q.text(5),
-                        q.fieldCount() > 6 ? q.value(6).toInt() : 0};
+                        row.text(5),
+                        fields > 6 ? static_cast<int>(row.integer(6)) : 0};
         ledger.lines.push_back(std::move(line));
-    }
+    });
 }
 
 QStringList column(Db &db, const QString &sql, const Params &params = {})
@@ -212,36 +216,55 @@ std::vector<AccountBalanceRow> AccountSummary(Db &db, const QString &account)
 
     std::vector<AccountBalanceRow> rows;
     QSet<QString> listed;
+    // Per account number: the opening balance (of two registered rows, the smaller one), then
+    // receipts - payments + income - expense vouchers, each table grouped once.
+    QHash<QString, double> balance;
     {
-        Query q = db.query(QStringLiteral("select FNAME, FBANK, FACCOUNT from cqcwaccount where "
-                                          "1=1") +
-                               only + QStringLiteral(" order by FItemID"),
-                           onlyParams);
+        Query q =
+            db.query(QStringLiteral("select FNAME, FBANK, FACCOUNT, FBALANCE from cqcwaccount "
+                                    "where 1=1") +
+                         only + QStringLiteral(" order by FItemID"),
+                     onlyParams);
+        QHash<QString, double> opening;
         while (q.next()) {
-            rows.push_back({q.text(0), q.text(1), q.text(2), 0});
-            listed.insert(q.text(2));
+            const QString number = q.text(2);
+            rows.push_back({q.text(0), q.text(1), number, 0});
+            listed.insert(number);
+            const QVariant v = q.value(3);
+            if (v.isNull())
+                continue;
+            const auto it = opening.constFind(number);
+            if (it == opening.constEnd() || v.toDouble() < it.value())
+                opening.insert(number, v.toDouble());
         }
+        balance = opening;
     }
-    // Five sums per account, each table grouped once.
     Params p = {voidStatus()};
     p += onlyParams;
-    const QHash<QString, double> opening =
-        sums(db,
-             QStringLiteral("select faccount, min(FBALANCE) from cqcwaccount where 1=1") + only +
-                 QStringLiteral(" group by faccount"),
-             onlyParams);
-    const auto absSums = [&](const QString &tableAndKind) {
+    const auto absSums = [&](const char *table) {
         return sums(db,
-                    QStringLiteral("select faccount, sum(abs(famount)) from ") + tableAndKind +
-                        QStringLiteral(" FBillStatus<>? and faccount<>''") + only +
+                    QStringLiteral("select faccount, sum(abs(famount)) from ") +
+                        QLatin1String(table) +
+                        QStringLiteral(" where FBillStatus<>? and faccount<>''") + only +
                         QStringLiteral(" group by faccount"),
                     p);
     };
-    const QHash<QString, double> in = absSums(QStringLiteral("cqsaleshoukuan where"));
-    const QHash<QString, double> out = absSums(QStringLiteral("cqcgfukuan where"));
-    const QHash<QString, double> income = absSums(QStringLiteral("piperfinance where ftype=1 and"));
-    const QHash<QString, double> expense =
-        absSums(QStringLiteral("piperfinance where ftype=2 and"));
+    const QHash<QString, double> in = absSums("cqsaleshoukuan");
+    const QHash<QString, double> out = absSums("cqcgfukuan");
+    for (auto it = in.begin(); it != in.end(); ++it)
+        balance[it.key()] += it.value();
+    for (auto it = out.begin(); it != out.end(); ++it)
+        balance[it.key()] -= it.value();
+    {
+        // Income vouchers (ftype 1) add, expense vouchers (ftype 2) take off.
+        Query q =
+            db.query(QStringLiteral("select faccount, ftype, sum(abs(famount)) from "
+                                    "piperfinance where FBillStatus<>? and faccount<>''") +
+                         only + QStringLiteral(" and ftype in (1, 2) group by faccount, ftype"),
+                     p);
+        while (q.next())
+            balance[q.text(0)] += (q.value(1).toInt() == 1 ? 1 : -1) * q.value(2).toDouble();
+    }
     // The numbers receipts and payments carry that nobody registered, those of receipts first,
     // each once: the keys of their sums.
     for (const QHash<QString, double> *movements : {&in, &out}) {
@@ -254,11 +277,8 @@ std::vector<AccountBalanceRow> AccountSummary(Db &db, const QString &account)
             rows.push_back({QString(), QString(), number, 0});
         }
     }
-    for (AccountBalanceRow &row : rows) {
-        const QString &n = row.account;
-        row.balance = settled(opening.value(n) + in.value(n) - out.value(n) + income.value(n) -
-                              expense.value(n));
-    }
+    for (AccountBalanceRow &row : rows)
+        row.balance = settled(balance.value(row.account));
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "finance/frmfinancedoc.h"
 
+#include "base/RowReader.h"
+
 #include "base/Balances.h"
 #include "base/BillNo.h"
 #include "base/DataModule.h"
@@ -11,7 +13,9 @@
 #include "bills/frmcustomerdropdown.h"
 #include "db/frmgridsetting.h"
 #include "printing/frmbillprintselect.h"
+#include "reports/ReportRows.h"
 #include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
 #include "ui/GridLayout.h"
@@ -42,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorda {
 
@@ -713,46 +718,121 @@ void TfrmFinanceDoc::sbsearchClick()
     WriteOperationLog(caption(), QStringLiteral("查询"), QString());
 }
 
+namespace {
+
+// A list's rows as read, their texts in one UTF-16 pool: a cell becomes a text of its own only
+// when the grid shows, exports or reads it. The amounts are shown by their size.
+class FinanceListCells {
+public:
+    explicit FinanceListCells(int fields) : fields_(fields)
+    {
+        // The buffers of an earlier list, emptied: a search repeated with other dates writes
+        // into memory already at hand instead of growing fresh buffers page by page.
+        pool_ = std::move(spare().pool);
+        ends_ = std::move(spare().ends);
+        pool_.clear();
+        ends_.clear();
+    }
+    ~FinanceListCells()
+    {
+        spare().pool = std::move(pool_);
+        spare().ends = std::move(ends_);
+    }
+    FinanceListCells(const FinanceListCells &) = delete;
+    FinanceListCells &operator=(const FinanceListCells &) = delete;
+
+    void add(const RowView &row)
+    {
+        for (int i = 0; i < fields_; ++i) {
+            AppendToTextPool(pool_, row.text(i));
+            ends_.push_back(static_cast<quint32>(pool_.size()));
+        }
+        ++rows_;
+    }
+    int rows() const { return rows_; }
+
+    // Shows field `field` by its size with the amount mask where it holds a figure; returns the
+    // sum of the sizes, as the footer shows it.
+    double showAmounts(int field)
+    {
+        amountField_ = field;
+        amounts_.assign(rows_, std::numeric_limits<double>::quiet_NaN());
+        double total = 0;
+        for (int r = 0; r < rows_; ++r) {
+            const QString t = raw(field, r);
+            if (t.trimmed().isEmpty())
+                continue;
+            amounts_[r] = std::fabs(StrToNum(t));
+            total += amounts_[r];
+        }
+        return total;
+    }
+
+    // Grid cell (col, row): the row number, then the fields.
+    QString cell(int col, int row) const
+    {
+        if (row < 1 || row > rows_ || col < 0 || col > fields_)
+            return QString();
+        if (col == 0)
+            return QString::number(row);
+        if (col - 1 == amountField_ && !std::isnan(amounts_[row - 1]))
+            return FormatFloat(SysParas.jineround, amounts_[row - 1]);
+        return raw(col - 1, row - 1);
+    }
+
+private:
+    struct Spare {
+        std::vector<char16_t> pool;
+        std::vector<quint32> ends;
+    };
+    static Spare &spare()
+    {
+        thread_local Spare buffers;
+        return buffers;
+    }
+
+    QString raw(int field, int row) const
+    {
+        const size_t i = size_t(row) * fields_ + field;
+        const quint32 begin = i == 0 ? 0 : ends_[i - 1];
+        return QString(reinterpret_cast<const QChar *>(pool_.data() + begin),
+                       static_cast<qsizetype>(ends_[i] - begin));
+    }
+
+    int fields_;
+    int rows_ = 0;
+    std::vector<char16_t> pool_;
+    std::vector<quint32> ends_; // rows × fields: the end of each text in the pool
+    int amountField_ = -1;
+    std::vector<double> amounts_;
+};
+
+} // namespace
+
 void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
                      const FinanceListStatement &s)
 {
-    std::vector<QStringList> rows;
-    {
-        Query q = db.query(s.sql, s.params);
-        while (q.next()) {
-            QStringList r;
-            for (int i = 0; i < s.fields.size(); ++i)
-                r << q.text(i);
-            rows.push_back(r);
-        }
-    }
+    const int fieldCount = static_cast<int>(s.fields.size());
+    auto cells = std::make_shared<FinanceListCells>(fieldCount);
+    EachRow(db, s.sql, s.params, [&](const RowView &row) { cells->add(row); });
     DataGrid::UpdateScope update(grid);
     grid.setFooterVisible(false);
     LoadGridColumns(db, grid, QLatin1String(def.traits.gridKey), 2);
     const int shown = grid.colCount() - 1;
     // The key when the layout hides it: a column of its own that nobody sees.
-    if (s.fields.size() > shown) {
+    if (fieldCount > shown) {
         grid.setColCount(shown + 2);
         TCols key;
         key.ffieldname = QLatin1String(def.traits.keyColumn);
         grid.setColSettings(shown + 1, key);
         grid.hideColumn(shown + 1);
     }
-    const int n = static_cast<int>(rows.size());
-    grid.setRowCount(std::max(n, 1) + 2);
+    grid.setRowCount(std::max(cells->rows(), 1) + 2);
     const int amountCol = FindGridCol(grid, QStringLiteral("famount"));
-    double total = 0;
-    for (int r = 0; r < n; ++r) {
-        grid.setCells(0, r + 1, QString::number(r + 1));
-        for (int c = 0; c < s.fields.size() && c + 1 < grid.colCount(); ++c)
-            grid.setCells(c + 1, r + 1, rows[r][c]);
-        if (amountCol > 0 && !rows[r].value(amountCol - 1).trimmed().isEmpty()) {
-            // Expense vouchers and refunds are listed by their size, as the footer sums them.
-            const double v = std::fabs(StrToNum(rows[r][amountCol - 1]));
-            total += v;
-            grid.setCells(amountCol, r + 1, FormatFloat(SysParas.jineround, v));
-        }
-    }
+    // Expense vouchers and refunds are listed by their size, as the footer sums them.
+    const double total =
+        amountCol > 0 && amountCol <= fieldCount ? cells->showAmounts(amountCol - 1) : 0.0;
+    grid.gridModel()->setCellSource([cells](int col, int row) { return cells->cell(col, row); });
     grid.setFooterVisible(true);
     if (amountCol > 0) {
         grid.setColAlignment(amountCol, Qt::AlignRight | Qt::AlignVCenter);

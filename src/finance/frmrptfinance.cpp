@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 
 #include <cmath>
@@ -37,31 +38,44 @@ std::vector<ReportGridColumn> ledgerColumns(const char *textHeader, const char *
             {"备注"}};
 }
 
-void emitLedger(const Ledger &ledger, const std::function<void(ReportRow &&)> &row)
+Rgb rgbOf(const QColor &color)
 {
-    for (const LedgerLine &l : ledger.lines)
-        row(ReportRow{{l.type, l.id, l.date, l.billNo, l.text, amountOrNothing(l.in),
-                       amountOrNothing(l.out), l.balance, l.memo},
-                      l.billType});
+    return {color.red(), color.green(), color.blue()};
 }
 
-// The opening row across columns 3 to 5 in its colour, the rows of money out grey, and the
-// final balance in the total row.
-std::function<void(DataGrid &)> ledgerLook(std::vector<QString> outTypes)
+// The ledger's rows in grid order: the opening row (its text centred across columns 3 to 5)
+// in its colour, the rows of money out (`outTypes`) grey.
+ReportRowSource ledgerRows(std::function<Ledger(Db &, const DateRange &, const QString &)> ledger,
+                           std::vector<QString> outTypes)
 {
-    return [outTypes = std::move(outTypes)](DataGrid &grid) {
-        const int last = grid.lastDataRow();
-        if (grid.cells(1, 1).isEmpty())
-            return; // nothing searched
-        grid.mergeCells(3, 1, 3);
-        grid.setCellAlignment(3, 1, Qt::AlignCenter);
-        grid.setRowColor(1, kLedgerOpeningColor);
-        for (int r = 2; r <= last; ++r)
-            if (std::find(outTypes.begin(), outTypes.end(), grid.cells(1, r)) != outTypes.end())
-                grid.setRowColor(r, kLedgerOutColor);
-        grid.setCells(8, grid.footerRow(), grid.cells(8, last));
-        grid.setCellAlignment(8, grid.footerRow(), Qt::AlignRight | Qt::AlignVCenter);
+    return [ledger = std::move(ledger), outTypes = std::move(outTypes)](
+               Db &db, const DateRange &range, const QStringList &keys, const auto &row) {
+        const Ledger l = ledger(db, range, keys.value(0));
+        for (size_t i = 0; i < l.lines.size(); ++i) {
+            const LedgerLine &line = l.lines[i];
+            ReportRow r{{line.type, line.id, line.date, line.billNo, line.text,
+                         amountOrNothing(line.in), amountOrNothing(line.out), line.balance,
+                         line.memo},
+                        line.billType};
+            if (i == 0) {
+                r.background = rgbOf(kLedgerOpeningColor);
+                r.cellStyles.push_back({.column = 2, .alignment = Qt::AlignCenter});
+            } else if (std::find(outTypes.begin(), outTypes.end(), line.type) != outTypes.end()) {
+                r.background = rgbOf(kLedgerOutColor);
+            }
+            row(std::move(r));
+        }
     };
+}
+
+// The opening row's text across columns 3 to 5, and the final balance in the total row.
+void ledgerLook(DataGrid &grid)
+{
+    if (grid.cells(1, 1).isEmpty())
+        return; // nothing searched
+    grid.mergeCells(3, 1, 3);
+    grid.setCells(8, grid.footerRow(), grid.cells(8, grid.lastDataRow()));
+    grid.setCellAlignment(8, grid.footerRow(), Qt::AlignRight | Qt::AlignVCenter);
 }
 
 ReportKeyCheck mustChoose(const char *name)
@@ -115,10 +129,8 @@ ReportSummaryDef ReceivableSummaryDef(std::shared_ptr<bool> hideZero)
     d->labelColumn = 3;
     d->mergeFrom = 3;
     d->mergeCount = 2;
-    d->rows = [](Db &db, const DateRange &range, const QStringList &k, const auto &row) {
-        emitLedger(CustomerLedger(db, range, k.value(0)), row);
-    };
-    d->decorate = ledgerLook({QStringLiteral("2")});
+    d->rows = ledgerRows(CustomerLedger, {QStringLiteral("2")});
+    d->decorate = ledgerLook;
     d->open = [](const DataGrid &grid, int row, QWidget *window) {
         QString type, id;
         if (!ledgerRow(grid, row, type, id))
@@ -161,12 +173,12 @@ TfrmRptSale08::TfrmRptSale08(std::shared_ptr<bool> hideZero, QWidget *parent)
 {
     cbzero = new QCheckBox(QStringLiteral("余额为零不显示"), this);
     cbzero->setObjectName(QStringLiteral("cbzero"));
-    if (auto *bar = findChild<QWidget *>(QStringLiteral("Panel7"))) {
-        cbzero->setParent(bar);
-        if (auto *row = qobject_cast<QHBoxLayout *>(bar->layout()))
-            row->insertWidget(row->count() - 1, cbzero);
-    }
+    barRow()->insertWidget(barRow()->count() - 1, cbzero);
     connect(cbzero, &QCheckBox::toggled, this, [hideZero](bool on) { *hideZero = on; });
+    // The window opens without a search: the bar tells what to do first.
+    auto *hint = new QLabel(QStringLiteral(" 请选择客户名称后，点击“生成报表”按钮"), this);
+    hint->setObjectName(QStringLiteral("lhint"));
+    barRow()->insertWidget(0, hint);
 }
 
 // --- accounts ---
@@ -184,10 +196,8 @@ ReportSummaryDef AccountSummaryDef()
     d->labelColumn = 3;
     d->mergeFrom = 3;
     d->mergeCount = 2;
-    d->rows = [](Db &db, const DateRange &range, const QStringList &k, const auto &row) {
-        emitLedger(AccountLedger(db, range, k.value(0)), row);
-    };
-    d->decorate = ledgerLook({QStringLiteral("2"), QStringLiteral("4")});
+    d->rows = ledgerRows(AccountLedger, {QStringLiteral("2"), QStringLiteral("4")});
+    d->decorate = ledgerLook;
     d->open = [](const DataGrid &grid, int row, QWidget *window) {
         QString type, id;
         if (!ledgerRow(grid, row, type, id))

@@ -284,8 +284,9 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
 QString ReportCellText(const ReportGridColumn &column, const QVariant &value);
 // The same fill for long results (a detail's lines): the rows are kept compactly and a cell is
 // formatted only when the grid shows, exports or reads it, so the cost of a search is reading
-// the rows. The totals are the same sums of the cells as displayed, taken from the values. The
-// grid must then not be sorted, nor get rows inserted or removed (see
+// the rows. The totals are the same sums of the cells as displayed, taken from the values; the
+// rows' looks (colour, bold, single cells) are those the row fill gives. The grid must then not
+// be sorted, nor get rows inserted or removed (see
 // DataGridModel::setCellSource) until it is filled or laid out again.
 // The rows' looks, numbering and place in the total are as FillReportGrid gives them; a figure
 // cell without a value is empty, one given as text shows the text.

@@ -255,4 +255,51 @@ TEST_F(FinanceListWindow, ActionsNeedTheRightsOfTheKindShown)
     EXPECT_EQ(logCount(QStringLiteral("销售收款单"), QStringLiteral("导出")), 1);
 }
 
+// The rows are kept as read and each cell made when it is asked for: what a cell shows must stay
+// what the row held, a missing amount included, and the key must be there when the layout hides
+// it.
+TEST_F(FinanceListWindow, CellsShowWhatTheRowsHeldWithTheKeyHidden)
+{
+    SysParas.jineround = QStringLiteral("#,##0.00");
+    db->exec("delete from cqsaleshoukuan");
+    db->exec("update picxGridsetting set fhide=1 where ftablename='cqsaleshoukuan' and "
+             "ffieldname='FInterID'");
+    const struct {
+        int id;
+        const char *billNo;
+        QVariant amount;
+        const char *memo;
+        const char *shown;
+    } rows[] = {
+        {11, "SK-11", QVariant(), "", ""},            // no amount: empty, counted nowhere
+        {12, "SK-12", -12.5, "退款 宽字符", "12.50"}, // a refund by its size
+        {13, "SK-13", 1234.56, "'%_", "1,234.56"},    // thousands, typed characters kept
+        {14, "SK-14", 0.0, "x", "0.00"},              // zero is a figure
+    };
+    for (const auto &r : rows)
+        db->exec(
+            "insert into cqsaleshoukuan(FInterID,FEntryID,ftype,fdate,fbillno,fcs,famount,"
+            "fmemo,FBillStatus,faccount) values (?,1,1,'2026-03-19',?,?,?,?,'未打印','')",
+            {r.id, QString::fromUtf8(r.billNo), kCustomer, r.amount, QString::fromUtf8(r.memo)});
+    auto w = open();
+    const DataGrid &g = *w->advgrid;
+    const int amount = FindGridCol(g, QStringLiteral("famount"));
+    const int memo = FindGridCol(g, QStringLiteral("fmemo"));
+    const int key = FindGridCol(g, QStringLiteral("FInterID"));
+    ASSERT_GT(key, 0);
+    EXPECT_TRUE(g.isColumnHidden(key));
+    for (const auto &r : rows) {
+        const int row = rowOf(g, QString::fromUtf8(r.billNo));
+        ASSERT_GT(row, 0) << r.billNo;
+        EXPECT_EQ(g.cells(0, row), QString::number(row));
+        EXPECT_EQ(g.cells(amount, row), QString::fromUtf8(r.shown)) << r.billNo;
+        EXPECT_EQ(g.cells(memo, row), QString::fromUtf8(r.memo)) << r.billNo;
+        EXPECT_EQ(g.cells(key, row), QString::number(r.id)) << r.billNo;
+        w->advgrid->setRow(row);
+        EXPECT_EQ(w->currentId(), QString::number(r.id));
+    }
+    EXPECT_EQ(g.cells(amount, g.footerRow()), QStringLiteral("1,247.06"));
+    EXPECT_EQ(g.cells(0, g.footerRow()), QString());
+}
+
 } // namespace

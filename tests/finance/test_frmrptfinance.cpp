@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -104,6 +105,12 @@ TEST_F(FinanceReportWindows, ReceivablesOpenWithoutSearchAndDrillIntoANewLedgerE
     auto *w = summary<TfrmRptSale08>("TfrmRptSale08");
     EXPECT_EQ(w->windowTitle(), QStringLiteral("客户应收款统计表"));
     EXPECT_TRUE(w->advgrid->cells(1, 1).isEmpty()) << "no search at opening";
+    // The bar under the title says what to do instead.
+    auto *hint = w->findChild<QLabel *>(QStringLiteral("lhint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral(" 请选择客户名称后，点击“生成报表”按钮"));
+    EXPECT_EQ(hint->parentWidget()->objectName(), QStringLiteral("Panel7"));
     EXPECT_EQ(logCount(QStringLiteral("客户应收款统计表"), QStringLiteral("查询")), 0);
     w->dtpend->setDate(QDate(2026, 3, 31));
     w->sbsearch->click();
@@ -125,6 +132,9 @@ TEST_F(FinanceReportWindows, ReceivablesOpenWithoutSearchAndDrillIntoANewLedgerE
     EXPECT_EQ(column(g, 3).first(), QStringLiteral(" 期初(截至2026-03-01)"));
     EXPECT_EQ(column(g, 8),
               QStringList({"100.00", "150.00", "180.00", "170.00", "110.00", "110.00"}));
+    // A line without money in or out leaves that cell empty.
+    EXPECT_EQ(column(g, 6).mid(0, 5), QStringList({"100.00", "50.00", "30.00", "-10.00", ""}));
+    EXPECT_EQ(column(g, 7).mid(0, 5), QStringList({"", "", "", "", "60.00"}));
     // The total row with the framework's decimals (the longer of the masks, less 2).
     EXPECT_EQ(g.cells(6, g.footerRow()), QStringLiteral("170.000"));
     EXPECT_EQ(g.cells(7, g.footerRow()), QStringLiteral("60.000"));

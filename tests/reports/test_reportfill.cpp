@@ -135,6 +135,18 @@ TEST(ReportFill, LinesFilledOnDemandShowWhatTheFormattedFillShows)
     subtotal.numbered = false;
     subtotal.inTotal = false;
     rows.push_back(std::move(subtotal));
+    // No value at all in the figure columns: empty cells, counted in no total.
+    rows.push_back({{QStringLiteral("无值"), QString(), QVariant(), QVariant(), QVariant(),
+                     QVariant(), QString(), QString()},
+                    1});
+    // A row with a look of its own: its colour, bold, and one cell's colours and alignment.
+    ReportRow styled{{QStringLiteral("小计"), QString(), 1.0, 2.0, 3.0, 1.0, QString(), QString()},
+                     0};
+    styled.bold = true;
+    styled.background = Rgb{255, 128, 255};
+    styled.cellStyles.push_back(
+        {.column = 4, .italic = true, .foreground = Rgb{255, 0, 0}, .alignment = Qt::AlignCenter});
+    rows.push_back(styled);
     for (int i = 0; i < 300; ++i) // more lines than the width fit measures of a column
         rows.push_back(
             {{QStringLiteral("行%1").arg(i), QStringLiteral("2026-03-04"), i * 0.125, i * 1.0005,
@@ -150,8 +162,22 @@ TEST(ReportFill, LinesFilledOnDemandShowWhatTheFormattedFillShows)
             EXPECT_EQ(onDemand.cells(c, r), formatted.cells(c, r)) << c << "," << r;
         if (r >= 1 && r <= formatted.lastDataRow()) {
             EXPECT_EQ(onDemand.rowKey(r), formatted.rowKey(r)) << r;
+            EXPECT_EQ(onDemand.rowColor(r), formatted.rowColor(r)) << r;
+            for (int c = 1; c < formatted.colCount(); ++c) {
+                const auto want = formatted.gridModel()->cellAttrs(c, r);
+                const auto got = onDemand.gridModel()->cellAttrs(c, r);
+                EXPECT_EQ(got.bold, want.bold) << c << "," << r;
+                EXPECT_EQ(got.italic, want.italic) << c << "," << r;
+                EXPECT_EQ(got.foreground, want.foreground) << c << "," << r;
+                EXPECT_EQ(got.alignment, want.alignment) << c << "," << r;
+            }
         }
     }
+    const int styledRow = static_cast<int>(rows.size()) - 300;
+    EXPECT_EQ(onDemand.cells(1, styledRow), QStringLiteral("小计"));
+    EXPECT_EQ(onDemand.rowColor(styledRow), QColor(255, 128, 255));
+    EXPECT_EQ(onDemand.gridModel()->cellAttrs(5, styledRow).foreground, QColor(255, 0, 0));
+    EXPECT_EQ(onDemand.cells(3, styledRow - 1), QString()) << "no value, no figure";
     for (int c = 0; c < formatted.colCount(); ++c)
         EXPECT_EQ(onDemand.colWidth(c), formatted.colWidth(c)) << c;
 }
