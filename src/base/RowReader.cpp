@@ -4,7 +4,12 @@
 
 #include <QSqlResult>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <charconv>
+#include <initializer_list>
+#include <vector>
 
 namespace vorda {
 
@@ -15,27 +20,149 @@ sqlite3_stmt *statementOf(void *p)
     return static_cast<sqlite3_stmt *>(p);
 }
 
-// The SQLite statement behind a query of the Qt driver; nullptr on another engine.
-sqlite3_stmt *sqliteStatement(Query &q)
+// The driver's own handle of the result a query holds, when it is of one of the named types
+// (the name the driver registered it under).
+template <typename T> T *driverHandle(Query &q, std::initializer_list<const char *> typeNames)
 {
     const QSqlResult *result = q.raw().result();
     const QVariant handle = result ? result->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+    if (!handle.isValid())
         return nullptr;
-    return *static_cast<sqlite3_stmt *const *>(handle.constData());
+    for (const char *name : typeNames)
+        if (qstrcmp(handle.typeName(), name) == 0)
+            return *static_cast<T *const *>(handle.constData());
+    return nullptr;
+}
+
+// How a PostgreSQL column reads. The server sends every value as text; the common types are
+// read from that text here, giving what the Qt driver's value would give through Query. Any
+// other type, and any text of a common type in an unusual form (a date of year 10000, a time
+// with fractions of a second, a number beyond a double), is read through the query itself.
+enum PgKind : unsigned char {
+    PgText,      // character types, and what the driver reads as a string
+    PgInteger,   // int2, int4, int8: the server writes them in their shortest form
+    PgReal,      // numeric, float4, float8: read as a double
+    PgDate,      // date
+    PgTimestamp, // timestamp without time zone
+    PgOther,     // through the query
+};
+
+PgKind pgKindOf(Oid type)
+{
+    switch (type) {
+    case 20: // int8
+    case 21: // int2
+    case 23: // int4
+        return PgInteger;
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return PgReal;
+    case 1082:
+        return PgDate;
+    case 1114:
+        return PgTimestamp;
+    case 16:   // bool
+    case 17:   // bytea
+    case 26:   // oid
+    case 24:   // regproc
+    case 28:   // xid
+    case 29:   // cid
+    case 702:  // abstime
+    case 703:  // reltime
+    case 1083: // time
+    case 1184: // timestamptz
+    case 1266: // timetz
+        return PgOther;
+    default: // the driver reads every other type as a string
+        return PgText;
+    }
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// "yyyy-MM-dd", and with `time` " HH:mm:ss" after it: the forms read here; any other (a year
+// beyond 9999, fractions of a second, "infinity") through the query.
+bool isPlainDate(const char *v, int length, bool time)
+{
+    static const char form[] = "0000-00-00 00:00:00";
+    if (length != (time ? 19 : 10))
+        return false;
+    for (int i = 0; i < length; ++i)
+        if (form[i] == '0' ? !isDigit(v[i]) : v[i] != form[i])
+            return false;
+    return true;
 }
 
 } // namespace
+
+QVariant RowView::pgValue(int index) const
+{
+    if (pgSeeked_ != pgRow_) {
+        query_->raw().seek(pgRow_);
+        pgSeeked_ = pgRow_;
+    }
+    return query_->value(index);
+}
 
 bool RowView::isNull(int index) const
 {
     if (sqlite_)
         return sqlite3_column_type(statementOf(sqlite_), index) == SQLITE_NULL;
+    if (pg_)
+        return PQgetisnull(static_cast<PGresult *>(pg_), pgRow_, index);
     return query_->value(index).isNull();
 }
 
+namespace {
+
+// A PostgreSQL value as a double, as the driver reads it, when the text is in the usual form.
+bool pgReal(const char *v, int length, double &out)
+{
+    const auto r = std::from_chars(v, v + length, out);
+    return r.ec == std::errc() && r.ptr == v + length;
+}
+
+bool pgInteger(const char *v, int length, qint64 &out)
+{
+    const auto r = std::from_chars(v, v + length, out);
+    return r.ec == std::errc() && r.ptr == v + length;
+}
+
+} // namespace
+
 QString RowView::text(int index) const
 {
+    if (pg_) {
+        auto *res = static_cast<PGresult *>(pg_);
+        if (PQgetisnull(res, pgRow_, index))
+            return QString();
+        const char *v = PQgetvalue(res, pgRow_, index);
+        const int length = PQgetlength(res, pgRow_, index);
+        switch (pgKinds_[index]) {
+        case PgText:
+            return QString::fromUtf8(v, length);
+        case PgInteger:
+            return QString::fromUtf8(v, length);
+        case PgReal: {
+            double d;
+            if (pgReal(v, length, d))
+                return FloatToStr(d);
+            break;
+        }
+        case PgDate:
+        case PgTimestamp:
+            if (isPlainDate(v, length, pgKinds_[index] == PgTimestamp))
+                return QString::fromUtf8(v, length);
+            break;
+        default:
+            break;
+        }
+        return valueText(pgValue(index));
+    }
     if (!sqlite_)
         return query_->text(index);
     sqlite3_stmt *st = statementOf(sqlite_);
@@ -55,6 +182,23 @@ QString RowView::text(int index) const
 
 double RowView::number(int index) const
 {
+    if (pg_) {
+        auto *res = static_cast<PGresult *>(pg_);
+        if (PQgetisnull(res, pgRow_, index))
+            return 0.0;
+        const char *v = PQgetvalue(res, pgRow_, index);
+        const int length = PQgetlength(res, pgRow_, index);
+        if (pgKinds_[index] == PgReal) {
+            double d;
+            if (pgReal(v, length, d))
+                return d;
+        } else if (pgKinds_[index] == PgInteger) {
+            qint64 i;
+            if (pgInteger(v, length, i))
+                return double(i);
+        }
+        return pgValue(index).toDouble();
+    }
     if (!sqlite_)
         return query_->value(index).toDouble();
     sqlite3_stmt *st = statementOf(sqlite_);
@@ -71,6 +215,17 @@ double RowView::number(int index) const
 
 qint64 RowView::integer(int index) const
 {
+    if (pg_) {
+        auto *res = static_cast<PGresult *>(pg_);
+        if (PQgetisnull(res, pgRow_, index))
+            return 0;
+        if (pgKinds_[index] == PgInteger) {
+            qint64 i;
+            if (pgInteger(PQgetvalue(res, pgRow_, index), PQgetlength(res, pgRow_, index), i))
+                return i;
+        }
+        return pgValue(index).toLongLong();
+    }
     if (!sqlite_)
         return query_->value(index).toLongLong();
     sqlite3_stmt *st = statementOf(sqlite_);
@@ -97,7 +252,22 @@ void EachRow(Db &db, const QString &sql, const Params &params,
     Query q = db.query(sql, params);
     RowView view;
     view.query_ = &q;
-    sqlite3_stmt *st = sqliteStatement(q);
+    if (auto *res = driverHandle<PGresult>(q, {"pg_result*", "PGresult*"})) {
+        // The driver has fetched the whole result; its values are read in place.
+        const int columns = PQnfields(res);
+        std::vector<unsigned char> kinds(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            kinds[static_cast<size_t>(c)] = pgKindOf(PQftype(res, c));
+        view.pg_ = res;
+        view.pgKinds_ = kinds.data();
+        const int rows = PQntuples(res);
+        for (int r = 0; r < rows; ++r) {
+            view.pgRow_ = r;
+            row(view);
+        }
+        return;
+    }
+    sqlite3_stmt *st = driverHandle<sqlite3_stmt>(q, {"sqlite3_stmt*"});
     if (!st) {
         while (q.next())
             row(view);

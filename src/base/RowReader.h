@@ -1,12 +1,12 @@
 #pragma once
 // Long results read row by row without a QVariant per value: the report details, the bill lists
-// and the pick dialogs read tens of thousands of lines once, front to back, and the Qt SQLite
-// driver would first turn every value of every row into a QVariant. On SQLite the rows after the
-// first are read straight from the statement the connection ran; on PostgreSQL (whose driver
-// converts a value only when asked) through the query as usual.
+// and the pick dialogs read tens of thousands of lines once, front to back, and the Qt drivers
+// would first turn every value they hand over into a QVariant. On SQLite the rows after the
+// first are read straight from the statement the connection ran; on PostgreSQL straight from the
+// result the server sent, which the driver holds whole.
 //
 // The statement runs as Db::query runs it: values bound, the statement kept and observed, its
-// failure a DbError.
+// failure a DbError, a transaction around it left as it was.
 
 #include "base/Db.h"
 
@@ -28,8 +28,14 @@ public:
 private:
     friend void EachRow(Db &, const QString &, const Params &,
                         const std::function<void(const RowView &)> &);
+    QVariant pgValue(int index) const;
+
     Query *query_ = nullptr;
     void *sqlite_ = nullptr; // SQLite: the statement, positioned on the row
+    void *pg_ = nullptr;     // PostgreSQL: the whole result
+    int pgRow_ = 0;
+    const unsigned char *pgKinds_ = nullptr; // how each column of the result reads
+    mutable int pgSeeked_ = -1;              // the row the query stands on, for rare types
 };
 
 // Runs a statement that yields rows and hands each row to `row` in turn.

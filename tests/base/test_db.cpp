@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 using namespace vorda;
 using vorda::test::DbTest;
@@ -195,6 +196,177 @@ TEST_F(DbLayer, RowsReadOneByOneGiveWhatAQueryGives)
     // A failing statement is a DbError, as for query().
     EXPECT_THROW(EachRow(*db, "select nosuchcolumn from t_item", {}, [](const RowView &) {}),
                  DbError);
+}
+
+// Every column type a list or report may read, with the values at the edges of its text form:
+// read row by row, each value must be what the query gives (text, figure, whole number, NULL).
+TEST_F(DbLayer, EveryColumnTypeReadsOneByOneAsAQueryReadsIt)
+{
+    const bool pg = db->isPg();
+    const struct {
+        const char *name, *pgType, *sqliteType;
+        std::vector<QVariant> values; // one per row; the last row is all NULL
+    } columns[] = {
+        {"fnum",
+         "numeric(40,6)",
+         "NUMERIC",
+         {"12345678901234.5678", "-0.0001", "123456789012345678901234567890.123456", "0.1", "2.675",
+          "-1e-6"}},
+        {"fbig",
+         "bigint",
+         "INTEGER",
+         {qint64(9007199254740993), qint64(-1), qint64(0), qint64(-9223372036854775807LL - 1),
+          qint64(9223372036854775807LL), qint64(42)}},
+        {"fsmall", "smallint", "INTEGER", {-32768, 0, 32767, 7, -1, 100}},
+        {"freal", "real", "REAL", {0.1, -3.4e38, 1.17549e-38, 16777217.0, 0.5, 3.14159}},
+        {"fdbl",
+         "double precision",
+         "REAL",
+         {0.1 + 0.2, -0.0, 1e15, 123456.789, "Infinity", "NaN"}},
+        {"fflag", "boolean", "INTEGER", {true, false, true, false, true, false}},
+        {"ftext", "text", "TEXT", {"张三·O'Brien", "", " blanks ", "12.5", "line\nbreak", "%_\\"}},
+        {"fchar", "char(4)", "TEXT", {"ab", "", "abcd", "张三", " x", "1"}},
+        {"fday",
+         "date",
+         "TEXT",
+         {"2024-02-29", "0999-01-01", "2024-12-31", "infinity", "1900-01-01", "2100-03-01"}},
+        {"fstamp",
+         "timestamp",
+         "TEXT",
+         {"2024-02-29 23:59:58", "2024-02-29 23:59:58.999", "2024-03-01 00:00:00.5", "infinity",
+          "0999-01-01 01:02:03", "2024-12-31 23:59:59.999999"}},
+        {"fstamp0",
+         "timestamp(0)",
+         "TEXT",
+         {"2024-02-29 23:59:58", "2024-01-01 00:00:00", "2024-06-30 12:00:01",
+          "2024-12-31 23:59:59", "2000-01-01 00:00:00", "1999-12-31 23:59:59"}},
+        {"fzoned",
+         "timestamptz",
+         "TEXT",
+         {"2024-02-29 23:59:58+08", "2024-07-01 12:00:00-05", "2024-01-01 00:00:00.25+00",
+          "2024-03-31 02:30:00+01", "2024-10-27 02:30:00+02", "2024-12-31 23:59:59Z"}},
+        {"ftime",
+         "time",
+         "TEXT",
+         {"23:59:59", "00:00:00.5", "12:34:56.789", "08:00", "23:59:59.999999", "01:02:03"}},
+        {"fbytes",
+         "bytea",
+         "BLOB",
+         {QByteArray("abc"), QByteArray(""), QByteArray("\xe5\xbc\xa0", 3), QByteArray("x\0y", 3),
+          QByteArray("12"), QByteArray("\\")}},
+    };
+    const int valueRows = 6;
+    QStringList defs, names, marks;
+    for (const auto &c : columns) {
+        defs << QString::fromLatin1(c.name) + QLatin1Char(' ') +
+                    QString::fromLatin1(pg ? c.pgType : c.sqliteType);
+        names << QString::fromLatin1(c.name);
+        marks << QStringLiteral("?");
+    }
+    db->exec("create table t_types (fid integer, " + defs.join(", ") + ")");
+    for (int r = 0; r <= valueRows; ++r) {
+        Params values{r};
+        for (const auto &c : columns)
+            values << (r < valueRows ? c.values[size_t(r)] : QVariant());
+        db->exec("insert into t_types (fid, " + names.join(", ") + ") values (?, " +
+                     marks.join(", ") + ")",
+                 values);
+    }
+    const QString cols = names.join(", ");
+    const QStringList statements = {
+        "select fid, " + cols + " from t_types order by fid",
+        "select fid, " + cols + " from t_types where fid >= ? order by fid",
+        // Computed columns: their types come from the engine, not from the table.
+        "select fid+1, fbig/2, fnum*3, fdbl/3, fsmall+fbig, freal/2, null, count(*) over (), "
+        "sum(fnum) over (), avg(fsmall) over (), max(fday) over (), upper(ftext) from t_types "
+        "order by fid",
+    };
+    auto figure = [](double d) { return QString::number(d, 'g', 17); };
+    for (const QString &sql : statements) {
+        const Params params = sql.contains('?') ? Params{1} : Params{};
+        std::vector<QStringList> expected, read;
+        Query q = db->query(sql, params);
+        while (q.next()) {
+            expected.emplace_back();
+            for (int i = 0; i < q.fieldCount(); ++i)
+                expected.back() << (q.value(i).isNull() ? QStringLiteral("<null>") : q.text(i))
+                                << figure(q.value(i).toDouble())
+                                << QString::number(q.value(i).toLongLong());
+        }
+        ASSERT_FALSE(expected.empty()) << qPrintable(sql);
+        const int fields = int(expected.front().size()) / 3;
+        EachRow(*db, sql, params, [&](const RowView &row) {
+            read.emplace_back();
+            for (int i = 0; i < fields; ++i)
+                read.back() << (row.isNull(i) ? QStringLiteral("<null>") : row.text(i))
+                            << figure(row.number(i)) << QString::number(row.integer(i));
+        });
+        ASSERT_EQ(read.size(), expected.size()) << qPrintable(sql);
+        for (size_t r = 0; r < read.size(); ++r)
+            EXPECT_EQ(read[r], expected[r]) << qPrintable(sql) << " row " << r;
+    }
+}
+
+// Reading row by row is a read like any other: inside a transaction it sees the transaction's
+// own rows and leaves the transaction open, a failed statement fails as a query fails (and
+// dooms the transaction around it), and outside one it leaves none open.
+TEST_F(DbLayer, RowsReadOneByOneKeepTheTransactionAndFailAsAQueryFails)
+{
+    db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "a"});
+    const char *const failing[] = {
+        "select nosuchcolumn from t_item", "select fid from no_such_table",
+        "select fid from t_item where",
+        "select 1/(fid-fid) from t_item", // a division by zero fails on PostgreSQL only
+    };
+    for (const char *sql : failing) {
+        std::optional<DbError> viaQuery, viaRows;
+        try {
+            Query q = db->query(sql);
+            while (q.next()) {
+            }
+        } catch (const DbError &e) {
+            viaQuery = e;
+        }
+        try {
+            EachRow(*db, sql, {}, [](const RowView &) {});
+        } catch (const DbError &e) {
+            viaRows = e;
+        }
+        ASSERT_EQ(viaRows.has_value(), viaQuery.has_value()) << sql;
+        if (viaQuery) {
+            EXPECT_EQ(viaRows->kind(), viaQuery->kind()) << sql;
+            EXPECT_EQ(viaRows->nativeCode(), viaQuery->nativeCode()) << sql;
+            EXPECT_EQ(viaRows->dbMessage(), viaQuery->dbMessage()) << sql;
+            EXPECT_EQ(viaRows->statement(), viaQuery->statement()) << sql;
+        }
+    }
+    auto names = [&] {
+        QStringList seen;
+        EachRow(*db, "select fname from t_item where fid > ? order by fid", {0},
+                [&](const RowView &row) { seen << row.text(0); });
+        return seen;
+    };
+    {
+        Db::Transaction t(*db);
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {2, "b"});
+        EXPECT_EQ(names(), QStringList({"a", "b"}));
+        EXPECT_TRUE(db->inTransaction());
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {3, "c"});
+        EXPECT_THROW(EachRow(*db, "select nosuchcolumn from t_item", {}, [](const RowView &) {}),
+                     DbError);
+        EXPECT_THROW(t.commit(), DbError);
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(names(), QStringList({"a"}));
+    // Outside a transaction nothing is left open: a write after the read is kept at once, and
+    // a transaction after it starts afresh.
+    db->exec("insert into t_item (fid, fname) values (?, ?)", {4, "d"});
+    {
+        Db::Transaction t(*db);
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {5, "e"});
+        t.commit();
+    }
+    EXPECT_EQ(names(), QStringList({"a", "d", "e"}));
 }
 
 TEST_F(DbLayer, BoundDatesAndTimesAreStoredInTheSameFormOnBothEngines)
