@@ -3,8 +3,8 @@
 //   - the search from the click on "生成报表" to the filled grid: a month and a year without
 //     words, a year of the busiest customer's name, a year with that name and a product word;
 //   - the balance panel of that customer for the year (beside its eight sums);
-//   - the paid amounts written before a print for that customer's year (beside the read of the
-//     receipts of its bills). This case WRITES: run it on a copy of the history.
+//   - the paid amounts written before a print for that customer's year (beside one plain update
+//     writing the same values). This case WRITES: run it on a copy of the history.
 // Targets: each at most 1.3 times its plain SQL, under 0.5 s where the plain SQL is; a year's
 // grid within 1 GB of peak memory (the counter peak_mb).
 //
@@ -113,7 +113,9 @@ void BM_StatementPanel(benchmark::State &state)
     state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL"));
 }
 
-// engine: the paid amounts of the busiest customer's year (writes).
+// engine: the paid amounts of the busiest customer's year (writes). The plain side writes the
+// same two values on line 1 of that customer's bills of the year in one statement, the engine
+// summing the receipts itself, so both sides pay for the same rows written.
 void BM_StatementPaidAmounts(benchmark::State &state)
 {
     const int which = int(state.range(0));
@@ -125,13 +127,23 @@ void BM_StatementPaidAmounts(benchmark::State &state)
     const DateRange range{h.last.addYears(-1).addDays(1), h.last};
     const std::vector<StatementBill> bills =
         ListedStatementBills(SearchSaleStatement(h.data.db(), range, h.customer));
-    const QString plain = QStringLiteral(
-        "select foutstockno, sum(FAmount), max(fdate) from cqsaleshoukuan where FBillStatus<>? "
-        "and foutstockno in (select fbillno from cqsalebill where fcs=? and fdate>=? and "
-        "fdate<? and FEntryID=1 and FBillStatus<>?) group by foutstockno");
+    const QString amount = which == EngineArg::SQLite
+                               ? QStringLiteral("printf('%.2f', sum(r.FAmount))")
+                               : QStringLiteral("to_char(sum(r.FAmount), 'FM999999999990.00')");
+    const QString plain =
+        QStringLiteral("update cqsalebill set FAleadyPayAmount=coalesce((select ") + amount +
+        QStringLiteral(
+            " from cqsaleshoukuan r where r.FBillStatus<>? and r.foutstockno=cqsalebill.fbillno), "
+            "'0.00'), FLastPayDate=coalesce((select cast(max(r.fdate) as text) from cqsaleshoukuan "
+            "r where r.FBillStatus<>? and r.foutstockno=cqsalebill.fbillno), '') where fcs=? and "
+            "fdate>=? and fdate<? and FEntryID=1 and FBillStatus<>? and fbillno<>''");
     const QString v = QString::fromUtf8(kStatusVoid);
-    const QStringList params = {v, h.customer, range.from.toString(QStringLiteral("yyyy-MM-dd")),
-                                range.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")), v};
+    const QStringList params = {v,
+                                v,
+                                h.customer,
+                                range.from.toString(QStringLiteral("yyyy-MM-dd")),
+                                range.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")),
+                                v};
     bench::RunAlternately(state, QString(),
                           bench::timedOnly([&] { WriteStatementPaidAmounts(h.data.db(), bills); }),
                           bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain, params); }));

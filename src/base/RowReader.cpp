@@ -3,10 +3,12 @@
 #include "base/Numbers.h"
 
 #include <QSqlResult>
+#include <QStringDecoder>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 #include <vector>
@@ -178,6 +180,69 @@ QString RowView::text(int index) const
         return QString::fromUtf8(bytes, sqlite3_column_bytes(st, index));
     }
     }
+}
+
+namespace {
+
+// Room for `more` code units at the end of `out`, growing it by doubling.
+char16_t *extend(std::vector<char16_t> &out, size_t more)
+{
+    const size_t at = out.size();
+    if (out.capacity() < at + more)
+        out.reserve(std::max({at + more, 2 * out.capacity(), size_t(1) << 16}));
+    out.resize(at + more);
+    return out.data() + at;
+}
+
+// UTF-8 decoded as QString::fromUtf8 decodes it (a bad sequence replaced), without the QString.
+void appendUtf8(std::vector<char16_t> &out, const char *bytes, int length)
+{
+    if (length <= 0)
+        return;
+    const size_t at = out.size();
+    char16_t *to = extend(out, static_cast<size_t>(length)); // never more units than bytes
+    int i = 0;
+    for (; i < length && static_cast<unsigned char>(bytes[i]) < 0x80; ++i)
+        to[i] = static_cast<char16_t>(bytes[i]);
+    if (i == length)
+        return;
+    // fromUtf8 drops a byte order mark at the start of a text and keeps one within it.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        i == 0 ? QStringConverter::Flag::Stateless
+                               : QStringConverter::Flag::Stateless |
+                                     QStringConverter::Flag::ConvertInitialBom);
+    QChar *start = reinterpret_cast<QChar *>(out.data());
+    QChar *end = utf8.appendToBuffer(reinterpret_cast<QChar *>(to + i),
+                                     QByteArrayView(bytes + i, length - i));
+    out.resize(static_cast<size_t>(end - start));
+    Q_ASSERT(out.size() <= at + static_cast<size_t>(length));
+}
+
+void appendQString(std::vector<char16_t> &out, const QString &text)
+{
+    std::copy_n(text.utf16(), text.size(), extend(out, static_cast<size_t>(text.size())));
+}
+
+} // namespace
+
+void RowView::appendText(int index, std::vector<char16_t> &out) const
+{
+    if (pg_) {
+        auto *res = static_cast<PGresult *>(pg_);
+        if (pgKinds_[index] == PgText && !PQgetisnull(res, pgRow_, index)) {
+            appendUtf8(out, PQgetvalue(res, pgRow_, index), PQgetlength(res, pgRow_, index));
+            return;
+        }
+    } else if (sqlite_) {
+        sqlite3_stmt *st = statementOf(sqlite_);
+        const int type = sqlite3_column_type(st, index);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, index));
+            appendUtf8(out, bytes, sqlite3_column_bytes(st, index));
+            return;
+        }
+    }
+    appendQString(out, text(index));
 }
 
 double RowView::number(int index) const

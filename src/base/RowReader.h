@@ -11,6 +11,7 @@
 #include "base/Db.h"
 
 #include <functional>
+#include <vector>
 
 namespace vorda {
 
@@ -22,6 +23,9 @@ public:
     QString text(int index) const;
     double number(int index) const;
     qint64 integer(int index) const;
+    // Appends text(index) to `out` as UTF-16 code units, a stored text decoded straight into it:
+    // a long list keeps its texts in one pool without a QString per value on the way.
+    void appendText(int index, std::vector<char16_t> &out) const;
     // The names of the result's columns, as Query::fieldNames gives them.
     QStringList fieldNames() const;
 

@@ -111,6 +111,20 @@ void ListResult::addRow(qint64 billId, const std::vector<QString> &texts,
         numbers_.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
 }
 
+void ListResult::addRow(qint64 billId, const RowView &row, const std::vector<int> &textColumns,
+                        const std::vector<double> &numbers)
+{
+    billIds_.push_back(billId);
+    for (int i = 0; i < textCount_; ++i) {
+        const int column = i < static_cast<int>(textColumns.size()) ? textColumns[i] : -1;
+        if (column >= 0)
+            row.appendText(column, pool_);
+        ends_.push_back(static_cast<quint32>(pool_.size()));
+    }
+    for (int i = 0; i < numberCount_; ++i)
+        numbers_.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
+}
+
 QString ListResult::text(int row, int field) const
 {
     if (IsNumberRule(member_->fields[field].rule))
@@ -177,7 +191,7 @@ ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
     };
     std::vector<Source> texts, numbers;
     int idColumn = -1, price = -1, cost = -1, qty = -1;
-    std::vector<QString> rowTexts;
+    std::vector<int> textColumns;
     std::vector<double> rowNumbers;
     bool located = false;
     EachRow(db, s.sql, s.params, [&](const RowView &row) {
@@ -199,11 +213,10 @@ ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
             price = columnOf("fprice");
             cost = columnOf("FGRCB");
             qty = columnOf("fqty");
-            rowTexts.resize(texts.size());
+            for (const Source &t : texts)
+                textColumns.push_back(t.column);
             rowNumbers.resize(numbers.size());
         }
-        for (size_t i = 0; i < texts.size(); ++i)
-            rowTexts[i] = texts[i].column < 0 ? QString() : row.text(texts[i].column);
         for (size_t i = 0; i < numbers.size(); ++i) {
             if (numbers[i].rule == ListCellRule::Profit) {
                 auto v = [&](int c) { return c < 0 ? 0.0 : row.number(c); };
@@ -212,7 +225,7 @@ ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
                 rowNumbers[i] = numbers[i].column < 0 ? 0.0 : row.number(numbers[i].column);
             }
         }
-        result.addRow(idColumn < 0 ? 0 : row.integer(idColumn), rowTexts, rowNumbers);
+        result.addRow(idColumn < 0 ? 0 : row.integer(idColumn), row, textColumns, rowNumbers);
     });
     return result;
 }

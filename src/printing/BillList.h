@@ -21,6 +21,8 @@
 
 namespace vorda {
 
+class RowView;
+
 // "col >= ? and col < ?" and the like: a piece of a where clause with the values it binds.
 struct SqlCondition {
     QString sql;
@@ -119,6 +121,9 @@ public:
 
     // Appends a row; `texts` and `numbers` in the order of the member's text and number fields.
     void addRow(qint64 billId, const std::vector<QString> &texts,
+                const std::vector<double> &numbers);
+    // The same, the texts taken straight from the columns of a result row (-1: empty).
+    void addRow(qint64 billId, const RowView &row, const std::vector<int> &textColumns,
                 const std::vector<double> &numbers);
 
 private:

@@ -298,14 +298,58 @@ TEST_F(DbLayer, EveryColumnTypeReadsOneByOneAsAQueryReadsIt)
         const int fields = int(expected.front().size()) / 3;
         EachRow(*db, sql, params, [&](const RowView &row) {
             read.emplace_back();
-            for (int i = 0; i < fields; ++i)
+            for (int i = 0; i < fields; ++i) {
                 read.back() << (row.isNull(i) ? QStringLiteral("<null>") : row.text(i))
                             << figure(row.number(i)) << QString::number(row.integer(i));
+                // Appended to a pool, after what it holds, the text is the same.
+                std::vector<char16_t> pool{u'>'};
+                row.appendText(i, pool);
+                EXPECT_EQ(
+                    QString(reinterpret_cast<const QChar *>(pool.data()), qsizetype(pool.size())),
+                    QStringLiteral(">") + row.text(i))
+                    << qPrintable(sql) << " column " << i;
+            }
         });
         ASSERT_EQ(read.size(), expected.size()) << qPrintable(sql);
         for (size_t r = 0; r < read.size(); ++r)
             EXPECT_EQ(read[r], expected[r]) << qPrintable(sql) << " row " << r;
     }
+}
+
+// Texts appended straight to a pool decode as the texts read one by one: Chinese after a Latin
+// start, a byte order mark at the start and within, and on SQLite bytes that are no UTF-8.
+TEST_F(DbLayer, TextsAppendedToAPoolAreTheTextsReadOneByOne)
+{
+    const QChar bom(0xFEFF);
+    const QStringList values = {"abc张三",
+                                "张三abc",
+                                bom + QStringLiteral("start"),
+                                QStringLiteral("a") + bom + QStringLiteral("b"),
+                                "",
+                                "𠀋 wide",
+                                "x"};
+    QString sql = "select cast(? as text), cast(? as text), cast(? as text), cast(? as text), "
+                  "cast(? as text), cast(? as text), cast(? as text)";
+    Params params;
+    for (const QString &v : values)
+        params << v;
+    params << QStringLiteral("ab") + bom; // a mark only after a Latin start
+    sql += ", cast(? as text)";
+    if (!db->isPg())
+        sql += ", cast(x'41c3' as text), cast(x'e5bc' as text), cast(x'ff41e5bca0' as text)";
+    for (int pass = 0; pass < 2; ++pass) // the first row is read through the query
+        EachRow(*db, pass ? sql + " union all " + sql : sql, params + (pass ? params : Params{}),
+                [&](const RowView &row) {
+                    const int n = int(row.fieldNames().size());
+                    for (int i = 0; i < n; ++i) {
+                        std::vector<char16_t> pool{u'>'};
+                        row.appendText(i, pool);
+                        EXPECT_EQ(QString(reinterpret_cast<const QChar *>(pool.data()),
+                                          qsizetype(pool.size())),
+                                  QStringLiteral(">") + row.text(i))
+                            << i;
+                    }
+                });
 }
 
 // Reading row by row is a read like any other: inside a transaction it sees the transaction's
