@@ -2,11 +2,16 @@
 //   - the batch list (batch print's list, and the status change's with no word and with one), a
 //     month and a year, from the click on "搜索" to the filled grid, beside the plain SQL of the
 //     same rows run straight on the engine's own client library (PlainSql.h);
-//   - 1,000 bills signed back as the batch sign-back does it, one transaction per bill.
+//   - 1,000 bills signed back as the batch sign-back does it (one transaction, a log row per bill);
+//   - the batch print with a fixed template (ONLYMODULE): 100 twenty-line notes printed to the test
+//     printer (PDF files) and marked, bill by bill; beside it the engine printing the same 100
+//     notes with their data already set. "beyond_engine_ms_per_bill" is the difference per bill.
 // Targets: the list for a month under 0.5 s, for a year at most 1.3 times its plain SQL; 1,000
-// bills signed back under 10 s (SQLite).
+// bills signed back under 10 s (SQLite); the fixed-template print under 60 ms per bill beyond the
+// engine's own time.
 //
-// The sign-back WRITES: run this benchmark on a copy of the history only.
+// The sign-back and the print WRITE: run them on a copy of the history only (the print's notes
+// are removed at the end of its case).
 // Run: bench_salebatch [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
 // by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
 // filled by vorda_gen (else the PostgreSQL cases are skipped). The signed-back bills get their
@@ -18,14 +23,21 @@
 #include "base/Today.h"
 #include "bills/BillStatusService.h"
 #include "bills/BillTraits.h"
+#include "db/SeedTemplates.h"
+#include "printing/BillPrint.h"
 #include "printing/frmsalebatch.h"
+#include "printing/ui_BillPrintRun.h"
+#include "printing/ui_Report.h"
 #include "ui/DataGrid.h"
+#include "ui/Msg.h"
 
 #include "SaleHistory.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -99,7 +111,7 @@ void listCases(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_SaleBatchList)->Apply(listCases);
 
-// 1,000 unprinted or printed notes of the last year signed back, each in its own transaction.
+// 1,000 unprinted or printed notes of the last year signed back as the window does it.
 void BM_SaleBatchSignBack(benchmark::State &state)
 {
     History &h = history(int(state.range(0)));
@@ -121,10 +133,7 @@ void BM_SaleBatchSignBack(benchmark::State &state)
     }
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const BatchOutcome out = RunBillBatch(bills, [&](const BatchBill &b) {
-            return RunStatusCommand(db, DeliveryNoteTraits(), BillStatusCommand::SignBack,
-                                    QString::number(b.id));
-        });
+        const BatchOutcome out = SignBackBatch(db, bills);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         state.counters["changed"] = out.changed.size();
@@ -139,6 +148,114 @@ void BM_SaleBatchSignBack(benchmark::State &state)
 }
 
 BENCHMARK(BM_SaleBatchSignBack)
+    ->ArgNames({"engine"})
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// 100 twenty-line notes printed with the fixed template as the batch print does it, then the
+// engine alone on the same notes.
+void BM_SaleBatchFixedPrint(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    constexpr int kNotes = 100;
+    constexpr int kLines = 20;
+    Db &db = h.data.db();
+    QByteArray seed;
+    for (const SeedTemplate &t : SeedTemplates())
+        if (t.name == QStringLiteral("送货单"))
+            seed = t.content();
+    std::vector<BatchBill> bills;
+    {
+        Db::Transaction t(db);
+        qint64 next =
+            db.scalar(QStringLiteral("select max(FInterID) from cqsalebill")).toLongLong();
+        for (int n = 0; n < kNotes; ++n) {
+            const qint64 id = ++next;
+            const QString no = QStringLiteral("XS-BATCHBENCH-%1").arg(id);
+            for (int line = 1; line <= kLines; ++line)
+                db.exec(QStringLiteral(
+                            "insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs,FDate,"
+                            "fzhidan,FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,"
+                            "famount,FSelfShoukuanAmount) values(?,?,1,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                        {id, line, no, h.customer, h.last, QStringLiteral("系统管理员"),
+                         QStringLiteral("未打印"), QStringLiteral("B%1").arg(line),
+                         QStringLiteral("产品%1").arg(line), QStringLiteral("规格%1").arg(line),
+                         QStringLiteral("个"), 1.0 + line, 1234.5, (1.0 + line) * 1234.5, 100.0});
+            bills.push_back({id, no});
+        }
+        t.commit();
+    }
+    const auto removeNotes = qScopeGuard([&db] {
+        db.exec(QStringLiteral("delete from cqsalebill where fbillno like 'XS-BATCHBENCH-%'"));
+    });
+    Msg::Script noBoxes;
+    double batchSeconds = 0;
+    double engineSeconds = 0;
+    size_t printed = 0;
+    for (auto _ : state) {
+        {
+            QTemporaryDir out;
+            ReportOutput::Script printer(out.path());
+            Report report;
+            report.LoadFromBytes(seed, QStringLiteral("送货单.grf"));
+            const auto t0 = std::chrono::steady_clock::now();
+            const BatchOutcome outcome = PrintSaleBatch(report, db, bills);
+            const double s =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            state.SetIterationTime(s);
+            batchSeconds += s;
+            printed = printer.jobs().size();
+            if (outcome.changed.size() != size_t(kNotes) || printed != size_t(kNotes))
+                state.SkipWithError("the batch did not print every note");
+        }
+        // Untimed: the engine alone, every note's data read beforehand.
+        ReportTemplate t;
+        ParseReportTemplate(seed, &t);
+        struct Prepared {
+            ReportRows rows;
+            BillPrintValues values;
+        };
+        std::vector<Prepared> prepared;
+        for (const BatchBill &b : bills)
+            prepared.push_back(
+                {ReadBillPrintRows(db, 103, PrintAllData, b.id, true, ReportTemplateFields(t)),
+                 ReadBillPrintValues(db, 103, b.id)});
+        QTemporaryDir out;
+        ReportOutput::Script printer(out.path());
+        Report report;
+        report.LoadFromBytes(seed, QStringLiteral("送货单.grf"));
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const Prepared &p : prepared) {
+            report.ResetParameters();
+            report.DetailGrid()->setRecordset(p.rows);
+            for (const auto &[name, text] : p.values.texts)
+                report.SetParameter(name, text);
+            for (const auto &[name, number] : p.values.numbers)
+                report.SetParameter(name, number);
+            report.Print(false);
+        }
+        engineSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        db.exec(QStringLiteral("update cqsalebill set FBillStatus=? where fbillno like "
+                               "'XS-BATCHBENCH-%'"),
+                {QStringLiteral("未打印")});
+    }
+    const double runs = double(state.iterations());
+    state.counters["batch_ms_per_bill"] = batchSeconds * 1000 / runs / kNotes;
+    state.counters["engine_ms_per_bill"] = engineSeconds * 1000 / runs / kNotes;
+    state.counters["beyond_engine_ms_per_bill"] =
+        (batchSeconds - engineSeconds) * 1000 / runs / kNotes;
+    state.SetLabel(state.range(0) == EngineArg::SQLite ? "SQLite" : "PostgreSQL");
+}
+
+BENCHMARK(BM_SaleBatchFixedPrint)
     ->ArgNames({"engine"})
     ->Arg(EngineArg::SQLite)
     ->Arg(EngineArg::PostgreSQL)
