@@ -1,5 +1,6 @@
 // The grid with a large result: 100,000 rows of 20 columns filled, sorted, added up and
-// exported to .xlsx. Each case reports the process's peak memory so far (peak_rss_mb).
+// exported to .xlsx; and the row colours and check boxes of a long pick list. Each case reports the
+// process's peak memory so far (peak_rss_mb).
 //
 // Run: bench_grid [--benchmark_filter=...]; under /usr/bin/time -v for the whole run's peak.
 
@@ -96,6 +97,45 @@ void BM_GridFill(benchmark::State &state)
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(BM_GridFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A long pick list's looks without its texts (they come from a cell source): every row coloured
+// by one of a few statuses, with an unticked, centred check box; then every row's look read
+// back as the view and the export read it.
+void BM_GridRowLooks(benchmark::State &state)
+{
+    const QColor statuses[] = {QColor(255, 128, 0), QColor(255, 255, 255), QColor(0, 128, 255),
+                               QColor(255, 128, 255)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto grid = std::make_unique<DataGrid>();
+        grid->resize(1000, 600);
+        grid->show();
+        state.ResumeTiming();
+        {
+            DataGrid::UpdateScope update(*grid);
+            grid->setColCount(kCols + 1);
+            grid->setRowCount(kRows + 2);
+            grid->gridModel()->setCellSource([](int c, int r) { return QString::number(r + c); });
+            for (int r = 1; r <= kRows; ++r) {
+                grid->setRowColor(r, statuses[(r / 7) % 4]);
+                grid->addCheckBox(2, r, false);
+                grid->setCellAlignment(2, r, Qt::AlignCenter);
+            }
+            grid->setFooterVisible(true);
+        }
+        int ticked = 0;
+        for (int r = 1; r <= kRows; ++r)
+            ticked += grid->isChecked(2, r) + grid->rowColor(r).isValid() +
+                      (grid->cellAlignment(2, r) & Qt::AlignHCenter ? 1 : 0);
+        benchmark::DoNotOptimize(ticked);
+        QApplication::processEvents();
+        state.PauseTiming();
+        grid.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(BM_GridRowLooks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same texts made without a grid: what of BM_GridFill is the source's own work.
 void BM_SourceTextsOnly(benchmark::State &state)

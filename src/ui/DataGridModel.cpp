@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
+#include <utility>
 
 namespace vorda {
 
@@ -26,7 +28,142 @@ Qt::Alignment withVCenter(Qt::Alignment a)
     return a;
 }
 
+bool sameAttrs(const DataGridModel::CellAttrs &a, const DataGridModel::CellAttrs &b)
+{
+    return a.background == b.background && a.foreground == b.foreground &&
+           a.alignment == b.alignment && a.check == b.check && a.bold == b.bold &&
+           a.italic == b.italic;
+}
+
+size_t colorHash(const QColor &c, size_t seed)
+{
+    return c.isValid() ? qHashMulti(seed, c.rgba64().toArgb32(), int(c.spec())) : qHash(0, seed);
+}
+
+size_t attrsHash(const DataGridModel::CellAttrs &a, size_t seed)
+{
+    seed = colorHash(a.background, seed);
+    seed = colorHash(a.foreground, seed);
+    return qHashMulti(seed, int(a.alignment), a.check, a.bold, a.italic);
+}
+
 } // namespace
+
+struct DataGridModel::Look {
+    QColor background; // the row's
+    QColor foreground;
+    std::vector<std::pair<int, CellAttrs>> cells; // by grid column, ascending
+
+    bool empty() const { return !background.isValid() && !foreground.isValid() && cells.empty(); }
+    const CellAttrs *cell(int col) const
+    {
+        for (const auto &[c, a] : cells)
+            if (c == col)
+                return &a;
+        return nullptr;
+    }
+    bool operator==(const Look &o) const
+    {
+        if (background != o.background || foreground != o.foreground ||
+            cells.size() != o.cells.size())
+            return false;
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (cells[i].first != o.cells[i].first ||
+                !sameAttrs(cells[i].second, o.cells[i].second))
+                return false;
+        return true;
+    }
+    size_t hash() const
+    {
+        size_t h = colorHash(foreground, colorHash(background, 0));
+        for (const auto &[c, a] : cells)
+            h = attrsHash(a, qHash(c, h));
+        return h;
+    }
+};
+
+// The distinct looks of a model, and the changes already made once: setting the same colour or
+// box on many rows finds its result without building a look.
+class DataGridModel::LookStore {
+public:
+    const Look &at(quint32 id) const { return looks_[id - 1]; }
+    size_t size() const { return looks_.size(); }
+
+    // The number of `look`, added when no look is equal; 0 for the empty look.
+    quint32 intern(Look &&look)
+    {
+        if (look.empty())
+            return 0;
+        const size_t h = look.hash();
+        for (auto [it, end] = index_.equal_range(h); it != end; ++it)
+            if (looks_[it->second - 1] == look)
+                return it->second;
+        looks_.push_back(std::move(look));
+        const auto id = static_cast<quint32>(looks_.size());
+        index_.emplace(h, id);
+        return id;
+    }
+
+    // `from` with its row colours (col -1: attrs' background and foreground) or one cell's
+    // attributes (empty: none) replaced.
+    quint32 change(quint32 from, int col, const DataGridModel::CellAttrs &attrs)
+    {
+        const Step step{from, col, attrs};
+        if (const auto it = steps_.find(step); it != steps_.end())
+            return it->second;
+        Look look = from ? at(from) : Look();
+        if (col < 0) {
+            look.background = attrs.background;
+            look.foreground = attrs.foreground;
+        } else {
+            auto it = std::lower_bound(look.cells.begin(), look.cells.end(), col,
+                                       [](const auto &e, int c) { return e.first < c; });
+            const bool present = it != look.cells.end() && it->first == col;
+            if (attrs.empty()) {
+                if (present)
+                    look.cells.erase(it);
+            } else if (present) {
+                it->second = attrs;
+            } else {
+                look.cells.insert(it, {col, attrs});
+            }
+        }
+        const quint32 to = intern(std::move(look));
+        if (steps_.size() >= kKeptSteps)
+            steps_.clear(); // a grid of ever new looks: remember only the recent changes
+        steps_.emplace(step, to);
+        return to;
+    }
+
+    void clear()
+    {
+        looks_.clear();
+        index_.clear();
+        steps_.clear();
+    }
+
+private:
+    static constexpr size_t kKeptSteps = 1 << 16;
+    struct Step {
+        quint32 from;
+        int col;
+        CellAttrs attrs;
+        bool operator==(const Step &o) const
+        {
+            return from == o.from && col == o.col && sameAttrs(attrs, o.attrs);
+        }
+    };
+    struct StepHash {
+        size_t operator()(const Step &s) const
+        {
+            return attrsHash(s.attrs, qHashMulti(0, s.from, s.col));
+        }
+    };
+
+    std::vector<Look> looks_; // look n at n - 1
+    std::unordered_multimap<size_t, quint32> index_;
+    std::unordered_map<Step, quint32, StepHash> steps_;
+};
 
 double GridCellNumber(const QString &text, bool *ok)
 {
@@ -69,7 +206,8 @@ double GridCellNumber(const QString &text, bool *ok)
     return StrToNum(text, ok);
 }
 
-DataGridModel::DataGridModel(QObject *parent) : QAbstractTableModel(parent)
+DataGridModel::DataGridModel(QObject *parent)
+    : QAbstractTableModel(parent), looks_(std::make_unique<LookStore>())
 {
     cols_.resize(1);
     cols_[0].width = 30;
@@ -114,14 +252,13 @@ void DataGridModel::setGridColCount(int n)
     beginUpdate();
     const int old = gridColCount();
     cols_.resize(n);
-    for (Row &r : rows_) {
+    for (Row &r : rows_)
         if (r.cells.size() > static_cast<size_t>(n))
             r.cells.resize(n);
-        if (r.extra && n < old) {
-            for (auto it = r.extra->cells.begin(); it != r.extra->cells.end();)
-                it = it.key() >= n ? r.extra->cells.erase(it) : std::next(it);
-        }
-    }
+    if (n < old)
+        reshapeLooks([n](Look &look) {
+            std::erase_if(look.cells, [n](const auto &e) { return e.first >= n; });
+        });
     dirty_ = true;
     columnsDirty_ = true;
     endUpdate();
@@ -179,13 +316,13 @@ void DataGridModel::moveGridColumn(int from, int to)
             r.cells.resize(cols_.size());
             rotate(r.cells);
         }
-        if (r.extra && !r.extra->cells.isEmpty()) {
-            QHash<int, CellAttrs> moved;
-            for (auto it = r.extra->cells.cbegin(); it != r.extra->cells.cend(); ++it)
-                moved.insert(newIndexOf[it.key()], it.value());
-            r.extra->cells = std::move(moved);
-        }
     }
+    reshapeLooks([&newIndexOf](Look &look) {
+        for (auto &e : look.cells)
+            e.first = newIndexOf[e.first];
+        std::sort(look.cells.begin(), look.cells.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+    });
     dirty_ = true;
     columnsDirty_ = true;
     endUpdate();
@@ -257,9 +394,10 @@ void DataGridModel::clearAll()
     for (Row &r : rows_) {
         for (QString &s : r.cells)
             s.clear();
-        r.extra.reset();
+        r.look = 0;
         r.key = 0;
     }
+    looks_->clear();
     dirty_ = true;
     endUpdate();
 }
@@ -271,9 +409,11 @@ void DataGridModel::clearRows(int fromRow, int n)
         Row &r = rows_[row - 1];
         for (QString &s : r.cells)
             s.clear();
-        r.extra.reset();
+        r.look = 0;
         r.key = 0;
     }
+    if (fromRow <= 1 && fromRow + n >= gridRowCount())
+        looks_->clear(); // no row has a look left
     dirty_ = true;
     endUpdate();
 }
@@ -298,15 +438,49 @@ void DataGridModel::columnChanged(int col)
     endUpdate();
 }
 
+const DataGridModel::Look *DataGridModel::lookOf(int row) const
+{
+    if (row < 1 || row >= gridRowCount())
+        return nullptr;
+    const quint32 id = rows_[row - 1].look;
+    return id ? &looks_->at(id) : nullptr;
+}
+
+void DataGridModel::changeLook(int row, int col, const CellAttrs &attrs)
+{
+    Row &r = rows_[row - 1];
+    const size_t before = looks_->size();
+    r.look = looks_->change(r.look, col, attrs);
+    // Looks no row uses any more are dropped once they outnumber the rows.
+    if (looks_->size() > before && looks_->size() > 2 * rows_.size() + 256)
+        reshapeLooks([](Look &) {});
+}
+
+void DataGridModel::reshapeLooks(const std::function<void(Look &)> &change)
+{
+    auto old = std::exchange(looks_, std::make_unique<LookStore>());
+    constexpr quint32 kUnset = std::numeric_limits<quint32>::max();
+    std::vector<quint32> newId(old->size() + 1, kUnset);
+    newId[0] = 0;
+    for (Row &r : rows_) {
+        quint32 &id = newId[r.look];
+        if (id == kUnset) {
+            Look look = old->at(r.look);
+            change(look);
+            id = looks_->intern(std::move(look));
+        }
+        r.look = id;
+    }
+}
+
 void DataGridModel::setRowColor(int row, const QColor &background, const QColor &foreground)
 {
     if (row < 1 || row >= gridRowCount())
         return;
-    Row &r = rows_[row - 1];
-    if (!r.extra)
-        r.extra = std::make_unique<RowExtra>();
-    r.extra->background = background;
-    r.extra->foreground = foreground;
+    CellAttrs colours;
+    colours.background = background;
+    colours.foreground = foreground;
+    changeLook(row, -1, colours);
     beginUpdate();
     dirty_ = true;
     endUpdate();
@@ -314,34 +488,22 @@ void DataGridModel::setRowColor(int row, const QColor &background, const QColor 
 
 QColor DataGridModel::rowColor(int row) const
 {
-    if (row < 1 || row >= gridRowCount() || !rows_[row - 1].extra)
-        return QColor();
-    return rows_[row - 1].extra->background;
+    const Look *look = lookOf(row);
+    return look ? look->background : QColor();
 }
 
 DataGridModel::CellAttrs DataGridModel::cellAttrs(int col, int row) const
 {
-    if (row < 1 || row >= gridRowCount())
-        return {};
-    const Row &r = rows_[row - 1];
-    if (!r.extra)
-        return {};
-    return r.extra->cells.value(col);
+    const Look *look = lookOf(row);
+    const CellAttrs *a = look ? look->cell(col) : nullptr;
+    return a ? *a : CellAttrs();
 }
 
 void DataGridModel::setCellAttrs(int col, int row, const CellAttrs &attrs)
 {
     if (col < 0 || col >= gridColCount() || row < 1 || row >= gridRowCount())
         return;
-    Row &r = rows_[row - 1];
-    if (attrs.empty()) {
-        if (r.extra)
-            r.extra->cells.remove(col);
-    } else {
-        if (!r.extra)
-            r.extra = std::make_unique<RowExtra>();
-        r.extra->cells.insert(col, attrs);
-    }
+    changeLook(row, col, attrs);
     touchCell(col, row);
 }
 
@@ -437,15 +599,12 @@ QColor DataGridModel::cellBackground(int col, int row) const
     }
     if (editable_ && row >= 1 && col >= 1 && columnReadOnly(col))
         return kReadOnlyShade;
-    if (row >= 1 && row < gridRowCount()) {
-        const Row &r = rows_[row - 1];
-        if (r.extra) {
-            const auto it = r.extra->cells.constFind(col);
-            if (it != r.extra->cells.cend() && it->background.isValid())
-                return it->background;
-            if (r.extra->background.isValid())
-                return r.extra->background;
-        }
+    if (const Look *look = lookOf(row)) {
+        const CellAttrs *a = look->cell(col);
+        if (a && a->background.isValid())
+            return a->background;
+        if (look->background.isValid())
+            return look->background;
     }
     return cols_[col].background;
 }
@@ -622,14 +781,14 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         return c.isValid() ? QVariant(QBrush(c)) : QVariant();
     }
     case Qt::ForegroundRole: {
-        const Row &r = rows_[row - 1];
-        if (!r.extra)
+        const Look *look = lookOf(row);
+        if (!look)
             return QVariant();
-        const auto it = r.extra->cells.constFind(col);
-        if (it != r.extra->cells.cend() && it->foreground.isValid())
-            return QBrush(it->foreground);
-        if (r.extra->foreground.isValid())
-            return QBrush(r.extra->foreground);
+        const CellAttrs *a = look->cell(col);
+        if (a && a->foreground.isValid())
+            return QBrush(a->foreground);
+        if (look->foreground.isValid())
+            return QBrush(look->foreground);
         return QVariant();
     }
     case Qt::CheckStateRole: {

@@ -127,7 +127,7 @@ public:
     // no colour: its cells then look as their column says (unless hooks decide).
     bool rowHasAttrs(int row) const
     {
-        return row >= 1 && row < gridRowCount() && rows_[row - 1].extra != nullptr;
+        return row >= 1 && row < gridRowCount() && rows_[row - 1].look != 0;
     }
     bool hasLookHooks() const { return hooks_.cellColor || hooks_.alignment; }
 
@@ -163,18 +163,24 @@ signals:
     void checkBoxToggled(int col, int row, bool checked);
 
 private:
-    struct RowExtra {
-        QColor background;
-        QColor foreground;
-        QHash<int, CellAttrs> cells; // by grid column
-    };
+    // A row's colours and its cells' own attributes are a "look" shared by every row that looks
+    // the same: rows hold only the look's number (0: none), so a long list whose lines all carry
+    // a status colour and an unticked box costs no allocation per row.
+    struct Look;
+    class LookStore;
     struct Row {
         std::vector<QString> cells;
-        std::unique_ptr<RowExtra> extra;
         qint64 key = 0;
+        quint32 look = 0;
     };
 
     int modelRows() const { return lastDataRow(); }
+    const Look *lookOf(int row) const;
+    // The row's look with its colours (col -1) or one cell's attributes changed.
+    void changeLook(int row, int col, const CellAttrs &attrs);
+    // Changes every look in use (columns moved or dropped), merges looks that became equal and
+    // forgets the unused ones.
+    void reshapeLooks(const std::function<void(Look &)> &change);
     Row makeRow() const;
     static const QString &stored(const Row &r, int col);
     QString &slot(Row &r, int col);
@@ -190,6 +196,7 @@ private:
     bool readOnlyFromSettings_ = false;
     Hooks hooks_;
     std::function<QString(int col, int row)> cellSource_;
+    std::unique_ptr<LookStore> looks_;
 
     int updateDepth_ = 0;
     bool dirty_ = false;

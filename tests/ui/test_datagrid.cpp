@@ -7,6 +7,7 @@
 #include "ui/Msg.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -17,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <random>
 #include <stdexcept>
 
 using namespace vorda;
@@ -623,4 +629,220 @@ TEST(DataGrid, CheckBoxesToggleByClickUnlessTheWindowRefuses)
     EXPECT_TRUE(g.isChecked(2, 3));
     EXPECT_FALSE(g.isChecked(2, 1));
     EXPECT_FALSE(g.hasCheckBox(1, 1));
+}
+
+namespace {
+
+// What a row of the grid should look like, kept the plain way: its texts, its colours and a
+// map of its cells' own attributes.
+struct ExpectedRow {
+    std::vector<QString> texts;
+    QColor background, foreground;
+    std::map<int, DataGridModel::CellAttrs> cells;
+};
+
+bool sameAttrs(const DataGridModel::CellAttrs &a, const DataGridModel::CellAttrs &b)
+{
+    return a.background == b.background && a.foreground == b.foreground &&
+           a.alignment == b.alignment && a.check == b.check && a.bold == b.bold &&
+           a.italic == b.italic;
+}
+
+} // namespace
+
+// Rows that look alike share their look: changing one row's colour, box or alignment must
+// never show on another row, and every look must follow its row and column through inserts,
+// removals, sorting, moved and dropped columns and clearing. A long random run of changes on a
+// small grid, checked after each change against the plain picture; many colours make the grid
+// forget looks no row uses any more, several times over.
+TEST(DataGrid, RowAndCellLooksStayWithTheirRowsThroughEveryChange)
+{
+    DataGridModel m;
+    m.setGridColCount(6);
+    m.setGridRowCount(9);
+    std::vector<ExpectedRow> rows(8, ExpectedRow{std::vector<QString>(6), {}, {}, {}});
+    std::mt19937 random(20240605);
+    auto pick = [&random](int from, int to) {
+        return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    const QColor palette[] = {QColor(), QColor(Qt::yellow), QColor(255, 128, 255),
+                              QColor(244, 198, 216), QColor(Qt::red)};
+    auto colour = [&]() {
+        // Mostly a few colours, as the lists have; often enough one of millions.
+        return pick(0, 2) == 0 ? QColor::fromRgb(pick(0, 0xffffff)) : palette[pick(0, 4)];
+    };
+    auto attrs = [&]() {
+        DataGridModel::CellAttrs a;
+        if (pick(0, 5) == 0)
+            return a; // none: the cell's own look goes
+        a.background = pick(0, 2) ? QColor() : colour();
+        a.foreground = pick(0, 3) ? QColor() : colour();
+        a.alignment = pick(0, 1) ? Qt::Alignment() : Qt::Alignment(Qt::AlignCenter);
+        a.check = pick(-1, 1);
+        a.bold = pick(0, 3) == 0;
+        a.italic = pick(0, 5) == 0;
+        return a;
+    };
+    auto numberOf = [](const QString &t) {
+        return t.isEmpty() ? -std::numeric_limits<double>::infinity() : t.toDouble();
+    };
+
+    // The grid against the plain picture.
+    auto check = [&] {
+        ASSERT_EQ(m.gridRowCount(), int(rows.size()) + 1);
+        for (int r = 1; r <= int(rows.size()); ++r) {
+            const ExpectedRow &e = rows[size_t(r) - 1];
+            ASSERT_EQ(m.rowColor(r), e.background) << "row " << r;
+            ASSERT_EQ(m.rowHasAttrs(r),
+                      e.background.isValid() || e.foreground.isValid() || !e.cells.empty())
+                << "row " << r;
+            for (int c = 0; c < m.gridColCount(); ++c) {
+                const auto it = e.cells.find(c);
+                const DataGridModel::CellAttrs want =
+                    it == e.cells.end() ? DataGridModel::CellAttrs() : it->second;
+                ASSERT_TRUE(sameAttrs(m.cellAttrs(c, r), want)) << "cell " << c << "," << r;
+                ASSERT_EQ(m.cell(c, r), e.texts[size_t(c)]) << "cell " << c << "," << r;
+                if (c == 0)
+                    continue;
+                const QColor bg = want.background.isValid() ? want.background : e.background;
+                ASSERT_EQ(m.cellBackground(c, r), bg) << "cell " << c << "," << r;
+                const QColor fg = want.foreground.isValid() ? want.foreground : e.foreground;
+                const QVariant brush = m.data(m.index(r - 1, c - 1), Qt::ForegroundRole);
+                ASSERT_EQ(brush.isValid() ? brush.value<QBrush>().color() : QColor(), fg)
+                    << "cell " << c << "," << r;
+            }
+        }
+    };
+
+    for (int step = 0; step < 6000; ++step) {
+        const int nrows = int(rows.size());
+        const int ncols = m.gridColCount();
+        SCOPED_TRACE(step);
+        switch (pick(0, 12)) {
+        case 0:
+        case 1:
+        case 2:
+            if (nrows > 0) {
+                const int r = pick(1, nrows);
+                const QColor bg = colour(), fg = pick(0, 3) ? QColor() : colour();
+                m.setRowColor(r, bg, fg);
+                rows[r - 1].background = bg;
+                rows[r - 1].foreground = fg;
+            }
+            break;
+        case 3:
+        case 4:
+        case 5:
+            if (nrows > 0) {
+                const int r = pick(1, nrows), c = pick(0, ncols - 1);
+                const DataGridModel::CellAttrs a = attrs();
+                m.setCellAttrs(c, r, a);
+                if (a.empty())
+                    rows[r - 1].cells.erase(c);
+                else
+                    rows[r - 1].cells[c] = a;
+            }
+            break;
+        case 6: {
+            const int r = pick(1, nrows + 1), n = pick(1, 3);
+            if (nrows + n <= 14) {
+                m.insertGridRows(r, n);
+                rows.insert(rows.begin() + (r - 1), size_t(n),
+                            ExpectedRow{std::vector<QString>(size_t(ncols)), {}, {}, {}});
+            }
+            break;
+        }
+        case 7:
+            if (nrows > 2) {
+                const int r = pick(1, nrows), n = std::min(pick(1, 2), nrows - r + 1);
+                m.removeGridRows(r, n);
+                rows.erase(rows.begin() + (r - 1), rows.begin() + (r - 1 + n));
+            }
+            break;
+        case 8: {
+            const int c = pick(1, ncols - 1);
+            const bool desc = pick(0, 1) == 1;
+            m.sortRows(c, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
+            if (nrows >= 2) {
+                std::vector<QString> numbers;
+                for (ExpectedRow &r : rows)
+                    numbers.push_back(r.texts[0]);
+                std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
+                    return desc ? numberOf(b.texts[size_t(c)]) < numberOf(a.texts[size_t(c)])
+                                : numberOf(a.texts[size_t(c)]) < numberOf(b.texts[size_t(c)]);
+                });
+                for (size_t i = 0; i < rows.size(); ++i)
+                    rows[i].texts[0] = numbers[i];
+            }
+            break;
+        }
+        case 9: {
+            const int from = pick(1, ncols - 1), to = pick(1, ncols - 1);
+            m.moveGridColumn(from, to);
+            if (from == to)
+                break;
+            std::vector<int> order(static_cast<size_t>(ncols));
+            std::iota(order.begin(), order.end(), 0);
+            const int moved = order[size_t(from)];
+            order.erase(order.begin() + from);
+            order.insert(order.begin() + to, moved); // order[new] = old
+            for (ExpectedRow &r : rows) {
+                std::vector<QString> texts(static_cast<size_t>(ncols));
+                std::map<int, DataGridModel::CellAttrs> cells;
+                for (int i = 0; i < ncols; ++i) {
+                    texts[size_t(i)] = r.texts[size_t(order[size_t(i)])];
+                    if (auto it = r.cells.find(order[size_t(i)]); it != r.cells.end())
+                        cells[i] = it->second;
+                }
+                r.texts = std::move(texts);
+                r.cells = std::move(cells);
+            }
+            break;
+        }
+        case 10: {
+            const int n = pick(3, 8);
+            m.setGridColCount(n);
+            for (ExpectedRow &r : rows) {
+                r.texts.resize(size_t(n));
+                r.cells.erase(r.cells.lower_bound(n), r.cells.end());
+            }
+            break;
+        }
+        case 11:
+            if (nrows > 0) {
+                if (pick(0, 20) == 0) {
+                    m.clearAll();
+                    for (ExpectedRow &r : rows)
+                        r = ExpectedRow{std::vector<QString>(size_t(ncols)), {}, {}, {}};
+                } else {
+                    const int r = pick(1, nrows), n = pick(1, 3);
+                    m.clearRows(r, n);
+                    for (int i = r; i < r + n && i <= nrows; ++i)
+                        rows[size_t(i) - 1] =
+                            ExpectedRow{std::vector<QString>(size_t(ncols)), {}, {}, {}};
+                }
+            }
+            break;
+        case 12:
+            if (nrows > 0) {
+                const int r = pick(1, nrows), c = pick(1, ncols - 1);
+                const QString t = pick(0, 6) == 0 ? QString() : QString::number(pick(-50, 50));
+                m.setCell(c, r, t);
+                rows[size_t(r) - 1].texts[size_t(c)] = t;
+            }
+            break;
+        }
+
+        ASSERT_NO_FATAL_FAILURE(check());
+    }
+
+    // One row given thousands of colours in turn: the looks no row uses any more are forgotten
+    // on the way, and every other row keeps its own.
+    ASSERT_FALSE(rows.empty());
+    for (int i = 0; i < 3000; ++i) {
+        const QColor bg = QColor::fromRgb(QRgb(0x10000 + i));
+        m.setRowColor(1, bg, rows[0].foreground);
+        rows[0].background = bg;
+    }
+    check();
 }
