@@ -31,7 +31,9 @@
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
 
+#include "PreparedNotes.h"
 #include "SaleHistory.h"
+#include "WallCauses.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -89,9 +91,20 @@ void BM_SaleBatchList(benchmark::State &state)
     QStringList params;
     for (const QVariant &v : plain.params)
         params << v.toString();
+    // On PostgreSQL the server's processor time of each side as well.
+    const qint64 programPid =
+        h.pg ? h.data.db().scalar(QStringLiteral("select pg_backend_pid()")).toLongLong() : 0;
+    const qint64 plainPid = h.pg ? PQbackendPID(h.pg) : 0;
+    bench::WallCauses programCauses, plainCauses;
     bench::RunAlternately(
-        state, QString(), bench::timedOnly([&] { w->sbsearch->click(); }),
-        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, params); }));
+        state, QString(),
+        bench::timedOnly([&] { programCauses.measure(programPid, [&] { w->sbsearch->click(); }); }),
+        bench::timedOnly([&] {
+            plainCauses.measure(plainPid,
+                                [&] { bench::PlainRun(h.lite, h.pg, plain.sql, params); });
+        }));
+    programCauses.report(state, "program");
+    plainCauses.report(state, "plain");
     state.counters["rows"] = w->advgrid->lastDataRow();
     state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL") +
                    (status ? ", status change" : ", batch print") + (year ? ", year" : ", month") +
@@ -215,32 +228,17 @@ void BM_SaleBatchFixedPrint(benchmark::State &state)
             if (outcome.changed.size() != size_t(kNotes) || printed != size_t(kNotes))
                 state.SkipWithError("the batch did not print every note");
         }
-        // Untimed: the engine alone, every note's data read beforehand.
-        ReportTemplate t;
-        ParseReportTemplate(seed, &t);
-        struct Prepared {
-            ReportRows rows;
-            BillPrintValues values;
-        };
-        std::vector<Prepared> prepared;
+        // The engine alone, every note's data read beforehand (untimed).
+        std::vector<qint64> ids;
         for (const BatchBill &b : bills)
-            prepared.push_back(
-                {ReadBillPrintRows(db, 103, PrintAllData, b.id, true, ReportTemplateFields(t)),
-                 ReadBillPrintValues(db, 103, b.id)});
+            ids.push_back(b.id);
+        const std::vector<bench::PreparedNote> prepared = bench::PrepareNotes(db, seed, ids);
         QTemporaryDir out;
         ReportOutput::Script printer(out.path());
         Report report;
         report.LoadFromBytes(seed, QStringLiteral("送货单.grf"));
         const auto t0 = std::chrono::steady_clock::now();
-        for (const Prepared &p : prepared) {
-            report.ResetParameters();
-            report.DetailGrid()->setRecordset(p.rows);
-            for (const auto &[name, text] : p.values.texts)
-                report.SetParameter(name, text);
-            for (const auto &[name, number] : p.values.numbers)
-                report.SetParameter(name, number);
-            report.Print(false);
-        }
+        bench::PrintPrepared(report, prepared);
         engineSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         db.exec(QStringLiteral("update cqsalebill set FBillStatus=? where fbillno like "

@@ -3,6 +3,7 @@
 #include "base/BillStatus.h"
 #include "base/Numbers.h"
 #include "base/Permission.h"
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
@@ -77,10 +78,10 @@ std::vector<SaleBatchBill> LoadSaleBatch(Db &db, SaleBatchMode mode, const DateR
 {
     const SqlCondition s = SaleBatchStatement(mode, range, text);
     std::vector<SaleBatchBill> bills;
-    Query q = db.query(s.sql, s.params);
-    while (q.next())
-        bills.push_back({q.value(0).toLongLong(), q.text(1), q.text(2), q.text(3), q.text(4),
-                         q.text(7), q.value(5).toDouble(), q.value(6).toDouble()});
+    EachRow(db, s.sql, s.params, [&bills](const RowView &r) {
+        bills.push_back({r.integer(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(7),
+                         r.number(5), r.number(6)});
+    });
     return bills;
 }
 
