@@ -15,6 +15,7 @@
 
 #include "BenchSupport.h"
 #include "GenHistory.h"
+#include "PreparedNotes.h"
 
 #include "base/DataModule.h"
 #include "base/MiscRoutines.h"
@@ -230,17 +231,7 @@ void BM_EnginePrintOnly(benchmark::State &state)
     History &h = *history;
     Db &db = h.data.db();
     // Every note's data read once beforehand; only the engine's part is timed.
-    struct Prepared {
-        ReportRows rows;
-        BillPrintValues values;
-    };
-    std::vector<Prepared> prepared;
-    ReportTemplate t;
-    ParseReportTemplate(h.seed, &t);
-    for (qint64 id : h.notes)
-        prepared.push_back(
-            {ReadBillPrintRows(db, 103, PrintAllData, id, true, ReportTemplateFields(t)),
-             ReadBillPrintValues(db, 103, id)});
+    const std::vector<bench::PreparedNote> prepared = bench::PrepareNotes(db, h.seed, h.notes);
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir out;
@@ -248,15 +239,7 @@ void BM_EnginePrintOnly(benchmark::State &state)
         Report report;
         report.LoadFromBytes(h.seed, QStringLiteral("送货单.grf"));
         state.ResumeTiming();
-        for (const Prepared &p : prepared) {
-            report.ResetParameters();
-            report.DetailGrid()->setRecordset(p.rows);
-            for (const auto &[name, text] : p.values.texts)
-                report.SetParameter(name, text);
-            for (const auto &[name, number] : p.values.numbers)
-                report.SetParameter(name, number);
-            report.Print(false);
-        }
+        bench::PrintPrepared(report, prepared);
     }
 }
 BENCHMARK(BM_EnginePrintOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

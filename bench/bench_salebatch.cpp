@@ -2,11 +2,16 @@
 //   - the batch list (batch print's list, and the status change's with no word and with one), a
 //     month and a year, from the click on "搜索" to the filled grid, beside the plain SQL of the
 //     same rows run straight on the engine's own client library (PlainSql.h);
-//   - 1,000 bills signed back as the batch sign-back does it, one transaction per bill.
+//   - 1,000 bills signed back as the batch sign-back does it (one transaction, a log row per bill);
+//   - the batch print with a fixed template (ONLYMODULE): 100 twenty-line notes printed to the test
+//     printer (PDF files) and marked, bill by bill; beside it the engine printing the same 100
+//     notes with their data already set. "beyond_engine_ms_per_bill" is the difference per bill.
 // Targets: the list for a month under 0.5 s, for a year at most 1.3 times its plain SQL; 1,000
-// bills signed back under 10 s (SQLite).
+// bills signed back under 10 s (SQLite); the fixed-template print under 60 ms per bill beyond the
+// engine's own time.
 //
-// The sign-back WRITES: run this benchmark on a copy of the history only.
+// The sign-back and the print WRITE: run them on a copy of the history only (the print's notes
+// are removed at the end of its case).
 // Run: bench_salebatch [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
 // by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
 // filled by vorda_gen (else the PostgreSQL cases are skipped). The signed-back bills get their
@@ -18,14 +23,23 @@
 #include "base/Today.h"
 #include "bills/BillStatusService.h"
 #include "bills/BillTraits.h"
+#include "db/SeedTemplates.h"
+#include "printing/BillPrint.h"
 #include "printing/frmsalebatch.h"
+#include "printing/ui_BillPrintRun.h"
+#include "printing/ui_Report.h"
 #include "ui/DataGrid.h"
+#include "ui/Msg.h"
 
+#include "PreparedNotes.h"
 #include "SaleHistory.h"
+#include "WallCauses.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -77,9 +91,20 @@ void BM_SaleBatchList(benchmark::State &state)
     QStringList params;
     for (const QVariant &v : plain.params)
         params << v.toString();
+    // On PostgreSQL the server's processor time of each side as well.
+    const qint64 programPid =
+        h.pg ? h.data.db().scalar(QStringLiteral("select pg_backend_pid()")).toLongLong() : 0;
+    const qint64 plainPid = h.pg ? PQbackendPID(h.pg) : 0;
+    bench::WallCauses programCauses, plainCauses;
     bench::RunAlternately(
-        state, QString(), bench::timedOnly([&] { w->sbsearch->click(); }),
-        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, params); }));
+        state, QString(),
+        bench::timedOnly([&] { programCauses.measure(programPid, [&] { w->sbsearch->click(); }); }),
+        bench::timedOnly([&] {
+            plainCauses.measure(plainPid,
+                                [&] { bench::PlainRun(h.lite, h.pg, plain.sql, params); });
+        }));
+    programCauses.report(state, "program");
+    plainCauses.report(state, "plain");
     state.counters["rows"] = w->advgrid->lastDataRow();
     state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL") +
                    (status ? ", status change" : ", batch print") + (year ? ", year" : ", month") +
@@ -99,7 +124,7 @@ void listCases(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_SaleBatchList)->Apply(listCases);
 
-// 1,000 unprinted or printed notes of the last year signed back, each in its own transaction.
+// 1,000 unprinted or printed notes of the last year signed back as the window does it.
 void BM_SaleBatchSignBack(benchmark::State &state)
 {
     History &h = history(int(state.range(0)));
@@ -121,10 +146,7 @@ void BM_SaleBatchSignBack(benchmark::State &state)
     }
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const BatchOutcome out = RunBillBatch(bills, [&](const BatchBill &b) {
-            return RunStatusCommand(db, DeliveryNoteTraits(), BillStatusCommand::SignBack,
-                                    QString::number(b.id));
-        });
+        const BatchOutcome out = SignBackBatch(db, bills);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         state.counters["changed"] = out.changed.size();
@@ -139,6 +161,99 @@ void BM_SaleBatchSignBack(benchmark::State &state)
 }
 
 BENCHMARK(BM_SaleBatchSignBack)
+    ->ArgNames({"engine"})
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// 100 twenty-line notes printed with the fixed template as the batch print does it, then the
+// engine alone on the same notes.
+void BM_SaleBatchFixedPrint(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    constexpr int kNotes = 100;
+    constexpr int kLines = 20;
+    Db &db = h.data.db();
+    QByteArray seed;
+    for (const SeedTemplate &t : SeedTemplates())
+        if (t.name == QStringLiteral("送货单"))
+            seed = t.content();
+    std::vector<BatchBill> bills;
+    {
+        Db::Transaction t(db);
+        qint64 next =
+            db.scalar(QStringLiteral("select max(FInterID) from cqsalebill")).toLongLong();
+        for (int n = 0; n < kNotes; ++n) {
+            const qint64 id = ++next;
+            const QString no = QStringLiteral("XS-BATCHBENCH-%1").arg(id);
+            for (int line = 1; line <= kLines; ++line)
+                db.exec(QStringLiteral(
+                            "insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs,FDate,"
+                            "fzhidan,FBillStatus,fbianma,fxinghao,fguige,funit,fqty,fprice,"
+                            "famount,FSelfShoukuanAmount) values(?,?,1,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                        {id, line, no, h.customer, h.last, QStringLiteral("系统管理员"),
+                         QStringLiteral("未打印"), QStringLiteral("B%1").arg(line),
+                         QStringLiteral("产品%1").arg(line), QStringLiteral("规格%1").arg(line),
+                         QStringLiteral("个"), 1.0 + line, 1234.5, (1.0 + line) * 1234.5, 100.0});
+            bills.push_back({id, no});
+        }
+        t.commit();
+    }
+    const auto removeNotes = qScopeGuard([&db] {
+        db.exec(QStringLiteral("delete from cqsalebill where fbillno like 'XS-BATCHBENCH-%'"));
+    });
+    Msg::Script noBoxes;
+    double batchSeconds = 0;
+    double engineSeconds = 0;
+    size_t printed = 0;
+    for (auto _ : state) {
+        {
+            QTemporaryDir out;
+            ReportOutput::Script printer(out.path());
+            Report report;
+            report.LoadFromBytes(seed, QStringLiteral("送货单.grf"));
+            const auto t0 = std::chrono::steady_clock::now();
+            const BatchOutcome outcome = PrintSaleBatch(report, db, bills);
+            const double s =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            state.SetIterationTime(s);
+            batchSeconds += s;
+            printed = printer.jobs().size();
+            if (outcome.changed.size() != size_t(kNotes) || printed != size_t(kNotes))
+                state.SkipWithError("the batch did not print every note");
+        }
+        // The engine alone, every note's data read beforehand (untimed).
+        std::vector<qint64> ids;
+        for (const BatchBill &b : bills)
+            ids.push_back(b.id);
+        const std::vector<bench::PreparedNote> prepared = bench::PrepareNotes(db, seed, ids);
+        QTemporaryDir out;
+        ReportOutput::Script printer(out.path());
+        Report report;
+        report.LoadFromBytes(seed, QStringLiteral("送货单.grf"));
+        const auto t0 = std::chrono::steady_clock::now();
+        bench::PrintPrepared(report, prepared);
+        engineSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        db.exec(QStringLiteral("update cqsalebill set FBillStatus=? where fbillno like "
+                               "'XS-BATCHBENCH-%'"),
+                {QStringLiteral("未打印")});
+    }
+    const double runs = double(state.iterations());
+    state.counters["batch_ms_per_bill"] = batchSeconds * 1000 / runs / kNotes;
+    state.counters["engine_ms_per_bill"] = engineSeconds * 1000 / runs / kNotes;
+    state.counters["beyond_engine_ms_per_bill"] =
+        (batchSeconds - engineSeconds) * 1000 / runs / kNotes;
+    state.SetLabel(state.range(0) == EngineArg::SQLite ? "SQLite" : "PostgreSQL");
+}
+
+BENCHMARK(BM_SaleBatchFixedPrint)
     ->ArgNames({"engine"})
     ->Arg(EngineArg::SQLite)
     ->Arg(EngineArg::PostgreSQL)

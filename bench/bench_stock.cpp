@@ -24,6 +24,7 @@
 
 #include "GenHistory.h"
 #include "PlainSql.h"
+#include "WallCauses.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,6 +47,8 @@ struct History {
     QString xinghao; // the product with the most stock lines, and its most frequent size
     QString guige;
     QString skipReason;
+    qint64 programPid = 0; // the PostgreSQL server processes of the two connections
+    qint64 plainPid = 0;
 };
 
 History *openHistory(int which)
@@ -60,6 +63,10 @@ History *openHistory(int which)
         }
         OpenHistory(h->data, description);
         Db &db = h->data.db();
+        if (h->pg) {
+            h->programPid = db.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+            h->plainPid = PQbackendPID(h->pg);
+        }
         h->last =
             QDate::fromString(db.scalarText(QStringLiteral("select max(fdate) from cqstockbill")),
                               QStringLiteral("yyyy-MM-dd"));
@@ -139,12 +146,18 @@ void BM_StockOnHand(benchmark::State &state)
         d.show();
         rows = d.view->advgrid->lastDataRow();
     };
-    bench::RunAlternately(state, h.skipReason, bench::timedOnly(program),
-                          bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, sql, params); }));
+    bench::WallCauses programCauses, plainCauses;
+    bench::RunAlternately(state, h.skipReason,
+                          bench::timedOnly([&] { programCauses.measure(h.programPid, program); }),
+                          bench::timedOnly([&] {
+                              plainCauses.measure(
+                                  h.plainPid, [&] { bench::PlainRun(h.lite, h.pg, sql, params); });
+                          }));
+    programCauses.report(state, "program");
+    plainCauses.report(state, "plain");
     state.counters["rows"] = rows;
     state.counters["peak_mb"] = bench::peakRssMb();
-    static const char *const names[] = {"whole stock at show", "one product (preset)",
-                                        "name only"};
+    static const char *const names[] = {"whole stock at show", "one product (preset)", "name only"};
     state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +
                    names[kase]);
 }
@@ -176,9 +189,17 @@ void BM_StockFinder(benchmark::State &state)
     w.edsearchtext->setEditText(words);
     const SqlCondition plain =
         ListStatement(StockListMember(kind, view), range, words, std::nullopt);
-    bench::RunAlternately(
-        state, QString(), bench::timedOnly([&] { w.sbsearch->click(); }),
-        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, texts(plain.params)); }));
+    bench::WallCauses programCauses, plainCauses;
+    bench::RunAlternately(state, QString(), bench::timedOnly([&] {
+                              programCauses.measure(h.programPid, [&] { w.sbsearch->click(); });
+                          }),
+                          bench::timedOnly([&] {
+                              plainCauses.measure(h.plainPid, [&] {
+                                  bench::PlainRun(h.lite, h.pg, plain.sql, texts(plain.params));
+                              });
+                          }));
+    programCauses.report(state, "program");
+    plainCauses.report(state, "plain");
     state.counters["rows"] = w.advgrid->rowCount() - 2;
     state.counters["peak_mb"] = bench::peakRssMb();
     state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL") +
@@ -193,15 +214,22 @@ void BM_StockFinderLists(benchmark::State &state)
     const int which = int(state.range(0));
     History &h = history(which);
     int items = 0;
-    const QString plain = QStringLiteral(
-        "select fname from cqstock where FType=? union all select distinct "
-        "coalesce(fxinghao,'') || ' ' || coalesce(fguige,'') from cqstockbill");
+    const QString plain =
+        QStringLiteral("select fname from cqstock where FType=? union all select distinct "
+                       "coalesce(fxinghao,'') || ' ' || coalesce(fguige,'') from cqstockbill");
+    bench::WallCauses programCauses, plainCauses;
     bench::RunAlternately(
-        state, h.skipReason,
-        bench::timedOnly([&] { items = int(StockListSearchItems(h.data.db()).size()); }),
+        state, h.skipReason, bench::timedOnly([&] {
+            programCauses.measure(h.programPid,
+                                  [&] { items = int(StockListSearchItems(h.data.db()).size()); });
+        }),
         bench::timedOnly([&] {
-            bench::PlainRun(h.lite, h.pg, plain, {QStringLiteral("产品类型")});
+            plainCauses.measure(h.plainPid, [&] {
+                bench::PlainRun(h.lite, h.pg, plain, {QStringLiteral("产品类型")});
+            });
         }));
+    programCauses.report(state, "program");
+    plainCauses.report(state, "plain");
     state.counters["items"] = items;
     state.SetLabel(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL");
 }

@@ -272,4 +272,10 @@ QString SetBillStatus(Db &db, const BillTraits &traits, const QString &interId,
     return refusal;
 }
 
+QString StatusCommandRefusal(const BillTraits &traits, BillStatusCommand command,
+                             const QString &status)
+{
+    return refusalFor(traits, StatusCommandDef(command), status);
+}
+
 } // namespace vorda

@@ -78,4 +78,9 @@ bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool 
 QString SetBillStatus(Db &db, const BillTraits &traits, const QString &interId,
                       const QString &status, const QString &logModule);
 
+// The refusal `command` gives a bill of `traits` in the stored status `status`; "" when it may
+// change it. For a batch that reads the statuses of many bills at once.
+QString StatusCommandRefusal(const BillTraits &traits, BillStatusCommand command,
+                             const QString &status);
+
 } // namespace vorda

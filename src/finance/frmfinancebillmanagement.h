@@ -6,66 +6,35 @@
 
 #include "bills/BillStatusService.h"
 #include "finance/FinanceBillList.h"
-
-#include <QWidget>
-
-class QAction;
-class QComboBox;
-class QDateEdit;
-class QMenu;
-class QPushButton;
+#include "printing/ui_BillListWindow.h"
 
 namespace vorda {
 
-class DataGrid;
-class QuickDateButton;
-
-class Tfrmfinancebillmanagement : public QWidget {
+class Tfrmfinancebillmanagement : public BillListWindow {
     Q_OBJECT
 public:
     explicit Tfrmfinancebillmanagement(QWidget *parent = nullptr);
 
-    static constexpr int kMinWidth = 794;
-
-    QComboBox *edtype = nullptr;
-    QDateEdit *dtpfrom = nullptr;
-    QDateEdit *dtpto = nullptr;
-    QComboBox *edsearchtext = nullptr;
-    QuickDateButton *spkuaijie = nullptr;
-    QPushButton *sbsearch = nullptr;
-    QPushButton *sbnewbill = nullptr;
-    QPushButton *sbdelete = nullptr;
-    QPushButton *sbexcel = nullptr;
-    QPushButton *sbmore = nullptr;
     QMenu *pm = nullptr;
-    QMenu *pmmore = nullptr;
     QAction *nfanshen = nullptr;
     QAction *nzuofei = nullptr;
-    DataGrid *advgrid = nullptr;
 
-    void FormShow();
-    void sbsearchClick();
-    void advgridDblClick();
-    void sbnewbillClick();
-    void sbdeleteClick();
+    void FormShow() override;
+    void sbsearchClick() override;
+    void advgridDblClick() override;
+    void sbnewbillClick() override;
+    void sbdeleteClick() override;
     void nfanshenClick();
     void nzuofeiClick();
-    void sbexcelClick();
+    void sbexcelClick() override;
 
     FinanceListKind kind() const;
     // The document key of the current row; "" on the footer or an empty row.
     QString currentId() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void statusCommand(BillStatusCommand command);
     QString billNo(const QString &id) const;
-
-    bool shown_ = false;
 };
 
 } // namespace vorda

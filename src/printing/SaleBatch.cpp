@@ -2,13 +2,21 @@
 
 #include "base/BillStatus.h"
 #include "base/Numbers.h"
+#include "base/Permission.h"
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
+#include "base/WriteAction.h"
+#include "bills/BillStatusService.h"
 #include "bills/BillStore.h"
+#include "bills/BillTraits.h"
 #include "printing/SaleBillList.h"
 #include "reports/ReportRows.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <optional>
 
 namespace vorda {
 
@@ -70,10 +78,10 @@ std::vector<SaleBatchBill> LoadSaleBatch(Db &db, SaleBatchMode mode, const DateR
 {
     const SqlCondition s = SaleBatchStatement(mode, range, text);
     std::vector<SaleBatchBill> bills;
-    Query q = db.query(s.sql, s.params);
-    while (q.next())
-        bills.push_back({q.value(0).toLongLong(), q.text(1), q.text(2), q.text(3), q.text(4),
-                         q.text(7), q.value(5).toDouble(), q.value(6).toDouble()});
+    EachRow(db, s.sql, s.params, [&bills](const RowView &r) {
+        bills.push_back({r.integer(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(7),
+                         r.number(5), r.number(6)});
+    });
     return bills;
 }
 
@@ -126,6 +134,79 @@ BatchOutcome RunBillBatch(const std::vector<BatchBill> &bills,
         }
     }
     return out;
+}
+
+BatchOutcome SignBackBatch(Db &db, const std::vector<BatchBill> &bills)
+{
+    const BillTraits &traits = DeliveryNoteTraits();
+    const BillStatusCommandDef &def = StatusCommandDef(BillStatusCommand::SignBack);
+    const QString table = QString::fromLatin1(traits.table);
+    QHash<qint64, QString> failed; // bill id -> the database's message
+    for (;;) {
+        BatchOutcome out;
+        std::optional<size_t> at;
+        try {
+            RunWriteAction(db, [&] {
+                out = BatchOutcome();
+                at.reset();
+                db.lockTable(table);
+                // Status and number of every line's bill, a few hundred bills a statement.
+                struct Stored {
+                    QString status;
+                    QString billNo;
+                };
+                QHash<qint64, Stored> stored;
+                constexpr size_t kChunk = 500;
+                for (size_t from = 0; from < bills.size(); from += kChunk) {
+                    const size_t to = std::min(bills.size(), from + kChunk);
+                    QString marks;
+                    Params params{traits.fType};
+                    for (size_t i = from; i < to; ++i) {
+                        marks += i == from ? QStringLiteral("?") : QStringLiteral(",?");
+                        params << bills[i].id;
+                    }
+                    Query q =
+                        db.query(QStringLiteral("select FInterID,FBillStatus,fbillno from ") +
+                                     table + QStringLiteral(" where ftype=? and FInterID in (") +
+                                     marks + QLatin1Char(')'),
+                                 params);
+                    while (q.next()) {
+                        const qint64 id = q.value(0).toLongLong();
+                        if (!stored.contains(id))
+                            stored.insert(id, {q.text(1), q.text(2)});
+                    }
+                }
+                for (size_t i = 0; i < bills.size(); ++i) {
+                    const BatchBill &b = bills[i];
+                    const QString name = b.billNo.isEmpty() ? QString::number(b.id) : b.billNo;
+                    const auto it = stored.constFind(b.id);
+                    QString reason = failed.value(b.id);
+                    if (reason.isEmpty())
+                        reason = it == stored.constEnd()
+                                     ? QString::fromUtf8(def.unsaved)
+                                     : StatusCommandRefusal(traits, BillStatusCommand::SignBack,
+                                                            it->status);
+                    if (!reason.isEmpty()) {
+                        out.left.push_back({name, reason});
+                        continue;
+                    }
+                    at = i;
+                    db.exec(QStringLiteral("update ") + table +
+                                QStringLiteral(" set FBillStatus=? where FInterID=? and ftype=?"),
+                            {QString::fromUtf8(def.status), b.id, traits.fType});
+                    WriteOperationLog(db, traits.captionText(), QString::fromUtf8(def.logAction),
+                                      it->billNo);
+                    at.reset();
+                    out.changed << name;
+                }
+            });
+            return out;
+        } catch (const std::exception &e) {
+            if (!at)
+                throw;
+            failed.insert(bills[*at].id, ErrorText(e));
+        }
+    }
 }
 
 } // namespace vorda

@@ -73,4 +73,11 @@ BatchOutcome RunBillBatch(const std::vector<BatchBill> &bills,
                           const std::function<QString(const BatchBill &)> &step,
                           bool stopOnError = false);
 
+// The batch sign-back: every bill still 未打印 or 已打印 becomes 已签回, each logged "签回" with
+// its number, the others are left with the sign-back's refusal. All in one transaction, the
+// statuses read together under the table's lock; a database error at one bill undoes the
+// transaction, leaves that bill with the error's text, and the others are signed back again without
+// it.
+BatchOutcome SignBackBatch(Db &db, const std::vector<BatchBill> &bills);
+
 } // namespace vorda

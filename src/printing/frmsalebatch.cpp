@@ -486,10 +486,9 @@ void TfrmSaleBatch::sbbatchqianhuiClick()
     if (!CheckPermissionOrTell(110216, this))
         return;
     Db &db = frmData->db();
-    const BatchOutcome outcome = RunBillBatch(tickedBills(), [&](const BatchBill &b) {
-        return RunStatusCommand(db, DeliveryNoteTraits(), BillStatusCommand::SignBack,
-                                QString::number(b.id));
-    });
+    BatchOutcome outcome;
+    if (!ReportErrors(this, [&] { outcome = SignBackBatch(db, tickedBills()); }))
+        return;
     finishBatch(outcome, QStringLiteral("批量签回完成，已签回 "), QStringLiteral("签回"),
                 QStringLiteral("批量签回"));
 }

@@ -5,7 +5,6 @@
 #include "base/Permission.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
-#include "base/Today.h"
 #include "bills/BillStatusService.h"
 #include "bills/BillTraits.h"
 #include "db/frmgridsetting.h"
@@ -15,7 +14,6 @@
 #include "reports/ReportRows.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
-#include "ui/GridExport.h"
 #include "ui/GridLayout.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
@@ -27,22 +25,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateEdit>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QImage>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -50,172 +40,43 @@ namespace vorda {
 
 namespace {
 
-const char *const kSearchHint = "录入单据上的内容试试吧。可输入多个条件，以空格分隔";
-
-using PictureBand = TitleBand;
-
-QPushButton *newButton(const char *name, const char *text, const char *hint, QWidget *parent)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(QString::fromUtf8(hint));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QAction *newItem(QMenu *menu, const char *name, const char *caption)
-{
-    QAction *a = menu->addAction(QString::fromUtf8(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
 QString headerPicturePath()
 {
     return QueryTitlePicturePath();
 }
 
-QString tell(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 } // namespace
 
-Tfrmsalebillmanagement::Tfrmsalebillmanagement(QWidget *parent) : QWidget(parent)
+Tfrmsalebillmanagement::Tfrmsalebillmanagement(QWidget *parent)
+    : BillListWindow({.objectName = "Tfrmsalebillmanagement",
+                      .windowTitle = "查找历史单据(销售)",
+                      .title = " 销售历史单据 - 查找",
+                      .dateMenuName = "pmdate",
+                      .kinds = {QString::fromUtf8(SaleListKindOf(SaleListKind::Delivery).caption),
+                                QString::fromUtf8(SaleListKindOf(SaleListKind::Return).caption),
+                                QString::fromUtf8(SaleListKindOf(SaleListKind::Order).caption)},
+                      .subtotals = true,
+                      .footer = true},
+                     parent)
 {
-    setObjectName(QStringLiteral("Tfrmsalebillmanagement"));
-    setWindowTitle(QStringLiteral("查找历史单据(销售)"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumWidth(kMinWidth);
-    resize(1000, 600);
-
-    // Header: the title band, then the search fields.
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("pheader"));
-    aptitle = new PictureBand(header);
-    aptitle->setObjectName(QStringLiteral("aptitle"));
-    aptitle->setFixedHeight(34);
-    auto *title = new QLabel(QStringLiteral(" 销售历史单据 - 查找"), aptitle);
-    title->setObjectName(QStringLiteral("ltitle"));
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    title->setFont(big);
-    auto *topRow = new QHBoxLayout(aptitle);
-    topRow->setContentsMargins(8, 0, 8, 0);
-    topRow->addWidget(title);
-    topRow->addStretch(1);
-
-    aptitle2 = new PictureBand(header);
-    aptitle2->setObjectName(QStringLiteral("aptitle2"));
-    aptitle2->setFixedHeight(38);
-    edsearchtext = new QComboBox(aptitle2);
-    edsearchtext->setObjectName(QStringLiteral("edsearchtext"));
-    edsearchtext->setEditable(true);
-    edsearchtext->setInsertPolicy(QComboBox::NoInsert);
-    edsearchtext->setMinimumWidth(260);
-    edsearchtext->setToolTip(tell(kSearchHint));
-    edsearchtext->lineEdit()->setPlaceholderText(tell(kSearchHint));
-    dtpfrom = NewDatePicker(QStringLiteral("dtpfrom"), aptitle2);
-    dtpto = NewDatePicker(QStringLiteral("dtpto"), aptitle2);
-    spkuaijie = new QuickDateButton(dtpfrom, dtpto, QuickDateButton::Items::All, aptitle2,
-                                    QStringLiteral("spkuaijie"));
     pmdate = spkuaijie->popupMenu();
-    pmdate->setObjectName(QStringLiteral("pmdate"));
-    sbsearch = newButton("sbsearch", "搜索(刷新)", "搜索", aptitle2);
-    auto *searchRow = new QHBoxLayout(aptitle2);
-    searchRow->setContentsMargins(8, 2, 8, 2);
-    searchRow->setSpacing(4);
-    searchRow->addWidget(new QLabel(QStringLiteral("检索内容:"), aptitle2));
-    searchRow->addWidget(edsearchtext, 1);
-    searchRow->addWidget(new QLabel(QStringLiteral("从"), aptitle2));
-    searchRow->addWidget(dtpfrom);
-    searchRow->addWidget(new QLabel(QStringLiteral("到"), aptitle2));
-    searchRow->addWidget(dtpto);
-    searchRow->addWidget(spkuaijie);
-    searchRow->addWidget(sbsearch);
-
-    aptitle3 = new PictureBand(header);
-    aptitle3->setObjectName(QStringLiteral("aptitle3"));
-    aptitle3->setFixedHeight(4);
-
-    // Tool bar above the grid.
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ptool"));
-    auto *barCaption = new QLabel(QStringLiteral("   单据列表 (双击打开单据)"), bar);
-    edtype = new QComboBox(bar);
-    edtype->setObjectName(QStringLiteral("edtype"));
-    for (SaleListKind k : {SaleListKind::Delivery, SaleListKind::Return, SaleListKind::Order})
-        edtype->addItem(QString::fromUtf8(SaleListKindOf(k).caption));
-    cbshowxiaoji = new QCheckBox(QStringLiteral("显示小计"), bar);
-    cbshowxiaoji->setObjectName(QStringLiteral("cbshowxiaoji"));
-    sbnewbill = newButton("sbnewbill", "新增", "新增单据", bar);
-    sbdelete = newButton("sbdelete", "删除", "删除选中的单据", bar);
-    sbexcel = newButton("sbexcel", "导出", "导出EXCEL", bar);
-    sbmore = newButton("sbmore", "更多", "更多其它功能", bar);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(4, 2, 4, 2);
-    barRow->setSpacing(4);
-    barRow->addWidget(barCaption);
-    barRow->addSpacing(12);
-    barRow->addWidget(new QLabel(QStringLiteral("单据类型:"), bar));
-    barRow->addWidget(edtype);
-    barRow->addWidget(cbshowxiaoji);
-    barRow->addStretch(1);
-    barRow->addWidget(sbnewbill);
-    barRow->addWidget(sbdelete);
-    barRow->addWidget(sbexcel);
-    barRow->addWidget(sbmore);
-
-    pmmore = new QMenu(this);
-    pmmore->setObjectName(QStringLiteral("pmmore"));
-    nprint = newItem(pmmore, "nprint", "打印 - 送货单");
-    nqianhui = newItem(pmmore, "nqianhui", "签回 - 送货单");
-    nbatchprint = newItem(pmmore, "nbatchprint", "批量打印 - 送货单");
-    nbatchqianhui = newItem(pmmore, "nbatchqianhui", "批量签回 - 送货单");
+    nprint = addMenuItem("nprint", "打印 - 送货单");
+    nqianhui = addMenuItem("nqianhui", "签回 - 送货单");
+    nbatchprint = addMenuItem("nbatchprint", "批量打印 - 送货单");
+    nbatchqianhui = addMenuItem("nbatchqianhui", "批量签回 - 送货单");
     nbatchqianhui->setVisible(false);
-    nbatchupdatestatus = newItem(pmmore, "nbatchupdatestatus", "批量更改单据状态 - 送货单");
+    nbatchupdatestatus = addMenuItem("nbatchupdatestatus", "批量更改单据状态 - 送货单");
     pmmore->addSeparator();
-    ngridsetting = newItem(pmmore, "ngridsetting", "表格属性设置");
-    nsavegridproperty = newItem(pmmore, "nsavegridproperty", "保存表格宽度和列顺序");
+    ngridsetting = addMenuItem("ngridsetting", "表格属性设置");
+    nsavegridproperty = addMenuItem("nsavegridproperty", "保存表格宽度和列顺序");
     pmmore->addSeparator();
-    nfanshen = newItem(pmmore, "nfanshen", "反审(标记为未打印)");
-    nshoukuan = newItem(pmmore, "nshoukuan", "标记为已收款(送货单有效)");
-    nzuofei = newItem(pmmore, "nzuofei", "作废");
+    nfanshen = addMenuItem("nfanshen", "反审(标记为未打印)");
+    nshoukuan = addMenuItem("nshoukuan", "标记为已收款(送货单有效)");
+    nzuofei = addMenuItem("nzuofei", "作废");
     pmmore->addSeparator();
-    nlabelprint = newItem(pmmore, "nlabelprint", "特殊应用：批量标签打印");
-
-    advgrid = new DataGrid(this);
-    advgrid->setObjectName(QStringLiteral("advgrid"));
-    advgrid->setEditable(false);
-    advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Cells are aligned as their column's layout row says (falign).
-    advgrid->setAlignFromSettings(true);
-    advgrid->setFooterVisible(true);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bands = new QVBoxLayout(header);
-    bands->setContentsMargins(0, 0, 0, 0);
-    bands->setSpacing(0);
-    bands->addWidget(aptitle);
-    bands->addWidget(aptitle2);
-    bands->addWidget(aptitle3);
-    layout->addWidget(header);
-    layout->addWidget(bar);
-    layout->addWidget(advgrid, 1);
+    nlabelprint = addMenuItem("nlabelprint", "特殊应用：批量标签打印");
 
     aptitle->installEventFilter(this);
-    dtpto->installEventFilter(this);
-    connect(sbsearch, &QPushButton::clicked, this, &Tfrmsalebillmanagement::sbsearchClick);
-    connect(spkuaijie, &QuickDateButton::picked, this, [this] { sbsearchClick(); });
-    connect(edtype, &QComboBox::currentIndexChanged, this, [this] { sbsearchClick(); });
-    connect(sbnewbill, &QPushButton::clicked, this, &Tfrmsalebillmanagement::sbnewbillClick);
-    connect(sbdelete, &QPushButton::clicked, this, &Tfrmsalebillmanagement::sbdeleteClick);
-    connect(sbexcel, &QPushButton::clicked, this, &Tfrmsalebillmanagement::sbexcelClick);
-    connect(sbmore, &QPushButton::clicked, this, [this] { pmmore->popup(QCursor::pos()); });
     connect(nprint, &QAction::triggered, this, &Tfrmsalebillmanagement::nprintClick);
     connect(nlabelprint, &QAction::triggered, this, &Tfrmsalebillmanagement::nlabelprintClick);
     connect(nqianhui, &QAction::triggered, this, &Tfrmsalebillmanagement::nqianhuiClick);
@@ -229,19 +90,6 @@ Tfrmsalebillmanagement::Tfrmsalebillmanagement(QWidget *parent) : QWidget(parent
     connect(ngridsetting, &QAction::triggered, this, &Tfrmsalebillmanagement::ngridsettingClick);
     connect(nsavegridproperty, &QAction::triggered, this,
             &Tfrmsalebillmanagement::nsavegridpropertyClick);
-    connect(advgrid, &DataGrid::dblClickCell, this, [this](int, int row) {
-        if (row >= 1)
-            advgridDblClick();
-    });
-}
-
-void Tfrmsalebillmanagement::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    FormShow();
 }
 
 bool Tfrmsalebillmanagement::eventFilter(QObject *watched, QEvent *event)
@@ -250,14 +98,7 @@ bool Tfrmsalebillmanagement::eventFilter(QObject *watched, QEvent *event)
         aptitleDblClick();
         return true;
     }
-    if (watched == dtpto && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            sbsearchClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return BillListWindow::eventFilter(watched, event);
 }
 
 SaleListKind Tfrmsalebillmanagement::kind() const
@@ -278,11 +119,6 @@ QString Tfrmsalebillmanagement::billField(const QString &field, const QString &i
                          QStringLiteral(" where FInterID=?"), {id.toLongLong()});
 }
 
-void Tfrmsalebillmanagement::loadTitlePicture()
-{
-    LoadQueryTitlePicture({aptitle, aptitle2, aptitle3});
-}
-
 void Tfrmsalebillmanagement::FormShow()
 {
     dtpfrom->setFocus();
@@ -296,16 +132,7 @@ void Tfrmsalebillmanagement::FormShow()
         edsearchtext->addItems(names);
         edsearchtext->setEditText(QString());
     });
-    loadTitlePicture();
-    if (width() < kMinWidth)
-        resize(kMinWidth, height());
-    {
-        const QSignalBlocker quiet(edtype);
-        edtype->setCurrentIndex(0);
-    }
-    dtpfrom->setDate(Today().addDays(-AutoSearchDays(SysParas.AutoSearchDay)));
-    dtpto->setDate(Today());
-    sbsearchClick();
+    startList(0);
 }
 
 void Tfrmsalebillmanagement::sbsearchClick()
@@ -347,38 +174,15 @@ void Tfrmsalebillmanagement::advgridDblClick()
     if (id.isEmpty())
         return;
     const SaleListKindDef &def = SaleListKindOf(kind());
-    const BillOpener *opener = FindBillOpener(QLatin1String(def.editor));
-    if (!opener) {
-        Msg::info(QStringLiteral("本程序不含%1窗口，无法打开这张单据。")
-                      .arg(QString::fromUtf8(def.caption)),
-                  this);
-        return;
-    }
-    ReportErrors(this, [&] {
-        WriteOperationLog(BillParas.*def.logModule, QStringLiteral("编辑"),
-                          billField(QStringLiteral("fbillno"), id));
-        (*opener)(id, this);
-    });
+    openRegisteredBill(
+        def.editor, def.caption, kNoRight, BillParas.*def.logModule,
+        [&] { return billField(QStringLiteral("fbillno"), id); }, id);
 }
 
 void Tfrmsalebillmanagement::sbnewbillClick()
 {
     const SaleListKindDef &def = SaleListKindOf(kind());
-    if (!CheckPermissionOrTell(def.right(11), this))
-        return;
-    const ModalWindowFactory *factory = FindModalWindow(QLatin1String(def.editor));
-    if (!factory) {
-        Msg::info(
-            QStringLiteral("本程序不含%1窗口，无法新增单据。").arg(QString::fromUtf8(def.caption)),
-            this);
-        return;
-    }
-    ReportErrors(this, [&] {
-        QPointer<QDialog> editor((*factory)());
-        const auto free = qScopeGuard([&editor] { delete editor.data(); });
-        WriteOperationLog(BillParas.*def.logModule, QStringLiteral("新增"), QString());
-        ModalDialogs::exec(*editor);
-    });
+    newBill(def.right(11), def.editor, def.caption, BillParas.*def.logModule);
 }
 
 void Tfrmsalebillmanagement::sbdeleteClick()
@@ -390,36 +194,24 @@ void Tfrmsalebillmanagement::sbdeleteClick()
     const SaleListKindDef &def = SaleListKindOf(k);
     if (!CheckPermissionOrTell(def.right(12), this))
         return;
-    QString question;
-    const bool asked = ReportErrors(this, [&] {
-        const QString refusal =
-            SaleListDeleteRefusal(k, billField(QStringLiteral("FBillStatus"), id));
-        if (!refusal.isEmpty()) {
-            Msg::info(refusal, this);
-            return;
-        }
-        question = QString::fromUtf8(def.deleteQuestion) +
+    confirmDelete(
+        [&] {
+            const QString refusal =
+                SaleListDeleteRefusal(k, billField(QStringLiteral("FBillStatus"), id));
+            if (!refusal.isEmpty()) {
+                Msg::info(refusal, this);
+                return QString();
+            }
+            return QString::fromUtf8(def.deleteQuestion) +
                    billField(QStringLiteral("fbillno"), id) + QLatin1Char('-') +
                    billField(QStringLiteral("fcs"), id) + QStringLiteral("】吗？");
-    });
-    if (!asked || question.isEmpty())
-        return;
-    if (Msg::ask(question, this)) {
-        ReportErrors(this, [&] {
-            const QString refused = DeleteListedBill(frmData->db(), k, id.toLongLong());
-            if (!refused.isEmpty())
-                Msg::info(refused, this);
-        });
-    }
-    sbsearchClick();
+        },
+        [&] { return DeleteListedBill(frmData->db(), k, id.toLongLong()); });
 }
 
 void Tfrmsalebillmanagement::sbexcelClick()
 {
-    const SaleListKindDef &def = SaleListKindOf(kind());
-    if (!CheckPermissionOrTell(def.right(13), this))
-        return;
-    ExportBillList(this, sbexcel, *advgrid, edtype->currentText());
+    exportList(SaleListKindOf(kind()).right(13));
 }
 
 void Tfrmsalebillmanagement::nprintClick()
@@ -506,25 +298,12 @@ void Tfrmsalebillmanagement::ngridsettingClick()
     QString caption = QString::fromUtf8(def.settingCaption);
     if (view == SaleListView::Bills)
         caption += QLatin1Char('2');
-    ReportErrors(this, [&] {
-        OpenGridSetting(this, caption, QString::fromUtf8(SaleListMember(kind(), view).gridKey),
-                        QStringLiteral("REPORT"));
-    });
+    openListGridSetting(caption, QString::fromUtf8(SaleListMember(kind(), view).gridKey));
 }
 
 void Tfrmsalebillmanagement::nsavegridpropertyClick()
 {
-    // The layout is shared by every user: only an administrator changes it.
-    if (!CheckPermissionOrTell(0, this))
-        return;
-    try {
-        SaveGridColumnLayout(frmData->db(), *advgrid);
-        WriteOperationLog(QStringLiteral("销售查单"), QStringLiteral("其它"),
-                          nsavegridproperty->text());
-        Msg::info(QStringLiteral("表格的宽度和列顺序保存成功。"), this);
-    } catch (const std::exception &e) {
-        Msg::warning(QStringLiteral("表格的宽度和列顺序保存失败。"), ErrorText(e), this);
-    }
+    saveListLayout(QStringLiteral("销售查单"), nsavegridproperty->text());
 }
 
 void Tfrmsalebillmanagement::aptitleDblClick()

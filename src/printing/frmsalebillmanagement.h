@@ -9,44 +9,16 @@
 // by their form class, so a kind whose editor the program lacks is refused with a message.
 
 #include "printing/SaleBillList.h"
-
-#include <QWidget>
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QMenu;
-class QPushButton;
+#include "printing/ui_BillListWindow.h"
 
 namespace vorda {
 
-class DataGrid;
-class QuickDateButton;
-
-class Tfrmsalebillmanagement : public QWidget {
+class Tfrmsalebillmanagement : public BillListWindow {
     Q_OBJECT
 public:
     explicit Tfrmsalebillmanagement(QWidget *parent = nullptr);
 
-    static constexpr int kMinWidth = 794;
-
-    QWidget *aptitle = nullptr;
-    QWidget *aptitle2 = nullptr;
-    QWidget *aptitle3 = nullptr;
-    QComboBox *edtype = nullptr;
-    QDateEdit *dtpfrom = nullptr;
-    QDateEdit *dtpto = nullptr;
-    QComboBox *edsearchtext = nullptr;
-    QCheckBox *cbshowxiaoji = nullptr;
-    QuickDateButton *spkuaijie = nullptr;
-    QPushButton *sbsearch = nullptr;
-    QPushButton *sbnewbill = nullptr;
-    QPushButton *sbdelete = nullptr;
-    QPushButton *sbexcel = nullptr;
-    QPushButton *sbmore = nullptr;
     QMenu *pmdate = nullptr;
-    QMenu *pmmore = nullptr;
     QAction *nprint = nullptr;
     QAction *nqianhui = nullptr;
     QAction *nbatchprint = nullptr;
@@ -58,14 +30,13 @@ public:
     QAction *nshoukuan = nullptr;
     QAction *nzuofei = nullptr;
     QAction *nlabelprint = nullptr;
-    DataGrid *advgrid = nullptr;
 
-    void FormShow();
-    void sbsearchClick();
-    void advgridDblClick();
-    void sbnewbillClick();
-    void sbdeleteClick();
-    void sbexcelClick();
+    void FormShow() override;
+    void sbsearchClick() override;
+    void advgridDblClick() override;
+    void sbnewbillClick() override;
+    void sbdeleteClick() override;
+    void sbexcelClick() override;
     void nprintClick();
     void nlabelprintClick();
     void ngridsettingClick();
@@ -84,16 +55,12 @@ public:
     QString currentBillId() const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void loadTitlePicture();
     QString billField(const QString &field, const QString &id) const;
     void statusAction(int command);
     void openBatch(int right, int type, const char *action, const char *memo);
-
-    bool shown_ = false;
 };
 
 } // namespace vorda

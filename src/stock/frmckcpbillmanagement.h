@@ -8,62 +8,34 @@
 // The actions work on the kind of the rows shown, which a refused search never leaves behind: it
 // empties the list.
 
+#include "printing/ui_BillListWindow.h"
 #include "stock/StockBillList.h"
-
-#include <QWidget>
 
 #include <optional>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QMenu;
-class QPushButton;
-
 namespace vorda {
 
-class DataGrid;
-class QuickDateButton;
 enum class BillStatusCommand;
 
-class Tfrmckcpbillmanagement : public QWidget {
+class Tfrmckcpbillmanagement : public BillListWindow {
     Q_OBJECT
 public:
     explicit Tfrmckcpbillmanagement(QWidget *parent = nullptr);
 
-    static constexpr int kMinWidth = 794;
-
-    QWidget *aptitle = nullptr;
-    QWidget *aptitle2 = nullptr;
-    QWidget *aptitle3 = nullptr;
-    QComboBox *edsearchtext = nullptr;
-    QDateEdit *dtpfrom = nullptr;
-    QDateEdit *dtpto = nullptr;
-    QuickDateButton *spkuaijie = nullptr;
-    QPushButton *sbsearch = nullptr;
-    QComboBox *edtype = nullptr;
-    QCheckBox *cbshowxiaoji = nullptr;
-    QPushButton *sbnewbill = nullptr;
-    QPushButton *sbdelete = nullptr;
-    QPushButton *sbexcel = nullptr;
-    QPushButton *sbmore = nullptr;
     QMenu *pm = nullptr;
-    QMenu *pmmore = nullptr;
     QAction *nfanshen = nullptr;
     QAction *nzuofei = nullptr;
     QAction *ngridsetting = nullptr;
     QAction *nsavegridproperty = nullptr;
-    DataGrid *advgrid = nullptr;
 
-    void FormShow();
-    void sbsearchClick();
-    void advgridDblClick();
-    void sbnewbillClick();
+    void FormShow() override;
+    void sbsearchClick() override;
+    void advgridDblClick() override;
+    void sbnewbillClick() override;
     void nfanshenClick();
     void nzuofeiClick();
-    void sbdeleteClick();
-    void sbexcelClick();
+    void sbdeleteClick() override;
+    void sbexcelClick() override;
     void ngridsettingClick();
     void nsavegridpropertyClick();
 
@@ -74,10 +46,6 @@ public:
     // The bill of the current row; 0 on the footer, a subtotal or an empty row.
     qint64 currentBill() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::optional<StockListView> view() const;
     void emptyList();
@@ -85,7 +53,6 @@ private:
     QString billField(StockListKind kind, const QString &field, qint64 id) const;
 
     std::optional<StockListKind> shownKind_;
-    bool shown_ = false;
 };
 
 } // namespace vorda

@@ -17,11 +17,16 @@
 #include "ui/Msg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -300,6 +305,39 @@ TEST_F(FinanceListWindow, CellsShowWhatTheRowsHeldWithTheKeyHidden)
     }
     EXPECT_EQ(g.cells(amount, g.footerRow()), QStringLiteral("1,247.06"));
     EXPECT_EQ(g.cells(0, g.footerRow()), QString());
+}
+
+// The header carries the query windows' title picture over its bands: the user's
+// resource/querytop.jpg when there is one, else the shipped picture; Enter in "到" searches.
+TEST_F(FinanceListWindow, TheHeaderShowsTheQueryTitlePictureAndEnterInToSearches)
+{
+    QTemporaryDir folder;
+    const QString exePath = SysParas.ExePath;
+    const auto restore = qScopeGuard([&] { SysParas.ExePath = exePath; });
+    SysParas.ExePath = folder.path() + QLatin1Char('/');
+    const auto corner = [](QWidget *band) { return band->grab().toImage().pixelColor(2, 1); };
+    const auto isRed = [](const QColor &c) {
+        return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    };
+    QColor shipped;
+    {
+        auto w = open();
+        ASSERT_NE(w->aptitle3, nullptr);
+        shipped = corner(w->aptitle3);
+        EXPECT_FALSE(isRed(shipped));
+    }
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("resource"))));
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("resource/querytop.jpg")), "JPG"));
+    auto w = open();
+    for (QWidget *band : {w->aptitle, w->aptitle2, w->aptitle3})
+        EXPECT_TRUE(isRed(corner(band))) << band->objectName().toStdString();
+
+    const int searches = logCount(QStringLiteral("销售收款单"), QStringLiteral("查询"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w->dtpto, &enter);
+    EXPECT_EQ(logCount(QStringLiteral("销售收款单"), QStringLiteral("查询")), searches + 1);
 }
 
 } // namespace

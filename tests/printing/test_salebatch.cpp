@@ -532,6 +532,32 @@ TEST_F(BatchListTest, BatchSignBackReportsWhatItChangedAndWhatItLeftAndWhy)
     EXPECT_EQ(logs("签回", "XS41"), 1);
 }
 
+// The statuses decide as they are stored at the click, not as they were listed: another
+// workstation may have voided, deleted or printed a ticked bill meanwhile.
+TEST_F(BatchListTest, BatchSignBackDecidesOnTheStatusesStoredAtTheClick)
+{
+    const QStringList twoLines{QStringLiteral("螺丝"), QStringLiteral("螺母")};
+    for (qint64 id : {81, 82, 83, 84})
+        bill(id, 1, "2026-03-21", "戊公司", "未打印", twoLines);
+    auto w = open<TfrmSaleBatch>(2);
+    tick(*w->advgrid, {81, 82, 83, 84});
+    db->exec("update cqsalebill set FBillStatus='已作废' where FInterID=82");
+    db->exec("delete from cqsalebill where FInterID=83");
+    db->exec("update cqsalebill set FBillStatus='已打印' where FInterID=84");
+    messages->clear();
+    w->sbbatchqianhui->click();
+    EXPECT_EQ(messages->lastText(), "批量签回完成，已签回 2 张单据。\n未处理 2 张单据：\n"
+                                    "XS82：本单在【已作废】状态，不能签回！\n"
+                                    "XS83：本单还未有保存，不能签回！");
+    for (qint64 id : {81, 84})
+        EXPECT_EQ(status(id), "已签回") << id; // every line
+    EXPECT_EQ(status(82), "已作废");
+    EXPECT_EQ(status(83), "");
+    EXPECT_EQ(logs("签回", "XS81"), 1);
+    EXPECT_EQ(logs("签回", "XS84"), 1);
+    EXPECT_EQ(logs("签回", "XS82"), 0);
+}
+
 TEST_F(BatchListTest, TheStatusChangeSetsAnyStatusBillByBillAndVoidsTheGoodsOutBill)
 {
     stockBill(60, 41, 2);
