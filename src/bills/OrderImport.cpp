@@ -113,27 +113,27 @@ PickListing OpenOrderLinesListing(Db &db, const DateRange &range, const QString 
 {
     std::vector<PickField> fields;
     for (const ListedColumn &c : listedColumns()) {
-        PickField f{FieldKey(QString::fromLatin1(c.column)), PickShow::Text, QString()};
+        const QString name = FieldKey(QString::fromLatin1(c.column));
+        const auto masked = [&name](const QString &mask) {
+            return PickField{name, PickShow::MaskedUnlessZero, mask};
+        };
         switch (c.show) {
         case Show::Text:
+            fields.push_back({name, PickShow::Text, QString()});
             break;
         case Show::Qty:
-            f.show = PickShow::MaskedUnlessZero;
-            f.mask = SysParas.qtyround;
+            fields.push_back(masked(SysParas.qtyround));
             break;
         case Show::Price:
-            f.show = PickShow::MaskedUnlessZero;
-            f.mask = SysParas.priceround;
+            fields.push_back(masked(SysParas.priceround));
             break;
         case Show::Amount:
-            f.show = PickShow::MaskedUnlessZero;
-            f.mask = SysParas.jineround;
+            fields.push_back(masked(SysParas.jineround));
             break;
         case Show::Plain:
-            f.show = PickShow::PlainUnlessZero;
+            fields.push_back({name, PickShow::PlainUnlessZero, QString()});
             break;
         }
-        fields.push_back(std::move(f));
     }
     // FInterID first, FBillStatus third.
     PickListing listing(std::move(fields), 0, 2);

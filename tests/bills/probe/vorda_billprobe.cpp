@@ -138,6 +138,17 @@ try {
                                                                   "where FInterID=?"),
                                                    {note.toLongLong()})
                                             .toInt();
+            if (noteLines == 0) {
+                // Too few notes yet: one more, so that later rounds have old notes to ship.
+                r = SaveDeliveryNote(
+                    *db, document(QStringLiteral("0"), QStringLiteral("新"), lines, QString()));
+                if (!r.saved) {
+                    say(QStringLiteral("fail ") + r.refusal.message);
+                    return 3;
+                }
+                say(QStringLiteral("saved %1").arg(n));
+                continue;
+            }
             BillDocument d = document(QStringLiteral("0"), QStringLiteral("新"),
                                       std::max(1, std::min(lines, noteLines)), QString());
             d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
