@@ -160,13 +160,16 @@ void BM_SaleBatchSignBack(benchmark::State &state)
     state.SetLabel(state.range(0) == EngineArg::SQLite ? "SQLite" : "PostgreSQL");
 }
 
-BENCHMARK(BM_SaleBatchSignBack)
-    ->ArgNames({"engine"})
-    ->Arg(EngineArg::SQLite)
-    ->Arg(EngineArg::PostgreSQL)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+// The writing cases: each engine, two timed runs.
+void writingCases(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"engine"});
+    for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
+        b->Args({engine});
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
+BENCHMARK(BM_SaleBatchSignBack)->Apply(writingCases);
 
 // 100 twenty-line notes printed with the fixed template as the batch print does it, then the
 // engine alone on the same notes.
@@ -253,13 +256,7 @@ void BM_SaleBatchFixedPrint(benchmark::State &state)
     state.SetLabel(state.range(0) == EngineArg::SQLite ? "SQLite" : "PostgreSQL");
 }
 
-BENCHMARK(BM_SaleBatchFixedPrint)
-    ->ArgNames({"engine"})
-    ->Arg(EngineArg::SQLite)
-    ->Arg(EngineArg::PostgreSQL)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+BENCHMARK(BM_SaleBatchFixedPrint)->Apply(writingCases);
 
 } // namespace
 
