@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -173,10 +174,11 @@ QString copyStrategy(Db &admin)
 QString sqliteSchemaTemplate()
 {
     static std::once_flag once;
-    static QTemporaryDir *dir = nullptr;
+    // Lives as long as the program and goes with it: a test run leaves nothing in the temp folder.
+    static std::unique_ptr<QTemporaryDir> dir;
     static QString path;
     std::call_once(once, [] {
-        dir = new QTemporaryDir; // lives as long as the program
+        dir = std::make_unique<QTemporaryDir>();
         const QString file = QDir(dir->path()).filePath(QStringLiteral("schema.db"));
         {
             auto db = Db::openSqliteFile(file);
