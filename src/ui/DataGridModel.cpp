@@ -37,7 +37,8 @@ bool sameAttrs(const DataGridModel::CellAttrs &a, const DataGridModel::CellAttrs
 
 size_t colorHash(const QColor &c, size_t seed)
 {
-    return c.isValid() ? qHashMulti(seed, c.rgba64().toArgb32(), int(c.spec())) : qHash(0, seed);
+    // Equal colours have equal 64-bit values, whatever their colour model.
+    return c.isValid() ? qHashMulti(seed, quint64(c.rgba64())) : qHash(0, seed);
 }
 
 size_t attrsHash(const DataGridModel::CellAttrs &a, size_t seed)
