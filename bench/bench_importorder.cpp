@@ -12,6 +12,7 @@
 // filled by vorda_gen (else the PostgreSQL cases are skipped).
 
 #include "BenchSupport.h"
+#include "BothSides.h"
 #include "base/DataModule.h"
 #include "bills/OrderBill.h"
 #include "bills/OrderImport.h"
@@ -43,33 +44,21 @@ using vorda::bench::EngineArg;
 
 namespace {
 
-struct History {
-    TfrmData data;
-    sqlite3 *lite = nullptr;
-    PGconn *pg = nullptr;
+struct History : bench::BothSidesHistory {
     QDate from, to;                 // the last year of the orders, both days in
     QString words;                  // a customer and a product name of its open lines
     QStringList interIds, entryIds; // 200 open lines, newest first
-    QString skipReason;
 };
 
 History *openHistory(int which)
 {
-    auto h = std::make_unique<History>();
-    try {
-        const QString description = bench::OpenPlainClient(
-            which == EngineArg::SQLite ? HistoryFile() : QString(), h->lite, h->pg);
-        if (description.isEmpty()) {
-            h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
-            return h.release();
-        }
-        OpenHistory(h->data, description);
-        Db &db = h->data.db();
-        h->to = QDate::fromString(
+    return bench::OpenBothSides<History>(which, [](History &h) {
+        Db &db = h.data.db();
+        h.to = QDate::fromString(
             db.scalarText(QStringLiteral("select max(fdate) from cqorderbill")), Qt::ISODate);
-        h->from = h->to.addDays(1).addYears(-1);
+        h.from = h.to.addDays(1).addYears(-1);
         const QString open = QStringLiteral(" and ") + OpenOrderLineCondition();
-        const Params period = Params{h->from, h->to.addDays(1)} + OpenOrderLineParams();
+        const Params period = Params{h.from, h.to.addDays(1)} + OpenOrderLineParams();
         const QString customer =
             db.scalarText(QStringLiteral("select fcs from cqorderbill where fdate>=? and fdate<?") +
                               open + QStringLiteral(" group by fcs order by count(*) desc limit 1"),
@@ -78,28 +67,21 @@ History *openHistory(int which)
             QStringLiteral("select fxinghao from cqorderbill where fdate>=? and fdate<?") + open +
                 QStringLiteral(" and fcs=? group by fxinghao order by count(*) desc limit 1"),
             period + Params{customer});
-        h->words = customer + QLatin1Char(' ') + product;
+        h.words = customer + QLatin1Char(' ') + product;
         Query q = db.query(QStringLiteral("select FInterID, FEntryID from cqorderbill where ") +
                                OpenOrderLineCondition() +
                                QStringLiteral(" order by FInterID desc, FEntryID limit 200"),
                            OpenOrderLineParams());
         while (q.next()) {
-            h->interIds << q.text(0);
-            h->entryIds << q.text(1);
+            h.interIds << q.text(0);
+            h.entryIds << q.text(1);
         }
-    } catch (const std::exception &e) {
-        h->skipReason = QString::fromUtf8(e.what());
-    }
-    return h.release();
+    });
 }
 
 History &history(int which)
 {
-    static History *engines[2] = {nullptr, nullptr};
-    if (!engines[which])
-        engines[which] = openHistory(which);
-    frmData = &engines[which]->data;
-    return *engines[which];
+    return bench::CachedHistory(which, &openHistory);
 }
 
 QStringList textParams(const Params &params)

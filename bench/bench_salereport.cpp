@@ -22,6 +22,7 @@
 // filled by vorda_gen (else the PostgreSQL cases are skipped).
 
 #include "BenchSupport.h"
+#include "BothSides.h"
 #include "base/BillStatus.h"
 #include "base/DataModule.h"
 #include "reports/ProductReport.h"
@@ -58,48 +59,28 @@ using vorda::bench::EngineArg;
 namespace {
 
 // One history, reached through the program (the data module) and through the plain client.
-struct History {
-    TfrmData data;
-    sqlite3 *lite = nullptr;
-    PGconn *pg = nullptr;
+struct History : bench::BothSidesHistory {
     QString customer; // most lines in the year
     QDate from, to;   // the last year of the history, both days in
-    QString skipReason;
 };
 
 History *openHistory(int which)
 {
-    auto h = std::make_unique<History>();
-    try {
-        const QString description = bench::OpenPlainClient(
-            which == EngineArg::SQLite ? HistoryFile() : QString(), h->lite, h->pg);
-        if (description.isEmpty()) {
-            h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
-            return h.release();
-        }
-        OpenHistory(h->data, description);
-        Db &db = h->data.db();
-        h->to =
-            QDate::fromString(db.scalarText(QStringLiteral("select max(fdate) from cqsalebill")),
-                              QStringLiteral("yyyy-MM-dd"));
-        h->from = h->to.addDays(1).addYears(-1);
-        h->customer = db.scalarText(QStringLiteral("select fcs from cqsalebill where fdate>=? and "
-                                                   "fdate<? group by fcs order by count(*) desc "
-                                                   "limit 1"),
-                                    {h->from, h->to.addDays(1)});
-    } catch (const std::exception &e) {
-        h->skipReason = QString::fromUtf8(e.what());
-    }
-    return h.release();
+    return bench::OpenBothSides<History>(which, [](History &h) {
+        Db &db = h.data.db();
+        h.to = QDate::fromString(db.scalarText(QStringLiteral("select max(fdate) from cqsalebill")),
+                                 QStringLiteral("yyyy-MM-dd"));
+        h.from = h.to.addDays(1).addYears(-1);
+        h.customer = db.scalarText(QStringLiteral("select fcs from cqsalebill where fdate>=? and "
+                                                  "fdate<? group by fcs order by count(*) desc "
+                                                  "limit 1"),
+                                   {h.from, h.to.addDays(1)});
+    });
 }
 
 History &history(int which)
 {
-    static History *engines[2] = {nullptr, nullptr};
-    if (!engines[which])
-        engines[which] = openHistory(which);
-    frmData = &engines[which]->data;
-    return *engines[which];
+    return bench::CachedHistory(which, &openHistory);
 }
 
 long long plainRun(History &h, const QString &sql, const QStringList &params)

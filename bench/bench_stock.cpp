@@ -13,6 +13,7 @@
 // vorda_gen; VORDA_BENCH_PG a PostgreSQL description of one (else those cases are skipped).
 
 #include "BenchSupport.h"
+#include "BothSides.h"
 #include "base/DataModule.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
@@ -39,55 +40,36 @@ using vorda::bench::EngineArg;
 
 namespace {
 
-struct History {
-    TfrmData data;
-    sqlite3 *lite = nullptr;
-    PGconn *pg = nullptr;
+struct History : bench::BothSidesHistory {
     QDate last;      // the newest stock bill date
     QString xinghao; // the product with the most stock lines, and its most frequent size
     QString guige;
-    QString skipReason;
     qint64 programPid = 0; // the PostgreSQL server processes of the two connections
     qint64 plainPid = 0;
 };
 
 History *openHistory(int which)
 {
-    auto h = std::make_unique<History>();
-    try {
-        const QString description = bench::OpenPlainClient(
-            which == EngineArg::SQLite ? HistoryFile() : QString(), h->lite, h->pg);
-        if (description.isEmpty()) {
-            h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
-            return h.release();
+    return bench::OpenBothSides<History>(which, [](History &h) {
+        Db &db = h.data.db();
+        if (h.pg) {
+            h.programPid = db.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+            h.plainPid = PQbackendPID(h.pg);
         }
-        OpenHistory(h->data, description);
-        Db &db = h->data.db();
-        if (h->pg) {
-            h->programPid = db.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
-            h->plainPid = PQbackendPID(h->pg);
-        }
-        h->last =
+        h.last =
             QDate::fromString(db.scalarText(QStringLiteral("select max(fdate) from cqstockbill")),
                               QStringLiteral("yyyy-MM-dd"));
-        h->xinghao = db.scalarText(QStringLiteral("select fxinghao from cqstockbill group by "
-                                                  "fxinghao order by count(*) desc limit 1"));
-        h->guige = db.scalarText(QStringLiteral("select fguige from cqstockbill where fxinghao=? "
-                                                "group by fguige order by count(*) desc limit 1"),
-                                 {h->xinghao});
-    } catch (const std::exception &e) {
-        h->skipReason = QString::fromUtf8(e.what());
-    }
-    return h.release();
+        h.xinghao = db.scalarText(QStringLiteral("select fxinghao from cqstockbill group by "
+                                                 "fxinghao order by count(*) desc limit 1"));
+        h.guige = db.scalarText(QStringLiteral("select fguige from cqstockbill where fxinghao=? "
+                                               "group by fguige order by count(*) desc limit 1"),
+                                {h.xinghao});
+    });
 }
 
 History &history(int which)
 {
-    static History *engines[2] = {nullptr, nullptr};
-    if (!engines[which])
-        engines[which] = openHistory(which);
-    frmData = &engines[which]->data;
-    return *engines[which];
+    return bench::CachedHistory(which, &openHistory);
 }
 
 QStringList texts(const Params &params)

@@ -14,6 +14,7 @@
 // filled by vorda_gen (else the PostgreSQL cases are skipped).
 
 #include "BenchSupport.h"
+#include "BothSides.h"
 #include "base/BillStatus.h"
 #include "base/DataModule.h"
 #include "reports/frmrptckcp.h"
@@ -40,47 +41,28 @@ using vorda::bench::EngineArg;
 
 namespace {
 
-struct History {
-    TfrmData data;
-    sqlite3 *lite = nullptr;
-    PGconn *pg = nullptr;
+struct History : bench::BothSidesHistory {
     QDate from, to; // the last year of the history, both days in
-    QString skipReason;
 };
 
 History *openHistory(int which)
 {
-    auto h = std::make_unique<History>();
-    try {
-        const QString description = bench::OpenPlainClient(
-            which == EngineArg::SQLite ? HistoryFile() : QString(), h->lite, h->pg);
-        if (description.isEmpty()) {
-            h->skipReason = QStringLiteral("VORDA_BENCH_PG is not set");
-            return h.release();
-        }
-        OpenHistory(h->data, description);
-        h->to = QDate::fromString(
-            h->data.db().scalarText(QStringLiteral("select max(fdate) from cqstockbill")),
+    return bench::OpenBothSides<History>(which, [](History &h) {
+        h.to = QDate::fromString(
+            h.data.db().scalarText(QStringLiteral("select max(fdate) from cqstockbill")),
             QStringLiteral("yyyy-MM-dd"));
-        h->from = h->to.addDays(1).addYears(-1);
-    } catch (const std::exception &e) {
-        h->skipReason = QString::fromUtf8(e.what());
-    }
-    return h.release();
+        h.from = h.to.addDays(1).addYears(-1);
+    });
 }
 
 History *caseHistory(benchmark::State &state)
 {
-    static History *engines[2] = {nullptr, nullptr};
-    const int which = int(state.range(0));
-    if (!engines[which])
-        engines[which] = openHistory(which);
-    frmData = &engines[which]->data;
-    if (!engines[which]->skipReason.isEmpty()) {
-        state.SkipWithError(qPrintable(engines[which]->skipReason));
+    History &h = bench::CachedHistory(int(state.range(0)), &openHistory);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
         return nullptr;
     }
-    return engines[which];
+    return &h;
 }
 
 void runAlternately(benchmark::State &state, History &h, const std::function<void()> &program,
