@@ -161,6 +161,18 @@ QStringList CarriedTotalsTriggerSql(const Db &db)
     return out;
 }
 
+QStringList SqliteCarriedTotalsDropSql()
+{
+    QStringList out;
+    for (const Source &s : sources())
+        for (const char *when : {"_ins", "_del", "_upd"})
+            out << QStringLiteral("drop trigger if exists trg_") + QLatin1String(s.table) +
+                       QStringLiteral("_totals") + QLatin1String(when);
+    for (const char *table : {kCustomerTotals, kProductTotals})
+        out << QStringLiteral("drop table if exists ") + QLatin1String(table);
+    return out;
+}
+
 void RecountCarriedTotals(Db &db)
 {
     Db::Transaction tx(db);

@@ -25,6 +25,10 @@ inline constexpr const char *kProductTotals = "cqproducttotal";
 // The statements that create the triggers, once the tables exist.
 QStringList CarriedTotalsTriggerSql(const Db &db);
 
+// The statements that remove both tables and their triggers from a SQLite database (which then
+// makes them afresh and recounts them).
+QStringList SqliteCarriedTotalsDropSql();
+
 // Both tables rebuilt from the documents, inside the caller's transaction or its own.
 void RecountCarriedTotals(Db &db);
 

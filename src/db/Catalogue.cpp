@@ -682,13 +682,17 @@ TableDef modulePermissions()
     return t.done();
 }
 
-// The carried totals (base/CarriedTotals.h): one row per key, which the triggers add to.
+// The carried totals (base/CarriedTotals.h): one row per key, which the triggers add to. On
+// SQLite the rows are kept in the order of their key (SqliteKeyOrderedTables): a balance reads a
+// range of them with their values, and a save changes one b-tree per row, not a table and an
+// index. PostgreSQL keeps the unique index.
 TableDef customerTotals()
 {
     Table t(QStringLiteral("cqcustomertotal"));
     t << I("FSource") << T("FCS") << I("FNulls") << I("FType") << T("FMonth", 7) << F("FAmount");
     t.named(QStringLiteral("ux_cqcustomertotal"), {"FSource", "FCS", "FNulls", "FType", "FMonth"},
-            true);
+            true)
+        .onPostgresOnly();
     return t.done();
 }
 
@@ -698,7 +702,8 @@ TableDef productTotals()
     t << T("FXinghao") << T("FGuige") << I("FNulls") << I("FType") << T("FMonth", 7) << F("FQty")
       << F("FAmount");
     t.named(QStringLiteral("ux_cqproducttotal"),
-            {"FXinghao", "FGuige", "FNulls", "FType", "FMonth"}, true);
+            {"FXinghao", "FGuige", "FNulls", "FType", "FMonth"}, true)
+        .onPostgresOnly();
     return t.done();
 }
 
@@ -1006,8 +1011,25 @@ QString CreateTableSql(const Db &db, const TableDef &t)
     if (!t.primaryKey.isEmpty())
         parts << QStringLiteral("primary key (") + t.primaryKey.join(QStringLiteral(", ")) +
                      QLatin1Char(')');
+    // A table SQLite keeps in the order of its unique key: the key is the table.
+    const IndexDef *rowOrder = nullptr;
+    if (db.isSqlite() && SqliteKeyOrderedTables().contains(t.name, Qt::CaseInsensitive))
+        for (const IndexDef &ix : t.indexes)
+            if (ix.unique)
+                rowOrder = &ix;
+    if (rowOrder)
+        parts << QStringLiteral("primary key (") + rowOrder->columns.join(QStringLiteral(", ")) +
+                     QLatin1Char(')');
     return QStringLiteral("create table ") + t.name + QStringLiteral(" (\n  ") +
-           parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+           parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)") +
+           (rowOrder ? QStringLiteral(" without rowid") : QString());
+}
+
+const QStringList &SqliteKeyOrderedTables()
+{
+    static const QStringList names = {QStringLiteral("cqcustomertotal"),
+                                      QStringLiteral("cqproducttotal")};
+    return names;
 }
 
 const QStringList &ObsoleteIndexes()

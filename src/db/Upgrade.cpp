@@ -548,11 +548,19 @@ public:
     // The carried totals of a database made before they were kept: their tables, the triggers
     // that keep them, and a recount of the history, all in one transaction (a start that fails
     // leaves none of it, the next one does it all). The line tables' storage settings with them.
+    // On SQLite, tables an earlier release made with a row key and a unique index are made
+    // again in the key's order (SqliteKeyOrderedTables) and recounted, in the same transaction.
     void runCarriedTotals()
     {
-        const auto present = [this] {
+        const auto earlierShape = [this] {
+            return db_.isSqlite() && (picture_.indexes.contains(QStringLiteral("ux_") +
+                                                                QLatin1String(kCustomerTotals)) ||
+                                      picture_.indexes.contains(QStringLiteral("ux_") +
+                                                                QLatin1String(kProductTotals)));
+        };
+        const auto present = [&] {
             return picture_.hasTable(QLatin1String(kCustomerTotals)) &&
-                   picture_.hasTable(QLatin1String(kProductTotals));
+                   picture_.hasTable(QLatin1String(kProductTotals)) && !earlierShape();
         };
         if (present())
             return;
@@ -562,6 +570,9 @@ public:
             picture_ = readPicture(db_);
         if (present())
             return;
+        if (earlierShape())
+            for (const QString &sql : SqliteCarriedTotalsDropSql())
+                db_.exec(sql);
         for (const char *name : {kCustomerTotals, kProductTotals})
             CreateTableWithIndexes(db_, *FindTableDef(QLatin1String(name)));
         for (const QString &sql : CarriedTotalsTriggerSql(db_) + LineTableSettingsSql(db_))
@@ -725,7 +736,8 @@ private:
         QStringList obsolete = ObsoleteIndexes();
         for (const TableDef &t : SchemaCatalogue())
             for (const IndexDef &ix : t.indexes)
-                if (!IndexOnEngine(ix, db_.isPg()))
+                // A unique one goes with its table's rebuild (runCarriedTotals).
+                if (!IndexOnEngine(ix, db_.isPg()) && !ix.unique)
                     obsolete << ix.name.toLower();
         for (const QString &name : std::as_const(obsolete)) {
             if (!picture_.indexes.contains(name))
