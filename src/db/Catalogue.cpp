@@ -933,6 +933,11 @@ TableDef OlderShape(const TableDef &table)
     for (const ColumnDef &c : table.columns)
         if (!c.addedByUpgrade)
             shape.columns.push_back(c);
+    // A table kept in the order of its key has the key in it.
+    if (SqliteKeyOrderedTables().contains(table.name, Qt::CaseInsensitive))
+        for (const IndexDef &ix : table.indexes)
+            if (ix.unique)
+                shape.indexes.push_back(ix);
     return shape;
 }
 

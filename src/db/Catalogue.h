@@ -87,7 +87,7 @@ const QStringList &SqliteKeyOrderedTables();
 const TableDef *FindTableDef(const QString &name);
 
 // The table as an older release created it: without the columns the upgrade adds, without
-// indexes.
+// indexes (but the key of a table SQLite keeps in the order of its key).
 TableDef OlderShape(const TableDef &table);
 
 // A saved print query or list query of the database.

@@ -610,13 +610,12 @@ TEST_F(OldestDbTest, OldestDatabaseBecomesTheCurrentOne)
     {
         Recorder r(*db);
         UpgradeDatabaseAtStart(*db);
-        // One statement per column, as the tables' engines want it; rows go many at a time. On
-        // PostgreSQL the line tables' statistics settings come with the carried totals.
+        // One statement per column, as the tables' engines want it; rows go many at a time.
         EXPECT_EQ(r.writes()
                       .filter(QRegularExpression("^alter table",
                                                  QRegularExpression::CaseInsensitiveOption))
                       .size(),
-                  69 + 36 + 5 + 1 + (db->isPg() ? 4 : 0));
+                  69 + 36 + 5 + 1);
     }
     expectCurrent(*db);
 

@@ -1,6 +1,5 @@
 #include "OldestDatabase.h"
 
-#include "base/CarriedTotals.h"
 #include "base/SysParas.h"
 #include "db/Catalogue.h"
 #include "db/Schema.h"
@@ -79,10 +78,8 @@ void CreateOldestDatabase(Db &db)
 {
     {
         Db::Transaction tx(db);
-        // The carried totals came later: the upgrade makes them, with their triggers.
         for (const TableDef &t : SchemaCatalogue())
-            if (!t.createdByUpgrade && t.name != QLatin1String(kCustomerTotals) &&
-                t.name != QLatin1String(kProductTotals))
+            if (!t.createdByUpgrade)
                 db.exec(CreateTableSql(db, OlderShape(t)));
         InsertShippedRows(db);
         insertWindowLayouts(db, removeUpgradeRows(db));
