@@ -691,6 +691,18 @@ TableDef productTotals()
     return t.done();
 }
 
+// Read whole by the stock summary (its opening and its whole months), in the order it groups.
+TableDef stockFlowTotals()
+{
+    Table t(QStringLiteral("cqstockflowtotal"));
+    t << T("FXinghao") << T("FGuige") << T("FName") << T("FUnit") << I("FType") << T("FMonth", 7)
+      << F("FQty") << F("FAmount") << I("FLines");
+    t.named(QStringLiteral("ux_cqstockflowtotal"),
+            {"FXinghao", "FGuige", "FName", "FUnit", "FType", "FMonth"}, true);
+    t.byUpgrade();
+    return t.done();
+}
+
 TableDef operationLog()
 {
     Table t(QStringLiteral("piOperation"));
@@ -864,6 +876,7 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(cgfukuan());
     v.push_back(customerTotals());
     v.push_back(productTotals());
+    v.push_back(stockFlowTotals());
     // Only emptied by the clear-data function; they keep the shape of their siblings. Nothing
     // reads their columns, so the upgrade leaves an older database's copies as they are.
     v.push_back(lineTable(QStringLiteral("cqsalequote"), asCreated(orderColumns())));

@@ -554,19 +554,43 @@ public:
             return picture_.hasTable(QLatin1String(kCustomerTotals)) &&
                    picture_.hasTable(QLatin1String(kProductTotals));
         };
-        if (present())
+        if (!present()) {
+            lock();
+            Db::Transaction tx(db_);
+            if (db_.isSqlite())
+                picture_ = readPicture(db_);
+            if (!present()) {
+                const QStringList first = {QLatin1String(kCustomerTotals),
+                                           QLatin1String(kProductTotals)};
+                for (const QString &name : first)
+                    CreateTableWithIndexes(db_, *FindTableDef(name));
+                for (const QString &sql :
+                     CarriedTotalsTriggerSql(db_, first) + LineTableSettingsSql(db_))
+                    db_.exec(sql);
+                RecountCarriedTotals(db_, first);
+                tx.commit();
+                picture_ = readPicture(db_);
+            }
+        }
+        runLaterTotals(QLatin1String(kStockFlowTotals));
+    }
+
+    // A totals table that came after the first two: the table, its triggers and its recount in
+    // one transaction.
+    void runLaterTotals(const QString &name)
+    {
+        if (picture_.hasTable(name))
             return;
         lock();
         Db::Transaction tx(db_);
         if (db_.isSqlite())
             picture_ = readPicture(db_);
-        if (present())
+        if (picture_.hasTable(name))
             return;
-        for (const char *name : {kCustomerTotals, kProductTotals})
-            CreateTableWithIndexes(db_, *FindTableDef(QLatin1String(name)));
-        for (const QString &sql : CarriedTotalsTriggerSql(db_) + LineTableSettingsSql(db_))
+        CreateTableWithIndexes(db_, *FindTableDef(name));
+        for (const QString &sql : CarriedTotalsTriggerSql(db_, {name}))
             db_.exec(sql);
-        RecountCarriedTotals(db_);
+        RecountCarriedTotals(db_, {name});
         tx.commit();
         picture_ = readPicture(db_);
     }
