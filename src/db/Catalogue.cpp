@@ -699,7 +699,6 @@ TableDef stockFlowTotals()
       << F("FQty") << F("FAmount") << I("FLines");
     t.named(QStringLiteral("ux_cqstockflowtotal"),
             {"FXinghao", "FGuige", "FName", "FUnit", "FType", "FMonth"}, true);
-    t.byUpgrade();
     return t.done();
 }
 

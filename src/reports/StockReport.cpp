@@ -412,10 +412,12 @@ std::vector<StockAlarmRow> StockAlarm(Db &db, StockAlarmMode mode, const QString
         return {};
 
     // The stock on hand per name and size as stored, folded here: upper() of PostgreSQL folds
-    // more letters than a–z.
-    Params stockParams = StockLineCountsParams();
-    QString stockSql = QStringLiteral("select fxinghao, fguige, sum(fqty) from cqstockbill where") +
-                       StockLineCounts();
+    // more letters than a–z. Read from the stock flow totals, which count the lines stock on hand
+    // counts (a row whose lines were all taken away counts nothing): a few rows per product and
+    // month instead of every line of the history.
+    Params stockParams;
+    QString stockSql = QStringLiteral("select fxinghao, fguige, sum(FQty) from ") +
+                       QLatin1String(kStockFlowTotals) + QStringLiteral(" where FLines>0");
     stockSql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
                                guigeFilter, stockParams);
     stockSql += QStringLiteral(" group by fxinghao, fguige");

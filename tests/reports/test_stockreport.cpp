@@ -478,4 +478,22 @@ TEST_F(StockReportTest, SummaryOverManyMonthsEqualsTheSumsOfItsLines)
         EXPECT_EQ(got, expected) << range.from.toString(Qt::ISODate).toStdString() << " – "
                                  << range.to.toString(Qt::ISODate).toStdString();
     }
+
+    // The alarm's stock on hand: every counted line of the name and size, dated or not.
+    const char *const products[][2] = {{"P1", "G"}, {"P2", ""}, {"P3", "g"}};
+    int id = 0;
+    for (const auto &p : products)
+        AddStockProduct(*db, ++id, p[0], p[1], "个", 1e9, 1e9);
+    QStringList expectedStock, gotStock;
+    for (const auto &p : products) {
+        double sum = 0;
+        for (const Line &l : stored)
+            if (l.key[1] == ProductTextKeyOf(QString::fromUtf8(p[0])) &&
+                l.key[2] == ProductTextKeyOf(QString::fromUtf8(p[1])))
+                sum += l.qty;
+        expectedStock << QString::fromUtf8(p[0]) + QLatin1Char(' ') + money(sum);
+    }
+    for (const StockAlarmRow &row : StockAlarm(*db, StockAlarmMode::BelowMinimum, {}, {}))
+        gotStock << row.xinghao + QLatin1Char(' ') + money(row.stock);
+    EXPECT_EQ(gotStock, expectedStock);
 }
