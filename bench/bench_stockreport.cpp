@@ -5,8 +5,8 @@
 //     from the stock flow totals, the days of the first and last month from the lines);
 //   - BM_StockGoods: goods in and goods out of the last year, with and without the colour and
 //     warehouse splits;
-//   - BM_StockAlarm: the alarm in both modes (the stock on hand of every name and size, from the
-//     stock flow totals).
+//   - BM_StockAlarm: the alarm in both modes (the products of the mode's limit and the stock on
+//     hand of every name and size, from the stock flow totals).
 // Targets: each search under 0.5 s and at most 1.3 times its plain SQL. Program and plain runs
 // alternate (PlainSql.h).
 //
@@ -208,8 +208,13 @@ void BM_StockAlarm(benchmark::State &state)
     w.edxx->setCurrentIndex(int(state.range(1)));
     runAlternately(
         state, *h, [&] { w.sbsearch->click(); },
-        QStringLiteral("select fxinghao,fguige,sum(FQty) from cqstockflowtotal where FLines>0 "
-                       "group by fxinghao,fguige order by fxinghao,fguige"),
+        // The products of the mode's limit with their stock on hand, as the program reads both.
+        QStringLiteral("select p.FXinghao,p.FGuige,p.FUnit,p.FMinStock,p.FMaxStock,s.qty from "
+                       "cqproduct p left join (select fxinghao,fguige,sum(FQty) as qty from "
+                       "cqstockflowtotal where FLines>0 group by fxinghao,fguige) s on "
+                       "s.fxinghao=p.FXinghao and s.fguige=p.FGuige where p.%1>=0 order by "
+                       "p.FXinghao,p.FGuige,p.FUnit,p.FModelID")
+            .arg(state.range(1) == 0 ? QStringLiteral("FMinStock") : QStringLiteral("FMaxStock")),
         {});
     state.SetLabel(label(
         state,
