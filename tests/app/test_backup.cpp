@@ -121,6 +121,19 @@ private:
 class SqliteBackupTest : public BackupTest {
 protected:
     bool sqliteOnly() const override { return true; }
+
+    // The restore from the menu, of `backup`, answered yes: the program says it is done.
+    void restoreAsked(const QString &backup)
+    {
+        db.reset();
+        FileDialogs::Script dialogs;
+        Msg::Script messages;
+        messages.answer(true);
+        dialogs.answer(backup);
+        trigger("nrestore");
+        EXPECT_EQ(messages.records().size(), 2u) << messages.lastText().toStdString();
+        EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info);
+    }
 };
 
 TEST_F(BackupTest, NonAdministratorIsRefusedAndNoDialogOpens)
@@ -552,15 +565,7 @@ TEST_F(SqliteBackupTest, RestoredOldBackupIsBroughtUpToDate)
     const QString old = file(QStringLiteral("old.vrd"));
     CreateOldestDatabase(*Db::openSqliteFile(old));
     ASSERT_FALSE(Db::openSqliteFile(old)->hasTable(QStringLiteral("SMS_Linker")));
-    db.reset();
-
-    FileDialogs::Script dialogs;
-    Msg::Script messages;
-    messages.answer(true);
-    dialogs.answer(old);
-    trigger("nrestore");
-    EXPECT_EQ(messages.records().size(), 2u) << messages.lastText().toStdString();
-    EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info);
+    restoreAsked(old);
     ASSERT_TRUE(data.connected());
     EXPECT_TRUE(data.db().hasTable(QStringLiteral("SMS_Linker")));
     db = database->connect();
@@ -582,15 +587,7 @@ TEST_F(SqliteBackupTest, RestoredBackupWithoutStockFlowTotalsGetsThemCounted)
               "fqty,famount,fautoid) values(1,1,1,'RK1','2026-03-05','P1','G',3,30,1)"})
             before->exec(QString::fromLatin1(sql));
     }
-    db.reset();
-
-    FileDialogs::Script dialogs;
-    Msg::Script messages;
-    messages.answer(true);
-    dialogs.answer(old);
-    trigger("nrestore");
-    EXPECT_EQ(messages.records().size(), 2u) << messages.lastText().toStdString();
-    EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info);
+    restoreAsked(old);
     ASSERT_TRUE(data.connected());
     Db &restored = data.db();
     restored.exec(QStringLiteral("insert into cqstockbill(FInterID,FEntryID,ftype,fbillno,FDate,"
