@@ -168,6 +168,12 @@ QString recountSelect(const Db &db, const Source &s)
            group.join(QLatin1Char(','));
 }
 
+QString triggerName(const Source &s)
+{
+    return QStringLiteral("trg_") + QLatin1String(s.table) +
+           (s.kind == Kind::StockFlow ? QStringLiteral("_flowtotals") : QStringLiteral("_totals"));
+}
+
 } // namespace
 
 QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals)
@@ -177,9 +183,7 @@ QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals)
         if (!totals.isEmpty() && !totals.contains(QLatin1String(s.totals)))
             continue;
         const QString table = QLatin1String(s.table);
-        const QString name =
-            QStringLiteral("trg_") + table +
-            (s.kind == Kind::StockFlow ? QStringLiteral("_flowtotals") : QStringLiteral("_totals"));
+        const QString name = triggerName(s);
         const QString ofColumns = QStringLiteral("update of ") + s.changing.join(QLatin1Char(','));
         const QString add = upsert(db, s, QStringLiteral("new"), QString());
         const QString remove = upsert(db, s, QStringLiteral("old"), QStringLiteral("-"));
@@ -206,6 +210,22 @@ QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals)
                        remove + QStringLiteral("; ") + add + QStringLiteral("; end");
         }
     }
+    return out;
+}
+
+QStringList SqliteCarriedTotalsDropSql(const QStringList &totals)
+{
+    const QStringList tables = totals.isEmpty() ? QStringList{QLatin1String(kCustomerTotals),
+                                                              QLatin1String(kProductTotals)}
+                                                : totals;
+    QStringList out;
+    for (const Source &s : sources())
+        if (tables.contains(QLatin1String(s.totals)))
+            for (const char *when : {"_ins", "_del", "_upd"})
+                out << QStringLiteral("drop trigger if exists ") + triggerName(s) +
+                           QLatin1String(when);
+    for (const QString &table : tables)
+        out << QStringLiteral("drop table if exists ") + table;
     return out;
 }
 

@@ -32,6 +32,10 @@ inline constexpr const char *kStockFlowTotals = "cqstockflowtotal";
 // those named.
 QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals = {});
 
+// The statements that remove tables and their triggers from a SQLite database (which then makes
+// them afresh and recounts them): the first two (customer and product totals), or those named.
+QStringList SqliteCarriedTotalsDropSql(const QStringList &totals = {});
+
 // The tables (every one, or those named) rebuilt from the documents, inside the caller's
 // transaction or its own.
 void RecountCarriedTotals(Db &db, const QStringList &totals = {});

@@ -80,6 +80,9 @@ const std::vector<TableDef> &SchemaCatalogue();
 // Indexes that earlier releases created and the upgrade drops: each lies under a wider index of
 // the catalogue that serves every statement it served, and only costs time at every save.
 const QStringList &ObsoleteIndexes();
+// Tables SQLite keeps in the order of their unique key ("without rowid", the key as primary
+// key; the catalogue's unique index is PostgreSQL's alone).
+const QStringList &SqliteKeyOrderedTables();
 // The table of that name (case-insensitive), or nullptr.
 const TableDef *FindTableDef(const QString &name);
 

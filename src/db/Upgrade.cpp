@@ -548,11 +548,19 @@ public:
     // The carried totals of a database made before they were kept: their tables, the triggers
     // that keep them, and a recount of the history, all in one transaction (a start that fails
     // leaves none of it, the next one does it all). The line tables' storage settings with them.
+    // On SQLite, tables an earlier release made with a row key and a unique index are made
+    // again in the key's order (SqliteKeyOrderedTables) and recounted, in the same transaction.
     void runCarriedTotals()
     {
-        const auto present = [this] {
+        const auto earlierShape = [this] {
+            return db_.isSqlite() && (picture_.indexes.contains(QStringLiteral("ux_") +
+                                                                QLatin1String(kCustomerTotals)) ||
+                                      picture_.indexes.contains(QStringLiteral("ux_") +
+                                                                QLatin1String(kProductTotals)));
+        };
+        const auto present = [&] {
             return picture_.hasTable(QLatin1String(kCustomerTotals)) &&
-                   picture_.hasTable(QLatin1String(kProductTotals));
+                   picture_.hasTable(QLatin1String(kProductTotals)) && !earlierShape();
         };
         if (!present()) {
             lock();
@@ -560,6 +568,9 @@ public:
             if (db_.isSqlite())
                 picture_ = readPicture(db_);
             if (!present()) {
+                if (earlierShape())
+                    for (const QString &sql : SqliteCarriedTotalsDropSql())
+                        db_.exec(sql);
                 const QStringList first = {QLatin1String(kCustomerTotals),
                                            QLatin1String(kProductTotals)};
                 for (const QString &name : first)
@@ -576,17 +587,24 @@ public:
     }
 
     // A totals table that came after the first two: the table, its triggers and its recount in
-    // one transaction.
+    // one transaction. On SQLite one made with a row key and a unique index is made again in the
+    // key's order, as the first two are.
     void runLaterTotals(const QString &name)
     {
-        if (picture_.hasTable(name))
+        const auto earlierShape = [&] {
+            return db_.isSqlite() && picture_.indexes.contains(QStringLiteral("ux_") + name);
+        };
+        if (picture_.hasTable(name) && !earlierShape())
             return;
         lock();
         Db::Transaction tx(db_);
         if (db_.isSqlite())
             picture_ = readPicture(db_);
-        if (picture_.hasTable(name))
+        if (picture_.hasTable(name) && !earlierShape())
             return;
+        if (earlierShape())
+            for (const QString &sql : SqliteCarriedTotalsDropSql({name}))
+                db_.exec(sql);
         CreateTableWithIndexes(db_, *FindTableDef(name));
         for (const QString &sql : CarriedTotalsTriggerSql(db_, {name}))
             db_.exec(sql);
@@ -744,8 +762,15 @@ private:
                 picture_.indexes.insert(name);
             }
         }
-        // After the wider indexes exist: a statement is never left without its index.
-        for (const QString &name : ObsoleteIndexes()) {
+        // After the wider indexes exist: a statement is never left without its index. An index
+        // the catalogue keeps for the other engine only goes as well: here a wider one serves.
+        QStringList obsolete = ObsoleteIndexes();
+        for (const TableDef &t : SchemaCatalogue())
+            for (const IndexDef &ix : t.indexes)
+                // A unique one goes with its table's rebuild (runCarriedTotals).
+                if (!IndexOnEngine(ix, db_.isPg()) && !ix.unique)
+                    obsolete << ix.name.toLower();
+        for (const QString &name : std::as_const(obsolete)) {
             if (!picture_.indexes.contains(name))
                 continue;
             lock();

@@ -13,6 +13,7 @@
 #include "bills/BillFollowUps.h"
 #include "bills/BillStatusService.h"
 #include "db/ClearData.h"
+#include "db/Upgrade.h"
 
 #include <QRandomGenerator>
 
@@ -255,6 +256,52 @@ TEST_F(CarriedTotalsTest, RandomWorkLeavesTheTotalsEqualToARecount)
     RecountCarriedTotals(*db);
     EXPECT_TRUE(CarriedTotalsDifferences(*db).isEmpty());
     expectBalancesAsTheLines(81);
+}
+
+// SQLite keeps the totals in the order of their key; a database whose totals an earlier release
+// made as a table with a unique index gets them made again at the upgrade, recounted, and kept
+// by the triggers as before.
+TEST_F(CarriedTotalsTest, TotalsOfAnEarlierShapeAreMadeAgainInKeyOrderAtTheUpgrade)
+{
+    if (db->isPg())
+        GTEST_SKIP() << "PostgreSQL keeps the tables with their unique index";
+    QRandomGenerator r(33);
+    for (int step = 0; step < 15; ++step)
+        act(r, step);
+    for (const QString &sql : SqliteCarriedTotalsDropSql())
+        db->exec(sql);
+    db->exec("create table cqcustomertotal (FSource INTEGER, FCS TEXT, FNulls INTEGER, FType "
+             "INTEGER, FMonth TEXT, FAmount REAL)");
+    db->exec("create unique index ux_cqcustomertotal on cqcustomertotal (FSource, FCS, FNulls, "
+             "FType, FMonth)");
+    db->exec("create table cqproducttotal (FXinghao TEXT, FGuige TEXT, FNulls INTEGER, FType "
+             "INTEGER, FMonth TEXT, FQty REAL, FAmount REAL)");
+    db->exec("create unique index ux_cqproducttotal on cqproducttotal (FXinghao, FGuige, FNulls, "
+             "FType, FMonth)");
+    const QStringList earlier = {kCustomerTotals, kProductTotals};
+    for (const QString &sql : CarriedTotalsTriggerSql(*db, earlier))
+        db->exec(sql);
+    RecountCarriedTotals(*db, earlier);
+    for (int step = 15; step < 25; ++step)
+        act(r, step);
+    ASSERT_TRUE(CarriedTotalsDifferences(*db).isEmpty());
+
+    RunDatabaseUpgrade(*db);
+    for (const char *table : {"cqcustomertotal", "cqproducttotal"})
+        EXPECT_TRUE(db->scalarText("select sql from sqlite_master where name=?",
+                                   {QString::fromLatin1(table)})
+                        .endsWith(QStringLiteral(" without rowid")))
+            << table;
+    EXPECT_EQ(
+        db->scalar("select count(*) from sqlite_master where name like 'ux_cq%total'").toInt(), 0);
+    EXPECT_GT(db->scalar("select count(*) from cqproducttotal").toInt(), 0);
+    for (int step = 25; step < 45; ++step) {
+        act(r, step);
+        const QStringList differences = CarriedTotalsDifferences(*db);
+        ASSERT_TRUE(differences.isEmpty())
+            << "step " << step << ": " << differences.join(QStringLiteral("; ")).toStdString();
+    }
+    expectBalancesAsTheLines(45);
 }
 
 } // namespace
