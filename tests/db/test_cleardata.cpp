@@ -35,9 +35,14 @@ protected:
         for (const TableDef &t : SchemaCatalogue()) {
             QStringList columns;
             Params values;
+            // A table SQLite keeps in its key's order has that key as its primary key.
+            QStringList key = t.primaryKey;
+            if (SqliteKeyOrderedTables().contains(t.name, Qt::CaseInsensitive))
+                for (const IndexDef &ix : t.indexes)
+                    if (ix.unique)
+                        key += ix.columns;
             for (const ColumnDef &c : t.columns) {
-                if (c.type == ColType::Integer ||
-                    t.primaryKey.contains(c.name, Qt::CaseInsensitive)) {
+                if (c.type == ColType::Integer || key.contains(c.name, Qt::CaseInsensitive)) {
                     columns << c.name;
                     values << (c.type == ColType::Integer ? QVariant(900000)
                                                           : QVariant(QStringLiteral("测试")));
