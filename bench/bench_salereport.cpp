@@ -363,6 +363,20 @@ QString familySql(const char *sql)
         .replace(QLatin1String("%3"), QLatin1String(kOrderLineSelect));
 }
 
+// The statements one search sends (the report's, the log row's, the transaction's), counted on
+// an untimed search after the timed ones; VORDA_BENCH_SHOW_SQL=1 prints them.
+int statementsOf(Db &db, const std::function<void()> &search)
+{
+    QStringList seen;
+    db.setStatementObserver([&](const QString &sql) { seen << sql.simplified().left(160); });
+    search();
+    db.setStatementObserver({});
+    if (qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_SQL") == 1)
+        for (const QString &sql : seen)
+            fprintf(stderr, "  sql: %s\n", qPrintable(sql));
+    return int(seen.size());
+}
+
 void BM_FamilySummary(benchmark::State &state)
 {
     const int which = int(state.range(0));
@@ -383,6 +397,7 @@ void BM_FamilySummary(benchmark::State &state)
             if (f.plainSecond)
                 plainRun(h, familySql(f.plainSecond), periodParams(h));
         });
+    state.counters["statements"] = statementsOf(h.data.db(), [&] { w.sbsearch->click(); });
     state.SetLabel(label(which, QString::fromUtf8(f.name) +
                                     QStringLiteral(", %1 rows").arg(w.advgrid->rowCount() - 2)));
 }
@@ -422,6 +437,7 @@ void BM_FamilyDetail(benchmark::State &state)
     runAlternately(
         state, h, [&] { d.sbsearch->click(); },
         [&] { plainRun(h, familySql(f.plainDetail), params); });
+    state.counters["statements"] = statementsOf(h.data.db(), [&] { d.sbsearch->click(); });
     state.SetLabel(label(which, QString::fromUtf8(f.name) + QStringLiteral(", ") +
                                     key.join(QLatin1Char('/')) +
                                     QStringLiteral(", %1 lines").arg(d.advgrid->rowCount() - 2)));

@@ -1,11 +1,12 @@
 // The stock reports on a three-year history, from the click on "生成报表" to the filled grid,
 // each beside the plain SQL of the same answer run straight on the engine's own client library
 // (sqlite3 / libpq), grouped by the columns as stored:
-//   - BM_StockFlowSummary: receipts, issues and balances of the last year (its opening balance
-//     reads every earlier line), in one pass;
+//   - BM_StockFlowSummary: receipts, issues and balances of the last year (the whole months
+//     from the stock flow totals, the days of the first and last month from the lines);
 //   - BM_StockGoods: goods in and goods out of the last year, with and without the colour and
 //     warehouse splits;
-//   - BM_StockAlarm: the alarm in both modes (the stock on hand of every name and size).
+//   - BM_StockAlarm: the alarm in both modes (the products of the mode's limit and the stock on
+//     hand of every name and size, from the stock flow totals).
 // Targets: each search under 0.5 s and at most 1.3 times its plain SQL. Program and plain runs
 // alternate (PlainSql.h).
 //
@@ -94,20 +95,77 @@ void BM_StockFlowSummary(benchmark::State &state)
     w.dtpfrom->setDate(h->from);
     w.dtpto->setDate(h->to);
     w.cb11->setChecked(false);
+    // The same answer as the program reads it: the whole months from the stock flow totals,
+    // the days of the first and the last month from the lines.
     const QString f = day(h->from), t = day(h->to.addDays(1));
-    const QString within = QStringLiteral("fdate>=? and fdate<? and ftype in ");
+    const QString fm = f.left(7), tm = day(h->to).left(7);
+    const QString firstEnd = day(QDate(h->from.year(), h->from.month(), 1).addMonths(1));
+    const QString lastStart = day(QDate(h->to.year(), h->to.month(), 1));
+    const QString parts =
+        QStringLiteral("sum(case when %1 then %4 end) q0,sum(case when %1 then %5 end) a0,"
+                       "sum(case when %2 and %6 in(1,3,5) then %4 end) q1,"
+                       "sum(case when %2 and %6 in(1,3,5) then %5 end) a1,"
+                       "sum(case when %2 and %6 in(2,4,6) then %4 end) q2,"
+                       "sum(case when %2 and %6 in(2,4,6) then %5 end) a2 from %3");
+    const QString keys = QStringLiteral("fname,fxinghao,fguige,funit");
+    const QString totals = QStringLiteral("select ") + keys + QLatin1Char(',') +
+                           parts.arg(QStringLiteral("FLines>0 and FMonth<?"),
+                                     QStringLiteral("FLines>0 and FMonth>? and FMonth<?"),
+                                     QStringLiteral("cqstockflowtotal"), QStringLiteral("FQty"),
+                                     QStringLiteral("FAmount"), QStringLiteral("FType")) +
+                           QStringLiteral(" group by ") + keys +
+                           QStringLiteral(" having sum(FLines)>0");
+    const QString lines =
+        QStringLiteral("select ") + keys + QLatin1Char(',') +
+        parts.arg(QStringLiteral("fdate<?"), QStringLiteral("fdate>=? and fdate<?"),
+                  QStringLiteral("cqstockbill"), QStringLiteral("fqty"), QStringLiteral("famount"),
+                  QStringLiteral("ftype")) +
+        QStringLiteral(" where fdate>=? and fdate<? and "
+                       "coalesce(FBillStatus,'')<>? group by ") +
+        keys;
+    const QString status = QString::fromUtf8(kStatusVoid);
     runAlternately(
         state, *h, [&] { w.sbsearch->click(); },
-        QStringLiteral("select fname,fxinghao,fguige,funit,sum(case when fdate<? then fqty end),"
-                       "sum(case when fdate<? then famount end),"
-                       "sum(case when %1(1,3,5) then fqty end),"
-                       "sum(case when %1(1,3,5) then famount end),"
-                       "abs(sum(case when %1(2,4,6) then fqty end)),"
-                       "abs(sum(case when %1(2,4,6) then famount end)) from cqstockbill where "
-                       "FBillStatus<>? group by fname,fxinghao,fguige,funit order by "
-                       "fxinghao,fguige")
-            .arg(within),
-        {f, f, f, t, f, t, f, t, f, t, QString::fromUtf8(kStatusVoid)});
+        QStringLiteral("select ") + keys +
+            QStringLiteral(",sum(q0),sum(a0),sum(q1),sum(a1),abs(sum(q2)),abs(sum(a2)) from (") +
+            totals + QStringLiteral(" union all ") + lines + QStringLiteral(" union all ") + lines +
+            QStringLiteral(") u group by ") + keys + QStringLiteral(" order by fxinghao,fguige"),
+        {fm,
+         fm,
+         fm,
+         tm,
+         fm,
+         tm,
+         fm,
+         tm,
+         fm,
+         tm, // totals
+         f,
+         f,
+         f,
+         t,
+         f,
+         t,
+         f,
+         t,
+         f,
+         t,
+         day(QDate(h->from.year(), h->from.month(), 1)),
+         firstEnd,
+         status, // first
+         f,
+         f,
+         f,
+         t,
+         f,
+         t,
+         f,
+         t,
+         f,
+         t,
+         lastStart,
+         t,
+         status}); // last
     state.SetLabel(label(state, QStringLiteral("%1 rows").arg(w.advgrid->rowCount() - 2)));
 }
 
@@ -150,9 +208,14 @@ void BM_StockAlarm(benchmark::State &state)
     w.edxx->setCurrentIndex(int(state.range(1)));
     runAlternately(
         state, *h, [&] { w.sbsearch->click(); },
-        QStringLiteral("select fxinghao,fguige,sum(FQty) from cqstockbill where FBillStatus<>? "
-                       "group by fxinghao,fguige order by fxinghao,fguige"),
-        {QString::fromUtf8(kStatusVoid)});
+        // The products of the mode's limit with their stock on hand, as the program reads both.
+        QStringLiteral("select p.FXinghao,p.FGuige,p.FUnit,p.FMinStock,p.FMaxStock,s.qty from "
+                       "cqproduct p left join (select fxinghao,fguige,sum(FQty) as qty from "
+                       "cqstockflowtotal where FLines>0 group by fxinghao,fguige) s on "
+                       "s.fxinghao=p.FXinghao and s.fguige=p.FGuige where p.%1>=0 order by "
+                       "p.FXinghao,p.FGuige,p.FUnit,p.FModelID")
+            .arg(state.range(1) == 0 ? QStringLiteral("FMinStock") : QStringLiteral("FMaxStock")),
+        {});
     state.SetLabel(label(
         state,
         QStringLiteral("mode %1, %2 rows").arg(state.range(1)).arg(w.advgrid->rowCount() - 1)));

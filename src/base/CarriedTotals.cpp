@@ -10,48 +10,80 @@ namespace vorda {
 
 namespace {
 
+enum class Kind { Customer, Product, StockFlow };
+
 // One kind of document line and the totals it feeds. Expressions are written over a row alias
 // ("new" and "old" in the triggers, "x" in the recount).
 struct Source {
     const char *table;
     const char *totals;
-    const char *source;   // FSource of the customer totals; nullptr for the product totals
+    const char *source;   // FSource of the customer totals; nullptr for the others
     const char *type;     // the type the totals keep: "0" or "ftype"
     QStringList changing; // the columns whose change moves a line between totals
+    Kind kind;
 };
 
 const std::vector<Source> &sources()
 {
     static const std::vector<Source> all = {
-        {"cqsalebill", kCustomerTotals, "1", "0", {"FBillStatus", "fcs", "fdate", "famount"}},
+        {"cqsalebill",
+         kCustomerTotals,
+         "1",
+         "0",
+         {"FBillStatus", "fcs", "fdate", "famount"},
+         Kind::Customer},
         {"cqsaleshoukuan",
          kCustomerTotals,
          "2",
          "ftype",
-         {"FBillStatus", "fcs", "fdate", "famount", "ftype"}},
+         {"FBillStatus", "fcs", "fdate", "famount", "ftype"},
+         Kind::Customer},
         {"cqstockbill",
          kProductTotals,
          nullptr,
          "ftype",
-         {"FBillStatus", "fxinghao", "fguige", "ftype", "fdate", "fqty", "famount"}},
+         {"FBillStatus", "fxinghao", "fguige", "ftype", "fdate", "fqty", "famount"},
+         Kind::Product},
+        {"cqstockbill",
+         kStockFlowTotals,
+         nullptr,
+         "ftype",
+         {"FBillStatus", "fxinghao", "fguige", "fname", "funit", "ftype", "fdate", "fqty",
+          "famount"},
+         Kind::StockFlow},
     };
     return all;
 }
 
 bool isCustomer(const Source &s)
 {
-    return s.source != nullptr;
+    return s.kind == Kind::Customer;
 }
 
 QStringList keyColumns(const Source &s)
 {
-    return isCustomer(s) ? QStringList{"FSource", "FCS", "FNulls", "FType", "FMonth"}
-                         : QStringList{"FXinghao", "FGuige", "FNulls", "FType", "FMonth"};
+    switch (s.kind) {
+    case Kind::Customer:
+        return {"FSource", "FCS", "FNulls", "FType", "FMonth"};
+    case Kind::Product:
+        return {"FXinghao", "FGuige", "FNulls", "FType", "FMonth"};
+    case Kind::StockFlow:
+        break;
+    }
+    return {"FXinghao", "FGuige", "FName", "FUnit", "FType", "FMonth"};
 }
 
 QStringList valueColumns(const Source &s)
 {
-    return isCustomer(s) ? QStringList{"FAmount"} : QStringList{"FQty", "FAmount"};
+    switch (s.kind) {
+    case Kind::Customer:
+        return {"FAmount"};
+    case Kind::Product:
+        return {"FQty", "FAmount"};
+    case Kind::StockFlow:
+        break;
+    }
+    return {"FQty", "FAmount", "FLines"};
 }
 
 // The totals' columns of one line of alias `a`, in keyColumns + valueColumns order; the values
@@ -69,23 +101,35 @@ QStringList lineExpressions(const Db &db, const Source &s, const QString &a, con
     QStringList out;
     if (isCustomer(s))
         out << QLatin1String(s.source) << text("fcs") << isNull("fcs", 1);
-    else
+    else if (s.kind == Kind::Product)
         out << text("fxinghao") << text("fguige")
             << isNull("fxinghao", 1) + QLatin1Char('+') + isNull("fguige", 2);
+    else
+        out << text("fxinghao") << text("fguige") << text("fname") << text("funit");
     out << (QLatin1String(s.type) == QLatin1String("0")
                 ? QStringLiteral("0")
-                : QStringLiteral("coalesce(%1,-1)").arg(col(s.type)))
-        << QStringLiteral("coalesce(%1,'')").arg(db.sqlMonth(col("fdate")));
+                : QStringLiteral("coalesce(%1,-1)").arg(col(s.type)));
+    // The stock flow keeps a line without a date under "~", after every month, and a date stored
+    // as empty text under "": "before a date" holds for "" and not for a missing date, as the
+    // comparison of the line's own date does.
+    out << QStringLiteral("coalesce(%1,'%2')")
+               .arg(db.sqlMonth(col("fdate")),
+                    s.kind == Kind::StockFlow ? QStringLiteral("~") : QString());
     if (!isCustomer(s))
         out << value("fqty");
     out << value("famount");
+    if (s.kind == Kind::StockFlow)
+        out << sign + QStringLiteral("1");
     return out;
 }
 
-QString counted(const QString &a)
+// The stock flow counts the lines stock on hand counts: a NULL status is not void.
+QString counted(const Source &s, const QString &a)
 {
-    return a + QStringLiteral(".FBillStatus <> '") + QString::fromUtf8(kStatusVoid) +
-           QLatin1Char('\'');
+    const QString status = s.kind == Kind::StockFlow
+                               ? QStringLiteral("coalesce(%1.FBillStatus,'')").arg(a)
+                               : a + QStringLiteral(".FBillStatus");
+    return status + QStringLiteral(" <> '") + QString::fromUtf8(kStatusVoid) + QLatin1Char('\'');
 }
 
 // Adds one line (alias `a`) to its totals row, or takes it away (sign "-").
@@ -99,7 +143,7 @@ QString upsert(const Db &db, const Source &s, const QString &a, const QString &s
     return QStringLiteral("insert into ") + totals + QLatin1Char('(') +
            (keyColumns(s) + valueColumns(s)).join(QLatin1Char(',')) + QStringLiteral(") select ") +
            lineExpressions(db, s, a, sign).join(QLatin1Char(',')) + QStringLiteral(" where ") +
-           counted(a) + QStringLiteral(" on conflict(") + keyColumns(s).join(QLatin1Char(',')) +
+           counted(s, a) + QStringLiteral(" on conflict(") + keyColumns(s).join(QLatin1Char(',')) +
            QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
 }
 
@@ -120,18 +164,26 @@ QString recountSelect(const Db &db, const Source &s)
     return QStringLiteral("select ") + outer.join(QLatin1Char(',')) +
            QStringLiteral(" from (select ") + inner.join(QLatin1Char(',')) +
            QStringLiteral(" from ") + QLatin1String(s.table) + QStringLiteral(" x where ") +
-           counted(QStringLiteral("x")) + QStringLiteral(") s group by ") +
+           counted(s, QStringLiteral("x")) + QStringLiteral(") s group by ") +
            group.join(QLatin1Char(','));
+}
+
+QString triggerName(const Source &s)
+{
+    return QStringLiteral("trg_") + QLatin1String(s.table) +
+           (s.kind == Kind::StockFlow ? QStringLiteral("_flowtotals") : QStringLiteral("_totals"));
 }
 
 } // namespace
 
-QStringList CarriedTotalsTriggerSql(const Db &db)
+QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals)
 {
     QStringList out;
     for (const Source &s : sources()) {
+        if (!totals.isEmpty() && !totals.contains(QLatin1String(s.totals)))
+            continue;
         const QString table = QLatin1String(s.table);
-        const QString name = QStringLiteral("trg_") + table + QStringLiteral("_totals");
+        const QString name = triggerName(s);
         const QString ofColumns = QStringLiteral("update of ") + s.changing.join(QLatin1Char(','));
         const QString add = upsert(db, s, QStringLiteral("new"), QString());
         const QString remove = upsert(db, s, QStringLiteral("old"), QStringLiteral("-"));
@@ -161,34 +213,44 @@ QStringList CarriedTotalsTriggerSql(const Db &db)
     return out;
 }
 
-QStringList SqliteCarriedTotalsDropSql()
+QStringList SqliteCarriedTotalsDropSql(const QStringList &totals)
 {
+    const QStringList tables = totals.isEmpty() ? QStringList{QLatin1String(kCustomerTotals),
+                                                              QLatin1String(kProductTotals)}
+                                                : totals;
     QStringList out;
     for (const Source &s : sources())
-        for (const char *when : {"_ins", "_del", "_upd"})
-            out << QStringLiteral("drop trigger if exists trg_") + QLatin1String(s.table) +
-                       QStringLiteral("_totals") + QLatin1String(when);
-    for (const char *table : {kCustomerTotals, kProductTotals})
-        out << QStringLiteral("drop table if exists ") + QLatin1String(table);
+        if (tables.contains(QLatin1String(s.totals)))
+            for (const char *when : {"_ins", "_del", "_upd"})
+                out << QStringLiteral("drop trigger if exists ") + triggerName(s) +
+                           QLatin1String(when);
+    for (const QString &table : tables)
+        out << QStringLiteral("drop table if exists ") + table;
     return out;
 }
 
-void RecountCarriedTotals(Db &db)
+void RecountCarriedTotals(Db &db, const QStringList &totals)
 {
+    const QStringList tables = totals.isEmpty() ? QStringList{QLatin1String(kCustomerTotals),
+                                                              QLatin1String(kProductTotals),
+                                                              QLatin1String(kStockFlowTotals)}
+                                                : totals;
     Db::Transaction tx(db);
-    db.exec(QStringLiteral("delete from ") + QLatin1String(kCustomerTotals));
-    db.exec(QStringLiteral("delete from ") + QLatin1String(kProductTotals));
+    for (const QString &t : tables)
+        db.exec(QStringLiteral("delete from ") + t);
     for (const Source &s : sources())
-        db.exec(QStringLiteral("insert into ") + QLatin1String(s.totals) + QLatin1Char('(') +
-                (keyColumns(s) + valueColumns(s)).join(QLatin1Char(',')) + QStringLiteral(") ") +
-                recountSelect(db, s));
+        if (tables.contains(QLatin1String(s.totals)))
+            db.exec(QStringLiteral("insert into ") + QLatin1String(s.totals) + QLatin1Char('(') +
+                    (keyColumns(s) + valueColumns(s)).join(QLatin1Char(',')) +
+                    QStringLiteral(") ") + recountSelect(db, s));
     tx.commit();
 }
 
 QStringList CarriedTotalsDifferences(Db &db)
 {
     QStringList out;
-    for (const QString totals : {QLatin1String(kCustomerTotals), QLatin1String(kProductTotals)}) {
+    for (const QString totals : {QLatin1String(kCustomerTotals), QLatin1String(kProductTotals),
+                                 QLatin1String(kStockFlowTotals)}) {
         const Source *first = nullptr;
         QStringList recounts;
         for (const Source &s : sources())

@@ -5,6 +5,11 @@
 //                    and the amounts of cqsaleshoukuan by its type (FSource 2);
 //   cqproducttotal   per product, stock bill type and month: the stock bills' quantities and
 //                    amounts (cqstockbill).
+//   cqstockflowtotal per product texts as stored (name, size, description, unit), stock bill
+//                    type and month: the quantities, amounts and number of the stock lines that
+//                    stock on hand counts (a NULL status is not void); NULL texts as empty ones,
+//                    a line without a date under the month "~". What the stock receipt, issue
+//                    and balance summary reads for its whole months.
 // Void documents never count; a document without a date counts under the month "". A NULL
 // customer, product name or size is kept apart from an empty one (FNulls), a NULL
 // type as -1.
@@ -21,16 +26,19 @@ namespace vorda {
 
 inline constexpr const char *kCustomerTotals = "cqcustomertotal";
 inline constexpr const char *kProductTotals = "cqproducttotal";
+inline constexpr const char *kStockFlowTotals = "cqstockflowtotal";
 
-// The statements that create the triggers, once the tables exist.
-QStringList CarriedTotalsTriggerSql(const Db &db);
+// The statements that create the triggers, once the tables exist: of every totals table, or of
+// those named.
+QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals = {});
 
-// The statements that remove both tables and their triggers from a SQLite database (which then
-// makes them afresh and recounts them).
-QStringList SqliteCarriedTotalsDropSql();
+// The statements that remove tables and their triggers from a SQLite database (which then makes
+// them afresh and recounts them): the first two (customer and product totals), or those named.
+QStringList SqliteCarriedTotalsDropSql(const QStringList &totals = {});
 
-// Both tables rebuilt from the documents, inside the caller's transaction or its own.
-void RecountCarriedTotals(Db &db);
+// The tables (every one, or those named) rebuilt from the documents, inside the caller's
+// transaction or its own.
+void RecountCarriedTotals(Db &db, const QStringList &totals = {});
 
 // Where the kept totals differ from a full recount ("table key: kept / recounted"); empty when
 // they agree (to 1e-6; a month whose lines were all removed may keep a row of zeros).

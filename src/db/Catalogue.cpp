@@ -707,6 +707,19 @@ TableDef productTotals()
     return t.done();
 }
 
+// Read whole by the stock summary (its opening and its whole months) and the stock alarm, in the
+// order they group (on SQLite the key is the table, as for the other totals).
+TableDef stockFlowTotals()
+{
+    Table t(QStringLiteral("cqstockflowtotal"));
+    t << T("FXinghao") << T("FGuige") << T("FName") << T("FUnit") << I("FType") << T("FMonth", 7)
+      << F("FQty") << F("FAmount") << I("FLines");
+    t.named(QStringLiteral("ux_cqstockflowtotal"),
+            {"FXinghao", "FGuige", "FName", "FUnit", "FType", "FMonth"}, true)
+        .onPostgresOnly();
+    return t.done();
+}
+
 TableDef operationLog()
 {
     Table t(QStringLiteral("piOperation"));
@@ -880,6 +893,7 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(cgfukuan());
     v.push_back(customerTotals());
     v.push_back(productTotals());
+    v.push_back(stockFlowTotals());
     // Only emptied by the clear-data function; they keep the shape of their siblings. Nothing
     // reads their columns, so the upgrade leaves an older database's copies as they are.
     v.push_back(lineTable(QStringLiteral("cqsalequote"), asCreated(orderColumns())));
@@ -1033,7 +1047,8 @@ QString CreateTableSql(const Db &db, const TableDef &t)
 const QStringList &SqliteKeyOrderedTables()
 {
     static const QStringList names = {QStringLiteral("cqcustomertotal"),
-                                      QStringLiteral("cqproducttotal")};
+                                      QStringLiteral("cqproducttotal"),
+                                      QStringLiteral("cqstockflowtotal")};
     return names;
 }
 

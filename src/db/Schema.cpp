@@ -249,8 +249,17 @@ QString UnrunnableDatabaseReason(Db &db, bool upgraded)
 {
     const QStringList present = db.tableNames(); // views included
     QStringList tables, views;
+    // The carried totals are made by the start's own step from the documents, whatever release
+    // the database comes from: a backup made before one of them existed is not unrunnable.
+    const auto carried = [](const QString &name) {
+        for (const char *totals : {kCustomerTotals, kProductTotals, kStockFlowTotals})
+            if (name.compare(QLatin1String(totals), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
     for (const TableDef &t : SchemaCatalogue())
-        if (!present.contains(t.name.toLower()) && (upgraded || !t.createdByUpgrade))
+        if (!present.contains(t.name.toLower()) &&
+            (upgraded || !(t.createdByUpgrade || carried(t.name))))
             tables << t.name;
     for (const ViewDef &v : SchemaViews()) {
         if (present.contains(v.name.toLower()))

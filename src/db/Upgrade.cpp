@@ -562,22 +562,53 @@ public:
             return picture_.hasTable(QLatin1String(kCustomerTotals)) &&
                    picture_.hasTable(QLatin1String(kProductTotals)) && !earlierShape();
         };
-        if (present())
+        if (!present()) {
+            lock();
+            Db::Transaction tx(db_);
+            if (db_.isSqlite())
+                picture_ = readPicture(db_);
+            if (!present()) {
+                if (earlierShape())
+                    for (const QString &sql : SqliteCarriedTotalsDropSql())
+                        db_.exec(sql);
+                const QStringList first = {QLatin1String(kCustomerTotals),
+                                           QLatin1String(kProductTotals)};
+                for (const QString &name : first)
+                    CreateTableWithIndexes(db_, *FindTableDef(name));
+                for (const QString &sql :
+                     CarriedTotalsTriggerSql(db_, first) + LineTableSettingsSql(db_))
+                    db_.exec(sql);
+                RecountCarriedTotals(db_, first);
+                tx.commit();
+                picture_ = readPicture(db_);
+            }
+        }
+        runLaterTotals(QLatin1String(kStockFlowTotals));
+    }
+
+    // A totals table that came after the first two: the table, its triggers and its recount in
+    // one transaction. On SQLite one made with a row key and a unique index is made again in the
+    // key's order, as the first two are.
+    void runLaterTotals(const QString &name)
+    {
+        const auto earlierShape = [&] {
+            return db_.isSqlite() && picture_.indexes.contains(QStringLiteral("ux_") + name);
+        };
+        if (picture_.hasTable(name) && !earlierShape())
             return;
         lock();
         Db::Transaction tx(db_);
         if (db_.isSqlite())
             picture_ = readPicture(db_);
-        if (present())
+        if (picture_.hasTable(name) && !earlierShape())
             return;
         if (earlierShape())
-            for (const QString &sql : SqliteCarriedTotalsDropSql())
+            for (const QString &sql : SqliteCarriedTotalsDropSql({name}))
                 db_.exec(sql);
-        for (const char *name : {kCustomerTotals, kProductTotals})
-            CreateTableWithIndexes(db_, *FindTableDef(QLatin1String(name)));
-        for (const QString &sql : CarriedTotalsTriggerSql(db_) + LineTableSettingsSql(db_))
+        CreateTableWithIndexes(db_, *FindTableDef(name));
+        for (const QString &sql : CarriedTotalsTriggerSql(db_, {name}))
             db_.exec(sql);
-        RecountCarriedTotals(db_);
+        RecountCarriedTotals(db_, {name});
         tx.commit();
         picture_ = readPicture(db_);
     }

@@ -1,5 +1,6 @@
 #include "reports/StockReport.h"
 
+#include "base/CarriedTotals.h"
 #include "base/Numbers.h"
 #include "base/SqlValues.h"
 #include "reports/ProductReport.h"
@@ -127,47 +128,82 @@ const std::vector<int> &IssueStockTypes()
 std::vector<StockFlowRow> StockFlowSummary(Db &db, const DateRange &range,
                                            const QString &nameFilter, const QString &guigeFilter)
 {
-    // One pass over the lines: each figure sums only the lines of its own condition, so a
-    // product appears once whatever figures it has. The type lists are program constants.
-    const QString before = QStringLiteral("fdate<?");
-    const QString within = QStringLiteral("fdate>=? and fdate<? and ftype in (%1)");
-    const QString in = within.arg(typeList(ReceiptStockTypes()));
-    const QString out = within.arg(typeList(IssueStockTypes()));
-    auto sumIf = [](const QString &condition, const char *column) {
-        return QStringLiteral("sum(case when %1 then coalesce(%2,0) end)")
-            .arg(condition, QString::fromLatin1(column));
-    };
-    // Grouped in the order of ix_cqstockbill_product_flow, which holds every column read. The
-    // issues are summed with their signs here and made positive after the merge: the ABS is of
-    // the product's net issue.
-    const QStringList columns = {QStringLiteral("fxinghao, fguige, fname, funit"),
-                                 sumIf(before, "fqty"),
-                                 sumIf(before, "famount"),
-                                 sumIf(in, "fqty"),
-                                 sumIf(in, "famount"),
-                                 sumIf(out, "fqty"),
-                                 sumIf(out, "famount")};
-    QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
-                  QStringLiteral(" from cqstockbill where") + StockLineCounts();
-    const Params days = DayRangeParams(range);
-    Params params = {range.from, range.from, days[0], days[1], days[0],
-                     days[1],    days[0],    days[1], days[0], days[1]};
-    params << StockLineCountsParams();
-    sql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
-                          guigeFilter, params);
-    sql += QStringLiteral(" group by fxinghao, fguige, fname, funit");
+    // The whole months come from the carried stock flow totals (kept per product texts as
+    // stored, type and month by the database's triggers), the days of the first month and
+    // of the last from the lines themselves: the opening no longer reads every earlier line.
+    // Each part's rows are merged by their texts below, so a product's figures are the sum of
+    // its parts; a figure stays empty when no line of any part contributes to it.
     struct Figures {
         std::optional<double> sums[6];
     };
     TextGroups<Figures> groups;
-    {
+    const auto read = [&](const QString &sql, const Params &params) {
         Query q = db.query(sql, params);
         while (q.next()) {
             Figures &f = groups.add({q.text(0), q.text(1), q.text(2), q.text(3)});
             for (int i = 0; i < 6; ++i)
                 addFigure(f.sums[i], q.value(4 + i));
         }
+    };
+    auto sumIf = [](const QString &condition, const char *column) {
+        return QStringLiteral("sum(case when %1 then coalesce(%2,0) end)")
+            .arg(condition, QString::fromLatin1(column));
+    };
+    // Opening, receipts, issues: the issues summed with their signs here and made positive
+    // after the merge (the ABS is of the product's net issue). The type lists are program
+    // constants.
+    const auto figures = [&](const QString &before, const QString &within, const char *type,
+                             const char *qty, const char *amount) {
+        const QString in = within + QStringLiteral(" and %1 in (%2)");
+        const QString received = in.arg(QLatin1String(type), typeList(ReceiptStockTypes()));
+        const QString issued = in.arg(QLatin1String(type), typeList(IssueStockTypes()));
+        return QStringList{sumIf(before, qty),      sumIf(before, amount), sumIf(received, qty),
+                           sumIf(received, amount), sumIf(issued, qty),    sumIf(issued, amount)}
+            .join(QStringLiteral(", "));
+    };
+    const QDate firstMonth(range.from.year(), range.from.month(), 1);
+    const QDate lastMonth(range.to.year(), range.to.month(), 1);
+    const QString fromMonth = MonthOf(range.from.toString(Qt::ISODate));
+    const QString toMonth = MonthOf(range.to.toString(Qt::ISODate));
+
+    // The totals: the months before the first (a line with a date stored as empty text is
+    // before any date, one without a date is not: "~"), and the months strictly inside the
+    // period. A row whose lines were all taken away counts nowhere, not even as a product.
+    {
+        Params params = {fromMonth, fromMonth, fromMonth, toMonth,   fromMonth,
+                         toMonth,   fromMonth, toMonth,   fromMonth, toMonth};
+        QString sql = QStringLiteral("select fxinghao, fguige, fname, funit, ") +
+                      figures(QStringLiteral("FLines>0 and FMonth<?"),
+                              QStringLiteral("FLines>0 and FMonth>? and FMonth<?"), "FType", "FQty",
+                              "FAmount") +
+                      QStringLiteral(" from ") + QLatin1String(kStockFlowTotals) +
+                      QStringLiteral(" where 1=1");
+        sql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
+                              guigeFilter, params);
+        sql += QStringLiteral(" group by fxinghao, fguige, fname, funit having sum(FLines)>0");
+        read(sql, params);
     }
+    // The lines of the first month, and of the last when it is another one. Grouped in the
+    // order of ix_cqstockbill_product_flow, which holds every column read.
+    const Params days = DayRangeParams(range);
+    const auto lines = [&](const QDate &from, const QDate &to) {
+        Params params = {range.from, range.from, days[0], days[1], days[0],
+                         days[1],    days[0],    days[1], days[0], days[1]};
+        QString sql = QStringLiteral("select fxinghao, fguige, fname, funit, ") +
+                      figures(QStringLiteral("fdate<?"), QStringLiteral("fdate>=? and fdate<?"),
+                              "ftype", "fqty", "famount") +
+                      QStringLiteral(" from cqstockbill where fdate>=? and fdate<? and") +
+                      StockLineCounts();
+        params << from << to << StockLineCountsParams();
+        sql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
+                              guigeFilter, params);
+        sql += QStringLiteral(" group by fxinghao, fguige, fname, funit");
+        read(sql, params);
+    };
+    lines(firstMonth, firstMonth.addMonths(1));
+    if (lastMonth > firstMonth)
+        lines(lastMonth, range.to.addDays(1));
+
     std::vector<StockFlowRow> rows;
     for (auto &g : groups.sorted({0, 1, 2, 3})) {
         const auto &f = g.figures.sums;
@@ -376,10 +412,12 @@ std::vector<StockAlarmRow> StockAlarm(Db &db, StockAlarmMode mode, const QString
         return {};
 
     // The stock on hand per name and size as stored, folded here: upper() of PostgreSQL folds
-    // more letters than a–z.
-    Params stockParams = StockLineCountsParams();
-    QString stockSql = QStringLiteral("select fxinghao, fguige, sum(fqty) from cqstockbill where") +
-                       StockLineCounts();
+    // more letters than a–z. Read from the stock flow totals, which count the lines stock on hand
+    // counts (a row whose lines were all taken away counts nothing): a few rows per product and
+    // month instead of every line of the history.
+    Params stockParams;
+    QString stockSql = QStringLiteral("select fxinghao, fguige, sum(FQty) from ") +
+                       QLatin1String(kStockFlowTotals) + QStringLiteral(" where FLines>0");
     stockSql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
                                guigeFilter, stockParams);
     stockSql += QStringLiteral(" group by fxinghao, fguige");

@@ -8,6 +8,7 @@
 #include "OldestDatabase.h"
 #include "app/Backup.h"
 #include "app/Startup.h"
+#include "base/CarriedTotals.h"
 #include "base/ProgramFolder.h"
 #include "db/Schema.h"
 
@@ -120,6 +121,19 @@ private:
 class SqliteBackupTest : public BackupTest {
 protected:
     bool sqliteOnly() const override { return true; }
+
+    // The restore from the menu, of `backup`, answered yes: the program says it is done.
+    void restoreAsked(const QString &backup)
+    {
+        db.reset();
+        FileDialogs::Script dialogs;
+        Msg::Script messages;
+        messages.answer(true);
+        dialogs.answer(backup);
+        trigger("nrestore");
+        EXPECT_EQ(messages.records().size(), 2u) << messages.lastText().toStdString();
+        EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info);
+    }
 };
 
 TEST_F(BackupTest, NonAdministratorIsRefusedAndNoDialogOpens)
@@ -551,17 +565,38 @@ TEST_F(SqliteBackupTest, RestoredOldBackupIsBroughtUpToDate)
     const QString old = file(QStringLiteral("old.vrd"));
     CreateOldestDatabase(*Db::openSqliteFile(old));
     ASSERT_FALSE(Db::openSqliteFile(old)->hasTable(QStringLiteral("SMS_Linker")));
-    db.reset();
-
-    FileDialogs::Script dialogs;
-    Msg::Script messages;
-    messages.answer(true);
-    dialogs.answer(old);
-    trigger("nrestore");
-    EXPECT_EQ(messages.records().size(), 2u) << messages.lastText().toStdString();
-    EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info);
+    restoreAsked(old);
     ASSERT_TRUE(data.connected());
     EXPECT_TRUE(data.db().hasTable(QStringLiteral("SMS_Linker")));
+    db = database->connect();
+}
+
+// A backup made before the stock flow totals were kept gets them, counted from its stock lines,
+// and the triggers that keep them from then on.
+TEST_F(SqliteBackupTest, RestoredBackupWithoutStockFlowTotalsGetsThemCounted)
+{
+    const QString old = file(QStringLiteral("before.vrd"));
+    CopyDatabaseTo(data.db(), old, false);
+    {
+        auto before = Db::openSqliteFile(old, false);
+        for (const char *sql :
+             {"drop trigger trg_cqstockbill_flowtotals_ins",
+              "drop trigger trg_cqstockbill_flowtotals_del",
+              "drop trigger trg_cqstockbill_flowtotals_upd", "drop table cqstockflowtotal",
+              "insert into cqstockbill(FInterID,FEntryID,ftype,fbillno,FDate,fxinghao,fguige,"
+              "fqty,famount,fautoid) values(1,1,1,'RK1','2026-03-05','P1','G',3,30,1)"})
+            before->exec(QString::fromLatin1(sql));
+    }
+    restoreAsked(old);
+    ASSERT_TRUE(data.connected());
+    Db &restored = data.db();
+    restored.exec(QStringLiteral("insert into cqstockbill(FInterID,FEntryID,ftype,fbillno,FDate,"
+                                 "fxinghao,fguige,fqty,famount,fautoid) "
+                                 "values(2,1,2,'CK1','2026-04-01','P1','G',-1,-10,2)"));
+    EXPECT_EQ(restored.scalarText(QStringLiteral("select sum(FQty) || '/' || sum(FLines) from "
+                                                 "cqstockflowtotal where FXinghao='P1'")),
+              QStringLiteral("2.0/2"));
+    EXPECT_TRUE(CarriedTotalsDifferences(restored).isEmpty());
     db = database->connect();
 }
 

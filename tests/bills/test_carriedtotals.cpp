@@ -278,9 +278,10 @@ TEST_F(CarriedTotalsTest, TotalsOfAnEarlierShapeAreMadeAgainInKeyOrderAtTheUpgra
              "INTEGER, FMonth TEXT, FQty REAL, FAmount REAL)");
     db->exec("create unique index ux_cqproducttotal on cqproducttotal (FXinghao, FGuige, FNulls, "
              "FType, FMonth)");
-    for (const QString &sql : CarriedTotalsTriggerSql(*db))
+    const QStringList earlier = {kCustomerTotals, kProductTotals};
+    for (const QString &sql : CarriedTotalsTriggerSql(*db, earlier))
         db->exec(sql);
-    RecountCarriedTotals(*db);
+    RecountCarriedTotals(*db, earlier);
     for (int step = 15; step < 25; ++step)
         act(r, step);
     ASSERT_TRUE(CarriedTotalsDifferences(*db).isEmpty());

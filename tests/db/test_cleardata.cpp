@@ -35,12 +35,12 @@ protected:
         for (const TableDef &t : SchemaCatalogue()) {
             QStringList columns;
             Params values;
-            // A table kept in the order of its key takes no row without one.
+            // A table SQLite keeps in its key's order has that key as its primary key.
             QStringList key = t.primaryKey;
             if (SqliteKeyOrderedTables().contains(t.name, Qt::CaseInsensitive))
                 for (const IndexDef &ix : t.indexes)
                     if (ix.unique)
-                        key << ix.columns;
+                        key += ix.columns;
             for (const ColumnDef &c : t.columns) {
                 if (c.type == ColType::Integer || key.contains(c.name, Qt::CaseInsensitive)) {
                     columns << c.name;

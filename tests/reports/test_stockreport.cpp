@@ -2,11 +2,17 @@
 #include "StockReportFixture.h"
 #include "TestDb.h"
 
+#include "base/CarriedTotals.h"
 #include "base/Numbers.h"
+#include "reports/ProductReport.h"
 #include "reports/StockReport.h"
+
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <map>
 
 using namespace vorda;
@@ -350,4 +356,144 @@ TEST_F(StockReportTest, FiltersBindTheTypedTextsAndTheTypes)
         EXPECT_FALSE(sql.contains(typed)) << sql.toStdString();
         EXPECT_FALSE(sql.contains(QStringLiteral("in (1,3)"))) << sql.toStdString();
     }
+}
+
+// The summary reads its whole months from totals the database keeps and only the days of its
+// first and last month from the lines: over a history of several months, worked on as users do
+// (voids, a status cleared to NULL, moved dates, changed texts, deleted lines, lines without a
+// date), every period gives the figures and products a plain walk over the lines gives.
+TEST_F(StockReportTest, SummaryOverManyMonthsEqualsTheSumsOfItsLines)
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    QRandomGenerator r(seed);
+    const char *const names[] = {"P1", "p1 ", "P2", nullptr, ""};
+    const char *const sizes[] = {"G", "g", nullptr, ""};
+    const char *const units[] = {"个", "箱", nullptr};
+    const char *const statuses[] = {"未打印", "已作废", nullptr, ""};
+    const QDate first(2025, 11, 1);
+    const auto day = [&] { return first.addDays(r.bounded(181)); }; // to the end of April
+    for (int i = 0; i < 120; ++i) {
+        const int type = 1 + int(r.bounded(6));
+        const double sign = type % 2 ? 1 : -1;
+        const double qty = sign * (1 + int(r.bounded(2000))) / 100.0;
+        const double amount = sign * (1 + int(r.bounded(50000))) / 100.0;
+        AddStockLine(*db, {type, day(), names[r.bounded(5)], sizes[r.bounded(4)], qty, amount,
+                           statuses[r.bounded(4)], r.bounded(2) ? "描述" : nullptr,
+                           units[r.bounded(3)]});
+    }
+    // What users and older programs do to stored lines, each a statement the triggers follow.
+    const QString ids = QStringLiteral(" where fautoid % ? = ?");
+    const struct {
+        const char *set;
+        QVariant value;
+        int every, at;
+    } edits[] = {
+        {"FBillStatus=?", QString::fromUtf8("已作废"), 7, 1},
+        {"FBillStatus=?", QVariant(QMetaType(QMetaType::QString)), 11, 2},
+        {"FDate=?", QDate(2026, 2, 28), 13, 3},
+        {"FDate=?", QVariant(QMetaType(QMetaType::QDate)), 17, 4},
+        {"fname=?", QStringLiteral(" 描述"), 5, 1},
+        {"funit=?", QStringLiteral("箱"), 9, 5},
+        {"fxinghao=?", QStringLiteral("P3"), 19, 6},
+        {"fqty=fqty+?", 0.01, 6, 5},
+    };
+    for (const auto &e : edits)
+        db->exec(QStringLiteral("update cqstockbill set ") + QLatin1String(e.set) + ids,
+                 {e.value, e.every, e.at});
+    db->exec(QStringLiteral("delete from cqstockbill") + ids, {8, 3});
+    ASSERT_EQ(CarriedTotalsDifferences(*db).join(QLatin1Char(';')), QString());
+
+    // The plain walk: every line stock on hand counts, its texts compared as the reports do.
+    struct Line {
+        QStringList key;
+        int type;
+        QDate date;
+        double qty, amount;
+    };
+    std::vector<Line> stored;
+    {
+        Query q = db->query(
+            QStringLiteral("select fname, fxinghao, fguige, funit, ftype, FDate, fqty, famount "
+                           "from cqstockbill where coalesce(FBillStatus,'')<>?"),
+            {QString::fromUtf8("已作废")});
+        while (q.next()) {
+            Line l;
+            for (int c = 0; c < 4; ++c)
+                l.key << ProductTextKeyOf(q.text(c));
+            l.type = q.value(4).toInt();
+            l.date = q.value(5).toDate();
+            l.qty = q.value(6).toDouble();
+            l.amount = q.value(7).toDouble();
+            stored.push_back(l);
+        }
+    }
+    ASSERT_GT(stored.size(), 50u);
+    const auto money = [](const std::optional<double> &v) {
+        return v ? QString::number(*v + 0.0, 'f', 2) : QStringLiteral("-");
+    };
+    const DateRange ranges[] = {
+        {QDate(2026, 1, 10), QDate(2026, 3, 20)}, // first and last month in part, one whole
+        {QDate(2026, 1, 1), QDate(2026, 3, 31)},  // whole months only
+        {QDate(2026, 2, 5), QDate(2026, 2, 25)},  // inside one month
+        {QDate(2025, 12, 31), QDate(2026, 1, 1)}, // across the year
+        {QDate(2026, 3, 1), QDate(2026, 2, 1)},   // the wrong way round: an opening only
+        {QDate(2026, 6, 1), QDate(2026, 6, 30)},  // after every line
+    };
+    for (const DateRange &range : ranges) {
+        std::map<QStringList, std::array<std::optional<double>, 6>> walk;
+        for (const Line &l : stored) {
+            auto &f = walk[l.key];
+            const auto add = [&](int at) {
+                f[size_t(at)] = f[size_t(at)].value_or(0.0) + l.qty;
+                f[size_t(at) + 1] = f[size_t(at) + 1].value_or(0.0) + l.amount;
+            };
+            if (!l.date.isValid())
+                continue;
+            if (l.date < range.from)
+                add(0);
+            else if (l.date <= range.to && (l.type == 1 || l.type == 3 || l.type == 5))
+                add(2);
+            else if (l.date <= range.to && (l.type == 2 || l.type == 4 || l.type == 6))
+                add(4);
+        }
+        std::map<QStringList, QString> expected, got;
+        for (auto &[key, f] : walk)
+            expected[key] = QStringList{money(f[0]),
+                                        money(f[1]),
+                                        money(f[2]),
+                                        money(f[3]),
+                                        money(f[4] ? std::optional(std::fabs(*f[4])) : f[4]),
+                                        money(f[5] ? std::optional(std::fabs(*f[5])) : f[5])}
+                                .join(QLatin1Char(' '));
+        for (const StockFlowRow &row : StockFlowSummary(*db, range, {}, {})) {
+            const QStringList key = {ProductTextKeyOf(row.name), ProductTextKeyOf(row.xinghao),
+                                     ProductTextKeyOf(row.guige), ProductTextKeyOf(row.unit)};
+            EXPECT_FALSE(got.count(key)) << key.join(QLatin1Char('|')).toStdString();
+            got[key] = QStringList{money(row.openingQty),  money(row.openingAmount),
+                                   money(row.receivedQty), money(row.receivedAmount),
+                                   money(row.issuedQty),   money(row.issuedAmount)}
+                           .join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(got, expected) << range.from.toString(Qt::ISODate).toStdString() << " – "
+                                 << range.to.toString(Qt::ISODate).toStdString();
+    }
+
+    // The alarm's stock on hand: every counted line of the name and size, dated or not.
+    const char *const products[][2] = {{"P1", "G"}, {"P2", ""}, {"P3", "g"}};
+    int id = 0;
+    for (const auto &p : products)
+        AddStockProduct(*db, ++id, p[0], p[1], "个", 1e9, 1e9);
+    QStringList expectedStock, gotStock;
+    for (const auto &p : products) {
+        double sum = 0;
+        for (const Line &l : stored)
+            if (l.key[1] == ProductTextKeyOf(QString::fromUtf8(p[0])) &&
+                l.key[2] == ProductTextKeyOf(QString::fromUtf8(p[1])))
+                sum += l.qty;
+        expectedStock << QString::fromUtf8(p[0]) + QLatin1Char(' ') + money(sum);
+    }
+    for (const StockAlarmRow &row : StockAlarm(*db, StockAlarmMode::BelowMinimum, {}, {}))
+        gotStock << row.xinghao + QLatin1Char(' ') + money(row.stock);
+    EXPECT_EQ(gotStock, expectedStock);
 }

@@ -1,5 +1,6 @@
 #include "OldestDatabase.h"
 
+#include "base/CarriedTotals.h"
 #include "base/SysParas.h"
 #include "db/Catalogue.h"
 #include "db/Schema.h"
@@ -78,8 +79,11 @@ void CreateOldestDatabase(Db &db)
 {
     {
         Db::Transaction tx(db);
+        // The carried totals came later: the upgrade makes them, with their triggers.
         for (const TableDef &t : SchemaCatalogue())
-            if (!t.createdByUpgrade)
+            if (!t.createdByUpgrade && t.name != QLatin1String(kCustomerTotals) &&
+                t.name != QLatin1String(kProductTotals) &&
+                t.name != QLatin1String(kStockFlowTotals))
                 db.exec(CreateTableSql(db, OlderShape(t)));
         InsertShippedRows(db);
         insertWindowLayouts(db, removeUpgradeRows(db));
