@@ -196,7 +196,9 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
         contains(QStringLiteral("fxinghao"), first);
         contains(QStringLiteral("fguige"), second);
     }
-    sql += QStringLiteral(" group by fcs, fname, fxinghao, fguige, funit");
+    // In the table's order, so that the grouped output mostly comes as the rows are laid out.
+    sql += byCustomer ? QStringLiteral(" group by fcs, fname, fxinghao, fguige, funit")
+                      : QStringLiteral(" group by fname, fxinghao, fguige, funit, fcs");
 
     std::array<TextColumn, 5> columns{TextColumn(false), TextColumn(true), TextColumn(true),
                                       TextColumn(true), TextColumn(true)};
