@@ -14,10 +14,11 @@ namespace vorda {
 
 namespace {
 
-// A sum of the lines of one type on bills that are not void; NULL where there is none.
+// A sum of the lines of one type on bills that are not void; NULL where there is none. The
+// type is compared first: the status text is then compared only on the lines of the type.
 QString typedSum(int type, const char *column)
 {
-    return QStringLiteral("sum(case when FBillStatus<>? and ftype=%1 then %2 end)")
+    return QStringLiteral("sum(case when ftype=%1 and FBillStatus<>? then %2 end)")
         .arg(type)
         .arg(QLatin1String(column));
 }
