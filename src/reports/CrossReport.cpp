@@ -21,30 +21,6 @@ namespace {
 
 enum Cell { kKey, kText1, kText2, kText3, kText4, kQty, kUnit, kAmount, kProfit, kCells };
 
-// A figure as its cell shows it, read back. A table has hundreds of thousands of them: a mask
-// of digits, "," and "." alone rounds as RoundTo does, without writing the text out.
-class ShownIn {
-public:
-    explicit ShownIn(const QString &mask)
-        : mask_(mask), decimals_(MaskDecimals(mask)), scale_(std::pow(10.0, decimals_))
-    {
-        plain_ = !mask.trimmed().isEmpty();
-        for (const QChar c : mask)
-            plain_ = plain_ && (c == QLatin1Char('#') || c == QLatin1Char('0') ||
-                                c == QLatin1Char(',') || c == QLatin1Char('.'));
-    }
-    double operator()(double value) const
-    {
-        return plain_ ? ShownFigure(value, decimals_, scale_) : StrToNum(FormatFloat(mask_, value));
-    }
-
-private:
-    QString mask_;
-    int decimals_;
-    double scale_;
-    bool plain_ = false;
-};
-
 // Texts looked up by their view, without making a string of them.
 struct TextHash {
     using is_transparent = void;
@@ -233,8 +209,8 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
     if (!std::is_sorted(lines.begin(), lines.end(), before))
         std::stable_sort(lines.begin(), lines.end(), before);
 
-    const ShownIn qtyShown(qtyMask);
-    const ShownIn amountShown(amountMask);
+    const ShownInMask qtyShown(qtyMask);
+    const ShownInMask amountShown(amountMask);
     const QString subtotalCaption =
         byCustomer ? QStringLiteral("客户小计") : QStringLiteral("产品小计");
     double qty = 0;

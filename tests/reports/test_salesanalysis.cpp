@@ -108,14 +108,36 @@ TEST(AbcRows, ClassesFollowTheRatiosAsShownWithEachLimitIncluded)
          "#0.00",
          {"50.00%", "", "100.00%"},
          {"A", "", "C"}},
+        // The running totals show as "1,500.25" and "2,000.00": read with their separators.
+        {"grouped thousands",
+         nets({1500.25, 400, 99.75}),
+         {70, 95, 100},
+         "#,##0.00",
+         {"75.01%", "95.01%", "100.00%"},
+         {"A", "C", "C"}},
+        // 70.005 lies on the half of a hundredth: the class follows the ratio as shown.
+        {"a ratio on the half of a hundredth",
+         nets({50, 20.005, 29.995}),
+         {70, 90, 100},
+         "#0.000",
+         {"50.00%", "70.01%", "100.00%"},
+         {"A", "B", "C"}},
     };
     for (const Case &c : cases) {
         const auto rows = AbcRows(c.ranked, AbcMode::Amount, c.limits, QStringLiteral("#0.00"),
                                   QString::fromLatin1(c.amountMask));
         EXPECT_EQ(column(rows, kAmountRatio), c.ratios) << c.what;
         EXPECT_EQ(column(rows, kClass), c.classes) << c.what;
-        for (const ReportRow &r : rows)
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const ReportRow &r = rows[i];
             EXPECT_EQ(classBold(r), !r.cells[kAmountRatio].toString().isEmpty()) << c.what;
+            // Below the top row, the class of the ratio text as it shows.
+            if (i > 0) {
+                EXPECT_EQ(r.cells[kClass].toString(),
+                          AbcClass(r.cells[kAmountRatio].toString(), c.limits))
+                    << c.what << " row " << i;
+            }
+        }
     }
     EXPECT_TRUE(AbcRows({}, AbcMode::Amount, {70, 90, 100}, "#0.00", "#0.00").empty());
 }
