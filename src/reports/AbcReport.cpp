@@ -14,10 +14,11 @@ namespace vorda {
 
 namespace {
 
-// A sum of the lines of one type on bills that are not void; NULL where there is none.
+// A sum of the lines of one type on bills that are not void; NULL where there is none. The
+// type is compared first: the status text is then compared only on the lines of the type.
 QString typedSum(int type, const char *column)
 {
-    return QStringLiteral("sum(case when FBillStatus<>? and ftype=%1 then %2 end)")
+    return QStringLiteral("sum(case when ftype=%1 and FBillStatus<>? then %2 end)")
         .arg(type)
         .arg(QLatin1String(column));
 }
@@ -45,14 +46,28 @@ double limitFrom(const QString &text, const char *name)
 // binary remains of their fractions (0.1 + 0.2 − 0.3), which are no sales either.
 QString runningText(double total, const QString &mask)
 {
-    return RoundTo(total, 9) == 0.0 ? QString() : FormatFloat(mask, total);
+    const bool zero = std::fabs(total) < 1e-9 && RoundTo(total, 9) == 0.0;
+    return zero ? QString() : FormatFloat(mask, total);
 }
 
-QString ratioText(const QString &shown, double grand)
+// The ratio of a running total to the grand total, in per cent, from the total as its cell
+// shows it (`shown`, read back as `shownValue`); empty beside an empty total.
+QString ratioText(const QString &shown, double shownValue, double grand)
 {
     if (shown.trimmed().isEmpty() || grand == 0.0)
         return QString();
-    return FormatFloat(QStringLiteral("0.00"), StrToNum(shown) / grand * 100.0) + QLatin1Char('%');
+    return FormatFloat(QStringLiteral("0.00"), shownValue / grand * 100.0) + QLatin1Char('%');
+}
+
+QString classOf(double ratio, const AbcLimits &limits)
+{
+    if (ratio <= limits.a)
+        return QStringLiteral("A");
+    if (ratio <= limits.b)
+        return QStringLiteral("B");
+    if (ratio <= limits.c)
+        return QStringLiteral("C");
+    return QString();
 }
 
 } // namespace
@@ -126,14 +141,7 @@ QString AbcClass(const QString &ratioText, const AbcLimits &limits)
     const QString number = ratioText.trimmed().chopped(ratioText.trimmed().isEmpty() ? 0 : 1);
     if (number.isEmpty())
         return QString();
-    const double r = StrToNum(number);
-    if (r <= limits.a)
-        return QStringLiteral("A");
-    if (r <= limits.b)
-        return QStringLiteral("B");
-    if (r <= limits.c)
-        return QStringLiteral("C");
-    return QString();
+    return classOf(StrToNum(number), limits);
 }
 
 std::vector<ReportRow> AbcRows(const std::vector<AbcFigures> &ranked, AbcMode mode,
@@ -151,14 +159,21 @@ std::vector<ReportRow> AbcRows(const std::vector<AbcFigures> &ranked, AbcMode mo
     double runningQty = 0;
     double runningAmount = 0;
     bool first = true;
+    // The figures as their cells show them, read back without reading the texts.
+    const ShownInMask qtyRead(qtyMask);
+    const ShownInMask amountRead(amountMask);
+    const ShownInMask ratioRead(QStringLiteral("0.00"));
     for (const AbcFigures &f : ranked) {
         runningQty += f.qty3();
         runningAmount += f.amount3();
         const QString qtyShown = runningText(runningQty, qtyMask);
         const QString amountShown = runningText(runningAmount, amountMask);
-        const QString qtyRatio = ratioText(qtyShown, grandQty);
-        const QString amountRatio = ratioText(amountShown, grandAmount);
-        const QString &ratio = mode == AbcMode::Quantity ? qtyRatio : amountRatio;
+        const double qtyValue = qtyRead(runningQty);
+        const double amountValue = amountRead(runningAmount);
+        const QString qtyRatio = ratioText(qtyShown, qtyValue, grandQty);
+        const QString amountRatio = ratioText(amountShown, amountValue, grandAmount);
+        const bool byQty = mode == AbcMode::Quantity;
+        const QString &ratio = byQty ? qtyRatio : amountRatio;
         ReportRow row;
         for (const QString &k : f.key)
             row.cells.push_back(k);
@@ -168,7 +183,9 @@ std::vector<ReportRow> AbcRows(const std::vector<AbcFigures> &ranked, AbcMode mo
         QString cls;
         if (!ratio.isEmpty()) {
             // The top-ranked key is class A even when its own share passes the A limit.
-            cls = first ? QStringLiteral("A") : AbcClass(ratio, limits);
+            const double shownRatio =
+                ratioRead(byQty ? qtyValue / grandQty * 100.0 : amountValue / grandAmount * 100.0);
+            cls = first ? QStringLiteral("A") : classOf(shownRatio, limits);
             row.cellStyles.push_back({static_cast<int>(row.cells.size()), true});
         }
         row.cells.push_back(cls);

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <deque>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace vorda {
 
@@ -18,28 +21,13 @@ namespace {
 
 enum Cell { kKey, kText1, kText2, kText3, kText4, kQty, kUnit, kAmount, kProfit, kCells };
 
-// A figure as its cell shows it, read back. A table has hundreds of thousands of them: a mask
-// of digits, "," and "." alone rounds as RoundTo does, without writing the text out.
-class ShownIn {
-public:
-    explicit ShownIn(const QString &mask)
-        : mask_(mask), decimals_(MaskDecimals(mask)), scale_(std::pow(10.0, decimals_))
+// Texts looked up by their view, without making a string of them.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const
     {
-        plain_ = !mask.trimmed().isEmpty();
-        for (const QChar c : mask)
-            plain_ = plain_ && (c == QLatin1Char('#') || c == QLatin1Char('0') ||
-                                c == QLatin1Char(',') || c == QLatin1Char('.'));
+        return std::hash<std::u16string_view>{}(text);
     }
-    double operator()(double value) const
-    {
-        return plain_ ? ShownFigure(value, decimals_, scale_) : StrToNum(FormatFloat(mask_, value));
-    }
-
-private:
-    QString mask_;
-    int decimals_;
-    double scale_;
-    bool plain_ = false;
 };
 
 // A sum of rounded figures is compared with 0 as it shows: the binary fractions of 0.1 + 0.2 −
@@ -50,11 +38,111 @@ QVariant subtotal(const QString &mask, double sum)
     return r == 0.0 ? QString() : FormatFloat(mask, r);
 }
 
-// One grouped line: its five texts as compared (the customer as stored, the product texts as
-// product keys), as shown, and its figures.
+// The distinct texts of one column of the result. Hundreds of thousands of grouped lines name
+// a few hundred customers and a few thousand products: each text is decoded into a scratch
+// buffer and looked up, and only a text not seen before is made a QString, trimmed and keyed.
+class TextColumn {
+public:
+    explicit TextColumn(bool product) : product_(product) {}
+
+    // The id of the row's text in column `index`.
+    quint32 add(const RowView &v, int index)
+    {
+        scratch_.clear();
+        v.appendText(index, scratch_);
+        // Grouped output mostly repeats the text of the row before (a customer's products).
+        if (hasLast_ && scratch_ == last_)
+            return lastId_;
+        std::swap(scratch_, last_);
+        hasLast_ = true;
+        const std::u16string_view text(last_.data(), last_.size());
+        const auto at = ids_.find(text);
+        if (at != ids_.end())
+            return lastId_ = at->second;
+        const auto id = lastId_ = static_cast<quint32>(shown_.size());
+        ids_.emplace(std::u16string(text), id);
+        const QString stored(reinterpret_cast<const QChar *>(text.data()),
+                             static_cast<qsizetype>(text.size()));
+        // The customer as stored; a product text trimmed, and compared in its key form.
+        shown_.push_back(product_ ? ProductTextShown(stored) : stored);
+        keys_.push_back(product_ ? ProductTextKeyOf(stored) : stored);
+        return id;
+    }
+
+    // Each text's place among the keys of the column, equal keys sharing one: lines compare by
+    // their places as they would by their key texts.
+    void rank()
+    {
+        std::vector<quint32> byKey(keys_.size());
+        std::iota(byKey.begin(), byKey.end(), 0u);
+        std::sort(byKey.begin(), byKey.end(),
+                  [this](quint32 x, quint32 y) { return keys_[x] < keys_[y]; });
+        rank_.assign(keys_.size(), 0);
+        quint32 place = 0;
+        for (size_t i = 0; i < byKey.size(); ++i) {
+            if (i > 0 && keys_[byKey[i - 1]] < keys_[byKey[i]])
+                ++place;
+            rank_[byKey[i]] = place;
+        }
+    }
+
+    quint32 rankOf(quint32 id) const { return rank_[id]; }
+    const QString &shown(quint32 id) const { return shown_[id]; }
+    const QString &key(quint32 id) const { return keys_[id]; }
+
+private:
+    bool product_;
+    std::vector<char16_t> scratch_;
+    std::vector<char16_t> last_; // the text of the row before, and its id
+    quint32 lastId_ = 0;
+    bool hasLast_ = false;
+    std::unordered_map<std::u16string, quint32, TextHash, std::equal_to<>> ids_;
+    std::vector<QString> shown_;
+    std::vector<QString> keys_;
+    std::vector<quint32> rank_;
+};
+
+// A year's lines grouped by five texts make hundreds of thousands of groups. With the work
+// memory the connection gives its reports (32 MB), PostgreSQL plans to hash them in one process,
+// spilling to disk, or sorts each worker's share in one large run: 1.3-1.7 times as long as with
+// the server's default of 4 MB, with which its parallel workers sort in small runs and merge
+// them (a year of the history: 2.1-2.9 s against 3.0-4.3 s). The smaller memory while the
+// scope lives; its end restores the connection's. Nothing on SQLite (SmallSortScope).
+class SmallWorkMemoryScope {
+public:
+    explicit SmallWorkMemoryScope(Db &db) : db_(db)
+    {
+        if (!db.isPg())
+            return;
+        Query q = db.query(QStringLiteral("select current_setting('work_mem')"));
+        if (!q.next())
+            return;
+        before_ = q.value(0).toString();
+        db.query(QStringLiteral("select set_config('work_mem', '4MB', false)")).next();
+    }
+    ~SmallWorkMemoryScope()
+    {
+        if (before_.isEmpty())
+            return;
+        try {
+            db_.query(QStringLiteral("select set_config('work_mem', ?, false)"), {before_}).next();
+        } catch (const std::exception &) {
+            // The connection keeps the smaller memory: slower reports, never a wrong answer.
+        }
+    }
+    SmallWorkMemoryScope(const SmallWorkMemoryScope &) = delete;
+    SmallWorkMemoryScope &operator=(const SmallWorkMemoryScope &) = delete;
+
+private:
+    Db &db_;
+    QString before_; // the setting to restore; empty: nothing changed
+};
+
+// One grouped line: its five texts by id (fcs, fname, fxinghao, fguige, funit), their key
+// places in the table's order (the group's texts first) and its figures.
 struct Line {
-    std::array<QString, 5> key;   // in the table's order: the group's texts first
-    std::array<QString, 5> shown; // fcs, fname, fxinghao, fguige, funit
+    std::array<quint32, 5> text;
+    std::array<quint32, 5> place;
     double qty = 0;
     double amount = 0;
     double profit = 0;
@@ -84,39 +172,45 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
         contains(QStringLiteral("fxinghao"), first);
         contains(QStringLiteral("fguige"), second);
     }
-    sql += QStringLiteral(" group by fcs, fname, fxinghao, fguige, funit");
+    // In the table's order, so that the grouped output mostly comes as the rows are laid out.
+    sql += byCustomer ? QStringLiteral(" group by fcs, fname, fxinghao, fguige, funit")
+                      : QStringLiteral(" group by fname, fxinghao, fguige, funit, fcs");
 
+    std::array<TextColumn, 5> columns{TextColumn(false), TextColumn(true), TextColumn(true),
+                                      TextColumn(true), TextColumn(true)};
     // In blocks, so that hundreds of thousands of lines are never moved as they grow.
     std::deque<Line> lines;
-    EachRow(db, sql, params, [&](const RowView &v) {
-        Line l;
-        for (int i = 0; i < 5; ++i)
-            l.shown[i] = i == 0 ? v.text(0) : ProductTextShown(v.text(i));
-        const std::array<QString, 4> product = {
-            ProductTextKeyOf(l.shown[1]), ProductTextKeyOf(l.shown[2]),
-            ProductTextKeyOf(l.shown[3]), ProductTextKeyOf(l.shown[4])};
-        l.key = byCustomer ? std::array{l.shown[0], product[0], product[1], product[2], product[3]}
-                           : std::array{product[0], product[1], product[2], product[3], l.shown[0]};
-        l.qty = v.number(5);
-        l.amount = v.number(6);
-        l.profit = v.number(7);
-        lines.push_back(std::move(l));
-    });
+    {
+        const SmallWorkMemoryScope memory(db);
+        EachRow(db, sql, params, [&](const RowView &v) {
+            Line l;
+            for (int i = 0; i < 5; ++i)
+                l.text[i] = columns[i].add(v, i);
+            l.qty = v.number(5);
+            l.amount = v.number(6);
+            l.profit = v.number(7);
+            lines.push_back(l);
+        });
+    }
 
     // By the group's keys first, then the row's: the customer table by customer, then product
     // and unit; the product table by product, then unit and customer. Lines of one key (texts
     // differing in blanks or letter case) merge in the order read, so their sums add up alike
     // on every run. Grouped output mostly comes in this order already.
-    std::vector<quint32> order(lines.size());
-    std::iota(order.begin(), order.end(), 0u);
-    const auto before = [&lines](quint32 x, quint32 y) {
-        return lines[x].key < lines[y].key || (lines[x].key == lines[y].key && x < y);
-    };
-    if (!std::is_sorted(order.begin(), order.end(), before))
-        std::sort(order.begin(), order.end(), before);
+    for (TextColumn &c : columns)
+        c.rank();
+    // The table's order of the five texts.
+    const std::array<int, 5> order =
+        byCustomer ? std::array{0, 1, 2, 3, 4} : std::array{1, 2, 3, 4, 0};
+    for (Line &l : lines)
+        for (int t = 0; t < 5; ++t)
+            l.place[t] = columns[order[t]].rankOf(l.text[order[t]]);
+    const auto before = [](const Line &x, const Line &y) { return x.place < y.place; };
+    if (!std::is_sorted(lines.begin(), lines.end(), before))
+        std::stable_sort(lines.begin(), lines.end(), before);
 
-    const ShownIn qtyShown(qtyMask);
-    const ShownIn amountShown(amountMask);
+    const ShownInMask qtyShown(qtyMask);
+    const ShownInMask amountShown(amountMask);
     const QString subtotalCaption =
         byCustomer ? QStringLiteral("客户小计") : QStringLiteral("产品小计");
     double qty = 0;
@@ -139,17 +233,22 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
     // The group: the customer, or the product's description, name and size keys.
     const int groupTexts = byCustomer ? 1 : 3;
     const auto sameGroup = [groupTexts](const Line &x, const Line &y) {
-        return std::equal(x.key.begin(), x.key.begin() + groupTexts, y.key.begin());
+        return std::equal(x.place.begin(), x.place.begin() + groupTexts, y.place.begin());
     };
+    // The texts of the four text cells; the unit has a cell of its own.
+    const std::array<int, 4> cellTexts =
+        byCustomer ? std::array{0, 1, 2, 3} : std::array{1, 2, 3, 0};
     QString groupKey;
     bool firstOfGroup = true;
-    for (size_t i = 0; i < order.size();) {
-        // The lines of one key, merged into the first.
-        Line m = std::move(lines[order[i]]);
-        for (++i; i < order.size() && lines[order[i]].key == m.key; ++i) {
-            const Line &l = lines[order[i]];
+    for (size_t i = 0; i < lines.size();) {
+        // The lines of one key, merged into the first; each text shows the least of its
+        // spellings.
+        Line m = lines[i];
+        for (++i; i < lines.size() && lines[i].place == m.place; ++i) {
+            const Line &l = lines[i];
             for (int t = 1; t < 5; ++t)
-                KeepLeastProductText(m.shown[t], l.shown[t]);
+                if (columns[t].shown(l.text[t]) < columns[t].shown(m.text[t]))
+                    m.text[t] = l.text[t];
             m.qty += l.qty;
             m.amount += l.amount;
             m.profit += l.profit;
@@ -157,15 +256,19 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
         ReportRow r;
         r.cells.resize(kCells);
         if (firstOfGroup) {
-            groupKey =
-                QStringList(m.key.begin(), m.key.begin() + groupTexts).join(QLatin1Char(' '));
+            QStringList keys;
+            for (int t = 0; t < groupTexts; ++t)
+                keys << columns[order[t]].key(m.text[order[t]]);
+            groupKey = keys.join(QLatin1Char(' '));
         }
         r.cells[kKey] = groupKey;
-        const std::array<int, 4> texts =
-            byCustomer ? std::array{0, 1, 2, 3} : std::array{1, 2, 3, 0};
-        for (int t = 0; t < 4; ++t)
-            r.cells[kText1 + t] = t < groupTexts && !firstOfGroup ? QString() : m.shown[texts[t]];
-        r.cells[kUnit] = m.shown[4];
+        for (int t = 0; t < 4; ++t) {
+            if (t >= groupTexts || firstOfGroup)
+                r.cells[kText1 + t] = columns[cellTexts[t]].shown(m.text[cellTexts[t]]);
+            else
+                r.cells[kText1 + t] = QString();
+        }
+        r.cells[kUnit] = columns[4].shown(m.text[4]);
         r.cells[kQty] = m.qty;
         r.cells[kAmount] = m.amount;
         r.cells[kProfit] = m.profit;
@@ -174,7 +277,7 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
         profit += amountShown(m.profit);
         row(std::move(r));
         // The group closes before the next line of another group, and after the last.
-        const bool lastOfGroup = i == order.size() || !sameGroup(m, lines[order[i]]);
+        const bool lastOfGroup = i == lines.size() || !sameGroup(m, lines[i]);
         if (lastOfGroup)
             closeGroup();
         firstOfGroup = lastOfGroup;

@@ -34,6 +34,20 @@ double ShownFigure(double value, int decimals, double scale)
     return RoundTo(value, decimals);
 }
 
+ShownInMask::ShownInMask(const QString &mask)
+    : mask_(mask), decimals_(MaskDecimals(mask)), scale_(std::pow(10.0, decimals_))
+{
+    plain_ = !mask.trimmed().isEmpty();
+    for (const QChar c : mask)
+        plain_ = plain_ && (c == QLatin1Char('#') || c == QLatin1Char('0') ||
+                            c == QLatin1Char(',') || c == QLatin1Char('.'));
+}
+
+double ShownInMask::operator()(double value) const
+{
+    return plain_ ? ShownFigure(value, decimals_, scale_) : StrToNum(FormatFloat(mask_, value));
+}
+
 int TotalDecimals(const QString &qtyMask, const QString &priceMask)
 {
     return std::max(2, static_cast<int>(std::max(qtyMask.size(), priceMask.size())) - 2);

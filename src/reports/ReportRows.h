@@ -60,6 +60,21 @@ DateRange DefaultReportRange(const QDate &today, const QString &autoSearchDay);
 // double gives the same figure without writing out its decimal digits.
 double ShownFigure(double value, int decimals, double scale);
 
+// A figure as a cell in `mask` shows it, read back (StrToNum of FormatFloat). A report reads
+// back hundreds of thousands of them: a mask of digits, "," and "." alone rounds as RoundTo
+// does (ShownFigure), without writing the text out.
+class ShownInMask {
+public:
+    explicit ShownInMask(const QString &mask);
+    double operator()(double value) const;
+
+private:
+    QString mask_;
+    int decimals_;
+    double scale_;
+    bool plain_ = false;
+};
+
 // Decimals of a report's total row: the longer of the quantity and the unit-price masks, counted
 // in characters, minus 2, and at least 2 ("#0.00" gives 3, "#,##0.00" gives 6).
 int TotalDecimals(const QString &qtyMask, const QString &priceMask);

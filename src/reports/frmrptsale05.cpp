@@ -45,6 +45,7 @@ ReportSummaryDef AbcSummaryDef(AbcKey key, std::shared_ptr<AbcRun> run)
                                        {"分类", C::Centred}});
     v.labelColumn = 1;
     v.sortable = false;
+    v.formatOnDemand = true; // thousands of products: the cells shown are formatted
     v.rows = [key, run](Db &db, const DateRange &range, const QStringList &, const auto &row) {
         if (run->rbqty)
             run->mode = run->rbqty->isChecked() ? AbcMode::Quantity : AbcMode::Amount;

@@ -44,6 +44,7 @@ ReportSummaryDef SalesProfitSummaryDef()
     }
     v.labelColumn = 1;
     v.sortable = false;
+    v.formatOnDemand = true; // thousands of products: the cells shown are formatted
     v.rows = [](Db &db, const DateRange &range, const QStringList &, const auto &row) {
         for (ReportRow &r : SalesProfitRows(db, range))
             row(std::move(r));

@@ -108,14 +108,36 @@ TEST(AbcRows, ClassesFollowTheRatiosAsShownWithEachLimitIncluded)
          "#0.00",
          {"50.00%", "", "100.00%"},
          {"A", "", "C"}},
+        // The running totals show as "1,500.25" and "2,000.00": read with their separators.
+        {"grouped thousands",
+         nets({1500.25, 400, 99.75}),
+         {70, 95, 100},
+         "#,##0.00",
+         {"75.01%", "95.01%", "100.00%"},
+         {"A", "C", "C"}},
+        // 70.005 lies on the half of a hundredth: the class follows the ratio as shown.
+        {"a ratio on the half of a hundredth",
+         nets({50, 20.005, 29.995}),
+         {70, 90, 100},
+         "#0.000",
+         {"50.00%", "70.01%", "100.00%"},
+         {"A", "B", "C"}},
     };
     for (const Case &c : cases) {
         const auto rows = AbcRows(c.ranked, AbcMode::Amount, c.limits, QStringLiteral("#0.00"),
                                   QString::fromLatin1(c.amountMask));
         EXPECT_EQ(column(rows, kAmountRatio), c.ratios) << c.what;
         EXPECT_EQ(column(rows, kClass), c.classes) << c.what;
-        for (const ReportRow &r : rows)
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const ReportRow &r = rows[i];
             EXPECT_EQ(classBold(r), !r.cells[kAmountRatio].toString().isEmpty()) << c.what;
+            // Below the top row, the class of the ratio text as it shows.
+            if (i > 0) {
+                EXPECT_EQ(r.cells[kClass].toString(),
+                          AbcClass(r.cells[kAmountRatio].toString(), c.limits))
+                    << c.what << " row " << i;
+            }
+        }
     }
     EXPECT_TRUE(AbcRows({}, AbcMode::Amount, {70, 90, 100}, "#0.00", "#0.00").empty());
 }
@@ -389,4 +411,50 @@ TEST_F(SalesAnalysisTest, CrossTablesMergeTextVariantsInKeyOrderAndSubtotalHalfC
     EXPECT_EQ(byProduct,
               QStringList({"d|a2|G|C1=0.125", "产品小计|||=0.13", "d|B1|G|C0=1", "|||C1=1.005",
                            "产品小计|||=2.01", "d|P1|G|C1=3.675", "产品小计|||=3.68"}));
+}
+
+TEST_F(SalesAnalysisTest, CrossTablesTakeMissingAndEmptyTextsAsOneAndCustomersAsStored)
+{
+    // A missing customer or size is the empty one; a customer with a leading blank is another
+    // customer, as stored.
+    AddSales(*db, {
+                      {"missing", "P1", "missing", "个", 1, 1, 1},
+                      {"", "P1", "", "个", 1, 2, 2},
+                      {" C1", "P1", "G", "个", 1, 1, 4},
+                      {"C1", "P1", "G", "个", 1, 1, 8},
+                  });
+    db->exec(QStringLiteral("update cqsalebill set fcs=NULL where fcs=?"), {"missing"});
+    db->exec(QStringLiteral("update cqsalebill set fguige=NULL where fguige=?"), {"missing"});
+    const auto byCustomer =
+        crossLines(CrossRows(*db, CrossGroup::Customer, kMarch, "", "", "#0.00", "#0.00"));
+    expectCrossLines(byCustomer, {
+                                     {{"", "描述", "P1", "", "个"}, "3", "3", "0", false},
+                                     {{"客户小计", "", "", "", ""}, "3.00", "3.00", "", true},
+                                     {{" C1", "描述", "P1", "G", "个"}, "1", "4", "0", false},
+                                     {{"客户小计", "", "", "", ""}, "1.00", "4.00", "", true},
+                                     {{"C1", "描述", "P1", "G", "个"}, "1", "8", "0", false},
+                                     {{"客户小计", "", "", "", ""}, "1.00", "8.00", "", true},
+                                 });
+    const auto byProduct =
+        crossLines(CrossRows(*db, CrossGroup::Product, kMarch, "", "", "#0.00", "#0.00"));
+    expectCrossLines(byProduct, {
+                                    {{"描述", "P1", "", "", "个"}, "3", "3", "0", false},
+                                    {{"产品小计", "", "", "", ""}, "3.00", "3.00", "", true},
+                                    {{"描述", "P1", "G", " C1", "个"}, "1", "4", "0", false},
+                                    {{"", "", "", "C1", "个"}, "1", "8", "0", false},
+                                    {{"产品小计", "", "", "", ""}, "2.00", "12.00", "", true},
+                                });
+}
+
+TEST_F(SalesAnalysisTest, CrossTablesLeaveTheConnectionsSettingsAsTheyFoundThem)
+{
+    // The tables group with less work memory on PostgreSQL; the other reports keep theirs.
+    if (!db->isPg())
+        GTEST_SKIP() << "a PostgreSQL session setting";
+    AddSales(*db, {{"C1", "P1", "G", "个", 1, 1, 1}});
+    const QString before = db->scalarText(QStringLiteral("select current_setting('work_mem')"));
+    for (const CrossGroup group : {CrossGroup::Customer, CrossGroup::Product}) {
+        EXPECT_EQ(CrossRows(*db, group, kMarch, "", "", "#0.00", "#0.00").size(), 2u);
+        EXPECT_EQ(db->scalarText(QStringLiteral("select current_setting('work_mem')")), before);
+    }
 }
