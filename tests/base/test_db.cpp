@@ -27,6 +27,33 @@ protected:
                  QString(db->isPg() ? "double precision" : "real") + ")");
     }
     int rows() { return db->scalar("select count(*) from t_item").toInt(); }
+
+    // Reads the statement through a query and row by row: either both fail with the same error
+    // or neither does. Whether it failed.
+    bool failsAlikeBothWays(const QString &sql)
+    {
+        std::optional<DbError> viaQuery, viaRows;
+        try {
+            Query q = db->query(sql);
+            while (q.next()) {
+            }
+        } catch (const DbError &e) {
+            viaQuery = e;
+        }
+        try {
+            EachRow(*db, sql, {}, [](const RowView &) {});
+        } catch (const DbError &e) {
+            viaRows = e;
+        }
+        EXPECT_EQ(viaRows.has_value(), viaQuery.has_value()) << sql;
+        if (viaQuery && viaRows) {
+            EXPECT_EQ(viaRows->kind(), viaQuery->kind()) << sql;
+            EXPECT_EQ(viaRows->nativeCode(), viaQuery->nativeCode()) << sql;
+            EXPECT_EQ(viaRows->dbMessage(), viaQuery->dbMessage()) << sql;
+            EXPECT_EQ(viaRows->statement(), viaQuery->statement()) << sql;
+        }
+        return viaRows.has_value();
+    }
 };
 
 TEST_F(DbLayer, TransactionWithoutCommitLeavesNothing)
@@ -363,28 +390,8 @@ TEST_F(DbLayer, RowsReadOneByOneKeepTheTransactionAndFailAsAQueryFails)
         "select fid from t_item where",
         "select 1/(fid-fid) from t_item", // a division by zero fails on PostgreSQL only
     };
-    for (const char *sql : failing) {
-        std::optional<DbError> viaQuery, viaRows;
-        try {
-            Query q = db->query(sql);
-            while (q.next()) {
-            }
-        } catch (const DbError &e) {
-            viaQuery = e;
-        }
-        try {
-            EachRow(*db, sql, {}, [](const RowView &) {});
-        } catch (const DbError &e) {
-            viaRows = e;
-        }
-        ASSERT_EQ(viaRows.has_value(), viaQuery.has_value()) << sql;
-        if (viaQuery) {
-            EXPECT_EQ(viaRows->kind(), viaQuery->kind()) << sql;
-            EXPECT_EQ(viaRows->nativeCode(), viaQuery->nativeCode()) << sql;
-            EXPECT_EQ(viaRows->dbMessage(), viaQuery->dbMessage()) << sql;
-            EXPECT_EQ(viaRows->statement(), viaQuery->statement()) << sql;
-        }
-    }
+    for (const char *sql : failing)
+        failsAlikeBothWays(sql);
     auto names = [&] {
         QStringList seen;
         EachRow(*db, "select fname from t_item where fid > ? order by fid", {0},
@@ -426,28 +433,8 @@ TEST_F(DbLayer, ALongReadGivesEveryRowOrFailsNeverFewerRows)
     ASSERT_EQ(rows(), kRows);
 
     // Division by zero at the 2,500th row: on PostgreSQL thousands of rows arrive before it.
-    const QString failing = "select fid, 1/(fid-2500) from t_item order by fid";
-    std::optional<DbError> viaQuery, viaRows;
-    try {
-        Query q = db->query(failing);
-        while (q.next()) {
-        }
-    } catch (const DbError &e) {
-        viaQuery = e;
-    }
-    try {
-        EachRow(*db, failing, {}, [](const RowView &) {});
-    } catch (const DbError &e) {
-        viaRows = e;
-    }
-    ASSERT_EQ(viaRows.has_value(), viaQuery.has_value());
-    ASSERT_EQ(viaRows.has_value(), db->isPg()); // SQLite's division by zero gives NULL
-    if (viaQuery) {
-        EXPECT_EQ(viaRows->kind(), viaQuery->kind());
-        EXPECT_EQ(viaRows->nativeCode(), viaQuery->nativeCode());
-        EXPECT_EQ(viaRows->dbMessage(), viaQuery->dbMessage());
-        EXPECT_EQ(viaRows->statement(), viaQuery->statement());
-    }
+    // SQLite's division by zero gives NULL.
+    EXPECT_EQ(failsAlikeBothWays("select fid, 1/(fid-2500) from t_item order by fid"), db->isPg());
 
     // Another statement while the rows are read.
     int seen = 0;
