@@ -159,7 +159,7 @@ TEST_F(FrmRptSale11Test, ExportWritesTheShownLinesAndFooterUnderItsRight)
 
     SpreadsheetReader reader;
     ASSERT_TRUE(reader.open(path)) << reader.errorText();
-    EXPECT_EQ(reader.sheetNames(), QStringList{w->ptitle->text()});
+    EXPECT_EQ(reader.sheetNames(), QStringList{w->ptitle->text().trimmed()});
     SheetRange sheet;
     ASSERT_TRUE(reader.read(0, sheet)) << reader.errorText();
     // The captions, the five lines, the footer.
