@@ -81,15 +81,25 @@ void BM_SaleBillList(benchmark::State &state)
         params << v.toString();
     // Each side's own peak as well: the plain client holds a whole result of its own.
     bench::PeakRss programPeak, plainPeak;
+    // Statements the search sends (on PostgreSQL each is a round trip): the list's own, the
+    // rights read at every test, the layout, the log entry.
+    quint64 tripsBefore = 0, trips = 0;
     bench::Side program = bench::timedOnly([&] { w.sbsearch->click(); });
-    program.before = [&] { programPeak.start(); };
-    program.after = [&] { programPeak.stop(); };
+    program.before = [&] {
+        programPeak.start();
+        tripsBefore = frmData->db().roundTrips();
+    };
+    program.after = [&] {
+        programPeak.stop();
+        trips = frmData->db().roundTrips() - tripsBefore;
+    };
     bench::Side plainSide =
         bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, params); });
     plainSide.before = [&] { plainPeak.start(); };
     plainSide.after = [&] { plainPeak.stop(); };
     bench::RunAlternately(state, QString(), program, plainSide);
     state.counters["program_peak_mb"] = programPeak.first();
+    state.counters["round_trips"] = double(trips);
     state.counters["plain_peak_mb"] = plainPeak.first();
     state.counters["rows"] = w.advgrid->rowCount() - 2;
     state.counters["columns"] = w.advgrid->colCount();

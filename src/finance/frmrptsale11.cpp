@@ -15,7 +15,6 @@
 #include "reports/frmreportbase.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
-#include "ui/GridExport.h"
 #include "ui/GridLayout.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
@@ -28,7 +27,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -193,8 +191,7 @@ QString TfrmRptSale11::module() const
 void TfrmRptSale11::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->setMinimumWidth(std::max(kMinWidth, sub->minimumSizeHint().width()));
+    KeepFrameWideEnough(*this, kMinWidth);
     if (!shown_) {
         shown_ = true;
         FormShow();
@@ -204,14 +201,12 @@ void TfrmRptSale11::showEvent(QShowEvent *event)
 void TfrmRptSale11::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (width() < kMinWidth)
-        resize(kMinWidth, height());
+    KeepWideEnough(*this, kMinWidth);
 }
 
 void TfrmRptSale11::FormShow()
 {
-    if (width() < kMinWidth)
-        resize(kMinWidth, height());
+    KeepWideEnough(*this, kMinWidth);
     last_.reset();
     edsearchcontent->clear();
     ReportErrors(this, [&] {
@@ -322,14 +317,7 @@ void TfrmRptSale11::sbexcelClick()
 {
     if (!CheckPermissionOrTell(kExportRight, this))
         return;
-    sbexcel->setEnabled(false);
-    const auto restore = qScopeGuard([this] { sbexcel->setEnabled(true); });
-    ReportErrors(this, [&] {
-        const ExportResult result =
-            ExportGridToExcel(*advgrid, TSAVEGRID{QString(), ptitle->text()}, this);
-        if (result != ExportResult::Failed)
-            WriteOperationLog(module(), QStringLiteral("导出"), QStringLiteral("报表数据导出"));
-    });
+    ExportReportGrid(this, sbexcel, *advgrid, ptitle->text(), module());
 }
 
 void TfrmRptSale11::sbprintClick()

@@ -831,8 +831,7 @@ bool TfrmReportSummary::eventFilter(QObject *watched, QEvent *event)
 void TfrmReportSummary::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->setMinimumWidth(std::max(kMinWidth, sub->minimumSizeHint().width()));
+    KeepFrameWideEnough(*this, kMinWidth);
     if (!shown_) {
         shown_ = true;
         FormShow();
@@ -842,14 +841,12 @@ void TfrmReportSummary::showEvent(QShowEvent *event)
 void TfrmReportSummary::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (width() < kMinWidth)
-        resize(kMinWidth, height());
+    KeepWideEnough(*this, kMinWidth);
 }
 
 void TfrmReportSummary::FormShow()
 {
-    if (width() < kMinWidth)
-        resize(kMinWidth, height());
+    KeepWideEnough(*this, kMinWidth);
     for (size_t f = 0; f < filterCombos.size(); ++f)
         ReportErrors(this,
                      [&] { SetReportKeys(*filterCombos[f], def_.filters[f].keys(frmData->db())); });
@@ -1143,6 +1140,18 @@ void ExportReportGrid(QWidget *window, QPushButton *button, const DataGrid &grid
                       const QString &sheetName, const QString &module)
 {
     exportAndLog(window, button, grid, sheetName, module, QStringLiteral("报表数据导出"));
+}
+
+void KeepFrameWideEnough(QWidget &window, int minWidth)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window.parentWidget()))
+        sub->setMinimumWidth(std::max(minWidth, sub->minimumSizeHint().width()));
+}
+
+void KeepWideEnough(QWidget &window, int minWidth)
+{
+    if (window.width() < minWidth)
+        window.resize(minWidth, window.height());
 }
 
 } // namespace vorda

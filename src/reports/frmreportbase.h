@@ -301,5 +301,9 @@ void SetReportKeys(QComboBox &combo, const QStringList &keys);
 // for (saved or cancelled) is logged under `module`, a failure is shown and not logged.
 void ExportReportGrid(QWidget *window, QPushButton *button, const DataGrid &grid,
                       const QString &sheetName, const QString &module);
+// A report window kept at least `minWidth` wide: its MDI frame when the window is shown (also
+// as wide as the frame's own hint), the window itself when it is narrower.
+void KeepFrameWideEnough(QWidget &window, int minWidth);
+void KeepWideEnough(QWidget &window, int minWidth);
 
 } // namespace vorda

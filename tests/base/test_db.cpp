@@ -27,6 +27,33 @@ protected:
                  QString(db->isPg() ? "double precision" : "real") + ")");
     }
     int rows() { return db->scalar("select count(*) from t_item").toInt(); }
+
+    // Reads the statement through a query and row by row: either both fail with the same error
+    // or neither does. Whether it failed.
+    bool failsAlikeBothWays(const QString &sql)
+    {
+        std::optional<DbError> viaQuery, viaRows;
+        try {
+            Query q = db->query(sql);
+            while (q.next()) {
+            }
+        } catch (const DbError &e) {
+            viaQuery = e;
+        }
+        try {
+            EachRow(*db, sql, {}, [](const RowView &) {});
+        } catch (const DbError &e) {
+            viaRows = e;
+        }
+        EXPECT_EQ(viaRows.has_value(), viaQuery.has_value()) << sql;
+        if (viaQuery && viaRows) {
+            EXPECT_EQ(viaRows->kind(), viaQuery->kind()) << sql;
+            EXPECT_EQ(viaRows->nativeCode(), viaQuery->nativeCode()) << sql;
+            EXPECT_EQ(viaRows->dbMessage(), viaQuery->dbMessage()) << sql;
+            EXPECT_EQ(viaRows->statement(), viaQuery->statement()) << sql;
+        }
+        return viaRows.has_value();
+    }
 };
 
 TEST_F(DbLayer, TransactionWithoutCommitLeavesNothing)
@@ -363,28 +390,8 @@ TEST_F(DbLayer, RowsReadOneByOneKeepTheTransactionAndFailAsAQueryFails)
         "select fid from t_item where",
         "select 1/(fid-fid) from t_item", // a division by zero fails on PostgreSQL only
     };
-    for (const char *sql : failing) {
-        std::optional<DbError> viaQuery, viaRows;
-        try {
-            Query q = db->query(sql);
-            while (q.next()) {
-            }
-        } catch (const DbError &e) {
-            viaQuery = e;
-        }
-        try {
-            EachRow(*db, sql, {}, [](const RowView &) {});
-        } catch (const DbError &e) {
-            viaRows = e;
-        }
-        ASSERT_EQ(viaRows.has_value(), viaQuery.has_value()) << sql;
-        if (viaQuery) {
-            EXPECT_EQ(viaRows->kind(), viaQuery->kind()) << sql;
-            EXPECT_EQ(viaRows->nativeCode(), viaQuery->nativeCode()) << sql;
-            EXPECT_EQ(viaRows->dbMessage(), viaQuery->dbMessage()) << sql;
-            EXPECT_EQ(viaRows->statement(), viaQuery->statement()) << sql;
-        }
-    }
+    for (const char *sql : failing)
+        failsAlikeBothWays(sql);
     auto names = [&] {
         QStringList seen;
         EachRow(*db, "select fname from t_item where fid > ? order by fid", {0},
@@ -412,6 +419,58 @@ TEST_F(DbLayer, RowsReadOneByOneKeepTheTransactionAndFailAsAQueryFails)
         t.commit();
     }
     EXPECT_EQ(names(), QStringList({"a", "d", "e"}));
+}
+
+// A long read hands over every row or fails: a row that fails after many were sent fails it as
+// the same statement read through a query fails, and a statement run while it reads (PostgreSQL
+// then hands rows over one at a time, and the other statement takes the connection) makes it
+// fail rather than end early as if the rows were all there.
+TEST_F(DbLayer, ALongReadGivesEveryRowOrFailsNeverFewerRows)
+{
+    constexpr int kRows = 3000;
+    db->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+             "insert into t_item (fid, fname) select i, 'line ' || i from n");
+    ASSERT_EQ(rows(), kRows);
+
+    // Division by zero at the 2,500th row: on PostgreSQL thousands of rows arrive before it.
+    // SQLite's division by zero gives NULL.
+    EXPECT_EQ(failsAlikeBothWays("select fid, 1/(fid-2500) from t_item order by fid"), db->isPg());
+
+    // Another statement while the rows are read.
+    int seen = 0;
+    bool failed = false;
+    try {
+        EachRow(*db, "select fid, fname from t_item where fid > ? order by fid", {0},
+                [&](const RowView &row) {
+                    ++seen;
+                    EXPECT_EQ(row.integer(0), seen);
+                    if (seen == 10) {
+                        EXPECT_EQ(db->scalarText("select fname from t_item where fid = ?", {7}),
+                                  "line 7");
+                    }
+                });
+    } catch (const DbError &) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed || seen == kRows) << seen << " rows";
+    EXPECT_EQ(failed, db->isPg());
+    // Inside a transaction the rows are fetched whole first: the other statement is harmless.
+    {
+        Db::Transaction t(*db);
+        seen = 0;
+        EachRow(*db, "select fid from t_item order by fid", {}, [&](const RowView &) {
+            ++seen;
+            if (seen == 10)
+                db->exec("update t_item set fname = ? where fid = ?", {"changed", 7});
+        });
+        t.commit();
+    }
+    EXPECT_EQ(seen, kRows);
+    // The connection serves the next read whole.
+    seen = 0;
+    EachRow(*db, "select fid from t_item where fid > ? order by fid", {0},
+            [&](const RowView &) { ++seen; });
+    EXPECT_EQ(seen, kRows);
 }
 
 TEST_F(DbLayer, BoundDatesAndTimesAreStoredInTheSameFormOnBothEngines)

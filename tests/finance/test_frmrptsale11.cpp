@@ -5,18 +5,21 @@
 #include "SaleStatementFixture.h"
 
 #include "base/Permission.h"
+#include "base/SpreadsheetReader.h"
 #include "base/Today.h"
 #include "finance/frmrptsale11.h"
 #include "printing/frmbillprintselect.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/ModalDialogs.h"
+#include "ui/Msg.h"
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,64 @@ TEST_F(FrmRptSale11Test, TheGridShowsTheLinesReturnsShadedAndTheFooterSums)
     EXPECT_EQ(g.lastDataRow(), 1);
     EXPECT_EQ(cell(*w, "fbillno", 1), "");
     EXPECT_EQ(cell(*w, "fcs", g.footerRow()), "合计");
+}
+
+TEST_F(FrmRptSale11Test, ExportWritesTheShownLinesAndFooterUnderItsRight)
+{
+    auto w = open(kStatementCustomer);
+    DataGrid &g = *w->advgrid;
+    QTemporaryDir dir;
+    FileDialogs::Script files;
+    const QString path = dir.filePath(QStringLiteral("对账单.xlsx"));
+
+    loginAsClerk({110510});
+    messages->clear();
+    w->sbexcel->click();
+    EXPECT_EQ(messages->texts(), QStringList{kNoRight});
+    EXPECT_TRUE(files.titles().isEmpty());
+
+    loginAsClerk({110513});
+    files.answer(path);
+    w->sbexcel->click();
+    EXPECT_EQ(logCount(kModule, "导出"), 1);
+    EXPECT_TRUE(w->sbexcel->isEnabled());
+
+    SpreadsheetReader reader;
+    ASSERT_TRUE(reader.open(path)) << reader.errorText();
+    EXPECT_EQ(reader.sheetNames(), QStringList{w->ptitle->text().trimmed()});
+    SheetRange sheet;
+    ASSERT_TRUE(reader.read(0, sheet)) << reader.errorText();
+    // The captions, the five lines, the footer.
+    ASSERT_EQ(sheet.rows.size(), 7u);
+    const QStringList &captions = sheet.rows[0];
+    auto sheetColumn = [&](const char *field) {
+        const int col = FindGridCol(g, QString::fromLatin1(field));
+        return col > 0 ? captions.indexOf(g.cells(col, 0)) : -1;
+    };
+    const int billNo = sheetColumn("fbillno"), kind = sheetColumn("fsalesyle"),
+              qty = sheetColumn("fqty"), customer = sheetColumn("fcs");
+    ASSERT_GE(billNo, 0);
+    ASSERT_GE(kind, 0);
+    ASSERT_GE(qty, 0);
+    ASSERT_GE(customer, 0);
+    for (int r = 1; r <= 5; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(sheet.rows[r][billNo], cell(*w, "fbillno", r));
+        EXPECT_EQ(sheet.rows[r][kind], cell(*w, "fsalesyle", r));
+    }
+    // The return as shown: negative, after the deliveries; the footer's label and sum.
+    EXPECT_EQ(sheet.rows[4][kind], "退货");
+    EXPECT_EQ(sheet.rows[4][qty].toDouble(), -2.0);
+    EXPECT_EQ(sheet.rows[6][customer], "合计");
+    EXPECT_EQ(sheet.rows[6][qty].toDouble(), 113.0);
+
+    // A file that cannot be written: told, not logged, the button back.
+    messages->clear();
+    files.answer(dir.filePath(QStringLiteral("没有/这个/文件夹.xlsx")));
+    w->sbexcel->click();
+    EXPECT_FALSE(messages->records().empty());
+    EXPECT_EQ(logCount(kModule, "导出"), 1);
+    EXPECT_TRUE(w->sbexcel->isEnabled());
 }
 
 TEST_F(FrmRptSale11Test, DoubleClickOpensTheLinesBillAfterTheEditorsRight)
