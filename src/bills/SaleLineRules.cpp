@@ -811,11 +811,13 @@ QString RecentPricesText(Db &db, const QString &name, const QString &guige, cons
     // The newest five dated prices walk the recent-prices index backwards and stop there, rather
     // than reading every line of a product the customer buys daily; lines without a date only
     // fill up a shorter list. They come last on both engines (PostgreSQL would put NULL first in
-    // a descending order), and two prices of one day always in the same order.
+    // a descending order), and two prices of one day always in the same order. The columns
+    // are named, not "*": such a statement stays prepared on the connection, so a look-up is one
+    // execution on PostgreSQL instead of a prepare, an execution and a release.
     const QString sql =
-        QStringLiteral("select fdate,fprice from (select * from (") + product +
+        QStringLiteral("select fdate,fprice from (select fdate,fprice from (") + product +
         QStringLiteral(" and fdate is not null order by fdate desc, fprice desc limit 5) a "
-                       "union all select * from (") +
+                       "union all select fdate,fprice from (") +
         product +
         QStringLiteral(" and fdate is null order by fprice desc limit 5) b) p order by case when "
                        "fdate is null then 1 else 0 end, fdate desc, fprice desc limit 5");

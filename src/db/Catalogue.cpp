@@ -247,25 +247,30 @@ TableDef salebill()
       << I("FQuoteInterID").def("0") << I("FQuoteEntryID").def("0") << F("FOrderQty").up()
       << F("FOrderOutQty").up() << F("FOutQty") << T("FSaveStamp", 40).up();
     t.unique({"FInterID", "FEntryID"})
-        // Balances and sales per customer, and sales per product, over any period: the sums
-        // are read from these indexes alone.
+        // Balances and sales per customer over any period: the sums are read from this index
+        // alone. SQLite reads them from the wider ix_cqsalebill_cs_sums below instead: every
+        // index costs each saved line its own pages.
         .named("ix_cqsalebill_cs_date", {"fcs", "fdate", "FBillStatus", "ftype", "famount", "fqty"})
+        .onPostgresOnly()
         // A customer's bill before a given one (the previous bill of a print) and the
         // customer's balance over all dates, both read from this index alone.
         .named("ix_cqsalebill_cs_interid",
                {"fcs", "FInterID", "ftype", "FBillStatus", "famount", "fqty"})
+        // Sales per product over any period from the index alone (SQLite:
+        // ix_cqsalebill_product_sums).
         .named("ix_cqsalebill_product_date",
                {"fxinghao", "fguige", "fdate", "FBillStatus", "ftype", "fqty", "famount"})
+        .onPostgresOnly()
         // Period totals by customer or product where the engine groups by hashing (PostgreSQL)
         // rather than in index order; it serves the bill lists' date ranges as well.
         .named("ix_cqsalebill_date_cover",
                {"fdate", "FBillStatus", "ftype", "fcs", "fxinghao", "fguige", "fqty", "famount"})
-        // The sales reports' period sums and profit by customer from the index alone, in
+        // Balances, sales and profit per customer over any period from the index alone, in
         // customer order (SQLite walks it customer by customer over the period): the unit and
         // cost prices stand in it, which the customer index above lacks. PostgreSQL reads the
         // whole of it instead of the table in parallel, several times slower: SQLite only.
-        .named("ix_cqsalebill_cs_date_profit",
-               {"fcs", "fdate", "FBillStatus", "fqty", "famount", "fprice", "fgrcb"})
+        .named("ix_cqsalebill_cs_sums",
+               {"fcs", "fdate", "FBillStatus", "ftype", "famount", "fqty", "fprice", "fgrcb"})
         .onSqliteOnly()
         // The same sums on PostgreSQL, which reads a period's lines by date and groups them by
         // hashing: from this index alone a year costs a sixth of the work of reading the lines
@@ -298,11 +303,14 @@ TableDef salebill()
     // past bills: walked value by value on these, a long history costs nothing at opening.
     for (const char *c : {"fyewuyuan", "fpaystyle", "fsiji", "fchepai"})
         t.index({QString::fromLatin1(c)});
-    // Period sums by product and unit (the profit report) from an index alone. SQLite walks
-    // the products in order, seeking each one's period; PostgreSQL reads the period's range
-    // and hashes the groups, as it cannot skip along leading columns.
-    t.named("ix_cqsalebill_product_unit_date",
-            {"fxinghao", "fguige", "funit", "fdate", "FBillStatus", "fqty", "famount"})
+    // Period sums by product, by product and unit (the profit report) and by product and
+    // month from an index alone. SQLite walks the products (and units) in order, seeking each
+    // one's period; one index serves all of them there, as each index costs every saved line
+    // pages of its own. A single product's lines are a short walk whatever their unit.
+    // PostgreSQL reads the period's range and hashes the groups, as it cannot skip along
+    // leading columns.
+    t.named("ix_cqsalebill_product_sums",
+            {"fxinghao", "fguige", "funit", "fdate", "FBillStatus", "ftype", "fqty", "famount"})
         .onSqliteOnly()
         .named("ix_cqsalebill_date_product_unit",
                {"fdate", "FBillStatus", "fxinghao", "fguige", "funit", "fqty", "famount"})
@@ -404,9 +412,10 @@ TableDef stockBill()
     t << stockColumns();
     t.unique({"FInterID", "FEntryID"})
         // Stock on hand per product at any date, and receipts or issues per product over any
-        // period, from the index alone.
+        // period, from the index alone (SQLite: ix_cqstockbill_product_sums).
         .named("ix_cqstockbill_product_type_date",
                {"fxinghao", "fguige", "ftype", "fdate", "FBillStatus", "fqty", "famount"})
+        .onPostgresOnly()
         // The shipped quantities of delivery lines are summed from this index alone.
         .named("ix_cqstockbill_sale_link", {"FSaleInterID", "FSaleEntryID", "ftype", "FQty"})
         // Stock on hand by every dimension of the stock windows, walked in this order from the
@@ -431,10 +440,12 @@ TableDef stockBill()
         const QString c = QStringLiteral("fguige%1").arg(n);
         t.index({c}).onRowsWhere(c + QStringLiteral(" <> ''"));
     }
-    // Goods received by product and unit over a period (the profit report) from an index
-    // alone: SQLite walks the products in order, PostgreSQL reads the kind's period.
-    t.named("ix_cqstockbill_product_unit_type_date",
-            {"fxinghao", "fguige", "funit", "ftype", "fdate", "FBillStatus", "fqty", "famount"})
+    // Receipts or issues per product, and goods received by product and unit (the profit
+    // report), over a period from an index alone: SQLite walks the products, kinds and units in
+    // order, seeking each one's period, with one index for both (each index costs every saved
+    // line pages of its own); PostgreSQL reads the kind's period.
+    t.named("ix_cqstockbill_product_sums",
+            {"fxinghao", "fguige", "ftype", "funit", "fdate", "FBillStatus", "fqty", "famount"})
         .onSqliteOnly()
         .named("ix_cqstockbill_type_date_product_unit",
                {"ftype", "fdate", "FBillStatus", "fxinghao", "fguige", "funit", "fqty", "famount"})
@@ -1003,7 +1014,10 @@ const QStringList &ObsoleteIndexes()
 {
     static const QStringList names = {QStringLiteral("ix_cqsalebill_fquoteinterid_fquoteentryid"),
                                       QStringLiteral("ix_cqstockbill_fsaleinterid_fsaleentryid"),
-                                      QStringLiteral("ix_pioperation_fdatetime")};
+                                      QStringLiteral("ix_pioperation_fdatetime"),
+                                      QStringLiteral("ix_cqsalebill_cs_date_profit"),
+                                      QStringLiteral("ix_cqsalebill_product_unit_date"),
+                                      QStringLiteral("ix_cqstockbill_product_unit_type_date")};
     return names;
 }
 

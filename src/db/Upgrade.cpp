@@ -728,8 +728,14 @@ private:
         }
         if (db_.isPg())
             runStatistics();
-        // After the wider indexes exist: a statement is never left without its index.
-        for (const QString &name : ObsoleteIndexes()) {
+        // After the wider indexes exist: a statement is never left without its index. An index
+        // the catalogue keeps for the other engine only goes as well: here a wider one serves.
+        QStringList obsolete = ObsoleteIndexes();
+        for (const TableDef &t : SchemaCatalogue())
+            for (const IndexDef &ix : t.indexes)
+                if (!IndexOnEngine(ix, db_.isPg()))
+                    obsolete << ix.name.toLower();
+        for (const QString &name : std::as_const(obsolete)) {
             if (!picture_.indexes.contains(name))
                 continue;
             lock();

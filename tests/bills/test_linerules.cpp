@@ -607,6 +607,26 @@ TEST_F(LineRulesTest, RecentPricesOfAProduct)
               "2013-01-01【5】\n2013-01-01【4】\n【6】\n");
 }
 
+// The look-up runs at every line the user enters: after the first one it is a single execution
+// of a statement kept prepared on the connection (over a network each further message costs a
+// round trip), whichever list of prices is shown.
+TEST_F(LineRulesTest, ARepeatedRecentPricesLookUpIsOneExecution)
+{
+    SysParas.priceround = QStringLiteral("#0.00");
+    InsertBillRows(*db, 1, 1,
+                   {{"fcs", QStringLiteral("甲公司")}, {"FDate", QStringLiteral("2013-04-02")}},
+                   {{{"fxinghao", QStringLiteral("螺丝")}, {"fprice", 11.5}}});
+    for (const char *mode : {"0", "1"}) {
+        SysParas.SHOW5CUSPRICE = QString::fromLatin1(mode);
+        RecentPricesText(*db, "螺丝", "", "12", "甲公司");
+        const quint64 before = db->roundTrips();
+        EXPECT_TRUE(RecentPricesText(*db, "螺丝", "", "12", "甲公司")
+                        .startsWith(QStringLiteral("2013-04-02【11.5】")))
+            << mode;
+        EXPECT_EQ(db->roundTrips() - before, 1u) << mode;
+    }
+}
+
 TEST_F(LineRulesTest, DropDownPickIsPricedLikeATypedCode)
 {
     insertProducts();

@@ -574,6 +574,52 @@ TEST_F(SchemaDbTest, CurrentDatabaseCostsTwoReadsAndWritesNothing)
     EXPECT_TRUE(r.writes().isEmpty());
 }
 
+// Every index costs each saved line pages of its own: where one wider index now serves the
+// statements of two, the upgrade drops the narrower ones an earlier release made, and the
+// indexes the catalogue keeps for the other engine only, once the wider one is there.
+TEST_F(SchemaDbTest, IndexesAWiderOneServesGoAtTheUpgrade)
+{
+    const std::pair<const char *, const char *> earlier[] = {
+        {"ix_cqsalebill_product_unit_date",
+         "cqsalebill (fxinghao, fguige, funit, fdate, FBillStatus, fqty, famount)"},
+        {"ix_cqstockbill_product_unit_type_date",
+         "cqstockbill (fxinghao, fguige, funit, ftype, fdate, FBillStatus, fqty, famount)"},
+        {"ix_cqsalebill_cs_date_profit",
+         "cqsalebill (fcs, fdate, FBillStatus, fqty, famount, fprice, fgrcb)"},
+    };
+    QStringList gone;
+    for (const auto &[name, on] : earlier) {
+        db->exec(
+            QStringLiteral("create index %1 on %2").arg(QLatin1String(name), QLatin1String(on)));
+        gone << QString::fromLatin1(name);
+    }
+    for (const TableDef &t : SchemaCatalogue())
+        for (const IndexDef &ix : t.indexes)
+            if (!IndexOnEngine(ix, db->isPg()) && !ix.columns.join(' ').contains("_ops")) {
+                db->exec(CreateIndexSql(t, ix));
+                gone << ix.name.toLower();
+            }
+    EXPECT_TRUE(gone.contains("ix_cqsalebill_product_date") ||
+                gone.contains("ix_cqsalebill_product_sums"));
+    // The wider one is made where it is missing (on PostgreSQL it is one of the others').
+    db->exec("drop index ix_cqstockbill_product_sums");
+
+    UpgradeDatabaseAtStart(*db);
+    QSet<QString> indexes;
+    for (const QString &name : indexNames(*db))
+        indexes.insert(name.toLower());
+    for (const QString &name : std::as_const(gone))
+        EXPECT_FALSE(indexes.contains(name)) << name.toStdString();
+    for (const TableDef &t : SchemaCatalogue())
+        for (const IndexDef &ix : t.indexes)
+            EXPECT_EQ(indexes.contains(ix.name.toLower()), IndexOnEngine(ix, db->isPg()))
+                << ix.name.toStdString();
+
+    Recorder again(*db);
+    UpgradeDatabaseAtStart(*db);
+    EXPECT_TRUE(again.writes().isEmpty()) << again.writes().join("\n").toStdString();
+}
+
 TEST_F(OldestDbTest, OldestDatabaseBecomesTheCurrentOne)
 {
     {
