@@ -1063,6 +1063,26 @@ const QStringList &ObsoleteIndexes()
     return names;
 }
 
+const std::vector<StatisticsDef> &SchemaStatistics()
+{
+    // The stock windows group every stock line by these columns, fewer of them, or these and
+    // colour and package: some thousands of groups. (PostgreSQL takes at most eight columns.)
+    static const std::vector<StatisticsDef> statistics = {
+        {QStringLiteral("st_cqstockbill_stock_groups"),
+         QStringLiteral("cqstockbill"),
+         {QStringLiteral("fxinghao"), QStringLiteral("fguige"), QStringLiteral("fname"),
+          QStringLiteral("funit"), QStringLiteral("fbatchno"), QStringLiteral("fstock"),
+          QStringLiteral("fstockplace")}}};
+    return statistics;
+}
+
+QString CreateStatisticsSql(const StatisticsDef &st)
+{
+    return QStringLiteral("create statistics if not exists ") + st.name +
+           QStringLiteral(" (ndistinct) on ") + st.columns.join(QStringLiteral(", ")) +
+           QStringLiteral(" from ") + st.table;
+}
+
 QString CreateIndexSql(const TableDef &t, const IndexDef &ix, bool ifNotExists)
 {
     return QStringLiteral("create ") + (ix.unique ? QStringLiteral("unique ") : QString()) +

@@ -90,6 +90,19 @@ const TableDef *FindTableDef(const QString &name);
 // indexes (but the key of a table SQLite keeps in the order of its key).
 TableDef OlderShape(const TableDef &table);
 
+// Figures PostgreSQL's planner keeps on columns taken together (made on PostgreSQL only; SQLite
+// has no such thing). Without them the planner multiplies the counts of distinct values of each
+// column and expects a tenth of the table's lines as groups: a grouping that makes a few thousand
+// groups of a million lines is then planned for a hundred thousand, in one process, instead of
+// in parallel.
+struct StatisticsDef {
+    QString name;
+    QString table;
+    QStringList columns; // column names (program constants)
+};
+const std::vector<StatisticsDef> &SchemaStatistics();
+QString CreateStatisticsSql(const StatisticsDef &statistics);
+
 // A saved print query or list query of the database.
 struct ViewDef {
     QString name;

@@ -231,6 +231,9 @@ void CreateDatabase(Db &db)
     for (const ViewDef &v : SchemaViews())
         ddl << CreateViewSql(db, v);
     ddl << CarriedTotalsTriggerSql(db) << LineTableSettingsSql(db);
+    if (db.isPg())
+        for (const StatisticsDef &st : SchemaStatistics())
+            ddl << CreateStatisticsSql(st);
 
     Db::Transaction tx(db);
     if (db.isPg()) {

@@ -59,6 +59,7 @@ QVariant text(const char *utf8)
 struct Picture {
     QHash<QString, QSet<QString>> columns; // upper-case table -> its upper-case columns
     QSet<QString> indexes;                 // lower case
+    QSet<QString> statistics;              // PostgreSQL's statistics objects, lower case
     QSet<QString> views;                   // lower case
     QSet<QString> dayColumns;              // PostgreSQL "date" columns: "table.column", lower
     QSet<QString> gridFields;              // fieldKey of every grid row
@@ -99,7 +100,10 @@ Picture readPicture(Db &db)
                                "where schemaname = current_schema() "
                                "union all select 'd', table_name::text, column_name::text, null "
                                "from information_schema.columns "
-                               "where table_schema = current_schema() and data_type = 'date' ");
+                               "where table_schema = current_schema() and data_type = 'date' "
+                               "union all select 'x', stxname::text, null, null from "
+                               "pg_statistic_ext where stxnamespace = "
+                               "current_schema()::regnamespace ");
     else
         more += QStringLiteral("union all select 'v', name, null, null from sqlite_master "
                                "where type = 'view' ");
@@ -131,6 +135,8 @@ Picture readPicture(Db &db)
             p.views.insert(q.text(1).toLower());
         } else if (kind == QLatin1Char('d')) {
             p.dayColumns.insert((q.text(1) + QLatin1Char('.') + q.text(2)).toLower());
+        } else if (kind == QLatin1Char('x')) {
+            p.statistics.insert(q.text(1).toLower());
         } else {
             p.hiddenBillKinds.insert(number);
         }
@@ -762,6 +768,8 @@ private:
                 picture_.indexes.insert(name);
             }
         }
+        if (db_.isPg())
+            runStatistics();
         // After the wider indexes exist: a statement is never left without its index. An index
         // the catalogue keeps for the other engine only goes as well: here a wider one serves.
         QStringList obsolete = ObsoleteIndexes();
@@ -780,6 +788,27 @@ private:
             db_.exec(QStringLiteral("drop index if exists ") + name);
             tx.commit();
             picture_.indexes.remove(name);
+        }
+    }
+
+    // The figures are gathered at once: the planner would otherwise go on with its guess until
+    // the server's next analysis of the table.
+    void runStatistics()
+    {
+        for (const StatisticsDef &st : SchemaStatistics()) {
+            const QString name = st.name.toLower();
+            if (picture_.statistics.contains(name) ||
+                !std::all_of(st.columns.begin(), st.columns.end(),
+                             [&](const QString &c) { return picture_.hasColumn(st.table, c); }))
+                continue;
+            lock();
+            if (picture_.statistics.contains(name))
+                continue;
+            Db::Transaction tx(db_);
+            db_.exec(CreateStatisticsSql(st));
+            db_.exec(QStringLiteral("analyze ") + st.table);
+            tx.commit();
+            picture_.statistics.insert(name);
         }
     }
 

@@ -363,6 +363,28 @@ TEST_F(SchemaDbTest, EveryIndexIsPresentUnderItsOwnName)
         }
 }
 
+// The stock windows group every stock line by its texts; PostgreSQL plans such a grouping for
+// about as many groups as there are (a few thousand of a million lines read in parallel), not
+// for a tenth of the lines, as it does without figures on the columns taken together.
+TEST_F(SchemaDbTest, StockGroupingsArePlannedForTheGroupsThereAre)
+{
+    if (!db->isPg())
+        GTEST_SKIP() << "SQLite keeps no figures on columns taken together";
+    // 6,000 lines of 60 products, each in two sizes under its own name: 120 groups.
+    db->exec("insert into cqstockbill(FInterID, FEntryID, ftype, fxinghao, fguige, fname, funit, "
+             "fbatchno, fstock, fstockplace, fqty) select g, 1, 1, 'X' || (g % 60), "
+             "'G' || (g % 120), 'N' || (g % 60), 'U' || (g % 60), 'B' || (g % 120), 'W', "
+             "'P' || (g % 120), 1 from generate_series(1, 6000) g");
+    db->exec("analyze cqstockbill");
+    const QString columns = "fxinghao, fguige, fname, funit, fbatchno, fstock, fstockplace";
+    Query plan =
+        db->query("explain select " + columns + ", sum(fqty) from cqstockbill group by " + columns);
+    ASSERT_TRUE(plan.next());
+    const QRegularExpressionMatch rows = QRegularExpression(" rows=(\\d+)").match(plan.text(0));
+    ASSERT_TRUE(rows.hasMatch()) << plan.text(0).toStdString();
+    EXPECT_LE(rows.captured(1).toInt(), 240) << plan.text(0).toStdString();
+}
+
 // The pieces an upgrade uses on an older database: a missing table created whole, a missing
 // column added with the type the catalogue gives it.
 TEST_F(SchemaDbTest, UpgradePiecesBuildWhatTheCatalogueDescribes)

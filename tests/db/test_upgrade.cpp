@@ -458,6 +458,19 @@ QSet<QString> indexNames(Db &db)
     return out;
 }
 
+// PostgreSQL's statistics objects of the test's schema (none on SQLite).
+QSet<QString> statisticsNames(Db &db)
+{
+    QSet<QString> out;
+    if (!db.isPg())
+        return out;
+    for (Query q = db.query("select stxname from pg_statistic_ext where stxnamespace = "
+                            "current_schema()::regnamespace");
+         q.next();)
+        out.insert(q.text(0));
+    return out;
+}
+
 // Rows as the guards see them, with duplicates counted.
 QStringList rowKeys(Db &db)
 {
@@ -497,6 +510,8 @@ void expectCurrent(Db &db)
         EXPECT_EQ(declaredColumns(db, t.name), declaredColumns(*fresh, t.name));
     }
     EXPECT_EQ(indexNames(db), indexNames(*fresh));
+    EXPECT_EQ(statisticsNames(db), statisticsNames(*fresh));
+    EXPECT_EQ(statisticsNames(*fresh).size(), db.isPg() ? SchemaStatistics().size() : 0u);
     // Tables and views: the views an older release could not have are there too.
     EXPECT_EQ(db.tableNames(), fresh->tableNames());
     const QStringList keys = rowKeys(db);

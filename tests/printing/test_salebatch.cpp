@@ -361,6 +361,16 @@ TEST_F(BatchListTest, EachModeListsItsBillsOfTheRangeInItsOrderWithTheirSums)
     EXPECT_EQ(listedIds(*change->advgrid), (QList<qint64>{43, 42, 41}));
     for (QRadioButton *rb : {change->rb1, change->rb2, change->rb3, change->rb4, change->rb5})
         EXPECT_FALSE(rb->isChecked());
+
+    // A search leaves the session's memory for the reports' groupings as it found it.
+    Db &session = frmData->db();
+    session.scalar(session.isPg() ? "select set_config('work_mem', '24MB', false)"
+                                  : "PRAGMA cache_size = -3000");
+    print->sbsearch->click();
+    EXPECT_EQ(listedIds(*print->advgrid), (QList<qint64>{41, 42, 43}));
+    EXPECT_EQ(session.scalarText(session.isPg() ? "select current_setting('work_mem')"
+                                                : "select cache_size from pragma_cache_size"),
+              session.isPg() ? "24MB" : "-3000");
 }
 
 TEST_F(BatchListTest, TheCustomerIsComparedWholeAndTakenLiterally)
