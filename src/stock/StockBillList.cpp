@@ -2,7 +2,6 @@
 
 #include "base/OutQty.h"
 #include "base/Permission.h"
-#include "base/SmallSortScope.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 #include "bills/BillStore.h"
@@ -159,8 +158,6 @@ const ListMember &StockListMember(StockListKind kind, StockListView view)
 ListResult SearchStockList(Db &db, StockListKind kind, StockListView view, const DateRange &range,
                            const QString &words)
 {
-    // A year's lines are sorted by bill (or grouped into bills) before the first row comes.
-    const SmallSortScope sort(db);
     return SearchList(db, StockListMember(kind, view), range, words);
 }
 
