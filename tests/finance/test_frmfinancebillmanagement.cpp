@@ -269,18 +269,28 @@ TEST_F(FinanceListWindow, CellsShowWhatTheRowsHeldWithTheKeyHidden)
     db->exec("delete from cqsaleshoukuan");
     db->exec("update picxGridsetting set fhide=1 where ftablename='cqsaleshoukuan' and "
              "ffieldname='FInterID'");
-    const struct {
+    struct Row {
         int id;
         const char *billNo;
         QVariant amount;
         const char *memo;
         const char *shown;
-    } rows[] = {
+    };
+    std::vector<Row> rows = {
         {11, "SK-11", QVariant(), "", ""},            // no amount: empty, counted nowhere
         {12, "SK-12", -12.5, "退款 宽字符", "12.50"}, // a refund by its size
         {13, "SK-13", 1234.56, "'%_", "1,234.56"},    // thousands, typed characters kept
         {14, "SK-14", 0.0, "x", "0.00"},              // zero is a figure
+        {15, "SK-15", 0.1 + 0.2, "", "0.30"},         // longer than its 15-digit text
+        {16, "SK-16", 1e-7, "", "0.00"},              // a trace, below the mask
     };
+    // What only SQLite keeps in a number column: texts, read as the amount's text reads.
+    if (!db->isPg())
+        rows.insert(rows.end(), {
+                                    {17, "SK-17", QStringLiteral("1,000.25"), "", "1,000.25"},
+                                    {18, "SK-18", QStringLiteral("  "), "", "  "}, // no figure
+                                    {19, "SK-19", QStringLiteral("abc"), "", "0.00"},
+                                });
     for (const auto &r : rows)
         db->exec(
             "insert into cqsaleshoukuan(FInterID,FEntryID,ftype,fdate,fbillno,fcs,famount,"
@@ -303,7 +313,9 @@ TEST_F(FinanceListWindow, CellsShowWhatTheRowsHeldWithTheKeyHidden)
         w->advgrid->setRow(row);
         EXPECT_EQ(w->currentId(), QString::number(r.id));
     }
-    EXPECT_EQ(g.cells(amount, g.footerRow()), QStringLiteral("1,247.06"));
+    // Summed to the cent in the order listed: 12.5 + 1234.56 + 0.3 + 0.0000001 (+ 1000.25).
+    EXPECT_EQ(g.cells(amount, g.footerRow()),
+              db->isPg() ? QStringLiteral("1,247.36") : QStringLiteral("2,247.61"));
     EXPECT_EQ(g.cells(0, g.footerRow()), QString());
 }
 
