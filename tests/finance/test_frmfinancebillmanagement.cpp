@@ -126,6 +126,10 @@ TEST_F(FinanceListWindow, OpensOnTheReceiptsOfTheLookBackDaysAndSearchesWordsInE
     // The footer sums the amounts shown.
     const int amount = FindGridCol(*w->advgrid, QStringLiteral("famount"));
     EXPECT_EQ(w->advgrid->cells(amount, w->advgrid->footerRow()), QStringLiteral("600.00"));
+    // The shipped layout shows a whole date.
+    const int date = FindGridCol(*w->advgrid, QStringLiteral("fdate"));
+    EXPECT_EQ(w->advgrid->cells(date, 1), QStringLiteral("2026-03-20"));
+    EXPECT_FALSE(w->advgrid->isCellClipped(date, 1));
 
     const struct {
         const char *words;
@@ -151,6 +155,7 @@ TEST_F(FinanceListWindow, OpensOnTheReceiptsOfTheLookBackDaysAndSearchesWordsInE
     EXPECT_EQ(w->advgrid->cells(vAmount, rowOf(*w->advgrid, QStringLiteral("ZC-2"))),
               QStringLiteral("80.00"));
     EXPECT_EQ(w->advgrid->cells(vAmount, w->advgrid->footerRow()), QStringLiteral("110.00"));
+    EXPECT_FALSE(w->advgrid->isCellClipped(FindGridCol(*w->advgrid, QStringLiteral("fdate")), 1));
 }
 
 TEST_F(FinanceListWindow, DeleteFollowsTheStoredStatusAndChangesTheBalance)
