@@ -89,8 +89,7 @@ UpgradeAction grid(const char *key, const char *field, const char *caption, int 
                    editor);
 }
 
-// Grid rows numbered from..to: field and caption patterns hold %1; the positions run from
-// firstIndex on.
+// The width of a field's grid rows where it is still the one shipped before.
 UpgradeAction gridWidth(const char *key, const char *field, int shippedBefore, int width)
 {
     UpgradeAction a(UpgradeActionKind::GridWidth);
@@ -101,6 +100,8 @@ UpgradeAction gridWidth(const char *key, const char *field, int shippedBefore, i
     return a;
 }
 
+// Grid rows numbered from..to: field and caption patterns hold %1; the positions run from
+// firstIndex on.
 Actions gridRange(const char *key, const char *field, const char *caption, int from, int to,
                   int firstIndex, Editor editor = kNotSet, bool setColId = true)
 {
