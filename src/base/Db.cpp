@@ -1,5 +1,6 @@
 #include "base/Db.h"
 
+#include "base/DbRowByRow.h"
 #include "base/Numbers.h"
 
 #include <QAtomicInt>
@@ -440,12 +441,14 @@ void Db::setBusyTimeout(int ms)
         execRaw(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs_));
 }
 
-DbError Db::errorOf(const QString &sql, const QSqlError &error) const
+namespace {
+
+DbError statementError(bool pg, const QString &sql, const QSqlError &error)
 {
     const QString code = error.nativeErrorCode().trimmed();
     const QString text = error.text().trimmed();
     DbErrorKind kind = DbErrorKind::Other;
-    if (isPg()) {
+    if (pg) {
         if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
             kind = DbErrorKind::Deadlock;
         else if (code == QLatin1String("55P03"))
@@ -473,6 +476,46 @@ DbError Db::errorOf(const QString &sql, const QSqlError &error) const
     }
     return DbError(sql, text, kind, code);
 }
+
+} // namespace
+
+DbError Db::errorOf(const QString &sql, const QSqlError &error) const
+{
+    return statementError(isPg(), sql, error);
+}
+
+namespace detail {
+
+namespace {
+thread_local bool rowByRowAsked = false;
+} // namespace
+
+RowByRowScope::RowByRowScope() : before_(rowByRowAsked)
+{
+    rowByRowAsked = true;
+}
+
+RowByRowScope::~RowByRowScope()
+{
+    rowByRowAsked = before_;
+}
+
+bool RowByRowAsked()
+{
+    return rowByRowAsked;
+}
+
+DbError RowReadError(const Db &db, const QString &sql, const QSqlError &error)
+{
+    // Read whole, the same failure surfaces as the statement starts, in the driver's words for
+    // that; so the user reads one message for it however the rows were read.
+    const QSqlError asStarted(db.isPg() ? QStringLiteral("QPSQL: Unable to create query")
+                                        : error.driverText(),
+                              error.databaseText(), error.type(), error.nativeErrorCode());
+    return statementError(db.isPg(), sql, asStarted);
+}
+
+} // namespace detail
 
 // Whether a failed PostgreSQL statement failed because the connection is gone. libpq reports a
 // connection that broke while idle without a SQLSTATE, so such a failure is put to the test
@@ -576,10 +619,6 @@ std::shared_ptr<Db::KeptStatement> Db::keptStatement(const QString &sql)
         kept_.erase(victim);
     }
     auto kept = std::make_shared<KeptStatement>(db_);
-    // QPSQL streams forward-only results row by row, and any other statement on the
-    // connection then cuts them short; so on PostgreSQL a result is fetched whole. SQLite
-    // keeps several statements open side by side.
-    kept->q.setForwardOnly(!isPg());
     kept_.insert(sql, kept);
     return kept;
 }
@@ -611,9 +650,13 @@ std::shared_ptr<QSqlQuery> Db::run(const QString &sql, const Params &params, boo
             q = &kept->q;
         } else {
             own = std::make_shared<QSqlQuery>(db_);
-            own->setForwardOnly(!isPg());
             q = own.get();
         }
+        // QPSQL streams forward-only results row by row, and any other statement on the
+        // connection then cuts them short; so on PostgreSQL a result is fetched whole unless
+        // its reader asked for its rows one at a time (base/DbRowByRow.h). SQLite keeps
+        // several statements open side by side.
+        q->setForwardOnly(!isPg() || (depth_ == 0 && detail::RowByRowAsked()));
         bool ok = false;
         if (params.isEmpty()) {
             ++roundTrips_;

@@ -1,7 +1,9 @@
 #include "base/RowReader.h"
 
+#include "base/DbRowByRow.h"
 #include "base/Numbers.h"
 
+#include <QSqlError>
 #include <QSqlResult>
 #include <QStringDecoder>
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace vorda {
@@ -20,6 +23,14 @@ namespace {
 sqlite3_stmt *statementOf(void *p)
 {
     return static_cast<sqlite3_stmt *>(p);
+}
+
+// A column of the row the statement stands on. Each sqlite3_column_* call takes the
+// connection's lock; the value's own calls do not, so a value is read with one call, not two or
+// three. The connection is this thread's alone while its rows are read.
+sqlite3_value *columnOf(void *statement, int index)
+{
+    return sqlite3_column_value(statementOf(statement), index);
 }
 
 // The driver's own handle of the result a query holds, when it is of one of the named types
@@ -113,7 +124,7 @@ QVariant RowView::pgValue(int index) const
 bool RowView::isNull(int index) const
 {
     if (sqlite_)
-        return sqlite3_column_type(statementOf(sqlite_), index) == SQLITE_NULL;
+        return sqlite3_value_type(columnOf(sqlite_, index)) == SQLITE_NULL;
     if (pg_)
         return PQgetisnull(static_cast<PGresult *>(pg_), pgRow_, index);
     return query_->value(index).isNull();
@@ -167,31 +178,45 @@ QString RowView::text(int index) const
     }
     if (!sqlite_)
         return query_->text(index);
-    sqlite3_stmt *st = statementOf(sqlite_);
-    switch (sqlite3_column_type(st, index)) {
+    sqlite3_value *v = columnOf(sqlite_, index);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return QString();
     case SQLITE_INTEGER:
-        return QString::number(sqlite3_column_int64(st, index));
+        return QString::number(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
-        return FloatToStr(sqlite3_column_double(st, index));
+        return FloatToStr(sqlite3_value_double(v));
     default: { // a text; a blob reads as UTF-8 text, as valueText reads one
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, index));
-        return QString::fromUtf8(bytes, sqlite3_column_bytes(st, index));
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return QString::fromUtf8(bytes, sqlite3_value_bytes(v));
     }
     }
 }
 
 namespace {
 
-// Room for `more` code units at the end of `out`, growing it by doubling.
-char16_t *extend(std::vector<char16_t> &out, size_t more)
+// Capacity for `more` code units after those `out` holds, growing it by doubling.
+void room(std::vector<char16_t> &out, size_t more)
 {
     const size_t at = out.size();
     if (out.capacity() < at + more)
         out.reserve(std::max({at + more, 2 * out.capacity(), size_t(1) << 16}));
+}
+
+// Room for `more` code units at the end of `out`.
+char16_t *extend(std::vector<char16_t> &out, size_t more)
+{
+    const size_t at = out.size();
+    room(out, more);
     out.resize(at + more);
     return out.data() + at;
+}
+
+// ASCII bytes widened as they go in: no room zero-filled first.
+void appendAscii(std::vector<char16_t> &out, const char *bytes, size_t length)
+{
+    room(out, length);
+    out.insert(out.end(), bytes, bytes + length);
 }
 
 // UTF-8 decoded as QString::fromUtf8 decodes it (a bad sequence replaced), without the QString.
@@ -199,23 +224,31 @@ void appendUtf8(std::vector<char16_t> &out, const char *bytes, int length)
 {
     if (length <= 0)
         return;
-    const size_t at = out.size();
-    char16_t *to = extend(out, static_cast<size_t>(length)); // never more units than bytes
     int i = 0;
-    for (; i < length && static_cast<unsigned char>(bytes[i]) < 0x80; ++i)
-        to[i] = static_cast<char16_t>(bytes[i]);
+    while (i < length && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    appendAscii(out, bytes, static_cast<size_t>(i));
     if (i == length)
         return;
-    // fromUtf8 drops a byte order mark at the start of a text and keeps one within it.
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        i == 0 ? QStringConverter::Flag::Stateless
-                               : QStringConverter::Flag::Stateless |
-                                     QStringConverter::Flag::ConvertInitialBom);
-    QChar *start = reinterpret_cast<QChar *>(out.data());
-    QChar *end = utf8.appendToBuffer(reinterpret_cast<QChar *>(to + i),
-                                     QByteArrayView(bytes + i, length - i));
-    out.resize(static_cast<size_t>(end - start));
-    Q_ASSERT(out.size() <= at + static_cast<size_t>(length));
+    // The rest is decoded into a buffer of the thread's that only ever grows (never more units
+    // than bytes), then copied in. fromUtf8 drops a byte order mark at the start of a text and
+    // keeps one within it: one decoder for each, set back before each text.
+    thread_local QStringDecoder dropsMark(QStringConverter::Utf8,
+                                          QStringConverter::Flag::Stateless);
+    thread_local QStringDecoder keepsMark(QStringConverter::Utf8,
+                                          QStringConverter::Flag::Stateless |
+                                              QStringConverter::Flag::ConvertInitialBom);
+    thread_local std::vector<char16_t> decoded;
+    QStringDecoder &utf8 = i == 0 ? dropsMark : keepsMark;
+    utf8.resetState();
+    const size_t rest = static_cast<size_t>(length - i);
+    if (decoded.size() < rest)
+        decoded.resize(std::max(rest, size_t(4096)));
+    QChar *start = reinterpret_cast<QChar *>(decoded.data());
+    const QChar *end = utf8.appendToBuffer(start, QByteArrayView(bytes + i, length - i));
+    const size_t units = static_cast<size_t>(end - start);
+    room(out, units);
+    out.insert(out.end(), decoded.data(), decoded.data() + units);
 }
 
 void appendQString(std::vector<char16_t> &out, const QString &text)
@@ -229,18 +262,43 @@ void RowView::appendText(int index, std::vector<char16_t> &out) const
 {
     if (pg_) {
         auto *res = static_cast<PGresult *>(pg_);
-        if (pgKinds_[index] == PgText && !PQgetisnull(res, pgRow_, index)) {
-            appendUtf8(out, PQgetvalue(res, pgRow_, index), PQgetlength(res, pgRow_, index));
+        if (PQgetisnull(res, pgRow_, index))
             return;
+        const char *v = PQgetvalue(res, pgRow_, index);
+        const int length = PQgetlength(res, pgRow_, index);
+        switch (pgKinds_[index]) {
+        case PgText:
+            appendUtf8(out, v, length);
+            return;
+        case PgInteger: // the server's digits, as text() gives them
+            appendAscii(out, v, static_cast<size_t>(length));
+            return;
+        case PgDate:
+        case PgTimestamp:
+            if (isPlainDate(v, length, pgKinds_[index] == PgTimestamp)) {
+                appendAscii(out, v, static_cast<size_t>(length));
+                return;
+            }
+            break;
+        default:
+            break;
         }
     } else if (sqlite_) {
-        sqlite3_stmt *st = statementOf(sqlite_);
-        const int type = sqlite3_column_type(st, index);
+        sqlite3_value *v = columnOf(sqlite_, index);
+        const int type = sqlite3_value_type(v);
         if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, index));
-            appendUtf8(out, bytes, sqlite3_column_bytes(st, index));
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            appendUtf8(out, bytes, sqlite3_value_bytes(v));
             return;
         }
+        if (type == SQLITE_INTEGER) { // as QString::number writes it
+            char digits[24];
+            const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v));
+            appendAscii(out, digits, static_cast<size_t>(r.ptr - digits));
+            return;
+        }
+        if (type == SQLITE_NULL)
+            return;
     }
     appendQString(out, text(index));
 }
@@ -266,13 +324,13 @@ double RowView::number(int index) const
     }
     if (!sqlite_)
         return query_->value(index).toDouble();
-    sqlite3_stmt *st = statementOf(sqlite_);
-    switch (sqlite3_column_type(st, index)) {
+    sqlite3_value *v = columnOf(sqlite_, index);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return 0.0;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        return sqlite3_column_double(st, index);
+        return sqlite3_value_double(v);
     default:
         return text(index).toDouble(); // as a QVariant holding the text converts it
     }
@@ -293,14 +351,14 @@ qint64 RowView::integer(int index) const
     }
     if (!sqlite_)
         return query_->value(index).toLongLong();
-    sqlite3_stmt *st = statementOf(sqlite_);
-    switch (sqlite3_column_type(st, index)) {
+    sqlite3_value *v = columnOf(sqlite_, index);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return 0;
     case SQLITE_INTEGER:
-        return sqlite3_column_int64(st, index);
+        return sqlite3_value_int64(v);
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, index)).toLongLong();
+        return QVariant(sqlite3_value_double(v)).toLongLong();
     default:
         return text(index).toLongLong();
     }
@@ -311,18 +369,59 @@ QStringList RowView::fieldNames() const
     return query_->fieldNames();
 }
 
+namespace {
+
+std::vector<unsigned char> pgKindsOf(const PGresult *res)
+{
+    std::vector<unsigned char> kinds(static_cast<size_t>(PQnfields(res)));
+    for (size_t c = 0; c < kinds.size(); ++c)
+        kinds[c] = pgKindOf(PQftype(res, static_cast<int>(c)));
+    return kinds;
+}
+
+PGresult *pgResultOf(Query &q)
+{
+    return driverHandle<PGresult>(q, {"pg_result*", "PGresult*"});
+}
+
+} // namespace
+
 void EachRow(Db &db, const QString &sql, const Params &params,
              const std::function<void(const RowView &row)> &row)
 {
-    Query q = db.query(sql, params);
+    // On PostgreSQL outside a transaction the rows come one at a time, as the server sends
+    // them: a long result is never held whole. Nothing else runs on the connection until the
+    // last row is read (`row` runs no statement: one would cut the result short, and the read
+    // then fails rather than end early).
+    const bool rowByRow = db.isPg() && !db.inTransaction();
+    Query q = [&] {
+        std::optional<detail::RowByRowScope> scope;
+        if (rowByRow)
+            scope.emplace();
+        return db.query(sql, params);
+    }();
     RowView view;
     view.query_ = &q;
-    if (auto *res = driverHandle<PGresult>(q, {"pg_result*", "PGresult*"})) {
+    if (rowByRow && q.raw().isForwardOnly()) {
+        // Each row is a result of its own, read in place; the query stands on it.
+        std::vector<unsigned char> kinds;
+        while (q.next()) {
+            PGresult *res = pgResultOf(q);
+            if (res && kinds.empty())
+                kinds = pgKindsOf(res);
+            view.pg_ = res;
+            view.pgKinds_ = kinds.data();
+            view.pgRow_ = 0;
+            view.pgSeeked_ = 0;
+            row(view);
+        }
+        if (q.raw().lastError().isValid())
+            throw detail::RowReadError(db, sql, q.raw().lastError());
+        return;
+    }
+    if (auto *res = pgResultOf(q)) {
         // The driver has fetched the whole result; its values are read in place.
-        const int columns = PQnfields(res);
-        std::vector<unsigned char> kinds(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c)
-            kinds[static_cast<size_t>(c)] = pgKindOf(PQftype(res, c));
+        const std::vector<unsigned char> kinds = pgKindsOf(res);
         view.pg_ = res;
         view.pgKinds_ = kinds.data();
         const int rows = PQntuples(res);

@@ -2,6 +2,7 @@
 
 #include "base/BillStatus.h"
 #include "base/RowReader.h"
+#include "base/SmallSortScope.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "reports/ReportRows.h"
@@ -90,8 +91,57 @@ int ListMember::fieldIndex(const QString &name) const
 
 // --- result ---
 
+namespace {
+
+// The room of the last result let go on this thread, its contents dropped.
+struct SpareRoom {
+    std::vector<qint64> billIds;
+    std::vector<char16_t> pool;
+    std::vector<quint32> ends;
+    std::vector<double> numbers;
+};
+// Kept up to this size; a larger result (a year of lines) gives its memory back.
+constexpr size_t kSpareBytes = size_t(96) << 20;
+
+template <typename T> size_t bytesOf(const std::vector<T> &v)
+{
+    return v.capacity() * sizeof(T);
+}
+
+SpareRoom &spareRoom()
+{
+    thread_local SpareRoom room;
+    return room;
+}
+
+template <typename T> void takeRoom(std::vector<T> &into, std::vector<T> &from)
+{
+    into.swap(from);
+    into.clear();
+}
+
+} // namespace
+
+ListResult::~ListResult()
+{
+    const size_t bytes = bytesOf(billIds_) + bytesOf(pool_) + bytesOf(ends_) + bytesOf(numbers_);
+    SpareRoom &room = spareRoom();
+    if (bytes > kSpareBytes || bytes <= bytesOf(room.billIds) + bytesOf(room.pool) +
+                                            bytesOf(room.ends) + bytesOf(room.numbers))
+        return;
+    room.billIds.swap(billIds_);
+    room.pool.swap(pool_);
+    room.ends.swap(ends_);
+    room.numbers.swap(numbers_);
+}
+
 ListResult::ListResult(const ListMember &member) : member_(&member)
 {
+    SpareRoom &room = spareRoom();
+    takeRoom(billIds_, room.billIds);
+    takeRoom(pool_, room.pool);
+    takeRoom(ends_, room.ends);
+    takeRoom(numbers_, room.numbers);
     slot_.reserve(member.fields.size());
     for (const ListField &f : member.fields)
         slot_.push_back(IsNumberRule(f.rule) ? numberCount_++ : textCount_++);
@@ -194,6 +244,8 @@ ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
     std::vector<int> textColumns;
     std::vector<double> rowNumbers;
     bool located = false;
+    // A list sorts every line it reads: on SQLite a long one sorts faster in small runs.
+    const SmallSortScope sorting(db);
     EachRow(db, s.sql, s.params, [&](const RowView &row) {
         if (!located) {
             // Columns of the fields in the result, found once by name.

@@ -107,6 +107,14 @@ struct ListMember {
 class ListResult {
 public:
     explicit ListResult(const ListMember &member);
+    // A result let go leaves its room to the next one made on the thread (up to a month of a
+    // busy shop's lines): a list searched again fills memory it already has, instead of growing
+    // fresh memory by copies and page faults each time.
+    ~ListResult();
+    ListResult(ListResult &&) noexcept = default;
+    ListResult &operator=(ListResult &&) noexcept = default;
+    ListResult(const ListResult &) = default;
+    ListResult &operator=(const ListResult &) = default;
 
     const ListMember &member() const { return *member_; }
     int rows() const { return static_cast<int>(billIds_.size()); }

@@ -414,6 +414,78 @@ TEST_F(DbLayer, RowsReadOneByOneKeepTheTransactionAndFailAsAQueryFails)
     EXPECT_EQ(names(), QStringList({"a", "d", "e"}));
 }
 
+// A long read hands over every row or fails: a row that fails after many were sent fails it as
+// the same statement read through a query fails, and a statement run while it reads (PostgreSQL
+// then hands rows over one at a time, and the other statement takes the connection) makes it
+// fail rather than end early as if the rows were all there.
+TEST_F(DbLayer, ALongReadGivesEveryRowOrFailsNeverFewerRows)
+{
+    constexpr int kRows = 3000;
+    db->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+             "insert into t_item (fid, fname) select i, 'line ' || i from n");
+    ASSERT_EQ(rows(), kRows);
+
+    // Division by zero at the 2,500th row: on PostgreSQL thousands of rows arrive before it.
+    const QString failing = "select fid, 1/(fid-2500) from t_item order by fid";
+    std::optional<DbError> viaQuery, viaRows;
+    try {
+        Query q = db->query(failing);
+        while (q.next()) {
+        }
+    } catch (const DbError &e) {
+        viaQuery = e;
+    }
+    try {
+        EachRow(*db, failing, {}, [](const RowView &) {});
+    } catch (const DbError &e) {
+        viaRows = e;
+    }
+    ASSERT_EQ(viaRows.has_value(), viaQuery.has_value());
+    ASSERT_EQ(viaRows.has_value(), db->isPg()); // SQLite's division by zero gives NULL
+    if (viaQuery) {
+        EXPECT_EQ(viaRows->kind(), viaQuery->kind());
+        EXPECT_EQ(viaRows->nativeCode(), viaQuery->nativeCode());
+        EXPECT_EQ(viaRows->dbMessage(), viaQuery->dbMessage());
+        EXPECT_EQ(viaRows->statement(), viaQuery->statement());
+    }
+
+    // Another statement while the rows are read.
+    int seen = 0;
+    bool failed = false;
+    try {
+        EachRow(*db, "select fid, fname from t_item where fid > ? order by fid", {0},
+                [&](const RowView &row) {
+                    ++seen;
+                    EXPECT_EQ(row.integer(0), seen);
+                    if (seen == 10) {
+                        EXPECT_EQ(db->scalarText("select fname from t_item where fid = ?", {7}),
+                                  "line 7");
+                    }
+                });
+    } catch (const DbError &) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed || seen == kRows) << seen << " rows";
+    EXPECT_EQ(failed, db->isPg());
+    // Inside a transaction the rows are fetched whole first: the other statement is harmless.
+    {
+        Db::Transaction t(*db);
+        seen = 0;
+        EachRow(*db, "select fid from t_item order by fid", {}, [&](const RowView &) {
+            ++seen;
+            if (seen == 10)
+                db->exec("update t_item set fname = ? where fid = ?", {"changed", 7});
+        });
+        t.commit();
+    }
+    EXPECT_EQ(seen, kRows);
+    // The connection serves the next read whole.
+    seen = 0;
+    EachRow(*db, "select fid from t_item where fid > ? order by fid", {0},
+            [&](const RowView &) { ++seen; });
+    EXPECT_EQ(seen, kRows);
+}
+
 TEST_F(DbLayer, BoundDatesAndTimesAreStoredInTheSameFormOnBothEngines)
 {
     // Editors bind QDate and QDateTime values directly; on SQLite they must land as the same
