@@ -713,9 +713,10 @@ void TfrmFinanceDoc::sbsearchClick()
 {
     Db &db = frmData->db();
     const DateRange range = dates->range();
-    ShowFinanceList(db, *advgrid, def_,
-                    FinanceListSql(db, def_, range.from.toString(QStringLiteral("yyyy-MM-dd")),
-                                   range.to.toString(QStringLiteral("yyyy-MM-dd"))));
+    ShowFinanceList(db, *advgrid, def_, [&](const QStringList &layoutFields) {
+        return FinanceListSql(def_, layoutFields, range.from.toString(QStringLiteral("yyyy-MM-dd")),
+                              range.to.toString(QStringLiteral("yyyy-MM-dd")));
+    });
     WriteOperationLog(caption(), QStringLiteral("查询"), QString());
 }
 
@@ -852,15 +853,21 @@ private:
 } // namespace
 
 void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
-                     const FinanceListStatement &s)
+                     const FinanceListFromLayout &statement)
 {
-    const int fieldCount = static_cast<int>(s.fields.size());
     DataGrid::UpdateScope update(grid);
     grid.setFooterVisible(false);
     // Laid out afresh, the grid lets the list it showed go. Should the reading fail, it stays
     // an empty list.
     LoadGridColumns(db, grid, QLatin1String(def.traits.gridKey), 2);
     const int shown = grid.colCount() - 1;
+    QStringList layoutFields;
+    for (int c = 1; c <= shown; ++c) {
+        const TCols *t = grid.colSettings(c);
+        layoutFields << (t ? t->ffieldname : QString());
+    }
+    const FinanceListStatement s = statement(layoutFields);
+    const int fieldCount = static_cast<int>(s.fields.size());
     // The key when the layout hides it: a column of its own that nobody sees.
     if (fieldCount > shown) {
         grid.setColCount(shown + 2);

@@ -324,6 +324,41 @@ TEST_F(FinanceListWindow, CellsShowWhatTheRowsHeldWithTheKeyHidden)
     EXPECT_EQ(g.cells(0, g.footerRow()), QString());
 }
 
+// The list's columns are the layout's as the grid lays them out: a field named with blanks or
+// in another case still shows its values, and one the table lacks shows an empty column without
+// shifting the others.
+TEST_F(FinanceListWindow, EachColumnShowsItsFieldWhateverTheLayoutNamesIt)
+{
+    SysParas.jineround = QStringLiteral("#,##0.00");
+    db->exec("update picxGridsetting set ffieldname=' FMemo ' where ftablename='cqsaleshoukuan' "
+             "and ffieldname='fmemo'");
+    db->exec("update picxGridsetting set ffieldname='FAMOUNT' where ftablename='cqsaleshoukuan' "
+             "and ffieldname='famount'");
+    db->exec("insert into picxGridsetting(ftablename,ffieldname,fshowname,findex,fwidth,fhide) "
+             "values ('cqsaleshoukuan','nosuch','无此列',0,64,0)");
+    auto w = open();
+    const DataGrid &g = *w->advgrid;
+    const auto captioned = [&](const char *caption) {
+        for (int c = 1; c < g.colCount(); ++c)
+            if (g.cells(c, 0) == QString::fromUtf8(caption))
+                return c;
+        return 0;
+    };
+    const int missing = captioned("无此列");
+    const int memo = captioned("备注");
+    const int amount = captioned("金额");
+    ASSERT_GT(missing, 0);
+    ASSERT_GT(memo, 0);
+    ASSERT_GT(amount, 0);
+    EXPECT_EQ(listed(g), (QStringList{"SK-1", "SK-2", "SK-3"}));
+    const int row = rowOf(g, QStringLiteral("SK-2"));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(g.cells(missing, row), QString());
+    EXPECT_EQ(g.cells(memo, row), QStringLiteral("转账 李四"));
+    EXPECT_EQ(g.cells(amount, row), QStringLiteral("200.00"));
+    EXPECT_EQ(g.cells(amount, g.footerRow()), QStringLiteral("600.00"));
+}
+
 // The header carries the query windows' title picture over its bands: the user's
 // resource/querytop.jpg when there is one, else the shipped picture; Enter in "到" searches.
 TEST_F(FinanceListWindow, TheHeaderShowsTheQueryTitlePictureAndEnterInToSearches)
