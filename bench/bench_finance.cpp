@@ -28,6 +28,7 @@
 #include "GenHistory.h"
 #include "PlainSql.h"
 #include "SaleHistory.h"
+#include "WallCauses.h"
 
 #include "base/DataModule.h"
 #include "base/SysParas.h"
@@ -101,11 +102,31 @@ void plain(const History &h, const QString &sql, const Params &params = {})
     bench::PlainRun(h.lite, h.pg, sql, texts);
 }
 
-// Runs program and plain alternately; the case's time is the program's.
-void alternate(benchmark::State &state, const std::function<void()> &program,
+// Runs program and plain alternately; the case's time is the program's. Besides the times, what
+// the wall clock may hold beyond this thread's work: on PostgreSQL the server's processor time of
+// each side, and the statements and round trips of one program run.
+void alternate(benchmark::State &state, History &h, const std::function<void()> &program,
                const std::function<void()> &plainSide)
 {
-    bench::RunAlternately(state, QString(), bench::timedOnly(program), bench::timedOnly(plainSide));
+    Db &db = h.data.db();
+    const qint64 programPid =
+        h.pg ? db.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong() : 0;
+    const qint64 plainPid = h.pg ? PQbackendPID(h.pg) : 0;
+    bench::WallCauses programCauses, plainCauses;
+    quint64 statements = 0;
+    db.setStatementObserver([&](const QString &) { ++statements; });
+    const quint64 trips = db.roundTrips();
+    bench::RunAlternately(state, QString(),
+                          bench::timedOnly([&] { programCauses.measure(programPid, program); }),
+                          bench::timedOnly([&] { plainCauses.measure(plainPid, plainSide); }));
+    db.setStatementObserver(nullptr);
+    const double runs = state.iterations() > 0 ? double(state.iterations()) : 1;
+    state.counters["program_statements"] = double(statements) / runs;
+    state.counters["program_round_trips"] = double(db.roundTrips() - trips) / runs;
+    if (h.pg) {
+        programCauses.report(state, "program");
+        plainCauses.report(state, "plain");
+    }
 }
 
 void BM_ReceiptList(benchmark::State &state)
@@ -129,7 +150,7 @@ void BM_ReceiptList(benchmark::State &state)
         FinanceListSql(db, w.def(), from.toString(QStringLiteral("yyyy-MM-dd")),
                        h.last.toString(QStringLiteral("yyyy-MM-dd")));
     alternate(
-        state, [&] { w.sbsearchClick(); }, [&] { plain(h, s.sql, s.params); });
+        state, h, [&] { w.sbsearchClick(); }, [&] { plain(h, s.sql, s.params); });
     state.counters["rows"] = w.advgrid->lastDataRow();
     if (!noBoxes.records().empty())
         state.SkipWithError("a message was shown");
@@ -175,7 +196,7 @@ void BM_LeaveCustomer(benchmark::State &state)
     const QString contracts = plainOpen("fcontractno", "fcontractno", " and b.fcontractno<>''");
     const QString invoices = plainOpen("finvoiceno", "finvoiceno", " and b.finvoiceno<>''");
     alternate(
-        state, [&] { w.edcsExit(); },
+        state, h, [&] { w.edcsExit(); },
         [&] {
             plain(h,
                   QStringLiteral("select (select sum(famount) from cqsalebill where fcs=? and "
@@ -238,7 +259,7 @@ void BM_ReceivableSummary(benchmark::State &state)
     const QString next = iso(h.last.addDays(1));
     size_t rows = 0;
     alternate(
-        state, [&] { rows = ReceivableSummary(db, h.last, QString(), false).size(); },
+        state, h, [&] { rows = ReceivableSummary(db, h.last, QString(), false).size(); },
         [&] {
             plain(h,
                   QStringLiteral("select fname from picuslink where fparentid<>0 union select "
@@ -273,7 +294,7 @@ void BM_CustomerLedger(benchmark::State &state)
     const Params period = {iso(year.from), iso(year.to.addDays(1)), h.customer};
     size_t rows = 0;
     alternate(
-        state, [&] { rows = CustomerLedger(db, year, h.customer).lines.size(); },
+        state, h, [&] { rows = CustomerLedger(db, year, h.customer).lines.size(); },
         [&] {
             plain(h,
                   QStringLiteral("select (select sum(famount) from cqsalebill where fcs=? and "
@@ -312,7 +333,7 @@ void BM_AccountSummary(benchmark::State &state)
     Db &db = h.data.db();
     size_t rows = 0;
     alternate(
-        state, [&] { rows = AccountSummary(db, QString()).size(); },
+        state, h, [&] { rows = AccountSummary(db, QString()).size(); },
         [&] {
             // The same answer: the registered accounts with their opening balances, and the
             // sums of every account number (those nobody registered are the keys left over).
@@ -349,7 +370,7 @@ void BM_AccountLedger(benchmark::State &state)
     const Params period = {account, iso(year.from), iso(year.to.addDays(1))};
     size_t rows = 0;
     alternate(
-        state, [&] { rows = AccountLedger(db, year, account).lines.size(); },
+        state, h, [&] { rows = AccountLedger(db, year, account).lines.size(); },
         [&] {
             for (const char *table : {"cqsaleshoukuan", "cqcgfukuan", "piperfinance"})
                 plain(h,
@@ -392,7 +413,7 @@ void BM_VoucherSummary(benchmark::State &state)
     const DateRange year{h.last.addDays(1).addYears(-1), h.last};
     size_t rows = 0;
     alternate(
-        state,
+        state, h,
         [&] {
             rows = VoucherSummary(db, VoucherKind::Expense, VoucherGrouping::Item, year, QString(),
                                   QString())
@@ -433,7 +454,7 @@ void BM_FinanceList(benchmark::State &state)
     const FinanceListStatement s = FinanceListSearchSql(
         db, FinanceListKind::Receipt, {w.dtpfrom->date(), w.dtpto->date()}, typed);
     alternate(
-        state, [&] { w.sbsearchClick(); }, [&] { plain(h, s.sql, s.params); });
+        state, h, [&] { w.sbsearchClick(); }, [&] { plain(h, s.sql, s.params); });
     state.counters["rows"] = w.advgrid->lastDataRow();
     if (!noBoxes.records().empty())
         state.SkipWithError("a message was shown");

@@ -216,17 +216,30 @@ ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &g
 QString GetAccountBalance(Db &db, const QString &account, const QString &date)
 {
     const QString before = iso(parseDate(date));
-    const double start = StrToNum(db.scalarText(
-        QStringLiteral("select FBALANCE from cqcwaccount where faccount=?"), {account}));
-    auto abs = [&](const QString &table, const QString &extra) {
-        return sumOf(db, table, QStringLiteral("abs(famount)"),
-                     extra + QStringLiteral("faccount=? and fdate<?"), {account, before});
+    const QString notVoid = QString::fromUtf8(kStatusVoid);
+    // The four sums as sumOf writes them, with the opening balance, in one statement: the
+    // ledgers and the entry windows ask for it at every change of account.
+    const auto sum = [](const char *table, const char *extra) {
+        return QStringLiteral("(select sum(abs(famount)) from ") + QLatin1String(table) +
+               QStringLiteral(" where FBillStatus<>? and ") + QLatin1String(extra) +
+               QStringLiteral("faccount=? and fdate<?)");
     };
-    const double in = abs(QStringLiteral("cqsaleshoukuan"), QString());
-    const double out = abs(QStringLiteral("cqcgfukuan"), QString());
-    const double income = abs(QStringLiteral("piperfinance"), QStringLiteral("ftype=1 and "));
-    const double expense = abs(QStringLiteral("piperfinance"), QStringLiteral("ftype=2 and "));
-    return money(start + in - out + income - expense);
+    Query q =
+        db.query(QStringLiteral("select (select FBALANCE from cqcwaccount where faccount=? "
+                                "limit 1), ") +
+                     sum("cqsaleshoukuan", "") + QStringLiteral(", ") + sum("cqcgfukuan", "") +
+                     QStringLiteral(", ") + sum("piperfinance", "ftype=1 and ") +
+                     QStringLiteral(", ") + sum("piperfinance", "ftype=2 and "),
+                 {account, notVoid, account, before, notVoid, account, before, notVoid, account,
+                  before, notVoid, account, before});
+    if (!q.next())
+        return money(0);
+    const auto amount = [&](int i) {
+        const QVariant v = q.value(i);
+        return v.isNull() ? 0.0 : v.toDouble();
+    };
+    const double start = StrToNum(q.text(0));
+    return money(start + amount(1) - amount(2) + amount(3) - amount(4));
 }
 
 } // namespace vorda

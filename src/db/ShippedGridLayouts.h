@@ -36,6 +36,10 @@ struct ShippedGridRow {
     const char *FHint = nullptr;
 };
 
+// The finance lists' date column: a whole "yyyy-MM-dd" date in the grids' font with the cell's
+// margins (the upgrade widens the 64 shipped before where nobody changed it).
+inline constexpr int kFinanceListDateWidth = 80;
+
 // Each group's rows, in grid-key order and position order within a key.
 std::span<const ShippedGridRow> ShippedGridRowsLists();      // bill lists, statements, header texts
 std::span<const ShippedGridRow> ShippedGridRowsBills();      // the bill editors' line grids

@@ -45,6 +45,11 @@ QString labelKey(const QString &gridKey, qint64 colId)
     return gridKey.toUpper() + QChar(0x1f) + QString::number(colId);
 }
 
+QString widthKey(const QString &gridKey, const QString &field, qint64 width)
+{
+    return fieldKey(gridKey, field) + QLatin1Char('|') + QString::number(width);
+}
+
 QVariant nullText()
 {
     return QVariant(QMetaType::fromType<QString>());
@@ -64,6 +69,7 @@ struct Picture {
     QSet<QString> dayColumns;              // PostgreSQL "date" columns: "table.column", lower
     QSet<QString> gridFields;              // fieldKey of every grid row
     QSet<QString> gridLabels;              // labelKey of every grid row with an FCOLID
+    QSet<QString> gridWidths;              // widthKey of every grid row with a field
     QSet<QString> parameterNames;
     QSet<qint64> parameterIds;
     QSet<qint64> modules;
@@ -90,29 +96,30 @@ Picture readPicture(Db &db)
 
     // The marks table comes with a later step: an older database is read without it.
     QString more = p.hasTable(QStringLiteral("cq_ShippedRows"))
-                       ? QStringLiteral("union all select 's', FName, null, null "
+                       ? QStringLiteral("union all select 's', FName, null, null, null "
                                         "from cq_ShippedRows ")
                        : QString();
     // The views, and on PostgreSQL the columns kept as days (those the catalogue makes moments
     // are changed), from each engine's own catalogue.
     if (db.isPg())
-        more += QStringLiteral("union all select 'v', viewname::text, null, null from pg_views "
-                               "where schemaname = current_schema() "
-                               "union all select 'd', table_name::text, column_name::text, null "
-                               "from information_schema.columns "
+        more += QStringLiteral("union all select 'v', viewname::text, null, null, null from "
+                               "pg_views where schemaname = current_schema() "
+                               "union all select 'd', table_name::text, column_name::text, null, "
+                               "null from information_schema.columns "
                                "where table_schema = current_schema() and data_type = 'date' "
-                               "union all select 'x', stxname::text, null, null from "
+                               "union all select 'x', stxname::text, null, null, null from "
                                "pg_statistic_ext where stxnamespace = "
                                "current_schema()::regnamespace ");
     else
-        more += QStringLiteral("union all select 'v', name, null, null from sqlite_master "
+        more += QStringLiteral("union all select 'v', name, null, null, null from sqlite_master "
                                "where type = 'view' ");
     Query q = db.query(
-        QStringLiteral("select 'g', ftablename, ffieldname, FCOLID from picxGridsetting "
-                       "union all select 'p', fname, null, fitemid from pisysparameter "
-                       "union all select 'm', null, null, FModuleID from cq_Module "
-                       "union all select 'r', null, null, FPerssionID from cq_ModulePermission "
-                       "union all select 'b', null, null, FTypeID from cqStockBillType "
+        QStringLiteral("select 'g', ftablename, ffieldname, FCOLID, fwidth from picxGridsetting "
+                       "union all select 'p', fname, null, fitemid, null from pisysparameter "
+                       "union all select 'm', null, null, FModuleID, null from cq_Module "
+                       "union all select 'r', null, null, FPerssionID, null from "
+                       "cq_ModulePermission "
+                       "union all select 'b', null, null, FTypeID, null from cqStockBillType "
                        "where FHide is null or FHide <> 0 ") +
         more);
     while (q.next()) {
@@ -120,6 +127,8 @@ Picture readPicture(Db &db)
         const qint64 number = q.value(3).toLongLong();
         if (kind == QLatin1Char('g')) {
             p.gridFields.insert(fieldKey(q.text(1), q.text(2)));
+            if (!q.value(4).isNull())
+                p.gridWidths.insert(widthKey(q.text(1), q.text(2), q.value(4).toLongLong()));
             if (!q.value(3).isNull())
                 p.gridLabels.insert(labelKey(q.text(1), number));
         } else if (kind == QLatin1Char('p')) {
@@ -267,6 +276,19 @@ void planGridRow(const UpgradeGridRow &g, Picture &p, Writer &w)
         p.gridLabels.insert(labelKey(g.key, g.index));
 }
 
+// Only rows still as wide as shipped before: a width the user set stays.
+void planGridWidth(const UpgradeGridRow &g, int shippedBefore, Picture &p, Writer &w)
+{
+    const QString before = widthKey(g.key, g.field, shippedBefore);
+    if (!p.gridWidths.contains(before))
+        return;
+    w.exec(QStringLiteral("update picxGridsetting set fwidth=? where ftablename=? and "
+                          "upper(ffieldname)=? and fwidth=?"),
+           {g.width, g.key, g.field.toUpper(), shippedBefore});
+    p.gridWidths.remove(before);
+    p.gridWidths.insert(widthKey(g.key, g.field, g.width));
+}
+
 const QString kMarksTable = QStringLiteral("cq_ShippedRows");
 
 // The marks table comes with a later step of the upgrade; rows of earlier steps are marked too.
@@ -349,7 +371,7 @@ bool isShippedRow(UpgradeActionKind kind)
 {
     return kind == UpgradeActionKind::GridRow || kind == UpgradeActionKind::ParameterRow ||
            kind == UpgradeActionKind::ModuleRow || kind == UpgradeActionKind::PermissionRow ||
-           kind == UpgradeActionKind::ShowBillKind;
+           kind == UpgradeActionKind::ShowBillKind || kind == UpgradeActionKind::GridWidth;
 }
 
 // The rows a step ships are put in once, all together: a database that never had them gets
@@ -437,6 +459,9 @@ void plan(const Db &db, const UpgradeStep &step, Picture &p, Writer &w)
             planShippedRows(db, a.id, a.name, p, w);
             break;
         case UpgradeActionKind::CreateIndexes:
+            break;
+        case UpgradeActionKind::GridWidth:
+            planGridWidth(a.grid, a.id, p, w);
             break;
         }
     }

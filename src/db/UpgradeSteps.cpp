@@ -1,5 +1,7 @@
 #include "db/UpgradeSteps.h"
 
+#include "db/ShippedGridLayouts.h"
+
 #include <initializer_list>
 
 namespace vorda {
@@ -85,6 +87,17 @@ UpgradeAction grid(const char *key, const char *field, const char *caption, int 
 {
     return gridRow(key, QString::fromLatin1(field), QString::fromUtf8(caption), width, index, true,
                    editor);
+}
+
+// The width of a field's grid rows where it is still the one shipped before.
+UpgradeAction gridWidth(const char *key, const char *field, int shippedBefore, int width)
+{
+    UpgradeAction a(UpgradeActionKind::GridWidth);
+    a.grid.key = QString::fromUtf8(key);
+    a.grid.field = QString::fromLatin1(field);
+    a.grid.width = width;
+    a.id = shippedBefore;
+    return a;
 }
 
 // Grid rows numbered from..to: field and caption patterns hold %1; the positions run from
@@ -258,7 +271,7 @@ std::vector<UpgradeStep> buildUpgradeDatabase2()
 
 std::vector<UpgradeStep> buildUpgradeDatabase3()
 {
-    std::vector<Actions> s(4);
+    std::vector<Actions> s(5);
     s[0] << columns("piperfinance", {"fzhuti", "fcontractno", "forderno", "foutstockno"})
          << columns("cqcgfukuan", {"ftype"});
     // The statistics reports check the 1651/1652 identifiers; the 1251/1252 ones are what
@@ -273,6 +286,9 @@ std::vector<UpgradeStep> buildUpgradeDatabase3()
     s[2] << createTable("cq_ShippedRows");
     // Failed logins, for the wait after repeated failures.
     s[3] << createTable("cq_LoginFailure");
+    // The finance lists' dates were shipped 64 wide, which cuts "2026-03-20" short.
+    s[4] << gridWidth("cqsaleshoukuan", "fdate", 64, kFinanceListDateWidth)
+         << gridWidth("piperfinance", "fdate", 64, kFinanceListDateWidth);
     return numbered("UpgradeDatabase3", std::move(s));
 }
 

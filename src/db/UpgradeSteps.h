@@ -43,6 +43,10 @@ enum class UpgradeActionKind {
     ShippedGridRows,
     // Every index of the catalogue that a present table lacks, each created on its own.
     CreateIndexes,
+    // The width `grid.width` for the rows of `grid.key` and `grid.field` (the field compared
+    // without regard to case) that are still `id` wide, the width shipped before; a width the
+    // user set stays. Put in once, as shipped rows are.
+    GridWidth,
 };
 
 enum ShippedGroup { ShippedLists = 1, ShippedBills = 2, ShippedMasterData = 4, ShippedAll = 7 };
@@ -114,7 +118,7 @@ const std::vector<UpgradeStep> &UpgradeDatabase2Steps();
 
 // Columns and rights that the finance windows read and that no older release created: the
 // voucher keyword search's columns, the kind of a purchase payment, and the export rights of the
-// income and expense statistics.
+// income and expense statistics; the finance lists' date columns widened to show a whole date.
 const std::vector<UpgradeStep> &UpgradeDatabase3Steps();
 
 // The catalogue's indexes that an older database lacks.

@@ -32,10 +32,17 @@ const FinanceListKindDef &FinanceListKindOf(FinanceListKind kind)
 FinanceListStatement FinanceListSearchSql(Db &db, FinanceListKind kind, const DateRange &range,
                                           const QString &words)
 {
+    return FinanceListSearchSql(kind, FinanceLayoutFields(db, FinanceListKindOf(kind).doc), range,
+                                words);
+}
+
+FinanceListStatement FinanceListSearchSql(FinanceListKind kind, const QStringList &layoutFields,
+                                          const DateRange &range, const QString &words)
+{
     const FinanceListKindDef &k = FinanceListKindOf(kind);
     const BillTraits &t = k.traits();
     // The editor's list names the fields; only the rows and their order differ here.
-    FinanceListStatement s = FinanceListSql(db, k.doc, QString(), QString());
+    FinanceListStatement s = FinanceListSql(k.doc, layoutFields, QString(), QString());
     const SqlCondition keywords = KeywordCondition(words, k.keywordColumns);
     s.sql = QStringLiteral("select ") + s.fields.join(QLatin1Char(',')) + QStringLiteral(" from ") +
             QLatin1String(t.table) + QStringLiteral(" where ftype=? and fdate>=? and fdate<?") +

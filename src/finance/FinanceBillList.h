@@ -36,6 +36,9 @@ const FinanceListKindDef &FinanceListKindOf(FinanceListKind kind);
 // literally, without regard to case); newest first.
 FinanceListStatement FinanceListSearchSql(Db &db, FinanceListKind kind, const DateRange &range,
                                           const QString &words);
+// The same from the layout's shown fields as already read.
+FinanceListStatement FinanceListSearchSql(FinanceListKind kind, const QStringList &layoutFields,
+                                          const DateRange &range, const QString &words);
 
 // The message that refuses deleting a document in this status ("已打印", "已签回"); "" when it
 // may go, void ones included.

@@ -301,14 +301,28 @@ QString FinancePreNext(Db &db, const FinanceKindDef &def, const QString &current
 FinanceListStatement FinanceListSql(Db &db, const FinanceKindDef &def, const QString &from,
                                     const QString &to)
 {
-    FinanceListStatement s;
-    const TableDef *table = FindTableDef(tableOf(def));
+    return FinanceListSql(def, FinanceLayoutFields(db, def), from, to);
+}
+
+QStringList FinanceLayoutFields(Db &db, const FinanceKindDef &def)
+{
     Query q = db.query(QStringLiteral("select ffieldname from picxGridsetting where ftablename=? "
                                       "and fhide=0 order by findex asc"),
                        {QString::fromLatin1(def.traits.gridKey)});
+    QStringList layoutFields;
+    while (q.next())
+        layoutFields << q.text(0);
+    return layoutFields;
+}
+
+FinanceListStatement FinanceListSql(const FinanceKindDef &def, const QStringList &layoutFields,
+                                    const QString &from, const QString &to)
+{
+    FinanceListStatement s;
+    const TableDef *table = FindTableDef(tableOf(def));
     bool hasKey = false;
-    while (q.next()) {
-        const ColumnDef *c = table ? table->column(q.text(0).trimmed()) : nullptr;
+    for (const QString &field : layoutFields) {
+        const ColumnDef *c = table ? table->column(field.trimmed()) : nullptr;
         // Only the catalogue's names become statement text; a field the table lacks stays empty.
         s.fields << (c ? c->name : QStringLiteral("NULL"));
         hasKey = hasKey || (c && c->name.compare(keyOf(def), Qt::CaseInsensitive) == 0);

@@ -105,6 +105,11 @@ struct FinanceListStatement {
 };
 FinanceListStatement FinanceListSql(Db &db, const FinanceKindDef &def, const QString &from,
                                     const QString &to);
+// The same from the layout's shown fields as already read (a grid laid out from them), in order.
+// FinanceLayoutFields reads them.
+FinanceListStatement FinanceListSql(const FinanceKindDef &def, const QStringList &layoutFields,
+                                    const QString &from, const QString &to);
+QStringList FinanceLayoutFields(Db &db, const FinanceKindDef &def);
 
 // The numbers a receipt offers, from the customer's delivery notes (any type and status),
 // sorted; each list pruned to the numbers whose receivable balance, as the amount mask shows it,

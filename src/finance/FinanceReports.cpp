@@ -75,6 +75,23 @@ LedgerLine openingLine(const QDate &from, double opening)
     return line;
 }
 
+// One line of a statement selecting id, date, number, text, amount, memo: the amount goes to
+// "in" or "out".
+LedgerLine lineOf(const RowView &row, const QString &type, bool in, double amount,
+                  const QString &fixedText, int billType)
+{
+    return LedgerLine{type,
+                      row.text(0),
+                      row.text(1),
+                      row.text(2),
+                      fixedText.isNull() ? row.text(3) : fixedText,
+                      in ? amount : kNone,
+                      in ? kNone : amount,
+                      0,
+                      row.text(5),
+                      billType};
+}
+
 // Appends the lines of one statement selecting id, date, number, text, amount, memo
 // [, bill type]; the amount goes to "in" or "out", absolute when asked.
 void appendLines(Db &db, Ledger &ledger, const QString &sql, const Params &params,
@@ -86,17 +103,8 @@ void appendLines(Db &db, Ledger &ledger, const QString &sql, const Params &param
         if (fields < 0)
             fields = row.fieldNames().size();
         const double amount = absolute ? std::fabs(row.number(4)) : row.number(4);
-        LedgerLine line{type,
-                        row.text(0),
-                        row.text(1),
-                        row.text(2),
-                        fixedText.isNull() ? row.text(3) : fixedText,
-                        in ? amount : kNone,
-                        in ? kNone : amount,
-                        0,
-                        row.text(5),
-                        fields > 6 ? static_cast<int>(row.integer(6)) : 0};
-        ledger.lines.push_back(std::move(line));
+        ledger.lines.push_back(lineOf(row, type, in, amount, fixedText,
+                                      fields > 6 ? static_cast<int>(row.integer(6)) : 0));
     });
 }
 
@@ -289,12 +297,17 @@ Ledger AccountLedger(Db &db, const DateRange &range, const QString &account)
         openingLine(range.from, StrToNum(GetAccountBalance(db, account, iso(range.from)))));
     const QString from = iso(range.from);
     const QString next = iso(range.to.addDays(1));
-    for (const auto &[type, in] : {std::pair{1, true}, {2, false}})
-        appendLines(db, ledger,
-                    QStringLiteral("select FItemID, FDate, FBillNo, fstyle, famount, fmemo from "
-                                   "piperfinance where FBillStatus<>? and ftype=? and faccount=? "
-                                   "and fdate>=? and fdate<? order by FDate, FItemID asc"),
-                    {voidStatus(), type, account, from, next}, QString::number(type), in, true);
+    // Both kinds of vouchers in one statement, income (1) before expense (2), each by date.
+    EachRow(db,
+            QStringLiteral("select FItemID, FDate, FBillNo, fstyle, famount, fmemo, ftype from "
+                           "piperfinance where FBillStatus<>? and ftype in (1, 2) and faccount=? "
+                           "and fdate>=? and fdate<? order by ftype, FDate, FItemID asc"),
+            {voidStatus(), account, from, next}, [&](const RowView &row) {
+                const bool income = row.integer(6) == 1;
+                ledger.lines.push_back(lineOf(row,
+                                              income ? QStringLiteral("1") : QStringLiteral("2"),
+                                              income, std::fabs(row.number(4)), QString(), 0));
+            });
     const auto money = [&](const char *table, const char *type, bool in, const char *text) {
         appendLines(db, ledger,
                     QStringLiteral("select FInterID, FDate, fbillno, '' as t, sum(FAmount), fmemo "

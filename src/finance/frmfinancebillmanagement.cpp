@@ -103,7 +103,9 @@ void Tfrmfinancebillmanagement::sbsearchClick()
     const QString words = edsearchtext->currentText().trimmed();
     ReportErrors(this, [&] {
         Db &db = frmData->db();
-        ShowFinanceList(db, *advgrid, k.doc, FinanceListSearchSql(db, kind(), range, words));
+        ShowFinanceList(db, *advgrid, k.doc, [&](const QStringList &layoutFields) {
+            return FinanceListSearchSql(kind(), layoutFields, range, words);
+        });
         WriteOperationLog(k.logModule(), QStringLiteral("查询"), QString());
     });
 }

@@ -45,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -712,31 +713,60 @@ void TfrmFinanceDoc::sbsearchClick()
 {
     Db &db = frmData->db();
     const DateRange range = dates->range();
-    ShowFinanceList(db, *advgrid, def_,
-                    FinanceListSql(db, def_, range.from.toString(QStringLiteral("yyyy-MM-dd")),
-                                   range.to.toString(QStringLiteral("yyyy-MM-dd"))));
+    ShowFinanceList(db, *advgrid, def_, [&](const QStringList &layoutFields) {
+        return FinanceListSql(def_, layoutFields, range.from.toString(QStringLiteral("yyyy-MM-dd")),
+                              range.to.toString(QStringLiteral("yyyy-MM-dd")));
+    });
     WriteOperationLog(caption(), QStringLiteral("查询"), QString());
 }
 
 namespace {
 
+// Whether FloatToStr's text of `value` reads back as `value` itself: it keeps 15 significant
+// digits, so a figure whose shortest exact form is no longer (every amount kept to the cent)
+// comes back unchanged, without writing and reading the text.
+bool readsBackUnchanged(double value)
+{
+    const double a = std::fabs(value);
+    if (!(a >= 1e-5 && a < 1e15))
+        return false;
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value); // the shortest exact form
+    if (r.ec != std::errc())
+        return false;
+    int digits = 0;
+    bool leading = true;
+    for (const char *p = buf; p < r.ptr && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9' || (leading && *p == '0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits <= 15;
+}
+
 // A list's rows as read, their texts in one UTF-16 pool: a cell becomes a text of its own only
-// when the grid shows, exports or reads it. The amounts are shown by their size.
+// when the grid shows, exports or reads it. The amounts are kept as figures and shown by their
+// size.
 class FinanceListCells {
 public:
-    explicit FinanceListCells(int fields) : fields_(fields)
+    FinanceListCells(int fields, int amountField) : fields_(fields), amountField_(amountField)
     {
-        // The buffers of an earlier list, emptied: a search repeated with other dates writes
-        // into memory already at hand instead of growing fresh buffers page by page.
+        // The buffers of the list shown before, emptied (the grid let that list go when it was
+        // laid out afresh): a search repeated writes into memory already at hand instead of
+        // growing fresh buffers, copying them at every doubling.
         pool_ = std::move(spare().pool);
         ends_ = std::move(spare().ends);
+        amounts_ = std::move(spare().amounts);
         pool_.clear();
         ends_.clear();
+        amounts_.clear();
     }
     ~FinanceListCells()
     {
         spare().pool = std::move(pool_);
         spare().ends = std::move(ends_);
+        spare().amounts = std::move(amounts_);
     }
     FinanceListCells(const FinanceListCells &) = delete;
     FinanceListCells &operator=(const FinanceListCells &) = delete;
@@ -744,29 +774,17 @@ public:
     void add(const RowView &row)
     {
         for (int i = 0; i < fields_; ++i) {
-            AppendToTextPool(pool_, row.text(i));
+            if (i == amountField_)
+                addAmount(row, i);
+            else
+                row.appendText(i, pool_);
             ends_.push_back(static_cast<quint32>(pool_.size()));
         }
         ++rows_;
     }
     int rows() const { return rows_; }
-
-    // Shows field `field` by its size with the amount mask where it holds a figure; returns the
-    // sum of the sizes, as the footer shows it.
-    double showAmounts(int field)
-    {
-        amountField_ = field;
-        amounts_.assign(rows_, std::numeric_limits<double>::quiet_NaN());
-        double total = 0;
-        for (int r = 0; r < rows_; ++r) {
-            const QString t = raw(field, r);
-            if (t.trimmed().isEmpty())
-                continue;
-            amounts_[r] = std::fabs(StrToNum(t));
-            total += amounts_[r];
-        }
-        return total;
-    }
+    // The sum of the amounts' sizes, as the footer shows it.
+    double total() const { return total_; }
 
     // Grid cell (col, row): the row number, then the fields.
     QString cell(int col, int row) const
@@ -784,11 +802,35 @@ private:
     struct Spare {
         std::vector<char16_t> pool;
         std::vector<quint32> ends;
+        std::vector<double> amounts;
     };
     static Spare &spare()
     {
         thread_local Spare buffers;
         return buffers;
+    }
+
+    // The amount as its text reads (StrToNum), by its size; a value without text (NULL, blanks)
+    // is no figure: it is shown as it is and counted nowhere. A stored number is taken as it is
+    // where its text would read back the same; anything else goes the way of its text.
+    void addAmount(const RowView &row, int i)
+    {
+        double amount = std::numeric_limits<double>::quiet_NaN();
+        if (!row.isNull(i)) {
+            const double value = row.number(i);
+            if (value != 0 && readsBackUnchanged(value)) {
+                amount = std::fabs(value);
+            } else {
+                const QString text = row.text(i);
+                if (text.trimmed().isEmpty())
+                    AppendToTextPool(pool_, text);
+                else
+                    amount = std::fabs(StrToNum(text));
+            }
+        }
+        amounts_.push_back(amount);
+        if (!std::isnan(amount))
+            total_ += amount;
     }
 
     QString raw(int field, int row) const
@@ -800,25 +842,32 @@ private:
     }
 
     int fields_;
+    int amountField_; // -1: none
     int rows_ = 0;
+    double total_ = 0;
     std::vector<char16_t> pool_;
-    std::vector<quint32> ends_; // rows × fields: the end of each text in the pool
-    int amountField_ = -1;
-    std::vector<double> amounts_;
+    std::vector<quint32> ends_;   // rows × fields: the end of each text in the pool
+    std::vector<double> amounts_; // per row; NaN: no figure
 };
 
 } // namespace
 
 void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
-                     const FinanceListStatement &s)
+                     const FinanceListFromLayout &statement)
 {
-    const int fieldCount = static_cast<int>(s.fields.size());
-    auto cells = std::make_shared<FinanceListCells>(fieldCount);
-    EachRow(db, s.sql, s.params, [&](const RowView &row) { cells->add(row); });
     DataGrid::UpdateScope update(grid);
     grid.setFooterVisible(false);
+    // Laid out afresh, the grid lets the list it showed go. Should the reading fail, it stays
+    // an empty list.
     LoadGridColumns(db, grid, QLatin1String(def.traits.gridKey), 2);
     const int shown = grid.colCount() - 1;
+    QStringList layoutFields;
+    for (int c = 1; c <= shown; ++c) {
+        const TCols *t = grid.colSettings(c);
+        layoutFields << (t ? t->ffieldname : QString());
+    }
+    const FinanceListStatement s = statement(layoutFields);
+    const int fieldCount = static_cast<int>(s.fields.size());
     // The key when the layout hides it: a column of its own that nobody sees.
     if (fieldCount > shown) {
         grid.setColCount(shown + 2);
@@ -827,11 +876,13 @@ void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
         grid.setColSettings(shown + 1, key);
         grid.hideColumn(shown + 1);
     }
-    grid.setRowCount(std::max(cells->rows(), 1) + 2);
     const int amountCol = FindGridCol(grid, QStringLiteral("famount"));
     // Expense vouchers and refunds are listed by their size, as the footer sums them.
-    const double total =
-        amountCol > 0 && amountCol <= fieldCount ? cells->showAmounts(amountCol - 1) : 0.0;
+    auto cells = std::make_shared<FinanceListCells>(
+        fieldCount, amountCol > 0 && amountCol <= fieldCount ? amountCol - 1 : -1);
+    EachRow(db, s.sql, s.params, [&](const RowView &row) { cells->add(row); });
+    grid.setRowCount(std::max(cells->rows(), 1) + 2);
+    const double total = cells->total();
     grid.gridModel()->setCellSource([cells](int col, int row) { return cells->cell(col, row); });
     grid.setFooterVisible(true);
     if (amountCol > 0) {

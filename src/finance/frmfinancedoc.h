@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -154,11 +156,13 @@ public:
     }
 };
 
-// A kind's list in a grid laid out from the kind's layout rows: the statement's rows (the key
-// in a hidden column of its own when the layout hides it), amounts as their absolute values in
-// the amount mask, and the footer with their sum.
+// A kind's list in a grid laid out from the kind's layout rows: the rows of the statement made
+// from the fields laid out (the key in a hidden column of its own when the layout hides it),
+// amounts as their absolute values in the amount mask, and the footer with their sum. The
+// layout is read once, for the grid and the statement alike.
+using FinanceListFromLayout = std::function<FinanceListStatement(const QStringList &layoutFields)>;
 void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
-                     const FinanceListStatement &s);
+                     const FinanceListFromLayout &statement);
 
 // A status command on a stored document as its windows run it: decided on the stored status
 // (right, refusals, the question asked here), then run, a refusal found inside shown.

@@ -146,11 +146,32 @@ private:
     DataGrid *grid_;
 };
 
+// The row numbers' header keeps the fixed column's width. The table asks for its size hint at
+// every change of its shape, and the hint of a header measures the contents of a few hundred of
+// its sections (every grid with more rows pays that on each fill); a fixed width needs none of it.
+class RowNumberHeader : public QHeaderView {
+public:
+    explicit RowNumberHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the table's own row header is made.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (minimumWidth() != maximumWidth())
+            return QHeaderView::sizeHint();
+        return QSize(maximumWidth(), defaultSectionSize());
+    }
+};
+
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent), model_(new DataGridModel(this)), delegate_(new DataGridDelegate(this)),
       footer_(new DataGridFooter(this))
 {
     setHorizontalHeader(new DataGridHeader(this));
+    setVerticalHeader(new RowNumberHeader(this));
     setModel(model_);
     setItemDelegate(delegate_);
     dropDown_ = new DataGridDropDown(this);

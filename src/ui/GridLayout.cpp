@@ -15,10 +15,12 @@ const QString kSettingsColumns = QStringLiteral(
 
 const IniKey kGridTweakCompanyKey{"SYSTEM", "GRIDTWEAKCOMPANY", ""};
 
-// NULL and text that is not a whole number read as 0.
-int intOf(const Query &q, const char *field)
+// NULL and text that is not a whole number read as 0. The settings are read by position, in the
+// order their statement names them: a value read by name asks the driver for the whole record
+// each time, which on PostgreSQL costs more than reading the layout itself.
+int intOf(const Query &q, int index)
 {
-    const QVariant v = q.value(QLatin1String(field));
+    const QVariant v = q.value(index);
     if (v.isNull())
         return 0;
     bool ok = false;
@@ -29,35 +31,36 @@ int intOf(const Query &q, const char *field)
     return ok ? static_cast<int>(d) : 0;
 }
 
-QString textOf(const Query &q, const char *field)
+QString textOf(const Query &q, int index)
 {
-    const QVariant v = q.value(QLatin1String(field));
+    const QVariant v = q.value(index);
     return v.isNull() ? QString() : valueText(v);
 }
 
+// A row of kSettingsColumns.
 TCols colsFromRow(const Query &q)
 {
     TCols t;
-    t.FItemID = intOf(q, "FItemID");
-    t.FCOLID = intOf(q, "FCOLID");
-    t.findex = intOf(q, "findex");
-    t.ftablename = textOf(q, "ftablename");
-    t.fshowname = textOf(q, "fshowname");
-    t.ffieldname = textOf(q, "ffieldname");
-    t.fwidth = intOf(q, "fwidth");
-    t.ftype = textOf(q, "ftype");
-    t.falign = intOf(q, "falign");
-    t.FIsSave = intOf(q, "FIsSave");
-    t.FReadOnly = intOf(q, "FReadOnly");
-    t.FCalc = textOf(q, "FCalc");
-    t.FHint = textOf(q, "FHint");
-    t.FEDITORTYPE = textOf(q, "FEDITORTYPE");
-    t.FNULL = intOf(q, "FNULL");
-    t.FSTR1 = textOf(q, "FSTR1");
-    t.FSTR2 = textOf(q, "FSTR2");
-    t.FSTR3 = textOf(q, "FSTR3");
-    t.FSTR4 = textOf(q, "FSTR4");
-    t.FSTR5 = textOf(q, "FSTR5");
+    t.FItemID = intOf(q, 0);
+    t.FCOLID = intOf(q, 1);
+    t.findex = intOf(q, 2);
+    t.ftablename = textOf(q, 3);
+    t.fshowname = textOf(q, 4);
+    t.ffieldname = textOf(q, 5);
+    t.fwidth = intOf(q, 6);
+    t.ftype = textOf(q, 7);
+    t.falign = intOf(q, 8);
+    t.FIsSave = intOf(q, 9);
+    t.FReadOnly = intOf(q, 10);
+    t.FCalc = textOf(q, 11);
+    t.FHint = textOf(q, 12);
+    t.FEDITORTYPE = textOf(q, 13);
+    t.FNULL = intOf(q, 14);
+    t.FSTR1 = textOf(q, 15);
+    t.FSTR2 = textOf(q, 16);
+    t.FSTR3 = textOf(q, 17);
+    t.FSTR4 = textOf(q, 18);
+    t.FSTR5 = textOf(q, 19);
     return t;
 }
 
@@ -158,8 +161,7 @@ void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &
                                       "where ftablename=? and fhide=0 order by findex asc"),
                        {gridKey});
     while (s.next())
-        settings.push_back(
-            {textOf(s, "fshowname"), intOf(s, "fwidth"), textOf(s, "falign").trimmed()});
+        settings.push_back({textOf(s, 0), intOf(s, 1), textOf(s, 2).trimmed()});
 
     // One column per settings row: fields beyond them are not shown, settings rows beyond
     // the fields stay empty.

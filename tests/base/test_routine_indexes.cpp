@@ -55,7 +55,8 @@ protected:
         for (int i = 0; i < lines.size(); ++i) {
             const QString l = lines[i].trimmed();
             if (db->isSqlite()) {
-                if (l.startsWith("SCAN ") && !l.startsWith("SCAN ("))
+                // A select of scalar subqueries reads its one constant row, no table.
+                if (l.startsWith("SCAN ") && !l.startsWith("SCAN (") && l != "SCAN CONSTANT ROW")
                     return true;
                 continue;
             }

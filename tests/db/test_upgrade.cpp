@@ -346,7 +346,12 @@ TEST(ListLayouts, HoldTheDocumentedRowsPerKey)
         for (size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i]->FCOLID, int(i) + 1);
             ASSERT_NE(rows[i]->ffieldname, nullptr);
-            EXPECT_TRUE(rows[i]->fwidth == 0 || rows[i]->fwidth == 64);
+            // The finance lists show a whole date; every other shown column is 64 wide.
+            const bool financeDate =
+                QByteArray(rows[i]->ffieldname) == "fdate" &&
+                (QByteArray(l.key) == "cqsaleshoukuan" || QByteArray(l.key) == "piperfinance");
+            EXPECT_TRUE(rows[i]->fwidth == 0 ||
+                        rows[i]->fwidth == (financeDate ? kFinanceListDateWidth : 64));
             if (rows[i]->fwidth == 0)
                 hidden << rows[i]->FCOLID;
             // Only caption, width and position are set; the rest is the table's default.
@@ -786,6 +791,38 @@ TEST_F(SchemaDbTest, ChangedRowsSurviveAndDeletedDefaultsComeBack)
         others.removeOne(w);
     EXPECT_EQ(others.size(), 4) << others.join("\n").toStdString();
     EXPECT_FALSE(rows.isEmpty());
+}
+
+// A database whose finance lists still have the date width shipped before gets the whole date's
+// width, once: a width the user set stays, and so does the old width set again afterwards.
+TEST_F(SchemaDbTest, FinanceListDatesWidenOnceWhereStillAsShipped)
+{
+    // As before the widening: its step not yet marked done.
+    db->exec("delete from cq_ShippedRows where FName='rows UpgradeDatabase3 5'");
+    const struct {
+        const char *key;
+        int before, after;
+    } cases[] = {
+        {"cqsaleshoukuan", 64, kFinanceListDateWidth}, // as shipped: widened
+        {"piperfinance", 90, 90},                      // the user's width stays
+    };
+    const QString width =
+        QStringLiteral("select fwidth from picxGridsetting where ftablename=? and ffieldname=?");
+    for (const auto &c : cases)
+        db->exec("update picxGridsetting set fwidth=? where ftablename=? and ffieldname='fdate'",
+                 {c.before, c.key});
+    RunDatabaseUpgrade(*db);
+    for (const auto &c : cases)
+        EXPECT_EQ(db->scalar(width, {c.key, "fdate"}).toInt(), c.after) << c.key;
+    // Only the date: the other columns keep the shipped 64.
+    EXPECT_EQ(db->scalar(width, {"cqsaleshoukuan", "fbillno"}).toInt(), 64);
+
+    db->exec("update picxGridsetting set fwidth=64 where ftablename='cqsaleshoukuan' and "
+             "ffieldname='fdate'");
+    Recorder r(*db);
+    RunDatabaseUpgrade(*db);
+    EXPECT_TRUE(r.writes().isEmpty()) << r.writes().join("\n").toStdString();
+    EXPECT_EQ(db->scalar(width, {"cqsaleshoukuan", "fdate"}).toInt(), 64);
 }
 
 // What an administrator removes on purpose, or the rights window's generator deletes, stays

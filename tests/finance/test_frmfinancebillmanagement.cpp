@@ -126,6 +126,10 @@ TEST_F(FinanceListWindow, OpensOnTheReceiptsOfTheLookBackDaysAndSearchesWordsInE
     // The footer sums the amounts shown.
     const int amount = FindGridCol(*w->advgrid, QStringLiteral("famount"));
     EXPECT_EQ(w->advgrid->cells(amount, w->advgrid->footerRow()), QStringLiteral("600.00"));
+    // The shipped layout shows a whole date.
+    const int date = FindGridCol(*w->advgrid, QStringLiteral("fdate"));
+    EXPECT_EQ(w->advgrid->cells(date, 1), QStringLiteral("2026-03-20"));
+    EXPECT_FALSE(w->advgrid->isCellClipped(date, 1));
 
     const struct {
         const char *words;
@@ -151,6 +155,7 @@ TEST_F(FinanceListWindow, OpensOnTheReceiptsOfTheLookBackDaysAndSearchesWordsInE
     EXPECT_EQ(w->advgrid->cells(vAmount, rowOf(*w->advgrid, QStringLiteral("ZC-2"))),
               QStringLiteral("80.00"));
     EXPECT_EQ(w->advgrid->cells(vAmount, w->advgrid->footerRow()), QStringLiteral("110.00"));
+    EXPECT_FALSE(w->advgrid->isCellClipped(FindGridCol(*w->advgrid, QStringLiteral("fdate")), 1));
 }
 
 TEST_F(FinanceListWindow, DeleteFollowsTheStoredStatusAndChangesTheBalance)
@@ -269,18 +274,28 @@ TEST_F(FinanceListWindow, CellsShowWhatTheRowsHeldWithTheKeyHidden)
     db->exec("delete from cqsaleshoukuan");
     db->exec("update picxGridsetting set fhide=1 where ftablename='cqsaleshoukuan' and "
              "ffieldname='FInterID'");
-    const struct {
+    struct Row {
         int id;
         const char *billNo;
         QVariant amount;
         const char *memo;
         const char *shown;
-    } rows[] = {
+    };
+    std::vector<Row> rows = {
         {11, "SK-11", QVariant(), "", ""},            // no amount: empty, counted nowhere
         {12, "SK-12", -12.5, "退款 宽字符", "12.50"}, // a refund by its size
         {13, "SK-13", 1234.56, "'%_", "1,234.56"},    // thousands, typed characters kept
         {14, "SK-14", 0.0, "x", "0.00"},              // zero is a figure
+        {15, "SK-15", 0.1 + 0.2, "", "0.30"},         // longer than its 15-digit text
+        {16, "SK-16", 1e-7, "", "0.00"},              // a trace, below the mask
     };
+    // What only SQLite keeps in a number column: texts, read as the amount's text reads.
+    if (!db->isPg())
+        rows.insert(rows.end(), {
+                                    {17, "SK-17", QStringLiteral("1,000.25"), "", "1,000.25"},
+                                    {18, "SK-18", QStringLiteral("  "), "", "  "}, // no figure
+                                    {19, "SK-19", QStringLiteral("abc"), "", "0.00"},
+                                });
     for (const auto &r : rows)
         db->exec(
             "insert into cqsaleshoukuan(FInterID,FEntryID,ftype,fdate,fbillno,fcs,famount,"
@@ -303,8 +318,45 @@ TEST_F(FinanceListWindow, CellsShowWhatTheRowsHeldWithTheKeyHidden)
         w->advgrid->setRow(row);
         EXPECT_EQ(w->currentId(), QString::number(r.id));
     }
-    EXPECT_EQ(g.cells(amount, g.footerRow()), QStringLiteral("1,247.06"));
+    // Summed to the cent in the order listed: 12.5 + 1234.56 + 0.3 + 0.0000001 (+ 1000.25).
+    EXPECT_EQ(g.cells(amount, g.footerRow()),
+              db->isPg() ? QStringLiteral("1,247.36") : QStringLiteral("2,247.61"));
     EXPECT_EQ(g.cells(0, g.footerRow()), QString());
+}
+
+// The list's columns are the layout's as the grid lays them out: a field named with blanks or
+// in another case still shows its values, and one the table lacks shows an empty column without
+// shifting the others.
+TEST_F(FinanceListWindow, EachColumnShowsItsFieldWhateverTheLayoutNamesIt)
+{
+    SysParas.jineround = QStringLiteral("#,##0.00");
+    db->exec("update picxGridsetting set ffieldname=' FMemo ' where ftablename='cqsaleshoukuan' "
+             "and ffieldname='fmemo'");
+    db->exec("update picxGridsetting set ffieldname='FAMOUNT' where ftablename='cqsaleshoukuan' "
+             "and ffieldname='famount'");
+    db->exec("insert into picxGridsetting(ftablename,ffieldname,fshowname,findex,fwidth,fhide) "
+             "values ('cqsaleshoukuan','nosuch','无此列',0,64,0)");
+    auto w = open();
+    const DataGrid &g = *w->advgrid;
+    const auto captioned = [&](const char *caption) {
+        for (int c = 1; c < g.colCount(); ++c)
+            if (g.cells(c, 0) == QString::fromUtf8(caption))
+                return c;
+        return 0;
+    };
+    const int missing = captioned("无此列");
+    const int memo = captioned("备注");
+    const int amount = captioned("金额");
+    ASSERT_GT(missing, 0);
+    ASSERT_GT(memo, 0);
+    ASSERT_GT(amount, 0);
+    EXPECT_EQ(listed(g), (QStringList{"SK-1", "SK-2", "SK-3"}));
+    const int row = rowOf(g, QStringLiteral("SK-2"));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(g.cells(missing, row), QString());
+    EXPECT_EQ(g.cells(memo, row), QStringLiteral("转账 李四"));
+    EXPECT_EQ(g.cells(amount, row), QStringLiteral("200.00"));
+    EXPECT_EQ(g.cells(amount, g.footerRow()), QStringLiteral("600.00"));
 }
 
 // The header carries the query windows' title picture over its bands: the user's
