@@ -630,12 +630,13 @@ TEST_F(OldestDbTest, OldestDatabaseBecomesTheCurrentOne)
     {
         Recorder r(*db);
         UpgradeDatabaseAtStart(*db);
-        // One statement per column, as the tables' engines want it; rows go many at a time.
+        // One statement per column, as the tables' engines want it; rows go many at a time. On
+        // PostgreSQL the line tables' statistics settings come with the carried totals.
         EXPECT_EQ(r.writes()
                       .filter(QRegularExpression("^alter table",
                                                  QRegularExpression::CaseInsensitiveOption))
                       .size(),
-                  69 + 36 + 5 + 1);
+                  69 + 36 + 5 + 1 + (db->isPg() ? 4 : 0));
     }
     expectCurrent(*db);
 
