@@ -40,4 +40,24 @@ SmallSortScope::~SmallSortScope()
     }
 }
 
+ServerWorkMemScope::ServerWorkMemScope(Db &db) : db_(db)
+{
+    if (!db.isPg())
+        return;
+    before_ = db.scalarText(QStringLiteral("select current_setting('work_mem')"));
+    db.scalar(QStringLiteral("select set_config('work_mem', reset_val, false) from pg_settings "
+                             "where name='work_mem'"));
+}
+
+ServerWorkMemScope::~ServerWorkMemScope()
+{
+    if (before_.isEmpty())
+        return;
+    try {
+        db_.scalar(QStringLiteral("select set_config('work_mem', ?, false)"), {before_});
+    } catch (const std::exception &) {
+        // The session keeps the server's setting: slower reports, never a wrong answer.
+    }
+}
+
 } // namespace vorda

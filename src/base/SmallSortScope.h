@@ -25,4 +25,22 @@ private:
     qint64 before_ = 0; // the cache size to restore (SQLite's units); 0: nothing changed
 };
 
+// The session's work memory is set large so that the reports' groupings by product and month
+// hash without spilling. For a statement that groups or sorts a year of lines into tens or
+// hundreds of thousands of groups, the large memory makes PostgreSQL plan one process's hash
+// table or one large sort run per worker, 1.3-1.7 times as long here as the parallel workers'
+// small sorted runs and their merge with the server's own setting. While a scope lives, the
+// session has the server's setting; its end puts the session's back. On SQLite it does nothing.
+class ServerWorkMemScope {
+public:
+    explicit ServerWorkMemScope(Db &db);
+    ~ServerWorkMemScope();
+    ServerWorkMemScope(const ServerWorkMemScope &) = delete;
+    ServerWorkMemScope &operator=(const ServerWorkMemScope &) = delete;
+
+private:
+    Db &db_;
+    QString before_; // the setting to restore; empty: nothing changed
+};
+
 } // namespace vorda

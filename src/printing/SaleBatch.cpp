@@ -4,6 +4,7 @@
 #include "base/Numbers.h"
 #include "base/Permission.h"
 #include "base/RowReader.h"
+#include "base/SmallSortScope.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
@@ -35,39 +36,6 @@ const std::vector<const char *> &searchColumns()
     }();
     return columns;
 }
-
-// The session's work memory (set large for the reports' groupings by product and month) lets
-// PostgreSQL group a year's delivery lines by bill in one process's hash table; with the
-// server's own setting it sorts them in parallel workers and merges the bills, in about two
-// thirds of the time. While a scope lives, the session has the server's setting; its end puts
-// the session's back. On SQLite it does nothing.
-class ServerWorkMemScope {
-public:
-    explicit ServerWorkMemScope(Db &db) : db_(db)
-    {
-        if (!db.isPg())
-            return;
-        before_ = db.scalarText(QStringLiteral("select current_setting('work_mem')"));
-        db.scalar(QStringLiteral("select set_config('work_mem', reset_val, false) from "
-                                 "pg_settings where name='work_mem'"));
-    }
-    ~ServerWorkMemScope()
-    {
-        if (before_.isEmpty())
-            return;
-        try {
-            db_.scalar(QStringLiteral("select set_config('work_mem', ?, false)"), {before_});
-        } catch (const std::exception &) {
-            // The session keeps the server's setting: slower reports, never a wrong answer.
-        }
-    }
-    ServerWorkMemScope(const ServerWorkMemScope &) = delete;
-    ServerWorkMemScope &operator=(const ServerWorkMemScope &) = delete;
-
-private:
-    Db &db_;
-    QString before_;
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "base/RowReader.h"
+#include "base/SmallSortScope.h"
 #include "base/SqlValues.h"
 #include "reports/ProductReport.h"
 #include "reports/SaleReport.h"
@@ -102,42 +103,6 @@ private:
     std::vector<quint32> rank_;
 };
 
-// A year's lines grouped by five texts make hundreds of thousands of groups. With the work
-// memory the connection gives its reports (32 MB), PostgreSQL plans to hash them in one process,
-// spilling to disk, or sorts each worker's share in one large run: 1.3-1.7 times as long as with
-// the server's default of 4 MB, with which its parallel workers sort in small runs and merge
-// them (a year of the history: 2.1-2.9 s against 3.0-4.3 s). The smaller memory while the
-// scope lives; its end restores the connection's. Nothing on SQLite (SmallSortScope).
-class SmallWorkMemoryScope {
-public:
-    explicit SmallWorkMemoryScope(Db &db) : db_(db)
-    {
-        if (!db.isPg())
-            return;
-        Query q = db.query(QStringLiteral("select current_setting('work_mem')"));
-        if (!q.next())
-            return;
-        before_ = q.value(0).toString();
-        db.query(QStringLiteral("select set_config('work_mem', '4MB', false)")).next();
-    }
-    ~SmallWorkMemoryScope()
-    {
-        if (before_.isEmpty())
-            return;
-        try {
-            db_.query(QStringLiteral("select set_config('work_mem', ?, false)"), {before_}).next();
-        } catch (const std::exception &) {
-            // The connection keeps the smaller memory: slower reports, never a wrong answer.
-        }
-    }
-    SmallWorkMemoryScope(const SmallWorkMemoryScope &) = delete;
-    SmallWorkMemoryScope &operator=(const SmallWorkMemoryScope &) = delete;
-
-private:
-    Db &db_;
-    QString before_; // the setting to restore; empty: nothing changed
-};
-
 // One grouped line: its five texts by id (fcs, fname, fxinghao, fguige, funit), their key
 // places in the table's order (the group's texts first) and its figures.
 struct Line {
@@ -181,7 +146,7 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
     // In blocks, so that hundreds of thousands of lines are never moved as they grow.
     std::deque<Line> lines;
     {
-        const SmallWorkMemoryScope memory(db);
+        const ServerWorkMemScope memory(db);
         EachRow(db, sql, params, [&](const RowView &v) {
             Line l;
             for (int i = 0; i < 5; ++i)
