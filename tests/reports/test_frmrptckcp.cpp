@@ -67,14 +67,6 @@ protected:
         return cells;
     }
 
-    static QStringList column(const DataGrid &grid, int col)
-    {
-        QStringList cells;
-        for (int r = 1; r <= grid.lastDataRow(); ++r)
-            cells << grid.cells(col, r);
-        return cells;
-    }
-
     static void clickHeader(DataGrid &grid, int col)
     {
         emit grid.horizontalHeader()->sectionClicked(col - 1);
