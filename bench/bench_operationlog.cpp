@@ -10,13 +10,12 @@
 // Run: bench_operationlog [--benchmark_filter=...]
 
 #include "BenchSupport.h"
+#include "ScratchDatabase.h"
 #include "base/Db.h"
 #include "db/OperationLog.h"
 #include "db/Schema.h"
 #include "db/frmoperationrecord.h"
 #include "ui/DataGrid.h"
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -33,21 +32,13 @@ namespace {
 constexpr int kEntries = 1000000;
 
 struct LogDatabase {
-    QTemporaryDir dir;
-    QString pgName; // the PostgreSQL database made for the run
+    bench::ScratchDatabase scratch; // before the connection, which closes first
     std::unique_ptr<Db> db;
     explicit LogDatabase(int engine)
+        : scratch(vorda::bench::EngineArg(engine), QStringLiteral("vorda_bench_oplog"),
+                  QStringLiteral("vorda.db"))
     {
-        if (engine == PostgreSQL) {
-            pgName = QStringLiteral("vorda_bench_oplog_%1").arg(QCoreApplication::applicationPid());
-            auto admin = Db::openPostgres(pgServer());
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName);
-            admin->exec(QStringLiteral("CREATE DATABASE ") + pgName +
-                        QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
-            db = Db::openPostgres(pgServer() + QStringLiteral(" dbname=") + pgName);
-        } else {
-            db = Db::openSqliteFile(dir.filePath(QStringLiteral("vorda.db")));
-        }
+        db = Db::open(scratch.description());
         CreateDatabase(*db);
         Db::Transaction t(*db);
         // One entry every 94 seconds from the start of 2022, in writing order.
@@ -71,18 +62,6 @@ struct LogDatabase {
                  {kEntries - 1});
         t.commit();
         db->exec(QStringLiteral("analyze piOperation"));
-    }
-    ~LogDatabase()
-    {
-        db.reset();
-        if (pgName.isEmpty())
-            return;
-        try {
-            Db::openPostgres(pgServer())
-                ->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName +
-                       QStringLiteral(" WITH (FORCE)"));
-        } catch (const std::exception &) {
-        }
     }
 };
 

@@ -11,6 +11,7 @@
 #include "../tests/messaging/FakeSmsGateway.h"
 #include "BenchSupport.h"
 #include "GenSms.h"
+#include "ScratchDatabase.h"
 #include "base/DataModule.h"
 #include "db/Schema.h"
 #include "messaging/SmsHistory.h"
@@ -21,7 +22,6 @@
 #include <QDateEdit>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -42,42 +42,21 @@ const QDate kEnd(2025, 12, 31);
 class SmsDatabase {
 public:
     explicit SmsDatabase(EngineArg engine)
+        : scratch_(engine, QStringLiteral("vorda_bench_sms"), QStringLiteral("sms.db"))
     {
-        if (engine == PostgreSQL) {
-            name_ = QStringLiteral("vorda_bench_sms_%1").arg(QCoreApplication::applicationPid());
-            auto admin = Db::openPostgres(pgServer());
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
-            admin->exec(QStringLiteral("CREATE DATABASE ") + name_ +
-                        QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
-            description_ = pgServer() + QStringLiteral(" dbname=") + name_;
-        } else {
-            description_ = dir_.path() + QStringLiteral("/sms.db");
-        }
-        db = Db::open(description_);
+        db = Db::open(scratch_.description());
         CreateDatabase(*db);
         bench::WriteSmsHistory(*db, kEnd, 3, kSends);
         db->exec(engine == PostgreSQL ? QStringLiteral("VACUUM ANALYZE")
                                       : QStringLiteral("ANALYZE"));
     }
-    ~SmsDatabase()
-    {
-        db.reset();
-        if (name_.isEmpty())
-            return;
-        try {
-            Db::openPostgres(pgServer())
-                ->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name_ +
-                       QStringLiteral(" WITH (FORCE)"));
-        } catch (const std::exception &) {
-        }
-    }
-    std::unique_ptr<Db> db;
-    QString description() const { return description_; }
+    const QString &description() const { return scratch_.description(); }
 
 private:
-    QTemporaryDir dir_;
-    QString name_;
-    QString description_;
+    bench::ScratchDatabase scratch_; // before the connection, which closes first
+
+public:
+    std::unique_ptr<Db> db;
 };
 
 std::unique_ptr<SmsDatabase> databases[2];

@@ -10,6 +10,7 @@
 // Run: bench_upgrade [--benchmark_filter=...].
 
 #include "BenchSupport.h"
+#include "ScratchDatabase.h"
 #include "app/Startup.h"
 #include "base/SysParas.h"
 #include "db/Schema.h"
@@ -34,38 +35,15 @@ namespace {
 class CurrentDatabase {
 public:
     explicit CurrentDatabase(EngineArg engine)
+        : scratch_(engine, QStringLiteral("vorda_bench_upgrade"), QStringLiteral("current.db"))
     {
-        if (engine == PostgreSQL) {
-            name_ =
-                QStringLiteral("vorda_bench_upgrade_%1").arg(QCoreApplication::applicationPid());
-            auto admin = Db::openPostgres(pgServer());
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
-            admin->exec(QStringLiteral("CREATE DATABASE ") + name_ +
-                        QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
-            description_ = pgServer() + QStringLiteral(" dbname=") + name_;
-        } else {
-            description_ = dir_.path() + QStringLiteral("/current.db");
-        }
-        auto db = Db::open(description_);
+        auto db = Db::open(scratch_.description());
         CreateDatabase(*db);
     }
-    ~CurrentDatabase()
-    {
-        if (name_.isEmpty())
-            return;
-        try {
-            Db::openPostgres(pgServer())
-                ->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name_ +
-                       QStringLiteral(" WITH (FORCE)"));
-        } catch (const std::exception &) {
-        }
-    }
-    std::unique_ptr<Db> connect() const { return Db::open(description_); }
+    std::unique_ptr<Db> connect() const { return Db::open(scratch_.description()); }
 
 private:
-    QTemporaryDir dir_;
-    QString name_;
-    QString description_;
+    bench::ScratchDatabase scratch_;
 };
 
 // Dropped before the application object goes, while the database drivers are still there.
