@@ -18,6 +18,8 @@
 // Every save case also runs that plain insert after each save, untimed for the case, and
 // reports its mean (plain_ms) and the round trips of one save (round_trips, counted by the
 // connection; on the link also the chunks the proxy carried to the server).
+// VORDA_BENCH_SHOW_SQL=1 prints the statements of one more, untimed, save of each case with the
+// time each took.
 //
 // Run: bench_billsave [--benchmark_filter=...]. VORDA_BENCH_HISTORY names an existing history
 // (SQLite file); it is copied first, so the saves never change it. VORDA_BENCH_PG names a
@@ -38,10 +40,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -91,8 +95,12 @@ struct History {
         QString where;
         if (engine == SQLite) {
             // The saves go into a copy: the history stays as it was for the other benchmarks.
+            // Its write-ahead log goes with it: what was not yet written back into the file
+            // (an upgrade's last steps) belongs to the history.
             where = dir.path() + QStringLiteral("/history.db");
-            if (!QFile::copy(HistoryFile(), where))
+            const QString wal = HistoryFile() + QStringLiteral("-wal");
+            if (!QFile::copy(HistoryFile(), where) ||
+                (QFile::exists(wal) && !QFile::copy(wal, where + QStringLiteral("-wal"))))
                 qFatal("cannot copy the history");
         } else {
             where = qEnvironmentVariable("VORDA_BENCH_PG");
@@ -248,6 +256,26 @@ qint64 plainId(Db &db)
     return db.scalar("select max(FInterID) from cqsalebill").toLongLong() + 1000000;
 }
 
+// The statements of one untimed run of `work`, each with the milliseconds from its start to the
+// next one's (the last one's to the end of the work, its commit included), on standard error.
+void showStatements(Db &db, const std::function<void()> &work)
+{
+    std::vector<std::pair<qint64, QString>> seen;
+    QElapsedTimer t;
+    t.start();
+    db.setStatementObserver(
+        [&](const QString &sql) { seen.emplace_back(t.nsecsElapsed(), sql.simplified()); });
+    work();
+    db.setStatementObserver({});
+    const qint64 end = t.nsecsElapsed();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const qint64 next = i + 1 < seen.size() ? seen[i + 1].first : end;
+        fprintf(stderr, "  %7.3f ms  %s\n", double(next - seen[i].first) / 1e6,
+                qPrintable(seen[i].second.left(200)));
+    }
+    fprintf(stderr, "  %7.3f ms in all, %zu statements\n", double(end) / 1e6, seen.size());
+}
+
 // Saves of `d` (made afresh by `make` once), each timed, each followed by the plain insert.
 void saves(benchmark::State &state, const std::function<BillDocument(History &)> &make,
            BillSaveResult (*save)(Db &, const BillDocument &) = SaveDeliveryNote)
@@ -285,6 +313,17 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
         state.counters["link_chunks"] = double(chunks);
     state.counters["plain_ms"] = plain / double(state.iterations());
     state.SetLabel(engineName(engine));
+    // Once a case, not at each repetition.
+    static QSet<QString> shown;
+    const QString kind = QStringLiteral("%1 %2 %3 %4")
+                             .arg(engine)
+                             .arg(quintptr(save))
+                             .arg(d.lines.size())
+                             .arg(d.interId);
+    if (qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_SQL") == 1 && !shown.contains(kind)) {
+        shown.insert(kind);
+        showStatements(db, [&] { save(db, d); });
+    }
 }
 
 void engines(benchmark::internal::Benchmark *b, int repetitions)

@@ -147,11 +147,14 @@ QString upsert(const Db &db, const Source &s, const QString &a, const QString &s
            QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
 }
 
-// The recount of one source: its totals as rows of keyColumns + valueColumns.
-QString recountSelect(const Db &db, const Source &s)
+// The totals of the lines of one source, as rows of keyColumns + valueColumns: of the whole
+// table (the recount), or of the lines `from` names (a statement's transition table), with the
+// values multiplied by `sign`.
+QString recountSelect(const Db &db, const Source &s, const QString &from = {},
+                      const QString &sign = {})
 {
     const QStringList keys = keyColumns(s), values = valueColumns(s);
-    const QStringList exprs = lineExpressions(db, s, QStringLiteral("x"), QString());
+    const QStringList exprs = lineExpressions(db, s, QStringLiteral("x"), sign);
     QStringList inner, outer;
     for (int i = 0; i < exprs.size(); ++i) {
         const QString name = QStringLiteral("c%1").arg(i);
@@ -163,15 +166,39 @@ QString recountSelect(const Db &db, const Source &s)
         group << QStringLiteral("c%1").arg(i);
     return QStringLiteral("select ") + outer.join(QLatin1Char(',')) +
            QStringLiteral(" from (select ") + inner.join(QLatin1Char(',')) +
-           QStringLiteral(" from ") + QLatin1String(s.table) + QStringLiteral(" x where ") +
-           counted(s, QStringLiteral("x")) + QStringLiteral(") s group by ") +
-           group.join(QLatin1Char(','));
+           QStringLiteral(" from ") + (from.isEmpty() ? QLatin1String(s.table) : from) +
+           QStringLiteral(" x where ") + counted(s, QStringLiteral("x")) +
+           QStringLiteral(") s group by ") + group.join(QLatin1Char(','));
 }
 
 QString triggerName(const Source &s)
 {
     return QStringLiteral("trg_") + QLatin1String(s.table) +
            (s.kind == Kind::StockFlow ? QStringLiteral("_flowtotals") : QStringLiteral("_totals"));
+}
+
+// Adds the totals of the lines of a statement's transition table to the totals rows, one row
+// per key, or takes them away (sign "-").
+QString setUpsert(const Db &db, const Source &s, const QString &from, const QString &sign)
+{
+    const QString totals = QLatin1String(s.totals);
+    QStringList sets;
+    for (const QString &v : valueColumns(s))
+        sets << v + QStringLiteral("=") + totals + QLatin1Char('.') + v +
+                    QStringLiteral("+excluded.") + v;
+    return QStringLiteral("insert into ") + totals + QLatin1Char('(') +
+           (keyColumns(s) + valueColumns(s)).join(QLatin1Char(',')) + QStringLiteral(") ") +
+           recountSelect(db, s, from, sign) + QStringLiteral(" on conflict(") +
+           keyColumns(s).join(QLatin1Char(',')) + QStringLiteral(") do update set ") +
+           sets.join(QLatin1Char(','));
+}
+
+// A PostgreSQL trigger function `name` that runs `body` and returns nothing.
+QString pgTriggerFunction(const QString &name, const QString &body)
+{
+    return QStringLiteral("create or replace function ") + name +
+           QStringLiteral("() returns trigger language plpgsql as $body$\nbegin\n  ") + body +
+           QStringLiteral(";\n  return null;\nend\n$body$");
 }
 
 } // namespace
@@ -188,16 +215,39 @@ QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals)
         const QString add = upsert(db, s, QStringLiteral("new"), QString());
         const QString remove = upsert(db, s, QStringLiteral("old"), QStringLiteral("-"));
         if (db.isPg()) {
-            out << QStringLiteral("create or replace function ") + name +
-                       QStringLiteral("() returns trigger language plpgsql as $body$\nbegin\n"
-                                      "  if tg_op <> 'INSERT' then\n    ") +
-                       remove + QStringLiteral(";\n  end if;\n  if tg_op <> 'DELETE' then\n    ") +
-                       add + QStringLiteral(";\n  end if;\n  return null;\nend\n$body$");
-            out << QStringLiteral("create trigger ") + name +
-                       QStringLiteral(" after insert or delete or ") + ofColumns +
-                       QStringLiteral(" on ") + table +
-                       QStringLiteral(" for each row execute function ") + name +
-                       QStringLiteral("()");
+            // A bill's lines are written and removed by one statement each: their totals go in
+            // as one change per totals row, from the statement's lines, instead of one per line
+            // (each of which the connection's planning for its own values would plan afresh).
+            // A change of columns touches few lines and stays per line. An earlier release's
+            // one trigger per line for all three goes.
+            out << QStringLiteral("drop trigger if exists ") + name + QStringLiteral(" on ") +
+                       table;
+            out << QStringLiteral("drop function if exists ") + name + QStringLiteral("()");
+            const struct {
+                const char *suffix, *event, *transition;
+                QString body;
+            } triggers[] = {
+                {"_ins", "insert", "new", setUpsert(db, s, QStringLiteral("new_rows"), QString())},
+                {"_del", "delete", "old",
+                 setUpsert(db, s, QStringLiteral("old_rows"), QStringLiteral("-"))},
+                {"_upd", nullptr, nullptr, remove + QStringLiteral(";\n  ") + add},
+            };
+            for (const auto &t : triggers) {
+                const QString each = name + QLatin1String(t.suffix);
+                out << pgTriggerFunction(each, t.body);
+                out << QStringLiteral("drop trigger if exists ") + each + QStringLiteral(" on ") +
+                           table;
+                out << QStringLiteral("create trigger ") + each + QStringLiteral(" after ") +
+                           (t.event
+                                ? QLatin1String(t.event) + QStringLiteral(" on ") + table +
+                                      QStringLiteral(" referencing ") +
+                                      QLatin1String(t.transition) + QStringLiteral(" table as ") +
+                                      QLatin1String(t.transition) +
+                                      QStringLiteral("_rows for each statement")
+                                : ofColumns + QStringLiteral(" on ") + table +
+                                      QStringLiteral(" for each row")) +
+                           QStringLiteral(" execute function ") + each + QStringLiteral("()");
+            }
         } else {
             out << QStringLiteral("create trigger ") + name +
                        QStringLiteral("_ins after insert on ") + table + QStringLiteral(" begin ") +
@@ -211,6 +261,23 @@ QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals)
         }
     }
     return out;
+}
+
+bool PgCarriedTotalsKeptPerStatement(Db &db)
+{
+    QStringList names;
+    for (const Source &s : sources())
+        names << triggerName(s) + QStringLiteral("_ins") << triggerName(s) + QStringLiteral("_del");
+    Params params;
+    for (const QString &n : names)
+        params << n;
+    // Statement triggers have bit 0 of tgtype clear.
+    return db.scalar(QStringLiteral("select count(*) from pg_trigger where not tgisinternal and "
+                                    "tgtype & 1 = 0 and tgname in (") +
+                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                         QLatin1Char(')'),
+                     params)
+               .toInt() == names.size();
 }
 
 QStringList SqliteCarriedTotalsDropSql(const QStringList &totals)

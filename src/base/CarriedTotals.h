@@ -32,6 +32,10 @@ inline constexpr const char *kStockFlowTotals = "cqstockflowtotal";
 // those named.
 QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals = {});
 
+// Whether a PostgreSQL database's triggers add a statement's lines to the totals at once, as
+// CarriedTotalsTriggerSql makes them (an earlier release made one trigger per line).
+bool PgCarriedTotalsKeptPerStatement(Db &db);
+
 // The statements that remove tables and their triggers from a SQLite database (which then makes
 // them afresh and recounts them): the first two (customer and product totals), or those named.
 QStringList SqliteCarriedTotalsDropSql(const QStringList &totals = {});

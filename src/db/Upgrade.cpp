@@ -615,6 +615,15 @@ public:
             }
         }
         runLaterTotals(QLatin1String(kStockFlowTotals));
+        // PostgreSQL adds a statement's lines to the totals in one change per totals row since
+        // this release: the triggers of an earlier one, per line, are replaced. What they kept
+        // stays as it is.
+        if (db_.isPg())
+            runOnce(QStringLiteral("carried totals per statement"), [this] {
+                if (!PgCarriedTotalsKeptPerStatement(db_))
+                    for (const QString &sql : CarriedTotalsTriggerSql(db_))
+                        db_.exec(sql);
+            });
     }
 
     // A totals table that came after the first two: the table, its triggers and its recount in

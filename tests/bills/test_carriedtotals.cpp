@@ -304,4 +304,50 @@ TEST_F(CarriedTotalsTest, TotalsOfAnEarlierShapeAreMadeAgainInKeyOrderAtTheUpgra
     expectBalancesAsTheLines(45);
 }
 
+// PostgreSQL adds a statement's lines to the totals at once, one change per totals row (a bill
+// of several lines of one product and month among them); a database whose triggers an earlier
+// release made per line gets them replaced at the upgrade, and the totals it kept go on.
+TEST_F(CarriedTotalsTest, EarlierTriggersPerLineAreReplacedAtTheUpgrade)
+{
+    if (!db->isPg())
+        GTEST_SKIP() << "SQLite keeps the totals per line";
+    QRandomGenerator r(51);
+    for (int step = 0; step < 15; ++step)
+        act(r, step);
+    // The earlier release's one trigger per line and table, here one that refuses every change.
+    QStringList triggers;
+    Query q = db->query("select tgname, tgrelid::regclass::text from pg_trigger where not "
+                        "tgisinternal and tgname like 'trg_%'");
+    while (q.next())
+        triggers << QStringLiteral("drop trigger ") + q.text(0) + QStringLiteral(" on ") +
+                        q.text(1);
+    ASSERT_FALSE(triggers.isEmpty());
+    for (const QString &sql : triggers)
+        db->exec(sql);
+    db->exec("create function trg_cqsalebill_totals() returns trigger language plpgsql as "
+             "$body$ begin raise exception 'earlier trigger'; end $body$");
+    db->exec("create trigger trg_cqsalebill_totals after insert or delete on cqsalebill for each "
+             "row execute function trg_cqsalebill_totals()");
+    db->exec("delete from cq_ShippedRows where FName='carried totals per statement'");
+
+    RunDatabaseUpgrade(*db);
+    EXPECT_EQ(
+        db->scalar("select count(*) from pg_proc where proname='trg_cqsalebill_totals'").toInt(),
+        0);
+    // Lines written and removed per statement on every line table; changed columns per line.
+    EXPECT_EQ(db->scalar("select count(*) from pg_trigger where not tgisinternal and "
+                         "tgname like 'trg_%' and tgtype & 1 = 0")
+                  .toInt(),
+              8);
+    for (int step = 15; step < 40; ++step) {
+        act(r, step);
+        if (HasFatalFailure())
+            return;
+        const QStringList differences = CarriedTotalsDifferences(*db);
+        ASSERT_TRUE(differences.isEmpty())
+            << "step " << step << ": " << differences.join(QStringLiteral("; ")).toStdString();
+    }
+    expectBalancesAsTheLines(40);
+}
+
 } // namespace
