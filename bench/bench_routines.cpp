@@ -442,23 +442,46 @@ void BM_YearReceivablesByCustomer(benchmark::State &state)
 }
 
 // Per product: stock before the year (the months before its first month from the carried
-// totals), and receipts and issues (by stock bill type) in it.
+// totals), and receipts and issues (by stock bill type) in it. PostgreSQL reads the whole
+// months of the year from the carried totals and the days of its first and last month from the
+// lines (a product whose lines of a month were all removed may show a row of zeros the lines
+// would not); SQLite walks the year's lines product by product in the order of an index that
+// holds them, several times faster than both parts.
 void BM_YearStockByProduct(benchmark::State &state)
 {
     yearCase(state, [](History &h) -> std::vector<Statement> {
-        return {{"select fxinghao, fguige, sum(fqty) as fqty, sum(famount) as famount from ("
-                 "select case when FNulls in (1,3) then null else FXinghao end as fxinghao, "
-                 "case when FNulls>=2 then null else FGuige end as fguige, sum(FQty) as fqty, "
-                 "sum(FAmount) as famount from cqproducttotal where FMonth<>'' and FMonth<? "
-                 "group by FXinghao, FGuige, FNulls union all select fxinghao, fguige, "
-                 "sum(fqty), sum(famount) from cqstockbill where FBillStatus<>? and fdate>=? "
-                 "and fdate<? group by fxinghao, fguige) x "
-                 "group by fxinghao, fguige order by fxinghao, fguige",
-                 {h.from.left(7), voidText(), monthStart(h.from), h.from}},
+        const Statement opening = {
+            "select fxinghao, fguige, sum(fqty) as fqty, sum(famount) as famount from ("
+            "select case when FNulls in (1,3) then null else FXinghao end as fxinghao, "
+            "case when FNulls>=2 then null else FGuige end as fguige, sum(FQty) as fqty, "
+            "sum(FAmount) as famount from cqproducttotal where FMonth<>'' and FMonth<? "
+            "group by FXinghao, FGuige, FNulls union all select fxinghao, fguige, "
+            "sum(fqty), sum(famount) from cqstockbill where FBillStatus<>? and fdate>=? "
+            "and fdate<? group by fxinghao, fguige) x "
+            "group by fxinghao, fguige order by fxinghao, fguige",
+            {h.from.left(7), voidText(), monthStart(h.from), h.from}};
+        if (!h.db->isPg())
+            return {opening,
+                    {"select fxinghao, fguige, ftype, sum(fqty) as fqty, sum(famount) as famount "
+                     "from cqstockbill where FBillStatus<>? and fdate>=? and fdate<? "
+                     "group by fxinghao, fguige, ftype order by fxinghao, fguige, ftype",
+                     {voidText(), h.from, h.to}}};
+        const QDate from = QDate::fromString(h.from, Qt::ISODate);
+        const QDate wholeFrom =
+            from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
+        const QString wholeTo = monthStart(h.to);
+        return {opening,
                 {"select fxinghao, fguige, ftype, sum(fqty) as fqty, sum(famount) as famount "
-                 "from cqstockbill where FBillStatus<>? and fdate>=? and fdate<? "
-                 "group by fxinghao, fguige, ftype order by fxinghao, fguige, ftype",
-                 {voidText(), h.from, h.to}}};
+                 "from (select case when FNulls in (1,3) then null else FXinghao end as "
+                 "fxinghao, case when FNulls>=2 then null else FGuige end as fguige, "
+                 "case when FType=-1 then null else FType end as ftype, sum(FQty) as fqty, "
+                 "sum(FAmount) as famount from cqproducttotal where FMonth>=? and FMonth<? "
+                 "group by FXinghao, FGuige, FNulls, FType union all select fxinghao, fguige, "
+                 "ftype, sum(fqty), sum(famount) from cqstockbill where FBillStatus<>? and "
+                 "(fdate>=? and fdate<? or fdate>=? and fdate<?) group by fxinghao, fguige, "
+                 "ftype) x group by fxinghao, fguige, ftype order by fxinghao, fguige, ftype",
+                 {wholeFrom.toString(Qt::ISODate).left(7), wholeTo.left(7), voidText(), h.from,
+                  wholeFrom.toString(Qt::ISODate), wholeTo, h.to}}};
     });
 }
 
