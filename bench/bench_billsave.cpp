@@ -236,7 +236,10 @@ const char *engineName(int engine)
                                   : "PostgreSQL, 20 ms link";
 }
 
-// The 20 line rows of a note inserted with plain SQL in one transaction.
+// The 20 line rows of a note inserted with plain SQL in one transaction. They are of a kind no
+// bill has (ftype 0), so that their numbers never stand as the newest delivery note's for the
+// numbering of the next save, which would then search the notes' numbers instead of reading the
+// newest one's.
 void plainInsert(History &h, qint64 id)
 {
     Db &db = h.data.db();
@@ -244,7 +247,7 @@ void plainInsert(History &h, qint64 id)
     for (int i = 0; i < 20; ++i) {
         const auto &[code, name, guige] = h.products[size_t(i)];
         db.exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs,FDate,fbianma,"
-                "fxinghao,fguige,fqty,fprice,famount) values(?,?,1,?,?,?,?,?,?,?,?,?)",
+                "fxinghao,fguige,fqty,fprice,famount) values(?,?,0,?,?,?,?,?,?,?,?,?)",
                 {id, i + 1, QStringLiteral("PLAIN-%1").arg(id), h.customer,
                  QStringLiteral("2024-06-30"), code, name, guige, 2.0, 12.5, 25.0});
     }
