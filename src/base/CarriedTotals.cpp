@@ -132,8 +132,8 @@ QString counted(const Source &s, const QString &a)
     return status + QStringLiteral(" <> '") + QString::fromUtf8(kStatusVoid) + QLatin1Char('\'');
 }
 
-// Adds one line (alias `a`) to its totals row, or takes it away (sign "-").
-QString upsert(const Db &db, const Source &s, const QString &a, const QString &sign)
+// Adds `rows` (keyColumns + valueColumns, at most one per key) to the totals rows.
+QString addToTotals(const Source &s, const QString &rows)
 {
     const QString totals = QLatin1String(s.totals);
     QStringList sets;
@@ -141,10 +141,17 @@ QString upsert(const Db &db, const Source &s, const QString &a, const QString &s
         sets << v + QStringLiteral("=") + totals + QLatin1Char('.') + v +
                     QStringLiteral("+excluded.") + v;
     return QStringLiteral("insert into ") + totals + QLatin1Char('(') +
-           (keyColumns(s) + valueColumns(s)).join(QLatin1Char(',')) + QStringLiteral(") select ") +
-           lineExpressions(db, s, a, sign).join(QLatin1Char(',')) + QStringLiteral(" where ") +
-           counted(s, a) + QStringLiteral(" on conflict(") + keyColumns(s).join(QLatin1Char(',')) +
+           (keyColumns(s) + valueColumns(s)).join(QLatin1Char(',')) + QStringLiteral(") ") + rows +
+           QStringLiteral(" on conflict(") + keyColumns(s).join(QLatin1Char(',')) +
            QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
+}
+
+// Adds one line (alias `a`) to its totals row, or takes it away (sign "-").
+QString upsert(const Db &db, const Source &s, const QString &a, const QString &sign)
+{
+    return addToTotals(s, QStringLiteral("select ") +
+                              lineExpressions(db, s, a, sign).join(QLatin1Char(',')) +
+                              QStringLiteral(" where ") + counted(s, a));
 }
 
 // The totals of the lines of one source, as rows of keyColumns + valueColumns: of the whole
@@ -181,16 +188,7 @@ QString triggerName(const Source &s)
 // per key, or takes them away (sign "-").
 QString setUpsert(const Db &db, const Source &s, const QString &from, const QString &sign)
 {
-    const QString totals = QLatin1String(s.totals);
-    QStringList sets;
-    for (const QString &v : valueColumns(s))
-        sets << v + QStringLiteral("=") + totals + QLatin1Char('.') + v +
-                    QStringLiteral("+excluded.") + v;
-    return QStringLiteral("insert into ") + totals + QLatin1Char('(') +
-           (keyColumns(s) + valueColumns(s)).join(QLatin1Char(',')) + QStringLiteral(") ") +
-           recountSelect(db, s, from, sign) + QStringLiteral(" on conflict(") +
-           keyColumns(s).join(QLatin1Char(',')) + QStringLiteral(") do update set ") +
-           sets.join(QLatin1Char(','));
+    return addToTotals(s, recountSelect(db, s, from, sign));
 }
 
 // A PostgreSQL trigger function `name` that runs `body` and returns nothing.

@@ -151,6 +151,17 @@ protected:
         }
     }
 
+    // One thing done, then every total against a full recount.
+    void actAndCompare(QRandomGenerator &r, int step)
+    {
+        act(r, step);
+        if (HasFatalFailure())
+            return;
+        const QStringList differences = CarriedTotalsDifferences(*db);
+        ASSERT_TRUE(differences.isEmpty())
+            << "step " << step << ": " << differences.join(QStringLiteral("; ")).toStdString();
+    }
+
     double lineSum(const QString &sql, const Params &params)
     {
         return db->scalar(sql, params).toDouble();
@@ -240,12 +251,9 @@ TEST_F(CarriedTotalsTest, RandomWorkLeavesTheTotalsEqualToARecount)
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     QRandomGenerator r(seed);
     for (int step = 0; step < 80; ++step) {
-        act(r, step);
+        actAndCompare(r, step);
         if (HasFatalFailure())
             return;
-        const QStringList differences = CarriedTotalsDifferences(*db);
-        ASSERT_TRUE(differences.isEmpty())
-            << "step " << step << ": " << differences.join(QStringLiteral("; ")).toStdString();
         if (step % 10 == 9)
             expectBalancesAsTheLines(step);
     }
@@ -340,12 +348,9 @@ TEST_F(CarriedTotalsTest, EarlierTriggersPerLineAreReplacedAtTheUpgrade)
                   .toInt(),
               8);
     for (int step = 15; step < 40; ++step) {
-        act(r, step);
+        actAndCompare(r, step);
         if (HasFatalFailure())
             return;
-        const QStringList differences = CarriedTotalsDifferences(*db);
-        ASSERT_TRUE(differences.isEmpty())
-            << "step " << step << ": " << differences.join(QStringLiteral("; ")).toStdString();
     }
     expectBalancesAsTheLines(40);
 }
