@@ -235,7 +235,7 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
     // In blocks, so that hundreds of thousands of lines are never moved as they grow.
     std::deque<Line> lines;
     {
-        const ServerWorkMemScope memory(db);
+        const ServerWorkMemScope memory(db, /*withoutJit=*/true);
         EachRow(db, sql, params, [&](const RowView &v) {
             Line l;
             customers.add(v, l.text);

@@ -452,10 +452,19 @@ TEST_F(SalesAnalysisTest, CrossTablesLeaveTheConnectionsSettingsAsTheyFoundThem)
     if (!db->isPg())
         GTEST_SKIP() << "a PostgreSQL session setting";
     AddSales(*db, {{"C1", "P1", "G", "个", 1, 1, 1}});
-    const QString before = db->scalarText(QStringLiteral("select current_setting('work_mem')"));
-    for (const CrossGroup group : {CrossGroup::Customer, CrossGroup::Product}) {
-        EXPECT_EQ(CrossRows(*db, group, kMarch, "", "", "#0.00", "#0.00").size(), 2u);
-        EXPECT_EQ(db->scalarText(QStringLiteral("select current_setting('work_mem')")), before);
+    const auto settings = [this] {
+        return db->scalarText(
+            QStringLiteral("select current_setting('work_mem') || ' ' || current_setting('jit')"));
+    };
+    // The tables also compile nothing; whichever way the session compiled before, it still does.
+    for (const char *jit : {"on", "off"}) {
+        db->scalar(QStringLiteral("select set_config('jit', ?, false)"),
+                   {QString::fromLatin1(jit)});
+        const QString before = settings();
+        for (const CrossGroup group : {CrossGroup::Customer, CrossGroup::Product}) {
+            EXPECT_EQ(CrossRows(*db, group, kMarch, "", "", "#0.00", "#0.00").size(), 2u);
+            EXPECT_EQ(settings(), before) << jit;
+        }
     }
 }
 
