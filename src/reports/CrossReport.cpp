@@ -294,6 +294,7 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
         byCustomer ? std::array{0, 1, 2, 3} : std::array{1, 2, 3, 0};
     QString groupKey;
     bool firstOfGroup = true;
+    ReportRow r;
     for (size_t i = 0; i < lines.size();) {
         // The lines of one key, merged into the first; each text shows the least of its
         // spellings.
@@ -307,7 +308,11 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
             m.amount += l.amount;
             m.profit += l.profit;
         }
-        ReportRow r;
+        // The cells of the row handed on before, when it was not taken: a year's hundreds of
+        // thousands of rows are laid out in one row's memory.
+        std::vector<QVariant> cells = std::move(r.cells);
+        r = ReportRow();
+        r.cells = std::move(cells);
         r.cells.resize(kCells);
         if (firstOfGroup) {
             QStringList keys;
