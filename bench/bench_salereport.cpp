@@ -251,6 +251,11 @@ struct Family {
     const char *plainSummary;          // period conditions bound as in periodParams
     const char *plainDetail;           // the period, then the keys
     const char *plainSecond = nullptr; // a second statement of the same answer, also timed
+    // One untimed run of each side first: the program runs first in every alternation, and the
+    // first statement after other work reads the pages of the year's index that the server's
+    // buffers no longer hold (a few thousand on PostgreSQL, 0.5-1 s on a busy machine), which
+    // the plain run after it then finds in memory.
+    bool warmFirst = false;
 };
 
 const char *const kSaleLineSelect =
@@ -316,31 +321,32 @@ std::vector<Family> families()
          nullptr},
         // The analyses without drill-down: the plain SQL groups by the columns as stored.
         {"ABC customers by amount", abcDef(AbcKey::Customer, AbcMode::Amount), 0, nullptr, nullptr,
-         kAbcPlain, nullptr},
+         kAbcPlain, nullptr, nullptr, true},
         {"ABC customers by quantity", abcDef(AbcKey::Customer, AbcMode::Quantity), 0, nullptr,
-         nullptr, kAbcPlain, nullptr},
+         nullptr, kAbcPlain, nullptr, nullptr, true},
         {"ABC products by amount", abcDef(AbcKey::Product, AbcMode::Amount), 0, nullptr, nullptr,
-         kAbcProductPlain, nullptr},
+         kAbcProductPlain, nullptr, nullptr, true},
         {"ABC products by quantity", abcDef(AbcKey::Product, AbcMode::Quantity), 0, nullptr,
-         nullptr, kAbcProductPlain, nullptr},
+         nullptr, kAbcProductPlain, nullptr, nullptr, true},
         {"sales profit", &SalesProfitSummaryDef, 0, nullptr, nullptr,
          "select fxinghao,fguige,funit,sum(fqty),sum(famount) from cqsalebill%1"
          "group by fxinghao,fguige,funit",
          nullptr,
          "select fxinghao,fguige,funit,sum(fqty),sum(famount) from cqstockbill%1"
-         "and ftype=1 group by fxinghao,fguige,funit"},
+         "and ftype=1 group by fxinghao,fguige,funit",
+         true},
         {"customer-product table", [] { return CrossSummaryDef(CrossGroup::Customer); }, 0, nullptr,
          nullptr,
          "select fcs,fname,fxinghao,fguige,funit,sum(fqty),sum(famount),"
          "sum(fqty*(fprice-fgrcb)) from cqsalebill%1group by fcs,fname,fxinghao,fguige,funit "
          "order by fcs",
-         nullptr},
+         nullptr, nullptr, true},
         {"product-customer table", [] { return CrossSummaryDef(CrossGroup::Product); }, 0, nullptr,
          nullptr,
          "select fname,fxinghao,fguige,funit,fcs,sum(fqty),sum(famount),"
          "sum(fqty*(fprice-fgrcb)) from cqsalebill%1group by fname,fxinghao,fguige,funit,fcs "
          "order by fname,fxinghao,fguige,funit,fcs",
-         nullptr},
+         nullptr, nullptr, true},
     };
 }
 
@@ -390,13 +396,17 @@ void BM_FamilySummary(benchmark::State &state)
     w.setView(f.view);
     w.dtpfrom->setDate(h.from);
     w.dtpend->setDate(h.to);
+    const auto plain = [&] {
+        plainRun(h, familySql(f.plainSummary), periodParams(h));
+        if (f.plainSecond)
+            plainRun(h, familySql(f.plainSecond), periodParams(h));
+    };
+    if (f.warmFirst) {
+        w.sbsearch->click();
+        plain();
+    }
     runAlternately(
-        state, h, [&] { w.sbsearch->click(); },
-        [&] {
-            plainRun(h, familySql(f.plainSummary), periodParams(h));
-            if (f.plainSecond)
-                plainRun(h, familySql(f.plainSecond), periodParams(h));
-        });
+        state, h, [&] { w.sbsearch->click(); }, plain);
     state.counters["statements"] = statementsOf(h.data.db(), [&] { w.sbsearch->click(); });
     state.SetLabel(label(which, QString::fromUtf8(f.name) +
                                     QStringLiteral(", %1 rows").arg(w.advgrid->rowCount() - 2)));

@@ -40,13 +40,28 @@ SmallSortScope::~SmallSortScope()
     }
 }
 
-ServerWorkMemScope::ServerWorkMemScope(Db &db) : db_(db)
+ServerWorkMemScope::ServerWorkMemScope(Db &db, bool withoutJit) : db_(db)
 {
     if (!db.isPg())
         return;
-    before_ = db.scalarText(QStringLiteral("select current_setting('work_mem')"));
-    db.scalar(QStringLiteral("select set_config('work_mem', reset_val, false) from pg_settings "
-                             "where name='work_mem'"));
+    QString memory;
+    QString jit;
+    {
+        // A server that knows no jit setting (before PostgreSQL 11) reads NULL for it, compiles
+        // nothing and is left as it is.
+        Query q = db.query(withoutJit ? QStringLiteral("select current_setting('work_mem'), "
+                                                       "current_setting('jit', true)")
+                                      : QStringLiteral("select current_setting('work_mem'), null"));
+        if (!q.next())
+            return;
+        memory = q.text(0);
+        jit = q.text(1);
+    }
+    db.scalar(QStringLiteral("select set_config('work_mem', reset_val, false)") +
+              (jit.isEmpty() ? QString() : QStringLiteral(", set_config('jit', 'off', false)")) +
+              QStringLiteral(" from pg_settings where name='work_mem'"));
+    before_ = memory;
+    jitBefore_ = jit;
 }
 
 ServerWorkMemScope::~ServerWorkMemScope()
@@ -54,7 +69,12 @@ ServerWorkMemScope::~ServerWorkMemScope()
     if (before_.isEmpty())
         return;
     try {
-        db_.scalar(QStringLiteral("select set_config('work_mem', ?, false)"), {before_});
+        if (jitBefore_.isEmpty())
+            db_.scalar(QStringLiteral("select set_config('work_mem', ?, false)"), {before_});
+        else
+            db_.scalar(QStringLiteral("select set_config('work_mem', ?, false), "
+                                      "set_config('jit', ?, false)"),
+                       {before_, jitBefore_});
     } catch (const std::exception &) {
         // The session keeps the server's setting: slower reports, never a wrong answer.
     }

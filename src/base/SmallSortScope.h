@@ -31,16 +31,23 @@ private:
 // table or one large sort run per worker, 1.3-1.7 times as long here as the parallel workers'
 // small sorted runs and their merge with the server's own setting. While a scope lives, the
 // session has the server's setting; its end puts the session's back. On SQLite it does nothing.
+//
+// `withoutJit`: the statement is also run without compiling it to machine code. A server that
+// compiles (jit on, the default since PostgreSQL 12) does so for any statement it costs above
+// a threshold, in the leader and again in each parallel worker; for a grouping whose time goes
+// into sorting hundreds of thousands of lines the compiling takes 0.3-0.4 s here and saves
+// less than it costs.
 class ServerWorkMemScope {
 public:
-    explicit ServerWorkMemScope(Db &db);
+    explicit ServerWorkMemScope(Db &db, bool withoutJit = false);
     ~ServerWorkMemScope();
     ServerWorkMemScope(const ServerWorkMemScope &) = delete;
     ServerWorkMemScope &operator=(const ServerWorkMemScope &) = delete;
 
 private:
     Db &db_;
-    QString before_; // the setting to restore; empty: nothing changed
+    QString before_;    // the setting to restore; empty: nothing changed
+    QString jitBefore_; // likewise for jit
 };
 
 } // namespace vorda

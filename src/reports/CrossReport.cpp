@@ -7,6 +7,8 @@
 #include "reports/ProductReport.h"
 #include "reports/SaleReport.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -39,28 +41,18 @@ QVariant subtotal(const QString &mask, double sum)
     return r == 0.0 ? QString() : FormatFloat(mask, r);
 }
 
-// The distinct texts of one column of the result. Hundreds of thousands of grouped lines name
-// a few hundred customers and a few thousand products: each text is decoded into a scratch
-// buffer and looked up, and only a text not seen before is made a QString, trimmed and keyed.
+// The distinct texts of one column of the result, each made a QString, trimmed and keyed once.
 class TextColumn {
 public:
     explicit TextColumn(bool product) : product_(product) {}
 
-    // The id of the row's text in column `index`.
-    quint32 add(const RowView &v, int index)
+    // The id of `text` in this column.
+    quint32 add(std::u16string_view text)
     {
-        scratch_.clear();
-        v.appendText(index, scratch_);
-        // Grouped output mostly repeats the text of the row before (a customer's products).
-        if (hasLast_ && scratch_ == last_)
-            return lastId_;
-        std::swap(scratch_, last_);
-        hasLast_ = true;
-        const std::u16string_view text(last_.data(), last_.size());
         const auto at = ids_.find(text);
         if (at != ids_.end())
-            return lastId_ = at->second;
-        const auto id = lastId_ = static_cast<quint32>(shown_.size());
+            return at->second;
+        const auto id = static_cast<quint32>(shown_.size());
         ids_.emplace(std::u16string(text), id);
         const QString stored(reinterpret_cast<const QChar *>(text.data()),
                              static_cast<qsizetype>(text.size()));
@@ -93,14 +85,109 @@ public:
 
 private:
     bool product_;
-    std::vector<char16_t> scratch_;
-    std::vector<char16_t> last_; // the text of the row before, and its id
-    quint32 lastId_ = 0;
-    bool hasLast_ = false;
     std::unordered_map<std::u16string, quint32, TextHash, std::equal_to<>> ids_;
     std::vector<QString> shown_;
     std::vector<QString> keys_;
     std::vector<quint32> rank_;
+};
+
+// The distinct combinations of some columns' texts in the result: the customer alone, or the
+// product's name, description, size and unit together. Hundreds of thousands of grouped lines
+// name a few hundred customers and a few thousand products, so each line's texts are decoded
+// into a scratch buffer and looked up once for the combination (not once per column) in a flat
+// table that stays in the processor's cache; a combination not seen before gives each of its
+// texts to its column. Grouped output mostly repeats the combination of the line before (a
+// customer's products, a product's customers), which is not looked up at all.
+class TextTuples {
+public:
+    TextTuples(std::array<TextColumn, 5> &columns, std::vector<int> indexes)
+        : columns_(columns), indexes_(std::move(indexes)), slots_(1024, 0)
+    {
+    }
+
+    // The row's texts in the combination's columns: their ids, read into `text` by column.
+    void add(const RowView &v, std::array<quint32, 5> &text)
+    {
+        scratch_.clear();
+        for (const int index : indexes_) {
+            // Each text after its length, so that ("AB","C") and ("A","BC") differ.
+            const size_t at = scratch_.size();
+            scratch_.resize(at + 2);
+            v.appendText(index, scratch_);
+            const size_t length = scratch_.size() - at - 2;
+            scratch_[at] = static_cast<char16_t>(length & 0xffff);
+            scratch_[at + 1] = static_cast<char16_t>(length >> 16);
+        }
+        if (!hasLast_ || scratch_ != last_) {
+            std::swap(scratch_, last_);
+            hasLast_ = true;
+            lastTuple_ = find();
+        }
+        const quint32 *ids = ids_.data() + size_t(lastTuple_) * indexes_.size();
+        for (size_t k = 0; k < indexes_.size(); ++k)
+            text[indexes_[k]] = ids[k];
+    }
+
+private:
+    std::u16string_view tuple(quint32 t) const
+    {
+        return {pool_.data() + starts_[t], starts_[t + 1] - starts_[t]};
+    }
+
+    // The tuple of `last_`, added when new.
+    quint32 find()
+    {
+        const std::u16string_view text(last_.data(), last_.size());
+        const auto hash = static_cast<quint32>(
+            qHash(QStringView(text.data(), static_cast<qsizetype>(text.size()))));
+        const size_t mask = slots_.size() - 1;
+        size_t s = hash & mask;
+        // A slot holds the hash in its upper half and the tuple + 1 in its lower (0: empty).
+        for (; slots_[s] != 0; s = (s + 1) & mask) {
+            const quint32 t = static_cast<quint32>(slots_[s]) - 1;
+            if (static_cast<quint32>(slots_[s] >> 32) == hash && tuple(t) == text)
+                return t;
+        }
+        const auto t = static_cast<quint32>(starts_.size() - 1);
+        pool_.insert(pool_.end(), text.begin(), text.end());
+        starts_.push_back(pool_.size());
+        size_t at = 0;
+        for (const int index : indexes_) {
+            const size_t length = size_t(text[at]) | (size_t(text[at + 1]) << 16);
+            ids_.push_back(columns_[index].add(text.substr(at + 2, length)));
+            at += 2 + length;
+        }
+        slots_[s] = (quint64(hash) << 32) | (quint64(t) + 1);
+        if (2 * (size_t(t) + 1) > slots_.size())
+            grow();
+        return t;
+    }
+
+    void grow()
+    {
+        std::vector<quint64> old(slots_.size() * 2, 0);
+        std::swap(old, slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const quint64 slot : old) {
+            if (slot == 0)
+                continue;
+            size_t s = static_cast<quint32>(slot >> 32) & mask;
+            while (slots_[s] != 0)
+                s = (s + 1) & mask;
+            slots_[s] = slot;
+        }
+    }
+
+    std::array<TextColumn, 5> &columns_;
+    std::vector<int> indexes_;
+    std::vector<char16_t> scratch_;
+    std::vector<char16_t> last_; // the texts of the row before, and their tuple
+    quint32 lastTuple_ = 0;
+    bool hasLast_ = false;
+    std::vector<char16_t> pool_;    // the tuples' texts, one after the other
+    std::vector<size_t> starts_{0}; // where each tuple starts in the pool; its end last
+    std::vector<quint32> ids_;      // per tuple: its texts' ids in their columns
+    std::vector<quint64> slots_;    // open addressing, at most half full
 };
 
 // One grouped line: its five texts by id (fcs, fname, fxinghao, fguige, funit), their key
@@ -143,14 +230,16 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
 
     std::array<TextColumn, 5> columns{TextColumn(false), TextColumn(true), TextColumn(true),
                                       TextColumn(true), TextColumn(true)};
+    TextTuples customers(columns, {0});
+    TextTuples products(columns, {1, 2, 3, 4});
     // In blocks, so that hundreds of thousands of lines are never moved as they grow.
     std::deque<Line> lines;
     {
-        const ServerWorkMemScope memory(db);
+        const ServerWorkMemScope memory(db, /*withoutJit=*/true);
         EachRow(db, sql, params, [&](const RowView &v) {
             Line l;
-            for (int i = 0; i < 5; ++i)
-                l.text[i] = columns[i].add(v, i);
+            customers.add(v, l.text);
+            products.add(v, l.text);
             l.qty = v.number(5);
             l.amount = v.number(6);
             l.profit = v.number(7);
@@ -205,6 +294,7 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
         byCustomer ? std::array{0, 1, 2, 3} : std::array{1, 2, 3, 0};
     QString groupKey;
     bool firstOfGroup = true;
+    ReportRow r;
     for (size_t i = 0; i < lines.size();) {
         // The lines of one key, merged into the first; each text shows the least of its
         // spellings.
@@ -218,7 +308,11 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
             m.amount += l.amount;
             m.profit += l.profit;
         }
-        ReportRow r;
+        // The cells of the row handed on before, when it was not taken: a year's hundreds of
+        // thousands of rows are laid out in one row's memory.
+        std::vector<QVariant> cells = std::move(r.cells);
+        r = ReportRow();
+        r.cells = std::move(cells);
         r.cells.resize(kCells);
         if (firstOfGroup) {
             QStringList keys;

@@ -452,9 +452,54 @@ TEST_F(SalesAnalysisTest, CrossTablesLeaveTheConnectionsSettingsAsTheyFoundThem)
     if (!db->isPg())
         GTEST_SKIP() << "a PostgreSQL session setting";
     AddSales(*db, {{"C1", "P1", "G", "个", 1, 1, 1}});
-    const QString before = db->scalarText(QStringLiteral("select current_setting('work_mem')"));
+    const auto settings = [this] {
+        return db->scalarText(
+            QStringLiteral("select current_setting('work_mem') || ' ' || current_setting('jit')"));
+    };
+    // The tables also compile nothing; whichever way the session compiled before, it still does.
+    for (const char *jit : {"on", "off"}) {
+        db->scalar(QStringLiteral("select set_config('jit', ?, false)"),
+                   {QString::fromLatin1(jit)});
+        const QString before = settings();
+        for (const CrossGroup group : {CrossGroup::Customer, CrossGroup::Product}) {
+            EXPECT_EQ(CrossRows(*db, group, kMarch, "", "", "#0.00", "#0.00").size(), 2u);
+            EXPECT_EQ(settings(), before) << jit;
+        }
+    }
+}
+
+TEST_F(SalesAnalysisTest, CrossTablesKeepTheTextsOfHundredsOfProductsApart)
+{
+    // More products than the texts seen start with room for, so that the lookup grows while the
+    // rows are read: each row still carries its own product's texts, unit and figures.
+    constexpr int kProducts = 800;
+    std::vector<std::string> names, sizes;
+    for (int i = 0; i < kProducts; ++i) {
+        names.push_back("P" + std::to_string(i));
+        sizes.push_back("G" + std::to_string(i % 7));
+    }
+    for (int i = 0; i < kProducts; ++i)
+        AddAnalysisLine(*db, "cqsalebill",
+                        {i % 2 ? "C1" : "C2", names[i].c_str(), sizes[i].c_str(),
+                         i % 3 ? "个" : "KG", 1, double(i + 1), double(i + 1)});
     for (const CrossGroup group : {CrossGroup::Customer, CrossGroup::Product}) {
-        EXPECT_EQ(CrossRows(*db, group, kMarch, "", "", "#0.00", "#0.00").size(), 2u);
-        EXPECT_EQ(db->scalarText(QStringLiteral("select current_setting('work_mem')")), before);
+        const bool byCustomer = group == CrossGroup::Customer;
+        int dataRows = 0;
+        for (const ReportRow &r : CrossRows(*db, group, kMarch, "", "", "#0.00", "#0.00")) {
+            if (!r.numbered)
+                continue;
+            ++dataRows;
+            const int i = r.cells[5].toInt() - 1;
+            ASSERT_TRUE(i >= 0 && i < kProducts) << r.cells[5].toString().toStdString();
+            EXPECT_EQ(r.cells[byCustomer ? 3 : 2].toString().toStdString(), names[i]);
+            EXPECT_EQ(r.cells[byCustomer ? 4 : 3].toString().toStdString(), sizes[i]);
+            EXPECT_EQ(r.cells[6].toString(), i % 3 ? QStringLiteral("个") : QStringLiteral("KG"));
+            EXPECT_EQ(r.cells[7].toDouble(), double(i + 1));
+            if (!byCustomer) {
+                EXPECT_EQ(r.cells[4].toString(),
+                          i % 2 ? QStringLiteral("C1") : QStringLiteral("C2"));
+            }
+        }
+        EXPECT_EQ(dataRows, kProducts);
     }
 }
