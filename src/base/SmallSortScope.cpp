@@ -44,33 +44,37 @@ ServerWorkMemScope::ServerWorkMemScope(Db &db, bool withoutJit) : db_(db)
 {
     if (!db.isPg())
         return;
-    QString memory;
-    QString jit;
-    {
-        // A server that knows no jit setting (before PostgreSQL 11) reads NULL for it, compiles
-        // nothing and is left as it is.
-        Query q = db.query(withoutJit ? QStringLiteral("select current_setting('work_mem'), "
-                                                       "current_setting('jit', true)")
-                                      : QStringLiteral("select current_setting('work_mem'), null"));
-        if (!q.next())
-            return;
-        memory = q.text(0);
-        jit = q.text(1);
-    }
-    db.scalar(QStringLiteral("select set_config('work_mem', reset_val, false)") +
-              (jit.isEmpty() ? QString() : QStringLiteral(", set_config('jit', 'off', false)")) +
-              QStringLiteral(" from pg_settings where name='work_mem'"));
-    before_ = memory;
-    jitBefore_ = jit;
+    // One round trip: pg_settings is read whole (a function's rows are gathered before any is
+    // used), so `setting` is the session's value before set_config changes it. A session that
+    // already has the server's value is left alone and not set back. A server without a jit
+    // setting has no such row and compiles nothing.
+    Query q = db.query(withoutJit
+                           ? QStringLiteral("select w.setting, w.reset_val, "
+                                            "set_config('work_mem', w.reset_val, false), j.setting, "
+                                            "case when j.name is not null then "
+                                            "set_config('jit', 'off', false) end "
+                                            "from pg_settings w left join pg_settings j "
+                                            "on j.name='jit' where w.name='work_mem'")
+                           : QStringLiteral("select setting, reset_val, set_config('work_mem', "
+                                            "reset_val, false), null from pg_settings "
+                                            "where name='work_mem'"));
+    if (!q.next())
+        return;
+    if (q.text(0) != q.text(1))
+        before_ = q.text(0);
+    if (const QString jit = q.text(3); !jit.isEmpty() && jit != QLatin1String("off"))
+        jitBefore_ = jit;
 }
 
 ServerWorkMemScope::~ServerWorkMemScope()
 {
-    if (before_.isEmpty())
+    if (before_.isEmpty() && jitBefore_.isEmpty())
         return;
     try {
         if (jitBefore_.isEmpty())
             db_.scalar(QStringLiteral("select set_config('work_mem', ?, false)"), {before_});
+        else if (before_.isEmpty())
+            db_.scalar(QStringLiteral("select set_config('jit', ?, false)"), {jitBefore_});
         else
             db_.scalar(QStringLiteral("select set_config('work_mem', ?, false), "
                                       "set_config('jit', ?, false)"),

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -520,27 +521,84 @@ private:
     std::vector<std::pair<size_t, QString>> givenFigures_;
 };
 
-// DataGrid::autoSizeColumns for a grid whose cells come from `cells`: the same fit, measuring
-// only the texts that may be the widest rather than formatting every cell.
-void fitReportColumns(DataGrid &grid, const ReportCells &cells)
+// DataGrid::autoSizeColumns for a report grid: the same fit, measuring only the texts that may
+// be the widest (`widestTexts(col)`, column 0 the row numbers) and the total row.
+void fitReportColumns(DataGrid &grid, const std::function<QStringList(int col)> &widestTexts)
 {
     const QFontMetrics cellMetrics(grid.font());
     const QFontMetrics captionMetrics(grid.horizontalHeader()->font());
     const QFontMetrics numberMetrics(grid.verticalHeader()->font());
     const int padding = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &grid) + 8;
     const int footer = grid.footerRow();
+    QSet<QString> measured;
     for (int c = 0; c < grid.colCount(); ++c) {
         if (grid.isColumnHidden(c) || grid.colWidth(c) <= 0)
             continue;
         const QFontMetrics &metrics = c == 0 ? numberMetrics : cellMetrics;
         int widest = captionMetrics.horizontalAdvance(grid.cells(c, 0));
-        for (const int r : cells.widestRows(c))
-            widest = std::max(widest, metrics.horizontalAdvance(grid.cells(c, r)));
+        // A text repeated down the column (the product of a product's lines, a customer, a
+        // date) is measured once.
+        measured.clear();
+        for (const QString &text : widestTexts(c)) {
+            if (!measured.contains(text)) {
+                measured.insert(text);
+                widest = std::max(widest, metrics.horizontalAdvance(text));
+            }
+        }
         if (footer > 0)
             widest = std::max(widest, metrics.horizontalAdvance(grid.cells(c, footer)));
         grid.setColWidth(c, widest + padding);
     }
 }
+
+void fitReportColumns(DataGrid &grid, const ReportCells &cells)
+{
+    fitReportColumns(grid, [&](int c) {
+        QStringList texts;
+        for (const int r : cells.widestRows(c))
+            texts << grid.cells(c, r);
+        return texts;
+    });
+}
+
+// The roughly widest texts of each column of a report as its fill meets them (a wide character
+// counting two): the fit measures only these, without reading the filled grid again.
+class WidestTexts {
+public:
+    explicit WidestTexts(int columns) : columns_(size_t(columns)) {}
+
+    void offer(int col, const QString &text)
+    {
+        std::vector<Entry> &heap = columns_[size_t(col)];
+        int rough = 0;
+        for (const QChar ch : text)
+            rough += ch.unicode() >= 0x1100 ? 2 : 1;
+        if (heap.size() == kMeasured && rough <= heap.front().first)
+            return;
+        heap.emplace_back(rough, text);
+        std::push_heap(heap.begin(), heap.end(), narrowerFirst);
+        if (heap.size() > kMeasured) {
+            std::pop_heap(heap.begin(), heap.end(), narrowerFirst);
+            heap.pop_back();
+        }
+    }
+    QStringList of(int col) const
+    {
+        QStringList texts;
+        if (col < 0 || size_t(col) >= columns_.size())
+            return texts;
+        for (const Entry &e : columns_[size_t(col)])
+            texts << e.second;
+        return texts;
+    }
+
+private:
+    static constexpr size_t kMeasured = 200;
+    using Entry = std::pair<int, QString>;
+    // A heap with the narrowest kept text on top, the first to go.
+    static bool narrowerFirst(const Entry &a, const Entry &b) { return a.first > b.first; }
+    std::vector<std::vector<Entry>> columns_;
+};
 
 // The look of grid row `r` as its report row asks: the row's colour, bold cells, the styles of
 // single cells.
@@ -581,6 +639,7 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
     const int colCount = static_cast<int>(columns.size());
     // The total row sums the cells as displayed, of the rows counted in the total.
     std::vector<double> totals(colCount, 0.0);
+    WidestTexts widest(colCount + 1);
     int r = 1;
     rows([&](ReportRow &&row) {
         if (r + 1 >= grid.rowCount())
@@ -604,6 +663,8 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
                     totals[c] += v;
             }
         }
+        for (int c = 0; c <= colCount; ++c)
+            widest.offer(c, texts[c]);
         model.setRowCells(r, std::move(texts));
         grid.setRowKey(r, row.billType);
         applyRowLook(grid, r, row.bold, row.background, row.cellStyles, colCount);
@@ -620,7 +681,7 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
     finishReportGrid(
         grid, columns, labelColumn,
         [&](int c) { grid.setCells(c, totalRow, grid.formatFloat(totals[c - 1])); },
-        [&grid] { grid.autoSizeColumns(); }, totalCaption);
+        [&] { fitReportColumns(grid, [&](int c) { return widest.of(c); }); }, totalCaption);
 }
 
 void FillReportGridOnDemand(
@@ -898,7 +959,10 @@ std::vector<ReportGridColumn> TfrmReportSummary::currentColumns() const
 void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &filters)
 {
     const ReportView &v = current();
+    // A summary groups a period's lines: SQLite with its small sort runs, PostgreSQL with the
+    // server's own work memory, which lets it group a year in parallel workers.
     const SmallSortScope sorting(frmData->db());
+    const ServerWorkMemScope parallel(frmData->db());
     const auto rows = [&](const auto &row) { v.rows(frmData->db(), range, filters, row); };
     if (v.formatOnDemand)
         FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);
