@@ -6,7 +6,10 @@
 //   - the paid amounts written before a print for that customer's year (beside one plain update
 //     writing the same values). This case WRITES: run it on a copy of the history.
 // Targets: each at most 1.3 times its plain SQL, under 0.5 s where the plain SQL is; a year's
-// grid within 1 GB of peak memory (the counter peak_mb).
+// grid within 1 GB of peak memory (the counter program_peak_mb: the process's peak during the
+// program's first search of the case, before the plain client ran; peak_mb is the whole run's).
+// The grid reads only the columns it shows, so a search has two plain statements beside it
+// (argument plain): 0 reads the same columns, 1 every column of the statement.
 //
 // Run: bench_salestatement [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
 // made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
@@ -50,11 +53,17 @@ QStringList texts(const Params &params)
 
 enum Search { MonthAll = 0, YearAll = 1, YearCustomer = 2, YearTwoWords = 3 };
 
-// engine, search
+// The plain statement set beside the program's search: the same columns as the program reads
+// for the grid (the shipped layout's shown columns and what the window needs), or every column
+// of the statement (what a print reads).
+enum Plain { SameColumns = 0, EveryColumn = 1 };
+
+// engine, search, plain
 void BM_StatementSearch(benchmark::State &state)
 {
     const int which = int(state.range(0));
     const auto search = Search(state.range(1));
+    const auto plainKind = Plain(state.range(2));
     History &h = history(which);
     if (!h.skipReason.isEmpty()) {
         state.SkipWithError(qPrintable(h.skipReason));
@@ -75,11 +84,24 @@ void BM_StatementSearch(benchmark::State &state)
     w.dtpend->setDate(range.to);
     w.edsearchcontent->setEditText(words);
 
-    const SqlCondition plain = SaleStatementSql(range, words);
-    bench::RunAlternately(
-        state, QString(), bench::timedOnly([&] { w.sbsearch->click(); }),
-        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, texts(plain.params)); }));
+    const SqlCondition plain = plainKind == SameColumns
+                                   ? SaleStatementSql(range, words, w.readFields())
+                                   : SaleStatementSql(range, words);
+    const QStringList plainParams = texts(plain.params);
+    // Each side's own peak: the plain client holds a whole result of its own.
+    bench::PeakRss programPeak, plainPeak;
+    bench::Side program = bench::timedOnly([&] { w.sbsearch->click(); });
+    program.before = [&] { programPeak.start(); };
+    program.after = [&] { programPeak.stop(); };
+    bench::Side plainSide =
+        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, plainParams); });
+    plainSide.before = [&] { plainPeak.start(); };
+    plainSide.after = [&] { plainPeak.stop(); };
+    bench::RunAlternately(state, QString(), program, plainSide);
     state.counters["rows"] = w.advgrid->lastDataRow();
+    state.counters["columns_read"] = double(w.readFields().size());
+    state.counters["program_peak_mb"] = programPeak.first();
+    state.counters["plain_peak_mb"] = plainPeak.first();
     state.counters["peak_mb"] = bench::peakRssMb();
     state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL") + ", " +
                    words.toStdString());
@@ -153,10 +175,11 @@ void BM_StatementPaidAmounts(benchmark::State &state)
 
 void searches(benchmark::internal::Benchmark *b)
 {
-    b->ArgNames({"engine", "search"});
+    b->ArgNames({"engine", "search", "plain"});
     for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
         for (int search : {MonthAll, YearAll, YearCustomer, YearTwoWords})
-            b->Args({engine, search});
+            for (int plain : {SameColumns, EveryColumn})
+                b->Args({engine, search, plain});
     b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 

@@ -13,6 +13,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace vorda {
 
@@ -164,14 +167,99 @@ const ListMember &SaleStatementMember()
     return m;
 }
 
+namespace {
+
+// A member reading some of the statement's fields; it owns the text of its select.
+struct PartMember {
+    QByteArray from;
+    ListMember member;
+};
+
+// The fields every read of the lines takes, whatever a grid shows: the bill (row key and the
+// bills a print writes), its number, its kind (the shading and the opener), its status (the row
+// colour) and the customer (the footer's label).
+constexpr const char *kAlwaysRead[] = {"FInterID", "fbillno", "ftype", "FBillStatus", "fcs"};
+
+bool namedIn(const char *field, const QStringList &names)
+{
+    return names.contains(QLatin1String(field), Qt::CaseInsensitive);
+}
+
+PartMember *makePartMember(const ListMember &all, const QStringList &names)
+{
+    auto part = std::make_unique<PartMember>(PartMember{{}, all});
+    ListMember &m = part->member;
+    m.fields.clear();
+    m.footerSums.clear();
+    m.fromParams.clear();
+    QByteArray select = " select ";
+    for (const ListField &f : all.fields) {
+        if (!namedIn(f.name, names))
+            continue;
+        m.fields.push_back(f);
+        if (m.fields.size() > 1)
+            select += ", ";
+        if (qstricmp(f.name, "fsalesyle") == 0) {
+            select += "case when ftype=1 then ? when ftype=2 then ? else ? end as fsalesyle";
+            m.fromParams << QStringLiteral("送货") << QStringLiteral("退货") << QString("");
+        } else {
+            select += f.name;
+        }
+    }
+    select += " from cqsalebill where FBillStatus<>? and ";
+    m.fromParams << QString::fromUtf8(kStatusVoid);
+    for (const char *sum : all.footerSums)
+        if (namedIn(sum, names))
+            m.footerSums.push_back(sum);
+    part->from = select;
+    m.from = part->from.constData();
+    return part.release();
+}
+
+} // namespace
+
+const ListMember &SaleStatementMember(const QStringList &fields)
+{
+    const ListMember &all = SaleStatementMember();
+    QStringList names = fields;
+    for (const char *f : kAlwaysRead)
+        names << QString::fromLatin1(f);
+    // The key: the member's own fields that are read, in its order.
+    QString key;
+    for (const ListField &f : all.fields)
+        if (namedIn(f.name, names))
+            key += QString::fromLatin1(f.name).toLower() + QLatin1Char(',');
+    // A result keeps its member, so members are kept for the program's life: one per set of
+    // shown columns, a handful at most.
+    static std::mutex lock;
+    static std::map<QString, std::unique_ptr<PartMember>> members;
+    const std::lock_guard guard(lock);
+    auto &m = members[key];
+    if (!m)
+        m.reset(makePartMember(all, names));
+    return m->member;
+}
+
 SqlCondition SaleStatementSql(const DateRange &range, const QString &words)
 {
     return ListStatement(SaleStatementMember(), range, words, std::nullopt);
 }
 
+SqlCondition SaleStatementSql(const DateRange &range, const QString &words,
+                              const QStringList &fields)
+{
+    return ListStatement(SaleStatementMember(fields), range, words, std::nullopt);
+}
+
 ListResult SearchSaleStatement(Db &db, const DateRange &range, const QString &words)
 {
     return SearchList(db, SaleStatementMember(), range, words);
+}
+
+ListResult SearchSaleStatement(Db &db, const DateRange &range, const QString &words,
+                               const QStringList &fields)
+{
+    return SearchList(db, SaleStatementMember(fields), range, words);
 }
 
 StatementPanel StatementBalances(Db &db, const DateRange &range, const QString &words)

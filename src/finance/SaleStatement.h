@@ -14,6 +14,7 @@
 #include "printing/ReportData.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -30,6 +31,16 @@ const ListMember &SaleStatementMember();
 ListResult SearchSaleStatement(Db &db, const DateRange &range, const QString &words);
 // The statement's query with its values, for the print rows and the benchmarks.
 SqlCondition SaleStatementSql(const DateRange &range, const QString &words);
+
+// The same lines with only some fields read, for a grid that shows few of them: the member's
+// fields named in `fields` (letters compared without case) and always FInterID, fbillno, ftype,
+// FBillStatus and fcs, in the member's order; its footer sums those of them. A year of lines
+// costs the values read, so a grid reads what it shows and a print reads everything.
+const ListMember &SaleStatementMember(const QStringList &fields);
+ListResult SearchSaleStatement(Db &db, const DateRange &range, const QString &words,
+                               const QStringList &fields);
+SqlCondition SaleStatementSql(const DateRange &range, const QString &words,
+                              const QStringList &fields);
 
 // The captions and values of the balance panel after a search. With a customer (the trimmed
 // words taken whole), C1 is the balance owed up to the day before the period, C2 up to its last

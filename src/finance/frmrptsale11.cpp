@@ -26,6 +26,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -181,6 +182,8 @@ TfrmRptSale11::TfrmRptSale11(QWidget *parent) : QWidget(parent)
     connect(ngridsetting, &QAction::triggered, this, &TfrmRptSale11::ngridsettingClick);
     connect(nsavegridproperty, &QAction::triggered, this, &TfrmRptSale11::nsavegridpropertyClick);
     connect(advgrid, &DataGrid::dblClickCell, this, [this](int, int r) { advgridDblClick(r); });
+    connect(advgrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int width) { columnWidened(logical + 1, width); });
 }
 
 QString TfrmRptSale11::module() const
@@ -218,11 +221,46 @@ void TfrmRptSale11::FormShow()
     sbsearchClick();
 }
 
-void TfrmRptSale11::FillReport(const DateRange &range, const QString &words)
+QStringList TfrmRptSale11::shownFields() const
+{
+    // A column of width 0 shows nothing, neither its lines nor its footer sum (nor does the
+    // export write it): its field is read when the column is widened.
+    QStringList fields;
+    for (int c = 1; c < advgrid->colCount(); ++c) {
+        const TCols *settings = advgrid->colSettings(c);
+        if (settings && !advgrid->isColumnHidden(c) && advgrid->colWidth(c) > 0)
+            fields << settings->ffieldname;
+    }
+    return fields;
+}
+
+void TfrmRptSale11::columnWidened(int col, int width)
+{
+    if (filling_ || !last_ || width <= 0)
+        return;
+    const TCols *settings = advgrid->colSettings(col);
+    if (!settings || readFields_.contains(settings->ffieldname, Qt::CaseInsensitive) ||
+        SaleStatementMember().fieldIndex(settings->ffieldname) < 0)
+        return;
+    // The lines of the last search again, now with the widened column's field; the columns as
+    // the user has them. Should the read fail, the lines shown stay with the last search (told
+    // once: the field already counts as read, so the rest of a drag asks for nothing more).
+    StatementPanel panel = last_->panel;
+    const DateRange range = last_->range;
+    const QString words = last_->words;
+    if (ReportErrors(this, [&] { FillReport(range, words, false); }))
+        last_->panel = std::move(panel);
+}
+
+void TfrmRptSale11::FillReport(const DateRange &range, const QString &words, bool layOut)
 {
     Db &db = frmData->db();
-    LoadGridColumns(db, *advgrid, QString::fromUtf8(kStatementGridKey), 3);
-    ListResult result = SearchSaleStatement(db, range, words);
+    filling_ = true;
+    const auto filled = qScopeGuard([this] { filling_ = false; });
+    if (layOut)
+        LoadGridColumns(db, *advgrid, QString::fromUtf8(kStatementGridKey), 3);
+    readFields_ = shownFields();
+    ListResult result = SearchSaleStatement(db, range, words, readFields_);
     // Deliveries on white, returns shaded; the kind is taken before the grid keeps the result.
     const int typeField = result.member().fieldIndex(QStringLiteral("ftype"));
     std::vector<char> kinds(static_cast<size_t>(result.rows()));

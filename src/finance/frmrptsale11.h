@@ -6,6 +6,7 @@
 
 #include "base/DateRange.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -56,13 +57,17 @@ public:
     void nsavegridpropertyClick();
 
     static constexpr int kMinWidth = 794;
+    // The fields the last search read for the grid.
+    const QStringList &readFields() const { return readFields_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void FillReport(const DateRange &range, const QString &words);
+    void FillReport(const DateRange &range, const QString &words, bool layOut = true);
+    QStringList shownFields() const;
+    void columnWidened(int col, int width);
     QString module() const;
 
     DateRangeEdit *dates_ = nullptr;
@@ -70,6 +75,10 @@ private:
     // What the last search showed: the print reads it again, whatever was typed since.
     struct Search;
     std::unique_ptr<Search> last_;
+    // The fields the grid's lines were read with: a column of another field that is widened
+    // after the search has its lines read again.
+    QStringList readFields_;
+    bool filling_ = false;
 };
 
 } // namespace vorda

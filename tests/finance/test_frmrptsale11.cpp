@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -135,6 +136,52 @@ TEST_F(FrmRptSale11Test, TheGridShowsTheLinesReturnsShadedAndTheFooterSums)
     EXPECT_EQ(g.lastDataRow(), 1);
     EXPECT_EQ(cell(*w, "fbillno", 1), "");
     EXPECT_EQ(cell(*w, "fcs", g.footerRow()), "合计");
+}
+
+TEST_F(FrmRptSale11Test, AHiddenColumnShowsItsValuesWhenTheLayoutOrTheUserWidensIt)
+{
+    // The grid reads the columns it shows; one of width 0 is read once it is widened, its footer
+    // sum as well.
+    db->exec("update cqsalebill set fmemo2='二号备注', FJIANQTY=3 where FInterID=2");
+    for (const bool byLayout : {true, false}) {
+        SCOPED_TRACE(byLayout);
+        db->exec("update picxGridsetting set fwidth=? where ftablename=? and ffieldname in "
+                 "('fmemo2', 'FJIANQTY')",
+                 {byLayout ? 70 : 0, kModule});
+        auto w = open(kStatementCustomer);
+        DataGrid &g = *w->advgrid;
+        const int searches = logCount(kModule, "查询");
+        for (const char *field : {"fmemo2", "FJIANQTY"}) {
+            const int col = FindGridCol(g, field);
+            ASSERT_GT(col, 0);
+            if (!byLayout) {
+                EXPECT_EQ(g.colWidth(col), 0);
+                g.horizontalHeader()->resizeSection(col - 1, 70);
+            }
+            EXPECT_EQ(g.colWidth(col), 70);
+        }
+        ASSERT_EQ(g.lastDataRow(), 5);
+        EXPECT_EQ(cell(*w, "fmemo2", 3), "二号备注");
+        EXPECT_EQ(cell(*w, "fmemo2", 1), "");
+        EXPECT_EQ(cell(*w, "FJIANQTY", 3), "3");
+        EXPECT_EQ(cell(*w, "FJIANQTY", g.footerRow()), "3.000");
+        // The rest as the search showed it, nothing logged again.
+        EXPECT_EQ(cell(*w, "fbillno", 3), "XS-002");
+        EXPECT_EQ(g.rowColor(4), w->palette().color(QPalette::Dark));
+        EXPECT_EQ(cell(*w, "fqty", g.footerRow()), "113.000");
+        EXPECT_EQ(logCount(kModule, "查询"), searches);
+        EXPECT_TRUE(w->PBUTTOM->isVisible());
+        EXPECT_EQ(w->C2->text(), "73.00");
+        // A print still has its search and reads every column.
+        ModalDialogs::Script dialogs([](QDialog &d) {
+            const auto &rows = *static_cast<Tfrmbillprintselect &>(d).l_Rows;
+            EXPECT_EQ(rows.text(2, rows.columnIndex("fmemo2")), "二号备注");
+            EXPECT_EQ(rows.text(2, rows.columnIndex("fmemo3")), "");
+        });
+        w->sbprint->click();
+        EXPECT_EQ(dialogs.count(), 1);
+        EXPECT_EQ(paidOf(1), "20.00");
+    }
 }
 
 TEST_F(FrmRptSale11Test, ExportWritesTheShownLinesAndFooterUnderItsRight)

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace vorda;
@@ -139,6 +141,73 @@ TEST_F(SaleStatementTest, LinesReadAsTheStatementShowsThem)
     // The print rows carry the model and size together.
     const ReportRows rows = StatementPrintRows(*db, kMarch, kStatementCustomer, {}, "张三");
     EXPECT_EQ(rows.text(0, rows.columnIndex("FXinghaoguige")), "不锈钢合页/4寸");
+}
+
+TEST_F(SaleStatementTest, AReadOfSomeFieldsGivesTheirCellsAsTheWholeReadDoes)
+{
+    db->exec("update cqsalebill set fmemo2='二号', FJIANQTY=3, fcsphone='021' where FInterID=2");
+    const struct {
+        const char *words;
+        QStringList fields;
+    } cases[] = {
+        // Only what every read takes.
+        {"", {}},
+        // The computed kind word (its values bound before the row filter's), numbers, a date.
+        {"华东五金", {"fsalesyle", "FQTY", "famount", "FDate", "fprice"}},
+        // Words in a column that is not read; a hidden remark and a footer sum.
+        {"O'Brien", {"fmemo2", "FJIANQTY", "fweight", "fcsphone"}},
+        {"100% 合页", {"fmemo", "fxinghao", "fsalesyle", "FTDQty1"}},
+        // Every field, in another order, and a name that is no field of the statement.
+        {"",
+         [] {
+             QStringList all{"nosuchfield"};
+             for (const ListField &f : SaleStatementMember().fields)
+                 all.prepend(QString::fromLatin1(f.name));
+             return all;
+         }()},
+    };
+    const QStringList always{"FInterID", "fbillno", "ftype", "FBillStatus", "fcs"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        SCOPED_TRACE(c.fields.join(','));
+        const QString words = QString::fromUtf8(c.words);
+        const ListResult whole = SearchSaleStatement(*db, kMarch, words);
+        const ListResult part = SearchSaleStatement(*db, kMarch, words, c.fields);
+        ASSERT_GT(whole.rows(), 0);
+        ASSERT_EQ(part.rows(), whole.rows());
+        const ListMember &m = part.member();
+        // The member's fields that are read, and nothing else.
+        int read = 0;
+        for (const ListField &f : SaleStatementMember().fields) {
+            const QString name = QString::fromLatin1(f.name);
+            const bool wanted = c.fields.contains(name, Qt::CaseInsensitive) ||
+                                always.contains(name, Qt::CaseInsensitive);
+            EXPECT_EQ(m.fieldIndex(name) >= 0, wanted) << f.name;
+            if (!wanted)
+                continue;
+            ++read;
+            for (int r = 0; r < whole.rows(); ++r) {
+                EXPECT_EQ(part.billId(r), whole.billId(r));
+                EXPECT_EQ(cell(part, r, f.name), cell(whole, r, f.name)) << f.name << " " << r;
+                EXPECT_EQ(part.number(r, m.fieldIndex(name)),
+                          whole.number(r, whole.member().fieldIndex(name)))
+                    << f.name << " " << r;
+            }
+        }
+        EXPECT_EQ(static_cast<int>(m.fields.size()), read);
+        // The footer sums those read.
+        for (const char *sum : SaleStatementMember().footerSums)
+            EXPECT_EQ(std::count_if(m.footerSums.begin(), m.footerSums.end(),
+                                    [&](const char *s) { return qstricmp(s, sum) == 0; }),
+                      m.fieldIndex(QString::fromLatin1(sum)) >= 0 ? 1 : 0)
+                << sum;
+        // The same read asked again shares its member.
+        EXPECT_EQ(&SaleStatementMember(c.fields), &m);
+    }
+    // The hidden remark read when asked for.
+    const ListResult r = SearchSaleStatement(*db, kMarch, "O'Brien", {"fmemo2"});
+    ASSERT_EQ(r.rows(), 1);
+    EXPECT_EQ(cell(r, 0, "fmemo2"), "二号");
 }
 
 TEST_F(SaleStatementTest, ThePanelShowsTheNamedCustomersBalancesOnlyWithWords)
