@@ -91,57 +91,105 @@ int ListMember::fieldIndex(const QString &name) const
 
 // --- result ---
 
+namespace detail {
+
 namespace {
 
-// The room of the last result let go on this thread, its contents dropped.
-struct SpareRoom {
-    std::vector<qint64> billIds;
-    std::vector<char16_t> pool;
-    std::vector<quint32> ends;
-    std::vector<double> numbers;
-};
+// A piece's size in code units (2 MB). A new piece is begun for a row when fewer units than
+// kRowRoom are left: a row's texts seldom need more, and a row that does grows its piece (one
+// copy of one piece, not of the list).
+constexpr size_t kPieceUnits = size_t(1) << 20;
+constexpr size_t kRowRoom = size_t(1) << 16;
+
+} // namespace
+
+std::vector<char16_t> &TextPieces::forRow()
+{
+    const size_t used = starts_.size();
+    if (used > 0 && pieces_[used - 1].size() + kRowRoom <= kPieceUnits)
+        return pieces_[used - 1];
+    const quint32 start = end();
+    if (used == pieces_.size()) {
+        pieces_.emplace_back();
+        pieces_.back().reserve(kPieceUnits);
+    }
+    starts_.push_back(start);
+    return pieces_[used];
+}
+
+quint32 TextPieces::end() const
+{
+    return starts_.empty()
+               ? 0
+               : starts_.back() + static_cast<quint32>(pieces_[starts_.size() - 1].size());
+}
+
+const char16_t *TextPieces::at(quint32 position) const
+{
+    // The last piece that starts at or before the position: a text that starts where a piece
+    // begins lies in that piece, never in the (full) one before it.
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
+    const size_t piece = static_cast<size_t>(after - starts_.begin()) - 1;
+    return pieces_[piece].data() + (position - starts_[piece]);
+}
+
+void TextPieces::clear()
+{
+    for (std::vector<char16_t> &p : pieces_)
+        p.clear();
+    starts_.clear();
+}
+
+size_t TextPieces::bytes() const
+{
+    size_t n = 0;
+    for (const std::vector<char16_t> &p : pieces_)
+        n += p.capacity() * sizeof(char16_t);
+    return n;
+}
+
+void ListStore::clear()
+{
+    billIds.clear();
+    texts.clear();
+    ends.clear();
+    numbers.clear();
+}
+
+size_t ListStore::bytes() const
+{
+    return billIds.bytes() + texts.bytes() + ends.bytes() + numbers.bytes();
+}
+
+} // namespace detail
+
+namespace {
+
 // Kept up to this size; a larger result (a year of lines) gives its memory back.
 constexpr size_t kSpareBytes = size_t(96) << 20;
 
-template <typename T> size_t bytesOf(const std::vector<T> &v)
+// The room of the last result let go on this thread, its contents dropped.
+detail::ListStore &spareRoom()
 {
-    return v.capacity() * sizeof(T);
-}
-
-SpareRoom &spareRoom()
-{
-    thread_local SpareRoom room;
+    thread_local detail::ListStore room;
     return room;
-}
-
-template <typename T> void takeRoom(std::vector<T> &into, std::vector<T> &from)
-{
-    into.swap(from);
-    into.clear();
 }
 
 } // namespace
 
 ListResult::~ListResult()
 {
-    const size_t bytes = bytesOf(billIds_) + bytesOf(pool_) + bytesOf(ends_) + bytesOf(numbers_);
-    SpareRoom &room = spareRoom();
-    if (bytes > kSpareBytes || bytes <= bytesOf(room.billIds) + bytesOf(room.pool) +
-                                            bytesOf(room.ends) + bytesOf(room.numbers))
+    const size_t bytes = store_.bytes();
+    detail::ListStore &room = spareRoom();
+    if (bytes > kSpareBytes || bytes <= room.bytes())
         return;
-    room.billIds.swap(billIds_);
-    room.pool.swap(pool_);
-    room.ends.swap(ends_);
-    room.numbers.swap(numbers_);
+    std::swap(room, store_);
 }
 
 ListResult::ListResult(const ListMember &member) : member_(&member)
 {
-    SpareRoom &room = spareRoom();
-    takeRoom(billIds_, room.billIds);
-    takeRoom(pool_, room.pool);
-    takeRoom(ends_, room.ends);
-    takeRoom(numbers_, room.numbers);
+    std::swap(store_, spareRoom());
+    store_.clear();
     slot_.reserve(member.fields.size());
     for (const ListField &f : member.fields)
         slot_.push_back(IsNumberRule(f.rule) ? numberCount_++ : textCount_++);
@@ -151,28 +199,30 @@ ListResult::ListResult(const ListMember &member) : member_(&member)
 void ListResult::addRow(qint64 billId, const std::vector<QString> &texts,
                         const std::vector<double> &numbers)
 {
-    billIds_.push_back(billId);
+    store_.billIds.push_back(billId);
+    std::vector<char16_t> &pool = store_.texts.forRow();
     for (int i = 0; i < textCount_; ++i) {
         const QString &t = i < static_cast<int>(texts.size()) ? texts[i] : QString();
-        AppendToTextPool(pool_, t);
-        ends_.push_back(static_cast<quint32>(pool_.size()));
+        AppendToTextPool(pool, t);
+        store_.ends.push_back(store_.texts.end());
     }
     for (int i = 0; i < numberCount_; ++i)
-        numbers_.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
+        store_.numbers.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
 }
 
 void ListResult::addRow(qint64 billId, const RowView &row, const std::vector<int> &textColumns,
                         const std::vector<double> &numbers)
 {
-    billIds_.push_back(billId);
+    store_.billIds.push_back(billId);
+    std::vector<char16_t> &pool = store_.texts.forRow();
     for (int i = 0; i < textCount_; ++i) {
         const int column = i < static_cast<int>(textColumns.size()) ? textColumns[i] : -1;
         if (column >= 0)
-            row.appendText(column, pool_);
-        ends_.push_back(static_cast<quint32>(pool_.size()));
+            row.appendText(column, pool);
+        store_.ends.push_back(store_.texts.end());
     }
     for (int i = 0; i < numberCount_; ++i)
-        numbers_.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
+        store_.numbers.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
 }
 
 QString ListResult::text(int row, int field) const
@@ -180,16 +230,19 @@ QString ListResult::text(int row, int field) const
     if (IsNumberRule(member_->fields[field].rule))
         return QString();
     const size_t cell = static_cast<size_t>(row) * textCount_ + slot_[field];
-    const quint32 begin = cell == 0 ? 0 : ends_[cell - 1];
-    return QString(reinterpret_cast<const QChar *>(pool_.data() + begin),
-                   static_cast<qsizetype>(ends_[cell] - begin));
+    const quint32 begin = cell == 0 ? 0 : store_.ends[cell - 1];
+    const quint32 end = store_.ends[cell];
+    if (end == begin)
+        return QStringLiteral("");
+    return QString(reinterpret_cast<const QChar *>(store_.texts.at(begin)),
+                   static_cast<qsizetype>(end - begin));
 }
 
 double ListResult::number(int row, int field) const
 {
     if (!IsNumberRule(member_->fields[field].rule))
         return 0;
-    return numbers_[static_cast<size_t>(row) * numberCount_ + slot_[field]];
+    return store_.numbers[static_cast<size_t>(row) * numberCount_ + slot_[field]];
 }
 
 QString ListResult::cellText(int row, int field) const

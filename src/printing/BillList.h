@@ -15,8 +15,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace vorda {
@@ -102,6 +104,84 @@ struct ListMember {
     int fieldIndex(const QString &name) const;
 };
 
+namespace detail {
+
+// Values appended at the end and read by index, held in blocks that never move: a long list grows
+// without copying what it already holds (a year of lines is hundreds of megabytes, and every
+// doubling of one array copied all of it into fresh memory), and blocks emptied by clear() are
+// filled again before new ones are taken.
+template <typename T> class BlockArray {
+public:
+    BlockArray() = default;
+    BlockArray(BlockArray &&other) noexcept
+        : blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0))
+    {
+    }
+    BlockArray &operator=(BlockArray &&other) noexcept
+    {
+        blocks_ = std::move(other.blocks_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+    BlockArray(const BlockArray &other) { *this = other; }
+    BlockArray &operator=(const BlockArray &other)
+    {
+        if (this != &other) {
+            clear();
+            for (size_t i = 0; i < other.size_; ++i)
+                push_back(other[i]);
+        }
+        return *this;
+    }
+
+    void push_back(T value)
+    {
+        if (size_ == blocks_.size() * kBlock)
+            blocks_.emplace_back(new T[kBlock]); // not zero-filled: written before read
+        blocks_[size_ / kBlock][size_ % kBlock] = value;
+        ++size_;
+    }
+    const T &operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+    size_t bytes() const { return blocks_.size() * kBlock * sizeof(T); }
+
+private:
+    static constexpr size_t kBlock = size_t(1) << 16;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
+};
+
+// The texts of a list, one after another, in pieces of about 2 MB that never move. A position
+// counts code units from the first text; a row's texts all lie in one piece, so a text never
+// straddles two.
+class TextPieces {
+public:
+    // Where the next row's texts go: the current piece, or a new one when it is nearly full.
+    std::vector<char16_t> &forRow();
+    // The position after the last text appended.
+    quint32 end() const;
+    const char16_t *at(quint32 position) const;
+    void clear();
+    size_t bytes() const;
+
+private:
+    std::vector<std::vector<char16_t>> pieces_;
+    std::vector<quint32> starts_; // position of each piece in use
+};
+
+// What a list holds, in one piece so that a result let go can leave it to the next.
+struct ListStore {
+    BlockArray<qint64> billIds;
+    TextPieces texts;
+    BlockArray<quint32> ends; // rows × text fields: the position after each text
+    BlockArray<double> numbers;
+    void clear();
+    size_t bytes() const;
+};
+
+} // namespace detail
+
 // A search's rows, the values kept compactly: per row the bill id, its texts in one pool and its
 // numbers in one array; cells are formatted when asked for.
 class ListResult {
@@ -117,8 +197,8 @@ public:
     ListResult &operator=(const ListResult &) = default;
 
     const ListMember &member() const { return *member_; }
-    int rows() const { return static_cast<int>(billIds_.size()); }
-    qint64 billId(int row) const { return billIds_[row]; }
+    int rows() const { return static_cast<int>(store_.billIds.size()); }
+    qint64 billId(int row) const { return store_.billIds[static_cast<size_t>(row)]; }
     // The cell of a field as the list shows it.
     QString cellText(int row, int field) const;
     // The value of a number field (0 for a text field).
@@ -140,10 +220,7 @@ private:
     int textCount_ = 0;
     int numberCount_ = 0;
     int statusField_ = -1;
-    std::vector<qint64> billIds_;
-    std::vector<char16_t> pool_;
-    std::vector<quint32> ends_; // rows × textCount_: end of each text in the pool
-    std::vector<double> numbers_;
+    detail::ListStore store_;
 };
 
 // Reads the member's rows of the range (whole days, half-open on the date column), filtered by

@@ -5,6 +5,7 @@
 #include "ui/DataGridModel.h"
 #include "ui/Msg.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -115,6 +116,40 @@ public:
     }
 
 protected:
+    // The table asks for the header's size hint at every change of its shape, and the hint lays
+    // out the captions of up to 200 sections with the font engine: a list of 78 columns laid
+    // out again at each search paid more for its captions than for reading 200 lines. A
+    // caption's size follows from its text, the font, the style and the sort indicator alone
+    // when the model gives it no size, font or icon of its own, so each text is measured once.
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        const QAbstractItemModel *m = model();
+        const Qt::Orientation o = orientation();
+        if (!m || m->headerData(logical, o, Qt::SizeHintRole).isValid() ||
+            m->headerData(logical, o, Qt::FontRole).isValid() ||
+            m->headerData(logical, o, Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logical);
+        if (measuredStyle_ != style() || measuredFont_ != font() ||
+            measuredWithIndicator_ != isSortIndicatorShown() || measured_.size() > 4096) {
+            measured_.clear();
+            measuredStyle_ = style();
+            measuredFont_ = font();
+            measuredWithIndicator_ = isSortIndicatorShown();
+        }
+        const QString text = m->headerData(logical, o, Qt::DisplayRole).toString();
+        auto it = measured_.constFind(text);
+        if (it == measured_.cend())
+            it = measured_.insert(text, QHeaderView::sectionSizeFromContents(logical));
+        return *it;
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        // A style sheet, palette or state may change what the style adds around a caption.
+        measured_.clear();
+        QHeaderView::changeEvent(event);
+    }
+
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override
     {
         const DataGrid::HeaderGroup *group = grid_->headerGroupOf(logical + 1);
@@ -144,6 +179,10 @@ protected:
 
 private:
     DataGrid *grid_;
+    mutable QHash<QString, QSize> measured_; // caption -> its section's size from contents
+    mutable const QStyle *measuredStyle_ = nullptr;
+    mutable QFont measuredFont_;
+    mutable bool measuredWithIndicator_ = false;
 };
 
 // The row numbers' header keeps the fixed column's width. The table asks for its size hint at

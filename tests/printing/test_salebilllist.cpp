@@ -168,6 +168,66 @@ TEST_F(SaleListTest, StatusColoursComeFromTheirParameters)
     EXPECT_EQ(StatusRowColor(U("其它")), std::nullopt);
 }
 
+// A long list is held in blocks and pieces that never move, and a list let go leaves them to the
+// next: every value must read back as it went in across their boundaries, a row too long for the
+// room left in its piece included, and a later, shorter list must show none of the earlier one.
+TEST(ListResultStore, EveryValueReadsBackAcrossBlocksPiecesAndReuse)
+{
+    const ListMember member{"k",
+                            "",
+                            nullptr,
+                            "",
+                            "d",
+                            {},
+                            {{"fa", ListCellRule::Text},
+                             {"fqty", ListCellRule::Qty},
+                             {"fb", ListCellRule::Text},
+                             {"fprice", ListCellRule::Price}},
+                            {},
+                            "",
+                            {},
+                            {}};
+    auto textA = [](int r) {
+        // Every 997th row holds more than the room a piece keeps for a row.
+        return QStringLiteral("行%1").arg(r) +
+               (r % 997 == 0 ? QString(70000, QLatin1Char('x')) : QString());
+    };
+    auto textB = [](int r) { return r % 3 == 0 ? QString() : QStringLiteral("乙%1").arg(r % 7); };
+    auto fill = [&](int rows) {
+        ListResult result(member);
+        for (int r = 0; r < rows; ++r)
+            result.addRow(1000000 + r, {textA(r), textB(r)}, {r * 0.5, -r * 0.25});
+        return result;
+    };
+    auto check = [&](const ListResult &result, int rows) {
+        ASSERT_EQ(result.rows(), rows);
+        int wrong = 0;
+        for (int r = 0; r < rows && wrong < 5; ++r) {
+            const bool ok = result.billId(r) == 1000000 + r && result.text(r, 0) == textA(r) &&
+                            result.text(r, 2) == textB(r) && result.number(r, 1) == r * 0.5 &&
+                            result.number(r, 3) == -r * 0.25 && result.text(r, 1).isEmpty();
+            if (!ok) {
+                ++wrong;
+                ADD_FAILURE() << "row " << r << " of " << rows << ": "
+                              << result.text(r, 0).left(20).toStdString() << " / "
+                              << result.text(r, 2).toStdString();
+            }
+        }
+    };
+    // 150,000 rows: more than two blocks of ids and numbers, several pieces of texts.
+    {
+        const ListResult big = fill(150000);
+        check(big, 150000);
+        const ListResult copy = big;
+        check(copy, 150000);
+    }
+    for (const int rows : {3, 0, 70000, 2}) {
+        SCOPED_TRACE(rows);
+        const ListResult again = fill(rows);
+        check(again, rows);
+    }
+}
+
 class SaleListGridTest : public SaleListTest {
 protected:
     DataGrid grid;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -244,6 +245,70 @@ TEST(DataGrid, ColumnsFitTheirWidestTextAmongManyRows)
     EXPECT_LT(grid.colWidth(3), longest + 40); // fitted, not merely wide
     EXPECT_GE(grid.colWidth(0), grid.verticalHeader()->fontMetrics().horizontalAdvance("20001"));
     EXPECT_EQ(grid.colWidth(4), 0); // a column of width 0 stays hidden
+}
+
+// The caption row measures each caption text once and keeps the size: after any change of
+// captions, font or sort indicator it must still be as tall and wide as a header that measures
+// every time says.
+TEST(DataGrid, TheCaptionRowKeepsTheSizeItsCaptionsFontAndSortIndicatorGiveIt)
+{
+    Fixture f(3, 2);
+    DataGrid &g = f.grid;
+    QHeaderView measuring(Qt::Horizontal);
+    measuring.setModel(g.model());
+    QHeaderView *hh = g.horizontalHeader();
+    QFont big = hh->font();
+    big.setPointSize(big.pointSize() * 3);
+    const QFont usual = hh->font();
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"as filled", [] {}},
+        {"a caption of two lines", [&] { g.setCells(2, 0, QStringLiteral("两行\n标题")); }},
+        {"a long caption", [&] { g.setCells(1, 0, QStringLiteral("一个比内容宽得多的标题")); }},
+        {"captions back",
+         [&] {
+             g.setCells(1, 0, QStringLiteral("C1"));
+             g.setCells(2, 0, QStringLiteral("C2"));
+         }},
+        {"a larger font",
+         [&] {
+             hh->setFont(big);
+             measuring.setFont(big);
+         }},
+        {"a caption of two lines in it", [&] { g.setCells(3, 0, QStringLiteral("两行\n标题")); }},
+        {"the usual font",
+         [&] {
+             hh->setFont(usual);
+             measuring.setFont(usual);
+         }},
+        {"the sort indicator",
+         [&] {
+             g.sortRows(1, Qt::AscendingOrder);
+             measuring.setSortIndicatorShown(hh->isSortIndicatorShown());
+         }},
+        {"columns laid out again",
+         [&] {
+             g.setColCount(2);
+             g.setColCount(4);
+             g.setCells(3, 0, QStringLiteral("三\n行\n标题"));
+         }},
+    };
+    QSize first;
+    for (const Step &step : steps) {
+        step.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hh->sizeHint(), measuring.sizeHint()) << step.what;
+        if (first.isEmpty())
+            first = hh->sizeHint();
+    }
+    // The changes above do change the size: the comparison is not between constants.
+    g.setCells(3, 0, QStringLiteral("两行\n标题"));
+    const QSize twoLines = hh->sizeHint();
+    g.setCells(3, 0, QStringLiteral("C3"));
+    EXPECT_GT(twoLines.height(), hh->sizeHint().height());
 }
 
 TEST(DataGrid, TheFooterIsTheLastRowAndStaysBelowTheData)
