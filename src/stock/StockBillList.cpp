@@ -205,10 +205,10 @@ QStringList StockListSearchItems(Db &db)
     QSet<QString> seen;
     while (q.next()) {
         const QString item = q.text(0).trimmed() + QLatin1Char(' ') + q.text(1).trimmed();
-        if (!seen.contains(item.toUpper())) {
-            seen.insert(item.toUpper());
+        const qsizetype before = seen.size();
+        seen.insert(item.toUpper());
+        if (seen.size() > before)
             products << item;
-        }
     }
     products.sort();
     return items + products;
