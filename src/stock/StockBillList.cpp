@@ -2,6 +2,7 @@
 
 #include "base/OutQty.h"
 #include "base/Permission.h"
+#include "base/SmallSortScope.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 #include "bills/BillStore.h"
@@ -122,6 +123,35 @@ ListMember member(const char *gridKey, const QString &from, const char *groupBy,
     return m;
 }
 
+// The names and sizes of the stock lines, pair by pair along the (fxinghao, fguige) index: the
+// names one after another, then the sizes of each.
+const char *const kProductWalk =
+    "with recursive n(x) as (select min(fxinghao) from cqstockbill union all select (select "
+    "min(fxinghao) from cqstockbill where fxinghao>n.x) from n where n.x is not null), "
+    "g(x, s) as (select x, (select min(fguige) from cqstockbill where fxinghao=n.x) from n "
+    "where n.x is not null union all select g.x, (select min(fguige) from cqstockbill where "
+    "fxinghao=g.x and fguige>g.s) from g where g.s is not null) "
+    "select x, s from g where s is not null "
+    "union all select x, '' from n where n.x is not null and exists (select 1 from "
+    "cqstockbill where fxinghao=n.x and fguige is null) "
+    "union all select distinct '', coalesce(fguige,'') from cqstockbill where fxinghao is "
+    "null";
+// The same in one walk on PostgreSQL, one seek per pair from the pair before (the walk by names
+// above takes twice the steps and three more seeks per name there). A pair compared with a
+// NULL size is neither before nor after it, so the walk passes over the NULL size of a name
+// that has others: one look per name finds those.
+const char *const kPgProductWalk =
+    "with recursive p(x, s) as ((select fxinghao, fguige from cqstockbill where fxinghao is not "
+    "null order by fxinghao, fguige limit 1) union all select q.x, q.s from p cross join lateral "
+    "((select fxinghao as x, fguige as s from cqstockbill where p.s is null and fxinghao>p.x "
+    "order by fxinghao, fguige limit 1) union all (select fxinghao, fguige from cqstockbill "
+    "where p.s is not null and (fxinghao, fguige)>(p.x, p.s) order by fxinghao, fguige limit "
+    "1)) q) "
+    "select x, coalesce(s,'') from p "
+    "union all select n.x, '' from (select distinct x from p) n where exists (select 1 from "
+    "cqstockbill where fxinghao=n.x and fguige is null) "
+    "union all select distinct '', coalesce(fguige,'') from cqstockbill where fxinghao is null";
+
 } // namespace
 
 const StockListKindDef &StockListKindOf(StockListKind kind)
@@ -158,6 +188,10 @@ const ListMember &StockListMember(StockListKind kind, StockListView view)
 ListResult SearchStockList(Db &db, StockListKind kind, StockListView view, const DateRange &range,
                            const QString &words)
 {
+    // A year of goods-out lines (400,000) is sorted by bill in the server's parallel workers; with
+    // the session's memory for the reports each worker sorts one large run, 1.3-1.7 times as
+    // long as the small runs and their merge with the server's own setting.
+    const ServerWorkMemScope sorting(db);
     return SearchList(db, StockListMember(kind, view), range, words);
 }
 
@@ -166,25 +200,15 @@ QStringList StockListSearchItems(Db &db)
     QStringList items = FirstColumnValues(
         db, QStringLiteral("select fname from cqstock where FType=? order by FItemID"),
         {QStringLiteral("产品类型")});
-    Query q = db.query(QStringLiteral(
-        "with recursive n(x) as (select min(fxinghao) from cqstockbill union all select (select "
-        "min(fxinghao) from cqstockbill where fxinghao>n.x) from n where n.x is not null), "
-        "g(x, s) as (select x, (select min(fguige) from cqstockbill where fxinghao=n.x) from n "
-        "where n.x is not null union all select g.x, (select min(fguige) from cqstockbill where "
-        "fxinghao=g.x and fguige>g.s) from g where g.s is not null) "
-        "select x, s from g where s is not null "
-        "union all select x, '' from n where n.x is not null and exists (select 1 from "
-        "cqstockbill where fxinghao=n.x and fguige is null) "
-        "union all select distinct '', coalesce(fguige,'') from cqstockbill where fxinghao is "
-        "null"));
+    Query q = db.query(QString::fromLatin1(db.isPg() ? kPgProductWalk : kProductWalk));
     QStringList products;
     QSet<QString> seen;
     while (q.next()) {
         const QString item = q.text(0).trimmed() + QLatin1Char(' ') + q.text(1).trimmed();
-        if (!seen.contains(item.toUpper())) {
-            seen.insert(item.toUpper());
+        const qsizetype before = seen.size();
+        seen.insert(item.toUpper());
+        if (seen.size() > before)
             products << item;
-        }
     }
     products.sort();
     return items + products;

@@ -3,6 +3,7 @@
 
 #include "StockTestSupport.h"
 
+#include "base/DataModule.h"
 #include "base/OutQty.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
@@ -150,6 +151,16 @@ TEST_F(StockFinderTest, WithoutWordsEveryLineOfThePeriodIsListedVoidIncludedNewe
     EXPECT_EQ(cell(g, "fstock", g.footerRow()), U("所有合计"));
     EXPECT_EQ(cell(g, "fqty", g.footerRow()), QStringLiteral("11.000"));
     EXPECT_EQ(logs("查询"), 1);
+
+    // A search leaves the session's memory for the reports' groupings as it found it.
+    Db &session = frmData->db();
+    session.scalar(session.isPg() ? "select set_config('work_mem', '24MB', false)"
+                                  : "PRAGMA cache_size = -3000");
+    w->sbsearch->click();
+    EXPECT_EQ(rows(*w->advgrid).size(), 6);
+    EXPECT_EQ(session.scalarText(session.isPg() ? "select current_setting('work_mem')"
+                                                : "select cache_size from pragma_cache_size"),
+              session.isPg() ? "24MB" : "-3000");
 }
 
 TEST_F(StockFinderTest, WordsMustEachOccurInSomeFieldOfTheLine)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 using namespace vorda;
@@ -141,6 +142,56 @@ TEST_F(StockBillListTest, StockOnHandFollowsEveryDocumentThatMovesStock)
     // The finder's delete of the goods-in bill.
     EXPECT_EQ(DeleteStockListBill(app(), StockListKind::In, in.interId.toLongLong()), QString());
     expectStock(2);
+}
+
+// The search words are walked pair by pair along the index: every name and size of the lines,
+// void and goods out included, one item per trimmed text without regard to case; a NULL size
+// (kept after a name's other sizes, or before them, by the engine) neither ends the walk nor
+// hides the name's other sizes.
+TEST_F(StockBillListTest, SearchWordsListEveryProductOfTheLinesOnce)
+{
+    db->exec(
+        QStringLiteral("insert into cqstock(FItemID,FName,FType) values(2,'二号仓','产品类型'),"
+                       "(1,'一号仓','产品类型'),(3,'原料仓','原料类型')"));
+    const QVariant null;
+    const struct {
+        qint64 bill;
+        int ftype;
+        const char *status;
+        QVariant name, size;
+    } lines[] = {
+        {1, 1, "未打印", QStringLiteral("垫片"), null},
+        {1, 1, "未打印", QStringLiteral("螺丝"), QStringLiteral("M8")},
+        {1, 1, "未打印", QStringLiteral("螺丝"), null},
+        {2, 2, "已作废", QStringLiteral("弹簧"), QStringLiteral("K1")},
+        {2, 2, "已作废", QStringLiteral(" 螺丝"), QStringLiteral("M6")},
+        {3, 1, "已打印", QStringLiteral("螺丝"), QStringLiteral("M6 ")},
+        {3, 1, "已打印", QStringLiteral("螺丝"), QStringLiteral("m8")},
+        {3, 1, "已打印", QStringLiteral("螺丝"), QStringLiteral("")},
+        {4, 2, "", QStringLiteral("A"), null},
+        {4, 2, "", QStringLiteral("A"), QStringLiteral("x")},
+        {4, 2, "", QStringLiteral("B"), QStringLiteral("y")},
+        {5, 1, "未打印", null, QStringLiteral("z")},
+        {5, 1, "未打印", null, QStringLiteral("z")},
+    };
+    std::map<qint64, std::vector<Values>> bills;
+    std::map<qint64, std::pair<int, QString>> headers;
+    for (const auto &l : lines) {
+        bills[l.bill].push_back({{"fxinghao", l.name}, {"fguige", l.size}, {"fqty", 1.0}});
+        headers[l.bill] = {l.ftype, QString::fromUtf8(l.status)};
+    }
+    for (const auto &[bill, rows] : bills)
+        InsertStockRows(*db, bill, headers[bill].first,
+                        {{"fbillno", QStringLiteral("B-%1").arg(bill)},
+                         {"FDate", QStringLiteral("2024-03-05")},
+                         {"FBillStatus", headers[bill].second}},
+                        rows);
+    EXPECT_EQ(
+        StockListSearchItems(*db),
+        (QStringList{QStringLiteral("一号仓"), QStringLiteral("二号仓"), QStringLiteral(" z"),
+                     QStringLiteral("A "), QStringLiteral("A x"), QStringLiteral("B y"),
+                     QStringLiteral("垫片 "), QStringLiteral("弹簧 K1"), QStringLiteral("螺丝 "),
+                     QStringLiteral("螺丝 M6"), QStringLiteral("螺丝 M8")}));
 }
 
 TEST_F(StockBillListTest, AGoodsOutDeleteCountsEveryNoteItShippedAgain)
