@@ -574,7 +574,7 @@ void applyRowLook(DataGrid &grid, int r, bool bold, const std::optional<Rgb> &ba
 
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
                     const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
-                    const QString &totalCaption, bool footer)
+                    const QString &totalCaption, bool footer, bool measure)
 {
     DataGrid::UpdateScope update(grid);
     DataGridModel &model = *grid.gridModel();
@@ -612,7 +612,8 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
     // Header, the result rows (at least one, empty) and the total row.
     grid.setRowCount(std::max(r, 2) + (footer ? 1 : 0));
     if (!footer) {
-        grid.autoSizeColumns();
+        if (measure)
+            grid.autoSizeColumns();
         showReportColumns(grid, columns);
         return;
     }
@@ -620,7 +621,11 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
     finishReportGrid(
         grid, columns, labelColumn,
         [&](int c) { grid.setCells(c, totalRow, grid.formatFloat(totals[c - 1])); },
-        [&grid] { grid.autoSizeColumns(); }, totalCaption);
+        [&grid, measure] {
+            if (measure)
+                grid.autoSizeColumns();
+        },
+        totalCaption);
 }
 
 void FillReportGridOnDemand(
@@ -903,7 +908,8 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
     if (v.formatOnDemand)
         FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);
     else
-        FillReportGrid(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption, v.footer);
+        FillReportGrid(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption, v.footer,
+                       !v.ownWidths);
     if (v.afterFill)
         v.afterFill(*advgrid);
 }
