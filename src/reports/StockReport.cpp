@@ -360,12 +360,30 @@ std::vector<ReportRow> StockGoodsSummary(Db &db, StockDirection direction,
     return rows;
 }
 
+namespace {
+
+// Appends StockAlarmKey(text) to `key`, without a copy of the text on the way.
+void appendAlarmKey(QString &key, QStringView text)
+{
+    for (QChar c : text.trimmed())
+        key += c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 'a' + 'A') : c;
+}
+
+// The key of a name and size as the alarm matches them, written into `key`.
+void setAlarmKey(QString &key, QStringView name, QStringView guige)
+{
+    key.clear();
+    appendAlarmKey(key, name);
+    key += QChar(0x1f);
+    appendAlarmKey(key, guige);
+}
+
+} // namespace
+
 QString StockAlarmKey(const QString &text)
 {
-    QString key = text.trimmed();
-    for (QChar &c : key)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
+    QString key;
+    appendAlarmKey(key, text);
     return key;
 }
 
@@ -386,6 +404,7 @@ std::vector<StockAlarmRow> StockAlarm(Db &db, StockAlarmMode mode, const QString
         QString name, guige; // StockAlarmKey
         qint64 id;
     };
+    QString key; // reused for every row
     std::vector<Product> products;
     EachRow(db, sql, params, [&](const RowView &row) {
         Product p{{row.text(0), row.text(1), row.text(2), row.number(3), row.number(4), 0.0},
@@ -420,13 +439,14 @@ std::vector<StockAlarmRow> StockAlarm(Db &db, StockAlarmMode mode, const QString
     stockSql += QStringLiteral(" group by fxinghao, fguige");
     QHash<QString, double> stock;
     EachRow(db, stockSql, stockParams, [&](const RowView &row) {
-        stock[StockAlarmKey(row.text(0)) + QChar(0x1f) + StockAlarmKey(row.text(1))] +=
-            row.number(2);
+        setAlarmKey(key, row.text(0), row.text(1));
+        stock[key] += row.number(2);
     });
     std::vector<StockAlarmRow> rows;
     rows.reserve(products.size());
     for (Product &p : products) {
-        const auto found = stock.find(p.name + QChar(0x1f) + p.guige);
+        setAlarmKey(key, p.name, p.guige); // already folded: the same key again
+        const auto found = stock.find(key);
         if (found != stock.end()) {
             p.row.stock = found.value();
             stock.erase(found); // only the first product of a name and size gets it
