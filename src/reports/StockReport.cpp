@@ -372,7 +372,7 @@ void appendAlarmKey(QString &key, QStringView text)
 // The key of a name and size as the alarm matches them, written into `key`.
 void setAlarmKey(QString &key, QStringView name, QStringView guige)
 {
-    key.clear();
+    key.truncate(0); // keeps the room the last key took
     appendAlarmKey(key, name);
     key += QChar(0x1f);
     appendAlarmKey(key, guige);
@@ -437,22 +437,25 @@ std::vector<StockAlarmRow> StockAlarm(Db &db, StockAlarmMode mode, const QString
     stockSql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
                                guigeFilter, stockParams);
     stockSql += QStringLiteral(" group by fxinghao, fguige");
-    QHash<QString, double> stock;
+    // Only the first product of a name and size (in the order above) gets its stock: each stored
+    // spelling's sum is added there, and a name and size without a product is passed over.
+    QHash<QString, size_t> firstOf;
+    firstOf.reserve(static_cast<qsizetype>(products.size()));
+    for (size_t i = 0; i < products.size(); ++i) {
+        setAlarmKey(key, products[i].name, products[i].guige); // already folded: the same key
+        if (!firstOf.contains(key))
+            firstOf.insert(key, i);
+    }
     EachRow(db, stockSql, stockParams, [&](const RowView &row) {
         setAlarmKey(key, row.text(0), row.text(1));
-        stock[key] += row.number(2);
+        const auto found = firstOf.constFind(key);
+        if (found != firstOf.cend())
+            products[found.value()].row.stock += row.number(2);
     });
     std::vector<StockAlarmRow> rows;
     rows.reserve(products.size());
-    for (Product &p : products) {
-        setAlarmKey(key, p.name, p.guige); // already folded: the same key again
-        const auto found = stock.find(key);
-        if (found != stock.end()) {
-            p.row.stock = found.value();
-            stock.erase(found); // only the first product of a name and size gets it
-        }
+    for (Product &p : products)
         rows.push_back(std::move(p.row));
-    }
     return rows;
 }
 
