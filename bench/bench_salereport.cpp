@@ -38,6 +38,7 @@
 
 #include "GenHistory.h"
 #include "PlainSql.h"
+#include "WallCauses.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -107,15 +108,34 @@ void runAlternately(benchmark::State &state, History &h, const std::function<voi
 {
     try {
         failOnBox(); // the window's opening search
+        // One untimed run of each side first: the program runs first in every pair, so without it
+        // the program alone would pay for reading the period's pages into the caches.
+        if (h.skipReason.isEmpty()) {
+            program();
+            failOnBox();
+            plain();
+        }
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
         return;
     }
+    // On PostgreSQL the processor time of the server process of each side as well: a statement
+    // the server runs longer for the program shows there, not in this thread.
+    const qint64 programPid =
+        h.pg ? h.data.db().scalar(QStringLiteral("select pg_backend_pid()")).toLongLong() : 0;
+    const qint64 plainPid = h.pg ? PQbackendPID(h.pg) : 0;
+    bench::WallCauses programCauses, plainCauses;
     bench::RunAlternately(state, h.skipReason, bench::timedOnly([&] {
-                              program();
-                              failOnBox();
+                              programCauses.measure(programPid, [&] {
+                                  program();
+                                  failOnBox();
+                              });
                           }),
-                          bench::timedOnly(plain));
+                          bench::timedOnly([&] { plainCauses.measure(plainPid, plain); }));
+    if (h.pg) {
+        programCauses.report(state, "program");
+        plainCauses.report(state, "plain");
+    }
 }
 
 // The detail's statement as the program runs it.
@@ -364,16 +384,30 @@ QString familySql(const char *sql)
 }
 
 // The statements one search sends (the report's, the log row's, the transaction's), counted on
-// an untimed search after the timed ones; VORDA_BENCH_SHOW_SQL=1 prints them.
+// an untimed search after the timed ones; VORDA_BENCH_SHOW_SQL=1 prints them, each with the
+// milliseconds from its start to the next one's (or to the end of the search): the statement
+// and what the program did with its rows.
 int statementsOf(Db &db, const std::function<void()> &search)
 {
-    QStringList seen;
-    db.setStatementObserver([&](const QString &sql) { seen << sql.simplified().left(160); });
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<Clock::time_point, QString>> seen;
+    db.setStatementObserver(
+        [&](const QString &sql) { seen.emplace_back(Clock::now(), sql.simplified().left(160)); });
+    const auto start = Clock::now();
     search();
+    const auto end = Clock::now();
     db.setStatementObserver({});
-    if (qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_SQL") == 1)
-        for (const QString &sql : seen)
-            fprintf(stderr, "  sql: %s\n", qPrintable(sql));
+    if (qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_SQL") == 1) {
+        const auto ms = [](Clock::time_point a, Clock::time_point b) {
+            return std::chrono::duration<double, std::milli>(b - a).count();
+        };
+        fprintf(stderr, "  %.2f ms before the first statement\n",
+                ms(start, seen.empty() ? end : seen.front().first));
+        for (size_t i = 0; i < seen.size(); ++i)
+            fprintf(stderr, "  %8.2f ms sql: %s\n",
+                    ms(seen[i].first, i + 1 < seen.size() ? seen[i + 1].first : end),
+                    qPrintable(seen[i].second));
+    }
     return int(seen.size());
 }
 

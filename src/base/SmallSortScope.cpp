@@ -44,9 +44,13 @@ ServerWorkMemScope::ServerWorkMemScope(Db &db) : db_(db)
 {
     if (!db.isPg())
         return;
-    before_ = db.scalarText(QStringLiteral("select current_setting('work_mem')"));
-    db.scalar(QStringLiteral("select set_config('work_mem', reset_val, false) from pg_settings "
-                             "where name='work_mem'"));
+    // One round trip: pg_settings is read whole (a function's rows are gathered before any is
+    // used), so `setting` is the session's value before set_config changes it. A session that
+    // already has the server's value is left alone and not set back.
+    Query q = db.query(QStringLiteral("select setting, reset_val, set_config('work_mem', "
+                                      "reset_val, false) from pg_settings where name='work_mem'"));
+    if (q.next() && q.text(0) != q.text(1))
+        before_ = q.text(0);
 }
 
 ServerWorkMemScope::~ServerWorkMemScope()

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -529,13 +530,22 @@ void fitReportColumns(DataGrid &grid, const ReportCells &cells)
     const QFontMetrics numberMetrics(grid.verticalHeader()->font());
     const int padding = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &grid) + 8;
     const int footer = grid.footerRow();
+    QSet<QString> measured;
     for (int c = 0; c < grid.colCount(); ++c) {
         if (grid.isColumnHidden(c) || grid.colWidth(c) <= 0)
             continue;
         const QFontMetrics &metrics = c == 0 ? numberMetrics : cellMetrics;
         int widest = captionMetrics.horizontalAdvance(grid.cells(c, 0));
-        for (const int r : cells.widestRows(c))
-            widest = std::max(widest, metrics.horizontalAdvance(grid.cells(c, r)));
+        // A text repeated down the column (the product of a product's lines, a customer, a
+        // date) is measured once.
+        measured.clear();
+        for (const int r : cells.widestRows(c)) {
+            const QString text = grid.cells(c, r);
+            if (!measured.contains(text)) {
+                measured.insert(text);
+                widest = std::max(widest, metrics.horizontalAdvance(text));
+            }
+        }
         if (footer > 0)
             widest = std::max(widest, metrics.horizontalAdvance(grid.cells(c, footer)));
         grid.setColWidth(c, widest + padding);
@@ -903,7 +913,10 @@ std::vector<ReportGridColumn> TfrmReportSummary::currentColumns() const
 void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &filters)
 {
     const ReportView &v = current();
+    // A summary groups a period's lines: SQLite with its small sort runs, PostgreSQL with the
+    // server's own work memory, which lets it group a year in parallel workers.
     const SmallSortScope sorting(frmData->db());
+    const ServerWorkMemScope parallel(frmData->db());
     const auto rows = [&](const auto &row) { v.rows(frmData->db(), range, filters, row); };
     if (v.formatOnDemand)
         FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);

@@ -329,7 +329,7 @@ void DataGrid::autoSizeColumns()
     // Measuring a text costs microseconds, and a report may hold 100,000 rows of 20 columns: a
     // column measures only its roughly widest texts, enough of them that letters of different
     // widths cannot hide the widest.
-    constexpr int kMeasured = 500;
+    constexpr int kMeasured = 200;
     const QFontMetrics cellMetrics(font());
     const QFontMetrics captionMetrics(horizontalHeader()->font());
     const QFontMetrics numberMetrics(verticalHeader()->font());

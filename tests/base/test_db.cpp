@@ -650,4 +650,38 @@ TEST_F(DbLayer, ASmallSortScopeGivesTheConnectionItsCacheBack)
     EXPECT_EQ(cacheSize(), -12345);
 }
 
+// A report's grouping runs with the server's own work memory on PostgreSQL; the session's own
+// setting comes back when it ends, also when it fails, and a scope inside another leaves the
+// server's setting to the outer one.
+TEST_F(DbLayer, AServerWorkMemScopeGivesTheSessionItsOwnSettingBack)
+{
+    if (!db->isPg()) { // nothing to change there
+        EXPECT_NO_THROW({ const ServerWorkMemScope memory(*db); });
+        return;
+    }
+    const auto workMem = [&] { return db->scalarText("select current_setting('work_mem')"); };
+    const auto atServersOwn = [&] {
+        return db->scalar("select setting=reset_val from pg_settings where name='work_mem'")
+            .toBool();
+    };
+    db->scalar("select set_config('work_mem', '24MB', false)");
+    ASSERT_FALSE(atServersOwn()) << "the test server runs with 24MB";
+    {
+        const ServerWorkMemScope memory(*db);
+        EXPECT_TRUE(atServersOwn());
+        {
+            const ServerWorkMemScope inner(*db);
+            EXPECT_TRUE(atServersOwn());
+        }
+        EXPECT_TRUE(atServersOwn());
+    }
+    EXPECT_EQ(workMem(), "24MB");
+    try {
+        const ServerWorkMemScope memory(*db);
+        db->exec("insert into no_such_table values (1)");
+    } catch (const DbError &) {
+    }
+    EXPECT_EQ(workMem(), "24MB");
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "ReportWindowDbTest.h"
 
 #include "app/frmprogramwindows.h"
+#include "base/DataModule.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
@@ -293,7 +294,14 @@ TEST_F(ReportWindowsTest, OpenOrderListShowsShortFiguresAndEmptyZerosCountedInTh
     db->exec(QStringLiteral("update cqorderbill set famount=0 where FInterID=4"));
     auto w = openMarch(std::make_unique<TfrmRptSale07>());
     w->setView(kOpenOrdersView);
+    // The search groups with the engine's small sort memory; the session's own comes back.
+    Db &session = frmData->db();
+    session.scalar(session.isPg() ? "select set_config('work_mem', '24MB', false)"
+                                  : "PRAGMA cache_size = -3000");
     w->sbsearch->click();
+    EXPECT_EQ(session.scalarText(session.isPg() ? "select current_setting('work_mem')"
+                                                : "select cache_size from pragma_cache_size"),
+              session.isPg() ? "24MB" : "-3000");
     DataGrid &g = *w->advgrid;
     ASSERT_EQ(g.lastDataRow(), 2);
     EXPECT_TRUE(g.isColumnHidden(1));
