@@ -389,34 +389,6 @@ QString familySql(const char *sql)
         .replace(QLatin1String("%3"), QLatin1String(kOrderLineSelect));
 }
 
-// The statements one search sends (the report's, the log row's, the transaction's), counted on
-// an untimed search after the timed ones; VORDA_BENCH_SHOW_SQL=1 prints them, each with the
-// milliseconds from its start to the next one's (or to the end of the search): the statement
-// and what the program did with its rows.
-int statementsOf(Db &db, const std::function<void()> &search)
-{
-    using Clock = std::chrono::steady_clock;
-    std::vector<std::pair<Clock::time_point, QString>> seen;
-    db.setStatementObserver(
-        [&](const QString &sql) { seen.emplace_back(Clock::now(), sql.simplified().left(160)); });
-    const auto start = Clock::now();
-    search();
-    const auto end = Clock::now();
-    db.setStatementObserver({});
-    if (qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_SQL") == 1) {
-        const auto ms = [](Clock::time_point a, Clock::time_point b) {
-            return std::chrono::duration<double, std::milli>(b - a).count();
-        };
-        fprintf(stderr, "  %.2f ms before the first statement\n",
-                ms(start, seen.empty() ? end : seen.front().first));
-        for (size_t i = 0; i < seen.size(); ++i)
-            fprintf(stderr, "  %8.2f ms sql: %s\n",
-                    ms(seen[i].first, i + 1 < seen.size() ? seen[i + 1].first : end),
-                    qPrintable(seen[i].second));
-    }
-    return int(seen.size());
-}
-
 void BM_FamilySummary(benchmark::State &state)
 {
     const int which = int(state.range(0));
@@ -441,7 +413,7 @@ void BM_FamilySummary(benchmark::State &state)
     }
     runAlternately(
         state, h, [&] { w.sbsearch->click(); }, plain);
-    state.counters["statements"] = statementsOf(h.data.db(), [&] { w.sbsearch->click(); });
+    state.counters["statements"] = bench::StatementsOf(h.data.db(), [&] { w.sbsearch->click(); });
     state.SetLabel(label(which, QString::fromUtf8(f.name) +
                                     QStringLiteral(", %1 rows").arg(w.advgrid->rowCount() - 2)));
 }
@@ -481,7 +453,7 @@ void BM_FamilyDetail(benchmark::State &state)
     runAlternately(
         state, h, [&] { d.sbsearch->click(); },
         [&] { plainRun(h, familySql(f.plainDetail), params); });
-    state.counters["statements"] = statementsOf(h.data.db(), [&] { d.sbsearch->click(); });
+    state.counters["statements"] = bench::StatementsOf(h.data.db(), [&] { d.sbsearch->click(); });
     state.SetLabel(label(which, QString::fromUtf8(f.name) + QStringLiteral(", ") +
                                     key.join(QLatin1Char('/')) +
                                     QStringLiteral(", %1 lines").arg(d.advgrid->rowCount() - 2)));

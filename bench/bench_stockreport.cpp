@@ -10,7 +10,8 @@
 // Targets: each search under 0.5 s and at most 1.3 times its plain SQL. Program and plain runs
 // alternate (PlainSql.h).
 //
-// Run: bench_stockreport [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made
+// Run: bench_stockreport [--benchmark_filter=...]; VORDA_BENCH_SHOW_SQL=1 prints the statements
+// of one search. VORDA_BENCH_HISTORY names a SQLite history made
 // by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
 // filled by vorda_gen (else the PostgreSQL cases are skipped).
 
@@ -66,12 +67,23 @@ History *caseHistory(benchmark::State &state)
     return &h;
 }
 
+// Each side runs once untimed first: the first run after another case reads the pages that
+// case pushed out of the server's small shared buffers (PostgreSQL) or the page cache, and
+// the program, run first in each pair, would pay that alone. The statements of one search are
+// counted after the timed runs.
 void runAlternately(benchmark::State &state, History &h, const std::function<void()> &program,
                     const QString &plainSql, const QStringList &params)
 {
-    bench::RunAlternately(state, h.skipReason, bench::timedOnly(program), bench::timedOnly([&] {
-                              bench::PlainRun(h.lite, h.pg, plainSql, params);
-                          }));
+    const auto plain = [&] { bench::PlainRun(h.lite, h.pg, plainSql, params); };
+    try {
+        program();
+        plain();
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    bench::RunAlternately(state, h.skipReason, bench::timedOnly(program), bench::timedOnly(plain));
+    state.counters["statements"] = bench::StatementsOf(h.data.db(), program);
 }
 
 std::string label(benchmark::State &state, const QString &more)

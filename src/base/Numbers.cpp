@@ -200,8 +200,54 @@ QString groupThousands(const QString &digits)
 
 } // namespace
 
+namespace {
+
+// A figure as the grids and masks write it ("-1,234.50": a minus first, digits, group commas, one
+// point) read straight from its characters: reports read thousands of displayed cells back. Any
+// other text (blanks around, a sign '+', an exponent, words) gives nullopt and takes QString's
+// reader; both round to the nearest double, so the two agree on every text read here.
+std::optional<double> plainFigure(const QString &text)
+{
+    constexpr qsizetype kLongest = 40;
+    const qsizetype n = text.size();
+    if (n == 0 || n > kLongest)
+        return std::nullopt;
+    std::array<char, kLongest> chars{};
+    int length = 0;
+    bool digit = false;
+    bool point = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            chars[length++] = char(c);
+            digit = true;
+        } else if (c == u'.' && !point) {
+            chars[length++] = '.';
+            point = true;
+        } else if (c == u'-' && i == 0) {
+            chars[length++] = '-';
+        } else if (c != u',') {
+            return std::nullopt;
+        }
+    }
+    if (!digit)
+        return std::nullopt;
+    double value = 0;
+    const auto r = std::from_chars(chars.data(), chars.data() + length, value);
+    if (r.ec != std::errc() || r.ptr != chars.data() + length || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 double StrToNum(const QString &text, bool *ok)
 {
+    if (const std::optional<double> figure = plainFigure(text)) {
+        if (ok)
+            *ok = true;
+        return *figure;
+    }
     QString t = text.trimmed();
     t.remove(QLatin1Char(','));
     if (t.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "base/CarriedTotals.h"
 #include "base/Numbers.h"
+#include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "reports/ProductReport.h"
 #include "stock/StockOnHand.h"
@@ -67,10 +68,10 @@ private:
     std::vector<Group> groups_;
 };
 
-void addFigure(std::optional<double> &sum, const QVariant &value)
+void addFigure(std::optional<double> &sum, const RowView &row, int column)
 {
-    if (!value.isNull())
-        sum = sum.value_or(0.0) + value.toDouble();
+    if (!row.isNull(column))
+        sum = sum.value_or(0.0) + row.number(column);
 }
 
 std::optional<double> absolute(const std::optional<double> &value)
@@ -138,12 +139,11 @@ std::vector<StockFlowRow> StockFlowSummary(Db &db, const DateRange &range,
     };
     TextGroups<Figures> groups;
     const auto read = [&](const QString &sql, const Params &params) {
-        Query q = db.query(sql, params);
-        while (q.next()) {
-            Figures &f = groups.add({q.text(0), q.text(1), q.text(2), q.text(3)});
+        EachRow(db, sql, params, [&](const RowView &row) {
+            Figures &f = groups.add({row.text(0), row.text(1), row.text(2), row.text(3)});
             for (int i = 0; i < 6; ++i)
-                addFigure(f.sums[i], q.value(4 + i));
-        }
+                addFigure(f.sums[i], row, 4 + i);
+        });
     };
     auto sumIf = [](const QString &condition, const char *column) {
         return QStringLiteral("sum(case when %1 then coalesce(%2,0) end)")
@@ -328,15 +328,16 @@ std::vector<ReportRow> StockGoodsSummary(Db &db, StockDirection direction,
     TextGroups<Figures> groups;
     {
         const int n = static_cast<int>(grouped.size());
-        Query q = db.query(sql, params);
-        while (q.next()) {
-            QStringList texts;
+        QStringList texts;
+        texts.reserve(n);
+        EachRow(db, sql, params, [&](const RowView &row) {
+            texts.clear();
             for (int c = 0; c < n; ++c)
-                texts << q.text(c);
+                texts << row.text(c);
             Figures &f = groups.add(texts);
-            f.qty += q.value(n).toDouble();
-            f.amount += q.value(n + 1).toDouble();
-        }
+            f.qty += row.number(n);
+            f.amount += row.number(n + 1);
+        });
     }
     // Shown as description, name, size, unit, colour, warehouse, place; ordered by name, size,
     // description, unit and then the splits.
@@ -359,12 +360,30 @@ std::vector<ReportRow> StockGoodsSummary(Db &db, StockDirection direction,
     return rows;
 }
 
+namespace {
+
+// Appends StockAlarmKey(text) to `key`, without a copy of the text on the way.
+void appendAlarmKey(QString &key, QStringView text)
+{
+    for (QChar c : text.trimmed())
+        key += c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 'a' + 'A') : c;
+}
+
+// The key of a name and size as the alarm matches them, written into `key`.
+void setAlarmKey(QString &key, QStringView name, QStringView guige)
+{
+    key.truncate(0); // keeps the room the last key took
+    appendAlarmKey(key, name);
+    key += QChar(0x1f);
+    appendAlarmKey(key, guige);
+}
+
+} // namespace
+
 QString StockAlarmKey(const QString &text)
 {
-    QString key = text.trimmed();
-    for (QChar &c : key)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
+    QString key;
+    appendAlarmKey(key, text);
     return key;
 }
 
@@ -385,18 +404,15 @@ std::vector<StockAlarmRow> StockAlarm(Db &db, StockAlarmMode mode, const QString
         QString name, guige; // StockAlarmKey
         qint64 id;
     };
+    QString key; // reused for every row
     std::vector<Product> products;
-    {
-        Query q = db.query(sql, params);
-        while (q.next()) {
-            Product p{{q.text(0), q.text(1), q.text(2), q.value(3).toDouble(),
-                       q.value(4).toDouble(), 0.0},
-                      StockAlarmKey(q.text(0)),
-                      StockAlarmKey(q.text(1)),
-                      q.value(5).toLongLong()};
-            products.push_back(std::move(p));
-        }
-    }
+    EachRow(db, sql, params, [&](const RowView &row) {
+        Product p{{row.text(0), row.text(1), row.text(2), row.number(3), row.number(4), 0.0},
+                  StockAlarmKey(row.text(0)),
+                  StockAlarmKey(row.text(1)),
+                  row.integer(5)};
+        products.push_back(std::move(p));
+    });
     // Ordered here, not by the database: the engines order and fold letters differently, and
     // which of two products of one name and size gets the stock must not depend on the engine.
     std::stable_sort(products.begin(), products.end(), [](const Product &a, const Product &b) {
@@ -421,23 +437,25 @@ std::vector<StockAlarmRow> StockAlarm(Db &db, StockAlarmMode mode, const QString
     stockSql += productFilters(QStringLiteral("fxinghao"), QStringLiteral("fguige"), nameFilter,
                                guigeFilter, stockParams);
     stockSql += QStringLiteral(" group by fxinghao, fguige");
-    QHash<QString, double> stock;
-    {
-        Query q = db.query(stockSql, stockParams);
-        while (q.next())
-            stock[StockAlarmKey(q.text(0)) + QChar(0x1f) + StockAlarmKey(q.text(1))] +=
-                q.value(2).toDouble();
+    // Only the first product of a name and size (in the order above) gets its stock: each stored
+    // spelling's sum is added there, and a name and size without a product is passed over.
+    QHash<QString, size_t> firstOf;
+    firstOf.reserve(static_cast<qsizetype>(products.size()));
+    for (size_t i = 0; i < products.size(); ++i) {
+        setAlarmKey(key, products[i].name, products[i].guige); // already folded: the same key
+        if (!firstOf.contains(key))
+            firstOf.insert(key, i);
     }
+    EachRow(db, stockSql, stockParams, [&](const RowView &row) {
+        setAlarmKey(key, row.text(0), row.text(1));
+        const auto found = firstOf.constFind(key);
+        if (found != firstOf.cend())
+            products[found.value()].row.stock += row.number(2);
+    });
     std::vector<StockAlarmRow> rows;
     rows.reserve(products.size());
-    for (Product &p : products) {
-        const auto found = stock.find(p.name + QChar(0x1f) + p.guige);
-        if (found != stock.end()) {
-            p.row.stock = found.value();
-            stock.erase(found); // only the first product of a name and size gets it
-        }
+    for (Product &p : products)
         rows.push_back(std::move(p.row));
-    }
     return rows;
 }
 

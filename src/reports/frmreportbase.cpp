@@ -632,7 +632,7 @@ void applyRowLook(DataGrid &grid, int r, bool bold, const std::optional<Rgb> &ba
 
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
                     const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
-                    const QString &totalCaption, bool footer)
+                    const QString &totalCaption, bool footer, bool measure)
 {
     DataGrid::UpdateScope update(grid);
     DataGridModel &model = *grid.gridModel();
@@ -673,7 +673,8 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
     // Header, the result rows (at least one, empty) and the total row.
     grid.setRowCount(std::max(r, 2) + (footer ? 1 : 0));
     if (!footer) {
-        grid.autoSizeColumns();
+        if (measure)
+            grid.autoSizeColumns();
         showReportColumns(grid, columns);
         return;
     }
@@ -681,7 +682,11 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
     finishReportGrid(
         grid, columns, labelColumn,
         [&](int c) { grid.setCells(c, totalRow, grid.formatFloat(totals[c - 1])); },
-        [&] { fitReportColumns(grid, [&](int c) { return widest.of(c); }); }, totalCaption);
+        [&] {
+            if (measure)
+                fitReportColumns(grid, [&](int c) { return widest.of(c); });
+        },
+        totalCaption);
 }
 
 void FillReportGridOnDemand(
@@ -967,7 +972,8 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
     if (v.formatOnDemand)
         FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);
     else
-        FillReportGrid(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption, v.footer);
+        FillReportGrid(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption, v.footer,
+                       !v.ownWidths);
     if (v.afterFill)
         v.afterFill(*advgrid);
 }

@@ -142,6 +142,8 @@ struct ReportView {
     // fill in place of `columns`.
     std::function<std::vector<ReportGridColumn>()> liveColumns;
     bool footer = true; // without: no total row, the result rows (at least one) under the header
+    // The view gives every column its width itself (afterFill): the fill measures no text.
+    bool ownWidths = false;
 };
 
 struct ReportSummaryDef {
@@ -275,10 +277,12 @@ void SetReportGridHeader(DataGrid &grid, const std::vector<ReportGridColumn> &co
 // displayed with TotalDecimals decimals, and "合计" (or totalCaption) in the label column.
 // Each row goes into the grid whole, formatted once: a report of 100,000 rows fills at once.
 // The totals are over the rows counted in the total (ReportRow::inTotal). Without `footer`: the
-// result rows (at least one) under the header, no total row.
+// result rows (at least one) under the header, no total row. Without `measure` the columns keep
+// their widths (the caller sets them).
 void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
                     const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
-                    const QString &totalCaption = QStringLiteral("合计"), bool footer = true);
+                    const QString &totalCaption = QStringLiteral("合计"), bool footer = true,
+                    bool measure = true);
 // The text a report cell shows for a value of the column: a figure (double) in the column's mask
 // of SysParas, a text as given (also in a figure column, where a report has formatted it).
 QString ReportCellText(const ReportGridColumn &column, const QVariant &value);

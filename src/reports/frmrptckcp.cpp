@@ -42,7 +42,8 @@ QCheckBox *newCheckBox(const QString &text, const char *name, QWidget *parent)
     return b;
 }
 
-// The widths the windows give their columns, column 0 the row numbers; hidden ones stay hidden.
+// The widths the windows give their columns, column 0 the row numbers (every column: the fill
+// measures none, ownWidths); hidden ones stay hidden.
 void setWidths(DataGrid &grid, const std::vector<int> &widths)
 {
     for (int c = 0; c < static_cast<int>(widths.size()); ++c)
@@ -199,6 +200,7 @@ ReportView flowView(std::shared_ptr<const StockReportWindow::Controls> controls)
             row(std::move(r));
         }
     };
+    v.ownWidths = true;
     v.afterFill = [](DataGrid &grid) {
         setWidths(grid, {30, 100, 100, 100, 35, 70, 70, 70, 70, 70, 70, 70, 70});
     };
@@ -262,6 +264,7 @@ StockReportWindow::ViewOf goodsView(StockDirection direction)
                  StockGoodsSummary(db, direction, types, range, f.value(0), f.value(1), options))
                 row(std::move(r));
         };
+        v.ownWidths = true;
         v.afterFill = [](DataGrid &grid) {
             setWidths(grid, {30, 100, 100, 100, 35, 35, 70, 35, 80, 80});
         };
@@ -314,6 +317,7 @@ ReportView alarmView(std::shared_ptr<const StockReportWindow::Controls> controls
     ReportView v;
     v.filters = {0, 1};
     v.footer = false;
+    v.ownWidths = true;
     v.liveColumns = [controls] {
         using C = ReportGridColumn;
         const bool below = alarmMode(controls->edxx) == StockAlarmMode::BelowMinimum;
@@ -336,6 +340,8 @@ ReportView alarmView(std::shared_ptr<const StockReportWindow::Controls> controls
     // bold italic blue; every other figure normal black.
     v.afterFill = [controls](DataGrid &grid) {
         setWidths(grid, {30, 150, 150, 45, 120, 120, 120});
+        // The views learn of the new looks once, not cell by cell.
+        const DataGrid::UpdateScope update(grid);
         const StockAlarmMode mode = alarmMode(controls->edxx);
         const int limit = mode == StockAlarmMode::BelowMinimum ? 4 : 5;
         for (int r = 1; r <= grid.lastDataRow(); ++r) {

@@ -26,11 +26,42 @@ TEST(Numbers, ReaderIsTolerantOfCellText)
         {"1.2.3", 0, false},
         {"+7", 7, true},
         {"inf", 0, false},
+        {"-,5", -5, true},
+        {"1.", 1, true},
+        {".5", 0.5, true},
+        {"-", 0, false},
+        {",", 0, true},
+        {"5-", 0, false},
+        {"1,234.5,6", 1234.56, true},
+        {"1 234", 0, false},
     };
     for (const auto &c : cases) {
         bool ok = !c.ok;
         EXPECT_DOUBLE_EQ(StrToNum(c.text, &ok), c.value) << c.text.toStdString();
         EXPECT_EQ(ok, c.ok) << c.text.toStdString();
+    }
+}
+
+TEST(Numbers, DisplayedFiguresReadAsTheGeneralReaderReadsThem)
+{
+    // Reports read thousands of displayed figures back through a shortcut for the grid's own
+    // form; it must give the double the general reader gives, to the last bit.
+    const char *masks[] = {"#,##0.00", "#0.00", "#,##0.000", "#0", "#,##0.######"};
+    quint64 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 11;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, double(next() % 13) - 4);
+        const double value = (double(next() % 2000001) - 1000000.0) / 1000.0 * scale;
+        const QString text = FormatFloat(masks[i % 5], value);
+        bool ok = false;
+        const double read = StrToNum(text, &ok);
+        bool generalOk = false;
+        const double general = QString(text).remove(QLatin1Char(',')).toDouble(&generalOk);
+        ASSERT_TRUE(ok && generalOk) << text.toStdString();
+        ASSERT_EQ(read, general) << text.toStdString();
     }
 }
 
