@@ -95,23 +95,23 @@ namespace detail {
 
 namespace {
 
-// A piece's size in code units (2 MB). A new piece is begun for a row when fewer units than
-// kRowRoom are left: a row's texts seldom need more, and a row that does grows its piece (one
-// copy of one piece, not of the list).
-constexpr size_t kPieceUnits = size_t(1) << 20;
-constexpr size_t kRowRoom = size_t(1) << 16;
+// A piece's size in bytes (2 MB). A new piece is begun for a row when fewer bytes than kRowRoom
+// are left: a row's texts seldom need more, and a row that does grows its piece (one copy of one
+// piece, not of the list).
+constexpr size_t kPieceBytes = size_t(2) << 20;
+constexpr size_t kRowRoom = size_t(1) << 17;
 
 } // namespace
 
-std::vector<char16_t> &TextPieces::forRow()
+std::vector<char> &TextPieces::forRow()
 {
     const size_t used = starts_.size();
-    if (used > 0 && pieces_[used - 1].size() + kRowRoom <= kPieceUnits)
+    if (used > 0 && pieces_[used - 1].size() + kRowRoom <= kPieceBytes)
         return pieces_[used - 1];
     const quint32 start = end();
     if (used == pieces_.size()) {
         pieces_.emplace_back();
-        pieces_.back().reserve(kPieceUnits);
+        pieces_.back().reserve(kPieceBytes);
     }
     starts_.push_back(start);
     return pieces_[used];
@@ -124,7 +124,7 @@ quint32 TextPieces::end() const
                : starts_.back() + static_cast<quint32>(pieces_[starts_.size() - 1].size());
 }
 
-const char16_t *TextPieces::at(quint32 position) const
+const char *TextPieces::at(quint32 position) const
 {
     // The last piece that starts at or before the position: a text that starts where a piece
     // begins lies in that piece, never in the (full) one before it.
@@ -135,7 +135,7 @@ const char16_t *TextPieces::at(quint32 position) const
 
 void TextPieces::clear()
 {
-    for (std::vector<char16_t> &p : pieces_)
+    for (std::vector<char> &p : pieces_)
         p.clear();
     starts_.clear();
 }
@@ -143,8 +143,8 @@ void TextPieces::clear()
 size_t TextPieces::bytes() const
 {
     size_t n = 0;
-    for (const std::vector<char16_t> &p : pieces_)
-        n += p.capacity() * sizeof(char16_t);
+    for (const std::vector<char> &p : pieces_)
+        n += p.capacity();
     return n;
 }
 
@@ -200,10 +200,12 @@ void ListResult::addRow(qint64 billId, const std::vector<QString> &texts,
                         const std::vector<double> &numbers)
 {
     store_.billIds.push_back(billId);
-    std::vector<char16_t> &pool = store_.texts.forRow();
+    std::vector<char> &pool = store_.texts.forRow();
     for (int i = 0; i < textCount_; ++i) {
-        const QString &t = i < static_cast<int>(texts.size()) ? texts[i] : QString();
-        AppendToTextPool(pool, t);
+        if (i < static_cast<int>(texts.size())) {
+            const QByteArray utf8 = texts[i].toUtf8();
+            pool.insert(pool.end(), utf8.cbegin(), utf8.cend());
+        }
         store_.ends.push_back(store_.texts.end());
     }
     for (int i = 0; i < numberCount_; ++i)
@@ -214,11 +216,11 @@ void ListResult::addRow(qint64 billId, const RowView &row, const std::vector<int
                         const std::vector<double> &numbers)
 {
     store_.billIds.push_back(billId);
-    std::vector<char16_t> &pool = store_.texts.forRow();
+    std::vector<char> &pool = store_.texts.forRow();
     for (int i = 0; i < textCount_; ++i) {
         const int column = i < static_cast<int>(textColumns.size()) ? textColumns[i] : -1;
         if (column >= 0)
-            row.appendText(column, pool);
+            row.appendTextUtf8(column, pool);
         store_.ends.push_back(store_.texts.end());
     }
     for (int i = 0; i < numberCount_; ++i)
@@ -234,8 +236,8 @@ QString ListResult::text(int row, int field) const
     const quint32 end = store_.ends[cell];
     if (end == begin)
         return QStringLiteral("");
-    return QString(reinterpret_cast<const QChar *>(store_.texts.at(begin)),
-                   static_cast<qsizetype>(end - begin));
+    // Decoded as the value read would have been: the bytes are the stored text's own.
+    return QString::fromUtf8(store_.texts.at(begin), static_cast<qsizetype>(end - begin));
 }
 
 double ListResult::number(int row, int field) const

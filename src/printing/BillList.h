@@ -152,21 +152,21 @@ private:
     size_t size_ = 0;
 };
 
-// The texts of a list, one after another, in pieces of about 2 MB that never move. A position
-// counts code units from the first text; a row's texts all lie in one piece, so a text never
+// The texts of a list, one after another as UTF-8, in pieces of about 2 MB that never move. A
+// position counts bytes from the first text; a row's texts all lie in one piece, so a text never
 // straddles two.
 class TextPieces {
 public:
     // Where the next row's texts go: the current piece, or a new one when it is nearly full.
-    std::vector<char16_t> &forRow();
+    std::vector<char> &forRow();
     // The position after the last text appended.
     quint32 end() const;
-    const char16_t *at(quint32 position) const;
+    const char *at(quint32 position) const;
     void clear();
     size_t bytes() const;
 
 private:
-    std::vector<std::vector<char16_t>> pieces_;
+    std::vector<std::vector<char>> pieces_;
     std::vector<quint32> starts_; // position of each piece in use
 };
 

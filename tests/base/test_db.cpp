@@ -335,6 +335,12 @@ TEST_F(DbLayer, EveryColumnTypeReadsOneByOneAsAQueryReadsIt)
                     QString(reinterpret_cast<const QChar *>(pool.data()), qsizetype(pool.size())),
                     QStringLiteral(">") + row.text(i))
                     << qPrintable(sql) << " column " << i;
+                // As UTF-8 bytes after others, the appended bytes decode to the same text.
+                std::vector<char> bytes{'>'};
+                row.appendTextUtf8(i, bytes);
+                EXPECT_EQ(QString::fromUtf8(bytes.data() + 1, qsizetype(bytes.size()) - 1),
+                          row.text(i))
+                    << qPrintable(sql) << " column " << i;
             }
         });
         ASSERT_EQ(read.size(), expected.size()) << qPrintable(sql);
@@ -343,8 +349,9 @@ TEST_F(DbLayer, EveryColumnTypeReadsOneByOneAsAQueryReadsIt)
     }
 }
 
-// Texts appended straight to a pool decode as the texts read one by one: Chinese after a Latin
-// start, a byte order mark at the start and within, and on SQLite bytes that are no UTF-8.
+// Texts appended straight to a pool (UTF-16 or UTF-8) decode as the texts read one by one: Chinese
+// after a Latin start, a byte order mark at the start and within, and on SQLite bytes that are no
+// UTF-8.
 TEST_F(DbLayer, TextsAppendedToAPoolAreTheTextsReadOneByOne)
 {
     const QChar bom(0xFEFF);
@@ -374,6 +381,11 @@ TEST_F(DbLayer, TextsAppendedToAPoolAreTheTextsReadOneByOne)
                         EXPECT_EQ(QString(reinterpret_cast<const QChar *>(pool.data()),
                                           qsizetype(pool.size())),
                                   QStringLiteral(">") + row.text(i))
+                            << i;
+                        std::vector<char> bytes{'>'};
+                        row.appendTextUtf8(i, bytes);
+                        EXPECT_EQ(QString::fromUtf8(bytes.data() + 1, qsizetype(bytes.size()) - 1),
+                                  row.text(i))
                             << i;
                     }
                 });
