@@ -303,37 +303,22 @@ void RowView::appendText(int index, std::vector<char16_t> &out) const
     appendQString(out, text(index));
 }
 
-namespace {
-
-void appendBytes(std::vector<char> &out, const char *bytes, size_t length)
-{
-    const size_t at = out.size();
-    if (out.capacity() < at + length)
-        out.reserve(std::max({at + length, 2 * out.capacity(), size_t(1) << 16}));
-    out.insert(out.end(), bytes, bytes + length);
-}
-
-} // namespace
-
-void RowView::appendTextUtf8(int index, std::vector<char> &out) const
+QByteArrayView RowView::textUtf8(int index) const
 {
     if (pg_) {
         auto *res = static_cast<PGresult *>(pg_);
         if (PQgetisnull(res, pgRow_, index))
-            return;
+            return {};
         const char *v = PQgetvalue(res, pgRow_, index);
-        const auto length = static_cast<size_t>(PQgetlength(res, pgRow_, index));
+        const int length = PQgetlength(res, pgRow_, index);
         switch (pgKinds_[index]) {
         case PgText:
         case PgInteger: // the server's digits, as text() gives them
-            appendBytes(out, v, length);
-            return;
+            return QByteArrayView(v, length);
         case PgDate:
         case PgTimestamp:
-            if (isPlainDate(v, static_cast<int>(length), pgKinds_[index] == PgTimestamp)) {
-                appendBytes(out, v, length);
-                return;
-            }
+            if (isPlainDate(v, length, pgKinds_[index] == PgTimestamp))
+                return QByteArrayView(v, length);
             break;
         default:
             break;
@@ -343,20 +328,19 @@ void RowView::appendTextUtf8(int index, std::vector<char> &out) const
         const int type = sqlite3_value_type(v);
         if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
             const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(v));
-            appendBytes(out, bytes, static_cast<size_t>(sqlite3_value_bytes(v)));
-            return;
+            return QByteArrayView(bytes, sqlite3_value_bytes(v));
         }
         if (type == SQLITE_INTEGER) { // as QString::number writes it
-            char digits[24];
+            thread_local char digits[24];
             const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v));
-            appendBytes(out, digits, static_cast<size_t>(r.ptr - digits));
-            return;
+            return QByteArrayView(digits, r.ptr - digits);
         }
         if (type == SQLITE_NULL)
-            return;
+            return {};
     }
-    const QByteArray utf8 = text(index).toUtf8();
-    appendBytes(out, utf8.constData(), static_cast<size_t>(utf8.size()));
+    thread_local QByteArray converted;
+    converted = text(index).toUtf8();
+    return converted;
 }
 
 double RowView::number(int index) const

@@ -26,10 +26,10 @@ public:
     // Appends text(index) to `out` as UTF-16 code units, a stored text decoded straight into it:
     // a long list keeps its texts in one pool without a QString per value on the way.
     void appendText(int index, std::vector<char16_t> &out) const;
-    // Appends text(index) to `out` as UTF-8: QString::fromUtf8 of the bytes appended gives
-    // text(index). A stored text goes in as the engine holds it, not decoded at all: a list that
-    // shows a few hundred of its million texts decodes only those.
-    void appendTextUtf8(int index, std::vector<char> &out) const;
+    // text(index) as UTF-8: QString::fromUtf8 of the bytes gives text(index). A stored text is
+    // handed over as the engine holds it, not decoded: a list that shows a few hundred of its
+    // million texts decodes only those. Valid until the next call on this thread.
+    QByteArrayView textUtf8(int index) const;
     // The names of the result's columns, as Query::fieldNames gives them.
     QStringList fieldNames() const;
 

@@ -335,11 +335,8 @@ TEST_F(DbLayer, EveryColumnTypeReadsOneByOneAsAQueryReadsIt)
                     QString(reinterpret_cast<const QChar *>(pool.data()), qsizetype(pool.size())),
                     QStringLiteral(">") + row.text(i))
                     << qPrintable(sql) << " column " << i;
-                // As UTF-8 bytes after others, the appended bytes decode to the same text.
-                std::vector<char> bytes{'>'};
-                row.appendTextUtf8(i, bytes);
-                EXPECT_EQ(QString::fromUtf8(bytes.data() + 1, qsizetype(bytes.size()) - 1),
-                          row.text(i))
+                // Its UTF-8 bytes decode to the same text.
+                EXPECT_EQ(QString::fromUtf8(row.textUtf8(i)), row.text(i))
                     << qPrintable(sql) << " column " << i;
             }
         });
@@ -382,11 +379,7 @@ TEST_F(DbLayer, TextsAppendedToAPoolAreTheTextsReadOneByOne)
                                           qsizetype(pool.size())),
                                   QStringLiteral(">") + row.text(i))
                             << i;
-                        std::vector<char> bytes{'>'};
-                        row.appendTextUtf8(i, bytes);
-                        EXPECT_EQ(QString::fromUtf8(bytes.data() + 1, qsizetype(bytes.size()) - 1),
-                                  row.text(i))
-                            << i;
+                        EXPECT_EQ(QString::fromUtf8(row.textUtf8(i)), row.text(i)) << i;
                     }
                 });
 }
