@@ -37,6 +37,9 @@ private:
     friend void EachRow(Db &, const QString &, const Params &,
                         const std::function<void(const RowView &)> &);
     QVariant pgValue(int index) const;
+    // The value's bytes as the engine holds them, when they are text()'s UTF-8 (a NULL: none);
+    // false for a value text() forms itself.
+    bool storedUtf8(int index, QByteArrayView &bytes) const;
 
     Query *query_ = nullptr;
     void *sqlite_ = nullptr; // SQLite: the statement, positioned on the row
