@@ -258,49 +258,67 @@ void appendQString(std::vector<char16_t> &out, const QString &text)
 
 } // namespace
 
-void RowView::appendText(int index, std::vector<char16_t> &out) const
+bool RowView::storedUtf8(int index, QByteArrayView &bytes) const
 {
+    bytes = {};
     if (pg_) {
         auto *res = static_cast<PGresult *>(pg_);
         if (PQgetisnull(res, pgRow_, index))
-            return;
+            return true;
         const char *v = PQgetvalue(res, pgRow_, index);
         const int length = PQgetlength(res, pgRow_, index);
         switch (pgKinds_[index]) {
         case PgText:
-            appendUtf8(out, v, length);
-            return;
         case PgInteger: // the server's digits, as text() gives them
-            appendAscii(out, v, static_cast<size_t>(length));
-            return;
+            bytes = QByteArrayView(v, length);
+            return true;
         case PgDate:
         case PgTimestamp:
-            if (isPlainDate(v, length, pgKinds_[index] == PgTimestamp)) {
-                appendAscii(out, v, static_cast<size_t>(length));
-                return;
-            }
-            break;
+            bytes = QByteArrayView(v, length);
+            return isPlainDate(v, length, pgKinds_[index] == PgTimestamp);
         default:
-            break;
+            return false;
         }
-    } else if (sqlite_) {
-        sqlite3_value *v = columnOf(sqlite_, index);
-        const int type = sqlite3_value_type(v);
-        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-            const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(v));
-            appendUtf8(out, bytes, sqlite3_value_bytes(v));
-            return;
-        }
-        if (type == SQLITE_INTEGER) { // as QString::number writes it
-            char digits[24];
-            const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v));
-            appendAscii(out, digits, static_cast<size_t>(r.ptr - digits));
-            return;
-        }
-        if (type == SQLITE_NULL)
-            return;
     }
-    appendQString(out, text(index));
+    if (!sqlite_)
+        return false;
+    sqlite3_value *v = columnOf(sqlite_, index);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: // a blob reads as UTF-8 text, as valueText reads one
+        bytes = QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                               sqlite3_value_bytes(v));
+        return true;
+    case SQLITE_INTEGER: { // as QString::number writes it
+        thread_local char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v));
+        bytes = QByteArrayView(digits, r.ptr - digits);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void RowView::appendText(int index, std::vector<char16_t> &out) const
+{
+    QByteArrayView bytes;
+    if (storedUtf8(index, bytes))
+        appendUtf8(out, bytes.data(), static_cast<int>(bytes.size()));
+    else
+        appendQString(out, text(index));
+}
+
+QByteArrayView RowView::textUtf8(int index) const
+{
+    QByteArrayView bytes;
+    if (storedUtf8(index, bytes))
+        return bytes;
+    thread_local QByteArray converted;
+    converted = text(index).toUtf8();
+    return converted;
 }
 
 double RowView::number(int index) const

@@ -26,6 +26,10 @@ public:
     // Appends text(index) to `out` as UTF-16 code units, a stored text decoded straight into it:
     // a long list keeps its texts in one pool without a QString per value on the way.
     void appendText(int index, std::vector<char16_t> &out) const;
+    // text(index) as UTF-8: QString::fromUtf8 of the bytes gives text(index). A stored text is
+    // handed over as the engine holds it, not decoded: a list that shows a few hundred of its
+    // million texts decodes only those. Valid until the next call on this thread.
+    QByteArrayView textUtf8(int index) const;
     // The names of the result's columns, as Query::fieldNames gives them.
     QStringList fieldNames() const;
 
@@ -33,6 +37,9 @@ private:
     friend void EachRow(Db &, const QString &, const Params &,
                         const std::function<void(const RowView &)> &);
     QVariant pgValue(int index) const;
+    // The value's bytes as the engine holds them, when they are text()'s UTF-8 (a NULL: none);
+    // false for a value text() forms itself.
+    bool storedUtf8(int index, QByteArrayView &bytes) const;
 
     Query *query_ = nullptr;
     void *sqlite_ = nullptr; // SQLite: the statement, positioned on the row

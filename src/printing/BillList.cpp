@@ -9,7 +9,13 @@
 
 #include <QStringList>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 namespace vorda {
 
@@ -95,56 +101,140 @@ namespace detail {
 
 namespace {
 
-// A piece's size in code units (2 MB). A new piece is begun for a row when fewer units than
-// kRowRoom are left: a row's texts seldom need more, and a row that does grows its piece (one
-// copy of one piece, not of the list).
-constexpr size_t kPieceUnits = size_t(1) << 20;
-constexpr size_t kRowRoom = size_t(1) << 16;
+size_t wholeBlocks(size_t bytes)
+{
+    const size_t n = std::max<size_t>(1, (bytes + ListBlock::kBytes - 1) / ListBlock::kBytes);
+    return n * ListBlock::kBytes;
+}
 
 } // namespace
 
-std::vector<char16_t> &TextPieces::forRow()
+ListBlock::ListBlock(size_t bytes) : bytes_(wholeBlocks(bytes))
+{
+#ifdef Q_OS_LINUX
+    // Mapped with a block's room to spare, then cut to the aligned part in the middle: the
+    // system gives a large page only to an aligned 2 MB range that asks for one.
+    const size_t mapped = bytes_ + kBytes;
+    void *p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto raw = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (raw + kBytes - 1) & ~(std::uintptr_t(kBytes) - 1);
+    if (aligned > raw)
+        munmap(p, aligned - raw);
+    if (const size_t tail = raw + mapped - (aligned + bytes_); tail > 0)
+        munmap(reinterpret_cast<void *>(aligned + bytes_), tail);
+    data_ = reinterpret_cast<char *>(aligned);
+    madvise(data_, bytes_, MADV_HUGEPAGE); // a hint: without large pages the block still serves
+#else
+    data_ = new char[bytes_];
+#endif
+}
+
+ListBlock::~ListBlock()
+{
+    if (!data_)
+        return;
+#ifdef Q_OS_LINUX
+    munmap(data_, bytes_);
+#else
+    delete[] data_;
+#endif
+}
+
+ListBlock &ListBlock::operator=(ListBlock &&other) noexcept
+{
+    if (this != &other) {
+        ListBlock gone(std::move(*this));
+        data_ = std::exchange(other.data_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+TextPieces &TextPieces::operator=(const TextPieces &other)
+{
+    if (this == &other)
+        return *this;
+    clear();
+    for (size_t i = 0; i < other.starts_.size(); ++i) {
+        const Piece &from = other.pieces_[i];
+        Piece &to = takePiece(from.size, other.starts_[i]);
+        std::copy_n(from.block.data(), from.size, to.block.data());
+        to.size = from.size;
+    }
+    rowStart_ = other.rowStart_;
+    return *this;
+}
+
+TextPieces::Piece &TextPieces::takePiece(size_t bytes, quint32 start)
 {
     const size_t used = starts_.size();
-    if (used > 0 && pieces_[used - 1].size() + kRowRoom <= kPieceUnits)
-        return pieces_[used - 1];
-    const quint32 start = end();
-    if (used == pieces_.size()) {
-        pieces_.emplace_back();
-        pieces_.back().reserve(kPieceUnits);
-    }
+    if (used == pieces_.size())
+        pieces_.push_back(Piece{ListBlock(bytes), 0});
+    else if (pieces_[used].block.bytes() < bytes)
+        pieces_[used].block = ListBlock(bytes);
     starts_.push_back(start);
-    return pieces_[used];
+    Piece &piece = pieces_[used];
+    piece.size = 0;
+    return piece;
+}
+
+void TextPieces::beginRow()
+{
+    rowStart_ = starts_.empty() ? 0 : pieces_[starts_.size() - 1].size;
+}
+
+void TextPieces::append(const char *bytes, size_t length)
+{
+    if (starts_.empty())
+        takePiece(length, 0);
+    Piece *piece = &pieces_[starts_.size() - 1];
+    if (piece->size + length > piece->block.bytes()) {
+        // The row so far moves to a piece of its own with room for this text.
+        const size_t row = piece->size - rowStart_;
+        const quint32 start = starts_.back() + static_cast<quint32>(rowStart_);
+        Piece &next = takePiece(row + length, start);
+        piece = &pieces_[starts_.size() - 2]; // takePiece may have moved the pieces
+        std::copy_n(piece->block.data() + rowStart_, row, next.block.data());
+        piece->size = rowStart_;
+        next.size = row;
+        rowStart_ = 0;
+        piece = &next;
+    }
+    std::copy_n(bytes, length, piece->block.data() + piece->size);
+    piece->size += length;
 }
 
 quint32 TextPieces::end() const
 {
     return starts_.empty()
                ? 0
-               : starts_.back() + static_cast<quint32>(pieces_[starts_.size() - 1].size());
+               : starts_.back() + static_cast<quint32>(pieces_[starts_.size() - 1].size);
 }
 
-const char16_t *TextPieces::at(quint32 position) const
+const char *TextPieces::at(quint32 position) const
 {
     // The last piece that starts at or before the position: a text that starts where a piece
-    // begins lies in that piece, never in the (full) one before it.
+    // begins lies in that piece, never in the one before it.
     const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
     const size_t piece = static_cast<size_t>(after - starts_.begin()) - 1;
-    return pieces_[piece].data() + (position - starts_[piece]);
+    return pieces_[piece].block.data() + (position - starts_[piece]);
 }
 
 void TextPieces::clear()
 {
-    for (std::vector<char16_t> &p : pieces_)
-        p.clear();
+    for (Piece &p : pieces_)
+        p.size = 0;
     starts_.clear();
+    rowStart_ = 0;
 }
 
 size_t TextPieces::bytes() const
 {
     size_t n = 0;
-    for (const std::vector<char16_t> &p : pieces_)
-        n += p.capacity() * sizeof(char16_t);
+    for (const Piece &p : pieces_)
+        n += p.block.bytes();
     return n;
 }
 
@@ -200,10 +290,12 @@ void ListResult::addRow(qint64 billId, const std::vector<QString> &texts,
                         const std::vector<double> &numbers)
 {
     store_.billIds.push_back(billId);
-    std::vector<char16_t> &pool = store_.texts.forRow();
+    store_.texts.beginRow();
     for (int i = 0; i < textCount_; ++i) {
-        const QString &t = i < static_cast<int>(texts.size()) ? texts[i] : QString();
-        AppendToTextPool(pool, t);
+        if (i < static_cast<int>(texts.size())) {
+            const QByteArray utf8 = texts[i].toUtf8();
+            store_.texts.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+        }
         store_.ends.push_back(store_.texts.end());
     }
     for (int i = 0; i < numberCount_; ++i)
@@ -214,11 +306,13 @@ void ListResult::addRow(qint64 billId, const RowView &row, const std::vector<int
                         const std::vector<double> &numbers)
 {
     store_.billIds.push_back(billId);
-    std::vector<char16_t> &pool = store_.texts.forRow();
+    store_.texts.beginRow();
     for (int i = 0; i < textCount_; ++i) {
         const int column = i < static_cast<int>(textColumns.size()) ? textColumns[i] : -1;
-        if (column >= 0)
-            row.appendText(column, pool);
+        if (column >= 0) {
+            const QByteArrayView utf8 = row.textUtf8(column);
+            store_.texts.append(utf8.data(), static_cast<size_t>(utf8.size()));
+        }
         store_.ends.push_back(store_.texts.end());
     }
     for (int i = 0; i < numberCount_; ++i)
@@ -234,8 +328,8 @@ QString ListResult::text(int row, int field) const
     const quint32 end = store_.ends[cell];
     if (end == begin)
         return QStringLiteral("");
-    return QString(reinterpret_cast<const QChar *>(store_.texts.at(begin)),
-                   static_cast<qsizetype>(end - begin));
+    // Decoded as the value read would have been: the bytes are the stored text's own.
+    return QString::fromUtf8(store_.texts.at(begin), static_cast<qsizetype>(end - begin));
 }
 
 double ListResult::number(int row, int field) const

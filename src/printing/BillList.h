@@ -106,10 +106,32 @@ struct ListMember {
 
 namespace detail {
 
+// Memory for a list's values, in blocks of 2 MB placed so that the system can back each with one
+// large page: a year of lines fills hundreds of megabytes of fresh memory, and taking it 4 KB at
+// a time (a page fault each, dear in a virtual machine) cost more than reading the rows.
+class ListBlock {
+public:
+    static constexpr size_t kBytes = size_t(2) << 20;
+    explicit ListBlock(size_t bytes); // rounded up to whole blocks
+    ~ListBlock();
+    ListBlock(ListBlock &&other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0))
+    {
+    }
+    ListBlock &operator=(ListBlock &&other) noexcept;
+    ListBlock(const ListBlock &) = delete;
+    ListBlock &operator=(const ListBlock &) = delete;
+    char *data() const { return data_; }
+    size_t bytes() const { return bytes_; }
+
+private:
+    char *data_ = nullptr;
+    size_t bytes_ = 0;
+};
+
 // Values appended at the end and read by index, held in blocks that never move: a long list grows
-// without copying what it already holds (a year of lines is hundreds of megabytes, and every
-// doubling of one array copied all of it into fresh memory), and blocks emptied by clear() are
-// filled again before new ones are taken.
+// without copying what it already holds (every doubling of one array copied all of it into fresh
+// memory), and blocks emptied by clear() are filled again before new ones are taken.
 template <typename T> class BlockArray {
 public:
     BlockArray() = default;
@@ -137,37 +159,51 @@ public:
     void push_back(T value)
     {
         if (size_ == blocks_.size() * kBlock)
-            blocks_.emplace_back(new T[kBlock]); // not zero-filled: written before read
-        blocks_[size_ / kBlock][size_ % kBlock] = value;
+            blocks_.emplace_back(ListBlock::kBytes);
+        slot(size_) = value;
         ++size_;
     }
-    const T &operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    const T &operator[](size_t i) const { return const_cast<BlockArray *>(this)->slot(i); }
     size_t size() const { return size_; }
     void clear() { size_ = 0; }
-    size_t bytes() const { return blocks_.size() * kBlock * sizeof(T); }
+    size_t bytes() const { return blocks_.size() * ListBlock::kBytes; }
 
 private:
-    static constexpr size_t kBlock = size_t(1) << 16;
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    static constexpr size_t kBlock = ListBlock::kBytes / sizeof(T);
+    T &slot(size_t i) { return reinterpret_cast<T *>(blocks_[i / kBlock].data())[i % kBlock]; }
+    std::vector<ListBlock> blocks_;
     size_t size_ = 0;
 };
 
-// The texts of a list, one after another, in pieces of about 2 MB that never move. A position
-// counts code units from the first text; a row's texts all lie in one piece, so a text never
-// straddles two.
+// The texts of a list, one after another as UTF-8, in pieces that never move. A position counts
+// bytes from the first text; a row's texts all lie in one piece (a row that does not fit in what
+// is left of a piece moves to the next whole), so a text never straddles two.
 class TextPieces {
 public:
-    // Where the next row's texts go: the current piece, or a new one when it is nearly full.
-    std::vector<char16_t> &forRow();
+    TextPieces() = default;
+    TextPieces(TextPieces &&) noexcept = default;
+    TextPieces &operator=(TextPieces &&) noexcept = default;
+    TextPieces(const TextPieces &other) { *this = other; }
+    TextPieces &operator=(const TextPieces &other);
+
+    void beginRow();
+    void append(const char *bytes, size_t length);
     // The position after the last text appended.
     quint32 end() const;
-    const char16_t *at(quint32 position) const;
+    const char *at(quint32 position) const;
     void clear();
     size_t bytes() const;
 
 private:
-    std::vector<std::vector<char16_t>> pieces_;
+    struct Piece {
+        ListBlock block;
+        size_t size = 0;
+    };
+    // A piece of at least `bytes` at the end of those in use, starting at `start`.
+    Piece &takePiece(size_t bytes, quint32 start);
+    std::vector<Piece> pieces_;
     std::vector<quint32> starts_; // position of each piece in use
+    size_t rowStart_ = 0;         // where the current row began in the last piece in use
 };
 
 // What a list holds, in one piece so that a result let go can leave it to the next.

@@ -335,6 +335,9 @@ TEST_F(DbLayer, EveryColumnTypeReadsOneByOneAsAQueryReadsIt)
                     QString(reinterpret_cast<const QChar *>(pool.data()), qsizetype(pool.size())),
                     QStringLiteral(">") + row.text(i))
                     << qPrintable(sql) << " column " << i;
+                // Its UTF-8 bytes decode to the same text.
+                EXPECT_EQ(QString::fromUtf8(row.textUtf8(i)), row.text(i))
+                    << qPrintable(sql) << " column " << i;
             }
         });
         ASSERT_EQ(read.size(), expected.size()) << qPrintable(sql);
@@ -343,8 +346,9 @@ TEST_F(DbLayer, EveryColumnTypeReadsOneByOneAsAQueryReadsIt)
     }
 }
 
-// Texts appended straight to a pool decode as the texts read one by one: Chinese after a Latin
-// start, a byte order mark at the start and within, and on SQLite bytes that are no UTF-8.
+// Texts appended straight to a pool (UTF-16 or UTF-8) decode as the texts read one by one: Chinese
+// after a Latin start, a byte order mark at the start and within, and on SQLite bytes that are no
+// UTF-8.
 TEST_F(DbLayer, TextsAppendedToAPoolAreTheTextsReadOneByOne)
 {
     const QChar bom(0xFEFF);
@@ -375,6 +379,7 @@ TEST_F(DbLayer, TextsAppendedToAPoolAreTheTextsReadOneByOne)
                                           qsizetype(pool.size())),
                                   QStringLiteral(">") + row.text(i))
                             << i;
+                        EXPECT_EQ(QString::fromUtf8(row.textUtf8(i)), row.text(i)) << i;
                     }
                 });
 }
