@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vorda {
 
@@ -967,7 +968,9 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
     // A summary groups a period's lines: SQLite with its small sort runs, PostgreSQL with the
     // server's own work memory, which lets it group a year in parallel workers.
     const SmallSortScope sorting(frmData->db());
-    const ServerWorkMemScope parallel(frmData->db());
+    std::optional<ServerWorkMemScope> parallel;
+    if (!v.sessionWorkMem)
+        parallel.emplace(frmData->db());
     const auto rows = [&](const auto &row) { v.rows(frmData->db(), range, filters, row); };
     if (v.formatOnDemand)
         FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);

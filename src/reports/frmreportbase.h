@@ -144,6 +144,10 @@ struct ReportView {
     bool footer = true; // without: no total row, the result rows (at least one) under the header
     // The view gives every column its width itself (afterFill): the fill measures no text.
     bool ownWidths = false;
+    // The view's grouping runs in the session's larger work memory on PostgreSQL instead of the
+    // server's own: a grouping into a few thousand groups that the planner, guessing far more,
+    // would otherwise sort on disk instead of hashing in memory.
+    bool sessionWorkMem = false;
 };
 
 struct ReportSummaryDef {
