@@ -9,6 +9,7 @@
 // VORDA_CRASH_ROUNDS sets the number of kills (the suite runs a few; 200 for a full run, as
 // tests/bills/crash_save.sh does).
 
+#include "support/ProbeOutput.h"
 #include "support/TestDb.h"
 
 #include "base/CarriedTotals.h"
@@ -130,14 +131,13 @@ TEST(BillCrash, EveryBillIsWholeAfterTheWorkstationWasKilled)
         probe.start(kProbe, {QStringLiteral("save-loop"), database.description()});
         ASSERT_TRUE(probe.waitForStarted(60000));
         // Killed at a random moment after it began to save: between saves or inside one.
+        test::ProbeLines said;
         QByteArray out;
-        while (!out.contains("ready") && probe.waitForReadyRead(60000))
-            out += probe.readAll();
-        ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+        ASSERT_TRUE(said.waitForReady(probe, &out)) << out.toStdString();
         const int saves = 1 + int(random->bounded(4));
         int seen = 0;
         while (seen < saves && probe.waitForReadyRead(60000)) {
-            const QByteArray more = probe.readAll();
+            const QByteArray more = said.add(probe.readAll());
             seen += int(more.count("saved"));
             ASSERT_FALSE(more.contains("fail")) << more.toStdString();
         }
@@ -145,7 +145,7 @@ TEST(BillCrash, EveryBillIsWholeAfterTheWorkstationWasKilled)
         QThread::usleep(random->bounded(20000));
         ::kill(pid_t(probe.processId()), SIGKILL);
         probe.waitForFinished(60000);
-        savesAfterReady += seen + int(probe.readAll().count("saved"));
+        savesAfterReady += seen + int(said.rest(probe).count("saved"));
 
         auto db = Db::open(database.description());
         const QStringList broken = brokenBills(*db);

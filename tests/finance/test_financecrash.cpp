@@ -6,6 +6,7 @@
 // VORDA_CRASH_ROUNDS sets the number of kills (the suite runs a few; 100 for a full run, as
 // tests/finance/crash_save.sh does).
 
+#include "support/ProbeOutput.h"
 #include "support/TestDb.h"
 
 #include "base/CarriedTotals.h"
@@ -63,14 +64,13 @@ TEST(FinanceCrash, EveryReceiptKeepsItsLogEntriesAfterTheWorkstationWasKilled)
         probe.setProcessChannelMode(QProcess::MergedChannels);
         probe.start(kProbe, {QStringLiteral("save-loop"), database.description()});
         ASSERT_TRUE(probe.waitForStarted(60000));
+        test::ProbeLines said;
         QByteArray out;
-        while (!out.contains("ready") && probe.waitForReadyRead(60000))
-            out += probe.readAll();
-        ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+        ASSERT_TRUE(said.waitForReady(probe, &out)) << out.toStdString();
         const int wanted = 1 + int(random->bounded(4));
         int seen = 0;
         while (seen < wanted && probe.waitForReadyRead(60000)) {
-            const QByteArray more = probe.readAll();
+            const QByteArray more = said.add(probe.readAll());
             seen += int(more.count("saved"));
             ASSERT_FALSE(more.contains("fail")) << more.toStdString();
         }
@@ -78,7 +78,7 @@ TEST(FinanceCrash, EveryReceiptKeepsItsLogEntriesAfterTheWorkstationWasKilled)
         QThread::usleep(random->bounded(20000));
         ::kill(pid_t(probe.processId()), SIGKILL);
         probe.waitForFinished(60000);
-        saves += seen + int(probe.readAll().count("saved"));
+        saves += seen + int(said.rest(probe).count("saved"));
 
         auto db = Db::open(database.description());
         const QStringList broken = brokenReceipts(*db);

@@ -7,6 +7,7 @@
 // tests/printing/crash_statusbatch.sh does); VORDA_CONCURRENT_PASSES the passes of each
 // workstation over its bills.
 
+#include "support/ProbeOutput.h"
 #include "support/TestDb.h"
 #include "support/Workstations.h"
 
@@ -95,15 +96,14 @@ TEST(BatchStatusProcesses, AKilledBatchLeavesEveryBillWholeWithItsGoodsOutBill)
                              QStringLiteral("1"), QString::number(kBills),
                              QString::number(random->generate()), QStringLiteral("0")});
         ASSERT_TRUE(probe.waitForStarted(60000));
+        test::ProbeLines said;
         QByteArray out;
-        while (!out.contains("ready") && probe.waitForReadyRead(60000))
-            out += probe.readAll();
-        ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+        ASSERT_TRUE(said.waitForReady(probe, &out)) << out.toStdString();
         // Killed after some bills, somewhere within the next ones.
         const int bills = 1 + int(random->bounded(40));
         int seen = 0;
         while (seen < bills && probe.waitForReadyRead(60000)) {
-            const QByteArray more = probe.readAll();
+            const QByteArray more = said.add(probe.readAll());
             seen += int(more.count("changed")) + int(more.count("left"));
             changed += int(more.count("changed"));
             ASSERT_FALSE(more.contains("fail")) << more.toStdString();
@@ -111,7 +111,7 @@ TEST(BatchStatusProcesses, AKilledBatchLeavesEveryBillWholeWithItsGoodsOutBill)
         QThread::usleep(random->bounded(20000));
         ::kill(pid_t(probe.processId()), SIGKILL);
         probe.waitForFinished(60000);
-        changed += int(probe.readAll().count("changed"));
+        changed += int(said.rest(probe).count("changed"));
 
         auto db = Db::open(database.description());
         const QStringList broken = brokenBills(*db);

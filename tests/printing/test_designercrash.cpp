@@ -4,6 +4,7 @@
 //
 // VORDA_CRASH_ROUNDS sets the number of kills (the suite runs a few; 50 for a full run).
 
+#include "support/ProbeOutput.h"
 #include "support/TestDb.h"
 
 #include "db/SeedTemplates.h"
@@ -75,15 +76,14 @@ TEST(DesignerCrash, TheStoredTemplateAndItsFileStayWholeWhenTheDesignerIsKilledW
         probe.setProcessEnvironment(env);
         probe.start(kProbe, {QStringLiteral("save-loop"), database.description()});
         ASSERT_TRUE(probe.waitForStarted(60000));
+        test::ProbeLines said;
         QByteArray out;
-        while (!out.contains("ready") && probe.waitForReadyRead(60000))
-            out += probe.readAll();
-        ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+        ASSERT_TRUE(said.waitForReady(probe, &out)) << out.toStdString();
         ASSERT_FALSE(out.contains("fail")) << out.toStdString();
         const int wanted = 1 + int(random->bounded(3));
         int seen = 0;
         while (seen < wanted && probe.waitForReadyRead(60000)) {
-            const QByteArray more = probe.readAll();
+            const QByteArray more = said.add(probe.readAll());
             seen += int(more.count("saved"));
             ASSERT_FALSE(more.contains("fail")) << more.toStdString();
         }

@@ -7,6 +7,7 @@
 // tests/printing/crash_listdelete.sh does).
 
 #include "SaleListFixture.h"
+#include "support/ProbeOutput.h"
 #include "support/TestDb.h"
 
 #include "base/OutQty.h"
@@ -131,15 +132,14 @@ TEST(ListDeleteCrash, EveryNoteIsWholeOrGoneWithItsGoodsOutBillAfterTheWorkstati
         probe.setProcessChannelMode(QProcess::MergedChannels);
         probe.start(kProbe, {QStringLiteral("delete-loop"), database.description()});
         ASSERT_TRUE(probe.waitForStarted(60000));
+        test::ProbeLines said;
         QByteArray out;
-        while (!out.contains("ready") && probe.waitForReadyRead(60000))
-            out += probe.readAll();
-        ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+        ASSERT_TRUE(said.waitForReady(probe, &out)) << out.toStdString();
         // Killed after a few deletes, somewhere within the next ones.
         const int deletes = 1 + int(random->bounded(4));
         int seen = 0;
         while (seen < deletes && probe.waitForReadyRead(60000)) {
-            const QByteArray more = probe.readAll();
+            const QByteArray more = said.add(probe.readAll());
             seen += int(more.count("deleted"));
             ASSERT_FALSE(more.contains("fail")) << more.toStdString();
         }

@@ -4,6 +4,7 @@
 // VORDA_CRASH_ROUNDS sets the number of kills (the suite runs a few; 100 for a full run, as
 // tests/printing/crash_upload.sh does).
 
+#include "support/ProbeOutput.h"
 #include "support/TestDb.h"
 
 #include "base/ProgramFolder.h"
@@ -73,14 +74,13 @@ TEST(TemplateCrash, TheStoredTemplateAndItsFileStayWholeWhenTheUploaderIsKilled)
         probe.setProcessEnvironment(env);
         probe.start(kProbe, {QStringLiteral("upload-loop"), database.description()});
         ASSERT_TRUE(probe.waitForStarted(60000));
+        test::ProbeLines said;
         QByteArray out;
-        while (!out.contains("ready") && probe.waitForReadyRead(60000))
-            out += probe.readAll();
-        ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+        ASSERT_TRUE(said.waitForReady(probe, &out)) << out.toStdString();
         const int wanted = 1 + int(random->bounded(3));
         int seen = 0;
         while (seen < wanted && probe.waitForReadyRead(60000)) {
-            const QByteArray more = probe.readAll();
+            const QByteArray more = said.add(probe.readAll());
             seen += int(more.count("uploaded"));
             ASSERT_FALSE(more.contains("fail")) << more.toStdString();
         }
