@@ -12,6 +12,7 @@
 #include "ui/GridExport.h"
 #include "ui/Msg.h"
 #include "ui/PermissionCheck.h"
+#include "ui/TextWidths.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QSet>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -428,7 +428,6 @@ public:
     // character counting two), a figure by its size; the grid measures only these.
     std::vector<int> widestRows(int col) const
     {
-        constexpr int kMeasured = 200;
         if (rows_ == 0)
             return {};
         if (col == 0 || col > static_cast<int>(columns_.size()) || slot_[col - 1] < 0)
@@ -451,15 +450,14 @@ public:
                 rough = v < 0 ? -10 * v : v; // the minus sign makes a text longer
             } else {
                 const auto [begin, end] = textSpan(r, s);
-                for (quint32 i = begin; i < end; ++i)
-                    rough += pool_[i] >= 0x1100 ? 2 : 1;
+                rough = RoughTextWidth(QStringView(pool_.data() + begin, qsizetype(end - begin)));
             }
             candidates.emplace_back(rough, r + 1);
         }
-        if (candidates.size() > size_t(kMeasured)) {
-            std::nth_element(candidates.begin(), candidates.begin() + kMeasured, candidates.end(),
-                             std::greater<>());
-            candidates.resize(kMeasured);
+        if (candidates.size() > size_t(kMeasuredTexts)) {
+            std::nth_element(candidates.begin(), candidates.begin() + kMeasuredTexts,
+                             candidates.end(), std::greater<>());
+            candidates.resize(kMeasuredTexts);
         }
         std::vector<int> rows;
         rows.reserve(candidates.size());
@@ -531,21 +529,12 @@ void fitReportColumns(DataGrid &grid, const std::function<QStringList(int col)> 
     const QFontMetrics numberMetrics(grid.verticalHeader()->font());
     const int padding = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &grid) + 8;
     const int footer = grid.footerRow();
-    QSet<QString> measured;
     for (int c = 0; c < grid.colCount(); ++c) {
         if (grid.isColumnHidden(c) || grid.colWidth(c) <= 0)
             continue;
         const QFontMetrics &metrics = c == 0 ? numberMetrics : cellMetrics;
-        int widest = captionMetrics.horizontalAdvance(grid.cells(c, 0));
-        // A text repeated down the column (the product of a product's lines, a customer, a
-        // date) is measured once.
-        measured.clear();
-        for (const QString &text : widestTexts(c)) {
-            if (!measured.contains(text)) {
-                measured.insert(text);
-                widest = std::max(widest, metrics.horizontalAdvance(text));
-            }
-        }
+        int widest = WidestAdvance(metrics, widestTexts(c),
+                                   captionMetrics.horizontalAdvance(grid.cells(c, 0)));
         if (footer > 0)
             widest = std::max(widest, metrics.horizontalAdvance(grid.cells(c, footer)));
         grid.setColWidth(c, widest + padding);
@@ -571,9 +560,7 @@ public:
     void offer(int col, const QString &text)
     {
         std::vector<Entry> &heap = columns_[size_t(col)];
-        int rough = 0;
-        for (const QChar ch : text)
-            rough += ch.unicode() >= 0x1100 ? 2 : 1;
+        const int rough = RoughTextWidth(text);
         if (heap.size() == kMeasured && rough <= heap.front().first)
             return;
         heap.emplace_back(rough, text);
@@ -594,7 +581,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMeasured = 200;
+    static constexpr size_t kMeasured = kMeasuredTexts;
     using Entry = std::pair<int, QString>;
     // A heap with the narrowest kept text on top, the first to go.
     static bool narrowerFirst(const Entry &a, const Entry &b) { return a.first > b.first; }
@@ -640,7 +627,10 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
     const int colCount = static_cast<int>(columns.size());
     // The total row sums the cells as displayed, of the rows counted in the total.
     std::vector<double> totals(colCount, 0.0);
-    WidestTexts widest(colCount + 1);
+    // With a total row the columns are fitted from the texts met here; without one the grid
+    // measures itself, and a view that sets its widths measures nothing.
+    const bool fitFromFill = measure && footer;
+    WidestTexts widest(fitFromFill ? colCount + 1 : 0);
     int r = 1;
     rows([&](ReportRow &&row) {
         if (r + 1 >= grid.rowCount())
@@ -664,8 +654,9 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
                     totals[c] += v;
             }
         }
-        for (int c = 0; c <= colCount; ++c)
-            widest.offer(c, texts[c]);
+        if (fitFromFill)
+            for (int c = 0; c <= colCount; ++c)
+                widest.offer(c, texts[c]);
         model.setRowCells(r, std::move(texts));
         grid.setRowKey(r, row.billType);
         applyRowLook(grid, r, row.bold, row.background, row.cellStyles, colCount);
@@ -684,7 +675,7 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
         grid, columns, labelColumn,
         [&](int c) { grid.setCells(c, totalRow, grid.formatFloat(totals[c - 1])); },
         [&] {
-            if (measure)
+            if (fitFromFill)
                 fitReportColumns(grid, [&](int c) { return widest.of(c); });
         },
         totalCaption);

@@ -4,6 +4,7 @@
 #include "ui/DataGridEditors.h"
 #include "ui/DataGridModel.h"
 #include "ui/Msg.h"
+#include "ui/TextWidths.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QSet>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QToolTip>
@@ -349,26 +349,9 @@ void DataGrid::setColWidth(int col, int width)
     applyColumnStates();
 }
 
-namespace {
-
-// A text's width in half-width characters: what decides the widest of many texts before any is
-// measured. East Asian characters take two.
-int roughWidth(const QString &text)
-{
-    int w = 0;
-    for (const QChar c : text)
-        w += c.unicode() >= 0x1100 ? 2 : 1;
-    return w;
-}
-
-} // namespace
-
 void DataGrid::autoSizeColumns()
 {
-    // Measuring a text costs microseconds, and a report may hold 100,000 rows of 20 columns: a
-    // column measures only its roughly widest texts, enough of them that letters of different
-    // widths cannot hide the widest.
-    constexpr int kMeasured = 200;
+    // Only the roughly widest texts of a column are measured (kMeasuredTexts).
     const QFontMetrics cellMetrics(font());
     const QFontMetrics captionMetrics(horizontalHeader()->font());
     const QFontMetrics numberMetrics(verticalHeader()->font());
@@ -376,7 +359,7 @@ void DataGrid::autoSizeColumns()
     const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
     const int rows = rowCount();
     std::vector<std::pair<int, int>> candidates; // (rough width, row)
-    QSet<QString> measured;
+    QStringList texts;
     for (int c = 0; c < colCount(); ++c) {
         DataGridModel::Column &k = model_->column(c);
         if (k.hidden || k.width <= 0)
@@ -384,23 +367,17 @@ void DataGrid::autoSizeColumns()
         const QFontMetrics &metrics = c == 0 ? numberMetrics : cellMetrics;
         candidates.clear();
         for (int r = 1; r < rows; ++r)
-            candidates.emplace_back(roughWidth(model_->cellRef(c, r)), r);
-        if (candidates.size() > size_t(kMeasured)) {
-            std::nth_element(candidates.begin(), candidates.begin() + kMeasured, candidates.end(),
-                             std::greater<>());
-            candidates.resize(kMeasured);
+            candidates.emplace_back(RoughTextWidth(model_->cellRef(c, r)), r);
+        if (candidates.size() > size_t(kMeasuredTexts)) {
+            std::nth_element(candidates.begin(), candidates.begin() + kMeasuredTexts,
+                             candidates.end(), std::greater<>());
+            candidates.resize(kMeasuredTexts);
         }
-        // A text repeated down the column (a name, a status) is measured once.
-        int widest = captionMetrics.horizontalAdvance(k.caption);
-        measured.clear();
-        for (const auto &[rough, r] : candidates) {
-            const QString text = model_->cellRef(c, r);
-            if (!measured.contains(text)) {
-                measured.insert(text);
-                widest = std::max(widest, metrics.horizontalAdvance(text));
-            }
-        }
-        k.width = widest + padding;
+        texts.clear();
+        for (const auto &[rough, r] : candidates)
+            texts << model_->cellRef(c, r);
+        k.width =
+            WidestAdvance(metrics, texts, captionMetrics.horizontalAdvance(k.caption)) + padding;
     }
     applyColumnStates();
 }
