@@ -449,6 +449,12 @@ TableDef stockBill()
         .onSqliteOnly()
         .named("ix_cqstockbill_type_date_product_unit",
                {"ftype", "fdate", "FBillStatus", "fxinghao", "fguige", "funit", "fqty", "famount"})
+        .onPostgresOnly()
+        // The stock finder's search words step from one name and size to the next, one seek
+        // each: in byte order two texts compare by memcmp instead of the locale's collation,
+        // and the two columns alone (their repeats kept once) make a tenth of a wider index.
+        // SQLite compares bytes anyway and walks ix_cqstockbill_product_sums.
+        .named("ix_cqstockbill_product_words", {"fxinghao collate \"C\"", "fguige collate \"C\""})
         .onPostgresOnly();
     return t.done();
 }

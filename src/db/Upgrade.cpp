@@ -478,9 +478,13 @@ bool indexColumnsPresent(const Picture &p, const TableDef &t, const IndexDef &ix
     static const QRegularExpression word(QStringLiteral("\\w+"));
     for (const QString &expression : ix.columns) {
         QString column;
-        for (const auto &m : word.globalMatch(expression))
+        for (const auto &m : word.globalMatch(expression)) {
+            // fxinghao collate "C": the column comes before its collation.
+            if (m.captured().compare(QLatin1String("collate"), Qt::CaseInsensitive) == 0)
+                break;
             if (!m.captured().endsWith(QLatin1String("_ops"))) // an operator class is no column
                 column = m.captured(); // upper(FUserName): the column is the last word
+        }
         if (!p.hasColumn(t.name, column))
             return false;
     }

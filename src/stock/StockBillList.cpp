@@ -137,19 +137,21 @@ const char *const kProductWalk =
     "union all select distinct '', coalesce(fguige,'') from cqstockbill where fxinghao is "
     "null";
 // The same in one walk on PostgreSQL, one seek per pair from the pair before (the walk by names
-// above takes twice the steps and three more seeks per name there). A pair compared with a
-// NULL size is neither before nor after it, so the walk passes over the NULL size of a name
-// that has others: one look per name finds those.
+// above takes twice the steps and three more seeks per name there), along
+// ix_cqstockbill_product_words in byte order. A pair compared with a NULL size is neither before
+// nor after it, so the walk passes over the NULL size of a name that has others: one look per
+// name finds those.
 const char *const kPgProductWalk =
     "with recursive p(x, s) as ((select fxinghao, fguige from cqstockbill where fxinghao is not "
-    "null order by fxinghao, fguige limit 1) union all select q.x, q.s from p cross join lateral "
-    "((select fxinghao as x, fguige as s from cqstockbill where p.s is null and fxinghao>p.x "
-    "order by fxinghao, fguige limit 1) union all (select fxinghao, fguige from cqstockbill "
-    "where p.s is not null and (fxinghao, fguige)>(p.x, p.s) order by fxinghao, fguige limit "
-    "1)) q) "
+    "null order by fxinghao collate \"C\", fguige collate \"C\" limit 1) union all select q.x, "
+    "q.s from p cross join lateral ((select fxinghao as x, fguige as s from cqstockbill where p.s "
+    "is null and fxinghao collate \"C\">p.x order by fxinghao collate \"C\", fguige collate "
+    "\"C\" limit 1) union all (select fxinghao, fguige from cqstockbill where p.s is not null and "
+    "(fxinghao collate \"C\", fguige collate \"C\")>(p.x, p.s) order by fxinghao collate "
+    "\"C\", fguige collate \"C\" limit 1)) q) "
     "select x, coalesce(s,'') from p "
     "union all select n.x, '' from (select distinct x from p) n where exists (select 1 from "
-    "cqstockbill where fxinghao=n.x and fguige is null) "
+    "cqstockbill where fxinghao collate \"C\"=n.x and fguige is null) "
     "union all select distinct '', coalesce(fguige,'') from cqstockbill where fxinghao is null";
 
 } // namespace

@@ -600,7 +600,9 @@ TEST_F(SchemaDbTest, IndexesAWiderOneServesGoAtTheUpgrade)
     }
     for (const TableDef &t : SchemaCatalogue())
         for (const IndexDef &ix : t.indexes)
-            if (!IndexOnEngine(ix, db->isPg()) && !ix.columns.join(' ').contains("_ops")) {
+            // Not those in terms only PostgreSQL knows (an operator class, a collation).
+            if (!IndexOnEngine(ix, db->isPg()) && !ix.columns.join(' ').contains("_ops") &&
+                !ix.columns.join(' ').contains("collate")) {
                 db->exec(CreateIndexSql(t, ix));
                 gone << ix.name.toLower();
             }

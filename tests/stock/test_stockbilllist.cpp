@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <map>
 #include <thread>
 
@@ -192,6 +194,74 @@ TEST_F(StockBillListTest, SearchWordsListEveryProductOfTheLinesOnce)
                      QStringLiteral("A "), QStringLiteral("A x"), QStringLiteral("B y"),
                      QStringLiteral("垫片 "), QStringLiteral("弹簧 K1"), QStringLiteral("螺丝 "),
                      QStringLiteral("螺丝 M6"), QStringLiteral("螺丝 M8")}));
+}
+
+// The walk steps from pair to pair in byte order and passes NULL sizes and names in looks of
+// their own: against every pair of the lines read whole, nothing is lost or listed twice, over
+// names whose sizes are all NULL, NULL sizes before and after others, names that differ only by
+// blanks or letter case, and multi-byte texts beside ASCII.
+TEST_F(StockBillListTest, SearchWordsAreEveryPairOfTheLinesOnce)
+{
+    const QVariant null;
+    const QVariant names[] = {null,
+                              QStringLiteral(""),
+                              QStringLiteral("A"),
+                              QStringLiteral("a"),
+                              QStringLiteral(" A"),
+                              QStringLiteral("AB"),
+                              QStringLiteral("螺丝"),
+                              QStringLiteral("螺丝 "),
+                              QStringLiteral("Z")};
+    const QVariant sizes[] = {null,
+                              QStringLiteral(""),
+                              QStringLiteral(" "),
+                              QStringLiteral("m6"),
+                              QStringLiteral("M6"),
+                              QStringLiteral("M6 "),
+                              QStringLiteral("垫"),
+                              QStringLiteral("~")};
+    // Each name takes a different handful of sizes (a fixed pseudo-random pick), "Z" only NULL;
+    // every other name has no empty or blank size, so its NULL size is listed by no other pair.
+    std::vector<Values> rows;
+    unsigned seed = 7;
+    for (size_t n = 0; n < std::size(names); ++n) {
+        for (const QVariant &size : sizes) {
+            seed = seed * 1103515245u + 12345u;
+            const bool blank = !size.isNull() && size.toString().trimmed().isEmpty();
+            const bool onlyNull = names[n] == QVariant(QStringLiteral("Z"));
+            if (onlyNull ? !size.isNull()
+                         : (n % 2 == 1 && blank) || (!size.isNull() && (seed >> 16) % 3 == 0))
+                continue;
+            rows.push_back({{"fxinghao", names[n]}, {"fguige", size}, {"fqty", 1.0}});
+        }
+    }
+    InsertStockRows(*db, 1, 1,
+                    {{"fbillno", QStringLiteral("B-1")},
+                     {"FDate", QStringLiteral("2024-03-05")},
+                     {"FBillStatus", QStringLiteral("未打印")}},
+                    rows);
+    // The warehouses come first in the list, then the pairs.
+    QSet<QString> expected;
+    for (const QString &w :
+         FirstColumnValues(*db, QStringLiteral("select fname from cqstock where FType=?"),
+                           {QStringLiteral("产品类型")}))
+        expected.insert(w.toUpper());
+    {
+        Query q = db->query(QStringLiteral("select fxinghao, fguige from cqstockbill"));
+        while (q.next())
+            expected.insert(
+                (q.text(0).trimmed() + QLatin1Char(' ') + q.text(1).trimmed()).toUpper());
+    }
+    const QStringList items = StockListSearchItems(*db);
+    QSet<QString> listed;
+    for (const QString &item : items)
+        listed.insert(item.toUpper());
+    EXPECT_EQ(items.size(), listed.size()) << items.join('|').toStdString();
+    EXPECT_EQ(listed, expected) << items.join('|').toStdString();
+    // Variants were there to merge.
+    EXPECT_LT(listed.size(), db->scalar(QStringLiteral("select count(*) from (select distinct "
+                                                       "fxinghao, fguige from cqstockbill) d"))
+                                 .toInt());
 }
 
 TEST_F(StockBillListTest, AGoodsOutDeleteCountsEveryNoteItShippedAgain)
