@@ -318,6 +318,9 @@ ReportView alarmView(std::shared_ptr<const StockReportWindow::Controls> controls
     v.filters = {0, 1};
     v.footer = false;
     v.ownWidths = true;
+    // Its groupings hash a few thousand names and sizes in a megabyte or two, the same plan in
+    // any work memory: the session's setting spares the two statements of the switch.
+    v.sessionWorkMem = true;
     v.liveColumns = [controls] {
         using C = ReportGridColumn;
         const bool below = alarmMode(controls->edxx) == StockAlarmMode::BelowMinimum;
