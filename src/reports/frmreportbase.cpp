@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 
 namespace vorda {
@@ -537,23 +538,62 @@ private:
     std::vector<std::pair<size_t, QString>> givenFigures_;
 };
 
+// The advances of the texts report fits have measured, by font. A search repeated with other
+// dates or another key shows mostly texts an earlier one measured (names, products, dates,
+// figures), and shaping a text costs microseconds: a fit of a few thousand texts took a third
+// of a short detail's processor time. The same text in the same font has the same advance, so
+// the widths are those measured afresh. Fits run on the GUI thread only.
+class KnownAdvances {
+public:
+    explicit KnownAdvances(const QFont &font) : metrics_(font), known_(byFont()[font.key()])
+    {
+        if (known_.size() > kKept)
+            known_.clear();
+    }
+    int operator()(const QString &text)
+    {
+        const auto found = known_.constFind(text);
+        if (found != known_.cend())
+            return *found;
+        return *known_.insert(text, metrics_.horizontalAdvance(text));
+    }
+    // The widest of `texts`, and at least `atLeast`.
+    int widest(const QStringList &texts, int atLeast)
+    {
+        for (const QString &text : texts)
+            atLeast = std::max(atLeast, (*this)(text));
+        return atLeast;
+    }
+
+private:
+    static constexpr qsizetype kKept = 50000; // texts per font; then measured afresh
+    // A map, not a hash: each fit holds the texts of several fonts at once, and a map's
+    // elements stay where they are when another font is added.
+    static std::map<QString, QHash<QString, int>> &byFont()
+    {
+        static std::map<QString, QHash<QString, int>> advances;
+        return advances;
+    }
+    QFontMetrics metrics_;
+    QHash<QString, int> &known_;
+};
+
 // DataGrid::autoSizeColumns for a report grid: the same fit, measuring only the texts that may
 // be the widest (`widestTexts(col)`, column 0 the row numbers) and the total row.
 void fitReportColumns(DataGrid &grid, const std::function<QStringList(int col)> &widestTexts)
 {
-    const QFontMetrics cellMetrics(grid.font());
-    const QFontMetrics captionMetrics(grid.horizontalHeader()->font());
-    const QFontMetrics numberMetrics(grid.verticalHeader()->font());
+    KnownAdvances cells(grid.font());
+    KnownAdvances captions(grid.horizontalHeader()->font());
+    KnownAdvances numbers(grid.verticalHeader()->font());
     const int padding = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &grid) + 8;
     const int footer = grid.footerRow();
     for (int c = 0; c < grid.colCount(); ++c) {
         if (grid.isColumnHidden(c) || grid.colWidth(c) <= 0)
             continue;
-        const QFontMetrics &metrics = c == 0 ? numberMetrics : cellMetrics;
-        int widest = WidestAdvance(metrics, widestTexts(c),
-                                   captionMetrics.horizontalAdvance(grid.cells(c, 0)));
+        KnownAdvances &advance = c == 0 ? numbers : cells;
+        int widest = advance.widest(widestTexts(c), captions(grid.cells(c, 0)));
         if (footer > 0)
-            widest = std::max(widest, metrics.horizontalAdvance(grid.cells(c, footer)));
+            widest = std::max(widest, advance(grid.cells(c, footer)));
         grid.setColWidth(c, widest + padding);
     }
 }

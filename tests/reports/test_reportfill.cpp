@@ -7,6 +7,7 @@
 #include "ui/GridExport.h"
 
 #include <QFile>
+#include <QFont>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -299,6 +300,34 @@ std::vector<ReportRow> lookRows()
 }
 
 } // namespace
+
+// The fits remember the advances they have measured: a grid in another font is fitted to the
+// widths in its own font, and a grid in the first font again to the first widths.
+TEST(ReportFill, ColumnsFitTheTextsInTheGridsOwnFont)
+{
+    const std::vector<ReportGridColumn> columns = {{QStringLiteral("名称")},
+                                                   {QStringLiteral("件数"), C::Plain, true}};
+    const std::vector<ReportRow> rows = {
+        {{QStringLiteral("很长很长的客户名称甲乙丙"), 123456.5}, 1},
+        {{QStringLiteral("b"), 2.0}, 1},
+    };
+    for (const auto &f : kFills) {
+        DataGrid small, large, again;
+        QFont font = small.font();
+        font.setPixelSize(12);
+        small.setFont(font);
+        again.setFont(font);
+        font.setPixelSize(36);
+        large.setFont(font);
+        fill(small, columns, rows, f.fill);
+        fill(large, columns, rows, f.fill);
+        fill(again, columns, rows, f.fill);
+        for (int c = 1; c <= 2; ++c) {
+            EXPECT_GT(large.colWidth(c), small.colWidth(c) + 20) << f.name << " " << c;
+            EXPECT_EQ(again.colWidth(c), small.colWidth(c)) << f.name << " " << c;
+        }
+    }
+}
 
 TEST(ReportFill, SubtotalRowsKeepTheirLookStayOutOfTheTotalAndSkipTheirNumber)
 {
