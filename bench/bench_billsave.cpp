@@ -19,7 +19,8 @@
 // reports its mean (plain_ms) and the round trips of one save (round_trips, counted by the
 // connection; on the link also the chunks the proxy carried to the server).
 // VORDA_BENCH_SHOW_SQL=1 prints the statements of one more, untimed, save of each case with the
-// time each took.
+// time each took. The SQLite cases count the pages each save and each plain insert wrote
+// (pages, plain_pages: the pages their commits put into the write-ahead log).
 //
 // Run: bench_billsave [--benchmark_filter=...]. VORDA_BENCH_HISTORY names an existing history
 // (SQLite file); it is copied first, so the saves never change it. VORDA_BENCH_PG names a
@@ -41,9 +42,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -279,6 +282,22 @@ void showStatements(Db &db, const std::function<void()> &work)
     fprintf(stderr, "  %7.3f ms in all, %zu statements\n", double(end) / 1e6, seen.size());
 }
 
+// The pages SQLite has written for the connection so far: each commit writes every page it
+// changed once into the write-ahead log, so the difference over a save is the pages the save
+// changed. -1 on PostgreSQL.
+long long pagesWritten(Db &db)
+{
+    if (!db.isSqlite())
+        return -1;
+    const QVariant h = db.handle().driver()->handle();
+    sqlite3 *lite = h.isValid() ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
+    int now = 0, highest = 0;
+    if (!lite ||
+        sqlite3_db_status(lite, SQLITE_DBSTATUS_CACHE_WRITE, &now, &highest, 0) != SQLITE_OK)
+        return -1;
+    return now;
+}
+
 // Saves of `d` (made afresh by `make` once), each timed, each followed by the plain insert.
 void saves(benchmark::State &state, const std::function<BillDocument(History &)> &make,
            BillSaveResult (*save)(Db &, const BillDocument &) = SaveDeliveryNote)
@@ -294,8 +313,10 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
     double plain = 0;
     quint64 trips = 0;
     long long chunks = 0;
+    long long pages = 0, plainPages = 0;
     for (auto _ : state) {
         const quint64 before = db.roundTrips();
+        const long long pagesBefore = pagesWritten(db);
         const long long chunksBefore = h.proxy ? h.proxy->chunksToServer() : 0;
         QElapsedTimer t;
         t.start();
@@ -303,15 +324,22 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         trips = db.roundTrips() - before;
         chunks = h.proxy ? h.proxy->chunksToServer() - chunksBefore : 0;
+        pages = pagesWritten(db) - pagesBefore;
         if (!r.saved) {
             state.SkipWithError(r.refusal.message.toStdString().c_str());
             return;
         }
+        const long long plainBefore = pagesWritten(db);
         t.restart();
         plainInsert(h, id++);
         plain += double(t.nsecsElapsed()) / 1e6;
+        plainPages = pagesWritten(db) - plainBefore;
     }
     state.counters["round_trips"] = double(trips);
+    if (db.isSqlite()) {
+        state.counters["pages"] = double(pages);
+        state.counters["plain_pages"] = double(plainPages);
+    }
     if (h.proxy)
         state.counters["link_chunks"] = double(chunks);
     state.counters["plain_ms"] = plain / double(state.iterations());

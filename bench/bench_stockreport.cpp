@@ -34,6 +34,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -210,6 +211,55 @@ void BM_StockGoods(benchmark::State &state)
                                     .arg(w.advgrid->rowCount() - 2)));
 }
 
+// The blanks the program trims from a name or size before it matches them: every UTF-16 unit
+// QString::trimmed() takes for white space.
+QString trimmedBlanks()
+{
+    QString s;
+    for (char16_t u = 1; u != 0; ++u)
+        if (QChar::isSpace(u))
+            s += QChar(u);
+    return s;
+}
+
+// The alarm's answer in one statement: the products of the mode's limit, each name and size
+// matched as the program matches them (blanks around and NULL aside, a–z as A–Z and no other
+// letter: PostgreSQL's upper() folds only a–z under the "C" collation, SQLite's only a–z
+// anyway), the stock of a name and size given to its first product only, in the program's
+// order.
+QString plainAlarm(bool pg, const QString &limit)
+{
+    const QString key = pg ? QStringLiteral("upper(btrim(coalesce(%1,''),?) collate \"C\")")
+                           : QStringLiteral("upper(trim(coalesce(%1,''),?))");
+    const QString unit = pg ? QStringLiteral("FUnit collate \"C\"") : QStringLiteral("FUnit");
+    // Each product's keys are worked out once, beneath the numbering.
+    return QStringLiteral(
+               "select p.FXinghao,p.FGuige,p.FUnit,p.FMinStock,p.FMaxStock,"
+               "case when p.n=1 then coalesce(s.qty,0) else 0 end from (select k.*,row_number() "
+               "over (partition by k1,k2 order by %5,FModelID) as n from (select FXinghao,FGuige,"
+               "FUnit,FMinStock,FMaxStock,FModelID,%1 as k1,%2 as k2 from cqproduct where %6>=0) "
+               "k) p left join (select %3 as k1,%4 as k2,sum(qty) as qty from (select fxinghao,"
+               "fguige,sum(FQty) as qty from cqstockflowtotal where FLines>0 group by fxinghao,"
+               "fguige) g group by 1,2) s on s.k1=p.k1 and s.k2=p.k2 order by p.k1,p.k2,p.%5,"
+               "p.FModelID")
+        .arg(key.arg(QStringLiteral("FXinghao")), key.arg(QStringLiteral("FGuige")),
+             key.arg(QStringLiteral("fxinghao")), key.arg(QStringLiteral("fguige")), unit, limit);
+}
+
+// The plain statement of earlier rounds, for comparison only: names and sizes matched as stored
+// (no blanks trimmed, no letter folded, NULL matching nothing) and the stock given to every
+// product of a name and size. On the shared history it gives the same figures, as no stored
+// spelling differs from its product's.
+QString exactSpellingAlarm(const QString &limit)
+{
+    return QStringLiteral("select p.FXinghao,p.FGuige,p.FUnit,p.FMinStock,p.FMaxStock,s.qty from "
+                          "cqproduct p left join (select fxinghao,fguige,sum(FQty) as qty from "
+                          "cqstockflowtotal where FLines>0 group by fxinghao,fguige) s on "
+                          "s.fxinghao=p.FXinghao and s.fguige=p.FGuige where p.%1>=0 order by "
+                          "p.FXinghao,p.FGuige,p.FUnit,p.FModelID")
+        .arg(limit);
+}
+
 void BM_StockAlarm(benchmark::State &state)
 {
     History *h = caseHistory(state);
@@ -218,16 +268,24 @@ void BM_StockAlarm(benchmark::State &state)
     TfrmRptCKCP04 w;
     w.show();
     w.edxx->setCurrentIndex(int(state.range(1)));
-    runAlternately(
-        state, *h, [&] { w.sbsearch->click(); },
-        // The products of the mode's limit with their stock on hand, as the program reads both.
-        QStringLiteral("select p.FXinghao,p.FGuige,p.FUnit,p.FMinStock,p.FMaxStock,s.qty from "
-                       "cqproduct p left join (select fxinghao,fguige,sum(FQty) as qty from "
-                       "cqstockflowtotal where FLines>0 group by fxinghao,fguige) s on "
-                       "s.fxinghao=p.FXinghao and s.fguige=p.FGuige where p.%1>=0 order by "
-                       "p.FXinghao,p.FGuige,p.FUnit,p.FModelID")
-            .arg(state.range(1) == 0 ? QStringLiteral("FMinStock") : QStringLiteral("FMaxStock")),
-        {});
+    const QString blanks = trimmedBlanks();
+    const QString limit =
+        state.range(1) == 0 ? QStringLiteral("FMinStock") : QStringLiteral("FMaxStock");
+    runAlternately(state, *h, [&] { w.sbsearch->click(); },
+                   plainAlarm(state.range(0) == EngineArg::PostgreSQL, limit),
+                   {blanks, blanks, blanks, blanks});
+    // The earlier plain statement's wall time, untimed by the case (3 runs after one unmeasured).
+    if (!state.error_occurred()) {
+        const QString exact = exactSpellingAlarm(limit);
+        bench::PlainRun(h->lite, h->pg, exact, {});
+        double took = 0;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            bench::PlainRun(h->lite, h->pg, exact, {});
+            took += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        state.counters["plain_exact_ms"] = took / 3 * 1e3;
+    }
     state.SetLabel(label(
         state,
         QStringLiteral("mode %1, %2 rows").arg(state.range(1)).arg(w.advgrid->rowCount() - 1)));

@@ -318,6 +318,11 @@ ReportView alarmView(std::shared_ptr<const StockReportWindow::Controls> controls
     v.filters = {0, 1};
     v.footer = false;
     v.ownWidths = true;
+    // Its one grouping (the stock totals by name and size) walks their table in its key order on
+    // SQLite and hashes a few thousand groups in a megabyte or two on PostgreSQL, the same plan
+    // in any work memory; nothing is sorted. Without the scopes a search spares their
+    // statements (three on SQLite, two on PostgreSQL).
+    v.grouping = false;
     v.liveColumns = [controls] {
         using C = ReportGridColumn;
         const bool below = alarmMode(controls->edxx) == StockAlarmMode::BelowMinimum;
