@@ -162,9 +162,8 @@ private:
             at += sizeof length;
             // Decoded as the row's text() decodes it.
             const QString decoded = QString::fromUtf8(last_.data() + at, qsizetype(length));
-            ids_.push_back(columns_[index].add(
-                std::u16string_view(reinterpret_cast<const char16_t *>(decoded.utf16()),
-                                    size_t(decoded.size()))));
+            ids_.push_back(columns_[index].add(std::u16string_view(
+                reinterpret_cast<const char16_t *>(decoded.utf16()), size_t(decoded.size()))));
             at += length;
         }
         slots_[s] = (quint64(hash) << 32) | (quint64(t) + 1);
