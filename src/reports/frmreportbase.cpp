@@ -6,6 +6,7 @@
 #include "base/SmallSortScope.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
+#include "base/WriteAction.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
@@ -104,6 +105,22 @@ void exportAndLog(QWidget *window, QPushButton *button, const DataGrid &grid,
             ExportGridToExcel(grid, TSAVEGRID{QString(), sheetName}, window);
         if (result != ExportResult::Failed)
             WriteOperationLog(module, QStringLiteral("导出"), memo);
+    });
+}
+
+// The log row of a search. A search changes nothing but this row, so on PostgreSQL its commit
+// does not wait for the server to write it to disk (a few milliseconds, more on a busy disk,
+// of a search that may itself take less): the row is committed and seen by everyone at once,
+// and only a server crash in the fraction of a second after it could lose it. Inside a
+// caller's transaction the caller's commit decides.
+void logSearch(const QString &module)
+{
+    Db &db = frmData->db();
+    const bool ownCommit = db.isPg() && !db.inTransaction();
+    RunWriteAction(db, [&] {
+        if (ownCommit)
+            db.scalar(QStringLiteral("select set_config('synchronous_commit', 'off', true)"));
+        WriteOperationLog(db, module, QStringLiteral("查询"), QStringLiteral("报表查询"));
     });
 }
 
@@ -958,10 +975,13 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
     const ReportView &v = current();
     // A summary groups a period's lines: SQLite with its small sort runs, PostgreSQL with the
     // server's own work memory, which lets it group a year in parallel workers.
-    const SmallSortScope sorting(frmData->db());
+    std::optional<SmallSortScope> sorting;
     std::optional<ServerWorkMemScope> parallel;
-    if (!v.sessionWorkMem)
-        parallel.emplace(frmData->db());
+    if (v.grouping) {
+        sorting.emplace(frmData->db());
+        if (!v.sessionWorkMem)
+            parallel.emplace(frmData->db());
+    }
     const auto rows = [&](const auto &row) { v.rows(frmData->db(), range, filters, row); };
     if (v.formatOnDemand)
         FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);
@@ -992,10 +1012,7 @@ void TfrmReportSummary::sbsearchClick()
         SetGridHeader(); // no half-filled result
         return;
     }
-    ReportErrors(this, [this] {
-        WriteOperationLog(ptitle->text().trimmed(), QStringLiteral("查询"),
-                          QStringLiteral("报表查询"));
-    });
+    ReportErrors(this, [this] { logSearch(ptitle->text().trimmed()); });
 }
 
 TfrmReportDetail *TfrmReportSummary::advgridButtonClick(int row)
@@ -1167,9 +1184,7 @@ void TfrmReportDetail::sbsearchClick()
         SetGridHeader();
         return;
     }
-    ReportErrors(this, [this] {
-        WriteOperationLog(windowTitle(), QStringLiteral("查询"), QStringLiteral("报表查询"));
-    });
+    ReportErrors(this, [this] { logSearch(windowTitle()); });
 }
 
 void TfrmReportDetail::advgridDblClick(int row)

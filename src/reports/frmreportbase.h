@@ -148,6 +148,13 @@ struct ReportView {
     // server's own: a grouping into a few thousand groups that the planner, guessing far more,
     // would otherwise sort on disk instead of hashing in memory.
     bool sessionWorkMem = false;
+    // The view's statement groups the period's lines: SQLite with its small sort runs
+    // (SmallSortScope) and, unless sessionWorkMem, PostgreSQL with its own work memory
+    // (ServerWorkMemScope). A list that only orders its lines (a year's open orders, some tens of
+    // thousands) does without both: its plan is the same in either memory, the small SQLite cache
+    // would drop the pages the connection holds and read them again at every search, and the
+    // work memory costs two round trips.
+    bool grouping = true;
 };
 
 struct ReportSummaryDef {

@@ -175,6 +175,11 @@ ReportSummaryDef OrderSummaryDef()
     byProduct.drillNeedsEvery = true;
     byProduct.detail = byProductDetail();
 
+    open.grouping = false;
+    // A year's order lines (tens of thousands) group by the same plan in either work memory of
+    // PostgreSQL: the session's spares the two round trips of setting the server's.
+    byCustomer.sessionWorkMem = true;
+    byProduct.sessionWorkMem = true;
     s.views = {std::move(open), std::move(byCustomer), std::move(byProduct)};
     s.initialView = kOrdersByCustomerView;
     return s;

@@ -294,7 +294,7 @@ TEST_F(ReportWindowsTest, OpenOrderListShowsShortFiguresAndEmptyZerosCountedInTh
     db->exec(QStringLiteral("update cqorderbill set famount=0 where FInterID=4"));
     auto w = openMarch(std::make_unique<TfrmRptSale07>());
     w->setView(kOpenOrdersView);
-    // The search groups with the engine's small sort memory; the session's own comes back.
+    // The session's own memory settings stay as they were.
     Db &session = frmData->db();
     session.scalar(session.isPg() ? "select set_config('work_mem', '24MB', false)"
                                   : "PRAGMA cache_size = -3000");
@@ -321,6 +321,41 @@ TEST_F(ReportWindowsTest, OpenOrderListShowsShortFiguresAndEmptyZerosCountedInTh
     EXPECT_EQ(g.cells(1, footer), QStringLiteral("合计")); // in the hidden column
     // The open list has no drill-down.
     EXPECT_EQ(w->advgridButtonClick(1), nullptr);
+}
+
+// Each search writes its log row and leaves the session as it found it: the engines' memory
+// settings (which a grouping changes while it runs) and, on PostgreSQL, the commit of later
+// writes, which waits for the disk again after the log row's own commit did not.
+TEST_F(ReportWindowsTest, EverySearchLogsItselfAndLeavesTheSessionsSettingsAsItFoundThem)
+{
+    Db &session = frmData->db();
+    const QString settings = session.isPg()
+                                 ? QStringLiteral("select current_setting('work_mem') || ' ' || "
+                                                  "current_setting('synchronous_commit')")
+                                 : QStringLiteral("select cache_size from pragma_cache_size");
+    session.scalar(session.isPg() ? "select set_config('work_mem', '24MB', false), "
+                                    "set_config('synchronous_commit', 'local', false)"
+                                  : "PRAGMA cache_size = -3000");
+    const QString before = session.scalarText(settings);
+    EXPECT_EQ(before, session.isPg() ? "24MB local" : "-3000");
+    auto w = openMarch(std::make_unique<TfrmRptSale07>());
+    const QString module = QStringLiteral("销售订单统计表");
+    for (int view : {kOpenOrdersView, kOrdersByCustomerView, kOrdersByProductView}) {
+        w->setView(view);
+        const int searches = logCount(module, QStringLiteral("查询"));
+        w->sbsearch->click();
+        EXPECT_EQ(logCount(module, QStringLiteral("查询")), searches + 1) << view;
+        EXPECT_EQ(session.scalarText(settings), before) << view;
+    }
+    TfrmReportDetail *d = w->advgridButtonClick(rowOf(*w->advgrid, 1, QStringLiteral("描述B")));
+    ASSERT_NE(d, nullptr);
+    const int searches = logCount(d->windowTitle(), QStringLiteral("查询"));
+    EXPECT_EQ(searches, 1); // its opening search
+    d->sbsearch->click();
+    EXPECT_EQ(d->advgrid->lastDataRow(), 2);
+    EXPECT_EQ(logCount(d->windowTitle(), QStringLiteral("查询")), searches + 1);
+    EXPECT_EQ(session.scalarText(settings), before);
+    d->close();
 }
 
 TEST_F(ReportWindowsTest, OrderDetailsNeedTheirKeysAndOpenTheOrderUnderItsRight)
