@@ -460,9 +460,8 @@ TEST_F(SalesAnalysisTest, CrossTablesMergeCustomersStoredInBytesThatReadAsOneTex
                   });
     for (const auto &[stored, bytes] :
          {std::pair{"X1", "43EFBFBD"}, {"X2", "43FE"}, {"X3", "43FF"}})
-        db->exec(QStringLiteral("update cqsalebill set fcs=cast(x'%1' as text) where fcs=?")
-                     .arg(QLatin1String(bytes)),
-                 {QString::fromLatin1(stored)});
+        db->exec(QStringLiteral("update cqsalebill set fcs=cast(? as text) where fcs=?"),
+                 {QByteArray::fromHex(bytes), QString::fromLatin1(stored)});
     const char *const customer = "C\xEF\xBF\xBD";
     expectCrossLines(
         crossLines(CrossRows(*db, CrossGroup::Customer, kMarch, "", "", "#0.00", "#0.00")),
