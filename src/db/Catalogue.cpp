@@ -1078,7 +1078,16 @@ const std::vector<StatisticsDef> &SchemaStatistics()
          QStringLiteral("cqstockbill"),
          {QStringLiteral("fxinghao"), QStringLiteral("fguige"), QStringLiteral("fname"),
           QStringLiteral("funit"), QStringLiteral("fbatchno"), QStringLiteral("fstock"),
-          QStringLiteral("fstockplace")}}};
+          QStringLiteral("fstockplace")}},
+        // The sales analyses group a period's sale lines by product (name, size, unit, or some of
+        // them): some thousands of groups, where the columns' own counts multiplied make the
+        // planner expect a hundred thousand and sort a year's lines instead of hashing them. The
+        // customer is left out: the customer-product tables really have hundreds of thousands
+        // of groups and keep the plan they have.
+        {QStringLiteral("st_cqsalebill_product_groups"),
+         QStringLiteral("cqsalebill"),
+         {QStringLiteral("fxinghao"), QStringLiteral("fguige"), QStringLiteral("fname"),
+          QStringLiteral("funit")}}};
     return statistics;
 }
 

@@ -175,6 +175,8 @@ std::vector<ReportRow> AbcRows(const std::vector<AbcFigures> &ranked, AbcMode mo
         const bool byQty = mode == AbcMode::Quantity;
         const QString &ratio = byQty ? qtyRatio : amountRatio;
         ReportRow row;
+        // The key, ten figures and the class: one block per row, not one per growth.
+        row.cells.reserve(size_t(f.key.size()) + 11);
         for (const QString &k : f.key)
             row.cells.push_back(k);
         row.cells.insert(row.cells.end(),

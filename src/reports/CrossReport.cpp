@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <numeric>
 #include <string>
@@ -93,11 +94,14 @@ private:
 
 // The distinct combinations of some columns' texts in the result: the customer alone, or the
 // product's name, description, size and unit together. Hundreds of thousands of grouped lines
-// name a few hundred customers and a few thousand products, so each line's texts are decoded
-// into a scratch buffer and looked up once for the combination (not once per column) in a flat
-// table that stays in the processor's cache; a combination not seen before gives each of its
-// texts to its column. Grouped output mostly repeats the combination of the line before (a
-// customer's products, a product's customers), which is not looked up at all.
+// name a few hundred customers and a few thousand products, so each line's texts are taken as
+// the bytes the engine holds (not decoded) into a scratch buffer and looked up once for the
+// combination (not once per column) in a flat table that stays in the processor's cache; only a
+// combination not seen before is decoded, each of its texts given to its column. Grouped output
+// mostly repeats the combination of the line before (a customer's products, a product's
+// customers), which is not looked up at all. Two spellings of one text in bytes (a malformed
+// sequence decodes to the replacement character) are two combinations whose texts the columns
+// still take as one.
 class TextTuples {
 public:
     TextTuples(std::array<TextColumn, 5> &columns, std::vector<int> indexes)
@@ -111,12 +115,13 @@ public:
         scratch_.clear();
         for (const int index : indexes_) {
             // Each text after its length, so that ("AB","C") and ("A","BC") differ.
+            const QByteArrayView bytes = v.textUtf8(index);
+            const auto length = static_cast<quint32>(bytes.size());
             const size_t at = scratch_.size();
-            scratch_.resize(at + 2);
-            v.appendText(index, scratch_);
-            const size_t length = scratch_.size() - at - 2;
-            scratch_[at] = static_cast<char16_t>(length & 0xffff);
-            scratch_[at + 1] = static_cast<char16_t>(length >> 16);
+            scratch_.resize(at + sizeof length + size_t(bytes.size()));
+            std::memcpy(scratch_.data() + at, &length, sizeof length);
+            if (length != 0)
+                std::memcpy(scratch_.data() + at + sizeof length, bytes.data(), length);
         }
         if (!hasLast_ || scratch_ != last_) {
             std::swap(scratch_, last_);
@@ -129,33 +134,37 @@ public:
     }
 
 private:
-    std::u16string_view tuple(quint32 t) const
+    QByteArrayView tuple(quint32 t) const
     {
-        return {pool_.data() + starts_[t], starts_[t + 1] - starts_[t]};
+        return {pool_.data() + starts_[t], qsizetype(starts_[t + 1] - starts_[t])};
     }
 
     // The tuple of `last_`, added when new.
     quint32 find()
     {
-        const std::u16string_view text(last_.data(), last_.size());
-        const auto hash = static_cast<quint32>(
-            qHash(QStringView(text.data(), static_cast<qsizetype>(text.size()))));
+        const QByteArrayView bytes(last_.data(), qsizetype(last_.size()));
+        const auto hash = static_cast<quint32>(qHash(bytes));
         const size_t mask = slots_.size() - 1;
         size_t s = hash & mask;
         // A slot holds the hash in its upper half and the tuple + 1 in its lower (0: empty).
         for (; slots_[s] != 0; s = (s + 1) & mask) {
             const quint32 t = static_cast<quint32>(slots_[s]) - 1;
-            if (static_cast<quint32>(slots_[s] >> 32) == hash && tuple(t) == text)
+            if (static_cast<quint32>(slots_[s] >> 32) == hash && tuple(t) == bytes)
                 return t;
         }
         const auto t = static_cast<quint32>(starts_.size() - 1);
-        pool_.insert(pool_.end(), text.begin(), text.end());
+        pool_.insert(pool_.end(), last_.begin(), last_.end());
         starts_.push_back(pool_.size());
         size_t at = 0;
         for (const int index : indexes_) {
-            const size_t length = size_t(text[at]) | (size_t(text[at + 1]) << 16);
-            ids_.push_back(columns_[index].add(text.substr(at + 2, length)));
-            at += 2 + length;
+            quint32 length = 0;
+            std::memcpy(&length, last_.data() + at, sizeof length);
+            at += sizeof length;
+            // Decoded as the row's text() decodes it.
+            const QString decoded = QString::fromUtf8(last_.data() + at, qsizetype(length));
+            ids_.push_back(columns_[index].add(std::u16string_view(
+                reinterpret_cast<const char16_t *>(decoded.utf16()), size_t(decoded.size()))));
+            at += length;
         }
         slots_[s] = (quint64(hash) << 32) | (quint64(t) + 1);
         if (2 * (size_t(t) + 1) > slots_.size())
@@ -180,11 +189,11 @@ private:
 
     std::array<TextColumn, 5> &columns_;
     std::vector<int> indexes_;
-    std::vector<char16_t> scratch_;
-    std::vector<char16_t> last_; // the texts of the row before, and their tuple
+    std::vector<char> scratch_;
+    std::vector<char> last_; // the texts of the row before, and their tuple
     quint32 lastTuple_ = 0;
     bool hasLast_ = false;
-    std::vector<char16_t> pool_;    // the tuples' texts, one after the other
+    std::vector<char> pool_;        // the tuples' texts, one after the other
     std::vector<size_t> starts_{0}; // where each tuple starts in the pool; its end last
     std::vector<quint32> ids_;      // per tuple: its texts' ids in their columns
     std::vector<quint64> slots_;    // open addressing, at most half full

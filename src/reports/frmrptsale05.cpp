@@ -46,7 +46,6 @@ ReportSummaryDef AbcSummaryDef(AbcKey key, std::shared_ptr<AbcRun> run)
     v.labelColumn = 1;
     v.sortable = false;
     v.formatOnDemand = true; // thousands of products: the cells shown are formatted
-    v.sessionWorkMem = true; // a few thousand products or customers: hashed in memory
     v.rows = [key, run](Db &db, const DateRange &range, const QStringList &, const auto &row) {
         if (run->rbqty)
             run->mode = run->rbqty->isChecked() ? AbcMode::Quantity : AbcMode::Amount;

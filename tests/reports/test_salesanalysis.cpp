@@ -446,6 +446,37 @@ TEST_F(SalesAnalysisTest, CrossTablesTakeMissingAndEmptyTextsAsOneAndCustomersAs
                                 });
 }
 
+TEST_F(SalesAnalysisTest, CrossTablesMergeCustomersStoredInBytesThatReadAsOneText)
+{
+    // SQLite keeps whatever bytes were written: a customer written once as valid UTF-8 and twice
+    // with a malformed byte where the replacement character stands reads as one text, and is one
+    // customer however the bytes differ. (PostgreSQL accepts valid UTF-8 only.)
+    if (!db->isSqlite())
+        GTEST_SKIP() << "texts stored in malformed UTF-8";
+    AddSales(*db, {
+                      {"X1", "P1", "G", "个", 1, 1, 1},
+                      {"X2", "P1", "G", "个", 1, 2, 2},
+                      {"X3", "P1", "G", "个", 1, 1, 4},
+                  });
+    for (const auto &[stored, bytes] :
+         {std::pair{"X1", "43EFBFBD"}, {"X2", "43FE"}, {"X3", "43FF"}})
+        db->exec(QStringLiteral("update cqsalebill set fcs=cast(? as text) where fcs=?"),
+                 {QByteArray::fromHex(bytes), QString::fromLatin1(stored)});
+    const char *const customer = "C\xEF\xBF\xBD";
+    expectCrossLines(
+        crossLines(CrossRows(*db, CrossGroup::Customer, kMarch, "", "", "#0.00", "#0.00")),
+        {
+            {{customer, "描述", "P1", "G", "个"}, "4", "7", "0", false},
+            {{"客户小计", "", "", "", ""}, "4.00", "7.00", "", true},
+        });
+    expectCrossLines(
+        crossLines(CrossRows(*db, CrossGroup::Product, kMarch, "", "", "#0.00", "#0.00")),
+        {
+            {{"描述", "P1", "G", customer, "个"}, "4", "7", "0", false},
+            {{"产品小计", "", "", "", ""}, "4.00", "7.00", "", true},
+        });
+}
+
 TEST_F(SalesAnalysisTest, CrossTablesLeaveTheConnectionsSettingsAsTheyFoundThem)
 {
     // The tables group with less work memory on PostgreSQL; the other reports keep theirs.
