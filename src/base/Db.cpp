@@ -310,16 +310,8 @@ std::unique_ptr<Db> Db::openSqliteFile(const QString &path, bool writeAheadLog)
 
 void Db::useWriteAheadLog()
 {
-    if (!isSqlite())
-        return;
-    execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
-    // Every commit is written and synced to the log as before; only the copying of the log back
-    // into the file comes less often. A save changes some hundreds of pages, mostly the same
-    // index pages of the products a shop sells every day: at the default 1,000 pages every
-    // second or third save copied them back and synced the file as well, now one in twenty or
-    // so, and each page once for all the saves in between. The log grows to 40 MB at most
-    // before it is copied back (and a closed database is copied back whole).
-    execRaw(QStringLiteral("PRAGMA wal_autocheckpoint = 10000"));
+    if (isSqlite())
+        execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
 }
 
 std::unique_ptr<Db> Db::openSqliteFileAsFound(const QString &path)
