@@ -2,6 +2,7 @@
 
 #include "base/DbRowByRow.h"
 #include "base/Numbers.h"
+#include "base/WholeResults.h"
 
 #include <QSqlError>
 #include <QSqlResult>
@@ -404,14 +405,29 @@ PGresult *pgResultOf(Query &q)
 
 } // namespace
 
+namespace {
+thread_local bool wholeResultAsked = false;
+} // namespace
+
+WholeResultScope::WholeResultScope() : before_(wholeResultAsked)
+{
+    wholeResultAsked = true;
+}
+
+WholeResultScope::~WholeResultScope()
+{
+    wholeResultAsked = before_;
+}
+
 void EachRow(Db &db, const QString &sql, const Params &params,
              const std::function<void(const RowView &row)> &row)
 {
     // On PostgreSQL outside a transaction the rows come one at a time, as the server sends
-    // them: a long result is never held whole. Nothing else runs on the connection until the
+    // them: a long result is never held whole (unless the reader keeps every row anyway:
+    // base/WholeResults.h). Nothing else runs on the connection until the
     // last row is read (`row` runs no statement: one would cut the result short, and the read
     // then fails rather than end early).
-    const bool rowByRow = db.isPg() && !db.inTransaction();
+    const bool rowByRow = db.isPg() && !db.inTransaction() && !wholeResultAsked;
     Query q = [&] {
         std::optional<detail::RowByRowScope> scope;
         if (rowByRow)

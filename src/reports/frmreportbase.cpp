@@ -6,6 +6,7 @@
 #include "base/SmallSortScope.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
+#include "base/WholeResults.h"
 #include "base/WriteAction.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
@@ -1022,6 +1023,8 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
         if (!v.sessionWorkMem)
             parallel.emplace(frmData->db());
     }
+    // The grid keeps every row: the result is read whole, not a result per row.
+    const WholeResultScope whole;
     const auto rows = [&](const auto &row) { v.rows(frmData->db(), range, filters, row); };
     if (v.formatOnDemand)
         FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);
@@ -1205,6 +1208,7 @@ void TfrmReportDetail::FillReport(const DateRange &range, const QStringList &key
             return;
         }
     }
+    const WholeResultScope whole; // the grid keeps every row
     FillReportGridOnDemand(*advgrid, def_.columns, def_.labelColumn,
                            [&](const auto &row) { def_.rows(frmData->db(), range, keys, row); });
     if (def_.mergeCount > 1)

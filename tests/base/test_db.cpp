@@ -3,6 +3,7 @@
 
 #include "base/RowReader.h"
 #include "base/SmallSortScope.h"
+#include "base/WholeResults.h"
 
 #include <QDateTime>
 
@@ -476,6 +477,32 @@ TEST_F(DbLayer, ALongReadGivesEveryRowOrFailsNeverFewerRows)
     EachRow(*db, "select fid from t_item where fid > ? order by fid", {0},
             [&](const RowView &) { ++seen; });
     EXPECT_EQ(seen, kRows);
+
+    // A reader that keeps every row asks for the result whole: another statement while it reads
+    // is harmless, and the rows read after the scope come one at a time again.
+    const auto readWhileWriting = [&] {
+        seen = 0;
+        try {
+            EachRow(*db, "select fid from t_item where fid > ? order by fid", {0},
+                    [&](const RowView &row) {
+                        ++seen;
+                        EXPECT_EQ(row.integer(0), seen);
+                        if (seen == 10)
+                            db->exec("update t_item set fname = ? where fid = ?", {"again", 7});
+                    });
+        } catch (const DbError &) {
+            return false;
+        }
+        return seen == kRows;
+    };
+    {
+        const WholeResultScope whole;
+        {
+            const WholeResultScope nested;
+        }
+        EXPECT_TRUE(readWhileWriting());
+    }
+    EXPECT_EQ(readWhileWriting(), !db->isPg());
 }
 
 TEST_F(DbLayer, BoundDatesAndTimesAreStoredInTheSameFormOnBothEngines)
