@@ -39,7 +39,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <optional>
 
 namespace vorda {
@@ -537,46 +536,6 @@ private:
     // A figure cell without a figure; the given texts by cell, in order.
     static constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::pair<size_t, QString>> givenFigures_;
-};
-
-// The advances of the texts report fits have measured, by font. A search repeated with other
-// dates or another key shows mostly texts an earlier one measured (names, products, dates,
-// figures), and shaping a text costs microseconds: a fit of a few thousand texts took a third
-// of a short detail's processor time. The same text in the same font has the same advance, so
-// the widths are those measured afresh. Fits run on the GUI thread only.
-class KnownAdvances {
-public:
-    explicit KnownAdvances(const QFont &font) : metrics_(font), known_(byFont()[font.key()])
-    {
-        if (known_.size() > kKept)
-            known_.clear();
-    }
-    int operator()(const QString &text)
-    {
-        const auto found = known_.constFind(text);
-        if (found != known_.cend())
-            return *found;
-        return *known_.insert(text, metrics_.horizontalAdvance(text));
-    }
-    // The widest of `texts`, and at least `atLeast`.
-    int widest(const QStringList &texts, int atLeast)
-    {
-        for (const QString &text : texts)
-            atLeast = std::max(atLeast, (*this)(text));
-        return atLeast;
-    }
-
-private:
-    static constexpr qsizetype kKept = 50000; // texts per font; then measured afresh
-    // A map, not a hash: each fit holds the texts of several fonts at once, and a map's
-    // elements stay where they are when another font is added.
-    static std::map<QString, QHash<QString, int>> &byFont()
-    {
-        static std::map<QString, QHash<QString, int>> advances;
-        return advances;
-    }
-    QFontMetrics metrics_;
-    QHash<QString, int> &known_;
 };
 
 // DataGrid::autoSizeColumns for a report grid: the same fit, measuring only the texts that may

@@ -352,9 +352,9 @@ void DataGrid::setColWidth(int col, int width)
 void DataGrid::autoSizeColumns()
 {
     // Only the roughly widest texts of a column are measured (kMeasuredTexts).
-    const QFontMetrics cellMetrics(font());
-    const QFontMetrics captionMetrics(horizontalHeader()->font());
-    const QFontMetrics numberMetrics(verticalHeader()->font());
+    KnownAdvances cells(font());
+    KnownAdvances captions(horizontalHeader()->font());
+    KnownAdvances numbers(verticalHeader()->font());
     // The room a section or cell keeps around its text (frame and margins on both sides).
     const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
     const int rows = rowCount();
@@ -364,7 +364,7 @@ void DataGrid::autoSizeColumns()
         DataGridModel::Column &k = model_->column(c);
         if (k.hidden || k.width <= 0)
             continue;
-        const QFontMetrics &metrics = c == 0 ? numberMetrics : cellMetrics;
+        KnownAdvances &advance = c == 0 ? numbers : cells;
         candidates.clear();
         for (int r = 1; r < rows; ++r)
             candidates.emplace_back(RoughTextWidth(model_->cellRef(c, r)), r);
@@ -376,8 +376,7 @@ void DataGrid::autoSizeColumns()
         texts.clear();
         for (const auto &[rough, r] : candidates)
             texts << model_->cellRef(c, r);
-        k.width =
-            WidestAdvance(metrics, texts, captionMetrics.horizontalAdvance(k.caption)) + padding;
+        k.width = advance.widest(texts, captions(k.caption)) + padding;
     }
     applyColumnStates();
 }

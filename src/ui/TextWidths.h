@@ -1,11 +1,13 @@
 #pragma once
 // How a grid fits a column to its texts without measuring every one of them.
+#include <QFont>
 #include <QFontMetrics>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
+#include <map>
 
 namespace vorda {
 
@@ -24,18 +26,45 @@ inline int RoughTextWidth(QStringView text)
     return w;
 }
 
-// The widest advance of `texts` in `metrics`, and at least `atLeast` (the caption's). A text
-// repeated down a column (a name, a status, a date) is measured once.
-inline int WidestAdvance(const QFontMetrics &metrics, const QStringList &texts, int atLeast)
-{
-    QSet<QString> measured;
-    for (const QString &text : texts) {
-        if (!measured.contains(text)) {
-            measured.insert(text);
-            atLeast = std::max(atLeast, metrics.horizontalAdvance(text));
-        }
+// The advances of the texts grids have measured, by font. A search repeated with other dates or
+// another key shows mostly texts an earlier one measured (names, products, dates, figures), and
+// shaping a text costs microseconds: a fit of a few thousand texts took a third of a short
+// report's processor time. The same text in the same font has the same advance, so the widths are
+// those measured afresh; a text repeated down a column is measured once. Fits run on the GUI
+// thread only.
+class KnownAdvances {
+public:
+    explicit KnownAdvances(const QFont &font) : metrics_(font), known_(byFont()[font.key()])
+    {
+        if (known_.size() > kKept)
+            known_.clear();
     }
-    return atLeast;
-}
+    int operator()(const QString &text)
+    {
+        const auto found = known_.constFind(text);
+        if (found != known_.cend())
+            return *found;
+        return *known_.insert(text, metrics_.horizontalAdvance(text));
+    }
+    // The widest of `texts`, and at least `atLeast` (the caption's).
+    int widest(const QStringList &texts, int atLeast)
+    {
+        for (const QString &text : texts)
+            atLeast = std::max(atLeast, (*this)(text));
+        return atLeast;
+    }
+
+private:
+    static constexpr qsizetype kKept = 50000; // texts per font; then measured afresh
+    // A map, not a hash: each fit holds the texts of several fonts at once, and a map's
+    // elements stay where they are when another font is added.
+    static std::map<QString, QHash<QString, int>> &byFont()
+    {
+        static std::map<QString, QHash<QString, int>> advances;
+        return advances;
+    }
+    QFontMetrics metrics_;
+    QHash<QString, int> &known_;
+};
 
 } // namespace vorda
