@@ -276,6 +276,10 @@ struct Family {
     // buffers no longer hold (a few thousand on PostgreSQL, 0.5-1 s on a busy machine), which
     // the plain run after it then finds in memory.
     bool warmFirst = false;
+    // The detail's plain SQL as first written, matching one stored spelling of the key exactly:
+    // a narrower answer than the program's (which takes every spelling, blanks and letter case
+    // aside), timed after the case for reference.
+    const char *plainDetailExact = nullptr;
 };
 
 const char *const kSaleLineSelect =
@@ -286,6 +290,10 @@ const char *const kOrderLineSelect =
     "select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, fguige, fcolor, fpack, fqty, "
     "ffenduan, funit, famount, fjhdate, fcompany, fdescription, fcontractno, faddress, fmemo ";
 const char *const kPeriod = " where FBillStatus<>? and fdate>=? and fdate<? ";
+// The lines of one product name and size as the product details take them: every spelling,
+// surrounding blanks, a NULL as the empty text and the letter case of a-z aside.
+const char *const kProductIs = "and upper(trim(coalesce(fxinghao,'')))=upper(?) and "
+                               "upper(trim(coalesce(fguige,'')))=upper(?) ";
 
 const char *const kAbcPlain =
     "select fcs,sum(case when ftype=1 then fqty end),sum(case when ftype=1 then famount end),"
@@ -312,6 +320,7 @@ std::vector<Family> families()
         {"products", &ProductSaleSummaryDef, 0, "cqsalebill", "fxinghao,fguige",
          "select fname,fxinghao,fguige,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
          "cqsalebill%1group by fname,fxinghao,fguige order by fname,fxinghao,fguige",
+         "%2from cqsalebill%1%4order by FDate, FInterID, FEntryID", nullptr, false,
          "%2from cqsalebill%1and fxinghao=? and fguige=? order by FDate, FInterID, FEntryID"},
         {"salespersons", member(SaleKey::Salesperson), 0, "cqsalebill", "fyewuyuan",
          "select fyewuyuan,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
@@ -333,6 +342,7 @@ std::vector<Family> families()
          "fxinghao,fguige",
          "select fname,fxinghao,fguige,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
          "cqorderbill%1group by fname,fxinghao,fguige order by fname,fxinghao,fguige",
+         "%3from cqorderbill%1%4order by FDate, FInterID, FEntryID", nullptr, false,
          "%3from cqorderbill%1and fxinghao=? and fguige=? order by FDate, FInterID, FEntryID"},
         {"open orders", &OrderSummaryDef, kOpenOrdersView, nullptr, nullptr,
          "select FInterID,FEntryID,fcs,FDate,fbillno,fzbbillno,fcontractno,fxinghao,fguige,fqty,"
@@ -386,7 +396,8 @@ QString familySql(const char *sql)
     return QString::fromLatin1(sql)
         .replace(QLatin1String("%1"), QLatin1String(kPeriod))
         .replace(QLatin1String("%2"), QLatin1String(kSaleLineSelect))
-        .replace(QLatin1String("%3"), QLatin1String(kOrderLineSelect));
+        .replace(QLatin1String("%3"), QLatin1String(kOrderLineSelect))
+        .replace(QLatin1String("%4"), QLatin1String(kProductIs));
 }
 
 void BM_FamilySummary(benchmark::State &state)
@@ -454,6 +465,30 @@ void BM_FamilyDetail(benchmark::State &state)
         state, h, [&] { d.sbsearch->click(); },
         [&] { plainRun(h, familySql(f.plainDetail), params); });
     state.counters["statements"] = bench::StatementsOf(h.data.db(), [&] { d.sbsearch->click(); });
+    // The plain SQL is the same answer: as many lines as the window lists.
+    const auto rowsOf = [&](const char *sql) {
+        Params bound;
+        for (const QString &p : params)
+            bound << p;
+        return h.data.db()
+            .scalar(QStringLiteral("select count(*) from (%1) x").arg(familySql(sql)), bound)
+            .toLongLong();
+    };
+    const long long lines = d.advgrid->rowCount() - 2;
+    if (rowsOf(f.plainDetail) != lines) {
+        state.SkipWithError("the plain SQL lists other lines than the window");
+        return;
+    }
+    if (f.plainDetailExact) {
+        state.counters["plain_exact_rows"] = double(rowsOf(f.plainDetailExact));
+        double took = 0;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            plainRun(h, familySql(f.plainDetailExact), params);
+            took += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        state.counters["plain_exact_ms"] = took / 3 * 1e3;
+    }
     state.SetLabel(label(which, QString::fromUtf8(f.name) + QStringLiteral(", ") +
                                     key.join(QLatin1Char('/')) +
                                     QStringLiteral(", %1 lines").arg(d.advgrid->rowCount() - 2)));
