@@ -170,6 +170,33 @@ TEST_F(ProductReportTest, DetailFindsEveryStoredSpellingOfTheProduct)
     addLine(12, QStringLiteral("  "), QStringLiteral("z9 "));
     EXPECT_EQ(billNos(productSaleLines(*db, QString(), QStringLiteral("Z9")), kLineBillNo),
               QStringList({"XS11", "XS12"}));
+    // Each spelling of a name has sizes of its own: an empty size is the NULL, empty and blank
+    // ones under every spelling of the name, never another name's; a size is found under each
+    // spelling that has it.
+    addLine(13, QStringLiteral("xA10 "), QVariant(QMetaType::fromType<QString>()));
+    addLine(14, QStringLiteral(" XA10"), QStringLiteral("  "));
+    addLine(15, QStringLiteral(" XA10"), QStringLiteral("x1"));
+    addLine(16, QStringLiteral("XA100"), QVariant(QMetaType::fromType<QString>()));
+    addLine(17, QStringLiteral("xa10"), QStringLiteral("X1 0"));
+    const struct {
+        const char *name;
+        const char *guige;
+        QStringList bills;
+    } cases[] = {
+        {"XA10", "", {"XS5", "XS6", "XS13", "XS14"}},
+        {"xa10", "X1", {"XS1", "XS2", "XS3", "XS4", "XS7", "XS15"}},
+        {"XA10", "x1 0", {"XS17"}},
+        {"XA100", "", {"XS16"}},
+    };
+    for (const auto &c : cases) {
+        QStringList bills =
+            billNos(productSaleLines(*db, QString::fromUtf8(c.name), QString::fromUtf8(c.guige)),
+                    kLineBillNo);
+        bills.sort();
+        QStringList expected = c.bills;
+        expected.sort();
+        EXPECT_EQ(bills, expected) << c.name << " / " << c.guige;
+    }
     // A product typed in more ways than are spelled out in the statement: still every line.
     QStringList typedWays;
     for (int i = 0; i < 70; ++i) {
