@@ -5,6 +5,7 @@
 #include "app/frmprogramwindows.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
+#include "base/ProcessHeap.h"
 #include "base/ProgramFolder.h"
 #include "ui/Msg.h"
 #include "ui/Translations.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    vorda::TuneProcessHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORDA"));
 
