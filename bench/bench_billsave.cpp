@@ -3,7 +3,8 @@
 // costs and the customer into the master data, the log entry), one transaction each, on SQLite,
 // on PostgreSQL over its local socket, and on PostgreSQL over an emulated link of 20 ms
 // round-trip time (a proxy on 127.0.0.1 that holds every chunk 10 ms in each direction):
-//   - BM_SaveNewNote20: a new 20-line note quoting an order; the median of single saves;
+//   - BM_SaveNewNote20: a new 20-line note quoting an order (each save the next of the newest
+//     orders); the median of single saves;
 //   - BM_ResaveNote20: the same note saved again (its lines and goods-out bill replaced);
 //   - BM_SaveNote1000: a new note of 1,000 lines;
 //   - BM_PlainInsert20: the 20 line rows inserted with plain SQL in one transaction: the
@@ -87,6 +88,11 @@ struct History {
     std::unique_ptr<bench::LinkProxy> proxy;
     TfrmData data;
     QString orderNo;
+    // The newest orders, newest first: each save quotes the next one, as each delivery of a
+    // shop quotes an order of its own (an order of the history has 5-6 delivered lines, at most
+    // 10). Saves that all quoted one order would sum a longer list of its deliveries at each.
+    QStringList orders;
+    qsizetype nextOrder = 0;
     std::vector<std::tuple<QString, QString, QString>> products; // code, name, size (FGuige)
     QString customer;
     QString resaveId, resaveNo;
@@ -117,7 +123,11 @@ struct History {
         this->where = where;
         OpenHistory(data, where);
         Db &db = data.db();
-        orderNo = db.scalarText("select fbillno from cqorderbill order by FInterID desc limit 1");
+        Query o = db.query("select fbillno from cqorderbill where FEntryID=1 order by FInterID "
+                           "desc limit 400");
+        while (o.next())
+            orders << o.text(0);
+        orderNo = orders.value(0);
         customer = db.scalarText("select fname from picuslink where FParentID<>0 limit 1");
         Query q = db.query("select fbianma,fxinghao,fguige from cqproduct order by FModelID "
                            "limit 1000");
@@ -314,13 +324,16 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
     quint64 trips = 0;
     long long chunks = 0;
     long long pages = 0, plainPages = 0;
+    BillDocument each = d;
     for (auto _ : state) {
+        if (each.header.contains(QStringLiteral("forderno")))
+            each.header[QStringLiteral("forderno")] = h.orders[h.nextOrder++ % h.orders.size()];
         const quint64 before = db.roundTrips();
         const long long pagesBefore = pagesWritten(db);
         const long long chunksBefore = h.proxy ? h.proxy->chunksToServer() : 0;
         QElapsedTimer t;
         t.start();
-        const BillSaveResult r = save(db, d);
+        const BillSaveResult r = save(db, each);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         trips = db.roundTrips() - before;
         chunks = h.proxy ? h.proxy->chunksToServer() - chunksBefore : 0;

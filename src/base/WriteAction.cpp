@@ -13,6 +13,29 @@ void RunWriteAction(Db &db, const std::function<void()> &action, const WriteActi
         t.commit();
         return;
     }
+    // Where SQLite keeps a statement's page copies follows the temporary store's setting as
+    // each transaction begins; the connections keep no temporary tables, which a change of the
+    // setting would drop.
+    struct StatementCopiesInMemory {
+        Db &db;
+        const bool on;
+        StatementCopiesInMemory(Db &d, bool wanted) : db(d), on(wanted && d.isSqlite())
+        {
+            if (on)
+                db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        }
+        ~StatementCopiesInMemory()
+        {
+            if (!on)
+                return;
+            try {
+                // Elsewhere a large sort or a statement over a whole table keeps them on disk.
+                db.exec(QStringLiteral("PRAGMA temp_store = DEFAULT"));
+            } catch (const DbError &) {
+                // A connection that broke keeps no setting to put back.
+            }
+        }
+    } copies(db, options.boundedStatements);
     const int attempts = qMax(1, options.attempts);
     for (int attempt = 1;; ++attempt) {
         try {

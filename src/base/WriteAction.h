@@ -24,6 +24,13 @@ struct WriteActionOptions {
     // Called before each further run, with the failure that caused it and the number of the
     // run to come (2, 3, …); a window may say that it waits.
     std::function<void(const DbError &, int nextAttempt)> beforeRetry;
+    // Every statement of the action changes a bounded number of rows (a bill's lines).
+    // SQLite keeps a copy of each page a statement changes until the statement is done, so
+    // that a failed statement can be undone alone: up to 64 KiB of them in memory, the rest in
+    // a temporary file written page by page. A bill's insert of its lines changes a few hundred
+    // pages (a leaf of each index per line), so each save wrote and threw away a file as large
+    // as what it committed. With this set they stay in memory, whatever their size.
+    bool boundedStatements = false;
 };
 
 // Runs action inside one Db::Transaction and commits it. A DbError that is retryable (busy,

@@ -729,6 +729,7 @@ BillSaveResult SaveBill(Db &db, const BillTraits &traits, const BillDocument &do
     write.attempts = std::max(1, options.attempts);
     write.retryAlso = IsBillNoConflict;
     write.beforeRetry = [&attempt](const DbError &, int next) { attempt = next; };
+    write.boundedStatements = true;
     RunWriteAction(
         db,
         [&] {

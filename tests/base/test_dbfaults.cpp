@@ -203,6 +203,71 @@ TEST_F(DbFaults, AnActionInsideAnOpenTransactionJoinsItAndRunsOnce)
     EXPECT_EQ(rows(), 1);
 }
 
+// A save's statements change a bounded number of rows, and SQLite keeps the copies it takes to
+// undo one of them in memory for the length of the action only. A multi-row insert that changes
+// many pages already in the file and fails on its last row is still undone whole; afterwards
+// the connection keeps large sorts and whole-table statements on disk again, whether the action
+// committed or failed.
+TEST_F(DbFaults, AnActionOfBoundedStatementsIsAllOrNothingAndLeavesTheConnectionAsItWas)
+{
+    {
+        Db::Transaction t(*db);
+        for (int i = 0; i < 3000; ++i)
+            db->exec("insert into t_item (fid, fname) values (?, ?)",
+                     {i, QStringLiteral("item-%1-%2").arg(i % 97, 2, 10, QChar('0')).arg(i)});
+        db->exec("insert into t_item (fid, fname) values (?, ?)", {-1, "taken"});
+        t.commit();
+    }
+    auto setting = [&] { return db->isSqlite() ? db->scalarText("PRAGMA temp_store") : "-"; };
+    const QString asFound = setting();
+    struct Case {
+        const char *what;
+        QString lastName;
+        int added;
+    };
+    const Case cases[] = {{"commits", "new-last", 600}, {"fails on its last row", "TAKEN", 0}};
+    int round = 0;
+    for (const Case &c : cases) {
+        // 600 rows whose names fall between the stored ones: a leaf of the name index and of the
+        // table in almost every page already there.
+        QStringList rowsSql;
+        QVariantList params;
+        for (int i = 0; i < 600; ++i) {
+            rowsSql << QStringLiteral("(?, ?)");
+            params << 10000 + round * 1000 + i
+                   << (i == 599 ? c.lastName
+                                : QStringLiteral("item-%1-%2x%3")
+                                      .arg(i % 97, 2, 10, QChar('0'))
+                                      .arg(i * 5)
+                                      .arg(round));
+        }
+        ++round;
+        const int before = rows();
+        QString during;
+        WriteActionOptions options;
+        options.boundedStatements = true;
+        try {
+            RunWriteAction(
+                *db,
+                [&] {
+                    during = setting();
+                    db->exec("insert into t_item (fid, fname) values " + rowsSql.join(','),
+                             params);
+                },
+                options);
+            EXPECT_EQ(c.added, 600) << c.what;
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbErrorKind::UniqueViolation) << c.what;
+            EXPECT_EQ(c.added, 0) << c.what;
+        }
+        EXPECT_EQ(rows(), before + c.added) << c.what;
+        EXPECT_EQ(setting(), asFound) << c.what;
+        if (db->isSqlite()) {
+            EXPECT_EQ(during, "2") << c.what << ": the copies are kept in memory during the action";
+        }
+    }
+}
+
 // Two workstations update the same two rows in opposite order: PostgreSQL cancels one of
 // them, which then runs again and succeeds.
 TEST_F(DbFaults, ADeadlockVictimRunsAgain)
