@@ -9,7 +9,10 @@
 // detail for its busiest key, beside the plain SQL of the same answer as the reports were first
 // written (grouped by the columns as stored):
 //   - BM_FamilySummary / BM_FamilyDetail: products, salespersons, drivers, vehicles, orders by
-//     customer and by product, and the open-order list (summary only);
+//     customer and by product, and the open-order list (summary only); a detail's plain SQL
+//     must count the window's lines: the product details' plain takes every spelling of the
+//     name and size as the windows do, and the statement of one exact spelling is timed beside
+//     it (plain_exact_ms);
 //   - BM_ProductKeyLists: the product names and sizes the product windows offer;
 //   - BM_FamilySummary also runs the analyses without drill-down: the ABC analyses of customers
 //     and products in both modes, the sales profit (beside the plain sales and stock sums) and
