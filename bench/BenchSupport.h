@@ -3,8 +3,6 @@
 // that runs the cases inside a QCoreApplication, or a QApplication on the offscreen platform for
 // the benchmarks of windows.
 
-#include "base/ProcessHeap.h"
-
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -73,10 +71,8 @@ inline int runSpecified(int argc, char **argv)
     return 0;
 }
 
-// The program's heap as the program sets it at start.
 inline int runWithCoreApplication(int argc, char **argv)
 {
-    TuneProcessHeap();
     QCoreApplication app(argc, argv);
     return runSpecified(argc, argv);
 }
@@ -85,7 +81,6 @@ inline int runWithApplication(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TuneProcessHeap();
     QApplication app(argc, argv);
     return runSpecified(argc, argv);
 }

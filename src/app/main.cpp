@@ -5,7 +5,6 @@
 #include "app/frmprogramwindows.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
-#include "base/ProcessHeap.h"
 #include "base/ProgramFolder.h"
 #include "ui/Msg.h"
 #include "ui/Translations.h"
@@ -15,7 +14,6 @@
 
 int main(int argc, char *argv[])
 {
-    vorda::TuneProcessHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORDA"));
 
