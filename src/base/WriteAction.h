@@ -24,7 +24,7 @@ struct WriteActionOptions {
     // Called before each further run, with the failure that caused it and the number of the
     // run to come (2, 3, …); a window may say that it waits.
     std::function<void(const DbError &, int nextAttempt)> beforeRetry;
-    // Every statement of the action changes a bounded number of rows (a bill's lines).
+    // Every statement of the action changes few rows (the lines of a short bill).
     // SQLite keeps a copy of each page a statement changes until the statement is done, so
     // that a failed statement can be undone alone: up to 64 KiB of them in memory, the rest in
     // a temporary file written page by page. A bill's insert of its lines changes a few hundred

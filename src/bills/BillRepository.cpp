@@ -729,7 +729,9 @@ BillSaveResult SaveBill(Db &db, const BillTraits &traits, const BillDocument &do
     write.attempts = std::max(1, options.attempts);
     write.retryAlso = IsBillNoConflict;
     write.beforeRetry = [&attempt](const DbError &, int next) { attempt = next; };
-    write.boundedStatements = true;
+    // A bill's statements keep about 70 KB of page copies a line in memory: a short bill's
+    // (most bills) are spared the temporary file, a long one's would cost too much memory.
+    write.boundedStatements = document.lines.size() <= 100;
     RunWriteAction(
         db,
         [&] {
