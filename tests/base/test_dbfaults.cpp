@@ -228,8 +228,8 @@ TEST_F(DbFaults, AnActionOfBoundedStatementsIsAllOrNothingAndLeavesTheConnection
     const Case cases[] = {{"commits", "new-last", 600}, {"fails on its last row", "TAKEN", 0}};
     int round = 0;
     for (const Case &c : cases) {
-        // 600 rows whose names fall between the stored ones: a leaf of the name index and of the
-        // table in almost every page already there.
+        // 600 rows whose names fall between the stored ones: they change almost every leaf of
+        // the name index already in the file.
         QStringList rowsSql;
         QVariantList params;
         for (int i = 0; i < 600; ++i) {
