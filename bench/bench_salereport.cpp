@@ -10,9 +10,10 @@
 // written (grouped by the columns as stored):
 //   - BM_FamilySummary / BM_FamilyDetail: products, salespersons, drivers, vehicles, orders by
 //     customer and by product, and the open-order list (summary only); a detail's plain SQL
-//     must count the window's lines: the product details' plain takes every spelling of the
-//     name and size as the windows do, and the statement of one exact spelling is timed beside
-//     it (plain_exact_ms);
+//     must count the window's lines and a product summary's its products: the product
+//     windows' plain takes every spelling of the name and size as the windows do, and the
+//     statement of one exact spelling (the summaries: grouped by the texts as stored) is timed
+//     beside it (plain_exact_ms);
 //   - BM_ProductKeyLists: the product names and sizes the product windows offer;
 //   - BM_FamilySummary also runs the analyses without drill-down: the ABC analyses of customers
 //     and products in both modes, the sales profit (beside the plain sales and stock sums) and
@@ -283,6 +284,9 @@ struct Family {
     // a narrower answer than the program's (which takes every spelling, blanks and letter case
     // aside), timed after the case for reference.
     const char *plainDetailExact = nullptr;
+    // The same for the summary: grouped by the texts as stored, each spelling a group of its
+    // own, timed after the case for reference.
+    const char *plainSummaryExact = nullptr;
 };
 
 const char *const kSaleLineSelect =
@@ -297,6 +301,14 @@ const char *const kPeriod = " where FBillStatus<>? and fdate>=? and fdate<? ";
 // surrounding blanks, a NULL as the empty text and the letter case of a-z aside.
 const char *const kProductIs = "and upper(trim(coalesce(fxinghao,'')))=upper(?) and "
                                "upper(trim(coalesce(fguige,'')))=upper(?) ";
+// The product summaries' groups, taken the same way: one row per product whatever its
+// spellings, shown in one of them.
+const char *const kProductSums =
+    "select min(trim(coalesce(fname,''))),min(trim(coalesce(fxinghao,''))),"
+    "min(trim(coalesce(fguige,''))),sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from ";
+const char *const kProductGroups =
+    "group by upper(trim(coalesce(fname,''))),upper(trim(coalesce(fxinghao,''))),"
+    "upper(trim(coalesce(fguige,''))) order by 1,2,3";
 
 const char *const kAbcPlain =
     "select fcs,sum(case when ftype=1 then fqty end),sum(case when ftype=1 then famount end),"
@@ -321,10 +333,11 @@ std::vector<Family> families()
     };
     return {
         {"products", &ProductSaleSummaryDef, 0, "cqsalebill", "fxinghao,fguige",
+         "%5cqsalebill%1%6", "%2from cqsalebill%1%4order by FDate, FInterID, FEntryID", nullptr,
+         false,
+         "%2from cqsalebill%1and fxinghao=? and fguige=? order by FDate, FInterID, FEntryID",
          "select fname,fxinghao,fguige,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
-         "cqsalebill%1group by fname,fxinghao,fguige order by fname,fxinghao,fguige",
-         "%2from cqsalebill%1%4order by FDate, FInterID, FEntryID", nullptr, false,
-         "%2from cqsalebill%1and fxinghao=? and fguige=? order by FDate, FInterID, FEntryID"},
+         "cqsalebill%1group by fname,fxinghao,fguige order by fname,fxinghao,fguige"},
         {"salespersons", member(SaleKey::Salesperson), 0, "cqsalebill", "fyewuyuan",
          "select fyewuyuan,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
          "cqsalebill%1group by fyewuyuan order by fyewuyuan",
@@ -342,11 +355,11 @@ std::vector<Family> families()
          "cqorderbill%1group by fcs order by fcs",
          "%3from cqorderbill%1and fcs=? order by FDate, FInterID, FEntryID"},
         {"orders by product", &OrderSummaryDef, kOrdersByProductView, "cqorderbill",
-         "fxinghao,fguige",
-         "select fname,fxinghao,fguige,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
-         "cqorderbill%1group by fname,fxinghao,fguige order by fname,fxinghao,fguige",
+         "fxinghao,fguige", "%5cqorderbill%1%6",
          "%3from cqorderbill%1%4order by FDate, FInterID, FEntryID", nullptr, false,
-         "%3from cqorderbill%1and fxinghao=? and fguige=? order by FDate, FInterID, FEntryID"},
+         "%3from cqorderbill%1and fxinghao=? and fguige=? order by FDate, FInterID, FEntryID",
+         "select fname,fxinghao,fguige,sum(fqty),sum(famount),sum(fqty*(fprice-fgrcb)) from "
+         "cqorderbill%1group by fname,fxinghao,fguige order by fname,fxinghao,fguige"},
         {"open orders", &OrderSummaryDef, kOpenOrdersView, nullptr, nullptr,
          "select FInterID,FEntryID,fcs,FDate,fbillno,fzbbillno,fcontractno,fxinghao,fguige,fqty,"
          "fjhdate,famount,funit,(fqty-foutqty) as leftqty,FDescription from cqorderbill%1"
@@ -400,7 +413,40 @@ QString familySql(const char *sql)
         .replace(QLatin1String("%1"), QLatin1String(kPeriod))
         .replace(QLatin1String("%2"), QLatin1String(kSaleLineSelect))
         .replace(QLatin1String("%3"), QLatin1String(kOrderLineSelect))
-        .replace(QLatin1String("%4"), QLatin1String(kProductIs));
+        .replace(QLatin1String("%4"), QLatin1String(kProductIs))
+        .replace(QLatin1String("%5"), QLatin1String(kProductSums))
+        .replace(QLatin1String("%6"), QLatin1String(kProductGroups));
+}
+
+// Whether the plain SQL is the window's answer (as many rows as the window lists), checked after
+// a case; the narrower statement written first (one stored spelling) is then timed three times
+// for reference. False, with the case marked failed, when the counts differ.
+bool checkPlain(benchmark::State &state, History &h, const char *plain, long long shown,
+                const char *exact, const QStringList &params)
+{
+    const auto rowsOf = [&](const char *sql) {
+        Params bound;
+        for (const QString &p : params)
+            bound << p;
+        return h.data.db()
+            .scalar(QStringLiteral("select count(*) from (%1) x").arg(familySql(sql)), bound)
+            .toLongLong();
+    };
+    if (rowsOf(plain) != shown) {
+        state.SkipWithError("the plain SQL lists other rows than the window");
+        return false;
+    }
+    if (exact) {
+        state.counters["plain_exact_rows"] = double(rowsOf(exact));
+        double took = 0;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            plainRun(h, familySql(exact), params);
+            took += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        state.counters["plain_exact_ms"] = took / 3 * 1e3;
+    }
+    return true;
 }
 
 void BM_FamilySummary(benchmark::State &state)
@@ -428,6 +474,10 @@ void BM_FamilySummary(benchmark::State &state)
     runAlternately(
         state, h, [&] { w.sbsearch->click(); }, plain);
     state.counters["statements"] = bench::StatementsOf(h.data.db(), [&] { w.sbsearch->click(); });
+    // The product summaries' plain SQL is the same answer: as many products as the window lists.
+    if (f.plainSummaryExact && !checkPlain(state, h, f.plainSummary, w.advgrid->rowCount() - 2,
+                                           f.plainSummaryExact, periodParams(h)))
+        return;
     state.SetLabel(label(which, QString::fromUtf8(f.name) +
                                     QStringLiteral(", %1 rows").arg(w.advgrid->rowCount() - 2)));
 }
@@ -469,29 +519,9 @@ void BM_FamilyDetail(benchmark::State &state)
         [&] { plainRun(h, familySql(f.plainDetail), params); });
     state.counters["statements"] = bench::StatementsOf(h.data.db(), [&] { d.sbsearch->click(); });
     // The plain SQL is the same answer: as many lines as the window lists.
-    const auto rowsOf = [&](const char *sql) {
-        Params bound;
-        for (const QString &p : params)
-            bound << p;
-        return h.data.db()
-            .scalar(QStringLiteral("select count(*) from (%1) x").arg(familySql(sql)), bound)
-            .toLongLong();
-    };
-    const long long lines = d.advgrid->rowCount() - 2;
-    if (rowsOf(f.plainDetail) != lines) {
-        state.SkipWithError("the plain SQL lists other lines than the window");
+    if (!checkPlain(state, h, f.plainDetail, d.advgrid->rowCount() - 2, f.plainDetailExact,
+                    params))
         return;
-    }
-    if (f.plainDetailExact) {
-        state.counters["plain_exact_rows"] = double(rowsOf(f.plainDetailExact));
-        double took = 0;
-        for (int i = 0; i < 3; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            plainRun(h, familySql(f.plainDetailExact), params);
-            took += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        state.counters["plain_exact_ms"] = took / 3 * 1e3;
-    }
     state.SetLabel(label(which, QString::fromUtf8(f.name) + QStringLiteral(", ") +
                                     key.join(QLatin1Char('/')) +
                                     QStringLiteral(", %1 lines").arg(d.advgrid->rowCount() - 2)));
