@@ -111,6 +111,33 @@ inline Side timedOnly(std::function<void()> run)
     return side;
 }
 
+// Runs each side once, untimed, before the pairs are timed. The program runs first in every
+// pair, and after other work (another case, a copy of the history, a build) the first read of
+// the pages comes from disk or from outside the server's small shared buffers: that wait fell
+// on the program alone (the year's goods-in lines on SQLite read 121 MB from disk in their
+// first run, 2.9 times the plain's time against 1.09 warm).
+template <typename Program, typename Plain>
+void WarmBoth(const QString &skipReason, Program &&program, Plain &&plain)
+{
+    if (!skipReason.isEmpty())
+        return;
+    program();
+    plain();
+}
+
+// The mean wall time of `runs` runs, in milliseconds: a statement timed after a case, beside
+// it, for reference.
+inline double MeanWallMs(int runs, const std::function<void()> &run)
+{
+    double took = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        took += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    return took / runs * 1e3;
+}
+
 inline void RunAlternately(benchmark::State &state, const QString &skipReason, const Side &program,
                            const Side &plain)
 {

@@ -142,20 +142,19 @@ long long programRun(Db &db, const QString &sql, const QStringList &params)
 using bench::Side;
 using bench::timedOnly;
 
-// Each side runs once, untimed, before the pairs are timed: the program runs first in every
-// pair, and after other work (another benchmark's copy of the history, a build) the first read
-// of the year's pages comes from disk and fell on the program alone (SQLite's stock by product:
-// 313 ms of wall time for 252 ms of processor time, against the plain's 221 / 221).
+// Each side runs once, untimed, first (bench::WarmBoth): without it SQLite's stock by product
+// took 313 ms of wall time for 252 ms of processor time, against the plain's 221 / 221.
 void runAlternately(benchmark::State &state, History &h, const Side &program, const Side &plain)
 {
-    if (h.skipReason.isEmpty())
-        for (const Side *side : {&program, &plain}) {
-            if (side->before)
-                side->before();
-            side->run();
-            if (side->after)
-                side->after();
-        }
+    const auto untimed = [](const Side &side) {
+        if (side.before)
+            side.before();
+        side.run();
+        if (side.after)
+            side.after();
+    };
+    bench::WarmBoth(
+        h.skipReason, [&] { untimed(program); }, [&] { untimed(plain); });
     bench::RunAlternately(state, h.skipReason, program, plain);
 }
 

@@ -52,7 +52,6 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -112,13 +111,13 @@ void runAlternately(benchmark::State &state, History &h, const std::function<voi
 {
     try {
         failOnBox(); // the window's opening search
-        // One untimed run of each side first: the program runs first in every pair, so without it
-        // the program alone would pay for reading the period's pages into the caches.
-        if (h.skipReason.isEmpty()) {
-            program();
-            failOnBox();
-            plain();
-        }
+        bench::WarmBoth(
+            h.skipReason,
+            [&] {
+                program();
+                failOnBox();
+            },
+            plain);
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
         return;
@@ -438,13 +437,8 @@ bool checkPlain(benchmark::State &state, History &h, const char *plain, long lon
     }
     if (exact) {
         state.counters["plain_exact_rows"] = double(rowsOf(exact));
-        double took = 0;
-        for (int i = 0; i < 3; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            plainRun(h, familySql(exact), params);
-            took += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        state.counters["plain_exact_ms"] = took / 3 * 1e3;
+        state.counters["plain_exact_ms"] =
+            bench::MeanWallMs(3, [&] { plainRun(h, familySql(exact), params); });
     }
     return true;
 }

@@ -72,19 +72,6 @@ History &history(int which)
     return bench::CachedHistory(which, &openHistory);
 }
 
-// Runs each side once, untimed, before the pairs are timed. The first read of the history's
-// pages after they left the system's cache comes from disk, and the program runs first in every
-// pair: on a cold cache that wait fell on the program alone (the year's goods-in lines on SQLite
-// read 121 MB from disk in its first run, 2.9 times the plain's time against 1.09 warm).
-template <typename Program, typename Plain>
-void WarmBoth(const QString &skipReason, Program &&program, Plain &&plain)
-{
-    if (!skipReason.isEmpty())
-        return;
-    program();
-    plain();
-}
-
 QStringList texts(const Params &params)
 {
     QStringList out;
@@ -142,7 +129,7 @@ void BM_StockOnHand(benchmark::State &state)
         rows = d.view->advgrid->lastDataRow();
     };
     auto plainRun = [&] { bench::PlainRun(h.lite, h.pg, sql, params); };
-    WarmBoth(h.skipReason, program, plainRun);
+    bench::WarmBoth(h.skipReason, program, plainRun);
     bench::WallCauses programCauses, plainCauses;
     bench::RunAlternately(state, h.skipReason,
                           bench::timedOnly([&] { programCauses.measure(h.programPid, program); }),
@@ -185,7 +172,7 @@ void BM_StockFinder(benchmark::State &state)
         ListStatement(StockListMember(kind, view), range, words, std::nullopt);
     auto programRun = [&] { w.sbsearch->click(); };
     auto plainRun = [&] { bench::PlainRun(h.lite, h.pg, plain.sql, texts(plain.params)); };
-    WarmBoth(QString(), programRun, plainRun);
+    bench::WarmBoth(QString(), programRun, plainRun);
     bench::WallCauses programCauses, plainCauses;
     bench::RunAlternately(state, QString(), bench::timedOnly([&] {
                               programCauses.measure(h.programPid, programRun);
@@ -212,7 +199,7 @@ void BM_StockFinderLists(benchmark::State &state)
                        "coalesce(fxinghao,'') || ' ' || coalesce(fguige,'') from cqstockbill");
     auto programRun = [&] { items = int(StockListSearchItems(h.data.db()).size()); };
     auto plainRun = [&] { bench::PlainRun(h.lite, h.pg, plain, {QStringLiteral("产品类型")}); };
-    WarmBoth(h.skipReason, programRun, plainRun);
+    bench::WarmBoth(h.skipReason, programRun, plainRun);
     bench::WallCauses programCauses, plainCauses;
     bench::RunAlternately(state, h.skipReason, bench::timedOnly([&] {
                               programCauses.measure(h.programPid, programRun);

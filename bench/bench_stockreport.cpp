@@ -34,7 +34,6 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -77,8 +76,7 @@ void runAlternately(benchmark::State &state, History &h, const std::function<voi
 {
     const auto plain = [&] { bench::PlainRun(h.lite, h.pg, plainSql, params); };
     try {
-        program();
-        plain();
+        bench::WarmBoth(QString(), program, plain);
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
         return;
@@ -278,13 +276,8 @@ void BM_StockAlarm(benchmark::State &state)
     if (!state.error_occurred()) {
         const QString exact = exactSpellingAlarm(limit);
         bench::PlainRun(h->lite, h->pg, exact, {});
-        double took = 0;
-        for (int i = 0; i < 3; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            bench::PlainRun(h->lite, h->pg, exact, {});
-            took += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        state.counters["plain_exact_ms"] = took / 3 * 1e3;
+        state.counters["plain_exact_ms"] =
+            bench::MeanWallMs(3, [&] { bench::PlainRun(h->lite, h->pg, exact, {}); });
     }
     state.SetLabel(label(
         state,
