@@ -339,6 +339,40 @@ QString FormatFloat(const QString &mask, double value)
     return out;
 }
 
+namespace {
+
+// Most stored numbers (prices, quantities) have a short exact decimal form. When the shortest
+// text that reads back as the same value has at most 15 significant digits, it is the 15-digit
+// rounding itself, and FloatToStr writes it: its length in `buf`, else -1. Lists show many
+// thousands of such cells.
+int shortDecimalForm(double value, char (&buf)[64])
+{
+    const double a = std::fabs(value);
+    if (!(a >= 1e-5 && a < 1e15))
+        return -1;
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return -1;
+    int significant = 0;
+    bool leading = true;
+    for (const char *p = buf; p < r.ptr; ++p) {
+        if (*p < '0' || *p > '9' || (leading && *p == '0'))
+            continue;
+        leading = false;
+        ++significant;
+    }
+    return significant <= 15 ? static_cast<int>(r.ptr - buf) : -1;
+}
+
+} // namespace
+
+int FloatToStrLength(double value)
+{
+    char buf[64];
+    const int length = std::isfinite(value) && value != 0.0 ? shortDecimalForm(value, buf) : -1;
+    return length >= 0 ? length : static_cast<int>(FloatToStr(value).size());
+}
+
 QString FloatToStr(double value)
 {
     if (!std::isfinite(value))
@@ -347,23 +381,10 @@ QString FloatToStr(double value)
         return QStringLiteral("0");
     const double a = std::fabs(value);
     if (a >= 1e-5 && a < 1e15) {
-        // Most stored numbers (prices, quantities) have a short exact decimal form. When the
-        // shortest text that reads back as the same value has at most 15 significant digits, it
-        // is the 15-digit rounding itself; lists show many thousands of such cells.
         char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-        if (r.ec == std::errc()) {
-            int significant = 0;
-            bool leading = true;
-            for (const char *p = buf; p < r.ptr; ++p) {
-                if (*p < '0' || *p > '9' || (leading && *p == '0'))
-                    continue;
-                leading = false;
-                ++significant;
-            }
-            if (significant <= 15)
-                return QString::fromLatin1(buf, r.ptr - buf);
-        }
+        const int length = shortDecimalForm(value, buf);
+        if (length >= 0)
+            return QString::fromLatin1(buf, length);
         const Decimal d = roundDecimal(value, 15);
         // Keep 15 significant digits only.
         QString all = d.intPart == QLatin1String("0") ? QString() : d.intPart;

@@ -36,6 +36,8 @@ int MaskDecimals(const QString &mask);
 // The shortest usual text of a number: up to 15 significant digits, no exponent for
 // magnitudes from 1e-5 up to 1e15, no trailing zeros ("1234.5", "0.3", "1000000000").
 QString FloatToStr(double value);
+// FloatToStr(value).size(), mostly without forming the text.
+int FloatToStrLength(double value);
 
 // A colour as stored by the original windows: "clWhite", "clBtnFace", "$00BBGGRR" (hex, blue
 // first), or the decimal form of the same number. Empty when the text is neither. (QColor lives

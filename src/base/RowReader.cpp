@@ -220,10 +220,62 @@ void appendAscii(std::vector<char16_t> &out, const char *bytes, size_t length)
     out.insert(out.end(), bytes, bytes + length);
 }
 
+// Well-formed UTF-8 decoded straight into `out`, which has room for a unit per byte from
+// `at` on: the units written, or -1 (nothing kept) at the first sequence that is not plain
+// well-formed text: a bad or overlong sequence, an encoded surrogate, a byte order mark, a
+// noncharacter. Such a text is left to the decoder, which knows their rules.
+qsizetype decodeWellFormedUtf8(char16_t *to, const unsigned char *p, const unsigned char *end)
+{
+    char16_t *const start = to;
+    const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *to++ = b;
+            ++p;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (end - p < 2 || !continuation(p[1]))
+                return -1;
+            *to++ = static_cast<char16_t>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
+                return -1;
+            const char32_t c = ((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFDD0 && c <= 0xFDEF) ||
+                c == 0xFEFF || c >= 0xFFFE)
+                return -1;
+            *to++ = static_cast<char16_t>(c);
+            p += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+                return -1;
+            const char32_t c =
+                ((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            if (c < 0x10000 || c > 0x10FFFF || (c & 0xFFFE) == 0xFFFE)
+                return -1;
+            *to++ = static_cast<char16_t>(0xD7C0 + (c >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+            p += 4;
+        } else {
+            return -1;
+        }
+    }
+    return to - start;
+}
+
 // UTF-8 decoded as QString::fromUtf8 decodes it (a bad sequence replaced), without the QString.
 void appendUtf8(std::vector<char16_t> &out, const char *bytes, int length)
 {
     if (length <= 0)
+        return;
+    // Plain text (nearly every stored text) in one pass; never more units than bytes.
+    const size_t at = out.size();
+    char16_t *to = extend(out, static_cast<size_t>(length));
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    const qsizetype wellFormed = decodeWellFormedUtf8(to, p, p + length);
+    out.resize(at + static_cast<size_t>(std::max<qsizetype>(wellFormed, 0)));
+    if (wellFormed >= 0)
         return;
     int i = 0;
     while (i < length && static_cast<unsigned char>(bytes[i]) < 0x80)

@@ -16,16 +16,20 @@ bool isFigure(int cell, std::initializer_list<int> figures)
     return false;
 }
 
+// A line as a row: `figures` read as numbers, the other cells as texts.
+ReportRow reportRow(const RowView &v, int cells, std::initializer_list<int> figures)
+{
+    ReportRow r;
+    r.cells.reserve(cells);
+    for (int i = 0; i < cells; ++i)
+        r.cells.push_back(isFigure(i, figures) ? QVariant(v.number(i)) : QVariant(v.text(i)));
+    return r;
+}
+
 void readRows(Db &db, const QString &sql, const Params &params, int cells,
               std::initializer_list<int> figures, const std::function<void(ReportRow &&row)> &row)
 {
-    EachRow(db, sql, params, [&](const RowView &v) {
-        ReportRow r;
-        r.cells.reserve(cells);
-        for (int i = 0; i < cells; ++i)
-            r.cells.push_back(isFigure(i, figures) ? QVariant(v.number(i)) : QVariant(v.text(i)));
-        row(std::move(r));
-    });
+    EachRow(db, sql, params, [&](const RowView &v) { row(reportRow(v, cells, figures)); });
 }
 
 } // namespace
@@ -42,8 +46,8 @@ void OrderLines(Db &db, const DateRange &range, const QString &condition, const 
              {kOrderQty, kOrderAmount}, row);
 }
 
-void OpenOrderLines(Db &db, const DateRange &range, const QString &customerFilter,
-                    const std::function<void(ReportRow &&row)> &row)
+void EachOpenOrderLine(Db &db, const DateRange &range, const QString &customerFilter,
+                       const std::function<void(const RowView &line)> &line)
 {
     QString sql = QStringLiteral("select FInterID, FEntryID, fbillno, FDate, fcs, fxinghao, "
                                  "fguige, funit, fqty, fqty-FOutQty, famount, fjhdate, fzbbillno, "
@@ -56,7 +60,15 @@ void OpenOrderLines(Db &db, const DateRange &range, const QString &customerFilte
         params << LikeContains(typed);
     }
     sql += QStringLiteral(" order by FInterID, FEntryID");
-    readRows(db, sql, params, kOpenOrderCellCount, {kOpenQty, kOpenLeftQty, kOpenAmount}, row);
+    EachRow(db, sql, params, line);
+}
+
+void OpenOrderLines(Db &db, const DateRange &range, const QString &customerFilter,
+                    const std::function<void(ReportRow &&row)> &row)
+{
+    EachOpenOrderLine(db, range, customerFilter, [&](const RowView &v) {
+        row(reportRow(v, kOpenOrderCellCount, {kOpenQty, kOpenLeftQty, kOpenAmount}));
+    });
 }
 
 } // namespace vorda

@@ -5,6 +5,7 @@
 //
 // Lines of void orders count nowhere.
 
+#include "base/RowReader.h"
 #include "reports/SaleReport.h"
 
 namespace vorda {
@@ -63,5 +64,8 @@ void OrderLines(Db &db, const DateRange &range, const QString &condition, const 
 // and line.
 void OpenOrderLines(Db &db, const DateRange &range, const QString &customerFilter,
                     const std::function<void(ReportRow &&row)> &row);
+// The same lines as the statement reads them, column i the cell i of OpenOrderCell.
+void EachOpenOrderLine(Db &db, const DateRange &range, const QString &customerFilter,
+                       const std::function<void(const RowView &line)> &line);
 
 } // namespace vorda

@@ -3,6 +3,7 @@
 #include "base/DataModule.h"
 #include "base/Numbers.h"
 #include "base/Permission.h"
+#include "base/RowReader.h"
 #include "base/SmallSortScope.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
@@ -309,6 +310,36 @@ int shownDecimals(const ReportGridColumn &column)
     }
 }
 
+// Digits of the whole part of `a` (not negative).
+int wholeDigits(double a)
+{
+    int digits = 1;
+    for (double power = 10; a >= power && digits < 309; power *= 10)
+        ++digits;
+    return digits;
+}
+
+// About the length of a figure in a mask, which writes the same decimals for every figure: its
+// whole digits and sign; a figure that may round up to the next power of ten counts the longer.
+int roughMaskedLength(double v)
+{
+    return wholeDigits(std::fabs(v) + 0.5) + (v < 0 ? 1 : 0);
+}
+
+// FloatToStrLength(v) of a figure that is not 0: a figure with up to six decimals is counted
+// without writing it out.
+int roughShortestLength(double v)
+{
+    const double a = std::fabs(v);
+    if (a >= 1e-5 && a < 1e9) {
+        double scaled = a;
+        for (int decimals = 0; decimals <= 6; ++decimals, scaled *= 10)
+            if (scaled == std::floor(scaled))
+                return (v < 0 ? 1 : 0) + wholeDigits(a) + (decimals > 0 ? decimals + 1 : 0);
+    }
+    return FloatToStrLength(v);
+}
+
 // A report's rows as read, without a QString or QVariant per cell: the texts of a row in one
 // UTF-16 pool, the figures in one array; a cell is formatted when the grid asks for it.
 class ReportCells {
@@ -327,9 +358,11 @@ public:
         // writes into memory already at hand instead of growing fresh buffers page by page.
         Spare &spare = spareBuffers();
         pool_ = std::move(spare.pool);
+        bytes_ = std::move(spare.bytes);
         ends_ = std::move(spare.ends);
         figures_ = std::move(spare.figures);
         pool_.clear();
+        bytes_.clear();
         ends_.clear();
         figures_.clear();
     }
@@ -337,9 +370,10 @@ public:
     {
         // Kept unless very large (a detail of hundreds of thousands of lines).
         constexpr size_t kKeptChars = size_t(1) << 24;
-        if (pool_.capacity() <= kKeptChars) {
+        if (pool_.capacity() <= kKeptChars && bytes_.capacity() <= 2 * kKeptChars) {
             Spare &spare = spareBuffers();
             spare.pool = std::move(pool_);
+            spare.bytes = std::move(bytes_);
             spare.ends = std::move(ends_);
             spare.figures = std::move(figures_);
         }
@@ -385,6 +419,29 @@ public:
         ++rows_;
     }
 
+    // A line of a statement whose column i is cell i: texts kept as the engine hands them over
+    // (UTF-8, decoded when shown), figures read as numbers (NULL as 0, as a row of the line's
+    // values would give them). One store holds rows of one kind: these, or those of add(row).
+    void add(const RowView &line)
+    {
+        utf8_ = true;
+        for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
+            const int s = slot_[c];
+            if (s < 0)
+                continue;
+            if (isFigure(columns_[c].kind)) {
+                figures_.push_back(line.number(c));
+            } else {
+                const QByteArrayView bytes = line.textUtf8(c);
+                bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+                ends_.push_back(static_cast<quint32>(bytes_.size()));
+            }
+        }
+        given_.push_back(static_cast<quint16>(columns_.size()));
+        flags_.push_back(kNumbered | kInTotal);
+        ++rows_;
+    }
+
     // Grid cell (col, row) of a data row; empty outside the rows.
     QString text(int col, int row) const
     {
@@ -405,6 +462,8 @@ public:
             return std::isnan(v) ? givenFigure(row - 1, s) : ReportCellText(column, v);
         }
         const auto [begin, end] = textSpan(row - 1, s);
+        if (utf8_)
+            return QString::fromUtf8(bytes_.data() + begin, static_cast<qsizetype>(end - begin));
         return QString(reinterpret_cast<const QChar *>(pool_.data() + begin),
                        static_cast<qsizetype>(end - begin));
     }
@@ -452,25 +511,29 @@ public:
             return {rows_};
         const ReportGridColumn &column = columns_[col - 1];
         const int s = slot_[col - 1];
-        std::vector<std::pair<double, int>> candidates; // (rough width, row)
+        // (rough width << 32 | row): the widest first, of equal ones any.
+        std::vector<quint64> candidates;
         candidates.reserve(rows_);
         for (int r = 0; r < rows_; ++r) {
-            double rough = 0;
+            int rough = 0;
             if (col > given_[r]) {
                 rough = 0;
-            } else if (column.kind == ReportGridColumn::Plain) {
-                rough = text(col, r + 1).size(); // as many digits as it needs
             } else if (isFigure(column.kind)) {
-                // A mask writes its decimals whatever the figure: the larger, the longer.
-                double v = figure(r, s);
+                const double v = figure(r, s);
                 if (std::isnan(v))
-                    v = givenNumber(r, s);
-                rough = v < 0 ? -10 * v : v; // the minus sign makes a text longer
+                    rough = static_cast<int>(givenFigure(r, s).size());
+                else if (column.kind == ReportGridColumn::Plain)
+                    rough = v == 0.0 ? 0 : roughShortestLength(v);
+                else
+                    rough = roughMaskedLength(v);
             } else {
                 const auto [begin, end] = textSpan(r, s);
-                rough = RoughTextWidth(QStringView(pool_.data() + begin, qsizetype(end - begin)));
+                rough =
+                    utf8_
+                        ? RoughUtf8Width(bytes_.data() + begin, qsizetype(end - begin))
+                        : RoughTextWidth(QStringView(pool_.data() + begin, qsizetype(end - begin)));
             }
-            candidates.emplace_back(rough, r + 1);
+            candidates.push_back(quint64(quint32(rough)) << 32 | quint32(r + 1));
         }
         if (candidates.size() > size_t(kMeasuredTexts)) {
             std::nth_element(candidates.begin(), candidates.begin() + kMeasuredTexts,
@@ -479,14 +542,15 @@ public:
         }
         std::vector<int> rows;
         rows.reserve(candidates.size());
-        for (const auto &candidate : candidates)
-            rows.push_back(candidate.second);
+        for (const quint64 candidate : candidates)
+            rows.push_back(static_cast<int>(candidate & 0xFFFFFFFFu));
         return rows;
     }
 
 private:
     struct Spare {
         std::vector<char16_t> pool;
+        std::vector<char> bytes;
         std::vector<quint32> ends;
         std::vector<double> figures;
     };
@@ -527,7 +591,9 @@ private:
     int figureCount_ = 0;
     int rows_ = 0;
     std::vector<char16_t> pool_;
-    std::vector<quint32> ends_; // rows × textCount_: end of each text in the pool
+    std::vector<char> bytes_; // the texts of lines (add(line)) as UTF-8, in place of pool_
+    bool utf8_ = false;
+    std::vector<quint32> ends_; // rows × textCount_: end of each text in the pool (or bytes_)
     std::vector<double> figures_;
     std::vector<quint16> given_; // per row: how many of its cells the row gave
     static constexpr quint8 kNumbered = 1;
@@ -698,6 +764,39 @@ void FillReportGrid(DataGrid &grid, const std::vector<ReportGridColumn> &columns
         totalCaption);
 }
 
+namespace {
+
+// The rows with a look of their own (subtotal rows, bold rows), by index.
+struct RowLook {
+    int row;
+    bool bold;
+    std::optional<Rgb> background;
+    std::vector<ReportCellStyle> cellStyles;
+};
+
+// The grid shows the rows `cells` holds, with their kinds (none: every row 0) and looks.
+void showReportCells(DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
+                     const std::shared_ptr<ReportCells> &cells, const std::vector<int> &billTypes,
+                     const std::vector<RowLook> &looks, const QString &totalCaption)
+{
+    // Header, the result rows (at least one, empty) and the total row.
+    grid.setRowCount(std::max(cells->rows() + 1, 2) + 1);
+    for (int r = 0; r < static_cast<int>(billTypes.size()); ++r)
+        if (billTypes[r] != 0)
+            grid.setRowKey(r + 1, billTypes[r]);
+    const int colCount = static_cast<int>(columns.size());
+    for (const RowLook &l : looks)
+        applyRowLook(grid, l.row + 1, l.bold, l.background, l.cellStyles, colCount);
+    grid.gridModel()->setCellSource([cells](int col, int row) { return cells->text(col, row); });
+    const int footer = grid.footerRow();
+    finishReportGrid(
+        grid, columns, labelColumn,
+        [&](int c) { grid.setCells(c, footer, grid.formatFloat(cells->shownSum(c))); },
+        [&] { fitReportColumns(grid, *cells); }, totalCaption);
+}
+
+} // namespace
+
 void FillReportGridOnDemand(
     DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
     const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
@@ -706,34 +805,25 @@ void FillReportGridOnDemand(
     DataGrid::UpdateScope update(grid);
     auto cells = std::make_shared<ReportCells>(columns);
     std::vector<int> billTypes;
-    // The rows with a look of their own (subtotal rows, bold rows), by index.
-    struct Look {
-        int row;
-        bool bold;
-        std::optional<Rgb> background;
-        std::vector<ReportCellStyle> cellStyles;
-    };
-    std::vector<Look> looks;
+    std::vector<RowLook> looks;
     rows([&](ReportRow &&row) {
         if (row.bold || row.background || !row.cellStyles.empty())
             looks.push_back({cells->rows(), row.bold, row.background, std::move(row.cellStyles)});
         cells->add(row);
         billTypes.push_back(row.billType);
     });
-    // Header, the result rows (at least one, empty) and the total row.
-    grid.setRowCount(std::max(cells->rows() + 1, 2) + 1);
-    for (int r = 0; r < cells->rows(); ++r)
-        if (billTypes[r] != 0)
-            grid.setRowKey(r + 1, billTypes[r]);
-    const int colCount = static_cast<int>(columns.size());
-    for (const Look &l : looks)
-        applyRowLook(grid, l.row + 1, l.bold, l.background, l.cellStyles, colCount);
-    grid.gridModel()->setCellSource([cells](int col, int row) { return cells->text(col, row); });
-    const int footer = grid.footerRow();
-    finishReportGrid(
-        grid, columns, labelColumn,
-        [&](int c) { grid.setCells(c, footer, grid.formatFloat(cells->shownSum(c))); },
-        [&] { fitReportColumns(grid, *cells); }, totalCaption);
+    showReportCells(grid, columns, labelColumn, cells, billTypes, looks, totalCaption);
+}
+
+void FillReportGridFromLines(
+    DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
+    const std::function<void(const std::function<void(const RowView &)> &)> &lines,
+    const QString &totalCaption)
+{
+    DataGrid::UpdateScope update(grid);
+    auto cells = std::make_shared<ReportCells>(columns);
+    lines([&](const RowView &line) { cells->add(line); });
+    showReportCells(grid, columns, labelColumn, cells, {}, {}, totalCaption);
 }
 
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name)
@@ -985,7 +1075,12 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
     // The grid keeps every row: the result is read whole, not a result per row.
     const WholeResultScope whole;
     const auto rows = [&](const auto &row) { v.rows(frmData->db(), range, filters, row); };
-    if (v.formatOnDemand)
+    if (v.lines)
+        FillReportGridFromLines(
+            *advgrid, currentColumns(), v.labelColumn,
+            [&](const auto &line) { v.lines(frmData->db(), range, filters, line); },
+            v.totalCaption);
+    else if (v.formatOnDemand)
         FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);
     else
         FillReportGrid(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption, v.footer,

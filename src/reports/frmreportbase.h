@@ -30,6 +30,7 @@ namespace vorda {
 
 class DataGrid;
 class DateRangeEdit;
+class RowView;
 class QuickDateButton;
 
 // A column of a report grid after the row numbers of column 0.
@@ -59,6 +60,11 @@ struct ReportGridColumn {
 // the exact keys), in the order of the fields.
 using ReportRowSource = std::function<void(Db &db, const DateRange &range, const QStringList &keys,
                                            const std::function<void(ReportRow &&)> &row)>;
+// Fills a report's lines straight from the statement that reads them: cell i of a line is the
+// result's column i, a text column read as its text and a figure column as its number (NULL as
+// 0). A long list is kept this way with no value per cell on the way to the grid.
+using ReportLineSource = std::function<void(Db &db, const DateRange &range, const QStringList &keys,
+                                            const std::function<void(const RowView &)> &line)>;
 using ReportKeySource = std::function<QStringList(Db &db)>;
 
 // A key combo of a report window with its label.
@@ -134,8 +140,11 @@ struct ReportView {
     bool sortable = true;
     QString totalCaption = QStringLiteral("合计"); // in the label column of the total row
     // The rows kept compactly and formatted when shown (FillReportGridOnDemand): for a view of
-    // very many rows that is not sortable.
+    // very many rows.
     bool formatOnDemand = false;
+    // Set: the view's rows are these lines, kept as FillReportGridFromLines keeps them, in place
+    // of `rows`.
+    ReportLineSource lines;
     // Runs after each successful fill, before the search is logged (hides columns of a mode).
     std::function<void(DataGrid &grid)> afterFill;
     // Columns that follow the window's own options (which are hidden): asked at each layout and
@@ -300,14 +309,20 @@ QString ReportCellText(const ReportGridColumn &column, const QVariant &value);
 // The same fill for long results (a detail's lines): the rows are kept compactly and a cell is
 // formatted only when the grid shows, exports or reads it, so the cost of a search is reading
 // the rows. The totals are the same sums of the cells as displayed, taken from the values; the
-// rows' looks (colour, bold, single cells) are those the row fill gives. The grid must then not
-// be sorted, nor get rows inserted or removed (see
-// DataGridModel::setCellSource) until it is filled or laid out again.
+// rows' looks (colour, bold, single cells) are those the row fill gives. The rows may be sorted
+// but get no rows inserted or removed (see DataGridModel::setCellSource) until the grid is
+// filled or laid out again.
 // The rows' looks, numbering and place in the total are as FillReportGrid gives them; a figure
 // cell without a value is empty, one given as text shows the text.
 void FillReportGridOnDemand(
     DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
     const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
+    const QString &totalCaption = QStringLiteral("合计"));
+// The same for lines read straight from a statement (ReportLineSource): every line numbered and
+// counted in the total, of kind 0, without a look of its own.
+void FillReportGridFromLines(
+    DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
+    const std::function<void(const std::function<void(const RowView &)> &)> &lines,
     const QString &totalCaption = QStringLiteral("合计"));
 // A key combo whose list drops down and narrows to the keys containing the typed text.
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name = QStringLiteral("edcs"));

@@ -133,8 +133,9 @@ ReportSummaryDef OrderSummaryDef()
                     {"自编单号"},
                     {"备注"}};
     open.labelColumn = 1;
-    open.rows = [](Db &db, const DateRange &range, const QStringList &f, const auto &row) {
-        OpenOrderLines(db, range, f.value(0), row);
+    // A year's open lines (tens of thousands) are kept as read; a click on a caption sorts them.
+    open.lines = [](Db &db, const DateRange &range, const QStringList &f, const auto &line) {
+        EachOpenOrderLine(db, range, f.value(0), line);
     };
 
     ReportView byCustomer;

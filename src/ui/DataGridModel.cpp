@@ -337,9 +337,10 @@ QString DataGridModel::cell(int col, int row) const
         return QString();
     if (row == 0)
         return cols_[col].caption;
-    const QString &text = stored(rows_[row - 1], col);
+    const Row &r = rows_[row - 1];
+    const QString &text = stored(r, col);
     if (text.isNull() && cellSource_)
-        return cellSource_(col, row);
+        return sourced(r, col, row);
     return text;
 }
 
@@ -360,6 +361,9 @@ void DataGridModel::setCellSource(std::function<QString(int col, int row)> sourc
 {
     beginUpdate();
     cellSource_ = std::move(source);
+    // A new source addresses the rows as they stand.
+    for (Row &r : rows_)
+        r.source = 0;
     dirty_ = true;
     endUpdate();
 }
@@ -397,6 +401,7 @@ void DataGridModel::clearAll()
             s.clear();
         r.look = 0;
         r.key = 0;
+        r.source = 0;
     }
     looks_->clear();
     dirty_ = true;
@@ -650,10 +655,16 @@ void DataGridModel::sortRows(int col, Qt::SortOrder order)
     }
 
     beginUpdate();
-    // The fixed column keeps its numbers in place.
+    // The fixed column keeps its numbers in place; a row whose texts come from the source takes
+    // its number for the source along and stores no text.
     std::vector<QString> numbers(n);
-    for (int k = 0; k < n; ++k)
-        numbers[k] = std::move(slot(rows_[k], 0));
+    for (int k = 0; k < n; ++k) {
+        Row &r = rows_[k];
+        if (!r.cells.empty())
+            numbers[k] = std::move(r.cells[0]);
+        if (cellSource_ && r.source == 0)
+            r.source = static_cast<quint32>(k + 1);
+    }
     std::vector<Row> sorted;
     sorted.reserve(rows_.size());
     for (int k = 0; k < n; ++k)
@@ -661,7 +672,8 @@ void DataGridModel::sortRows(int col, Qt::SortOrder order)
     for (size_t k = n; k < rows_.size(); ++k)
         sorted.push_back(std::move(rows_[k]));
     for (int k = 0; k < n; ++k)
-        slot(sorted[k], 0) = std::move(numbers[k]);
+        if (!numbers[k].isNull() || !sorted[k].cells.empty())
+            slot(sorted[k], 0) = std::move(numbers[k]);
     rows_ = std::move(sorted);
     dirty_ = true;
     endUpdate();

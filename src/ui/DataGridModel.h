@@ -78,13 +78,16 @@ public:
     // Cell texts of rows 1.. without bounds checks beyond an assertion: the fill loops use them.
     QString cellRef(int col, int row) const
     {
-        const QString &text = stored(rows_[row - 1], col);
-        return text.isNull() && cellSource_ ? cellSource_(col, row) : text;
+        const Row &r = rows_[row - 1];
+        const QString &text = stored(r, col);
+        return text.isNull() && cellSource_ ? sourced(r, col, row) : text;
     }
     // Texts of the data cells that were never written (or written as a null QString): a long
     // list keeps its values compactly and formats a cell only when it is shown, exported or
-    // summed. Rows are addressed by number, so a grid with a source is not sorted and gets no
-    // rows inserted or removed; clearAll() drops the source.
+    // summed. The source is asked by the row's number as the source was set: sorting moves each
+    // row with that number, while the row numbers of column 0 are asked by the grid row and stay
+    // in place. A grid with a source gets no rows inserted or removed; clearAll() drops the
+    // source.
     void setCellSource(std::function<QString(int col, int row)> source);
     bool hasCellSource() const { return static_cast<bool>(cellSource_); }
 
@@ -172,7 +175,13 @@ private:
         std::vector<QString> cells;
         qint64 key = 0;
         quint32 look = 0;
+        // The row's number for the cell source once rows were sorted (0: its grid row).
+        quint32 source = 0;
     };
+    QString sourced(const Row &r, int col, int row) const
+    {
+        return cellSource_(col, col == 0 || r.source == 0 ? row : static_cast<int>(r.source));
+    }
 
     int modelRows() const { return lastDataRow(); }
     const Look *lookOf(int row) const;

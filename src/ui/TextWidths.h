@@ -7,6 +7,8 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <map>
 
 namespace vorda {
@@ -23,6 +25,34 @@ inline int RoughTextWidth(QStringView text)
     int w = 0;
     for (const QChar c : text)
         w += c.unicode() >= 0x1100 ? 2 : 1;
+    return w;
+}
+
+// About the same of a text held as UTF-8, without decoding it: each character by its first byte,
+// from U+0800 on as wide (a character beyond U+FFFF, two UTF-16 units, as two wide ones). Eight
+// bytes are counted at a time: a byte 10xxxxxx continues a character, 111xxxxx starts a wide
+// one and 1111xxxx one beyond U+FFFF.
+inline int RoughUtf8Width(const char *bytes, qsizetype length)
+{
+    constexpr quint64 kHigh = 0x8080808080808080ull;
+    const auto count = [](quint64 x) {
+        const quint64 continuation = x & ~(x << 1) & kHigh;
+        const quint64 wide = x & (x << 1) & (x << 2) & kHigh;
+        const quint64 beyond = wide & (x << 3);
+        return -std::popcount(continuation) + std::popcount(wide) + 2 * std::popcount(beyond);
+    };
+    int w = static_cast<int>(length);
+    qsizetype i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 x;
+        std::memcpy(&x, bytes + i, 8);
+        w += count(x);
+    }
+    if (i < length) {
+        quint64 x = 0; // zero bytes count nothing beyond themselves
+        std::memcpy(&x, bytes + i, static_cast<size_t>(length - i));
+        w += count(x);
+    }
     return w;
 }
 

@@ -349,7 +349,8 @@ TEST_F(DbLayer, EveryColumnTypeReadsOneByOneAsAQueryReadsIt)
 
 // Texts appended straight to a pool (UTF-16 or UTF-8) decode as the texts read one by one: Chinese
 // after a Latin start, a byte order mark at the start and within, and on SQLite bytes that are no
-// UTF-8.
+// UTF-8 (cut short, overlong, a surrogate, beyond the last code point, a lone continuation) and
+// noncharacters.
 TEST_F(DbLayer, TextsAppendedToAPoolAreTheTextsReadOneByOne)
 {
     const QChar bom(0xFEFF);
@@ -368,7 +369,9 @@ TEST_F(DbLayer, TextsAppendedToAPoolAreTheTextsReadOneByOne)
     params << QStringLiteral("ab") + bom; // a mark only after a Latin start
     sql += ", cast(? as text)";
     if (!db->isPg())
-        sql += ", cast(x'41c3' as text), cast(x'e5bc' as text), cast(x'ff41e5bca0' as text)";
+        for (const char *bytes : {"41c3", "e5bc", "ff41e5bca0", "c3a9", "c080", "e08080", "eda080",
+                                  "efbfbe", "efb790", "f4908080", "f09fbfbf", "80", "41f0a08b"})
+            sql += QStringLiteral(", cast(x'%1' as text)").arg(QLatin1String(bytes));
     for (int pass = 0; pass < 2; ++pass) // the first row is read through the query
         EachRow(*db, pass ? sql + " union all " + sql : sql, params + (pass ? params : Params{}),
                 [&](const RowView &row) {

@@ -1,5 +1,6 @@
 // How a report grid is filled from rows: shape, row numbers, totals of the cells as shown,
 // the looks of rows and cells, and how the export keeps them.
+#include "base/RowReader.h"
 #include "base/SysParas.h"
 #include "reports/frmreportbase.h"
 #include "ui/DataGrid.h"
@@ -11,6 +12,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include "support/TestDb.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -181,6 +184,99 @@ TEST(ReportFill, LinesFilledOnDemandShowWhatTheFormattedFillShows)
     EXPECT_EQ(onDemand.cells(3, styledRow - 1), QString()) << "no value, no figure";
     for (int c = 0; c < formatted.colCount(); ++c)
         EXPECT_EQ(onDemand.colWidth(c), formatted.colWidth(c)) << c;
+}
+
+// Lines read straight from a statement (texts as the engine holds them, figures as numbers, NULL
+// as 0) show what the row fill shows of the same values, on either engine: texts of wide and
+// Latin characters with blanks, dates, NULLs, figures of every kind of column; the columns fit
+// as wide; they sort as the row fill's sort, and the next fill lists them in the statement's
+// order again.
+TEST(ReportFill, LinesReadFromAStatementShowWhatTheRowFillShows)
+{
+    SysParas.qtyround = QStringLiteral("#0.00");
+    SysParas.priceround = QStringLiteral("#,##0.000");
+    SysParas.jineround = QStringLiteral("#,##0.00");
+    const std::vector<ReportGridColumn> columns = {
+        {QStringLiteral("ID"), C::Text, false, true}, {QStringLiteral("名称")},
+        {QStringLiteral("日期"), C::Centred},         {QStringLiteral("数量"), C::Qty, true},
+        {QStringLiteral("单价"), C::Price, true},     {QStringLiteral("金额"), C::Amount, true},
+        {QStringLiteral("件数"), C::Plain, true},     {QStringLiteral("备注")}};
+    const QVariant none = QVariant(QMetaType::fromType<QString>()); // NULL
+    std::vector<QVariantList> values = {
+        {QStringLiteral("甲公司"), QStringLiteral("2026-03-01"), 1.005, 2.6755, 1.115, 2.5,
+         QStringLiteral("备注很长很长的文字")},
+        {QStringLiteral(" b "), QStringLiteral("2026-03-02"), -1.005, -0.0005, -2.675, 0.0,
+         QString()},
+        {none, none, 123456789.125, 1e-7, 98765432.105, 1.0 / 3.0, QStringLiteral("𠀋 wide")},
+        {QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), QStringLiteral("2026-03-03"), none, none,
+         none, none, QStringLiteral("12")},
+        {QStringLiteral("Ünïcödé"), QStringLiteral("2026-03-04"), 6.0, 0.0, 0.1 + 0.2, 10.3 - 4.1,
+         none},
+    };
+    for (int i = 0; i < 300; ++i) // more lines than the width fit measures of a column
+        values.push_back({QStringLiteral("行%1").arg(i),
+                          QStringLiteral("2026-03-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                          i * 0.125, i * 1.0005, i * 10.005, i % 7 * 0.5,
+                          QString(i % 50, QChar(i % 2 ? u'x' : u'宽'))});
+
+    test::TestDatabase database;
+    const std::unique_ptr<Db> db = database.connect();
+    db->exec(QStringLiteral("create table t_line (fid integer, fname varchar(60), fdate date, "
+                            "fqty float, fprice float, famount float, fcount float, "
+                            "fmemo varchar(200))"));
+    std::vector<ReportRow> rows;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QVariantList &v = values[i];
+        db->exec(QStringLiteral("insert into t_line values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                 Params{int(i + 1)} + Params(v.begin(), v.end()));
+        ReportRow row{{QString::number(i + 1)}};
+        for (int c = 0; c < v.size(); ++c) {
+            const bool figure = c >= 2 && c <= 5;
+            row.cells.push_back(figure ? QVariant(v[c].toDouble()) : QVariant(v[c].toString()));
+        }
+        rows.push_back(std::move(row));
+    }
+    const auto readLines = [&](DataGrid &grid) {
+        SetReportGridHeader(grid, columns);
+        FillReportGridFromLines(grid, columns, 2, [&](const auto &line) {
+            EachRow(*db, QStringLiteral("select * from t_line order by fid"), {}, line);
+        });
+    };
+    DataGrid formatted, lines;
+    SetReportGridHeader(formatted, columns);
+    FillReportGrid(formatted, columns, 2, [&](const auto &row) {
+        for (ReportRow r : rows)
+            row(std::move(r));
+    });
+    readLines(lines);
+    const auto expectSame = [&](const char *step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(lines.rowCount(), formatted.rowCount());
+        ASSERT_EQ(lines.colCount(), formatted.colCount());
+        for (int r = 0; r < formatted.rowCount(); ++r)
+            for (int c = 0; c < formatted.colCount(); ++c)
+                EXPECT_EQ(lines.cells(c, r), formatted.cells(c, r)) << c << "," << r;
+    };
+    expectSame("filled");
+    EXPECT_EQ(lines.cells(7, 1), QStringLiteral("2.5"));
+    EXPECT_EQ(lines.cells(7, 2), QString());              // 0 is an empty cell
+    EXPECT_EQ(lines.cells(4, 4), QStringLiteral("0.00")); // NULL as 0
+    for (int c = 0; c < formatted.colCount(); ++c)
+        EXPECT_EQ(lines.colWidth(c), formatted.colWidth(c)) << c;
+
+    const struct {
+        int col;
+        Qt::SortOrder order;
+    } sorts[] = {{7, Qt::DescendingOrder}, {2, Qt::AscendingOrder}, {4, Qt::AscendingOrder}};
+    for (const auto &sort : sorts) {
+        for (DataGrid *grid : {&formatted, &lines})
+            grid->sortRows(sort.col, sort.order);
+        expectSame("sorted");
+    }
+    EXPECT_NE(lines.cells(1, 1), QStringLiteral("1"));
+    readLines(lines);
+    EXPECT_EQ(lines.cells(1, 1), QStringLiteral("1"));
+    EXPECT_EQ(lines.cells(2, 1), QStringLiteral("甲公司"));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 #include "ui/Msg.h"
+#include "ui/TextWidths.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -245,6 +246,31 @@ TEST(DataGrid, ColumnsFitTheirWidestTextAmongManyRows)
     EXPECT_LT(grid.colWidth(3), longest + 40); // fitted, not merely wide
     EXPECT_GE(grid.colWidth(0), grid.verticalHeader()->fontMetrics().horizontalAdvance("20001"));
     EXPECT_EQ(grid.colWidth(4), 0); // a column of width 0 stays hidden
+}
+
+// A text held as UTF-8 is as roughly wide as the same text decoded: Latin, accented, Chinese and
+// characters beyond U+FFFF, in texts shorter and longer than the eight bytes counted at a time.
+TEST(DataGrid, RoughWidthsOfUtf8TextsAreThoseOfTheDecodedTexts)
+{
+    const char *const texts[] = {"",
+                                 "a",
+                                 "1234567",
+                                 "12345678",
+                                 "123456789",
+                                 "é",
+                                 "甲",
+                                 "甲公司",
+                                 "abc甲公司def",
+                                 "加厚型不锈钢重型合页（带轴承）",
+                                 "𠀋",
+                                 "x𠀋y𠀋",
+                                 "Ünïcödé straße 甲乙丙丁戊己庚辛 𠀋𠀋𠀋 end"};
+    for (const char *text : texts) {
+        const QByteArray utf8(text);
+        EXPECT_EQ(RoughUtf8Width(utf8.constData(), utf8.size()),
+                  RoughTextWidth(QString::fromUtf8(utf8)))
+            << text;
+    }
 }
 
 // The caption row measures each caption text once and keeps the size: after any change of
