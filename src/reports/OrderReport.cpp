@@ -26,24 +26,25 @@ ReportRow reportRow(const RowView &v, int cells, std::initializer_list<int> figu
     return r;
 }
 
-void readRows(Db &db, const QString &sql, const Params &params, int cells,
-              std::initializer_list<int> figures, const std::function<void(ReportRow &&row)> &row)
-{
-    EachRow(db, sql, params, [&](const RowView &v) { row(reportRow(v, cells, figures)); });
-}
-
 } // namespace
 
-void OrderLines(Db &db, const DateRange &range, const QString &condition, const Params &params,
-                const std::function<void(ReportRow &&row)> &row)
+void EachOrderLine(Db &db, const DateRange &range, const QString &condition, const Params &params,
+                   const std::function<void(const RowView &line)> &line)
 {
     const QString sql =
         QStringLiteral("select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, fguige, "
                        "fcolor, fpack, fqty, ffenduan, funit, famount, fjhdate, fcompany, "
                        "fdescription, fcontractno, faddress, fmemo from cqorderbill") +
         CountingLinesWhere() + condition + QStringLiteral(" order by FDate, FInterID, FEntryID");
-    readRows(db, sql, CountingLinesParams(range) + params, kOrderLineCellCount,
-             {kOrderQty, kOrderAmount}, row);
+    EachRow(db, sql, CountingLinesParams(range) + params, line);
+}
+
+void OrderLines(Db &db, const DateRange &range, const QString &condition, const Params &params,
+                const std::function<void(ReportRow &&row)> &row)
+{
+    EachOrderLine(db, range, condition, params, [&](const RowView &v) {
+        row(reportRow(v, kOrderLineCellCount, {kOrderQty, kOrderAmount}));
+    });
 }
 
 void EachOpenOrderLine(Db &db, const DateRange &range, const QString &customerFilter,

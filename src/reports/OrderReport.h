@@ -5,7 +5,6 @@
 //
 // Lines of void orders count nowhere.
 
-#include "base/RowReader.h"
 #include "reports/SaleReport.h"
 
 namespace vorda {
@@ -57,6 +56,9 @@ enum OpenOrderCell {
 // by date, order and line.
 void OrderLines(Db &db, const DateRange &range, const QString &condition, const Params &params,
                 const std::function<void(ReportRow &&row)> &row);
+// The same lines as the statement reads them, column i the cell i of OrderLineCell.
+void EachOrderLine(Db &db, const DateRange &range, const QString &condition, const Params &params,
+                   const std::function<void(const RowView &line)> &line);
 
 // The order lines in the period that are still owed (the rule of OpenOrderLineCondition, shared
 // with the order-line pick list) of the

@@ -91,6 +91,21 @@ std::vector<ReportRow> SaleReportQuery::summary(const DateRange &range, const QS
     return rows;
 }
 
+void EachSaleLine(Db &db, const DateRange &range, const QString &condition, const Params &params,
+                  const QStringList &extra, const std::function<void(const RowView &line)> &line)
+{
+    QString sql =
+        QStringLiteral("select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, fguige, "
+                       "fcolor, fpack, fqty, ffenduan, funit, fprice, famount, "
+                       "fqty*(fprice-fgrcb), fcompany, fdescription, finvoice, finvoiceno, "
+                       "fcontractno, faddress, fmemo, fzhidan, fjingshou, fyewuyuan, ftype");
+    for (const QString &c : extra)
+        sql += QStringLiteral(", ") + c;
+    sql += QStringLiteral(" from cqsalebill") + CountingLinesWhere() + condition +
+           QStringLiteral(" order by FDate, FInterID, FEntryID");
+    EachRow(db, sql, CountingLinesParams(range) + params, line);
+}
+
 void SaleLines(Db &db, const DateRange &range, const QString &condition, const Params &params,
                const QStringList &extra, const std::function<void(ReportRow &&row)> &row)
 {
@@ -101,38 +116,46 @@ void SaleLines(Db &db, const DateRange &range, const QString &condition, const P
         "fcompany", "fdescription", "finvoice", "finvoiceno", "fcontractno",
         "faddress", "fmemo",        "fzhidan",  "fjingshou",  "fyewuyuan"};
     static_assert(std::size(kTextColumns) == kSaleLineCellCount);
-    QString sql =
-        QStringLiteral("select FInterID, FDate, FBillNo, FZBBillNo, fcs, fxinghao, fguige, "
-                       "fcolor, fpack, fqty, ffenduan, funit, fprice, famount, "
-                       "fqty*(fprice-fgrcb), fcompany, fdescription, finvoice, finvoiceno, "
-                       "fcontractno, faddress, fmemo, fzhidan, fjingshou, fyewuyuan, ftype");
-    for (const QString &c : extra)
-        sql += QStringLiteral(", ") + c;
-    sql += QStringLiteral(" from cqsalebill") + CountingLinesWhere() + condition +
-           QStringLiteral(" order by FDate, FInterID, FEntryID");
     const int cells = kSaleLineCellCount + static_cast<int>(extra.size());
-    EachRow(db, sql, CountingLinesParams(range) + params, [&](const RowView &v) {
+    EachSaleLine(db, range, condition, params, extra, [&](const RowView &v) {
         ReportRow r;
         r.cells.reserve(cells);
         for (int i = 0; i < kSaleLineCellCount; ++i)
             r.cells.push_back(kTextColumns[i] ? QVariant(v.text(i)) : QVariant(v.number(i)));
-        r.billType = static_cast<int>(v.integer(kSaleLineCellCount));
+        r.billType = static_cast<int>(v.integer(kSaleLineKindColumn));
         for (int i = 0; i < static_cast<int>(extra.size()); ++i)
-            r.cells.push_back(v.text(kSaleLineCellCount + 1 + i));
+            r.cells.push_back(v.text(kSaleLineKindColumn + 1 + i));
         row(std::move(r));
     });
 }
 
+namespace {
+
+// The columns a key's details add after the 25 cells.
+QStringList extraColumns(SaleKey key)
+{
+    QStringList extra;
+    if (key == SaleKey::Driver || key == SaleKey::Vehicle)
+        extra << QStringLiteral("fsiji");
+    if (key == SaleKey::Vehicle)
+        extra << QStringLiteral("fchepai");
+    return extra;
+}
+
+} // namespace
+
 void SaleReportQuery::lines(const DateRange &range, const QString &keyValue,
                             const std::function<void(ReportRow &&row)> &row) const
 {
-    QStringList extra;
-    if (key_ == SaleKey::Driver || key_ == SaleKey::Vehicle)
-        extra << QStringLiteral("fsiji");
-    if (key_ == SaleKey::Vehicle)
-        extra << QStringLiteral("fchepai");
-    SaleLines(db_, range, QStringLiteral(" and %1=?").arg(SaleKeyColumn(key_)), {keyValue}, extra,
-              row);
+    SaleLines(db_, range, QStringLiteral(" and %1=?").arg(SaleKeyColumn(key_)), {keyValue},
+              extraColumns(key_), row);
+}
+
+void SaleReportQuery::eachLine(const DateRange &range, const QString &keyValue,
+                               const std::function<void(const RowView &line)> &line) const
+{
+    EachSaleLine(db_, range, QStringLiteral(" and %1=?").arg(SaleKeyColumn(key_)), {keyValue},
+                 extraColumns(key_), line);
 }
 
 } // namespace vorda

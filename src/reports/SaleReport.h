@@ -5,6 +5,7 @@
 // Lines of void bills never count; every other status does. A line's profit is
 // fqty × (fprice − fgrcb), the group's profit the sum of its lines' profits.
 
+#include "base/RowReader.h"
 #include "reports/ReportRows.h"
 
 #include <QStringList>
@@ -75,6 +76,11 @@ enum SaleLineCell {
 // added after the 25 cells.
 void SaleLines(Db &db, const DateRange &range, const QString &condition, const Params &params,
                const QStringList &extra, const std::function<void(ReportRow &&row)> &row);
+// The same lines as the statement reads them: the 25 cells in order, the FType in column
+// kSaleLineKindColumn and the `extra` columns after it.
+inline constexpr int kSaleLineKindColumn = kSaleLineCellCount;
+void EachSaleLine(Db &db, const DateRange &range, const QString &condition, const Params &params,
+                  const QStringList &extra, const std::function<void(const RowView &line)> &line);
 
 class SaleReportQuery {
 public:
@@ -99,6 +105,9 @@ public:
     // vehicle's kLineSiji and kLineChepai.
     void lines(const DateRange &range, const QString &keyValue,
                const std::function<void(ReportRow &&row)> &row) const;
+    // The same lines as the statement reads them (EachSaleLine).
+    void eachLine(const DateRange &range, const QString &keyValue,
+                  const std::function<void(const RowView &line)> &line) const;
 
 private:
     Db &db_;

@@ -12,8 +12,9 @@
 // Stock lines count as the stock on hand counts them (stock/StockOnHand.h StockLineCounts): every
 // line whose bill is not void (a NULL or empty status is not void). Product texts are grouped as
 // the product reports group them (ProductTextKeyOf: blanks around, NULL against empty and a–z
-// case make no difference, the same on both engines), a group showing the least of its texts. Filters keep the names and sizes that contain the typed text, any case,
-// every character as typed; an empty filter sets no condition.
+// case make no difference, the same on both engines), a group showing the least of its texts.
+// Filters keep the names and sizes that contain the typed text, any case, every character as typed;
+// an empty filter sets no condition.
 
 #include "reports/ReportRows.h"
 

@@ -419,20 +419,22 @@ public:
         ++rows_;
     }
 
-    // A line of a statement whose column i is cell i: texts kept as the engine hands them over
-    // (UTF-8, decoded when shown), figures read as numbers (NULL as 0, as a row of the line's
-    // values would give them). One store holds rows of one kind: these, or those of add(row).
-    void add(const RowView &line)
+    // A line of a statement whose columns are the cells in order, but for column `keyColumn`
+    // (if any), which holds the row's key: texts kept as the engine hands them over (UTF-8,
+    // decoded when shown), figures read as numbers (NULL as 0, as a row of the line's values
+    // would give them). One store holds rows of one kind: these, or those of add(row).
+    void add(const RowView &line, int keyColumn)
     {
         utf8_ = true;
         for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
             const int s = slot_[c];
             if (s < 0)
                 continue;
+            const int at = keyColumn >= 0 && c >= keyColumn ? c + 1 : c;
             if (isFigure(columns_[c].kind)) {
-                figures_.push_back(line.number(c));
+                figures_.push_back(line.number(at));
             } else {
-                const QByteArrayView bytes = line.textUtf8(c);
+                const QByteArrayView bytes = line.textUtf8(at);
                 bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
                 ends_.push_back(static_cast<quint32>(bytes_.size()));
             }
@@ -817,13 +819,18 @@ void FillReportGridOnDemand(
 
 void FillReportGridFromLines(
     DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
-    const std::function<void(const std::function<void(const RowView &)> &)> &lines,
+    const std::function<void(const std::function<void(const RowView &)> &)> &lines, int keyColumn,
     const QString &totalCaption)
 {
     DataGrid::UpdateScope update(grid);
     auto cells = std::make_shared<ReportCells>(columns);
-    lines([&](const RowView &line) { cells->add(line); });
-    showReportCells(grid, columns, labelColumn, cells, {}, {}, totalCaption);
+    std::vector<int> keys;
+    lines([&](const RowView &line) {
+        cells->add(line, keyColumn);
+        if (keyColumn >= 0)
+            keys.push_back(static_cast<int>(line.integer(keyColumn)));
+    });
+    showReportCells(grid, columns, labelColumn, cells, keys, {}, totalCaption);
 }
 
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name)
@@ -1078,7 +1085,7 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
     if (v.lines)
         FillReportGridFromLines(
             *advgrid, currentColumns(), v.labelColumn,
-            [&](const auto &line) { v.lines(frmData->db(), range, filters, line); },
+            [&](const auto &line) { v.lines(frmData->db(), range, filters, line); }, -1,
             v.totalCaption);
     else if (v.formatOnDemand)
         FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);
@@ -1263,8 +1270,15 @@ void TfrmReportDetail::FillReport(const DateRange &range, const QStringList &key
         }
     }
     const WholeResultScope whole; // the grid keeps every row
-    FillReportGridOnDemand(*advgrid, def_.columns, def_.labelColumn,
-                           [&](const auto &row) { def_.rows(frmData->db(), range, keys, row); });
+    if (def_.lines)
+        FillReportGridFromLines(
+            *advgrid, def_.columns, def_.labelColumn,
+            [&](const auto &line) { def_.lines(frmData->db(), range, keys, line); },
+            def_.lineKeyColumn);
+    else
+        FillReportGridOnDemand(*advgrid, def_.columns, def_.labelColumn, [&](const auto &row) {
+            def_.rows(frmData->db(), range, keys, row);
+        });
     if (def_.mergeCount > 1)
         advgrid->mergeCells(def_.mergeFrom, advgrid->footerRow(), def_.mergeCount);
     if (def_.decorate)

@@ -113,6 +113,10 @@ struct ReportDetailDef {
     int mergeFrom = 0;   // cells of the total row shown as one (0: none) …
     int mergeCount = 0;  // … and how many
     ReportRowSource rows;
+    // Set: the lines, kept as FillReportGridFromLines keeps them, in place of `rows`; the
+    // statement's column lineKeyColumn (if any) holds each line's FType.
+    ReportLineSource lines;
+    int lineKeyColumn = -1;
     std::vector<ReportBillKind> billKinds; // what a double-click opens, by the row's FType
     // After the rows are filled: row colours, merged cells, the total row's own cells.
     std::function<void(DataGrid &grid)> decorate;
@@ -319,11 +323,12 @@ void FillReportGridOnDemand(
     const std::function<void(const std::function<void(ReportRow &&)> &)> &rows,
     const QString &totalCaption = QStringLiteral("合计"));
 // The same for lines read straight from a statement (ReportLineSource): every line numbered and
-// counted in the total, of kind 0, without a look of its own.
+// counted in the total, without a look of its own; its key (the row key) is the whole number in
+// the statement's column `keyColumn`, which no cell shows, or 0 without one (-1).
 void FillReportGridFromLines(
     DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
     const std::function<void(const std::function<void(const RowView &)> &)> &lines,
-    const QString &totalCaption = QStringLiteral("合计"));
+    int keyColumn = -1, const QString &totalCaption = QStringLiteral("合计"));
 // A key combo whose list drops down and narrows to the keys containing the typed text.
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name = QStringLiteral("edcs"));
 void SetReportKeys(QComboBox &combo, const QStringList &keys);

@@ -85,9 +85,10 @@ ReportSummaryDef SaleSummaryDef(const SaleKeyReport &report)
     d->labelColumn = 5;
     d->mergeFrom = 3;
     d->mergeCount = 2;
-    d->rows = [key](Db &db, const DateRange &range, const QStringList &k, const auto &row) {
-        SaleReportQuery(db, key).lines(range, k.value(0), row);
+    d->lines = [key](Db &db, const DateRange &range, const QStringList &k, const auto &line) {
+        SaleReportQuery(db, key).eachLine(range, k.value(0), line);
     };
+    d->lineKeyColumn = kSaleLineKindColumn;
     d->billKinds = SaleBillKinds();
 
     ReportSummaryDef s;

@@ -42,11 +42,12 @@ ReportSummaryDef ProductSaleSummaryDef()
     d->mergeFrom = 3;
     d->mergeCount = 2;
     // Both keys always apply: a name with an empty size lists the lines without one.
-    d->rows = [](Db &db, const DateRange &range, const QStringList &k, const auto &row) {
+    d->lines = [](Db &db, const DateRange &range, const QStringList &k, const auto &line) {
         const ProductLineMatch match =
             ProductLinesOf(db, ReportTable::Sales, k.value(0), k.value(1));
-        SaleLines(db, range, match.condition, match.params, {}, row);
+        EachSaleLine(db, range, match.condition, match.params, {}, line);
     };
+    d->lineKeyColumn = kSaleLineKindColumn;
     d->billKinds = SaleBillKinds();
 
     ReportSummaryDef s;

@@ -62,8 +62,8 @@ std::shared_ptr<ReportDetailDef> byCustomerDetail()
          [](Db &db) { return SaleReportQuery(db, SaleKey::Customer, ReportTable::Orders).keys(); },
          {}}};
     d->keyCheck = KeyRequired(QStringLiteral("客户名称"));
-    d->rows = [](Db &db, const DateRange &range, const QStringList &k, const auto &row) {
-        OrderLines(db, range, QStringLiteral(" and fcs=?"), {k.value(0)}, row);
+    d->lines = [](Db &db, const DateRange &range, const QStringList &k, const auto &line) {
+        EachOrderLine(db, range, QStringLiteral(" and fcs=?"), {k.value(0)}, line);
     };
     return d;
 }
@@ -80,10 +80,10 @@ std::shared_ptr<ReportDetailDef> byProductDetail()
             return ReportKeyProblem{QStringLiteral("必须输入【规格】！"), 1};
         return ReportKeyProblem{};
     };
-    d->rows = [](Db &db, const DateRange &range, const QStringList &k, const auto &row) {
+    d->lines = [](Db &db, const DateRange &range, const QStringList &k, const auto &line) {
         const ProductLineMatch match =
             ProductLinesOf(db, ReportTable::Orders, k.value(0), k.value(1));
-        OrderLines(db, range, match.condition, match.params, row);
+        EachOrderLine(db, range, match.condition, match.params, line);
     };
     return d;
 }
