@@ -316,8 +316,7 @@ bool RowView::storedUtf8(int index, QByteArrayView &bytes) const
     bytes = {};
     if (pg_) {
         auto *res = static_cast<PGresult *>(pg_);
-        if (PQgetisnull(res, pgRow_, index))
-            return true;
+        // A NULL reads as an empty value: the empty text, or no plain date (text() then says).
         const char *v = PQgetvalue(res, pgRow_, index);
         const int length = PQgetlength(res, pgRow_, index);
         switch (pgKinds_[index]) {

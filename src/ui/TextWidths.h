@@ -7,7 +7,6 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <map>
 
@@ -35,11 +34,15 @@ inline int RoughTextWidth(QStringView text)
 inline int RoughUtf8Width(const char *bytes, qsizetype length)
 {
     constexpr quint64 kHigh = 0x8080808080808080ull;
-    const auto count = [](quint64 x) {
+    // The bytes whose high bit `marks` sets, added up by one multiplication.
+    const auto marked = [](quint64 marks) {
+        return static_cast<int>(((marks >> 7) * 0x0101010101010101ull) >> 56);
+    };
+    const auto count = [&](quint64 x) {
         const quint64 continuation = x & ~(x << 1) & kHigh;
         const quint64 wide = x & (x << 1) & (x << 2) & kHigh;
         const quint64 beyond = wide & (x << 3);
-        return -std::popcount(continuation) + std::popcount(wide) + 2 * std::popcount(beyond);
+        return -marked(continuation) + marked(wide) + 2 * marked(beyond);
     };
     int w = static_cast<int>(length);
     qsizetype i = 0;
