@@ -220,9 +220,9 @@ void appendAscii(std::vector<char16_t> &out, const char *bytes, size_t length)
     out.insert(out.end(), bytes, bytes + length);
 }
 
-// Well-formed UTF-8 decoded straight into `out`, which has room for a unit per byte from
-// `at` on: the units written, or -1 (nothing kept) at the first sequence that is not plain
-// well-formed text: a bad or overlong sequence, an encoded surrogate, a byte order mark, a
+// Well-formed UTF-8 from `p` to `end` decoded straight to `to`, which has room for a unit per
+// byte: the units written, or -1 (what was written is dropped) at the first sequence that is not
+// plain well-formed text: a bad or overlong sequence, an encoded surrogate, a byte order mark, a
 // noncharacter. Such a text is left to the decoder, which knows their rules.
 qsizetype decodeWellFormedUtf8(char16_t *to, const unsigned char *p, const unsigned char *end)
 {
