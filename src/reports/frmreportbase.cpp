@@ -340,8 +340,9 @@ int roughShortestLength(double v)
     return FloatToStrLength(v);
 }
 
-// A report's rows as read, without a QString or QVariant per cell: the texts of a row in one
-// UTF-16 pool, the figures in one array; a cell is formatted when the grid asks for it.
+// A report's rows as read, without a QString or QVariant per cell: the texts in one pool (UTF-16
+// for rows, the engine's UTF-8 for lines), the figures in one array; a cell is formatted when the
+// grid asks for it.
 class ReportCells {
 public:
     explicit ReportCells(const std::vector<ReportGridColumn> &columns) : columns_(columns)
@@ -513,40 +514,23 @@ public:
             return {rows_};
         const ReportGridColumn &column = columns_[col - 1];
         const int s = slot_[col - 1];
-        // (rough width << 32 | row): the widest first, of equal ones any.
-        std::vector<quint64> candidates;
-        candidates.reserve(rows_);
-        for (int r = 0; r < rows_; ++r) {
-            int rough = 0;
-            if (col > given_[r]) {
-                rough = 0;
-            } else if (isFigure(column.kind)) {
+        return RoughlyWidestRows(1, rows_, [&](int row) {
+            const int r = row - 1;
+            if (col > given_[r])
+                return 0;
+            if (isFigure(column.kind)) {
                 const double v = figure(r, s);
                 if (std::isnan(v))
-                    rough = static_cast<int>(givenFigure(r, s).size());
-                else if (column.kind == ReportGridColumn::Plain)
-                    rough = v == 0.0 ? 0 : roughShortestLength(v);
-                else
-                    rough = roughMaskedLength(v);
-            } else {
-                const auto [begin, end] = textSpan(r, s);
-                rough =
-                    utf8_
-                        ? RoughUtf8Width(bytes_.data() + begin, qsizetype(end - begin))
-                        : RoughTextWidth(QStringView(pool_.data() + begin, qsizetype(end - begin)));
+                    return static_cast<int>(givenFigure(r, s).size());
+                if (column.kind == ReportGridColumn::Plain)
+                    return v == 0.0 ? 0 : roughShortestLength(v);
+                return roughMaskedLength(v);
             }
-            candidates.push_back(quint64(quint32(rough)) << 32 | quint32(r + 1));
-        }
-        if (candidates.size() > size_t(kMeasuredTexts)) {
-            std::nth_element(candidates.begin(), candidates.begin() + kMeasuredTexts,
-                             candidates.end(), std::greater<>());
-            candidates.resize(kMeasuredTexts);
-        }
-        std::vector<int> rows;
-        rows.reserve(candidates.size());
-        for (const quint64 candidate : candidates)
-            rows.push_back(static_cast<int>(candidate & 0xFFFFFFFFu));
-        return rows;
+            const auto [begin, end] = textSpan(r, s);
+            return utf8_
+                       ? RoughUtf8Width(bytes_.data() + begin, qsizetype(end - begin))
+                       : RoughTextWidth(QStringView(pool_.data() + begin, qsizetype(end - begin)));
+        });
     }
 
 private:

@@ -358,23 +358,15 @@ void DataGrid::autoSizeColumns()
     // The room a section or cell keeps around its text (frame and margins on both sides).
     const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
     const int rows = rowCount();
-    std::vector<std::pair<int, int>> candidates; // (rough width, row)
     QStringList texts;
     for (int c = 0; c < colCount(); ++c) {
         DataGridModel::Column &k = model_->column(c);
         if (k.hidden || k.width <= 0)
             continue;
         KnownAdvances &advance = c == 0 ? numbers : cells;
-        candidates.clear();
-        for (int r = 1; r < rows; ++r)
-            candidates.emplace_back(RoughTextWidth(model_->cellRef(c, r)), r);
-        if (candidates.size() > size_t(kMeasuredTexts)) {
-            std::nth_element(candidates.begin(), candidates.begin() + kMeasuredTexts,
-                             candidates.end(), std::greater<>());
-            candidates.resize(kMeasuredTexts);
-        }
         texts.clear();
-        for (const auto &[rough, r] : candidates)
+        for (const int r : RoughlyWidestRows(
+                 1, rows - 1, [&](int r) { return RoughTextWidth(model_->cellRef(c, r)); }))
             texts << model_->cellRef(c, r);
         k.width = advance.widest(texts, captions(k.caption)) + padding;
     }

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace vorda {
 
@@ -25,6 +27,27 @@ inline int RoughTextWidth(QStringView text)
     for (const QChar c : text)
         w += c.unicode() >= 0x1100 ? 2 : 1;
     return w;
+}
+
+// Of the rows `first` to `last`, those whose rough widths `rough(row)` are the kMeasuredTexts
+// largest (every row when there are no more), of equal widths any: the texts a fit measures.
+template <typename Rough> std::vector<int> RoughlyWidestRows(int first, int last, Rough &&rough)
+{
+    // (rough width << 32 | row): one number to compare.
+    std::vector<quint64> candidates;
+    candidates.reserve(last >= first ? static_cast<size_t>(last - first + 1) : 0);
+    for (int r = first; r <= last; ++r)
+        candidates.push_back(quint64(quint32(rough(r))) << 32 | quint32(r));
+    if (candidates.size() > size_t(kMeasuredTexts)) {
+        std::nth_element(candidates.begin(), candidates.begin() + kMeasuredTexts, candidates.end(),
+                         std::greater<>());
+        candidates.resize(kMeasuredTexts);
+    }
+    std::vector<int> rows;
+    rows.reserve(candidates.size());
+    for (const quint64 candidate : candidates)
+        rows.push_back(static_cast<int>(candidate & 0xFFFFFFFFu));
+    return rows;
 }
 
 // About the same of a text held as UTF-8, without decoding it: each character by its first byte,
