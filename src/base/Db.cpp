@@ -7,12 +7,17 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <libpq-fe.h>
+
+#include <optional>
 
 namespace vorda {
 
@@ -688,23 +693,137 @@ std::shared_ptr<QSqlQuery> Db::run(const QString &sql, const Params &params, boo
             return lent;
         }
 
-        DbError error = errorOf(sql, q->lastError());
+        const DbError error = errorOf(sql, q->lastError());
         if (kept)
             kept->q.finish();
-        if (connectionIsGone(error)) {
-            // Outside a transaction nothing is lost by connecting again (a server restart):
-            // once. Inside one, the server has thrown the whole action away; only the user can
-            // decide what to do now.
-            if (depth_ == 0 && attempt == 0 && reopen())
-                continue;
-            error =
-                DbError(sql, error.dbMessage(), DbErrorKind::ConnectionLost, error.nativeCode());
+        retryOrThrow(error, attempt);
+    }
+}
+
+void Db::retryOrThrow(DbError error, int attempt)
+{
+    if (connectionIsGone(error)) {
+        // Outside a transaction nothing is lost by connecting again (a server restart): once.
+        // Inside one, the server has thrown the whole action away; only the user can decide
+        // what to do now.
+        if (depth_ == 0 && attempt == 0 && reopen())
+            return;
+        error = DbError(error.statement(), error.dbMessage(), DbErrorKind::ConnectionLost,
+                        error.nativeCode());
+    }
+    // Any failure inside a transaction dooms it, even when the caller catches the error:
+    // PostgreSQL refuses everything after it, and SQLite must not keep the rest either.
+    if (depth_ > 0 && !doomed_)
+        doomed_ = std::make_unique<DbError>(error);
+    throw error;
+}
+
+namespace {
+
+// The statement with its '?' placeholders numbered as PostgreSQL's $1, $2…, those within quotes
+// left alone (as the driver numbers them); the count in `placeholders`.
+QByteArray numberedPlaceholders(const QString &sql, int &placeholders)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    placeholders = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++placeholders);
+            continue;
         }
-        // Any failure inside a transaction dooms it, even when the caller catches the error:
-        // PostgreSQL refuses everything after it, and SQLite must not keep the rest either.
-        if (depth_ > 0 && !doomed_)
-            doomed_ = std::make_unique<DbError>(error);
-        throw error;
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// A bound value as the text the server reads for it, when the driver would send the same value:
+// a text (a null one as NULL), a whole number. False for any other value.
+bool pgParamText(const QVariant &v, std::optional<QByteArray> &text)
+{
+    text.reset();
+    if (!v.isValid() || v.isNull())
+        return true; // NULL
+    switch (v.metaType().id()) {
+    case QMetaType::QString: {
+        const auto *s = static_cast<const QString *>(v.constData());
+        if (!s->isNull())
+            text = s->toUtf8();
+        return true;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        text = QByteArray::number(v.toLongLong());
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        text = QByteArray::number(v.toULongLong());
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<pg_result> Db::pgWholeResult(const QString &sql, const Params &params)
+{
+    // A statement without values is sent as it is, and its rows come straight.
+    if (!isPg() || params.isEmpty())
+        return nullptr;
+    std::vector<std::optional<QByteArray>> texts(static_cast<size_t>(params.size()));
+    for (qsizetype i = 0; i < params.size(); ++i)
+        if (!pgParamText(boundValue(params.at(i)), texts[size_t(i)]))
+            return nullptr;
+    int placeholders = 0;
+    const QByteArray statement = numberedPlaceholders(sql, placeholders);
+    if (placeholders != params.size())
+        return nullptr; // the driver's own failure, in its words
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    for (const auto &t : texts) {
+        values.push_back(t ? t->constData() : nullptr);
+        lengths.push_back(t ? int(t->size()) : 0);
+    }
+    const auto connection = [this]() -> PGconn * {
+        const QVariant handle = db_.driver() ? db_.driver()->handle() : QVariant();
+        // The name the driver registered the handle's type under differs between Qt versions.
+        const bool pg = handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 ||
+                                             qstrcmp(handle.typeName(), "PGconn*") == 0);
+        return pg ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+    };
+    PGconn *conn = connection();
+    if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        return nullptr;
+    if (observer_)
+        observer_(sql);
+    for (int attempt = 0;; ++attempt) {
+        ++roundTrips_;
+        PGresult *res = PQexecParams(conn, statement.constData(), int(values.size()), nullptr,
+                                     values.data(), lengths.data(), nullptr, 0);
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+            return std::shared_ptr<pg_result>(res, PQclear);
+        // In the driver's words for a statement that failed to run.
+        QString message = QString::fromUtf8(PQerrorMessage(conn));
+        QString code;
+        if (res) {
+            code = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+            message += QStringLiteral("(%1)").arg(code);
+        }
+        PQclear(res);
+        const QSqlError failure(QStringLiteral("QPSQL: Unable to create query"), message,
+                                QSqlError::StatementError, code);
+        retryOrThrow(errorOf(sql, failure), attempt);
+        conn = connection();
+        if (!conn)
+            throw DbError(sql, QString::fromUtf8(kNoDbText), DbErrorKind::ConnectionLost);
     }
 }
 

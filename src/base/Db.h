@@ -21,6 +21,7 @@
 #include <vector>
 
 class QSqlError;
+struct pg_result;
 
 namespace vorda {
 
@@ -157,6 +158,15 @@ public:
     QString scalarText(const QString &sql, const Params &params = {});
     // Key given to the row just inserted into a table with an automatic key.
     qint64 lastInsertId(const QString &table, const QString &keyColumn);
+    // PostgreSQL: the whole result of a statement that yields rows, its values sent beside the
+    // statement (libpq's PQexecParams) rather than in the driver's EXECUTE. A result the server
+    // hands to EXECUTE is stored whole on the server before it is sent: a few milliseconds
+    // for every ten thousand rows. Null where that does not serve: on SQLite, for a statement
+    // without values (the driver sends it as it is), for a value that is neither a text nor a
+    // whole number (the driver's own forms decide those), or while another result is still
+    // coming in; the caller then runs the statement with query().
+    // Observed, counted and failing as query() does.
+    std::shared_ptr<pg_result> pgWholeResult(const QString &sql, const Params &params);
 
     bool inTransaction() const { return depth_ > 0; }
     // Outside a transaction: whether the server connection works, opened again when it broke.
@@ -229,6 +239,9 @@ private:
     void forgetStatements();
     DbError errorOf(const QString &sql, const QSqlError &error) const;
     bool connectionIsGone(const DbError &error);
+    // After a failed statement: returns when the connection was opened again and the statement
+    // is to run once more; else throws the error, dooming a transaction around it.
+    void retryOrThrow(DbError error, int attempt);
     bool reopen();
     void initPostgresSession();
 

@@ -4,16 +4,21 @@
 #include "base/Numbers.h"
 #include "base/WholeResults.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlResult>
 #include <QStringDecoder>
+#include <QTime>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -111,10 +116,108 @@ bool isPlainDate(const char *v, int length, bool time)
     return true;
 }
 
+// A value of a result read without the driver, as the driver reads it: the types that have no
+// form of their own here (a flag, bytes, a time of day, a time with its zone) and the unusual
+// texts of the common ones.
+QVariant pgDriverValue(const PGresult *res, int row, int index)
+{
+    const Oid type = PQftype(res, index);
+    QMetaType meta;
+    switch (type) {
+    case 16: // bool
+        meta = QMetaType::fromType<bool>();
+        break;
+    case 20: // int8
+        meta = QMetaType::fromType<qlonglong>();
+        break;
+    case 21: // int2
+    case 23: // int4
+    case 26: // oid
+    case 24: // regproc
+    case 28: // xid
+    case 29: // cid
+        meta = QMetaType::fromType<int>();
+        break;
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        meta = QMetaType::fromType<double>();
+        break;
+    case 702:  // abstime
+    case 703:  // reltime
+    case 1082: // date
+        meta = QMetaType::fromType<QDate>();
+        break;
+    case 1083: // time
+    case 1266: // timetz
+        meta = QMetaType::fromType<QTime>();
+        break;
+    case 1114: // timestamp
+    case 1184: // timestamptz
+        meta = QMetaType::fromType<QDateTime>();
+        break;
+    case 17: // bytea
+        meta = QMetaType::fromType<QByteArray>();
+        break;
+    default:
+        meta = QMetaType::fromType<QString>();
+        break;
+    }
+    if (PQgetisnull(res, row, index))
+        return QVariant(meta, nullptr);
+    const char *v = PQgetvalue(res, row, index);
+    const QLatin1StringView latin(v);
+    switch (meta.id()) {
+    case QMetaType::Bool:
+        return QVariant(v[0] == 't');
+    case QMetaType::LongLong:
+        return v[0] == '-' ? QVariant(QByteArray(v).toLongLong())
+                           : QVariant(qlonglong(QByteArray(v).toULongLong()));
+    case QMetaType::Int:
+        return QVariant(std::atoi(v));
+    case QMetaType::Double: {
+        bool ok = false;
+        const double d = QByteArray(v).toDouble(&ok);
+        if (ok)
+            return d;
+        if (latin.compare(QLatin1StringView("NaN"), Qt::CaseInsensitive) == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (latin.compare(QLatin1StringView("Infinity"), Qt::CaseInsensitive) == 0)
+            return std::numeric_limits<double>::infinity();
+        if (latin.compare(QLatin1StringView("-Infinity"), Qt::CaseInsensitive) == 0)
+            return -std::numeric_limits<double>::infinity();
+        return QVariant();
+    }
+    case QMetaType::QDate:
+        return QDate::fromString(latin, Qt::ISODate);
+    case QMetaType::QTime:
+        return QTime::fromString(latin, Qt::ISODate);
+    case QMetaType::QDateTime: {
+        // A time without its zone is taken as UTC, as the driver takes it.
+        const QLatin1StringView time = latin.size() > 11 ? latin.sliced(11) : QLatin1StringView();
+        if (time.contains(QLatin1Char('-')) || time.contains(QLatin1Char('+')) ||
+            time.endsWith(QLatin1Char('Z')))
+            return QDateTime::fromString(latin, Qt::ISODate);
+        return QDateTime::fromString(latin + QLatin1Char('Z'), Qt::ISODate);
+    }
+    case QMetaType::QByteArray: {
+        size_t length = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &length);
+        const QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return out;
+    }
+    default:
+        return QString::fromUtf8(v);
+    }
+}
+
 } // namespace
 
 QVariant RowView::pgValue(int index) const
 {
+    if (!query_)
+        return pgDriverValue(static_cast<const PGresult *>(pg_), pgRow_, index);
     if (pgSeeked_ != pgRow_) {
         query_->raw().seek(pgRow_);
         pgSeeked_ = pgRow_;
@@ -436,6 +539,13 @@ qint64 RowView::integer(int index) const
 
 QStringList RowView::fieldNames() const
 {
+    if (!query_) {
+        const auto *res = static_cast<const PGresult *>(pg_);
+        QStringList names;
+        for (int i = 0; i < PQnfields(res); ++i)
+            names << QString::fromUtf8(PQfname(res, i));
+        return names;
+    }
     return query_->fieldNames();
 }
 
@@ -478,6 +588,20 @@ void EachRow(Db &db, const QString &sql, const Params &params,
     // base/WholeResults.h). Nothing else runs on the connection until the
     // last row is read (`row` runs no statement: one would cut the result short, and the read
     // then fails rather than end early).
+    if (wholeResultAsked) {
+        if (const std::shared_ptr<pg_result> res = db.pgWholeResult(sql, params)) {
+            const std::vector<unsigned char> kinds = pgKindsOf(res.get());
+            RowView view;
+            view.pg_ = res.get();
+            view.pgKinds_ = kinds.data();
+            const int rows = PQntuples(res.get());
+            for (int r = 0; r < rows; ++r) {
+                view.pgRow_ = r;
+                row(view);
+            }
+            return;
+        }
+    }
     const bool rowByRow = db.isPg() && !db.inTransaction() && !wholeResultAsked;
     Query q = [&] {
         std::optional<detail::RowByRowScope> scope;

@@ -3,7 +3,8 @@
 // and the pick dialogs read tens of thousands of lines once, front to back, and the Qt drivers
 // would first turn every value they hand over into a QVariant. On SQLite the rows after the
 // first are read straight from the statement the connection ran; on PostgreSQL straight from the
-// result the server sent, which the driver holds whole.
+// result the server sent, which the driver holds whole (or which a reader of whole results asked
+// for itself: base/WholeResults.h).
 //
 // The statement runs as Db::query runs it: values bound, the statement kept and observed, its
 // failure a DbError, a transaction around it left as it was.

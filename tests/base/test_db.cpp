@@ -29,31 +29,47 @@ protected:
     }
     int rows() { return db->scalar("select count(*) from t_item").toInt(); }
 
-    // Reads the statement through a query and row by row: either both fail with the same error
-    // or neither does. Whether it failed.
-    bool failsAlikeBothWays(const QString &sql)
+    // Reads the statement through a query and row by row (as it comes, and whole as a report
+    // takes it): either all fail with the same error or none does. Whether it failed.
+    bool failsAlikeBothWays(const QString &sql, const Params &params = {})
     {
-        std::optional<DbError> viaQuery, viaRows;
+        std::optional<DbError> viaQuery;
         try {
-            Query q = db->query(sql);
+            Query q = db->query(sql, params);
             while (q.next()) {
             }
         } catch (const DbError &e) {
             viaQuery = e;
         }
-        try {
-            EachRow(*db, sql, {}, [](const RowView &) {});
-        } catch (const DbError &e) {
-            viaRows = e;
+        bool failed = false;
+        for (const bool whole : {false, true}) {
+            std::optional<DbError> viaRows;
+            std::optional<WholeResultScope> scope;
+            if (whole)
+                scope.emplace();
+            try {
+                EachRow(*db, sql, params, [](const RowView &) {});
+            } catch (const DbError &e) {
+                viaRows = e;
+            }
+            EXPECT_EQ(viaRows.has_value(), viaQuery.has_value()) << sql << " whole " << whole;
+            if (viaQuery && viaRows) {
+                EXPECT_EQ(viaRows->kind(), viaQuery->kind()) << sql;
+                EXPECT_EQ(viaRows->nativeCode(), viaQuery->nativeCode()) << sql;
+                // The server's lines after its message quote the statement as it was sent: a
+                // statement with values in the driver's PREPARE of its own name, or as written
+                // when it is read whole.
+                EXPECT_EQ(viaRows->dbMessage().section(QLatin1Char('\n'), 0, 0),
+                          viaQuery->dbMessage().section(QLatin1Char('\n'), 0, 0))
+                    << sql;
+                if (params.isEmpty()) {
+                    EXPECT_EQ(viaRows->dbMessage(), viaQuery->dbMessage()) << sql;
+                }
+                EXPECT_EQ(viaRows->statement(), viaQuery->statement()) << sql;
+            }
+            failed = viaRows.has_value();
         }
-        EXPECT_EQ(viaRows.has_value(), viaQuery.has_value()) << sql;
-        if (viaQuery && viaRows) {
-            EXPECT_EQ(viaRows->kind(), viaQuery->kind()) << sql;
-            EXPECT_EQ(viaRows->nativeCode(), viaQuery->nativeCode()) << sql;
-            EXPECT_EQ(viaRows->dbMessage(), viaQuery->dbMessage()) << sql;
-            EXPECT_EQ(viaRows->statement(), viaQuery->statement()) << sql;
-        }
-        return viaRows.has_value();
+        return failed;
     }
 };
 
@@ -192,6 +208,15 @@ TEST_F(DbLayer, RowsReadOneByOneGiveWhatAQueryGives)
         {"select fname, famount from t_item where famount > ? or fname = ? order by fid",
          {0.5, QStringLiteral("")}},
         {"select fid from t_item where fid = ?", {5}},
+        // A mark within quotes is no placeholder; a null text binds NULL, an empty one ''.
+        {"select fid, '?' || fname, \"fid\" from t_item where fid <> ? and fname <> '?' order "
+         "by fid",
+         {2}},
+        {"select fid, coalesce(cast(? as text), 'none'), coalesce(cast(? as text), 'none'), "
+         "coalesce(cast(? as text), 'none'), cast(? as text) from t_item where fid < ? order by "
+         "fid",
+         {QVariant(QMetaType::fromType<QString>()), QString(), QStringLiteral(""),
+          QStringLiteral("张三"), qint64(3)}},
     };
     for (const auto &st : statements) {
         const QString sql = QString::fromLatin1(st.sql);
@@ -208,19 +233,25 @@ TEST_F(DbLayer, RowsReadOneByOneGiveWhatAQueryGives)
             }
         }
         ASSERT_FALSE(expected.empty()) << st.sql;
-        std::vector<QStringList> read;
-        std::vector<std::vector<double>> numbers;
-        EachRow(*db, sql, st.params, [&](const RowView &row) {
-            read.emplace_back();
-            numbers.emplace_back();
-            for (int i = 0; i < int(expected.front().size()); ++i) {
-                read.back() << (row.isNull(i) ? QStringLiteral("<null>") : row.text(i));
-                numbers.back().push_back(row.number(i));
-            }
-            EXPECT_EQ(row.fieldNames(), names) << st.sql;
-        });
-        EXPECT_EQ(read, expected) << st.sql;
-        EXPECT_EQ(numbers, expectedNumbers) << st.sql;
+        // As the rows come, and whole as a report takes them.
+        for (const bool whole : {false, true}) {
+            std::optional<WholeResultScope> scope;
+            if (whole)
+                scope.emplace();
+            std::vector<QStringList> read;
+            std::vector<std::vector<double>> numbers;
+            EachRow(*db, sql, st.params, [&](const RowView &row) {
+                read.emplace_back();
+                numbers.emplace_back();
+                for (int i = 0; i < int(expected.front().size()); ++i) {
+                    read.back() << (row.isNull(i) ? QStringLiteral("<null>") : row.text(i));
+                    numbers.back().push_back(row.number(i));
+                }
+                EXPECT_EQ(row.fieldNames(), names) << st.sql;
+            });
+            EXPECT_EQ(read, expected) << st.sql << " whole " << whole;
+            EXPECT_EQ(numbers, expectedNumbers) << st.sql << " whole " << whole;
+        }
     }
     // A failing statement is a DbError, as for query().
     EXPECT_THROW(EachRow(*db, "select nosuchcolumn from t_item", {}, [](const RowView &) {}),
@@ -307,12 +338,13 @@ TEST_F(DbLayer, EveryColumnTypeReadsOneByOneAsAQueryReadsIt)
         "select fid, " + cols + " from t_types where fid >= ? order by fid",
         // Computed columns: their types come from the engine, not from the table.
         "select fid+1, fbig/2, fnum*3, fdbl/3, fsmall+fbig, freal/2, null, count(*) over (), "
-        "sum(fnum) over (), avg(fsmall) over (), max(fday) over (), upper(ftext) from t_types "
-        "order by fid",
+        "sum(fnum) over (), avg(fsmall) over (), max(fday) over (), upper(ftext)" +
+            QString(pg ? ", fflag and fid > 2, fzoned - interval '1 hour'" : "") +
+            " from t_types where fid >= ? order by fid",
     };
     auto figure = [](double d) { return QString::number(d, 'g', 17); };
     for (const QString &sql : statements) {
-        const Params params = sql.contains('?') ? Params{1} : Params{};
+        const Params params = sql.contains('?') ? Params{0} : Params{};
         std::vector<QStringList> expected, read;
         Query q = db->query(sql, params);
         while (q.next()) {
@@ -324,26 +356,34 @@ TEST_F(DbLayer, EveryColumnTypeReadsOneByOneAsAQueryReadsIt)
         }
         ASSERT_FALSE(expected.empty()) << qPrintable(sql);
         const int fields = int(expected.front().size()) / 3;
-        EachRow(*db, sql, params, [&](const RowView &row) {
-            read.emplace_back();
-            for (int i = 0; i < fields; ++i) {
-                read.back() << (row.isNull(i) ? QStringLiteral("<null>") : row.text(i))
-                            << figure(row.number(i)) << QString::number(row.integer(i));
-                // Appended to a pool, after what it holds, the text is the same.
-                std::vector<char16_t> pool{u'>'};
-                row.appendText(i, pool);
-                EXPECT_EQ(
-                    QString(reinterpret_cast<const QChar *>(pool.data()), qsizetype(pool.size())),
-                    QStringLiteral(">") + row.text(i))
-                    << qPrintable(sql) << " column " << i;
-                // Its UTF-8 bytes decode to the same text.
-                EXPECT_EQ(QString::fromUtf8(row.textUtf8(i)), row.text(i))
-                    << qPrintable(sql) << " column " << i;
-            }
-        });
-        ASSERT_EQ(read.size(), expected.size()) << qPrintable(sql);
-        for (size_t r = 0; r < read.size(); ++r)
-            EXPECT_EQ(read[r], expected[r]) << qPrintable(sql) << " row " << r;
+        // As the rows come, and whole as a report takes them.
+        for (const bool whole : {false, true}) {
+            std::optional<WholeResultScope> scope;
+            if (whole)
+                scope.emplace();
+            read.clear();
+            EachRow(*db, sql, params, [&](const RowView &row) {
+                read.emplace_back();
+                for (int i = 0; i < fields; ++i) {
+                    read.back() << (row.isNull(i) ? QStringLiteral("<null>") : row.text(i))
+                                << figure(row.number(i)) << QString::number(row.integer(i));
+                    // Appended to a pool, after what it holds, the text is the same.
+                    std::vector<char16_t> pool{u'>'};
+                    row.appendText(i, pool);
+                    EXPECT_EQ(QString(reinterpret_cast<const QChar *>(pool.data()),
+                                      qsizetype(pool.size())),
+                              QStringLiteral(">") + row.text(i))
+                        << qPrintable(sql) << " column " << i;
+                    // Its UTF-8 bytes decode to the same text.
+                    EXPECT_EQ(QString::fromUtf8(row.textUtf8(i)), row.text(i))
+                        << qPrintable(sql) << " column " << i;
+                }
+            });
+            ASSERT_EQ(read.size(), expected.size()) << qPrintable(sql);
+            for (size_t r = 0; r < read.size(); ++r)
+                EXPECT_EQ(read[r], expected[r])
+                    << qPrintable(sql) << " row " << r << " whole " << whole;
+        }
     }
 }
 
@@ -394,26 +434,37 @@ TEST_F(DbLayer, TextsAppendedToAPoolAreTheTextsReadOneByOne)
 TEST_F(DbLayer, RowsReadOneByOneKeepTheTransactionAndFailAsAQueryFails)
 {
     db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "a"});
-    const char *const failing[] = {
-        "select nosuchcolumn from t_item", "select fid from no_such_table",
-        "select fid from t_item where",
-        "select 1/(fid-fid) from t_item", // a division by zero fails on PostgreSQL only
+    const struct {
+        const char *sql;
+        Params params;
+    } failing[] = {
+        {"select nosuchcolumn from t_item", {}},
+        {"select fid from no_such_table", {}},
+        {"select fid from t_item where", {}},
+        {"select 1/(fid-fid) from t_item", {}}, // a division by zero fails on PostgreSQL only
+        {"select nosuchcolumn from t_item where fid > ?", {0}},
+        {"select 1/(fid-?) from t_item", {1}},
+        {"select fid from t_item where fid > ?", {"not a number"}},
     };
-    for (const char *sql : failing)
-        failsAlikeBothWays(sql);
+    for (const auto &f : failing)
+        failsAlikeBothWays(f.sql, f.params);
     auto names = [&] {
         QStringList seen;
         EachRow(*db, "select fname from t_item where fid > ? order by fid", {0},
                 [&](const RowView &row) { seen << row.text(0); });
         return seen;
     };
-    {
+    for (const bool whole : {false, true}) {
+        std::optional<WholeResultScope> scope;
+        if (whole)
+            scope.emplace();
         Db::Transaction t(*db);
         db->exec("insert into t_item (fid, fname) values (?, ?)", {2, "b"});
         EXPECT_EQ(names(), QStringList({"a", "b"}));
         EXPECT_TRUE(db->inTransaction());
         db->exec("insert into t_item (fid, fname) values (?, ?)", {3, "c"});
-        EXPECT_THROW(EachRow(*db, "select nosuchcolumn from t_item", {}, [](const RowView &) {}),
+        EXPECT_THROW(EachRow(*db, "select nosuchcolumn from t_item where fid > ?", {0},
+                             [](const RowView &) {}),
                      DbError);
         EXPECT_THROW(t.commit(), DbError);
     }
