@@ -73,10 +73,17 @@ BillSaveResult SaveOrder(Db &db, const BillDocument &document)
     return SaveBill(db, OrderTraits(), document, OrderSaveOptions());
 }
 
+QString OrderLineLeftToDeliver(const QString &alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("(%1fqty-%1foutqty)>0").arg(a);
+}
+
 QString OpenOrderLineCondition(const QString &alias)
 {
     const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    return QStringLiteral("(%1fqty-%1foutqty)>0 and coalesce(%1FBillStatus,'')<>?").arg(a);
+    return OrderLineLeftToDeliver(alias) +
+           QStringLiteral(" and coalesce(%1FBillStatus,'')<>?").arg(a);
 }
 
 Params OpenOrderLineParams()

@@ -37,5 +37,9 @@ BillSaveResult SaveOrder(Db &db, const BillDocument &document);
 //     params += OpenOrderLineParams();
 QString OpenOrderLineCondition(const QString &alias = QString());
 Params OpenOrderLineParams();
+// The quantity half of that rule alone (no placeholder), for a statement that already leaves
+// every void order out by its own condition: a second test of the status costs the server a
+// comparison per line of the period.
+QString OrderLineLeftToDeliver(const QString &alias = QString());
 
 } // namespace vorda

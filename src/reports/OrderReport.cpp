@@ -53,8 +53,10 @@ void EachOpenOrderLine(Db &db, const DateRange &range, const QString &customerFi
     QString sql = QStringLiteral("select FInterID, FEntryID, fbillno, FDate, fcs, fxinghao, "
                                  "fguige, funit, fqty, fqty-FOutQty, famount, fjhdate, fzbbillno, "
                                  "FDescription from cqorderbill") +
-                  CountingLinesWhere() + QStringLiteral(" and ") + OpenOrderLineCondition();
-    Params params = CountingLinesParams(range) + OpenOrderLineParams();
+                  CountingLinesWhere() + QStringLiteral(" and ") + OrderLineLeftToDeliver();
+    // The counted lines leave void orders out already (and lines without a status, as every
+    // report does): the open-line rule's test of the status would add nothing.
+    Params params = CountingLinesParams(range);
     const QString typed = customerFilter.trimmed();
     if (!typed.isEmpty()) {
         sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fcs"));

@@ -334,7 +334,7 @@ int roughShortestLength(double v)
     if (a >= 1e-5 && a < 1e9) {
         double scaled = a;
         for (int decimals = 0; decimals <= 6; ++decimals, scaled *= 10)
-            if (scaled == std::floor(scaled))
+            if (scaled == static_cast<double>(static_cast<qint64>(scaled))) // whole
                 return (v < 0 ? 1 : 0) + wholeDigits(a) + (decimals > 0 ? decimals + 1 : 0);
     }
     return FloatToStrLength(v);
@@ -362,10 +362,12 @@ public:
         bytes_ = std::move(spare.bytes);
         ends_ = std::move(spare.ends);
         figures_ = std::move(spare.figures);
+        roughs_ = std::move(spare.roughs);
         pool_.clear();
         bytes_.clear();
         ends_.clear();
         figures_.clear();
+        roughs_.clear();
     }
     ~ReportCells()
     {
@@ -377,6 +379,7 @@ public:
             spare.bytes = std::move(bytes_);
             spare.ends = std::move(ends_);
             spare.figures = std::move(figures_);
+            spare.roughs = std::move(roughs_);
         }
     }
     ReportCells(const ReportCells &) = delete;
@@ -417,7 +420,7 @@ public:
         given_.push_back(static_cast<quint16>(cells));
         flags_.push_back(
             static_cast<quint8>((row.numbered ? kNumbered : 0) | (row.inTotal ? kInTotal : 0)));
-        ++rows_;
+        addRoughWidths();
     }
 
     // A line of a statement whose columns are the cells in order, but for column `keyColumn`
@@ -429,15 +432,20 @@ public:
         utf8_ = true;
         for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
             const int s = slot_[c];
-            if (s < 0)
+            if (s < 0) {
+                roughs_.push_back(0);
                 continue;
+            }
             const int at = keyColumn >= 0 && c >= keyColumn ? c + 1 : c;
             if (isFigure(columns_[c].kind)) {
-                figures_.push_back(line.number(at));
+                const double v = line.number(at);
+                figures_.push_back(v);
+                roughs_.push_back(roughFigureWidth(columns_[c].kind, v));
             } else {
                 const QByteArrayView bytes = line.textUtf8(at);
                 bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
                 ends_.push_back(static_cast<quint32>(bytes_.size()));
+                roughs_.push_back(clampedRough(RoughUtf8Width(bytes.data(), bytes.size())));
             }
         }
         given_.push_back(static_cast<quint16>(columns_.size()));
@@ -512,25 +520,10 @@ public:
             return {};
         if (col == 0 || col > static_cast<int>(columns_.size()) || slot_[col - 1] < 0)
             return {rows_};
-        const ReportGridColumn &column = columns_[col - 1];
-        const int s = slot_[col - 1];
-        return RoughlyWidestRows(1, rows_, [&](int row) {
-            const int r = row - 1;
-            if (col > given_[r])
-                return 0;
-            if (isFigure(column.kind)) {
-                const double v = figure(r, s);
-                if (std::isnan(v))
-                    return static_cast<int>(givenFigure(r, s).size());
-                if (column.kind == ReportGridColumn::Plain)
-                    return v == 0.0 ? 0 : roughShortestLength(v);
-                return roughMaskedLength(v);
-            }
-            const auto [begin, end] = textSpan(r, s);
-            return utf8_
-                       ? RoughUtf8Width(bytes_.data() + begin, qsizetype(end - begin))
-                       : RoughTextWidth(QStringView(pool_.data() + begin, qsizetype(end - begin)));
-        });
+        const size_t stride = columns_.size();
+        const quint16 *rough = roughs_.data() + (col - 1);
+        return RoughlyWidestRows(1, rows_,
+                                 [&](int row) { return rough[size_t(row - 1) * stride]; });
     }
 
 private:
@@ -539,6 +532,7 @@ private:
         std::vector<char> bytes;
         std::vector<quint32> ends;
         std::vector<double> figures;
+        std::vector<quint16> roughs;
     };
     static Spare &spareBuffers()
     {
@@ -547,6 +541,41 @@ private:
     }
 
     void append(const QString &text) { AppendToTextPool(pool_, text); }
+
+    // The row just stored is counted in, each cell ranked by width (the rough width of its
+    // text, a figure by its size) while it is at hand: a column's ranks are then read from one
+    // small array, not a cell at a time across the whole store.
+    void addRoughWidths()
+    {
+        const int r = rows_++;
+        for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
+            roughs_.push_back(slot_[c] < 0 || c + 1 > given_[r] ? 0 : roughCellWidth(c, r));
+    }
+    quint16 roughCellWidth(int c, int row) const
+    {
+        const ReportGridColumn &column = columns_[c];
+        const int s = slot_[c];
+        if (!isFigure(column.kind)) {
+            const auto [begin, end] = textSpan(row, s);
+            return clampedRough(
+                utf8_ ? RoughUtf8Width(bytes_.data() + begin, qsizetype(end - begin))
+                      : RoughTextWidth(QStringView(pool_.data() + begin, qsizetype(end - begin))));
+        }
+        const double v = figure(row, s);
+        return std::isnan(v) ? clampedRough(givenFigure(row, s).size())
+                             : roughFigureWidth(column.kind, v);
+    }
+    static quint16 roughFigureWidth(ReportGridColumn::Kind kind, double v)
+    {
+        if (kind == ReportGridColumn::Plain)
+            return v == 0.0 ? 0 : clampedRough(roughShortestLength(v));
+        return clampedRough(roughMaskedLength(v));
+    }
+    static quint16 clampedRough(qsizetype width)
+    {
+        return static_cast<quint16>(
+            std::min<qsizetype>(width, std::numeric_limits<quint16>::max()));
+    }
 
     // The figure a given text shows (0 for none or for a text that is no number).
     double givenNumber(int row, int s) const
@@ -584,7 +613,8 @@ private:
     std::vector<quint16> given_; // per row: how many of its cells the row gave
     static constexpr quint8 kNumbered = 1;
     static constexpr quint8 kInTotal = 2;
-    std::vector<quint8> flags_; // per row: kNumbered, kInTotal
+    std::vector<quint8> flags_;   // per row: kNumbered, kInTotal
+    std::vector<quint16> roughs_; // rows × columns: each cell's rough width (at most 65535)
     // A figure cell without a figure; the given texts by cell, in order.
     static constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::pair<size_t, QString>> givenFigures_;

@@ -7,6 +7,8 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -33,20 +35,45 @@ inline int RoughTextWidth(QStringView text)
 // largest (every row when there are no more), of equal widths any: the texts a fit measures.
 template <typename Rough> std::vector<int> RoughlyWidestRows(int first, int last, Rough &&rough)
 {
-    // (rough width << 32 | row): one number to compare.
-    std::vector<quint64> candidates;
-    candidates.reserve(last >= first ? static_cast<size_t>(last - first + 1) : 0);
-    for (int r = first; r <= last; ++r)
-        candidates.push_back(quint64(quint32(rough(r))) << 32 | quint32(r));
-    if (candidates.size() > size_t(kMeasuredTexts)) {
+    std::vector<int> rows;
+    if (last < first)
+        return rows;
+    const auto count = static_cast<size_t>(last - first + 1);
+    rows.reserve(std::min(count, size_t(kMeasuredTexts)));
+    if (count <= size_t(kMeasuredTexts)) {
+        for (int r = first; r <= last; ++r)
+            rows.push_back(r);
+        return rows;
+    }
+    // The widths counted by size, all from kWide on together: nearly every text is narrower, so
+    // the least width kept is found by counting down, and the rows are then taken in one sweep.
+    constexpr quint32 kWide = 255;
+    std::vector<quint32> widths(count);
+    std::array<int, kWide + 1> counts{};
+    for (size_t i = 0; i < count; ++i) {
+        widths[i] = static_cast<quint32>(rough(first + static_cast<int>(i)));
+        ++counts[std::min(widths[i], kWide)];
+    }
+    quint32 least = kWide;
+    int wider = 0; // rows wider than `least`
+    for (; least > 0 && wider + counts[least] < kMeasuredTexts; --least)
+        wider += counts[least];
+    if (least == kWide) {
+        // Many wide texts: the widest of them by (width << 32 | row), one number to compare.
+        std::vector<quint64> candidates;
+        for (size_t i = 0; i < count; ++i)
+            if (widths[i] >= kWide)
+                candidates.push_back(quint64(widths[i]) << 32 | quint32(first + int(i)));
         std::nth_element(candidates.begin(), candidates.begin() + kMeasuredTexts, candidates.end(),
                          std::greater<>());
-        candidates.resize(kMeasuredTexts);
+        for (int k = 0; k < kMeasuredTexts; ++k)
+            rows.push_back(static_cast<int>(candidates[size_t(k)] & 0xFFFFFFFFu));
+        return rows;
     }
-    std::vector<int> rows;
-    rows.reserve(candidates.size());
-    for (const quint64 candidate : candidates)
-        rows.push_back(static_cast<int>(candidate & 0xFFFFFFFFu));
+    int ofLeast = kMeasuredTexts - wider; // rows of width `least` taken
+    for (size_t i = 0; i < count; ++i)
+        if (widths[i] > least || (widths[i] == least && ofLeast-- > 0))
+            rows.push_back(first + static_cast<int>(i));
     return rows;
 }
 
@@ -74,9 +101,24 @@ inline int RoughUtf8Width(const char *bytes, qsizetype length)
         std::memcpy(&x, bytes + i, 8);
         w += count(x);
     }
-    if (i < length) {
-        quint64 x = 0; // zero bytes count nothing beyond themselves
-        std::memcpy(&x, bytes + i, static_cast<size_t>(length - i));
+    // The last bytes, fewer than eight: zero bytes count nothing beyond themselves. A copy of
+    // fewer than eight bytes into a word read back at once stalls the processor, and most texts
+    // are that short: a long text's last eight bytes are read whole and those counted already
+    // shifted out; a short one's are gathered in a register.
+    const qsizetype rest = length - i;
+    if (rest > 0 && length >= 8) {
+        quint64 x;
+        std::memcpy(&x, bytes + length - 8, 8);
+        const int counted = static_cast<int>(8 - rest) * 8;
+        if constexpr (std::endian::native == std::endian::little)
+            x >>= counted;
+        else
+            x <<= counted;
+        w += count(x);
+    } else if (rest > 0) {
+        quint64 x = 0;
+        for (qsizetype k = 0; k < rest; ++k)
+            x |= quint64(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
         w += count(x);
     }
     return w;

@@ -25,6 +25,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 using namespace vorda;
@@ -270,6 +271,50 @@ TEST(DataGrid, RoughWidthsOfUtf8TextsAreThoseOfTheDecodedTexts)
         EXPECT_EQ(RoughUtf8Width(utf8.constData(), utf8.size()),
                   RoughTextWidth(QString::fromUtf8(utf8)))
             << text;
+    }
+}
+
+// A fit measures the rows of the largest rough widths: exactly as many as it measures (every row
+// when there are fewer), each once, and no narrower row in place of a wider one; whether the
+// widths are small, all equal, or wide enough that many share the top count.
+TEST(DataGrid, TheRoughlyWidestRowsAreThoseOfTheLargestRoughWidths)
+{
+    std::mt19937 random(7);
+    const auto widths = [&](int n, int low, int high) {
+        std::vector<int> w(size_t(n), 0);
+        std::uniform_int_distribution<int> pick(low, high);
+        for (int &x : w)
+            x = pick(random);
+        return w;
+    };
+    const auto mixed = [&](int n, int wide) {
+        std::vector<int> w = widths(n, 0, 40);
+        const std::vector<int> large = widths(wide, 255, 1000);
+        std::copy(large.begin(), large.end(), w.begin() + (n - wide) / 2);
+        return w;
+    };
+    const std::vector<std::vector<int>> cases = {
+        widths(50, 0, 30), widths(1000, 0, 40),      std::vector<int>(1000, 10),   mixed(1000, 300),
+        mixed(1000, 150),  std::vector<int>(201, 0), widths(kMeasuredTexts, 0, 5),
+    };
+    const int first = 5;
+    for (const std::vector<int> &w : cases) {
+        const int n = int(w.size());
+        const std::vector<int> rows =
+            RoughlyWidestRows(first, first + n - 1, [&](int r) { return w[size_t(r - first)]; });
+        const size_t kept = std::min(size_t(n), size_t(kMeasuredTexts));
+        ASSERT_EQ(rows.size(), kept) << n;
+        std::set<int> distinct(rows.begin(), rows.end());
+        EXPECT_EQ(distinct.size(), kept);
+        EXPECT_GE(*distinct.begin(), first);
+        EXPECT_LE(*distinct.rbegin(), first + n - 1);
+        std::vector<int> chosen, widest = w;
+        for (const int r : rows)
+            chosen.push_back(w[size_t(r - first)]);
+        std::sort(chosen.begin(), chosen.end(), std::greater<>());
+        std::sort(widest.begin(), widest.end(), std::greater<>());
+        widest.resize(kept);
+        EXPECT_EQ(chosen, widest) << n;
     }
 }
 
