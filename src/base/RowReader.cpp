@@ -63,8 +63,44 @@ enum PgKind : unsigned char {
     PgReal,      // numeric, float4, float8: read as a double
     PgDate,      // date
     PgTimestamp, // timestamp without time zone
-    PgOther,     // through the query
+    PgOther,     // as the driver reads it: through the query, or pgDriverValue
 };
+
+// The type the driver reads a column of the server's type as.
+QMetaType pgDriverType(Oid type)
+{
+    switch (type) {
+    case 16: // bool
+        return QMetaType::fromType<bool>();
+    case 20: // int8
+        return QMetaType::fromType<qlonglong>();
+    case 21: // int2
+    case 23: // int4
+    case 26: // oid
+    case 24: // regproc
+    case 28: // xid
+    case 29: // cid
+        return QMetaType::fromType<int>();
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return QMetaType::fromType<double>();
+    case 702:  // abstime
+    case 703:  // reltime
+    case 1082: // date
+        return QMetaType::fromType<QDate>();
+    case 1083: // time
+    case 1266: // timetz
+        return QMetaType::fromType<QTime>();
+    case 1114: // timestamp
+    case 1184: // timestamptz
+        return QMetaType::fromType<QDateTime>();
+    case 17: // bytea
+        return QMetaType::fromType<QByteArray>();
+    default:
+        return QMetaType::fromType<QString>();
+    }
+}
 
 PgKind pgKindOf(Oid type)
 {
@@ -81,20 +117,8 @@ PgKind pgKindOf(Oid type)
         return PgDate;
     case 1114:
         return PgTimestamp;
-    case 16:   // bool
-    case 17:   // bytea
-    case 26:   // oid
-    case 24:   // regproc
-    case 28:   // xid
-    case 29:   // cid
-    case 702:  // abstime
-    case 703:  // reltime
-    case 1083: // time
-    case 1184: // timestamptz
-    case 1266: // timetz
-        return PgOther;
-    default: // the driver reads every other type as a string
-        return PgText;
+    default: // what the driver reads as a string is read here; any other type through it
+        return pgDriverType(type) == QMetaType::fromType<QString>() ? PgText : PgOther;
     }
 }
 
@@ -121,48 +145,7 @@ bool isPlainDate(const char *v, int length, bool time)
 // texts of the common ones.
 QVariant pgDriverValue(const PGresult *res, int row, int index)
 {
-    const Oid type = PQftype(res, index);
-    QMetaType meta;
-    switch (type) {
-    case 16: // bool
-        meta = QMetaType::fromType<bool>();
-        break;
-    case 20: // int8
-        meta = QMetaType::fromType<qlonglong>();
-        break;
-    case 21: // int2
-    case 23: // int4
-    case 26: // oid
-    case 24: // regproc
-    case 28: // xid
-    case 29: // cid
-        meta = QMetaType::fromType<int>();
-        break;
-    case 700:  // float4
-    case 701:  // float8
-    case 1700: // numeric
-        meta = QMetaType::fromType<double>();
-        break;
-    case 702:  // abstime
-    case 703:  // reltime
-    case 1082: // date
-        meta = QMetaType::fromType<QDate>();
-        break;
-    case 1083: // time
-    case 1266: // timetz
-        meta = QMetaType::fromType<QTime>();
-        break;
-    case 1114: // timestamp
-    case 1184: // timestamptz
-        meta = QMetaType::fromType<QDateTime>();
-        break;
-    case 17: // bytea
-        meta = QMetaType::fromType<QByteArray>();
-        break;
-    default:
-        meta = QMetaType::fromType<QString>();
-        break;
-    }
+    const QMetaType meta = pgDriverType(PQftype(res, index));
     if (PQgetisnull(res, row, index))
         return QVariant(meta, nullptr);
     const char *v = PQgetvalue(res, row, index);
