@@ -568,20 +568,26 @@ void EachRow(Db &db, const QString &sql, const Params &params,
 {
     // On PostgreSQL outside a transaction the rows come one at a time, as the server sends
     // them: a long result is never held whole (unless the reader keeps every row anyway:
-    // base/WholeResults.h). Nothing else runs on the connection until the
+    // base/WholeResults.h, and then read whole, with its values beside the statement where
+    // Db::pgWholeResult serves). Nothing else runs on the connection until the
     // last row is read (`row` runs no statement: one would cut the result short, and the read
     // then fails rather than end early).
+
+    // A whole PostgreSQL result: its values are read in place.
+    const auto eachOf = [&row](RowView &view, PGresult *res) {
+        const std::vector<unsigned char> kinds = pgKindsOf(res);
+        view.pg_ = res;
+        view.pgKinds_ = kinds.data();
+        const int rows = PQntuples(res);
+        for (int r = 0; r < rows; ++r) {
+            view.pgRow_ = r;
+            row(view);
+        }
+    };
     if (wholeResultAsked) {
         if (const std::shared_ptr<pg_result> res = db.pgWholeResult(sql, params)) {
-            const std::vector<unsigned char> kinds = pgKindsOf(res.get());
             RowView view;
-            view.pg_ = res.get();
-            view.pgKinds_ = kinds.data();
-            const int rows = PQntuples(res.get());
-            for (int r = 0; r < rows; ++r) {
-                view.pgRow_ = r;
-                row(view);
-            }
+            eachOf(view, res.get());
             return;
         }
     }
@@ -611,16 +617,8 @@ void EachRow(Db &db, const QString &sql, const Params &params,
             throw detail::RowReadError(db, sql, q.raw().lastError());
         return;
     }
-    if (auto *res = pgResultOf(q)) {
-        // The driver has fetched the whole result; its values are read in place.
-        const std::vector<unsigned char> kinds = pgKindsOf(res);
-        view.pg_ = res;
-        view.pgKinds_ = kinds.data();
-        const int rows = PQntuples(res);
-        for (int r = 0; r < rows; ++r) {
-            view.pgRow_ = r;
-            row(view);
-        }
+    if (auto *res = pgResultOf(q)) { // the driver has fetched the whole result
+        eachOf(view, res);
         return;
     }
     sqlite3_stmt *st = driverHandle<sqlite3_stmt>(q, {"sqlite3_stmt*"});

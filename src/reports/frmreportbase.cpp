@@ -426,7 +426,9 @@ public:
     // A line of a statement whose columns are the cells in order, but for column `keyColumn`
     // (if any), which holds the row's key: texts kept as the engine hands them over (UTF-8,
     // decoded when shown), figures read as numbers (NULL as 0, as a row of the line's values
-    // would give them). One store holds rows of one kind: these, or those of add(row).
+    // would give them). One store holds rows of one kind: these, or those of add(row). Each cell
+    // is ranked as it is read, from the bytes and the number at hand (as addRoughWidths ranks a
+    // row's, which reading them back from the store would cost a line list a tenth more).
     void add(const RowView &line, int keyColumn)
     {
         utf8_ = true;
