@@ -1,5 +1,7 @@
 #include "base/OutQty.h"
 
+#include "base/BillStatus.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -37,18 +39,28 @@ struct Link {
     QString sourceFilter; // a condition on the source lines, followed by " and ", or ""
     Params sourceParams;  // the values sourceFilter binds
     QString amount;       // over the source line "s"
-    QString resetFilter;  // target lines that may be reset to 0, followed by " and ", or ""
-    bool openQuantity;    // FNoOutQty = FQty - FOutQty as well
+    // The target lines the recount keeps, with the target's name before each column, followed
+    // by " and "; "" for every line.
+    QString targetFilter;
+    bool openQuantity; // FNoOutQty = FQty - FOutQty as well
 };
+
+// One rule for every document: a void one moves nothing. A NULL status is not void.
+QString notVoid(const char *alias)
+{
+    return QStringLiteral("coalesce(%1.FBillStatus,'')<>? and ").arg(QLatin1String(alias));
+}
 
 const Link &orderLink()
 {
+    // What was delivered: the lines of the sales bills that are not void (a return quoting the
+    // order line gives back what it took, with its stored sign).
     static const Link link{QStringLiteral("cqorderbill"),
                            QStringLiteral("cqsalebill"),
                            QStringLiteral("FQuoteInterID"),
                            QStringLiteral("FQuoteEntryID"),
-                           QString(),
-                           {},
+                           notVoid("s"),
+                           {QString::fromUtf8(kStatusVoid)},
                            QStringLiteral("s.FQty"),
                            QString(),
                            true};
@@ -58,15 +70,16 @@ const Link &orderLink()
 const Link &saleLink()
 {
     // What left the warehouse: goods-out lines of bills that are not void, as stock on hand
-    // counts them. A return's own goods-in bill sets its FOutQty: only delivery lines are reset.
+    // counts them. Goods-out bills ship delivery lines only: a return line's FOutQty is what
+    // its own goods-in bill booked back (FQty), and no recount of goods out touches it.
     static const Link link{QStringLiteral("cqsalebill"),
                            QStringLiteral("cqstockbill"),
                            QStringLiteral("FSaleInterID"),
                            QStringLiteral("FSaleEntryID"),
-                           QStringLiteral("s.ftype=2 and coalesce(s.FBillStatus,'')<>? and "),
-                           {QStringLiteral("已作废")},
+                           QStringLiteral("s.ftype=2 and ") + notVoid("s"),
+                           {QString::fromUtf8(kStatusVoid)},
                            QStringLiteral("abs(s.FQty)"),
-                           QStringLiteral("coalesce(ftype,1)<>2 and "),
+                           QStringLiteral("coalesce(cqsalebill.ftype,1)<>2 and "),
                            false};
     return link;
 }
@@ -92,9 +105,9 @@ std::vector<Statement> statements(const Link &l, const QVariant *document)
         const QString sum = QStringLiteral("(select coalesce(sum(") + l.amount +
                             QStringLiteral("),0) ") + linked + ')';
         out.push_back({QStringLiteral("update ") + l.target + QStringLiteral(" set FOutQty=") +
-                           sum + QStringLiteral(" where FInterID=? and exists (select 1 ") +
-                           linked + QStringLiteral(") and (FOutQty is null or FOutQty<>") + sum +
-                           ')',
+                           sum + QStringLiteral(" where FInterID=? and ") + l.targetFilter +
+                           QStringLiteral("exists (select 1 ") + linked +
+                           QStringLiteral(") and (FOutQty is null or FOutQty<>") + sum + ')',
                        l.sourceParams + oneParams + l.sourceParams + l.sourceParams});
     } else {
         out.push_back({QStringLiteral("update ") + l.target +
@@ -107,15 +120,15 @@ std::vector<Statement> statements(const Link &l, const QVariant *document)
                            QStringLiteral(">0 group by s.") + l.linkId + QStringLiteral(", s.") +
                            l.linkEntry + QStringLiteral(") q where ") + l.target +
                            QStringLiteral(".FInterID=q.fid and ") + l.target +
-                           QStringLiteral(".FEntryID=q.fentry and (") + l.target +
-                           QStringLiteral(".FOutQty is null or ") + l.target +
-                           QStringLiteral(".FOutQty<>q.fqty)"),
+                           QStringLiteral(".FEntryID=q.fentry and ") + l.targetFilter +
+                           QStringLiteral("(") + l.target + QStringLiteral(".FOutQty is null or ") +
+                           l.target + QStringLiteral(".FOutQty<>q.fqty)"),
                        l.sourceParams});
     }
     // Per line, and with NOT EXISTS: a line no longer named is reset even while other lines of
     // its document are, and a NULL link anywhere cannot stop it.
     out.push_back({QStringLiteral("update ") + l.target + QStringLiteral(" set FOutQty=0 where ") +
-                       one + l.resetFilter +
+                       one + l.targetFilter +
                        QStringLiteral("(FOutQty is null or FOutQty<>0) and not exists (select 1 ") +
                        linked + ')',
                    oneParams + l.sourceParams});
@@ -197,6 +210,19 @@ int RecountOrdersWithoutOutQty(Db &db)
     QList<qint64> ids;
     Query q = db.query(QStringLiteral("select distinct FInterID from cqorderbill where FOutQty is "
                                       "null or FNoOutQty is null"));
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    if (!ids.isEmpty())
+        UpdateOrderOutQty(db, ids);
+    return int(ids.size());
+}
+
+int RecountOrdersQuotedByVoidBills(Db &db)
+{
+    QList<qint64> ids;
+    Query q = db.query(QStringLiteral("select distinct FQuoteInterID from cqsalebill where "
+                                      "FBillStatus=? and FQuoteInterID>0 and FQuoteEntryID>0"),
+                       {QString::fromUtf8(kStatusVoid)});
     while (q.next())
         ids << q.value(0).toLongLong();
     if (!ids.isEmpty())

@@ -2,13 +2,16 @@
 // Delivered quantities kept in step with the documents that follow:
 //   - a sales-order line (cqorderbill) counts what the delivery-note lines quoting it deliver:
 //     FOutQty = sum(FQty) of the cqsalebill lines whose FQuoteInterID/FQuoteEntryID name it
-//     (of every type and status, as stored), FNoOutQty = FQty - FOutQty;
+//     (a return quoting it with its stored, negative sign), FNoOutQty = FQty - FOutQty;
 //   - a delivery-note line (cqsalebill) counts what has left the warehouse for it:
 //     FOutQty = sum(|FQty|) of the goods-out lines (cqstockbill, ftype 2) whose
-//     FSaleInterID/FSaleEntryID name it, lines of void bills left out as stock on hand leaves
-//     them out (a void therefore recomputes the notes its bill ships).
-// A line that nothing quotes any more gets 0. Return lines (cqsalebill.ftype 2) keep the
-// FOutQty their own goods-in bill set, unless a goods-out line names them.
+//     FSaleInterID/FSaleEntryID name it.
+// One rule for both: a void document moves nothing (a NULL status is not void). Whatever makes
+// a document void, or deletes it, recounts the lines it named: a delivery note's or return's
+// void recounts the orders it quotes, a goods-out bill's the notes it ships.
+// A line that nothing quotes any more gets 0. Return lines (cqsalebill.ftype 2) are no target of
+// goods-out bills: they keep the FOutQty their own goods-in bill set (FQty), whatever goods-out
+// line names them.
 //
 // The whole-table forms cost time in proportion to the history (around a second on three years
 // of a busy shop, several on PostgreSQL): a repair, not a step of every save. A save or a delete
@@ -54,6 +57,10 @@ void UpdateSaleBillOutQty(Db &db);
 // program left them so, and no recount of a delivery note reaches an order that nothing quotes.
 // The number of orders recounted.
 int RecountOrdersWithoutOutQty(Db &db);
+
+// Recounts the sales orders that lines of void sales bills quote: an older program counted those
+// lines as delivered. The number of orders recounted.
+int RecountOrdersQuotedByVoidBills(Db &db);
 
 // The statements UpdateOrderOutQty runs, in order: per order (each binds the order id) or for
 // the whole table. For measuring them beside the routine.

@@ -2,6 +2,7 @@
 
 #include "base/Balances.h"
 #include "base/BillNo.h"
+#include "base/BillStatus.h"
 #include "base/Numbers.h"
 #include "base/OutQty.h"
 #include "base/Permission.h"
@@ -58,8 +59,8 @@ std::vector<DerivedLineValues> OrderQtyValues(Db &db, const QString &orderNo, qi
         return ok ? v : 0.0;
     };
     // Every line of the order, and every note line under its number up to this note (of any
-    // type and status, this note's lines included), folded by the matching rule: what was
-    // ordered and what was delivered so far of each product.
+    // type, this note's lines included; a void note delivered nothing), folded by the matching
+    // rule: what was ordered and what was delivered so far of each product.
     QHash<QString, double> ordered, delivered;
     {
         Query q = db.query(QStringLiteral("select FName,FXinghao,FGuige,FQty from cqorderbill "
@@ -74,8 +75,9 @@ std::vector<DerivedLineValues> OrderQtyValues(Db &db, const QString &orderNo, qi
     {
         // The note's own lines are not written yet (a re-save has removed its old ones).
         Query q = db.query(QStringLiteral("select FName,FXinghao,FGuige,FQty from cqsalebill "
-                                          "where FOrderNo=? and FInterID<=?"),
-                           {orderNo, billId});
+                                          "where FOrderNo=? and FInterID<=? and "
+                                          "coalesce(FBillStatus,'')<>?"),
+                           {orderNo, billId, QString::fromUtf8(kStatusVoid)});
         while (q.next())
             delivered[OrderLineKey(q.text(0), q.text(1), q.text(2))] += storedNumber(q, "FQty");
     }

@@ -118,6 +118,21 @@ QString automaticRefusal(Db &db, const BillTraits &traits, BillStatusCommand com
     return QStringLiteral("本单是系统自动生成的单据，不能反审！");
 }
 
+// What a bill names moves only while the bill is not void: a change between void and not void
+// recounts what its lines ship (goods out) and what they deliver of the orders they quote.
+// Inside the status change's transaction.
+void recountWhatItMoves(Db &db, const BillTraits &traits, qint64 id, const QString &before,
+                        const QString &after)
+{
+    const QString voidText = QString::fromUtf8(kStatusVoid);
+    if ((before.trimmed() == voidText) == (after.trimmed() == voidText))
+        return;
+    if (traits.shipsSaleLines)
+        UpdateSaleBillOutQty(db, LinkedSaleBillIds(db, id));
+    if (traits.quotesOrders)
+        UpdateOrderOutQty(db, QuotedOrderIds(db, id));
+}
+
 } // namespace
 
 const BillStatusCommandDef &StatusCommandDef(BillStatusCommand command)
@@ -159,14 +174,14 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
     const qint64 id = interId.trimmed().toLongLong();
     const QString table = QString::fromLatin1(traits.table);
     QString refusal;
-    const bool recountsShipped = traits.shipsSaleLines && command == BillStatusCommand::Void;
     RunWriteAction(db, [&] {
         db.lockTable(table);
         if (noBillOfKind(db, traits, id)) {
             refusal = QString::fromUtf8(def.unsaved);
             return;
         }
-        refusal = refusalFor(traits, def, storedStatus(db, traits, id));
+        const QString stored = storedStatus(db, traits, id);
+        refusal = refusalFor(traits, def, stored);
         if (refusal.isEmpty())
             refusal = automaticRefusal(db, traits, command, id);
         if (!refusal.isEmpty())
@@ -179,9 +194,7 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
             db.exec(
                 QStringLiteral("update cqstockbill set FBillStatus=? where fautoid=? and ftype=?"),
                 {QString::fromUtf8(kStatusVoid), id, traits.autoStockBillType});
-        // A void bill ships nothing any more.
-        if (recountsShipped)
-            UpdateSaleBillOutQty(db, LinkedSaleBillIds(db, id));
+        recountWhatItMoves(db, traits, id, stored, QString::fromUtf8(def.status));
         const QString billNo = GetFieldValue(db, table, QStringLiteral("fbillno"), byKey(traits),
                                              keyParams(traits, id));
         WriteOperationLog(db, traits.captionText(), QString::fromUtf8(def.logAction), billNo);
@@ -256,14 +269,11 @@ QString SetBillStatus(Db &db, const BillTraits &traits, const QString &interId,
         db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FBillStatus=?") +
                     byKey(traits),
                 Params{status} + keyParams(traits, id));
-        if (status == voidText) {
-            if (traits.autoStockBillType != 0)
-                db.exec(QStringLiteral(
-                            "update cqstockbill set FBillStatus=? where fautoid=? and ftype=?"),
-                        {voidText, id, traits.autoStockBillType});
-            if (traits.shipsSaleLines)
-                UpdateSaleBillOutQty(db, LinkedSaleBillIds(db, id));
-        }
+        if (status == voidText && traits.autoStockBillType != 0)
+            db.exec(
+                QStringLiteral("update cqstockbill set FBillStatus=? where fautoid=? and ftype=?"),
+                {voidText, id, traits.autoStockBillType});
+        recountWhatItMoves(db, traits, id, stored, status);
         const QString billNo = GetFieldValue(db, table, QStringLiteral("fbillno"), byKey(traits),
                                              keyParams(traits, id));
         WriteOperationLog(db, logModule, QStringLiteral("其它"),

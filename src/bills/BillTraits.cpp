@@ -125,6 +125,7 @@ const BillTraits &DeliveryNoteTraits()
         .autoStockBillType = 2,
         .stampsPrinter = true,
         .knowsPaidStatus = true,
+        .quotesOrders = true,
     };
     return traits;
 }
@@ -234,6 +235,7 @@ const BillTraits &ReturnTraits()
         .autoStockBillType = 1,
         .stampsPrinter = true,
         .editsGridLayout = false,
+        .quotesOrders = true,
     };
     return traits;
 }

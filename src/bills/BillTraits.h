@@ -104,6 +104,9 @@ struct BillTraits {
     // The kind's lines ship delivery lines (FSaleInterID/FSaleEntryID): its save and its void
     // recount the shipped quantities (cqsalebill.FOutQty) of the notes they name.
     bool shipsSaleLines = false;
+    // The kind's lines may quote order lines (FQuoteInterID/FQuoteEntryID): a change between
+    // void and not void recounts the delivered quantities of the orders they quote.
+    bool quotesOrders = false;
 
     int right(int action) const { return rightsModule * 100 + action; }
     // Every statement that reads or writes one bill of the kind names its FType as well.

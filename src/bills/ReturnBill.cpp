@@ -1,8 +1,11 @@
 #include "bills/ReturnBill.h"
 
+#include "base/OutQty.h"
 #include "base/SysParas.h"
 #include "bills/BillFollowUps.h"
 #include "bills/BillTraits.h"
+
+#include <memory>
 
 namespace vorda {
 
@@ -83,11 +86,20 @@ BillSaveOptions ReturnSaveOptions()
             return std::vector<DerivedLineValues>{WholeQtyMoved(lines)};
         };
     }
+    // A return line quoting an order line gives back what it took (FQuoteInterID/
+    // FQuoteEntryID are carried through): the orders quoted before and after the save are
+    // counted afresh, as a delivery note's save counts them.
+    auto quotedBefore = std::make_shared<QList<qint64>>();
+    options.beforeLines = [quotedBefore](Db &db, qint64 id) {
+        *quotedBefore = QuotedOrderIds(db, id);
+    };
     // What the goods-in bill moved is counted afresh at every save that writes one; a save
     // that writes none keeps what the line held.
-    options.followUps = [](Db &db, const BillSaveContext &c) {
+    options.followUps = [quotedBefore](Db &db, const BillSaveContext &c) {
         if (booksGoodsIn())
             MakeInStockBill(db, c.interId, c.billNo);
+        UpdateOrderOutQty(db, *quotedBefore + QuotedOrderIds(db, c.interId));
+        quotedBefore->clear(); // a run of the save again starts afresh
     };
     return options;
 }

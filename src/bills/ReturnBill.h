@@ -6,7 +6,8 @@
 // the returned goods in: inside the same transaction it replaces the goods-in bill made from it
 // earlier (cqstockbill FType 1, fautoid = the return's id) by one made from the lines as just
 // stored, and every return line gets FOutQty = FQty. With STHAUTO "0" an earlier goods-in bill
-// stays as it was.
+// stays as it was. Order lines the return's lines quote are counted afresh, as a delivery note's
+// save counts them (a return gives back what it took).
 
 #include "bills/BillHeader.h"
 #include "bills/BillRepository.h"

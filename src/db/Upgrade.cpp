@@ -664,6 +664,9 @@ public:
     {
         runOnce(QStringLiteral("recount order FOutQty"),
                 [this] { RecountOrdersWithoutOutQty(db_); });
+        // An older program counted the lines of void sales bills as delivered.
+        runOnce(QStringLiteral("recount orders quoted by void bills"),
+                [this] { RecountOrdersQuotedByVoidBills(db_); });
     }
 
 private:

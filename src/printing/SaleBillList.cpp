@@ -334,7 +334,7 @@ const SaleListKindDef &SaleListKindOf(SaleListKind kind)
          &TBillParas::BillName_ss, "确实要删除销售(送货)单【", true, true, true,
          "表格设置 - 查询送货单"},
         {SaleListKind::Return, "销售退货单", "cqsalebill", 2, "TfrmSaleBillTuihuo", 1103,
-         &TBillParas::BillName_st, "确实要删除销售退货单【", false, true, false,
+         &TBillParas::BillName_st, "确实要删除销售退货单【", false, true, true,
          "表格设置 - 查询退货单"},
         {SaleListKind::Order, "销售订单", "cqorderbill", 0, "TfrmOrderBill", 1101,
          &TBillParas::BillName_sd, "确实要删除销售订单【", false, false, false,

@@ -5,6 +5,8 @@
 #include "ImportOrderSupport.h"
 #include "SaleBillWindowSupport.h"
 
+#include "printing/SaleBillList.h"
+
 #include <QComboBox>
 #include <QToolButton>
 
@@ -275,3 +277,91 @@ TEST_F(SaleBillImportTest, TheSaveRecountsTheOrdersAndADeliveredLineIsNoLongerLi
 }
 
 } // namespace
+
+// One rule for every document: a void one moves nothing. Two partial notes on one order line,
+// then the second voided, re-opened (refused: a void bill stays void), deleted, and the first
+// voided by the batch status change and deleted: after each step the order line's delivered and
+// open quantities and what the pick dialog offers of it.
+TEST_F(SaleBillImportTest, AVoidNoteDeliversNothingAndGivesItsQuantityBack)
+{
+    setParameter(&TSysParas::GENERALORDERNO, QStringLiteral("0"));
+    InsertOrder(*db, 7, QStringLiteral("甲公司"), QStringLiteral("2024-03-20"),
+                {{QStringLiteral("扳手"), 10, 0.0, 3}});
+    // "delivered/open offered": offered is what the pick dialog lists of the line, "-" when
+    // it is not listed.
+    const auto state = [this] {
+        TfrmImportOrder d;
+        d.show();
+        ListPeriod(d, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        const int row = RowOfLine(d, QStringLiteral("7:1"));
+        const QString offered =
+            row > 0 ? d.advgrid->cells(PickCol(d, "FNOOUTQTY"), row) : QStringLiteral("-");
+        const QStringList quantities =
+            RowOf(*db, "select FOutQty, FNoOutQty from cqorderbill where FInterID=7");
+        return quantities.join('/') + QLatin1Char(' ') + offered;
+    };
+    // A note made from the order line with `qty` of what is offered.
+    auto w = open();
+    const auto deliver = [&](const char *qty, const char *offered) {
+        if (w->l_InterID != "0")
+            child<QToolButton>(*w, "spnewbill")->click();
+        messages->answer(true);
+        importLines(*w, {"7:1"});
+        EXPECT_EQ(cell(*w, "FQTY", 1), QString::fromLatin1(offered));
+        w->advgrid->setCells(FindGridCol(*w->advgrid, "FQTY"), 1, QString::fromLatin1(qty));
+        child<QToolButton>(*w, "spsavebill")->click();
+        EXPECT_NE(w->l_InterID, "0") << texts().join('|').toStdString();
+        return w->l_InterID;
+    };
+    const QString first = deliver("4", "10.00");
+    EXPECT_EQ(state(), "4/6 6");
+    const QString second = deliver("3", "6.00");
+    ASSERT_EQ(state(), "7/3 3");
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QString message; // what the user is told last, "" for nothing
+        const char *after;
+    };
+    const Step steps[] = {
+        {"void the second note in its window",
+         [&] {
+             messages->answer(true);
+             w->nzuofeiClick();
+         },
+         QStringLiteral("确实要要将本单设置为【已作废】状态吗？"), "4/6 6"},
+        {"re-open it", [&] { w->nfanshenClick(); }, QStringLiteral("本单已经作废，不能反审！"),
+         "4/6 6"},
+        {"a third note of 2: delivered so far on its lines leaves the void one out",
+         [&] {
+             const QString third = deliver("2", "6.00");
+             EXPECT_EQ(
+                 db->scalarText("select FOrderOutQty from cqsalebill where FInterID=?", {third}),
+                 "6");
+         },
+         QStringLiteral("您正在编辑单据，引入操作将放弃现有编辑，重新新增一张") +
+             BillParas.BillName_ss + QStringLiteral("，继续吗？"),
+         "6/4 4"},
+        {"delete the void note from the bill list",
+         [&] { EXPECT_EQ(DeleteListedBill(*db, SaleListKind::Delivery, second.toLongLong()), ""); },
+         QString(), "6/4 4"},
+        {"void the first by the batch status change",
+         [&] {
+             EXPECT_EQ(SetBillStatus(*db, DeliveryNoteTraits(), first, QStringLiteral("已作废"),
+                                     BillParas.BillName_ss),
+                       "");
+         },
+         QString(), "2/8 8"},
+        {"delete it",
+         [&] { EXPECT_EQ(DeleteListedBill(*db, SaleListKind::Delivery, first.toLongLong()), ""); },
+         QString(), "2/8 8"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        messages->clear();
+        s.act();
+        EXPECT_EQ(messages->lastText(), s.message);
+        EXPECT_EQ(state(), s.after);
+    }
+}

@@ -5,6 +5,7 @@
 #include "BillTestSupport.h"
 
 #include "base/Numbers.h"
+#include "base/OutQty.h"
 
 #include "bills/BillRepository.h"
 #include "bills/BillStatusService.h"
@@ -12,6 +13,7 @@
 #include "bills/frmsalebill.h"
 
 #include "bills/ReturnBill.h"
+#include "printing/SaleBillList.h"
 
 #include <QDate>
 #include <QSet>
@@ -287,6 +289,73 @@ TEST_F(SaleReturnStoreTest, NumbersAreSharedAndNavigationKeepsToTheKind)
 } // namespace
 
 namespace {
+
+// A return line quoting an order line (the pair is carried through, as typed or copied) gives
+// back what it took, while the return is not void: its save, its void and its delete count the
+// order afresh, as a delivery note's do.
+TEST_F(SaleReturnStoreTest, AReturnQuotingAnOrderLineGivesBackWhatItTookWhileNotVoid)
+{
+    InsertRow(*db, QStringLiteral("cqorderbill"),
+              {{"FInterID", 1},
+               {"FEntryID", 1},
+               {"fbillno", QStringLiteral("DD-1")},
+               {"fcs", QStringLiteral("甲公司")},
+               {"fxinghao", QStringLiteral("螺丝")},
+               {"fqty", 10.0}});
+    InsertBillRows(*db, 40, 1,
+                   {{"fbillno", QStringLiteral("XS-40")},
+                    {"fcs", QStringLiteral("甲公司")},
+                    {"FBillStatus", QStringLiteral("未打印")}},
+                   {{{"fxinghao", QStringLiteral("螺丝")},
+                     {"fqty", 6.0},
+                     {"FQuoteInterID", 1},
+                     {"FQuoteEntryID", 1}}});
+    UpdateOrderOutQty(*db, {1});
+    const auto order = [this] {
+        return RowOf(*db, "select FOutQty, FNoOutQty from cqorderbill where FInterID=1").join('/');
+    };
+    ASSERT_EQ(order(), "6/4");
+    const auto quoting = [](const char *qty) {
+        return bill({"FQTY", "FQUOTEINTERID", "FQUOTEENTRYID"}, {qty, "1", "1"});
+    };
+    BillSaveResult first, second;
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        const char *after;
+    };
+    const Step steps[] = {
+        {"a return of 2 saved", [&] { first = SaveReturn(app(), quoting("2")); }, "4/6"},
+        {"saved again with 1",
+         [&] {
+             BillDocument d = bill({"FQTY", "FQUOTEINTERID", "FQUOTEENTRYID"}, {"1", "1", "1"},
+                                   first.interId, first.billNo);
+             d.loadedStamp = first.saveStamp;
+             d.lines[0].storedEntry = 1;
+             first = SaveReturn(app(), d);
+         },
+         "5/5"},
+        {"voided",
+         [&] {
+             EXPECT_EQ(
+                 RunStatusCommand(app(), ReturnTraits(), BillStatusCommand::Void, first.interId),
+                 "");
+         },
+         "6/4"},
+        {"another return of 3", [&] { second = SaveReturn(app(), quoting("3")); }, "3/7"},
+        {"deleted from the bill list",
+         [&] {
+             EXPECT_EQ(DeleteListedBill(app(), SaleListKind::Return, second.interId.toLongLong()),
+                       "");
+         },
+         "6/4"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(order(), s.after);
+    }
+}
 
 // The goods-in bill a return's save books when STHAUTO is "1".
 class ReturnGoodsInTest : public SaleReturnStoreTest {

@@ -5,6 +5,7 @@
 #include "StockTestSupport.h"
 
 #include "base/BillNo.h"
+#include "base/OutQty.h"
 #include "bills/BillFollowUps.h"
 #include "bills/BillStatusService.h"
 #include "bills/BillStore.h"
@@ -199,6 +200,51 @@ TEST_F(OutStockStoreTest, ShippedQuantitiesFollowEveryNoteTheBillShipsBeforeAndA
     EXPECT_EQ(RowOf(*db, "select fqty,FSaleInterID,FSaleEntryID from cqstockbill where FInterID=?",
                     {a.interId.toLongLong()}),
               QStringList({"-4", "1", "1"}));
+}
+
+// Goods-out bills ship delivery lines only. A return line's FOutQty is what its own goods-in
+// bill booked back (its negative quantity): no count of goods out rewrites it, not even when a
+// goods-out line names it by a link typed by hand, nor when that link goes again.
+TEST_F(OutStockStoreTest, AReturnLineKeepsWhatItsGoodsInBillBookedWhateverGoodsOutBillsName)
+{
+    note(1, {10});
+    InsertBillRows(*db, 7, 2,
+                   {{"fbillno", QStringLiteral("TH-7")},
+                    {"fcs", QStringLiteral("甲公司")},
+                    {"FDate", QStringLiteral("2024-03-06")},
+                    {"FBillStatus", QStringLiteral("未打印")}},
+                   {{{"fxinghao", QStringLiteral("螺丝")}, {"fqty", -3.0}, {"FOutQty", -3.0}}});
+    const auto returned = [this] {
+        return db->scalarText("select FOutQty from cqsalebill where FInterID=7 and FEntryID=1");
+    };
+    BillSaveResult a;
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        const char *shipped; // the delivery line's, counted as ever
+    };
+    const Step steps[] = {
+        {"a goods-out line names the return line",
+         [&] {
+             a = save(shipping({{7, 1, "2"}, {1, 1, "4"}}));
+         },
+         "1.1=4"},
+        {"the bill voided",
+         [&] { RunStatusCommand(app(), out, BillStatusCommand::Void, a.interId); }, "1.1=0"},
+        {"another names it, then the link is taken off",
+         [&] {
+             const BillSaveResult b = save(shipping({{7, 1, "1"}, {1, 1, "5"}}));
+             save(shipping({{1, 1, "5"}}, &b));
+         },
+         "1.1=5"},
+        {"the whole table counted afresh", [&] { UpdateSaleBillOutQty(*db); }, "1.1=5"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(shipped(), s.shipped);
+        EXPECT_EQ(returned(), "-3");
+    }
 }
 
 // A delivery note saved again renumbers its lines 1..n: the goods-out lines that ship them
