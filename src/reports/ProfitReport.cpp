@@ -3,6 +3,7 @@
 #include "base/RowReader.h"
 #include "reports/ProductReport.h"
 #include "reports/SaleReport.h"
+#include "stock/StockOnHand.h"
 
 #include <map>
 
@@ -22,16 +23,16 @@ struct ProfitLine {
 
 using ProductUnit = std::tuple<QString, QString, QString>;
 
-// Sums of one table by product and unit into `lines`; `sales` chooses the side filled. Grouped
-// by the columns as stored, merged here by their product texts.
-void addSums(Db &db, const QString &table, const QString &condition, const Params &params,
-             bool sales, std::map<ProductUnit, ProfitLine> &lines)
+// Sums of one table by product and unit into `lines`; `sales` chooses the side filled.
+// `where` picks the lines that count. Grouped by the columns as stored, merged here by their
+// product texts.
+void addSums(Db &db, const QString &table, const QString &where, const Params &params, bool sales,
+             std::map<ProductUnit, ProfitLine> &lines)
 {
     const QString sql = QStringLiteral("select fxinghao, fguige, funit, sum(fqty), sum(famount) "
                                        "from %1")
                             .arg(table) +
-                        CountingLinesWhere() + condition +
-                        QStringLiteral(" group by fxinghao, fguige, funit");
+                        where + QStringLiteral(" group by fxinghao, fguige, funit");
     EachRow(db, sql, params, [&](const RowView &q) {
         const QString texts[] = {q.text(0), q.text(1), q.text(2)};
         const auto [at, fresh] = lines.try_emplace(
@@ -54,9 +55,12 @@ void addSums(Db &db, const QString &table, const QString &condition, const Param
 std::vector<ReportRow> SalesProfitRows(Db &db, const DateRange &range)
 {
     std::map<ProductUnit, ProfitLine> lines;
-    addSums(db, QStringLiteral("cqsalebill"), QString(), CountingLinesParams(range), true, lines);
-    addSums(db, QStringLiteral("cqstockbill"), QStringLiteral(" and ftype=?"),
-            CountingLinesParams(range) + Params{1}, false, lines);
+    addSums(db, QStringLiteral("cqsalebill"), CountingLinesWhere(), CountingLinesParams(range),
+            true, lines);
+    // The receipts as the stock summaries count them: a line without a status is not void.
+    addSums(db, QStringLiteral("cqstockbill"),
+            QStringLiteral(" where ftype=? and fdate>=? and fdate<? and") + StockLineCounts(),
+            Params{1} + DayRangeParams(range) + StockLineCountsParams(), false, lines);
     std::vector<ReportRow> rows;
     rows.reserve(lines.size());
     for (auto &[key, l] : lines)

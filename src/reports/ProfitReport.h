@@ -15,7 +15,8 @@ namespace vorda {
 // One row per product text triple (fxinghao, fguige, funit, compared as product texts) with
 // lines in the period, in order of the three: the texts (QString), then the net quantity and
 // amount sold (deliveries less returns, on bills that are not void), the quantity and amount
-// received (stock bills of type 1 that are not void), and the profit, sales less receipts
+// received (stock lines of type 1 that count as the stock summaries count them: a NULL status
+// is not void), and the profit, sales less receipts
 // (double).
 std::vector<ReportRow> SalesProfitRows(Db &db, const DateRange &range);
 

@@ -6,6 +6,7 @@
 #include "reports/AbcReport.h"
 #include "reports/CrossReport.h"
 #include "reports/ProfitReport.h"
+#include "reports/StockReport.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,39 @@ TEST_F(SalesAnalysisTest, ProfitSetsEverySoldAndEveryReceivedProductUnitOnItsOwn
         for (int i = 0; i < 5; ++i)
             EXPECT_DOUBLE_EQ(got[i], want[i]) << key.join('/').toStdString() << " " << i;
     }
+}
+
+// One rule for the stock lines of every report: a line counts unless its bill is void, a NULL or
+// empty status included. The receipts the profit report sets against sales are those the stock
+// receipt, issue and balance summary and the goods-in statistics show for the same period.
+TEST_F(SalesAnalysisTest, AStockLineWithoutAStatusIsReceivedAlikeInEveryReport)
+{
+    AddStock(*db, {
+                      {"", "螺丝", "M6", "个", 1, 5, 50},
+                      {"", "螺丝", "M6", "个", 1, 3, 30, ""}, // an empty status
+                      {"", "螺丝", "M6", "个", 1, 2, 20},     // made NULL below
+                      {"", "螺丝", "M6", "个", 1, 7, 70, "已作废"},
+                  });
+    db->exec("update cqstockbill set FBillStatus=null where fqty=2");
+    ASSERT_EQ(db->scalar("select count(*) from cqstockbill where FBillStatus is null").toInt(), 1);
+
+    const auto profit = SalesProfitRows(*db, kMarch);
+    ASSERT_EQ(profit.size(), 1u);
+    const std::vector<StockFlowRow> flow = StockFlowSummary(*db, kMarch, {}, {});
+    ASSERT_EQ(flow.size(), 1u);
+    const std::vector<ReportRow> goodsIn = StockGoodsSummary(
+        *db, StockDirection::In, ReceiptStockTypes(), kMarch, {}, {}, {true, true});
+    ASSERT_EQ(goodsIn.size(), 1u);
+    const double received[][2] = {
+        {profit[0].cells[5].toDouble(), profit[0].cells[6].toDouble()},
+        {flow[0].receivedQty.value_or(0), flow[0].receivedAmount.value_or(0)},
+        {goodsIn[0].cells[7].toDouble(), goodsIn[0].cells[8].toDouble()},
+    };
+    for (const auto &r : received) {
+        EXPECT_DOUBLE_EQ(r[0], 10);
+        EXPECT_DOUBLE_EQ(r[1], 100);
+    }
+    EXPECT_DOUBLE_EQ(profit[0].cells[7].toDouble(), -100);
 }
 
 namespace {
