@@ -14,8 +14,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace vorda {
@@ -32,6 +35,8 @@ namespace {
 
 constexpr int kMinWidth = 920;
 constexpr int kCheckWidth = 45;
+// Room for a quantity; a wider caption widens it.
+constexpr int kOpenQtyWidth = 64;
 // TColor numbers of the subtotal rows (RGB 255, 128, 255) and the footer (RGB 244, 198, 216).
 constexpr int kSubtotalColor = 16744703;
 constexpr int kFooterColor = 14206708;
@@ -215,7 +220,41 @@ void TfrmPickLines::sprefreshClick()
 {
     Db &db = frmData->db();
     layoutGrid(db);
+    bringPickColumnsIntoView();
     fillLines(listLines(db, {dtpfrom->date(), dtpend->date()}, filterBox->currentText().trimmed()));
+}
+
+void TfrmPickLines::bringPickColumnsIntoView()
+{
+    DataGrid &g = *advgrid;
+    const auto col = [&g](const char *field) { return FindGridCol(g, QString::fromLatin1(field)); };
+    // Before the first column the user sees (hidden ones, the ids, stay where they are).
+    if (const int check = col(def_.checkField); check > 0) {
+        int first = 1;
+        while (first < g.colCount() && (first == check || g.colWidth(first) == 0))
+            ++first;
+        if (first < check)
+            g.moveColumn(check, first);
+    }
+    // Each right after the one before it, the first after the anchor.
+    const char *after = def_.openQtyAfter;
+    for (const char *field : def_.openQtyFields) {
+        const int anchor = col(after);
+        const int c = col(field);
+        if (anchor <= 0 || c <= 0)
+            continue;
+        if (c > anchor + 1)
+            g.moveColumn(c, anchor + 1);
+        else if (c < anchor)
+            g.moveColumn(c, anchor);
+        const int at = col(field);
+        const int width = std::max(
+            kOpenQtyWidth,
+            QFontMetrics(g.horizontalHeader()->font()).horizontalAdvance(g.cells(at, 0)) + 16);
+        if (g.colWidth(at) < width)
+            g.setColWidth(at, width);
+        after = field;
+    }
 }
 
 namespace {

@@ -17,6 +17,9 @@
 //     lines (never of the subtotal rows);
 //   - 引入(&I): nothing ticked, or lines of two customers, is refused in an error box and the
 //     dialog stays open; otherwise bOK, sInterID and sEntryID (grid order) and the dialog closes.
+//   - the tick column 选择 (FCHECK) is the first column the user sees, and the open quantity
+//     stands beside the quantity, wherever the layout puts them: a layout of forty columns leaves
+//     them out of sight at the right (the layout rows stay as they are; the dialog saves none).
 //
 // The width never goes below 920. Columns are found by field name (FindGridCol), so a kind that
 // lays out fixed columns gives each column a TCols with its field name.
@@ -74,6 +77,10 @@ struct PickDialogDef {
     bool colourByStatus = true;
     // An empty list still shows one (bare) subtotal row above the footer.
     bool subtotalRowWhenEmpty = false;
+    // What is still open of each line (and what went already), shown right after
+    // `openQtyAfter` whatever width the layout gives them: the figure the pick is about.
+    std::vector<const char *> openQtyFields;
+    const char *openQtyAfter = "fqty";
 };
 
 class TfrmPickLines : public QDialog {
@@ -124,6 +131,8 @@ protected:
 
     // Writes the lines into the grid with subtotal rows and the footer (see above).
     void fillLines(PickListing listing);
+    // The tick column first and the open quantity beside the quantity (see above).
+    void bringPickColumnsIntoView();
 
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -49,6 +49,10 @@ public:
                               const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // A tick box's whole cell is its target: a click anywhere in the cell ticks or unticks it,
+    // not only a click on the small box itself.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 
     // Stores the editor's text and closes it, as Enter does.
     void finish(QWidget *editor);

@@ -380,3 +380,54 @@ TEST_F(ImportOrderTest, ExportsTheListWithoutARightOrALogEntry)
 }
 
 } // namespace
+
+namespace {
+
+// A user on a 1366-pixel screen, with the shipped layout of some forty columns: the tick column
+// is the first column shown and the open quantity stands beside the quantity, so a line is
+// ticked with the mouse, and what is still owed read, without scrolling.
+TEST_F(ImportOrderTest, AUserTicksALineWithTheMouseAndReadsWhatIsOpenWithoutScrolling)
+{
+    InsertOrder(*db, 1, QStringLiteral("甲公司"), QStringLiteral("2024-03-01"),
+                {{QStringLiteral("螺丝"), 10, 4.0}, {QStringLiteral("螺母"), 5, 0.0}});
+    auto d = open();
+    d->resize(1366, 700);
+    ListPeriod(*d, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    DataGrid &g = *d->advgrid;
+    const int row = RowOfLine(*d, QStringLiteral("1:1"));
+    ASSERT_GT(row, 0);
+    ASSERT_GT(g.colCount(), 30);
+    const auto cellRect = [&](const char *field) {
+        return g.visualRect(g.model()->index(row - 1, PickCol(*d, field) - 1));
+    };
+    for (const char *field : {"FCHECK", "fqty", "FOUTQTY", "FNOOUTQTY"}) {
+        SCOPED_TRACE(field);
+        EXPECT_GT(cellRect(field).width(), 20);
+        EXPECT_TRUE(g.viewport()->rect().contains(cellRect(field)));
+    }
+    EXPECT_EQ(PickCol(*d, "FOUTQTY"), PickCol(*d, "fqty") + 1);
+    EXPECT_EQ(PickCol(*d, "FNOOUTQTY"), PickCol(*d, "fqty") + 2);
+    EXPECT_EQ(g.cells(PickCol(*d, "FNOOUTQTY"), row), "6");
+    EXPECT_EQ(g.cells(PickCol(*d, "FOUTQTY"), row), "4");
+    // The layout rows stay as shipped.
+    EXPECT_EQ(db->scalarText("select fwidth from picxGridsetting where ftablename=? and "
+                             "upper(ffieldname)='FNOOUTQTY'",
+                             {QString::fromUtf8(TfrmImportOrder::kGridKey)}),
+              "0");
+
+    // A click anywhere in the tick cell ticks the line; a second one unticks it.
+    const int check = PickCol(*d, "FCHECK");
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellRect("FCHECK").center());
+    EXPECT_TRUE(g.isChecked(check, row));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellRect("FCHECK").topRight());
+    EXPECT_FALSE(g.isChecked(check, row));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellRect("FCHECK").bottomLeft());
+    ASSERT_TRUE(g.isChecked(check, row));
+    d->spImport->click();
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('|').toStdString();
+    EXPECT_TRUE(d->bOK);
+    EXPECT_EQ(d->sInterID, QStringList({"1"}));
+    EXPECT_EQ(d->sEntryID, QStringList({"1"}));
+}
+
+} // namespace
