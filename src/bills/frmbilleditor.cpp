@@ -221,7 +221,11 @@ TfrmBillEditor::TfrmBillEditor(const BillTraits &traits, const std::vector<Heade
     });
 }
 
-TfrmBillEditor::~TfrmBillEditor() = default;
+TfrmBillEditor::~TfrmBillEditor()
+{
+    // Focus moving while the window is taken down must not reach the handlers.
+    delete customerDropDown_;
+}
 
 Db &TfrmBillEditor::db() const
 {
@@ -554,15 +558,8 @@ TfrmBillEditor::SalesBars TfrmBillEditor::buildSalesBars()
 
     if (auto *titles = pm1->findChild<QAction *>(QStringLiteral("mnititlesetting")))
         titles->setVisible(false);
-    pm1->addSeparator();
-    for (auto [name, caption, command] :
-         {std::tuple{"nfanshen", "反审本单(标记为未打印)", BillStatusCommand::Reopen},
-          std::tuple{"nzuofei", "作废本单", BillStatusCommand::Void}}) {
-        QAction *a = pm1->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this,
-                [this, command] { guarded([this, command] { runStatusCommand(command); }); });
-    }
+    addStatusMenuItems({{"nfanshen", "反审本单(标记为未打印)", BillStatusCommand::Reopen},
+                        {"nzuofei", "作废本单", BillStatusCommand::Void}});
     return bars;
 }
 
@@ -907,6 +904,10 @@ void TfrmBillEditor::FormShow()
         setHeaderText(QStringLiteral("fzhidan"), SysParas.UserName);
     }
     GetBillStatus();
+    if (customerDropDown_) {
+        LoadCustomerGrid();
+        advcsgrid->hide();
+    }
     afterOpening();
     work_.markSaved();
 }
@@ -971,6 +972,9 @@ void TfrmBillEditor::LoadBill()
     if (bill.lines.empty())
         advgrid->setCells(0, 1, QStringLiteral("1"));
     RefreshTotals();
+    // Leaving the name box the load filled is no customer entry.
+    if (customerDropDown_)
+        customerDropDown_->loaded();
     afterLoading();
 }
 
@@ -1490,21 +1494,6 @@ void TfrmBillEditor::_SELECTDROPDOWN()
         if (qty > 0)
             advgrid->setCol(qty);
     }
-}
-
-CellValidateOutcome TfrmBillEditor::cellValidate(int col, int row, QString &value)
-{
-    Q_UNUSED(col);
-    Q_UNUSED(row);
-    Q_UNUSED(value);
-    return {};
-}
-
-bool TfrmBillEditor::takeDropDownProduct(int row, const QStringList &item)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(item);
-    return false;
 }
 
 // --- opening a stored bill from elsewhere ---

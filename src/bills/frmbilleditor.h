@@ -26,6 +26,7 @@
 #include "bills/LineCells.h"
 #include "bills/LineEditors.h"
 #include "bills/SaleLineRules.h"
+#include "bills/frmcustomerdropdown.h"
 #include "ui/UnsavedWork.h"
 
 #include <QDialog>
@@ -33,6 +34,7 @@
 #include <QSet>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -44,6 +46,7 @@ class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolButton;
 
 namespace vorda {
@@ -144,6 +147,8 @@ public:
     void PostAddProduct(int FModelID);
     // The barcode box: each change of its text while barcodes are in use (tiaomastart "1").
     void edtiaomaChange(const QString &text);
+    // The same for the barcode box of the order and the return (edsearch).
+    void edsearchChange(const QString &text) { edtiaomaChange(text); }
     void tiaomasearch(const QString &code);
 
     // --- line grid events ---
@@ -167,6 +172,31 @@ public:
     void ShowRecentPrices(QLabel *label, const QString &name, const QString &guige,
                           const QString &price);
 
+    // --- the customer name box and its drop-down, in the kinds that have one ---
+    // The handlers of the box and the list (frmcustomerdropdown.h); nothing without a list.
+    void LoadCustomerGrid();
+    void FilterCustomerGrid(const QString &text);
+    void edcsEnter();
+    void edcsChange(const QString &text);
+    void edcsClickBtn();
+    bool edcsKeyDown(int key);
+    void edcsKeyPress();
+    void advcsgridClickCell(int col, int row);
+    void timercsgridTimer();
+    // Leaving the name box (the kinds whose hooks ask for it): in edit mode, for a name typed
+    // rather than loaded, the product lists of this customer (xsdqslzy "3") and phone, fax and
+    // address from the customer record or from the customer's newest bill of the kind's table
+    // (CSINFOSOURCE). The delivery note fills in more.
+    virtual void edcsExit();
+
+    // --- the status commands of every kind ---
+    void nfanshenClick() { runStatusCommand(BillStatusCommand::Reopen); }
+    void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
+
+    // The current cell moved to line `row`: the recent prices of its product, when the kind
+    // shows them.
+    void advgridCellChanging(int col, int row);
+
     // Recomputes the totals below the grid and the amount in capitals.
     void RefreshTotals();
     // The header panel's height (the bands it shows follow it).
@@ -188,6 +218,10 @@ public:
     QFrame *pkuan = nullptr; // the receipt panel, when the kind has one
     QMenu *pm1 = nullptr;
     QMenu *pmgrid = nullptr;
+    DataGrid *advcsgrid = nullptr;    // the customer drop-down below the customer name
+    QTimer *timercsgrid = nullptr;    // closes it
+    QGroupBox *pjinqijiage = nullptr; // the recent prices, floating over the grid
+    QLabel *l5price = nullptr;
 
 protected:
     // --- what a kind adds ---
@@ -201,14 +235,19 @@ protected:
     virtual void setReceiptPanelEditable(bool editable);
     // The fields a new bill resets beyond the header (receipt panel).
     virtual void resetForNewBill() {}
+    // The kind's line rules (SaleLineRules.h) and the customer they price for.
+    virtual LineRuleOptions lineRuleOptions() const = 0;
+    virtual QString lineRuleCustomer() const { return customerName(); }
     // The line rules after a cell was typed.
     virtual CellValidateOutcome cellValidate(int col, int row, QString &value);
     // Takes a product picked in the product drop-down into the line; true when the cursor goes
-    // on to the quantity.
+    // on to the quantity. A figure that is no number stops the rules: the line keeps what was
+    // written.
     virtual bool takeDropDownProduct(int row, const QStringList &item);
-    // After a validated cell, once the totals are refreshed (the recent prices of its line).
-    virtual void afterCellValidate(int row) { Q_UNUSED(row); }
-    // Writes a product added by the picker or a barcode into the line `row` (which exists).
+    // After a validated cell, once the totals are refreshed: the recent prices of its line.
+    virtual void afterCellValidate(int row);
+    // Writes a product added by the picker or a barcode into the line `row` (which exists); a
+    // figure that is no number stops the rules and the line keeps what was written.
     virtual void takeAddedProduct(int row, const ProductLine &product);
 
     // The customer a new bill starts with (SysParas.DefaultCS); asked before the header is
@@ -246,6 +285,32 @@ protected:
     void showRecentPricesOfLine(QLabel *label, int row);
 
     // Helpers for kinds.
+    // The customer drop-down under the name box edcs, with the kind's hooks; `codeBox` is the
+    // customer code box when the kind has one. The window fills it when a bill is opened and
+    // tells it when a stored bill was loaded.
+    void installCustomerDropDown(CustomerDropDown::Hooks hooks, QWidget *codeBox = nullptr);
+    // The hooks of the order's and the return's name box: leaving it runs edcsExit(), Enter
+    // goes on to the address.
+    CustomerDropDown::Hooks salesCustomerHooks();
+    // Whether the name box was last filled by loading a stored bill (leaving it then is no
+    // customer entry); asking ends the state.
+    bool takeCustomerBoxLoaded() { return customerDropDown_ && customerDropDown_->takeLoaded(); }
+    // The floating recent-prices panel pjinqijiage over the grid; moving to a line shows its
+    // product's prices.
+    void installRecentPrices();
+    // The list of a header combo box: an editable box keeps the text it shows, a pick list
+    // without free text shows its first item (none when empty).
+    void fillHeaderList(const char *control, const QStringList &items);
+    // Items of the "更多..." menu that run status commands on the bill on screen, after a
+    // separator.
+    struct StatusMenuItem {
+        const char *name;
+        const char *caption;
+        BillStatusCommand command;
+    };
+    void addStatusMenuItems(std::initializer_list<StatusMenuItem> items);
+    // The order in which Enter (and Tab) go through the header controls, then on to the grid.
+    void setEnterOrder(std::initializer_list<const char *> controls);
     Db &db() const;
     QToolButton *titleButton(const QString &name) const;
     QToolButton *addTitleButton(const char *name, const QString &caption, const QString &hint,
@@ -326,6 +391,7 @@ private:
     void connectBarcodeBox();
 
     const BillTraits &traits_;
+    CustomerDropDown *customerDropDown_ = nullptr;
     // The number and save stamp of the stored bill on screen, as loaded or last saved: the save
     // refuses when the bill under l_InterID is no longer that one.
     QString loadedBillNo_;

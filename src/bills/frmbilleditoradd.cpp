@@ -46,12 +46,6 @@ void TfrmBillEditor::WMAddProduct(int FModelID)
     });
 }
 
-void TfrmBillEditor::takeAddedProduct(int row, const ProductLine &product)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(product);
-}
-
 namespace {
 
 // The barcode box of a kind's header: edtiaoma of the delivery note, edsearch of the others.

@@ -27,19 +27,6 @@
 
 namespace vorda {
 
-namespace {
-
-void fillList(QWidget *control, const QStringList &items)
-{
-    auto *combo = qobject_cast<QComboBox *>(control);
-    if (!combo)
-        return;
-    combo->clear();
-    combo->addItems(items);
-}
-
-} // namespace
-
 TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     : TfrmBillEditor(DeliveryNoteTraits(), DeliveryNoteHeader(), parent)
 {
@@ -99,28 +86,16 @@ TfrmSaleBill::TfrmSaleBill(QWidget *parent)
     connect(receipt, &QToolButton::clicked, this,
             [this] { guarded([this] { btnshoukuanClick(); }); });
 
-    pm1->addSeparator();
-    using S = TfrmSaleBill;
-    for (auto [name, caption, handler] :
-         {std::tuple{"nfanshen", "反审本单(标记为未打印)", &S::nfanshenClick},
-          std::tuple{"nshoukuan", "标记为已收款", &S::nshoukuanClick},
-          std::tuple{"nzuofei", "作废本单", &S::nzuofeiClick}}) {
-        QAction *a = pm1->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    }
+    addStatusMenuItems({{"nfanshen", "反审本单(标记为未打印)", BillStatusCommand::Reopen},
+                        {"nshoukuan", "标记为已收款", BillStatusCommand::MarkPaid},
+                        {"nzuofei", "作废本单", BillStatusCommand::Void}});
     pm1->addSeparator();
     QAction *labels = pm1->addAction(QStringLiteral("特殊应用：标签打印"));
     labels->setObjectName(QStringLiteral("nlabelprint"));
     connect(labels, &QAction::triggered, this, [this] { guarded([this] { nlabelprintClick(); }); });
 
-    pjinqijiage = NewRecentPricesPanel(advgrid, l5price);
-
+    installRecentPrices();
     connectCustomerEntry();
-    advgrid->installEventFilter(this);
-    connect(advgrid, &DataGrid::currentCellChanged, this,
-            [this](int col, int row) { advgridCellChanging(col, row); });
 }
 
 void TfrmSaleBill::prepareHeader()
@@ -128,14 +103,12 @@ void TfrmSaleBill::prepareHeader()
     setHeaderHeight(SaleBillHeaderHeightFromIni());
 
     const SaleHeaderLists lists = LoadSaleHeaderLists(frmData->db());
-    fillList(headerControl(QStringLiteral("edstock")), lists.stock);
-    if (auto *stock = qobject_cast<QComboBox *>(headerControl(QStringLiteral("edstock"))))
-        stock->setCurrentIndex(stock->count() > 0 ? 0 : -1);
-    fillList(headerControl(QStringLiteral("edyewuyuan")), lists.salesmen);
-    fillList(headerControl(QStringLiteral("edcsbianma")), lists.customerCodes);
-    fillList(headerControl(QStringLiteral("edpaystyle")), lists.payStyles);
-    fillList(headerControl(QStringLiteral("edsiji")), lists.drivers);
-    fillList(headerControl(QStringLiteral("edchepai")), lists.plates);
+    fillHeaderList("edstock", lists.stock);
+    fillHeaderList("edyewuyuan", lists.salesmen);
+    fillHeaderList("edcsbianma", lists.customerCodes);
+    fillHeaderList("edpaystyle", lists.payStyles);
+    fillHeaderList("edsiji", lists.drivers);
+    fillHeaderList("edchepai", lists.plates);
 
     apbottom->show();
     pjinqijiage->setVisible(SysParas.IFSHOW5PRICE == QLatin1String("1"));
@@ -160,14 +133,11 @@ void TfrmSaleBill::afterOpening()
     // A stored bill shows the amount received with it; only a new bill starts at 0.00.
     if (pkuan->isVisibleTo(this) && l_InterID.trimmed() == QLatin1String("0"))
         setHeaderText(QStringLiteral("edwei"), QStringLiteral("0.00"));
-    LoadCustomerGrid();
-    advcsgrid->hide();
 }
 
 void TfrmSaleBill::afterLoading()
 {
     showReceiptPanelByRight();
-    customerBoxLoaded();
 }
 
 void TfrmSaleBill::resetForNewBill()
@@ -184,39 +154,6 @@ void TfrmSaleBill::sbmoreClick()
 void TfrmSaleBill::sbmore2Click()
 {
     setHeaderHeight(SaleBillMore2Click(ptitle->height()));
-}
-
-CellValidateOutcome TfrmSaleBill::cellValidate(int col, int row, QString &value)
-{
-    GridLineCells cells(*advgrid);
-    return SaleLineCellValidate(frmData->db(), cells, col, row, value, customerName());
-}
-
-bool TfrmSaleBill::takeDropDownProduct(int row, const QStringList &item)
-{
-    GridLineCells cells(*advgrid);
-    return SaleLineTakeDropDownProduct(frmData->db(), cells, row, item, customerName());
-}
-
-void TfrmSaleBill::takeAddedProduct(int row, const ProductLine &product)
-{
-    GridLineCells cells(*advgrid);
-    SaleLineAddProduct(frmData->db(), cells, row, product, customerName());
-}
-
-void TfrmSaleBill::advgridCellChanging(int col, int row)
-{
-    Q_UNUSED(col);
-    try {
-        showRecentPricesOfLine(l5price, row);
-    } catch (...) {
-        // The panel is a help while typing: a failed look-up leaves it as it is.
-    }
-}
-
-void TfrmSaleBill::afterCellValidate(int row)
-{
-    showRecentPricesOfLine(l5price, row);
 }
 
 void TfrmSaleBill::edweiDblClick()

@@ -9,27 +9,17 @@
 #include "bills/CustomerEntry.h"
 #include "bills/frmbilleditor.h"
 
-class QGroupBox;
-class QTimer;
-
 namespace vorda {
-
-class CustomerDropDown;
 
 class TfrmSaleBill : public TfrmBillEditor {
     Q_OBJECT
 public:
     explicit TfrmSaleBill(QWidget *parent = nullptr);
-    ~TfrmSaleBill() override;
 
-    // Fills the customer drop-down grid with every customer.
-    void LoadCustomerGrid();
     // The small buttons that fold and unfold the header bands.
     void sbmoreClick();
     void sbmore2Click();
 
-    // Moving to another cell shows the recent prices of its line's product.
-    void advgridCellChanging(int col, int row);
     // The receipt amount becomes what the bill still owes.
     void edweiDblClick();
 
@@ -38,9 +28,7 @@ public:
     // A receipt against the bill from the receipt panel, with its checks and questions.
     void MakeShoukuanBill(const QString &billId);
     void sbqianhuiClick() { runStatusCommand(BillStatusCommand::SignBack); }
-    void nfanshenClick() { runStatusCommand(BillStatusCommand::Reopen); }
     void nshoukuanClick() { runStatusCommand(BillStatusCommand::MarkPaid); }
-    void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
     // 引入: open order lines of one customer picked in TfrmImportOrder become the bill's lines,
     // each with its open quantity and the order line it came from; the header takes the
     // customer, delivery address, memo, salesperson and order number of the first. In edit mode
@@ -54,41 +42,20 @@ public:
     // label mode; logged whatever was done there.
     void nlabelprintClick();
 
-    // --- customer entry ---
-    // Highlights the first customer of the drop-down that holds the text (code, name, phone,
-    // address, full pinyin, in that order of columns) and shows the drop-down; hides it when
-    // none does.
-    void FilterCustomerGrid(const QString &text);
-    void edcsEnter();
-    void edcsChange(const QString &text);
-    void edcsClickBtn();
-    // Up and Down while the drop-down shows; true when the key was taken.
-    bool edcsKeyDown(int key);
-    // Enter in the name box: the highlighted customer (when the drop-down shows) becomes the
-    // customer, its fill-in runs as the box is left, and the focus goes to the customer address.
-    void edcsKeyPress();
+    // --- customer entry (the name box and its drop-down are the base's) ---
     // The customer picker, in edit mode.
     void edcsDblClick();
-    // Leaving the name box, or the code box: the customer's fill-in.
-    void edcsExit();
+    // Leaving the name box, or the code box: the customer's fill-in (codes, addresses, the
+    // fields the parameters name) and, on a new bill, a number with the customer's code.
+    void edcsExit() override;
     void edcsbianmaExit();
-    void advcsgridClickCell(int col, int row);
-    void timercsgridTimer();
-    QTimer *timercsgrid = nullptr;
-
-    DataGrid *advcsgrid = nullptr;    // the customer drop-down below the customer name
-    QGroupBox *pjinqijiage = nullptr; // recent prices, floating over the grid
-    QLabel *l5price = nullptr;
 
 protected:
     void prepareHeader() override;
     void afterOpening() override;
     void afterLoading() override;
     void resetForNewBill() override;
-    CellValidateOutcome cellValidate(int col, int row, QString &value) override;
-    bool takeDropDownProduct(int row, const QStringList &item) override;
-    void takeAddedProduct(int row, const ProductLine &product) override;
-    void afterCellValidate(int row) override;
+    LineRuleOptions lineRuleOptions() const override { return DeliveryNoteLineOptions(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
     BillSaveResult storeDocument(Db &db, const BillDocument &document) override;
     void afterSave() override;
@@ -96,9 +63,6 @@ protected:
 
 private:
     void connectCustomerEntry();
-    // A stored bill was loaded: leaving the name box it filled is no customer entry.
-    void customerBoxLoaded();
-    CustomerDropDown *customerDropDown_ = nullptr;
     void applyCustomerFillIn(CustomerKey by, const QString &key);
     void showReceiptPanelByRight();
 };

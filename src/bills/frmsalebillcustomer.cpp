@@ -27,12 +27,6 @@
 
 namespace vorda {
 
-TfrmSaleBill::~TfrmSaleBill()
-{
-    // Focus moving while the window is taken down must not reach the handlers.
-    delete customerDropDown_;
-}
-
 void TfrmSaleBill::connectCustomerEntry()
 {
     CustomerDropDown::Hooks hooks;
@@ -40,51 +34,7 @@ void TfrmSaleBill::connectCustomerEntry()
     hooks.codeExit = [this] { edcsbianmaExit(); };
     hooks.pick = [this] { edcsDblClick(); };
     hooks.afterEnter = QStringLiteral("edcsaddress");
-    customerDropDown_ =
-        new CustomerDropDown(this, qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edcs"))),
-                             headerControl(QStringLiteral("edcsbianma")), std::move(hooks));
-    advcsgrid = customerDropDown_->grid();
-    timercsgrid = customerDropDown_->timer();
-}
-
-void TfrmSaleBill::customerBoxLoaded()
-{
-    customerDropDown_->loaded();
-}
-
-void TfrmSaleBill::LoadCustomerGrid()
-{
-    customerDropDown_->load(frmData->db());
-}
-
-void TfrmSaleBill::FilterCustomerGrid(const QString &text)
-{
-    customerDropDown_->filter(text);
-}
-
-void TfrmSaleBill::edcsEnter()
-{
-    customerDropDown_->enter();
-}
-
-void TfrmSaleBill::edcsChange(const QString &text)
-{
-    customerDropDown_->change(text);
-}
-
-void TfrmSaleBill::edcsClickBtn()
-{
-    customerDropDown_->clickButton();
-}
-
-bool TfrmSaleBill::edcsKeyDown(int key)
-{
-    return customerDropDown_->keyDown(key);
-}
-
-void TfrmSaleBill::edcsKeyPress()
-{
-    customerDropDown_->keyPress();
+    installCustomerDropDown(std::move(hooks), headerControl(QStringLiteral("edcsbianma")));
 }
 
 void TfrmSaleBill::edcsDblClick()
@@ -114,7 +64,7 @@ void TfrmSaleBill::applyCustomerFillIn(CustomerKey by, const QString &key)
 
 void TfrmSaleBill::edcsExit()
 {
-    if (customerDropDown_->takeLoaded())
+    if (takeCustomerBoxLoaded())
         return;
     if (!b_IfEdit)
         return;
@@ -140,16 +90,6 @@ void TfrmSaleBill::edcsbianmaExit()
     applyCustomerFillIn(CustomerKey::Code, code);
     if (SysParas.xsdqslzy == QLatin1String("3"))
         LOADPRODUCTDROPDOWNDATA();
-}
-
-void TfrmSaleBill::advcsgridClickCell(int col, int row)
-{
-    customerDropDown_->clickCell(col, row);
-}
-
-void TfrmSaleBill::timercsgridTimer()
-{
-    customerDropDown_->timerTick();
 }
 
 } // namespace vorda

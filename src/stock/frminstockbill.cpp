@@ -19,15 +19,6 @@ namespace vorda {
 
 namespace {
 
-void fillList(QWidget *control, const QStringList &items)
-{
-    auto *combo = qobject_cast<QComboBox *>(control);
-    if (!combo)
-        return;
-    combo->clear();
-    combo->addItems(items);
-}
-
 bool isDimension(const QString &key)
 {
     return key.size() == 7 && key.startsWith(QLatin1String("FGUIGE")) && key.at(6) >= u'1' &&
@@ -47,16 +38,8 @@ TfrmInStockBill::TfrmInStockBill(const BillTraits &traits, QWidget *parent)
     // The stock bills have no header texts of their own to set.
     if (QAction *titles = pm1->findChild<QAction *>(QStringLiteral("mnititlesetting")))
         titles->setVisible(false);
-    pm1->addSeparator();
-    using S = TfrmInStockBill;
-    for (auto [name, caption, handler] :
-         {std::tuple{"nfanshen", "反审本单(标记为未打印)", &S::nfanshenClick},
-          std::tuple{"nzuofei", "作废本单", &S::nzuofeiClick}}) {
-        QAction *a = pm1->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    }
+    addStatusMenuItems({{"nfanshen", "反审本单(标记为未打印)", BillStatusCommand::Reopen},
+                        {"nzuofei", "作废本单", BillStatusCommand::Void}});
     if (auto *barcode = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edtiaoma"))))
         barcode->setToolTip(QStringLiteral("请录入或扫入条码"));
 
@@ -64,10 +47,7 @@ TfrmInStockBill::TfrmInStockBill(const BillTraits &traits, QWidget *parent)
     CustomerDropDown::Hooks hooks;
     hooks.afterEnter = QStringLiteral("edmemo");
     hooks.closeWhenActivated = false;
-    customerDropDown_ =
-        new CustomerDropDown(this, qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edcs"))),
-                             nullptr, std::move(hooks));
-    advcsgrid = customerDropDown_->grid();
+    installCustomerDropDown(std::move(hooks));
 
     // The bottom bar: the maker and the handler.
     pfunction = new QFrame(this);
@@ -88,24 +68,13 @@ TfrmInStockBill::TfrmInStockBill(const BillTraits &traits, QWidget *parent)
             label->setText(QString::fromUtf8(caption));
 }
 
-TfrmInStockBill::~TfrmInStockBill()
-{
-    // Focus moving while the window is taken down must not reach the handlers.
-    delete customerDropDown_;
-}
-
 void TfrmInStockBill::prepareHeader()
 {
     const StockHeaderLists lists = LoadStockHeaderLists(frmData->db());
-    fillList(headerControl(QStringLiteral("eddepartment")), lists.departments);
-    fillList(headerControl(QStringLiteral("edstock")), lists.stock);
-    fillList(headerControl(QStringLiteral("edjingshou")), lists.handlers);
-    fillList(headerControl(QStringLiteral("eduse")), lists.purposes);
-    for (const char *free : {"eddepartment", "edjingshou", "eduse"})
-        if (auto *c = qobject_cast<QComboBox *>(headerControl(QString::fromLatin1(free))))
-            c->setEditText(QString());
-    if (auto *stock = qobject_cast<QComboBox *>(headerControl(QStringLiteral("edstock"))))
-        stock->setCurrentIndex(stock->count() > 0 ? 0 : -1);
+    fillHeaderList("eddepartment", lists.departments);
+    fillHeaderList("edstock", lists.stock);
+    fillHeaderList("edjingshou", lists.handlers);
+    fillHeaderList("eduse", lists.purposes);
 
     apbottom->show();
     pdaxieparent->setVisible(SysParas.showdaxie == QLatin1String("1"));
@@ -118,22 +87,6 @@ void TfrmInStockBill::prepareHeader()
     }
     if (QWidget *w = headerControl(QStringLiteral("edtiaoma")))
         switchHeaderWidget(w->parentWidget(), barcode);
-}
-
-void TfrmInStockBill::afterOpening()
-{
-    customerDropDown_->load(frmData->db());
-    advcsgrid->hide();
-}
-
-void TfrmInStockBill::edcsChange(const QString &text)
-{
-    customerDropDown_->change(text);
-}
-
-void TfrmInStockBill::edcsKeyPress()
-{
-    customerDropDown_->keyPress();
 }
 
 QString TfrmInStockBill::newBillFocus(bool copied) const
@@ -154,30 +107,6 @@ LineEditorKind TfrmInStockBill::lineEditor(const TCols &settings) const
     if (kind == LineEditorKind::Default && isDimension(FieldKey(settings.ffieldname)))
         return LineEditorKind::Combo;
     return kind;
-}
-
-CellValidateOutcome TfrmInStockBill::cellValidate(int col, int row, QString &value)
-{
-    GridLineCells cells(*advgrid);
-    return LineRules(frmData->db(), cells, StockBillLineOptions(), QString())
-        .validate(col, row, value);
-}
-
-bool TfrmInStockBill::takeDropDownProduct(int row, const QStringList &item)
-{
-    GridLineCells cells(*advgrid);
-    return LineRules(frmData->db(), cells, StockBillLineOptions(), QString())
-        .takeDropDownProduct(row, item);
-}
-
-void TfrmInStockBill::takeAddedProduct(int row, const ProductLine &product)
-{
-    GridLineCells cells(*advgrid);
-    try {
-        LineRules(frmData->db(), cells, StockBillLineOptions(), QString()).addProduct(row, product);
-    } catch (const LineRuleStopped &) {
-        // A barcode quantity that is no number: the product and its price stay.
-    }
 }
 
 BillSaveResult TfrmInStockBill::storeDocument(Db &database, const BillDocument &document)

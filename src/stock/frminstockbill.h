@@ -11,23 +11,14 @@
 
 namespace vorda {
 
-class CustomerDropDown;
-
+// The partner box edcs has the customer drop-down: typing shows the customers whose code, name,
+// phone, address or pinyin holds the text; Enter takes the highlighted customer's name (nothing
+// else is filled in) and moves on to the memo.
 class TfrmInStockBill : public TfrmBillEditor {
     Q_OBJECT
 public:
     explicit TfrmInStockBill(QWidget *parent = nullptr);
-    ~TfrmInStockBill() override;
 
-    void nfanshenClick() { runStatusCommand(BillStatusCommand::Reopen); }
-    void nzuofeiClick() { runStatusCommand(BillStatusCommand::Void); }
-
-    // The partner box: typing shows the customers whose code, name, phone, address or pinyin
-    // holds the text; Enter takes the highlighted customer's name (nothing else is filled in)
-    // and moves on to the memo.
-    void edcsChange(const QString &text);
-    void edcsKeyPress();
-    DataGrid *advcsgrid = nullptr;
     QFrame *pfunction = nullptr; // the bottom bar: maker and handler
 
 protected:
@@ -35,18 +26,14 @@ protected:
     TfrmInStockBill(const BillTraits &traits, QWidget *parent);
 
     void prepareHeader() override;
-    void afterOpening() override;
     QString customerForNewBill() const override;
     LineEditorKind lineEditor(const TCols &settings) const override;
-    CellValidateOutcome cellValidate(int col, int row, QString &value) override;
-    bool takeDropDownProduct(int row, const QStringList &item) override;
-    void takeAddedProduct(int row, const ProductLine &product) override;
+    // Lines at cost; the partner is no customer the prices are for.
+    LineRuleOptions lineRuleOptions() const override { return StockBillLineOptions(); }
+    QString lineRuleCustomer() const override { return QString(); }
     BillSaveResult storeDocument(Db &db, const BillDocument &document) override;
     void afterSave() override;
     QString newBillFocus(bool copied) const override;
-
-private:
-    CustomerDropDown *customerDropDown_ = nullptr;
 };
 
 // Opens the stored goods-in bill `interId` modally; refused with the permission message without
