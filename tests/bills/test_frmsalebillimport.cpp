@@ -365,3 +365,35 @@ TEST_F(SaleBillImportTest, AVoidNoteDeliversNothingAndGivesItsQuantityBack)
         EXPECT_EQ(state(), s.after);
     }
 }
+
+namespace {
+
+// A note made from an order keeps the customer's own data empty, as the import leaves it; the
+// user chooses the customer again (into the name box and out of it) and the note takes the code,
+// address, phone, fax and contact from the customer record.
+TEST_F(SaleBillImportTest, ChoosingTheCustomerAgainFillsWhatTheImportLeftEmpty)
+{
+    setParameter(&TSysParas::CSINFOSOURCE, QStringLiteral("客户资料"));
+    db->exec("update picuslink set faddress='长江路1号',fphone='0571-1',ffax='0571-2',"
+             "flinker='王五' where FName=?",
+             {QStringLiteral("甲公司")});
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    messages->answer(true);
+    importLines(*w, {"2:1"});
+    for (const char *empty : {"edcsbianma", "edcsaddress", "edcsphone", "edcsfax", "edcslinker"})
+        EXPECT_EQ(header(*w, empty), "") << empty;
+
+    child<QLineEdit>(*w, "edcs")->setFocus();
+    child<QLineEdit>(*w, "edmemo")->setFocus();
+    const std::pair<const char *, const char *> filled[] = {
+        {"edcs", "甲公司"},      {"edcsbianma", "JA"},  {"edcsaddress", "长江路1号"},
+        {"edcsphone", "0571-1"}, {"edcsfax", "0571-2"}, {"edcslinker", "王五"},
+        {"edmemo", "加急"},      {"edaddress", "新址"},
+    };
+    for (const auto &[control, text] : filled)
+        EXPECT_EQ(header(*w, control), QString::fromUtf8(text)) << control;
+}
+
+} // namespace
