@@ -161,11 +161,6 @@ CustomerFillIn LoadCustomerFillIn(Db &db, CustomerKey by, const QString &key)
     return FillIn(db, by, key).run();
 }
 
-CustomerFillIn LoadOrderCustomerFillIn(Db &db, const QString &name)
-{
-    return LoadBillCustomerFillIn(db, "cqorderbill", name);
-}
-
 CustomerFillIn LoadBillCustomerFillIn(Db &db, const char *table, const QString &name)
 {
     const QString t = QString::fromLatin1(table);

@@ -35,13 +35,11 @@ struct CustomerFillIn {
 // Database errors propagate.
 CustomerFillIn LoadCustomerFillIn(Db &db, CustomerKey by, const QString &key);
 
-// The fill-in of a sales order's header for a customer entered by name, by CSINFOSOURCE:
-// "客户资料": phone, fax and address from the customer record of that name; "最近单据": the
-// three as stored on the customer's newest order, all emptied when there is none; anything else:
-// nothing.
-CustomerFillIn LoadOrderCustomerFillIn(Db &db, const QString &name);
-// The same for the bills of `table` (a program constant): a return's header takes them from the
-// customer's newest sales bill, delivery note or return.
+// The fill-in of an order's or a return's header for a customer entered by name, by
+// CSINFOSOURCE: "客户资料": phone, fax and address from the customer record of that name;
+// "最近单据": the three as stored on the customer's newest bill of `table` (a program constant:
+// the order's own table; for a return the sales table, delivery notes and returns alike), all
+// emptied when there is none; anything else: nothing.
 CustomerFillIn LoadBillCustomerFillIn(Db &db, const char *table, const QString &name);
 
 // The customer drop-down's search: the columns from `firstCol` to `lastCol`, each from
