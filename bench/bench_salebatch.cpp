@@ -25,7 +25,7 @@
 #include "bills/BillTraits.h"
 #include "db/SeedTemplates.h"
 #include "printing/BillPrint.h"
-#include "printing/frmsalebatch.h"
+#include "salelists/frmsalebatch.h"
 #include "printing/ui_BillPrintRun.h"
 #include "printing/ui_Report.h"
 #include "ui/DataGrid.h"

@@ -17,7 +17,7 @@
 #include "base/DataModule.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
-#include "printing/frmsalebillmanagement.h"
+#include "salelists/frmsalebillmanagement.h"
 #include "ui/DataGrid.h"
 
 #include "GenHistory.h"

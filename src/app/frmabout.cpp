@@ -1,6 +1,6 @@
 #include "app/frmabout.h"
 
-#include "app/MakerContacts.h"
+#include "base/MakerContacts.h"
 #include "app/frmmainservices.h"
 #include "base/SysParas.h"
 #include "ui/ClickLabel.h"

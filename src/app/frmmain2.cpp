@@ -1,7 +1,7 @@
 #include "app/frmmain2.h"
 
 #include "app/Backup.h"
-#include "app/MakerContacts.h"
+#include "base/MakerContacts.h"
 #include "app/Skins.h"
 #include "app/Startup.h"
 #include "app/frmlogin.h"

@@ -1,6 +1,6 @@
 #include "app/frmmainservices.h"
 
-#include "app/MakerContacts.h"
+#include "base/MakerContacts.h"
 #include "app/Skins.h"
 #include "app/UpdateCheck.h"
 #include "base/DataModule.h"

@@ -209,37 +209,6 @@ bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, c
                                user, now, traits.guardsKind() ? traits.fType : 0);
 }
 
-bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,
-                         const QString &id, const QString &user, const QString &now, int fType)
-{
-    if (unsaved(id))
-        return false;
-    const qint64 key = id.trimmed().toLongLong();
-    const QString t = QString::fromLatin1(table);
-    const QString where = QStringLiteral(" where ") + QLatin1String(keyColumn) +
-                          QStringLiteral("=?") +
-                          (fType != 0 ? QStringLiteral(" and ftype=?") : QString());
-    const Params keys = fType != 0 ? Params{key, fType} : Params{key};
-    bool marked = false;
-    RunWriteAction(db, [&] {
-        db.lockTable(t);
-        const QString status =
-            GetFieldValue(db, t, QStringLiteral("FBillStatus"), where, keys).trimmed();
-        marked = status == QString::fromUtf8(kStatusNotPrinted) ||
-                 status == QString::fromUtf8(kStatusPrinted);
-        if (!marked)
-            return;
-        if (stampPrinter)
-            db.exec(QStringLiteral("update ") + t +
-                        QStringLiteral(" set fdayin=?,fdayintime=?,FBillStatus=?") + where,
-                    Params{NotNullText(user), now, QString::fromUtf8(kStatusPrinted)} + keys);
-        else
-            db.exec(QStringLiteral("update ") + t + QStringLiteral(" set FBillStatus=?") + where,
-                    Params{QString::fromUtf8(kStatusPrinted)} + keys);
-    });
-    return marked;
-}
-
 QString SetBillStatus(Db &db, const BillTraits &traits, const QString &interId,
                       const QString &status, const QString &logModule)
 {

@@ -9,6 +9,7 @@
 // overwritten by a command it would have refused.
 
 #include "base/Db.h"
+#include "base/PrintStamp.h"
 #include "bills/BillTraits.h"
 
 #include <QString>
@@ -61,13 +62,6 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
 // was written.
 bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
                      const QString &now);
-
-// The same stamp on any document table: the row(s) whose `keyColumn` is `id` ("FInterID", or
-// "FItemID" for vouchers), status read again while the table is locked; `stampPrinter` also
-// writes fdayin and fdayintime (the sales tables); `fType` other than 0 touches only rows of that
-// FType. `table` and `keyColumn` are program constants.
-bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,
-                         const QString &id, const QString &user, const QString &now, int fType = 0);
 
 // A status set by hand on a stored bill, without the commands' transition rules (the batch
 // status change): in one transaction the status is read again; a bill that is gone, void

@@ -6,7 +6,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "bills/OrderBill.h"
-#include "reports/ReportRows.h"
+#include "lists/ReportRows.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 
 #include "base/Numbers.h"
 #include "base/SqlValues.h"
-#include "reports/ReportRows.h"
+#include "lists/ReportRows.h"
 
 #include <QSet>
 

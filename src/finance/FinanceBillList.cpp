@@ -3,7 +3,7 @@
 #include "base/BillStatus.h"
 #include "base/Permission.h"
 #include "base/WriteAction.h"
-#include "printing/BillList.h"
+#include "lists/BillList.h"
 
 namespace vorda {
 

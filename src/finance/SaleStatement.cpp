@@ -7,7 +7,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
-#include "printing/SaleBillList.h"
+#include "salelists/SaleBillList.h"
 
 #include <QHash>
 #include <QSet>

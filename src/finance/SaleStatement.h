@@ -10,7 +10,7 @@
 
 #include "base/DateRange.h"
 #include "base/Db.h"
-#include "printing/BillList.h"
+#include "lists/BillList.h"
 #include "printing/ReportData.h"
 
 #include <QString>

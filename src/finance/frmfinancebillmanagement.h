@@ -6,7 +6,7 @@
 
 #include "bills/BillStatusService.h"
 #include "finance/FinanceBillList.h"
-#include "printing/ui_BillListWindow.h"
+#include "lists/ui_BillListWindow.h"
 
 namespace vorda {
 

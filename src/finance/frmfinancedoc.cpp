@@ -13,7 +13,7 @@
 #include "bills/frmcustomerdropdown.h"
 #include "db/frmgridsetting.h"
 #include "printing/frmbillprintselect.h"
-#include "reports/ReportRows.h"
+#include "lists/ReportRows.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"

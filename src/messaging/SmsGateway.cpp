@@ -1,6 +1,6 @@
 #include "messaging/SmsGateway.h"
 
-#include "app/MakerContacts.h"
+#include "base/MakerContacts.h"
 #include "base/Ini.h"
 
 namespace vorda {

@@ -6,7 +6,7 @@
 #include "base/MoneyText.h"
 #include "base/Numbers.h"
 #include "base/SqlValues.h"
-#include "bills/BillStatusService.h"
+#include "base/PrintStamp.h"
 
 #include <QDate>
 

@@ -6,7 +6,7 @@
 // classes are computed here from the figures, as the grid shows them. Nothing is stored, so two
 // workstations analysing at the same moment each get their own result.
 
-#include "reports/ReportRows.h"
+#include "lists/ReportRows.h"
 
 #include <QStringList>
 

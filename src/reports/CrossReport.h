@@ -6,7 +6,7 @@
 // One grouped query reads the rows; the groups, their subtotal rows and the blanked repeated
 // group texts are laid out here. Groups are compared column by column, never as joined texts.
 
-#include "reports/ReportRows.h"
+#include "lists/ReportRows.h"
 
 #include <functional>
 #include <vector>

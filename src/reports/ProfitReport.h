@@ -6,7 +6,7 @@
 // gets its row, whatever the other side holds. Nothing is stored, so two workstations running
 // the report at the same moment each get their own result.
 
-#include "reports/ReportRows.h"
+#include "lists/ReportRows.h"
 
 #include <vector>
 

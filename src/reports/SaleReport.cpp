@@ -30,16 +30,6 @@ QString SaleKeyColumn(SaleKey key)
     return QStringLiteral("fcs");
 }
 
-QString ReportTableName(ReportTable table)
-{
-    if (table == ReportTable::Stock)
-        return QStringLiteral("cqstockbill");
-    if (table == ReportTable::Products)
-        return QStringLiteral("cqproduct");
-    return table == ReportTable::Orders ? QStringLiteral("cqorderbill")
-                                        : QStringLiteral("cqsalebill");
-}
-
 QString CountingLinesWhere()
 {
     return QStringLiteral(" where FBillStatus<>? and fdate>=? and fdate<?");

@@ -6,7 +6,7 @@
 // fqty × (fprice − fgrcb), the group's profit the sum of its lines' profits.
 
 #include "base/RowReader.h"
-#include "reports/ReportRows.h"
+#include "lists/ReportRows.h"
 
 #include <QStringList>
 
@@ -23,15 +23,6 @@ enum class SaleKey {
 };
 QString SaleKeyColumn(SaleKey key);
 
-// The line tables the sales reports read: the same columns, the same counting rule.
-enum class ReportTable {
-    Sales,  // cqsalebill: delivery notes and returns
-    Orders, // cqorderbill: sales orders
-    Stock,  // cqstockbill: goods in and goods out
-    // cqproduct: the products, for their name and size lists only
-    Products,
-};
-QString ReportTableName(ReportTable table);
 
 // The lines that count in a period: " where" + not void + dated within it (half-open on whole
 // days), and its values.

@@ -16,7 +16,7 @@
 // Filters keep the names and sizes that contain the typed text, any case, every character as typed;
 // an empty filter sets no condition.
 
-#include "reports/ReportRows.h"
+#include "lists/ReportRows.h"
 
 #include <QStringList>
 

@@ -10,7 +10,7 @@
 // A report describes itself (captions, key, columns, rights, query) to the base; the query is a
 // widget-free class (SaleReportQuery and relatives) that returns ReportRows.
 
-#include "reports/ReportRows.h"
+#include "lists/ReportRows.h"
 
 #include <QStringList>
 #include <QWidget>

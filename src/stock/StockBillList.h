@@ -3,7 +3,7 @@
 // bill (TSysParas.BILLSHOWSTYLE "0" or "1"): four members of the bill lists' search
 // (printing/BillList.h), and the delete of a listed bill.
 
-#include "printing/BillList.h"
+#include "lists/BillList.h"
 
 #include "base/SysParas.h"
 #include "bills/BillTraits.h"

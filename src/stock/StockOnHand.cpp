@@ -3,7 +3,7 @@
 #include "base/BillStatus.h"
 #include "base/Numbers.h"
 #include "base/SqlValues.h"
-#include "reports/ProductReport.h"
+#include "lists/ProductTexts.h"
 
 #include <algorithm>
 #include <map>

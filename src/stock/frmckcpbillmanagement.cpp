@@ -5,7 +5,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "bills/BillStatusService.h"
-#include "printing/ui_BillListGrid.h"
+#include "lists/ui_BillListGrid.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridLayout.h"

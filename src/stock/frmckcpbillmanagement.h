@@ -8,7 +8,7 @@
 // The actions work on the kind of the rows shown, which a refused search never leaves behind: it
 // empties the list.
 
-#include "printing/ui_BillListWindow.h"
+#include "lists/ui_BillListWindow.h"
 #include "stock/StockBillList.h"
 
 #include <optional>

@@ -4,8 +4,8 @@
 #include "base/Numbers.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
-#include "printing/ui_BillListGrid.h"
-#include "reports/ProductReport.h"
+#include "lists/ui_BillListGrid.h"
+#include "lists/ProductTexts.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 #include "ui/GridExport.h"
@@ -236,7 +236,7 @@ void StockQueryView::InitStockGrid()
 
 void StockQueryView::fillNames()
 {
-    ProductReportQuery lists(frmData->db(), ReportTable::Stock);
+    ProductTextLists lists(frmData->db(), ReportTable::Stock);
     const QString typed = edxinghao->currentText();
     edxinghao->clear();
     edxinghao->addItems(lists.names());
@@ -329,7 +329,7 @@ void StockQueryView::edxinghaoExit()
 {
     const QString name = edxinghao->currentText().trimmed();
     ReportErrors(this, [&] {
-        ProductReportQuery lists(frmData->db(), ReportTable::Stock);
+        ProductTextLists lists(frmData->db(), ReportTable::Stock);
         if (frame_ == Frame::Mdi) {
             if (!name.isEmpty())
                 setGuiges(lists.guigesOfNames(name));

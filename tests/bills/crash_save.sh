@@ -6,4 +6,4 @@
 set -e
 build=${1:-build}
 VORDA_CRASH_ROUNDS=${2:-200} VORDA_TEST_ENGINE=sqlite QT_QPA_PLATFORM=offscreen \
-    "$build/tests/bills/bills_test_billcrash"
+    "$build/tests/bills/bills_tests" --gtest_filter=BillCrash.*

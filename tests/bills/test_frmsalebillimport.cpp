@@ -5,7 +5,7 @@
 #include "ImportOrderSupport.h"
 #include "SaleBillWindowSupport.h"
 
-#include "printing/SaleBillList.h"
+#include "salelists/SaleBillList.h"
 
 #include <QComboBox>
 #include <QToolButton>

@@ -13,7 +13,7 @@
 #include "bills/frmsalebill.h"
 
 #include "bills/ReturnBill.h"
-#include "printing/SaleBillList.h"
+#include "salelists/SaleBillList.h"
 
 #include <QDate>
 #include <QSet>

@@ -6,4 +6,4 @@
 set -e
 build=${1:-build}
 VORDA_CRASH_ROUNDS=${2:-100} VORDA_TEST_ENGINE=sqlite QT_QPA_PLATFORM=offscreen \
-    "$build/tests/finance/finance_test_financecrash"
+    "$build/tests/finance/finance_tests" --gtest_filter=FinanceCrash.*

@@ -2,7 +2,7 @@
 #include "SaleReportFixture.h"
 #include "TestDb.h"
 
-#include "reports/ReportRows.h"
+#include "lists/ReportRows.h"
 #include "reports/SaleReport.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,487 @@
+#include "lists/BillList.h"
+
+#include "base/BillStatus.h"
+#include "base/RowReader.h"
+#include "base/SmallSortScope.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+#include "lists/ReportRows.h"
+
+#include <QStringList>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+namespace vorda {
+
+SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns)
+{
+    SqlCondition c;
+    const QString words = text.trimmed();
+    if (words.isEmpty() || columns.empty())
+        return c;
+    for (const QString &w : SplitBySpace(words)) {
+        if (w.isEmpty())
+            continue;
+        const QString pattern = LikeContains(w);
+        QStringList tests;
+        tests.reserve(static_cast<qsizetype>(columns.size()));
+        for (const char *column : columns) {
+            tests << SqlLikeNoCase(QLatin1String(column));
+            c.params << pattern;
+        }
+        c.sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    }
+    return c;
+}
+
+std::optional<Rgb> StatusRowColor(const QString &rawStatus)
+{
+    const QString status = rawStatus.trimmed();
+    const QString *parameter = nullptr;
+    if (status == QString::fromUtf8(kStatusNotPrinted))
+        parameter = &SysParas.COLOR_WDY;
+    else if (status == QString::fromUtf8(kStatusPrinted))
+        parameter = &SysParas.COLOR_YDY;
+    else if (status == QString::fromUtf8(kStatusSignedBack))
+        parameter = &SysParas.COLOR_YQH;
+    else if (status == QString::fromUtf8(kStatusVoid))
+        parameter = &SysParas.COLOR_YZF;
+    else if (status == QString::fromUtf8(kStatusPaid))
+        parameter = &SysParas.COLOR_YSK;
+    if (!parameter)
+        return std::nullopt;
+    return ColorFromText(parameter->trimmed());
+}
+
+QString RuleMask(ListCellRule rule)
+{
+    switch (rule) {
+    case ListCellRule::Qty:
+        return SysParas.qtyround;
+    case ListCellRule::Price:
+        return SysParas.priceround;
+    case ListCellRule::Amount:
+    case ListCellRule::Profit:
+        return SysParas.jineround;
+    case ListCellRule::Weight:
+        return SysParas.weighrround;
+    case ListCellRule::Text:
+    case ListCellRule::NonZeroText:
+        break;
+    }
+    return QString();
+}
+
+QString FormatListNumber(ListCellRule rule, double value)
+{
+    if (value == 0)
+        return QString();
+    if (rule == ListCellRule::NonZeroText)
+        return FloatToStr(value);
+    return FormatFloat(RuleMask(rule), value);
+}
+
+int ListMember::fieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (name.compare(QLatin1String(fields[i].name), Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// --- result ---
+
+namespace detail {
+
+namespace {
+
+size_t wholeBlocks(size_t bytes)
+{
+    const size_t n = std::max<size_t>(1, (bytes + ListBlock::kBytes - 1) / ListBlock::kBytes);
+    return n * ListBlock::kBytes;
+}
+
+} // namespace
+
+ListBlock::ListBlock(size_t bytes) : bytes_(wholeBlocks(bytes))
+{
+#ifdef Q_OS_LINUX
+    // Mapped with a block's room to spare, then cut to the aligned part in the middle: the
+    // system gives a large page only to an aligned 2 MB range that asks for one.
+    const size_t mapped = bytes_ + kBytes;
+    void *p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto raw = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (raw + kBytes - 1) & ~(std::uintptr_t(kBytes) - 1);
+    if (aligned > raw)
+        munmap(p, aligned - raw);
+    if (const size_t tail = raw + mapped - (aligned + bytes_); tail > 0)
+        munmap(reinterpret_cast<void *>(aligned + bytes_), tail);
+    data_ = reinterpret_cast<char *>(aligned);
+    madvise(data_, bytes_, MADV_HUGEPAGE); // a hint: without large pages the block still serves
+#else
+    data_ = new char[bytes_];
+#endif
+}
+
+ListBlock::~ListBlock()
+{
+    if (!data_)
+        return;
+#ifdef Q_OS_LINUX
+    munmap(data_, bytes_);
+#else
+    delete[] data_;
+#endif
+}
+
+ListBlock &ListBlock::operator=(ListBlock &&other) noexcept
+{
+    if (this != &other) {
+        ListBlock gone(std::move(*this));
+        data_ = std::exchange(other.data_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+TextPieces &TextPieces::operator=(const TextPieces &other)
+{
+    if (this == &other)
+        return *this;
+    clear();
+    for (size_t i = 0; i < other.starts_.size(); ++i) {
+        const Piece &from = other.pieces_[i];
+        Piece &to = takePiece(from.size, other.starts_[i]);
+        std::copy_n(from.block.data(), from.size, to.block.data());
+        to.size = from.size;
+    }
+    rowStart_ = other.rowStart_;
+    return *this;
+}
+
+TextPieces::Piece &TextPieces::takePiece(size_t bytes, quint32 start)
+{
+    const size_t used = starts_.size();
+    if (used == pieces_.size())
+        pieces_.push_back(Piece{ListBlock(bytes), 0});
+    else if (pieces_[used].block.bytes() < bytes)
+        pieces_[used].block = ListBlock(bytes);
+    starts_.push_back(start);
+    Piece &piece = pieces_[used];
+    piece.size = 0;
+    return piece;
+}
+
+void TextPieces::beginRow()
+{
+    rowStart_ = starts_.empty() ? 0 : pieces_[starts_.size() - 1].size;
+}
+
+void TextPieces::append(const char *bytes, size_t length)
+{
+    if (starts_.empty())
+        takePiece(length, 0);
+    Piece *piece = &pieces_[starts_.size() - 1];
+    if (piece->size + length > piece->block.bytes()) {
+        // The row so far moves to a piece of its own with room for this text.
+        const size_t row = piece->size - rowStart_;
+        const quint32 start = starts_.back() + static_cast<quint32>(rowStart_);
+        Piece &next = takePiece(row + length, start);
+        piece = &pieces_[starts_.size() - 2]; // takePiece may have moved the pieces
+        std::copy_n(piece->block.data() + rowStart_, row, next.block.data());
+        piece->size = rowStart_;
+        next.size = row;
+        rowStart_ = 0;
+        piece = &next;
+    }
+    std::copy_n(bytes, length, piece->block.data() + piece->size);
+    piece->size += length;
+}
+
+quint32 TextPieces::end() const
+{
+    return starts_.empty()
+               ? 0
+               : starts_.back() + static_cast<quint32>(pieces_[starts_.size() - 1].size);
+}
+
+const char *TextPieces::at(quint32 position) const
+{
+    // The last piece that starts at or before the position: a text that starts where a piece
+    // begins lies in that piece, never in the one before it.
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
+    const size_t piece = static_cast<size_t>(after - starts_.begin()) - 1;
+    return pieces_[piece].block.data() + (position - starts_[piece]);
+}
+
+void TextPieces::clear()
+{
+    for (Piece &p : pieces_)
+        p.size = 0;
+    starts_.clear();
+    rowStart_ = 0;
+}
+
+size_t TextPieces::bytes() const
+{
+    size_t n = 0;
+    for (const Piece &p : pieces_)
+        n += p.block.bytes();
+    return n;
+}
+
+void ListStore::clear()
+{
+    billIds.clear();
+    texts.clear();
+    ends.clear();
+    numbers.clear();
+}
+
+size_t ListStore::bytes() const
+{
+    return billIds.bytes() + texts.bytes() + ends.bytes() + numbers.bytes();
+}
+
+} // namespace detail
+
+namespace {
+
+// Kept up to this size; a larger result (a year of lines) gives its memory back.
+constexpr size_t kSpareBytes = size_t(96) << 20;
+
+// The room of the last result let go on this thread, its contents dropped.
+detail::ListStore &spareRoom()
+{
+    thread_local detail::ListStore room;
+    return room;
+}
+
+} // namespace
+
+ListResult::~ListResult()
+{
+    const size_t bytes = store_.bytes();
+    detail::ListStore &room = spareRoom();
+    if (bytes > kSpareBytes || bytes <= room.bytes())
+        return;
+    std::swap(room, store_);
+}
+
+ListResult::ListResult(const ListMember &member) : member_(&member)
+{
+    std::swap(store_, spareRoom());
+    store_.clear();
+    slot_.reserve(member.fields.size());
+    for (const ListField &f : member.fields)
+        slot_.push_back(IsNumberRule(f.rule) ? numberCount_++ : textCount_++);
+    statusField_ = member.fieldIndex(QStringLiteral("FBillStatus"));
+}
+
+void ListResult::addRow(qint64 billId, const std::vector<QString> &texts,
+                        const std::vector<double> &numbers)
+{
+    store_.billIds.push_back(billId);
+    store_.texts.beginRow();
+    for (int i = 0; i < textCount_; ++i) {
+        if (i < static_cast<int>(texts.size())) {
+            const QByteArray utf8 = texts[i].toUtf8();
+            store_.texts.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+        }
+        store_.ends.push_back(store_.texts.end());
+    }
+    for (int i = 0; i < numberCount_; ++i)
+        store_.numbers.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
+}
+
+void ListResult::addRow(qint64 billId, const RowView &row, const std::vector<int> &textColumns,
+                        const std::vector<double> &numbers)
+{
+    store_.billIds.push_back(billId);
+    store_.texts.beginRow();
+    for (int i = 0; i < textCount_; ++i) {
+        const int column = i < static_cast<int>(textColumns.size()) ? textColumns[i] : -1;
+        if (column >= 0) {
+            const QByteArrayView utf8 = row.textUtf8(column);
+            store_.texts.append(utf8.data(), static_cast<size_t>(utf8.size()));
+        }
+        store_.ends.push_back(store_.texts.end());
+    }
+    for (int i = 0; i < numberCount_; ++i)
+        store_.numbers.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
+}
+
+QString ListResult::text(int row, int field) const
+{
+    if (IsNumberRule(member_->fields[field].rule))
+        return QString();
+    const size_t cell = static_cast<size_t>(row) * textCount_ + slot_[field];
+    const quint32 begin = cell == 0 ? 0 : store_.ends[cell - 1];
+    const quint32 end = store_.ends[cell];
+    if (end == begin)
+        return QStringLiteral("");
+    // Decoded as the value read would have been: the bytes are the stored text's own.
+    return QString::fromUtf8(store_.texts.at(begin), static_cast<qsizetype>(end - begin));
+}
+
+double ListResult::number(int row, int field) const
+{
+    if (!IsNumberRule(member_->fields[field].rule))
+        return 0;
+    return store_.numbers[static_cast<size_t>(row) * numberCount_ + slot_[field]];
+}
+
+QString ListResult::cellText(int row, int field) const
+{
+    const ListCellRule rule = member_->fields[field].rule;
+    if (!IsNumberRule(rule))
+        return text(row, field);
+    return FormatListNumber(rule, number(row, field));
+}
+
+QString ListResult::status(int row) const
+{
+    return statusField_ < 0 ? QString() : text(row, statusField_);
+}
+
+// --- search ---
+
+SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,
+                           const std::optional<QString> &maker)
+{
+    const QString date = QLatin1String(member.dateColumn);
+    SqlCondition s;
+    s.sql = QLatin1String(member.from) + date + QStringLiteral(">=? and ") + date +
+            QStringLiteral("<?");
+    s.params = member.fromParams;
+    s.params += DayRangeParams(range);
+    if (maker) {
+        s.sql += QStringLiteral(" and upper(") + QLatin1String(member.makerColumn) +
+                 QStringLiteral(")=upper(?)");
+        s.params << NotNullText(*maker);
+    }
+    const SqlCondition keywords = KeywordCondition(words, member.keywordColumns);
+    s.sql += keywords.sql;
+    s.params += keywords.params;
+    if (member.groupBy)
+        s.sql += QLatin1String(member.groupBy);
+    s.sql += QLatin1String(member.orderBy);
+    return s;
+}
+
+ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
+                      const QString &words, const std::optional<QString> &maker)
+{
+    ListResult result(member);
+    const SqlCondition s = ListStatement(member, range, words, maker);
+    struct Source {
+        int column;
+        ListCellRule rule;
+    };
+    std::vector<Source> texts, numbers;
+    int idColumn = -1, price = -1, cost = -1, qty = -1;
+    std::vector<int> textColumns;
+    std::vector<double> rowNumbers;
+    bool located = false;
+    // A list sorts every line it reads: on SQLite a long one sorts faster in small runs.
+    const SmallSortScope sorting(db);
+    EachRow(db, s.sql, s.params, [&](const RowView &row) {
+        if (!located) {
+            // Columns of the fields in the result, found once by name.
+            located = true;
+            const QStringList names = row.fieldNames();
+            auto columnOf = [&](const char *name) {
+                for (int i = 0; i < names.size(); ++i)
+                    if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                        return i;
+                return -1;
+            };
+            for (const ListField &f : member.fields) {
+                const Source src{f.rule == ListCellRule::Profit ? -1 : columnOf(f.name), f.rule};
+                (IsNumberRule(f.rule) ? numbers : texts).push_back(src);
+            }
+            idColumn = columnOf("FInterID");
+            price = columnOf("fprice");
+            cost = columnOf("FGRCB");
+            qty = columnOf("fqty");
+            for (const Source &t : texts)
+                textColumns.push_back(t.column);
+            rowNumbers.resize(numbers.size());
+        }
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            if (numbers[i].rule == ListCellRule::Profit) {
+                auto v = [&](int c) { return c < 0 ? 0.0 : row.number(c); };
+                rowNumbers[i] = (v(price) - v(cost)) * v(qty);
+            } else {
+                rowNumbers[i] = numbers[i].column < 0 ? 0.0 : row.number(numbers[i].column);
+            }
+        }
+        result.addRow(idColumn < 0 ? 0 : row.integer(idColumn), row, textColumns, rowNumbers);
+    });
+    return result;
+}
+
+// --- rows ---
+
+std::vector<ListGridRow> PlanListRows(const ListResult &result, bool subtotals)
+{
+    std::vector<ListGridRow> plan;
+    const int n = result.rows();
+    if (n == 0) {
+        plan.push_back({});
+        return plan;
+    }
+    plan.reserve(static_cast<size_t>(n) * (subtotals ? 2 : 1));
+    int first = 0;
+    for (int r = 0; r < n; ++r) {
+        if (r > 0 && result.billId(r) != result.billId(r - 1))
+            first = r;
+        ListGridRow line;
+        line.line = r;
+        line.laterLine = r > first;
+        plan.push_back(line);
+        if (subtotals && (r + 1 == n || result.billId(r + 1) != result.billId(r))) {
+            ListGridRow sub;
+            sub.firstLine = first;
+            sub.lastLine = r;
+            plan.push_back(sub);
+        }
+    }
+    return plan;
+}
+
+double SumListRows(const ListResult &result, int field, int first, int last)
+{
+    double sum = 0;
+    if (field < 0)
+        return sum;
+    for (int r = first; r <= last; ++r)
+        sum += result.number(r, field);
+    return sum;
+}
+
+QString ListDeleteRefusal(const QString &status, bool refusesPaid)
+{
+    const QString s = status.trimmed();
+    auto refusal = [](const char *word) {
+        return QStringLiteral("本单已在【%1】状态，不能删除！请先执行反审操作！")
+            .arg(QString::fromUtf8(word));
+    };
+    if (s == QString::fromUtf8(kStatusPrinted))
+        return refusal(kStatusPrinted);
+    if (s == QString::fromUtf8(kStatusSignedBack))
+        return refusal(kStatusSignedBack);
+    if (refusesPaid && s == QString::fromUtf8(kStatusPaid))
+        return refusal(kStatusPaid);
+    return QString();
+}
+
+} // namespace vorda

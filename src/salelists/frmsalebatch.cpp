@@ -1,0 +1,574 @@
+#include "salelists/frmsalebatch.h"
+
+#include "base/BillStatus.h"
+#include "base/DataModule.h"
+#include "base/Numbers.h"
+#include "base/Permission.h"
+#include "base/SqlValues.h"
+#include "base/SysParas.h"
+#include "base/Today.h"
+#include "bills/BillStatusService.h"
+#include "bills/BillTraits.h"
+#include "printing/BillPrint.h"
+#include "printing/frmbillprintselect.h"
+#include "printing/ui_BillPrintRun.h"
+#include "printing/ui_Report.h"
+#include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
+#include "ui/DateRangeEdit.h"
+#include "ui/GridExport.h"
+#include "ui/ModalDialogs.h"
+#include "ui/Msg.h"
+#include "ui/PermissionCheck.h"
+#include "ui/WindowRegistry.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <stdexcept>
+
+namespace vorda {
+
+namespace {
+
+QPushButton *newButton(const char *name, const char *text, QWidget *parent)
+{
+    auto *b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox *newSearchBox(const char *name, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumWidth(220);
+    return box;
+}
+
+QString dayText(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+const char *const kTitles[] = {"",         "FInterID", "选择", "日期", "单号", "状态",
+                               "客户名称", "数量",     "单位", "金额", "备注"};
+
+} // namespace
+
+// --- the shared list ---
+
+SaleBatchWindow::SaleBatchWindow(QWidget *parent) : QDialog(parent)
+{
+    resize(900, 560);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    ltitle = new QLabel(this);
+    ltitle->setObjectName(QStringLiteral("ltitle"));
+    QFont big = ltitle->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    ltitle->setFont(big);
+    layout->addWidget(ltitle);
+
+    searchBand = new QWidget(this);
+    searchBand->setObjectName(QStringLiteral("psearch"));
+    auto *searchRow = new QHBoxLayout(searchBand);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    dtpfrom = NewDatePicker(QStringLiteral("dtpfrom"), searchBand);
+    dtpto = NewDatePicker(QStringLiteral("dtpto"), searchBand);
+    sbsearch = newButton("sbsearch", "搜索", searchBand);
+    searchRow->addWidget(new QLabel(QStringLiteral("日期:   从"), searchBand));
+    searchRow->addWidget(dtpfrom);
+    searchRow->addWidget(new QLabel(QStringLiteral("到"), searchBand));
+    searchRow->addWidget(dtpto);
+    searchRow->addWidget(sbsearch);
+    searchRow->addStretch(1);
+    layout->addWidget(searchBand);
+
+    toolBand = new QWidget(this);
+    toolBand->setObjectName(QStringLiteral("ptool"));
+    auto *toolRow = new QHBoxLayout(toolBand);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    sballyes = newButton("sballyes", "全选", toolBand);
+    sballno = newButton("sballno", "取消", toolBand);
+    sbexcel = newButton("sbexcel", "导出", toolBand);
+    toolRow->addWidget(sballyes);
+    toolRow->addWidget(sballno);
+    toolRow->addWidget(sbexcel);
+    toolRow->addStretch(1);
+    layout->addWidget(toolBand);
+
+    advgrid = new DataGrid(this);
+    advgrid->setObjectName(QStringLiteral("advgrid"));
+    advgrid->setEditable(false);
+    advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    advgrid->setSortOnHeaderClick(false);
+    advgrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    layout->addWidget(advgrid, 1);
+
+    const QDate today = Today();
+    dtpfrom->setDate(QDate(today.year(), today.month(), 1));
+    dtpto->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+    InitGrid();
+
+    connect(sbsearch, &QPushButton::clicked, this, &SaleBatchWindow::sbsearchClick);
+    connect(sballyes, &QPushButton::clicked, this, &SaleBatchWindow::sballyesClick);
+    connect(sballno, &QPushButton::clicked, this, &SaleBatchWindow::sballnoClick);
+    connect(sbexcel, &QPushButton::clicked, this, &SaleBatchWindow::sbexcelClick);
+}
+
+void SaleBatchWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    FormShow();
+}
+
+QStringList SaleBatchWindow::customers() const
+{
+    QStringList names;
+    ReportErrors(const_cast<SaleBatchWindow *>(this),
+                 [&] { names = SaleBatchCustomers(frmData->db()); });
+    return names;
+}
+
+void SaleBatchWindow::InitGrid()
+{
+    DataGrid::UpdateScope update(*advgrid);
+    advgrid->clearMerges();
+    advgrid->setColCount(ColCount);
+    advgrid->setFooterVisible(true);
+    advgrid->setRowCount(3);
+    advgrid->clearRows(1, 2);
+    for (int c = 0; c < ColCount; ++c)
+        advgrid->setCells(c, 0, QString::fromUtf8(kTitles[c]));
+    for (int c : {ColTick, ColStatus, ColUnit})
+        advgrid->setColAlignment(c, Qt::AlignCenter);
+    for (int c : {ColQty, ColAmount})
+        advgrid->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    advgrid->setRowColor(advgrid->footerRow(), QColor(0xf4, 0xc6, 0xd8));
+}
+
+namespace {
+
+// The bills as the grid shows them, formatted when a cell is painted: a year of bills costs its
+// values and no text per cell.
+struct BatchCells {
+    std::vector<SaleBatchBill> bills;
+    QString qtyMask, amountMask;
+
+    QString text(int col, int row) const
+    {
+        if (row < 1 || row > static_cast<int>(bills.size()))
+            return QString();
+        const SaleBatchBill &b = bills[row - 1];
+        switch (col) {
+        case SaleBatchWindow::ColNo:
+            return QString::number(row);
+        case SaleBatchWindow::ColId:
+            return QString::number(b.id);
+        case SaleBatchWindow::ColDate:
+            return b.date;
+        case SaleBatchWindow::ColBillNo:
+            return b.billNo;
+        case SaleBatchWindow::ColStatus:
+            return b.status;
+        case SaleBatchWindow::ColCustomer:
+            return b.customer;
+        case SaleBatchWindow::ColQty:
+            return FormatFloat(qtyMask, b.qty);
+        case SaleBatchWindow::ColAmount:
+            return FormatFloat(amountMask, b.amount);
+        case SaleBatchWindow::ColMemo:
+            return b.memo;
+        default:
+            return QString();
+        }
+    }
+};
+
+} // namespace
+
+void SaleBatchWindow::LoadBillList(const std::vector<SaleBatchBill> &bills)
+{
+    auto cells =
+        std::make_shared<BatchCells>(BatchCells{bills, SysParas.qtyround, SysParas.jineround});
+    const int count = static_cast<int>(bills.size());
+    {
+        DataGrid::UpdateScope update(*advgrid);
+        advgrid->setRowCount(std::max(1, count) + 2);
+        advgrid->clearRows(1, advgrid->rowCount() - 1);
+        double qty = 0, amount = 0;
+        for (int r = 1; r <= count; ++r) {
+            advgrid->addCheckBox(ColTick, r, false);
+            qty += bills[r - 1].qty;
+            amount += bills[r - 1].amount;
+        }
+        advgrid->gridModel()->setCellSource(
+            [cells](int col, int row) { return cells->text(col, row); });
+        // The sums of the values, never of the rounded cells.
+        const int footer = advgrid->footerRow();
+        advgrid->mergeCells(ColDate, footer, 2);
+        advgrid->setCells(ColStatus, footer, QStringLiteral("合计"));
+        advgrid->setFloatFormat(QStringLiteral("%.%1f").arg(SaleBatchFooterDecimals()));
+        advgrid->setCells(ColQty, footer, advgrid->formatFloat(qty));
+        advgrid->setCells(ColAmount, footer, advgrid->formatFloat(amount));
+    }
+    // Each column as wide as its title or its longest text (the cells are not stored).
+    const QFontMetrics metrics(advgrid->font());
+    const QFontMetrics captions(advgrid->horizontalHeader()->font());
+    auto extremes = [&](double SaleBatchBill::*value) {
+        int low = 1, high = 1;
+        for (int r = 1; r <= count; ++r) {
+            if (bills[r - 1].*value < bills[low - 1].*value)
+                low = r;
+            if (bills[r - 1].*value > bills[high - 1].*value)
+                high = r;
+        }
+        return std::vector<int>{low, high};
+    };
+    for (int c = 0; c < ColCount; ++c) {
+        QString widest = advgrid->cells(c, advgrid->footerRow());
+        std::vector<int> rows; // the rows whose texts may be the longest
+        if (c == ColNo)
+            rows = {count};
+        else if (c == ColQty)
+            rows = extremes(&SaleBatchBill::qty);
+        else if (c == ColAmount)
+            rows = extremes(&SaleBatchBill::amount);
+        else if (c != ColId && c != ColUnit && c != ColTick)
+            for (int r = 1; r <= count; ++r)
+                rows.push_back(r);
+        for (int r : rows) {
+            const QString t = cells->text(c, r);
+            if (t.size() > widest.size())
+                widest = t;
+        }
+        advgrid->setColWidth(c, std::max(captions.horizontalAdvance(QString::fromUtf8(kTitles[c])),
+                                         metrics.horizontalAdvance(widest)) +
+                                    16);
+    }
+    advgrid->setColWidth(ColTick, std::max(advgrid->colWidth(ColTick), 40));
+    advgrid->setColWidth(ColNo, std::max(advgrid->colWidth(ColNo), 36));
+    advgrid->setColWidth(ColId, 0);
+    advgrid->setColWidth(ColUnit, 0);
+}
+
+void SaleBatchWindow::sbsearchClick()
+{
+    InitGrid();
+    const DateRange range{dtpfrom->date(), dtpto->date()};
+    ReportErrors(this, [&] {
+        LoadBillList(LoadSaleBatch(frmData->db(), mode(), range, searchText()));
+        WriteOperationLog(ltitle->text(), QStringLiteral("查询"), QStringLiteral("报表查询"));
+    });
+}
+
+void SaleBatchWindow::sballyesClick()
+{
+    for (int r = 1; r <= advgrid->lastDataRow(); ++r)
+        if (advgrid->hasCheckBox(ColTick, r))
+            advgrid->setChecked(ColTick, r, true);
+}
+
+void SaleBatchWindow::sballnoClick()
+{
+    for (int r = 1; r <= advgrid->lastDataRow(); ++r)
+        if (advgrid->hasCheckBox(ColTick, r))
+            advgrid->setChecked(ColTick, r, false);
+}
+
+std::vector<BatchBill> SaleBatchWindow::tickedBills() const
+{
+    std::vector<BatchBill> bills;
+    for (int r = 1; r <= advgrid->lastDataRow(); ++r) {
+        if (!advgrid->hasCheckBox(ColTick, r) || !advgrid->isChecked(ColTick, r))
+            continue;
+        if (const auto id = KeyFromText(advgrid->cells(ColId, r)))
+            bills.push_back({*id, advgrid->cells(ColBillNo, r).trimmed()});
+    }
+    return bills;
+}
+
+void SaleBatchWindow::sbexcelClick()
+{
+    if (!CheckPermissionOrTell(115013, this))
+        return;
+    sbexcel->setEnabled(false);
+    const auto restore = qScopeGuard([this] { sbexcel->setEnabled(true); });
+    const QString sheet = searchText() + QStringLiteral("(") + dayText(dtpfrom->date()) +
+                          QStringLiteral("至") + dayText(dtpto->date()) + QStringLiteral(")");
+    ReportErrors(this, [&] {
+        ExportGridToExcel(*advgrid, TSAVEGRID{QString(), sheet}, this);
+        WriteOperationLog(ltitle->text(), QStringLiteral("导出"), QStringLiteral("报表数据导出"));
+    });
+}
+
+void SaleBatchWindow::finishBatch(const BatchOutcome &outcome, const QString &done,
+                                  const QString &action, const QString &memo)
+{
+    if (!outcome.changed.isEmpty() || !outcome.left.empty())
+        Msg::info(outcome.report(done), this);
+    if (!action.isEmpty())
+        ReportErrors(this, [&] { WriteOperationLog(ltitle->text(), action, memo); });
+    sbsearchClick();
+}
+
+// --- batch print and sign-back ---
+
+TfrmSaleBatch::TfrmSaleBatch(QWidget *parent) : SaleBatchWindow(parent)
+{
+    setObjectName(QStringLiteral("TfrmSaleBatch"));
+    setWindowTitle(QStringLiteral("批量签回与打印"));
+    edcs = newSearchBox("edcs", searchBand);
+    auto *searchRow = static_cast<QHBoxLayout *>(searchBand->layout());
+    searchRow->insertWidget(0, new QLabel(QStringLiteral("客户名称:"), searchBand));
+    searchRow->insertWidget(1, edcs);
+
+    auto *toolRow = static_cast<QHBoxLayout *>(toolBand->layout());
+    pprint = new QWidget(toolBand);
+    pprint->setObjectName(QStringLiteral("pprint"));
+    sbbatchprint = newButton("sbbatchprint", "批量打印", pprint);
+    auto *printRow = new QHBoxLayout(pprint);
+    printRow->setContentsMargins(0, 0, 0, 0);
+    printRow->addWidget(sbbatchprint);
+    pqianhui = new QWidget(toolBand);
+    pqianhui->setObjectName(QStringLiteral("pqianhui"));
+    sbbatchqianhui = newButton("sbbatchqianhui", "批量签回", pqianhui);
+    auto *signRow = new QHBoxLayout(pqianhui);
+    signRow->setContentsMargins(0, 0, 0, 0);
+    signRow->addWidget(sbbatchqianhui);
+    toolRow->insertWidget(3, pprint);
+    toolRow->insertWidget(4, pqianhui);
+
+    GridppReport = new Report(this);
+    GridppReport->setObjectName(QStringLiteral("GridppReport"));
+
+    connect(sbbatchprint, &QPushButton::clicked, this, &TfrmSaleBatch::sbbatchprintClick);
+    connect(sbbatchqianhui, &QPushButton::clicked, this, &TfrmSaleBatch::sbbatchqianhuiClick);
+    connect(advgrid, &DataGrid::dblClickCell, this, [this](int, int) { advgridDblClick(); });
+}
+
+TfrmSaleBatch::~TfrmSaleBatch() = default;
+
+SaleBatchMode TfrmSaleBatch::mode() const
+{
+    return l_TYPE == 2 ? SaleBatchMode::SignBack : SaleBatchMode::Print;
+}
+
+QString TfrmSaleBatch::searchText() const
+{
+    return edcs->currentText().trimmed();
+}
+
+void TfrmSaleBatch::FormShow()
+{
+    edcs->clear();
+    edcs->addItems(customers());
+    const bool signBack = l_TYPE == 2;
+    ltitle->setText(signBack ? QStringLiteral("批量签回 - 送货单")
+                             : QStringLiteral("批量打印 - 送货单"));
+    pprint->setVisible(!signBack);
+    pqianhui->setVisible(signBack);
+    edcs->setEditText(l_cs);
+    sbsearchClick();
+}
+
+void TfrmSaleBatch::advgridDblClick()
+{
+    const int row = advgrid->row();
+    if (row < 1 || row > advgrid->lastDataRow())
+        return;
+    const QString id = advgrid->cells(ColId, row).trimmed();
+    if (id.isEmpty())
+        return;
+    if (!CheckPermissionOrTell(110210, this))
+        return;
+    // Shown beside this window: the batch neither waits for it nor reloads after it.
+    const BillOpener *opener = FindBillOpener(QString::fromLatin1(kModelessSaleBillOpener));
+    if (!opener) {
+        Msg::info(QStringLiteral("本程序不含销售送货单窗口，无法打开这张单据。"), this);
+        return;
+    }
+    ReportErrors(this, [&] { (*opener)(id, this); });
+}
+
+BatchOutcome PrintSaleBatch(Report &report, Db &db, const std::vector<BatchBill> &bills)
+{
+    BillPrintJob job;
+    job.kind = 103;
+    job.option = PrintAllData;
+    for (const BatchBill &b : bills)
+        job.ids.push_back(b.id);
+    return RunBillBatch(
+        bills,
+        [&](const BatchBill &b) {
+            SetBillData(report, db, job, b.id);
+            if (!report.Print(false))
+                throw std::runtime_error((report.errorString().isEmpty()
+                                              ? QStringLiteral("打印失败")
+                                              : report.errorString())
+                                             .toStdString());
+            MarkPrintedByKind(db, job.kind, QString::number(b.id), SysParas.UserName,
+                              QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"));
+            return QString();
+        },
+        true);
+}
+
+void TfrmSaleBatch::sbbatchprintClick()
+{
+    if (!CheckPermissionOrTell(110213, this))
+        return;
+    const std::vector<BatchBill> bills = tickedBills();
+    if (bills.empty()) {
+        Msg::info(QStringLiteral("您还没有选择批量打印的单据!"), this);
+        return;
+    }
+    const QString fixed = SysParas.ONLYMODULE.trimmed();
+    if (fixed.isEmpty()) {
+        // The dialog's run prints every bill with the template the user picks and marks each
+        // one as its print is sent.
+        ReportErrors(this, [&] {
+            Tfrmbillprintselect dialog(this);
+            dialog.l_InterID.clear();
+            for (const BatchBill &b : bills)
+                dialog.l_IDs.push_back(b.id);
+            dialog.l_GongnengID = 103;
+            dialog.l_IfPreview = 0;
+            ModalDialogs::exec(dialog);
+        });
+        finishBatch({}, QString(), QStringLiteral("打印"), QStringLiteral("批量打印"));
+        return;
+    }
+    BatchOutcome outcome;
+    bool ran = false;
+    ReportErrors(this, [&] {
+        Db &db = frmData->db();
+        const QString problem = LoadStoredTemplate(
+            *GridppReport, db, fixed,
+            QStringLiteral("打印模板不存在，请检查！如果此情况还存在，请到参数设置中取消指定送货单"
+                           "打印模板。"));
+        if (!problem.isEmpty()) {
+            Msg::warning(problem, this);
+            return;
+        }
+        PreparePrinterAndLogo(*GridppReport);
+        outcome = PrintSaleBatch(*GridppReport, db, bills);
+        ran = true;
+    });
+    if (ran)
+        finishBatch(outcome, QStringLiteral("批量打印完成，已打印 "), QStringLiteral("打印"),
+                    QStringLiteral("批量打印"));
+}
+
+void TfrmSaleBatch::sbbatchqianhuiClick()
+{
+    if (!CheckPermissionOrTell(110216, this))
+        return;
+    Db &db = frmData->db();
+    BatchOutcome outcome;
+    if (!ReportErrors(this, [&] { outcome = SignBackBatch(db, tickedBills()); }))
+        return;
+    finishBatch(outcome, QStringLiteral("批量签回完成，已签回 "), QStringLiteral("签回"),
+                QStringLiteral("批量签回"));
+}
+
+// --- batch status change ---
+
+TfrmSaleBatchUpdateStatus::TfrmSaleBatchUpdateStatus(QWidget *parent) : SaleBatchWindow(parent)
+{
+    setObjectName(QStringLiteral("TfrmSaleBatchUpdateStatus"));
+    setWindowTitle(QStringLiteral("批量更改单据状态"));
+    ltitle->setText(QStringLiteral("批量更改单据状态-送货单"));
+    edsearchcontent = newSearchBox("edsearchcontent", searchBand);
+    const QString hint = QStringLiteral("录入单据上的内容试试吧。可输入多个条件，以空格分隔");
+    edsearchcontent->setToolTip(hint);
+    edsearchcontent->lineEdit()->setPlaceholderText(hint);
+    auto *searchRow = static_cast<QHBoxLayout *>(searchBand->layout());
+    searchRow->insertWidget(0, new QLabel(QStringLiteral("检索内容:"), searchBand));
+    searchRow->insertWidget(1, edsearchcontent, 1);
+
+    auto *toolRow = static_cast<QHBoxLayout *>(toolBand->layout());
+    lbl1 = new QLabel(QStringLiteral("选择状态:"), toolBand);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    auto radio = [&](const char *name, const char *text) {
+        auto *rb = new QRadioButton(QString::fromUtf8(text), toolBand);
+        rb->setObjectName(QString::fromLatin1(name));
+        return rb;
+    };
+    rb1 = radio("rb1", "未打印");
+    rb2 = radio("rb2", "已打印");
+    rb3 = radio("rb3", "已签回");
+    rb5 = radio("rb5", "已收款");
+    rb4 = radio("rb4", "已作废");
+    auto *group = new QButtonGroup(this);
+    int at = 2; // after tick all and none; export and the change follow the statuses
+    toolRow->insertWidget(at++, lbl1);
+    for (QRadioButton *rb : {rb1, rb2, rb3, rb5, rb4}) {
+        group->addButton(rb);
+        toolRow->insertWidget(at++, rb);
+    }
+    sbbatchqianhui = newButton("sbbatchqianhui", "批量更改状态", toolBand);
+    toolRow->insertWidget(at + 1, sbbatchqianhui);
+    connect(sbbatchqianhui, &QPushButton::clicked, this,
+            &TfrmSaleBatchUpdateStatus::sbbatchqianhuiClick);
+}
+
+QString TfrmSaleBatchUpdateStatus::searchText() const
+{
+    return edsearchcontent->currentText().trimmed();
+}
+
+void TfrmSaleBatchUpdateStatus::FormShow()
+{
+    edsearchcontent->clear();
+    edsearchcontent->addItems(customers());
+    edsearchcontent->setEditText(QString());
+    sbsearchClick();
+}
+
+void TfrmSaleBatchUpdateStatus::sbbatchqianhuiClick()
+{
+    QString status;
+    for (QRadioButton *rb : {rb1, rb2, rb3, rb4, rb5})
+        if (rb->isChecked()) {
+            status = rb->text();
+            break;
+        }
+    if (status.isEmpty()) {
+        Msg::info(QStringLiteral("请选择一种状态，才能开始更新操作！"), this);
+        return;
+    }
+    if (!CheckPermissionOrTell(110219, this))
+        return;
+    Db &db = frmData->db();
+    const BillTraits &traits = DeliveryNoteTraits();
+    const BatchOutcome outcome = RunBillBatch(tickedBills(), [&](const BatchBill &b) {
+        return SetBillStatus(db, traits, QString::number(b.id), status, traits.captionText());
+    });
+    // Each changed bill has its own log entry.
+    finishBatch(outcome, QStringLiteral("批量更改状态完成，已更改为【%1】的有 ").arg(status),
+                QString(), QString());
+}
+
+} // namespace vorda
