@@ -79,7 +79,8 @@ const DocumentedColumns kExtendedColumns[] = {
 const DocumentedColumns kFinanceColumns[] = {
     {1, "piperfinance.fzhuti:t piperfinance.fcontractno:t piperfinance.forderno:t "
         "piperfinance.foutstockno:t cqcgfukuan.ftype:i"},
-    {3, "cqsalebill.FSaveStamp:v40"},
+    {3, "cqsalebill.FSaveStamp:v40 cqorderbill.FSaveStamp:v40 cqstockbill.FSaveStamp:v40 "
+        "cqsaleshoukuan.FSaveStamp:v40 piperfinance.FSaveStamp:v40"},
 };
 
 struct DocumentedColumn {
