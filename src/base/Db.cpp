@@ -161,7 +161,14 @@ QString DbError::userText() const
     case DbErrorKind::Deadlock:
         return QStringLiteral("数据库正忙，请稍后重试");
     case DbErrorKind::ConnectionLost:
-        return QStringLiteral("与数据库服务器的连接已断开，请重新启动程序。");
+        // The program connects again by itself at the next action: a server that is restarting
+        // is back a moment later.
+        return QStringLiteral("与数据库服务器的连接已断开，暂时无法重新连接（服务器可能正在启动"
+                              "）。刚才的操作没有完成，请稍候再操作一次。");
+    case DbErrorKind::CommitUncertain:
+        return QStringLiteral("保存的最后一步与数据库服务器的连接中断，无法确定刚才的操作是否已经"
+                              "保存。请先查看（重新打开单据或列表）确认，再决定是否重新操作，以免"
+                              "重复保存。");
     case DbErrorKind::ConnectionRestored:
         return QStringLiteral("与数据库服务器的连接曾经中断，现已恢复。刚才的操作没有保存，请再操作"
                               "一次。");
@@ -867,8 +874,21 @@ void Db::lockTable(const QString &table)
     if (depth_ == 0)
         throw DbError(QStringLiteral("lock ") + table,
                       QStringLiteral("a table lock needs a transaction"));
-    // Two keys: a fixed namespace for this program, and the table's name.
-    exec(QStringLiteral("select pg_advisory_xact_lock(20240601, hashtext(?))"), {table.toLower()});
+    // Two keys: a fixed namespace for this program, and the table's name. The first lock of a
+    // transaction also learns the transaction's id (a writer needs one anyway) in the same
+    // round trip: should the COMMIT's answer be lost, the outcome can be asked for.
+    if (txid_ != 0) {
+        exec(QStringLiteral("select pg_advisory_xact_lock(20240601, hashtext(?))"),
+             {table.toLower()});
+        return;
+    }
+    Query q = query(QStringLiteral("select pg_advisory_xact_lock(20240601, hashtext(?)), "
+                                   "txid_current(), pg_backend_pid()"),
+                    {table.toLower()});
+    if (q.next()) {
+        txid_ = q.value(1).toLongLong();
+        txProcess_ = q.value(2).toLongLong();
+    }
 }
 
 void Db::lockSession(const QString &name)
@@ -996,6 +1016,8 @@ Db::Transaction::Transaction(Db &db) : db_(db)
 {
     if (db_.depth_ == 0) {
         db_.doomed_.reset();
+        db_.txid_ = 0;
+        db_.txProcess_ = 0;
         // IMMEDIATE takes SQLite's write lock now, so keys read inside stay ours until commit.
         db_.execRaw(db_.isPg() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     }
@@ -1020,13 +1042,39 @@ void Db::Transaction::commit()
     }
     // The transaction counts as open while COMMIT runs: a connection lost now must not be
     // reopened and the COMMIT sent to a session that has no transaction.
-    try {
-        db_.execRaw(QStringLiteral("COMMIT"));
-    } catch (...) {
+    qint64 txid = db_.txid_;
+    qint64 process = db_.txProcess_;
+    bool commitSent = false;
+    const auto undo = [this] {
         db_.depth_ = 0;
         db_.doomed_.reset();
         ++db_.roundTrips_;
         QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
+    };
+    try {
+        // A transaction that took no table lock: its id, if it wrote anything at all.
+        if (db_.isPg() && txid == 0) {
+            Query q =
+                db_.query(QStringLiteral("select txid_current_if_assigned(), pg_backend_pid()"));
+            if (q.next()) {
+                txid = q.value(0).toLongLong();
+                process = q.value(1).toLongLong();
+            }
+            q.raw().finish();
+        }
+        commitSent = true;
+        db_.execRaw(QStringLiteral("COMMIT"));
+    } catch (const DbError &e) {
+        undo();
+        // The server may have committed before the connection broke: say so, and which
+        // transaction it was. A transaction that wrote nothing has nothing to lose.
+        if (commitSent && txid != 0 && e.kind() == DbErrorKind::ConnectionLost)
+            throw DbError(e.statement(), e.dbMessage(), DbErrorKind::CommitUncertain,
+                          e.nativeCode())
+                .setTransaction(txid, process);
+        throw;
+    } catch (...) {
+        undo();
         throw;
     }
     db_.depth_ = 0;

@@ -40,12 +40,17 @@ enum class DbErrorKind {
     Deadlock,
     // A unique index or key refused a row (see violates()).
     UniqueViolation,
-    // The connection to the server is gone (server restart, network). Inside a transaction
-    // nothing of the action was kept; the program should be restarted.
+    // The connection to the server is gone (server restart, network) and could not be opened
+    // again yet. Inside a transaction nothing of the action was kept. The next statement outside
+    // a transaction connects again by itself: the program need not be restarted.
     ConnectionLost,
     // The connection broke during a write action and has been opened again: nothing of the
     // action was kept, and the user may simply do it once more.
     ConnectionRestored,
+    // The connection broke after COMMIT was sent, so its answer never came: the server may have
+    // committed the action or not. transactionId() names the transaction; RunWriteAction asks
+    // the server how it ended once it is reachable again.
+    CommitUncertain,
     // The disk of the database (the server's, or the local file's) is full.
     DiskFull,
 };
@@ -61,6 +66,16 @@ public:
     DbErrorKind kind() const { return kind_; }
     // SQLite result code or PostgreSQL SQLSTATE, as the driver gave it; may be empty.
     const QString &nativeCode() const { return nativeCode_; }
+    // CommitUncertain: the PostgreSQL transaction (txid) whose COMMIT lost its answer, and the
+    // server process that ran it; 0 otherwise.
+    qint64 transactionId() const { return transactionId_; }
+    qint64 serverProcess() const { return serverProcess_; }
+    DbError &setTransaction(qint64 transactionId, qint64 serverProcess)
+    {
+        transactionId_ = transactionId;
+        serverProcess_ = serverProcess;
+        return *this;
+    }
 
     // Busy or deadlock: running the whole action again from its start may well succeed.
     bool isRetryable() const
@@ -78,6 +93,8 @@ private:
     QString dbMessage_;
     DbErrorKind kind_;
     QString nativeCode_;
+    qint64 transactionId_ = 0;
+    qint64 serverProcess_ = 0;
 };
 
 // The text of a failure as a message box shows it: for a database error the Chinese text first,
@@ -257,6 +274,10 @@ private:
     std::function<void(const QString &)> observer_;
     quint64 roundTrips_ = 0;
     quint64 uses_ = 0;
+    // PostgreSQL: the open transaction's txid and server process, learnt with its first table
+    // lock (or just before COMMIT), so that a COMMIT whose answer is lost can be looked up.
+    qint64 txid_ = 0;
+    qint64 txProcess_ = 0;
     // Statements with values, prepared once and run again with new values (on PostgreSQL one
     // EXECUTE instead of PREPARE, EXECUTE and DEALLOCATE), by statement text.
     QHash<QString, std::shared_ptr<KeptStatement>> kept_;

@@ -44,6 +44,30 @@ bool CheckPermission(int permissionId)
     return q.text(0).trimmed() == QLatin1String("1") || !q.value(1).isNull();
 }
 
+void RequireAdministrator(Db &db)
+{
+    RequireAdministrator(db, SysParas.UserID);
+}
+
+void RequireAdministrator(Db &db, const QString &userId)
+{
+    if (!db.inTransaction())
+        throw std::logic_error("RequireAdministrator belongs inside the write's transaction");
+    bool numeric = false;
+    const qint64 id = userId.trimmed().toLongLong(&numeric);
+    if (!numeric)
+        throw PermissionRefused();
+    // SQLite: the write already holds the database's write lock. PostgreSQL: the row is held
+    // until the commit, so a demotion waits for the write, or the write sees the demotion.
+    const QString lock = db.isPg() ? QStringLiteral(" for share") : QString();
+    if (db.scalarText(QStringLiteral("select FUserID from cq_user where FUserID=? and FValid=1 "
+                                     "and FIfAdmin=1") +
+                          lock,
+                      {id})
+            .isEmpty())
+        throw PermissionRefused();
+}
+
 void WriteOperationLog(const QString &module, const QString &action, const QString &memo)
 {
     WriteOperationLog(connection(), module, action, memo);

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <stdexcept>
+
 namespace vorda {
 
 // Refusal text the callers show (information icon) when CheckPermission says no.
@@ -22,6 +24,22 @@ inline constexpr const char *kNoPermissionText = "您没有权限进行此操作
 // every call, so another workstation's change counts at once. Shows nothing; database errors
 // propagate.
 bool CheckPermission(int permissionId);
+
+// A right withdrawn on another workstation counts in windows opened before it too: the writes
+// that only administrators make (users, rights, clearing, settings) test the right again inside
+// their own transaction, and a refusal is this exception, whose what() is kNoPermissionText.
+class PermissionRefused : public std::runtime_error {
+public:
+    PermissionRefused() : std::runtime_error(kNoPermissionText) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// Inside a write's transaction: throws PermissionRefused unless the user `userId` (by default
+// the current user, SysParas.UserID) is still there, enabled and an administrator. On
+// PostgreSQL the user's row is locked against a change until the write ends, so a demotion
+// elsewhere comes either wholly before the write (which it refuses) or wholly after it.
+void RequireAdministrator(Db &db);
+void RequireAdministrator(Db &db, const QString &userId);
 
 // Appends one piOperation entry for the current user: UserName as it stands, module, action and
 // memo trimmed. The database stamps the key and the time. Database errors propagate.

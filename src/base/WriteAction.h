@@ -39,6 +39,12 @@ struct WriteActionOptions {
 // whose userText() is "数据库正忙，请稍后重试" and whose dbMessage() is the last failure's text.
 // Any other error is thrown at once, with nothing saved.
 //
+// On PostgreSQL the connection may break after COMMIT was sent, its answer lost. The server is
+// then asked how the transaction ended (txid_status over a new connection): committed, the
+// action returns as saved; rolled back, a DbError of kind ConnectionRestored is thrown (nothing
+// kept, do it again); when that cannot be learnt, the DbError of kind CommitUncertain, whose
+// text asks the user to look before doing it again.
+//
 // The action must be repeatable: it reads what it needs, takes its keys and bill numbers inside
 // (GetNextID, GetNewBillNo) and changes nothing outside the database that a second run would
 // find changed. Called inside a transaction that is already open, the action simply joins it

@@ -7,6 +7,7 @@
 #include "base/OutQty.h"
 #include "base/Permission.h"
 #include "base/ProductPrice.h"
+#include "base/SaveStamp.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
@@ -168,9 +169,10 @@ void MakeAutoStockBill(Db &db, qint64 billId, const QString &billNo, const AutoS
             columns << QString::fromLatin1(t);
             values << QStringLiteral("coalesce(%1,0)").arg(QString::fromLatin1(t));
         }
-    columns << QStringLiteral("fautoid") << QStringLiteral("FBillStatus")
-            << QStringLiteral("fmemo");
-    values << QStringLiteral("finterid") << QStringLiteral("?") << QStringLiteral("?");
+    columns << QStringLiteral("fautoid") << QStringLiteral("FBillStatus") << QStringLiteral("fmemo")
+            << QStringLiteral("FSaveStamp");
+    values << QStringLiteral("finterid") << QStringLiteral("?") << QStringLiteral("?")
+           << QStringLiteral("?");
 
     const QString today = QDate::currentDate().toString(QLatin1String(kShortDateFormat));
     db.exec(QStringLiteral("insert into cqstockbill(") + columns.join(QLatin1Char(',')) +
@@ -178,8 +180,8 @@ void MakeAutoStockBill(Db &db, qint64 billId, const QString &billNo, const AutoS
                 QStringLiteral(" from cqsalebill where FInterID=? and ftype=?"),
             {id, kind.stockType, number, today, NotNullText(SysParas.UserName),
              QStringLiteral("已打印"),
-             QString::fromUtf8(kind.memoSource) + billNo + QStringLiteral("自动生成"), billId,
-             kind.sourceType});
+             QString::fromUtf8(kind.memoSource) + billNo + QStringLiteral("自动生成"),
+             NewSaveStamp(), billId, kind.sourceType});
 }
 
 DerivedLineValues WholeQtyMoved(const WrittenLines &lines)
@@ -309,14 +311,15 @@ qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input)
             }
             db.exec(QStringLiteral("insert into cqsaleshoukuan(finterid,fdate,fbillno,foutstockno,"
                                    "fcs,fcontractno,famount,fzhidan,fyewuyuan,fmemo,FInvoiceNo,"
-                                   "ftype,FBillStatus,fstyle) values(?,?,?,?,?,?,?,?,?,?,?,1,?,?)"),
+                                   "ftype,FBillStatus,fstyle,FSaveStamp) "
+                                   "values(?,?,?,?,?,?,?,?,?,?,?,1,?,?,?)"),
                     {id,
                      input.date.isEmpty() ? QVariant(QMetaType::fromType<QString>())
                                           : QVariant(input.date),
                      number, NotNullText(billNo), NotNullText(customer), NotNullText(contract),
                      amount, NotNullText(SysParas.UserName), NotNullText(salesman),
                      QStringLiteral("由送货单生成"), NotNullText(invoice), QStringLiteral("未打印"),
-                     NotNullText(input.style.trimmed())});
+                     NotNullText(input.style.trimmed()), NewSaveStamp()});
             WriteOperationLog(db, BillParas.BillName_ss, QStringLiteral("其它"),
                               QStringLiteral("送货单界面收款操作"));
         },

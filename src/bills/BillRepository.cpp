@@ -6,6 +6,7 @@
 #include "base/Permission.h"
 #include "base/Pinyin.h"
 #include "base/ProductPrice.h"
+#include "base/SaveStamp.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
@@ -15,7 +16,6 @@
 #include <QDateTime>
 #include <QSet>
 #include <QSqlRecord>
-#include <QUuid>
 
 #include <map>
 #include <stdexcept>
@@ -31,9 +31,6 @@ const char *const kBillNoTaken = "单号已被使用。单号不允许重复，�
 const char *const kNoLine = "必须在表格至少录入一个产品！";
 const char *const kOtherKind =
     "本单内码下存放的是另一类单据，不能在此保存。录入的内容仍保留在窗口中。";
-const char *const kChangedElsewhere =
-    "本单打开后已在别处被修改或删除（单据内码可能已被另一张单据使用），不能保存。"
-    "录入的内容仍保留在窗口中，请重新打开本单后再修改。";
 
 // Line fields written as numbers: the cell trimmed, commas removed, empty as 0.
 const QSet<QString> &numberFields()
@@ -579,9 +576,6 @@ BillSaveResult Saver::run(bool lastAttempt)
     for (const QString &first : opts_.lockFirst)
         db_.lockTable(first);
     db_.lockTable(table_);
-    // Only a table with the save stamp tells a bill from a later save of it.
-    const bool stamped =
-        db_.columnNames(table_).contains(QStringLiteral("FSaveStamp"), Qt::CaseInsensitive);
     StoredRows stored;
     if (!isNew) {
         stored = readStored(db_, table_, id);
@@ -591,11 +585,15 @@ BillSaveResult Saver::run(bool lastAttempt)
         if (stored.status.trimmed() == QStringLiteral("已作废"))
             return refuse(kVoidNoSave, "");
         // The window's bill must still be the one stored under its id: the same kind, number
-        // and save stamp as when it was loaded or last saved.
-        if (stored.found && !doc_.loadedBillNo.isEmpty() &&
-            ((traits_.fType != 0 && stored.kind.trimmed() != QString::number(traits_.fType)) ||
-             stored.billNo != doc_.loadedBillNo || (stamped && stored.stamp != doc_.loadedStamp)))
-            return refuse(kChangedElsewhere, "", true);
+        // and save stamp as when it was loaded or last saved. A bill deleted meanwhile is not
+        // brought back under its old id and number.
+        if (stored.found && traits_.fType != 0 &&
+            stored.kind.trimmed() != QString::number(traits_.fType))
+            return refuse(kBillChangedElsewhereText, "", true);
+        const QString stale = StaleBillRefusal({stored.found, stored.billNo, stored.stamp},
+                                               doc_.loadedStamp, &doc_.loadedBillNo);
+        if (!stale.isEmpty())
+            return refuse(stale, "", true);
     }
     if (opts_.headerCheck) {
         BillSaveRefusal refusal = opts_.headerCheck(doc_);
@@ -638,8 +636,7 @@ BillSaveResult Saver::run(bool lastAttempt)
             return refuse(kBillNoTaken, traits_.billNoTakenFocus);
     }
 
-    if (stamped)
-        result.saveStamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    result.saveStamp = NewSaveStamp();
     for (size_t i = 0; i < doc_.lines.size(); ++i)
         if (IsBillLineFilled(doc_, i))
             result.savedLines.push_back(int(i));

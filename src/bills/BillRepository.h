@@ -50,10 +50,11 @@ struct BillDocument {
     QHash<QString, QString> headerCaptions;
     std::vector<BillGridColumn> columns;
     std::vector<BillLine> lines; // every grid row, empty ones included
-    // What the window loaded of a stored bill: its number and save stamp (FSaveStamp). A re-save
-    // checks inside its transaction that the bill stored under interId still is that one, so a
-    // window never writes over another bill that has taken the id since (after the bills were
-    // cleared, or the bill was saved elsewhere). Empty for a caller that loaded nothing.
+    // What the window loaded of a stored bill: its number and save stamp (FSaveStamp,
+    // base/SaveStamp.h). A re-save checks inside its transaction that the bill stored under
+    // interId still is that one, so a window never writes over another bill that has taken the
+    // id since (after the bill was deleted or the bills were cleared, or the bill was saved
+    // elsewhere), nor brings back a bill deleted meanwhile.
     QString loadedBillNo;
     QString loadedStamp;
 

@@ -1,5 +1,6 @@
 #include "db/BillTypes.h"
 
+#include "base/Permission.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
@@ -62,6 +63,7 @@ std::optional<BillTypeFailure> SaveBillType(Db &db, const QString &typeId, const
         failed.reset();
         // Checked and written under one lock: two workstations cannot both find a prefix free.
         db.lockTable(QStringLiteral("cqStockBillType"));
+        RequireAdministrator(db);
         if (!db.scalarText(QStringLiteral("select FTypeID from cqStockBillType "
                                           "where FTypeID<>? and FCaptionName=?"),
                            {kind, c})

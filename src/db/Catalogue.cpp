@@ -338,7 +338,7 @@ std::vector<ColumnDef> orderColumns()
 TableDef orderBill()
 {
     Table t(QStringLiteral("cqorderbill"));
-    t << orderColumns();
+    t << orderColumns() << T("FSaveStamp", 40).up();
     t.unique({"FInterID", "FEntryID"})
         // The last prices of a product ordered (by a customer or by anyone), newest first, from
         // the index alone, while the user moves through the lines; the 规格 list of a product
@@ -409,7 +409,7 @@ std::vector<ColumnDef> stockColumns()
 TableDef stockBill()
 {
     Table t(QStringLiteral("cqstockbill"));
-    t << stockColumns();
+    t << stockColumns() << T("FSaveStamp", 40).up();
     t.unique({"FInterID", "FEntryID"})
         // Stock on hand per product at any date, and receipts or issues per product over any
         // period, from the index alone (SQLite: ix_cqstockbill_product_sums).
@@ -465,7 +465,8 @@ TableDef shoukuan()
     t << I("FInterID") << I("FEntryID") << I("ftype") << D("fdate") << T("fbillno")
       << T("fzbbillno") << T("fcs") << T("FCSPYM", 255).up() << T("faccount") << T("fstyle")
       << T("foutstockno") << T("fcontractno") << T("FInvoiceNo") << F("famount") << T("fzhidan")
-      << T("fjingshou") << T("fyewuyuan") << T("fmemo") << T("FBillStatus");
+      << T("fjingshou") << T("fyewuyuan") << T("fmemo") << T("FBillStatus")
+      << T("FSaveStamp", 40).up();
     // One row per receipt: the id alone identifies it.
     t.unique({"FInterID"})
         .named("ix_cqsaleshoukuan_cs_date", {"fcs", "fdate", "FBillStatus", "ftype", "famount"})
@@ -482,7 +483,7 @@ TableDef perfinance()
     Table t(QStringLiteral("piperfinance"));
     t << I("FItemID") << I("ftype") << D("fdate") << T("fbillno") << T("fzbbillno") << T("faccount")
       << T("fstyle") << F("famount") << T("fzhidan") << T("fjingshou") << T("fmemo")
-      << T("FBillStatus");
+      << T("FBillStatus") << T("FSaveStamp", 40).up();
     t.key({"FItemID"})
         .named("ix_piperfinance_account_date",
                {"faccount", "ftype", "fdate", "FBillStatus", "famount"})

@@ -70,6 +70,7 @@ const ClearDataGroup *FindClearDataGroup(const QString &button)
 void ClearData(Db &db, const ClearDataGroup &group)
 {
     RunWriteAction(db, [&] {
+        RequireAdministrator(db);
         for (const ClearStatement &s : group.statements) {
             QString sql = QStringLiteral("delete from ") + QLatin1String(s.table);
             Params params;

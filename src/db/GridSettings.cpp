@@ -1,5 +1,6 @@
 #include "db/GridSettings.h"
 
+#include "base/Permission.h"
 #include "base/SqlValues.h"
 
 #include <stdexcept>
@@ -113,6 +114,7 @@ void SaveGridSettingRows(Db &db, const std::vector<GridSettingRow> &rows)
 {
     const auto targets = keyedRows(rows);
     Db::Transaction t(db);
+    RequireAdministrator(db);
     // Five passes, as the dialog always wrote them: width, caption, read-only, alignment,
     // required.
     for (const auto &[id, row] : targets) {
@@ -232,6 +234,7 @@ void SaveTitleSettingRows(Db &db, const std::vector<TitleSettingRow> &rows)
 {
     const auto targets = keyedRows(rows);
     Db::Transaction t(db);
+    RequireAdministrator(db);
     // Five passes: text, size, font name, colour, style.
     for (const auto &[id, row] : targets)
         setColumn(db, "fshowname", textValue(TitleTextToStore(row->fshowname, row->FStr1)), id);

@@ -77,6 +77,7 @@ void GrantPermissions(Db &db, qint64 userId, const std::vector<PermissionTick> &
 {
     Db::Transaction t(db);
     db.lockTable(QStringLiteral("cq_user"));
+    RequireAdministrator(db);
     const std::optional<UserRow> user = LoadUser(db, userId);
     if (!user)
         throw UserActionRefused(UserTexts::UserGone);
@@ -112,6 +113,7 @@ int GenerateModulePermissions(Db &db, int moduleId, const QString &moduleName,
                               const std::vector<GeneratorBox> &boxes)
 {
     Db::Transaction t(db);
+    RequireAdministrator(db);
     db.exec(QStringLiteral("delete from cq_ModulePermission where FModuleID=?"), {moduleId});
     int written = 0;
     for (const GeneratorBox &b : boxes) {

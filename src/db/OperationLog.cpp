@@ -1,5 +1,6 @@
 #include "db/OperationLog.h"
 
+#include "base/Permission.h"
 #include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
@@ -47,8 +48,10 @@ int DeleteOperationLog(Db &db, const OperationLogFilter &filter)
     Params params;
     const QString where = whereOf(filter, params);
     int n = 0;
-    RunWriteAction(db,
-                   [&] { n = db.exec(QStringLiteral("delete from piOperation") + where, params); });
+    RunWriteAction(db, [&] {
+        RequireAdministrator(db);
+        n = db.exec(QStringLiteral("delete from piOperation") + where, params);
+    });
     return n;
 }
 

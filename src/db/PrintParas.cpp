@@ -1,5 +1,6 @@
 #include "db/PrintParas.h"
 
+#include "base/Permission.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
@@ -59,6 +60,7 @@ std::optional<PrintParaFailure> SavePrintPara(Db &db, bool isNew, const QString 
         // The name check and the write under one lock: two workstations cannot both find a
         // name free and both take it.
         db.lockTable(QStringLiteral("cqprintpara"));
+        RequireAdministrator(db);
         QString sql = QStringLiteral("select FItemID from cqprintpara where FName=?");
         Params params{n};
         if (!isNew) {
@@ -89,6 +91,7 @@ std::optional<PrintParaFailure> SavePrintPara(Db &db, bool isNew, const QString 
 void DeletePrintPara(Db &db, const QString &itemId)
 {
     RunWriteAction(db, [&] {
+        RequireAdministrator(db);
         db.exec(QStringLiteral("delete from cqprintpara where FItemID=?"), {keyOf(itemId)});
     });
 }

@@ -2,6 +2,7 @@
 
 #include "base/Ini.h"
 #include "base/Numbers.h"
+#include "base/Permission.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
@@ -256,6 +257,7 @@ void SaveSysSettings(Db &db, const SysSettingForm &form)
     const TSysParas before = SysParas;
     try {
         RunWriteAction(db, [&] {
+            RequireAdministrator(db);
             for (QString TSysParas::*f : SysSettingFields())
                 WriteSysParameter(db, f, form.values.*f);
 

@@ -281,7 +281,9 @@ std::vector<UpgradeStep> buildUpgradeDatabase3()
          << permissionRow(165113, 1651, "收入统计分析报表-打印(导出)", 2)
          << permissionRow(165213, 1652, "支出统计分析报表-打印(导出)", 2);
     // The stamp each save gives a bill, so a window never saves over another bill.
-    s[2] << columns("cqsalebill", {"FSaveStamp"});
+    s[2] << columns("cqsalebill", {"FSaveStamp"}) << columns("cqorderbill", {"FSaveStamp"})
+         << columns("cqstockbill", {"FSaveStamp"}) << columns("cqsaleshoukuan", {"FSaveStamp"})
+         << columns("piperfinance", {"FSaveStamp"});
     // Where the once-only shipped rows are marked (the seed print templates).
     s[2] << createTable("cq_ShippedRows");
     // Failed logins, for the wait after repeated failures.

@@ -72,10 +72,12 @@ QString userMemo(const QString &name)
 }
 
 // Users are changed under one lock, so two workstations cannot each disable "the other"
-// administrator and leave none.
-void lockUsers(Db &db)
+// administrator and leave none. Only an enabled administrator changes users, tested again
+// under the lock: a window opened before its user was demoted or disabled elsewhere is refused.
+void lockUsers(Db &db, const QString &actingUserId)
 {
     db.lockTable(QStringLiteral("cq_user"));
+    RequireAdministrator(db, actingUserId);
 }
 
 void log(Db &db, const char *action, const QString &memo)
@@ -138,7 +140,7 @@ qint64 AddUser(Db &db, const UserFields &fields, const QString &password, const 
 {
     const QString hash = HashPassword(password);
     Db::Transaction t(db);
-    lockUsers(db);
+    lockUsers(db, acting.UserID);
     refuseIf(SaveUserRefusal(db, 0, fields, acting));
     db.exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin,"
                            "FDescription) values (?,?,?,?,?,?)"),
@@ -153,7 +155,7 @@ qint64 AddUser(Db &db, const UserFields &fields, const QString &password, const 
 void UpdateUser(Db &db, qint64 userId, const UserFields &fields, const ActingUser &acting)
 {
     Db::Transaction t(db);
-    lockUsers(db);
+    lockUsers(db, acting.UserID);
     const UserRow before = existingUser(db, userId);
     refuseIf(SaveUserRefusal(db, userId, fields, acting));
     db.exec(QStringLiteral("update cq_user set FUsreCode=?,FUserName=?,FValid=?,FIfAdmin=?,"
@@ -182,7 +184,7 @@ QString DeleteUserRefusal(Db &db, qint64 userId, const ActingUser &acting)
 void DeleteUser(Db &db, qint64 userId, const ActingUser &acting)
 {
     Db::Transaction t(db);
-    lockUsers(db);
+    lockUsers(db, acting.UserID);
     const UserRow u = existingUser(db, userId);
     refuseIf(DeleteUserRefusal(db, userId, acting));
     db.exec(QStringLiteral("delete from cq_UserPermission where FUserID=?"), {userId});
@@ -210,7 +212,7 @@ QString SetUserValidRefusal(Db &db, qint64 userId, bool valid, const ActingUser 
 void SetUserValid(Db &db, qint64 userId, bool valid, const ActingUser &acting)
 {
     Db::Transaction t(db);
-    lockUsers(db);
+    lockUsers(db, acting.UserID);
     const UserRow u = existingUser(db, userId);
     refuseIf(SetUserValidRefusal(db, userId, valid, acting));
     db.exec(QStringLiteral("update cq_user set FValid=? where FUserID=?"), {valid ? 1 : 0, userId});
@@ -222,7 +224,7 @@ void ClearUserPassword(Db &db, qint64 userId)
 {
     const QString hash = HashPassword(QString());
     Db::Transaction t(db);
-    lockUsers(db);
+    lockUsers(db, SysParas.UserID);
     const UserRow u = existingUser(db, userId);
     db.exec(QStringLiteral("update cq_user set FPassword=? where FUserID=?"), {hash, userId});
     log(db, "清除用户密码", userMemo(u.FUserName));
@@ -243,7 +245,7 @@ std::vector<UserRow> PermissionCopyTargets(Db &db, qint64 sourceId)
 void CopyUserPermissions(Db &db, qint64 sourceId, qint64 targetId)
 {
     Db::Transaction t(db);
-    lockUsers(db);
+    lockUsers(db, SysParas.UserID);
     const UserRow source = existingUser(db, sourceId);
     if (source.admin)
         throw UserActionRefused(UserTexts::AdminRightsNotCopied);

@@ -84,7 +84,7 @@ void TfrmBillInfoEdit::btnYESClick()
             return;
         }
     } catch (const std::exception &e) {
-        Msg::error(ErrorText(e), this);
+        Msg::failure(e, this);
         return;
     }
     accept();

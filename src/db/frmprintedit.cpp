@@ -89,7 +89,7 @@ void TfrmPrintEdit::btnYESClick()
             return;
         }
     } catch (const std::exception &e) {
-        Msg::error(ErrorText(e), this);
+        Msg::failure(e, this);
         return;
     }
     accept();

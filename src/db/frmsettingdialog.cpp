@@ -109,7 +109,7 @@ void TSettingGridDialog::runSave(const std::function<void()> &save, const QStrin
         save();
     } catch (const std::exception &e) {
         btnsave->setEnabled(true);
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::failure(e, this);
         return;
     }
     btnsave->setEnabled(true);

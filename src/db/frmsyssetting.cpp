@@ -3,7 +3,9 @@
 #include "base/BillNo.h"
 #include "base/DataModule.h"
 #include "base/Numbers.h"
+#include "base/Permission.h"
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 #include "db/BillTypes.h"
 #include "db/PrintParas.h"
 #include "db/SysSettings.h"
@@ -845,7 +847,7 @@ void TFRMSYSSETTING::btnsaveClick()
     try {
         SaveSysSettings(frmData->db(), form);
     } catch (const std::exception &e) {
-        Msg::error(ErrorText(e), this);
+        Msg::failure(e, this);
         return;
     }
     accept();
@@ -859,6 +861,11 @@ void TFRMSYSSETTING::btncloseClick()
 void TFRMSYSSETTING::btnUpdateDatabaseClick()
 {
     try {
+        // The upgrade commits step by step: the right is tested before it starts.
+        if (!CheckPermission(0)) {
+            Msg::info(QString::fromUtf8(kNoPermissionText), this);
+            return;
+        }
         UpgradeDatabaseWithMessages(frmData->db(), this);
     } catch (const std::exception &e) {
         Msg::error(ErrorText(e), this);
@@ -876,9 +883,13 @@ void TFRMSYSSETTING::APLOGODblClick()
         return;
     APLOGO->setPixmap(picture);
     try {
-        SavePhotoFromImage2(frmData->db(), QString::fromLatin1(kLogoName), APLOGO);
+        Db &db = frmData->db();
+        RunWriteAction(db, [&] {
+            RequireAdministrator(db);
+            SavePhotoFromImage2(db, QString::fromLatin1(kLogoName), APLOGO);
+        });
     } catch (const std::exception &e) {
-        Msg::error(ErrorText(e), this);
+        Msg::failure(e, this);
     }
 }
 
@@ -984,7 +995,7 @@ void TFRMSYSSETTING::sbpntdeleteClick()
         DeletePrintPara(frmData->db(), id);
         LoadPrintParaGrid();
     } catch (const std::exception &e) {
-        Msg::error(ErrorText(e), this);
+        Msg::failure(e, this);
     }
 }
 

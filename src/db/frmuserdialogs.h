@@ -25,7 +25,7 @@ template <class F> bool RunUserAction(QWidget *parent, F &&handler)
     } catch (const UserActionRefused &r) {
         Msg::info(r.text(), parent);
     } catch (const std::exception &e) {
-        Msg::error(ErrorText(e), parent);
+        Msg::failure(e, parent);
     }
     return false;
 }

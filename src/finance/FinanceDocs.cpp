@@ -196,6 +196,9 @@ FinanceSaveResult SaveFinanceDoc(Db &db, const FinanceKindDef &def, const Financ
     }
 
     QString id, billNo, refusal;
+    const QString stamp = NewSaveStamp();
+    columns << QStringLiteral("FSaveStamp");
+    values << stamp;
     WriteActionOptions options;
     options.retryAlso = IsBillNoConflict;
     RunWriteAction(
@@ -218,19 +221,22 @@ FinanceSaveResult SaveFinanceDoc(Db &db, const FinanceKindDef &def, const Financ
                         vals);
             } else {
                 id = QString::number(doc.id.trimmed().toLongLong());
-                // The row as stored now: printed or voided elsewhere since the window looked, or
-                // gone, it is not written over.
-                Query q = db.query(QStringLiteral("select FBillStatus, fbillno from ") + table +
-                                       byKey(def) + QStringLiteral(" and ftype=?"),
+                // The row as stored now: printed or voided elsewhere since the window looked,
+                // gone, saved elsewhere or another document under the id, it is not written
+                // over.
+                Query q = db.query(QStringLiteral("select FBillStatus, fbillno, FSaveStamp from ") +
+                                       table + byKey(def) + QStringLiteral(" and ftype=?"),
                                    {id.toLongLong(), t.fType});
-                if (!q.next()) {
-                    refusal = QString::fromUtf8(kFinanceDocGoneText);
-                    return;
-                }
-                refusal = statusRefusal(q.text(0).trimmed());
+                StoredBillIdentity stored;
+                if (q.next())
+                    stored = {true, q.text(1), q.text(2)};
+                if (stored.found)
+                    refusal = statusRefusal(q.text(0).trimmed());
+                if (refusal.isEmpty())
+                    refusal = StaleBillRefusal(stored, doc.loadedStamp);
                 if (!refusal.isEmpty())
                     return;
-                billNo = q.text(1);
+                billNo = stored.billNo;
                 Params vals = values;
                 vals << id.toLongLong();
                 db.exec(QStringLiteral("update ") + table + QStringLiteral(" set ") +
@@ -247,6 +253,7 @@ FinanceSaveResult SaveFinanceDoc(Db &db, const FinanceKindDef &def, const Financ
     result.saved = true;
     result.id = id;
     result.billNo = billNo;
+    result.saveStamp = stamp;
     return result;
 }
 
@@ -267,6 +274,7 @@ bool LoadFinanceDoc(Db &db, const FinanceKindDef &def, const QString &id, Financ
     doc.maker = q.text(QStringLiteral("fzhidan"));
     doc.handler = q.text(QStringLiteral("fjingshou"));
     doc.memo = q.text(QStringLiteral("fmemo"));
+    doc.loadedStamp = q.text(QStringLiteral("FSaveStamp"));
     doc.amount = def.storedNegative ? FloatToStr(std::fabs(q.number(QStringLiteral("famount"))))
                                     : q.text(QStringLiteral("famount"));
     if (def.hasCustomer) {

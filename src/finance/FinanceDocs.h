@@ -10,6 +10,7 @@
 // stored row as it was and a retry saves once.
 
 #include "base/Db.h"
+#include "base/SaveStamp.h"
 #include "bills/BillRepository.h"
 #include "bills/BillTraits.h"
 
@@ -53,6 +54,9 @@ struct FinanceDoc {
     QString contractNo;
     QString outStockNo;
     QString salesman;
+    // The save stamp of the stored document the window loaded (or last saved): a save of a
+    // stored document is refused unless it is still that document (base/SaveStamp.h).
+    QString loadedStamp{};
 };
 
 // The amount as typed, commas removed: a finite number, or nothing. "1,234.50" is 1234.5;
@@ -76,16 +80,18 @@ struct FinanceSaveResult {
     BillSaveRefusal refusal; // when not saved
     QString id;              // when saved: the document's id
     QString billNo;          // when saved: its number as stored
+    QString saveStamp;       // when saved: its new save stamp
 };
 
 // Checks, then writes the document in one write action: the status read again (a document
-// printed or voided meanwhile is refused with its message, one deleted meanwhile is reported),
+// printed or voided meanwhile is refused with its message; one deleted, saved elsewhere or
+// replaced by another under its id meanwhile is refused, base/SaveStamp.h),
 // a new document's number (GetNewBillNo) and id (max + 1) drawn inside, a stored one updated in
 // place keeping its id, number and maker, status "未打印", texts trimmed, and the log entry
 // "保存" with the number. Database errors propagate with nothing written.
 FinanceSaveResult SaveFinanceDoc(Db &db, const FinanceKindDef &def, const FinanceDoc &doc);
 
-inline constexpr const char *kFinanceDocGoneText = "本单已被删除，不能保存！";
+inline constexpr const char *kFinanceDocGoneText = kBillGoneText;
 
 // The stored document; false when there is none of this kind. The amount is shown as stored,
 // or as its absolute value for the expense voucher.

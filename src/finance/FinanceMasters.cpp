@@ -1,6 +1,7 @@
 #include "finance/FinanceMasters.h"
 
 #include "base/Numbers.h"
+#include "base/SaveStamp.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
@@ -176,11 +177,13 @@ std::vector<OpeningReceivableRow> LoadOpeningReceivables(Db &db)
 
 bool ReadOpeningReceivable(Db &db, const QString &id, OpeningReceivable &out)
 {
-    Query q = db.query(QStringLiteral("select FInterID,fcs,fyewuyuan,famount,fdate,fmemo from "
-                                      "cqsaleshoukuan where FInterID=? and ftype=2"),
+    Query q = db.query(QStringLiteral("select FInterID,fcs,fyewuyuan,famount,fdate,fmemo,"
+                                      "FSaveStamp from cqsaleshoukuan where FInterID=? and "
+                                      "ftype=2"),
                        {id.trimmed().toLongLong()});
     if (!q.next())
         return false;
+    out.loadedStamp = q.text(6);
     out.id = q.text(0);
     out.customer = q.text(1);
     out.salesman = q.text(2);
@@ -210,18 +213,30 @@ BillSaveRefusal SaveOpeningReceivable(Db &db, const OpeningReceivable &row, QStr
             id = GetNextID(db, QStringLiteral("cqsaleshoukuan"), QStringLiteral("FInterID"),
                            QString());
             db.exec(QStringLiteral("insert into cqsaleshoukuan(FInterID,fdate,fcs,famount,ftype,"
-                                   "fmemo,fyewuyuan,FBillStatus) values(?,?,?,?,2,?,?,'')"),
+                                   "fmemo,fyewuyuan,FBillStatus,FSaveStamp) "
+                                   "values(?,?,?,?,2,?,?,'',?)"),
                     {id.toLongLong(), row.date.trimmed(), customer, stored, text(row.memo),
-                     text(row.salesman)});
+                     text(row.salesman), NewSaveStamp()});
         } else {
             id = QString::number(row.id.trimmed().toLongLong());
-            const int changed =
-                db.exec(QStringLiteral("update cqsaleshoukuan set fdate=?,fcs=?,famount=?,fmemo=?,"
-                                       "fyewuyuan=?,FBillStatus='' where FInterID=? and ftype=2"),
-                        {row.date.trimmed(), customer, stored, text(row.memo), text(row.salesman),
-                         id.toLongLong()});
-            if (changed == 0)
+            // Only the row the dialog read: not one that took its id after it was deleted.
+            const QVariant stamp = db.scalar(QStringLiteral("select coalesce(FSaveStamp,'') from "
+                                                            "cqsaleshoukuan where FInterID=? and "
+                                                            "ftype=2"),
+                                             {id.toLongLong()});
+            if (!stamp.isValid()) {
                 refusal = {QString::fromUtf8(kOpeningGoneText), false, QString()};
+                return;
+            }
+            if (valueText(stamp) != row.loadedStamp) {
+                refusal = {QString::fromUtf8(kBillChangedElsewhereText), false, QString()};
+                return;
+            }
+            db.exec(QStringLiteral("update cqsaleshoukuan set fdate=?,fcs=?,famount=?,fmemo=?,"
+                                   "fyewuyuan=?,FBillStatus='',FSaveStamp=? where FInterID=? and "
+                                   "ftype=2"),
+                    {row.date.trimmed(), customer, stored, text(row.memo), text(row.salesman),
+                     NewSaveStamp(), id.toLongLong()});
         }
     });
     if (savedId && refusal.message.isEmpty())

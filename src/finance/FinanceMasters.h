@@ -56,6 +56,7 @@ struct OpeningReceivable {
     QString amount; // as typed: positive for a debt
     QString date;   // "yyyy-MM-dd"
     QString memo;
+    QString loadedStamp{}; // the save stamp of the stored row as read (base/SaveStamp.h)
 };
 
 // A row of the list: the amount as owed (the stored value negated).
@@ -73,7 +74,8 @@ std::vector<OpeningReceivableRow> LoadOpeningReceivables(Db &db);
 bool ReadOpeningReceivable(Db &db, const QString &id, OpeningReceivable &out);
 // Checks (customer, amount: a plain number, no thousands separators) and writes the row with
 // FType 2, the amount negated, status "" (so every balance counts it), in one write action; a
-// stored row is updated in place, and one deleted meanwhile is reported. Nothing is logged.
+// stored row is updated in place, and one deleted, changed elsewhere or replaced by another row
+// under its id meanwhile is refused. Nothing is logged.
 BillSaveRefusal SaveOpeningReceivable(Db &db, const OpeningReceivable &row,
                                       QString *savedId = nullptr);
 void DeleteOpeningReceivable(Db &db, const QString &id);

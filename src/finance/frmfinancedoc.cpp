@@ -511,8 +511,10 @@ void TfrmFinanceDoc::GetBillStatus()
 void TfrmFinanceDoc::LoadBill()
 {
     FinanceDoc d;
+    loadedStamp_.clear();
     if (!LoadFinanceDoc(frmData->db(), def_, l_InterID, d))
         return;
+    loadedStamp_ = d.loadedStamp;
     edBillNo->setText(d.billNo);
     edzbbillno->setText(d.zbBillNo);
     edaccount->setEditText(d.account);
@@ -575,6 +577,7 @@ FinanceDoc TfrmFinanceDoc::typed() const
         d.outStockNo = edoutstockno->currentText();
         d.salesman = edyewuyuan->currentText();
     }
+    d.loadedStamp = loadedStamp_;
     return d;
 }
 
@@ -599,6 +602,7 @@ void TfrmFinanceDoc::spsavebillClick()
         return;
     }
     l_InterID = result.id;
+    loadedStamp_ = result.saveStamp;
     edBillNo->setText(result.billNo);
     pResult->setText(def_.traits.modeCaption(BillMode::Edit));
     if (SysParas.savehint == QLatin1String("1"))

@@ -129,6 +129,8 @@ private:
 
     const FinanceKindDef &def_;
     bool shown_ = false;
+    // The save stamp of the document shown, as loaded or last saved.
+    QString loadedStamp_;
 };
 
 class TfrmSaleShoukuan : public TfrmFinanceDoc {

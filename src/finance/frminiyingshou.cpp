@@ -282,6 +282,7 @@ void TfrmINIyingshouADD::FormShow()
     OpeningReceivable row;
     if (!ReadOpeningReceivable(db, l_InterID, row))
         return;
+    loadedStamp_ = row.loadedStamp;
     edcs->setEditText(row.customer);
     edyewuyuan->setEditText(row.salesman);
     edmemo->setText(row.memo);
@@ -298,6 +299,7 @@ void TfrmINIyingshouADD::btnYESClick()
     row.amount = edamount->text();
     row.date = eddate->date().toString(QStringLiteral("yyyy-MM-dd"));
     row.memo = edmemo->text();
+    row.loadedStamp = loadedStamp_;
     QString id;
     const BillSaveRefusal r = SaveOpeningReceivable(frmData->db(), row, &id);
     if (!r.message.isEmpty()) {

@@ -66,6 +66,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString loadedStamp_; // the save stamp of the row being edited, as read
 };
 
 } // namespace vorda

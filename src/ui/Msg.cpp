@@ -1,6 +1,7 @@
 #include "ui/Msg.h"
 
 #include "base/Db.h"
+#include "base/Permission.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -149,6 +150,13 @@ void Msg::warning(const QString &text, const QString &detail, QWidget *parent)
 void Msg::error(const QString &text, const QString &detail, QWidget *parent)
 {
     show(Kind::Error, text, detail, parent);
+}
+void Msg::failure(const std::exception &e, QWidget *parent)
+{
+    if (dynamic_cast<const PermissionRefused *>(&e))
+        info(QString::fromUtf8(kNoPermissionText), parent);
+    else
+        error(ErrorText(e), parent);
 }
 bool Msg::ask(const QString &text, QWidget *parent)
 {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,10 @@ public:
     // (a database's or the system's own text), shown on request under the message.
     static void warning(const QString &text, const QString &detail, QWidget *parent = nullptr);
     static void error(const QString &text, const QString &detail, QWidget *parent = nullptr);
+    // What a failed action shows: a right refused inside the action (PermissionRefused) as the
+    // permission text with the information icon, as a refused opening shows it; any other
+    // failure as its error text (ErrorText) with the error icon.
+    static void failure(const std::exception &e, QWidget *parent = nullptr);
     // Yes/No question; anything but Yes is false.
     static bool ask(const QString &text, QWidget *parent = nullptr);
     // Save / discard / cancel question ("保存", "不保存", "取消"); Escape or the close box cancel.

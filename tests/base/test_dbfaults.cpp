@@ -334,7 +334,9 @@ TEST_F(DbFaults, AConnectionTheServerClosedIsOpenedAgainOutsideATransaction)
             FAIL() << "the session is gone";
         } catch (const DbError &e) {
             EXPECT_EQ(e.kind(), DbErrorKind::ConnectionLost) << e.what();
-            EXPECT_TRUE(e.userText().contains(QStringLiteral("重新启动"))) << e.what();
+            // The next statement connects again by itself: no restart of the program needed.
+            EXPECT_TRUE(e.userText().contains(QStringLiteral("没有完成"))) << e.what();
+            EXPECT_FALSE(e.userText().contains(QStringLiteral("重新启动"))) << e.what();
         }
         EXPECT_THROW(t.commit(), DbError);
     }

@@ -10,6 +10,8 @@
 #include "base/DataModule.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
+#include "bills/BillRepository.h"
+#include "bills/BillStore.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
@@ -107,6 +109,21 @@ inline void InsertDeliveryNote(Db &db, qint64 interId, int lines = 1,
                     {"FDate", QStringLiteral("2024-03-05")},
                     {"FBillStatus", status}},
                    rows);
+}
+
+// What a window that opened the stored bill holds of it (its number and save stamp, as LoadBill
+// reads them), given to a document for a re-save that names neither: a save of a stored bill
+// must come from a window that loaded it.
+inline BillDocument AsOpened(Db &db, const BillTraits &traits, BillDocument d)
+{
+    const QString id = d.interId.trimmed();
+    if (id.isEmpty() || id == QLatin1String("0") || !d.loadedBillNo.isEmpty() ||
+        !d.loadedStamp.isEmpty())
+        return d;
+    const StoredBill stored = LoadStoredBill(db, traits, id);
+    d.loadedBillNo = stored.headerValue(QStringLiteral("fbillno"));
+    d.loadedStamp = stored.headerValue(QStringLiteral("FSaveStamp"));
+    return d;
 }
 
 // One row of a statement, every field as text; empty when there is none.

@@ -174,6 +174,7 @@ TEST_F(BillKindsTest, TheKindsOwnCheckSeesTheLinesAndItsRefusalWritesNothing)
     const BillSaveResult first = SaveBill(app(), OrderTraits(), bill({"甲", "乙"}));
     ASSERT_TRUE(first.saved);
     BillDocument d = bill({"", "乙", "甲"}, first.interId, first.billNo);
+    d.loadedStamp = first.saveStamp;
     d.lines[1].storedEntry = 2;
     d.lines[2].storedEntry = 1;
     std::vector<int> seen;

@@ -106,7 +106,10 @@ protected:
             {"FXINGHAO", name}, {"FGUIGE", QStringLiteral("M6")}, {"FQTY", qty}, {"FPRICE", price}};
     }
 
-    BillSaveResult save(const BillDocument &d) { return SaveDeliveryNote(app(), d); }
+    BillSaveResult save(const BillDocument &d)
+    {
+        return SaveDeliveryNote(app(), AsOpened(*db, DeliveryNoteTraits(), d));
+    }
 
     int count(const QString &sql, const Params &params = {})
     {

@@ -141,11 +141,13 @@ TEST_F(OrderSaveTest, ADeliveredLineCannotBeDropped)
     const BillSaveResult first = SaveOrder(app(), order({{"螺丝", "10"}, {"螺母", "5"}}));
     ASSERT_TRUE(first.saved);
     deliver(101, first.interId, 2, 1, QStringLiteral("螺母"));
-    SaveOrder(app(), order({{"螺丝", "10", 1}, {"螺母", "5", 2}}, &first)); // counts it
+    const BillSaveResult counted =
+        SaveOrder(app(), order({{"螺丝", "10", 1}, {"螺母", "5", 2}}, &first)); // counts it
+    ASSERT_TRUE(counted.saved);
     const QStringList before = lines(first.interId);
     for (const std::vector<Line> &typed : {std::vector<Line>{{"螺丝", "10", 1}},
                                            std::vector<Line>{{"螺丝", "10", 1}, {"", "", 2}}}) {
-        const BillSaveResult r = SaveOrder(app(), order(typed, &first));
+        const BillSaveResult r = SaveOrder(app(), order(typed, &counted));
         EXPECT_FALSE(r.saved);
         EXPECT_EQ(
             r.refusal.message,
@@ -154,7 +156,7 @@ TEST_F(OrderSaveTest, ADeliveredLineCannotBeDropped)
         EXPECT_EQ(quotes(101), QStringLiteral("2"));
     }
     // A line nothing quotes may go.
-    const BillSaveResult dropped = SaveOrder(app(), order({{"螺母", "5", 2}}, &first));
+    const BillSaveResult dropped = SaveOrder(app(), order({{"螺母", "5", 2}}, &counted));
     ASSERT_TRUE(dropped.saved) << dropped.refusal.message.toStdString();
     EXPECT_EQ(lines(first.interId), (QStringList{"1 螺母 5/1/4"}));
     EXPECT_EQ(quotes(101), QStringLiteral("1"));

@@ -47,21 +47,22 @@ const ExpectedTable kExpected[] = {
      "fguige{1..5}:t fcolor:t fpack:t ffenduan:t funit:t fcompany:t FBatchNo:t fdescription:t "
      "FWeight:f fqty:f fprice:f famount:f FGRCB:f fdescription{2..5}:t50+ "
      "FLinkProperty{1..5}:t50+ FJIANQTY:f+ FTDQty{1..4}:f+ FLABELQTY:t20+ FQuoteInterID:i "
-     "FQuoteEntryID:i FOutQty:f+ FNoOutQty:f+"},
+     "FQuoteEntryID:i FOutQty:f+ FNoOutQty:f+ FSaveStamp:t40+"},
     {"cqstockbill",
      "FInterID:i FEntryID:i ftype:i fbillno:t fzbbillno:t FDate:d fcs:t100+ FCSPYM:t255+ "
      "fdepartment:t fstock:t fstockplace:t fuse:t fzhidan:t fjingshou:t fmemo:t FBillStatus:t "
      "fbianma:t fname:t fxinghao:t fguige:t fguige{1..5}:t fcolor:t fpack:t funit:t fbatchno:t "
      "fdescription:t fprice:f fqty:f famount:f FWeight:f FXINGHAOPYM:t255+ "
      "fdescription{2..5}:t50+ FLinkProperty{1..5}:t50+ FJIANQTY:f+ FTDQty{1..4}:f+ "
-     "FSaleInterID:i FSaleEntryID:i fautoid:i"},
+     "FSaleInterID:i FSaleEntryID:i fautoid:i FSaveStamp:t40+"},
     {"cqsaleshoukuan",
      "FInterID:i FEntryID:i ftype:i fdate:d fbillno:t fzbbillno:t fcs:t FCSPYM:t255+ faccount:t "
      "fstyle:t foutstockno:t fcontractno:t FInvoiceNo:t famount:f fzhidan:t fjingshou:t "
-     "fyewuyuan:t fmemo:t FBillStatus:t"},
+     "fyewuyuan:t fmemo:t FBillStatus:t FSaveStamp:t40+"},
     {"piperfinance",
      "FItemID:i ftype:i fdate:d fbillno:t fzbbillno:t faccount:t fstyle:t famount:f fzhidan:t "
-     "fjingshou:t fmemo:t FBillStatus:t fzhuti:t+ fcontractno:t+ forderno:t+ foutstockno:t+"},
+     "fjingshou:t fmemo:t FBillStatus:t FSaveStamp:t40+ fzhuti:t+ fcontractno:t+ forderno:t+ "
+     "foutstockno:t+"},
     {"cqcgfukuan",
      "FInterID:i fbillno:t fdate:d faccount:t famount:f fmemo:t FBillStatus:t ftype:i+"},
     {"cqcustomertotal", "FSource:i FCS:t FNulls:i FType:i FMonth:t7 FAmount:f"},

@@ -50,6 +50,11 @@ protected:
         SysParas = TSysParas{};
         InitProgramTexts();
         LoadSysParas(data.db());
+        // The settings are an administrator's: the built-in one is logged in.
+        test::SetCurrentUser(QStringLiteral("系统管理员"),
+                             db->scalarText(QStringLiteral("select FUserID from cq_user where "
+                                                           "FUserName='系统管理员'")),
+                             QStringLiteral("1"));
     }
     void TearDown() override
     {

@@ -79,7 +79,8 @@ const DocumentedColumns kExtendedColumns[] = {
 const DocumentedColumns kFinanceColumns[] = {
     {1, "piperfinance.fzhuti:t piperfinance.fcontractno:t piperfinance.forderno:t "
         "piperfinance.foutstockno:t cqcgfukuan.ftype:i"},
-    {3, "cqsalebill.FSaveStamp:v40"},
+    {3, "cqsalebill.FSaveStamp:v40 cqorderbill.FSaveStamp:v40 cqstockbill.FSaveStamp:v40 "
+        "cqsaleshoukuan.FSaveStamp:v40 piperfinance.FSaveStamp:v40"},
 };
 
 struct DocumentedColumn {
@@ -638,7 +639,7 @@ TEST_F(OldestDbTest, OldestDatabaseBecomesTheCurrentOne)
                       .filter(QRegularExpression("^alter table",
                                                  QRegularExpression::CaseInsensitiveOption))
                       .size(),
-                  69 + 36 + 5 + 1 + (db->isPg() ? 4 : 0));
+                  69 + 36 + 5 + 5 + (db->isPg() ? 4 : 0));
     }
     expectCurrent(*db);
 
@@ -845,8 +846,14 @@ TEST_F(SchemaDbTest, DefaultsRemovedOnPurposeStayRemoved)
     };
     for (const char *sql : removals)
         db->exec(sql);
-    // The generator of the rights window writes a module's definitions afresh: unticked, gone.
+    // The generator of the rights window (an administrator's) writes a module's definitions
+    // afresh: unticked, gone.
+    const QString admin = QStringLiteral("系统管理员");
+    test::SetCurrentUser(admin,
+                         db->scalarText("select FUserID from cq_user where FUserName=?", {admin}),
+                         QStringLiteral("1"));
     EXPECT_EQ(GenerateModulePermissions(*db, 1102, QStringLiteral("销售送货"), {}), 0);
+    test::SetCurrentUser(QString(), QString(), QString());
     const QStringList before = rowKeys(*db);
 
     for (int start = 0; start < 2; ++start) {

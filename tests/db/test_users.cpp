@@ -231,10 +231,10 @@ TEST_F(UserWindowsTest, WhoMayBeDeleted)
         {"clerk", "Clerk", true, "当前登录用户不能删除！", false},
         // An administrator goes while another enabled one remains.
         {"Clerk", "Boss", false, "", false},
-        {"Clerk", "Boss", true, "", true},
+        {"系统管理员", "Boss", true, "", true},
         // Now 系统管理员 is the last enabled administrator: the disabled one does not count.
         {"Clerk", "系统管理员", true, "系统管理员不能删除！", false},
-        {"Clerk", "Old", true, "", true},
+        {"系统管理员", "Old", true, "", true},
         {"系统管理员", "Clerk", true, "", true},
     };
     for (const Case &c : cases) {
@@ -261,8 +261,8 @@ TEST_F(UserWindowsTest, WhoMayBeDeleted)
     // The user went with its rights, and the deletions are on record.
     EXPECT_TRUE(rights(clerk).isEmpty());
     const QStringList log = logEntries();
-    EXPECT_EQ(log, (QStringList{"Clerk|用户权限管理|删除用户|用户【Boss】",
-                                "Clerk|用户权限管理|删除用户|用户【Old】",
+    EXPECT_EQ(log, (QStringList{"系统管理员|用户权限管理|删除用户|用户【Boss】",
+                                "系统管理员|用户权限管理|删除用户|用户【Old】",
                                 "系统管理员|用户权限管理|删除用户|用户【Clerk】"}));
 }
 
@@ -799,8 +799,15 @@ TEST_F(ModuleWindowTest, SelectingAModuleListsItsRightsTickedAsHeld)
 TEST_F(ModuleWindowTest, GrantingWritesOneRowPerTickedRightAndAppliesAtOnce)
 {
     grant(clerk, {130010});
-    actAs(QStringLiteral("Clerk")); // the user's own rights, as another admin-granted account
-    EXPECT_FALSE(CheckPermission(110211));
+    // What the clerk may do, tested as the clerk's own workstation tests it; the administrator
+    // grants.
+    const auto clerkMay = [this](int right) {
+        actAs(QStringLiteral("Clerk"));
+        const bool may = CheckPermission(right);
+        actAs(kAdmin);
+        return may;
+    };
+    EXPECT_FALSE(clerkMay(110211));
 
     auto w = openModules();
     // Nothing selected: nothing written, success all the same.
@@ -819,14 +826,15 @@ TEST_F(ModuleWindowTest, GrantingWritesOneRowPerTickedRightAndAppliesAtOnce)
         EXPECT_EQ(rights(clerk), (QList<int>{110210, 110211, 130010}));
     }
     // The rights read before the grant are not kept.
-    EXPECT_TRUE(CheckPermission(110211));
+    EXPECT_TRUE(clerkMay(110211));
 
     tick(*w, 110211, false);
     QTest::mouseClick(w->sbedit, Qt::LeftButton);
     EXPECT_EQ(rights(clerk), (QList<int>{110210, 130010}));
-    EXPECT_FALSE(CheckPermission(110211));
-    EXPECT_EQ(logEntries(), (QStringList{"Clerk|权限设置|分配权限|用户【Clerk】 授予:110210,110211",
-                                         "Clerk|权限设置|分配权限|用户【Clerk】 撤销:110211"}));
+    EXPECT_FALSE(clerkMay(110211));
+    EXPECT_EQ(logEntries(),
+              (QStringList{"系统管理员|权限设置|分配权限|用户【Clerk】 授予:110210,110211",
+                           "系统管理员|权限设置|分配权限|用户【Clerk】 撤销:110211"}));
 }
 
 TEST_F(ModuleWindowTest, AFailureMidGrantLeavesThePreviousRightsWhole)

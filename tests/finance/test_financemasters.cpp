@@ -6,6 +6,7 @@
 #include "base/Balances.h"
 #include "base/BillStatus.h"
 #include "base/Numbers.h"
+#include "base/SaveStamp.h"
 #include "base/SysParas.h"
 #include "support/TestDb.h"
 
@@ -170,6 +171,36 @@ TEST_F(FinanceMasters, AnOpeningRowIsEditedInPlaceAndListedAsOwed)
     EXPECT_EQ(SaveOpeningReceivable(*db, row).message, kOpeningGoneText);
     EXPECT_EQ(db->scalar("select count(*) from cqsaleshoukuan").toInt(), 1)
         << "the receipt stays, the gone row is not written again";
+}
+
+} // namespace
+
+namespace {
+
+// A dialog still showing an opening row that was deleted, and whose id another row has taken
+// since, does not write over that row.
+TEST_F(FinanceMasters, AStaleOpeningRowNeverOverwritesTheRowThatTookItsId)
+{
+    QString id;
+    ASSERT_EQ(SaveOpeningReceivable(*db, {"0", "甲", "", "100", "2024-01-01", ""}, &id).message,
+              "");
+    OpeningReceivable stale;
+    ASSERT_TRUE(ReadOpeningReceivable(*db, id, stale));
+    DeleteOpeningReceivable(*db, id);
+    QString other;
+    ASSERT_EQ(SaveOpeningReceivable(*db, {"0", "乙", "", "200", "2024-01-01", ""}, &other).message,
+              "");
+    ASSERT_EQ(other, id) << "the new row takes the id";
+
+    stale.amount = QStringLiteral("999");
+    EXPECT_EQ(SaveOpeningReceivable(*db, stale).message,
+              QString::fromUtf8(kBillChangedElsewhereText));
+    EXPECT_EQ(db->scalarText("select fcs from cqsaleshoukuan where FInterID=?", {id.toLongLong()}),
+              "乙");
+    EXPECT_DOUBLE_EQ(
+        db->scalar("select famount from cqsaleshoukuan where FInterID=?", {id.toLongLong()})
+            .toDouble(),
+        -200);
 }
 
 } // namespace

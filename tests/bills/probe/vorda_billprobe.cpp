@@ -76,6 +76,21 @@ BillDocument document(const QString &id, const QString &billNo, int lines, const
     return d;
 }
 
+// What a window that opened the stored bill holds of it: its number and save stamp.
+BillDocument opened(Db &db, const char *table, BillDocument d)
+{
+    if (d.interId == QLatin1String("0"))
+        return d;
+    Query q = db.query(QStringLiteral("select fbillno,FSaveStamp from ") + QLatin1String(table) +
+                           QStringLiteral(" where FInterID=? order by FEntryID limit 1"),
+                       {d.interId.toLongLong()});
+    if (q.next()) {
+        d.loadedBillNo = q.text(0);
+        d.loadedStamp = q.text(1);
+    }
+    return d;
+}
+
 bool prepare(Db &db)
 {
     LoadSysParas(db);
@@ -125,7 +140,7 @@ try {
                 id = q.text(0);
                 number = q.text(1);
             }
-            r = SaveOrder(*db, document(id, number, lines, QString()));
+            r = SaveOrder(*db, opened(*db, "cqorderbill", document(id, number, lines, QString())));
         } else if (n % 3 == 1 && n % 2 == 0) {
             // Half of those a goods-out bill shipping 1 of each line of a note that is no
             // longer saved again (past the five newest): its shipped lines must stay.
@@ -165,9 +180,10 @@ try {
             d.header.insert(QStringLiteral("fstock"), QStringLiteral("成品仓"));
             r = SaveInStockBill(*db, d);
         } else if (salesReturn) {
-            r = SaveReturn(*db, document(id, number, lines, QString()));
+            r = SaveReturn(*db, opened(*db, "cqsalebill", document(id, number, lines, QString())));
         } else {
-            r = SaveDeliveryNote(*db, document(id, number, lines, QString()));
+            r = SaveDeliveryNote(*db,
+                                 opened(*db, "cqsalebill", document(id, number, lines, QString())));
         }
         if (!r.saved) {
             say(QStringLiteral("fail ") + r.refusal.message);
@@ -204,13 +220,14 @@ int repeat(const QString &description, int count,
 
 BillSaveResult moveOrder(Db &db, const QString &id)
 {
-    Query q = db.query(QStringLiteral("select fbillno,FEntryID,fxinghao,fguige,fqty from "
-                                      "cqorderbill where FInterID=? order by FEntryID desc"),
+    Query q = db.query(QStringLiteral("select fbillno,FEntryID,fxinghao,fguige,fqty,FSaveStamp "
+                                      "from cqorderbill where FInterID=? order by FEntryID desc"),
                        {id.toLongLong()});
     std::vector<BillLine> lines;
-    QString number;
+    QString number, stamp;
     while (q.next()) {
         number = q.text(0);
+        stamp = q.text(5);
         BillLine l;
         l.cells = {q.text(2), q.text(3), q.text(4), QString(), QString(), QString(), QString()};
         l.storedEntry = q.value(1).toInt();
@@ -218,6 +235,7 @@ BillSaveResult moveOrder(Db &db, const QString &id)
     }
     BillDocument d = document(id, number, 0, QString());
     d.loadedBillNo = number;
+    d.loadedStamp = stamp;
     d.lines = lines;
     return SaveOrder(db, d);
 }
