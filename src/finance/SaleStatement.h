@@ -4,7 +4,7 @@
 // words, the paid amounts written onto the listed bills before a print, and the rows a print
 // template of the statement kind receives.
 //
-// The lines are one list member (printing/BillList.h): read with bound values, kept compactly,
+// The lines are one list member (lists/BillList.h): read with bound values, kept compactly,
 // shown through the shared list grid. Nothing here joins the customer table, so a customer
 // name stored twice never repeats a line.
 

@@ -1,7 +1,7 @@
 #pragma once
 // The sales bill list: delivery notes, sales returns and sales orders, each one row per bill line
 // or one row per bill (TSysParas.BILLSHOWSTYLE "0" or "1"): six members of one search
-// (printing/BillList.h), and the delete of a listed bill.
+// (lists/BillList.h), and the delete of a listed bill.
 
 #include "lists/BillList.h"
 

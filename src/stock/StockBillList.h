@@ -1,7 +1,7 @@
 #pragma once
 // The stock bill list: goods-in and goods-out bills, each one row per bill line or one row per
 // bill (TSysParas.BILLSHOWSTYLE "0" or "1"): four members of the bill lists' search
-// (printing/BillList.h), and the delete of a listed bill.
+// (lists/BillList.h), and the delete of a listed bill.
 
 #include "lists/BillList.h"
 

@@ -12,7 +12,7 @@
 #include "db/ClearData.h"
 #include "finance/FinanceBillList.h"
 #include "finance/frmfinancedoc.h"
-#include "printing/SaleBillList.h"
+#include "salelists/SaleBillList.h"
 #include "stock/StockBillList.h"
 #include "stock/frminstockbill.h"
 #include "stock/frmoutstockbill.h"
