@@ -473,6 +473,8 @@ TEST_F(DamagedWorkbookTest, HandMadeWorkbooksAreRefusedWithTheirReason)
     ASSERT_TRUE(
         zipWithHugeText(path("hugeshared.xlsx"), seed, "xl/sharedStrings.xml", qint64(512) << 20));
     EXPECT_LT(QFileInfo(path("hugeinline.xlsx")).size(), 1 << 20);
+    RecordProperty("hugeinline_bytes", int(QFileInfo(path("hugeinline.xlsx")).size()));
+    RecordProperty("hugeshared_bytes", int(QFileInfo(path("hugeshared.xlsx")).size()));
 
     const char *const outside = "此EXCEL文件引用了文件包以外的部件";
     const char *const position = "超出了工作表的范围";
@@ -490,6 +492,8 @@ TEST_F(DamagedWorkbookTest, HandMadeWorkbooksAreRefusedWithTheirReason)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         peakMemorySinceLastCall();
+        QElapsedTimer clock;
+        clock.start();
         SpreadsheetReader reader;
         bool ok = reader.open(path(c.file));
         for (int i = 0; ok && i < reader.sheetNames().size(); ++i) {
@@ -499,7 +503,10 @@ TEST_F(DamagedWorkbookTest, HandMadeWorkbooksAreRefusedWithTheirReason)
         EXPECT_FALSE(ok);
         EXPECT_TRUE(reader.errorText().contains(s(c.reason))) << reader.errorText().toStdString();
         // The reading stops at the first excess, whatever the file holds after it.
-        EXPECT_LT(peakMemorySinceLastCall(), qint64(300) << 20);
+        const qint64 peak = peakMemorySinceLastCall();
+        EXPECT_LT(peak, qint64(300) << 20);
+        RecordProperty(std::string(c.file) + "_ms", int(clock.elapsed()));
+        RecordProperty(std::string(c.file) + "_peak_kb", int(peak / 1024));
     }
     // After the decoder's fault a sound workbook reads as before.
     SpreadsheetReader reader;
