@@ -120,11 +120,11 @@ SmsOutcome SmsSendSummary(const SmsSendReport &report)
         summary.success = false;
         summary.error = false;
         summary.message = QStringLiteral("短信未发送：共 %1 个号码。").arg(report.notSent);
-        return summary;
+    } else {
+        summary = report.outcomes.back();
     }
-    const SmsOutcome &last = report.outcomes.back();
-    summary = last;
-    if (report.batches > 1) {
+    if (report.batches > 1 && !report.outcomes.empty()) {
+        const SmsOutcome &last = report.outcomes.back();
         summary.success =
             report.failed == 0 && report.notSent == 0 && report.historyError.isEmpty();
         // A send the user cancelled after successful posts is no error.

@@ -584,10 +584,11 @@ TEST_F(SqliteBackupTest, RestoreBringsBackDataNotCode)
     const QStringList ownCode = code(*db);
     ASSERT_TRUE(ownCode.join(QLatin1Char('\n')).contains(QStringLiteral("trigger ")));
     const auto addLine = [](Db &on, int id) {
-        on.exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,FBillNo,FDate,FXinghao,"
-                               "FGuige,FQty,FPrice,FAmount) values(?,1,?,'2026-03-05','P1','G',2,"
-                               "10,20)"),
-                {id, QStringLiteral("XS%1").arg(id)});
+        on.exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,FBillNo,FDate,FCS,"
+                               "FBillStatus,FXinghao,FGuige,FQty,FPrice,FAmount) "
+                               "values(?,1,?,'2026-03-05',?,?,'P1','G',2,10,20)"),
+                {id, QStringLiteral("XS%1").arg(id), QStringLiteral("客户甲"),
+                 QStringLiteral("未打印")});
     };
     struct Case {
         const char *what;
