@@ -144,16 +144,17 @@ struct HugePart {
     }
 };
 
-// The parts, with the one named `name` replaced by its first text (the first "<t>" to its
-// "</t>") made `count` letters long.
-bool zipWithHugeText(const QString &path, Parts parts, const std::string &name, qint64 count)
+// The parts, with `count` letters put into the part `name` right after the first `after`,
+// wrapped in `open` and `close`.
+bool zipWithHugePiece(const QString &path, Parts parts, const std::string &name, const char *after,
+                      const char *open, const char *close, qint64 count)
 {
     const QByteArray xml = parts.at(name);
-    const qsizetype open = xml.indexOf("<t>");
-    const qsizetype close = xml.indexOf("</t>", open);
-    if (open < 0 || close < 0)
+    const qsizetype found = xml.indexOf(after);
+    if (found < 0)
         return false;
-    HugePart huge{xml.left(open + 3), 'a', count, xml.mid(close)};
+    const qsizetype at = found + qsizetype(strlen(after));
+    HugePart huge{xml.left(at) + open, 'a', count, close + xml.mid(at)};
     parts.erase(name);
     if (!zipParts(path, parts))
         return false;
@@ -468,10 +469,13 @@ TEST_F(DamagedWorkbookTest, HandMadeWorkbooksAreRefusedWithTheirReason)
     // One text far beyond what a cell may hold, packed small: 700 MB in an inline string, 512
     // million characters in the shared string table.
     ASSERT_TRUE(WriteXlsx(path("inlineseed.xlsx"), seedSheets(), true));
-    ASSERT_TRUE(zipWithHugeText(path("hugeinline.xlsx"), unzip(path("inlineseed.xlsx")),
-                                "xl/worksheets/sheet1.xml", qint64(700) << 20));
-    ASSERT_TRUE(
-        zipWithHugeText(path("hugeshared.xlsx"), seed, "xl/sharedStrings.xml", qint64(512) << 20));
+    ASSERT_TRUE(zipWithHugePiece(path("hugeinline.xlsx"), unzip(path("inlineseed.xlsx")),
+                                 "xl/worksheets/sheet1.xml", "<t>", "", "", qint64(700) << 20));
+    ASSERT_TRUE(zipWithHugePiece(path("hugeshared.xlsx"), seed, "xl/sharedStrings.xml", "<t>", "",
+                                 "", qint64(512) << 20));
+    // Nor may any other piece of XML grow without end: a comment of 64 MB.
+    ASSERT_TRUE(zipWithHugePiece(path("hugecomment.xlsx"), seed, "xl/worksheets/sheet1.xml",
+                                 "<sheetData>", "<!--", "-->", qint64(64) << 20));
     EXPECT_LT(QFileInfo(path("hugeinline.xlsx")).size(), 1 << 20);
     RecordProperty("hugeinline_bytes", int(QFileInfo(path("hugeinline.xlsx")).size()));
     RecordProperty("hugeshared_bytes", int(QFileInfo(path("hugeshared.xlsx")).size()));
@@ -485,9 +489,15 @@ TEST_F(DamagedWorkbookTest, HandMadeWorkbooksAreRefusedWithTheirReason)
         const char *reason;
     };
     const Case cases[] = {
-        {"above.xlsx", outside},       {"sheetabove.xlsx", outside},  {"rows.xlsx", position},
-        {"cols.xlsx", position},       {"cellrow.xlsx", position},    {"onebyte.xls", decoder},
-        {"hugeinline.xlsx", cellText}, {"hugeshared.xlsx", cellText},
+        {"above.xlsx", outside},
+        {"sheetabove.xlsx", outside},
+        {"rows.xlsx", position},
+        {"cols.xlsx", position},
+        {"cellrow.xlsx", position},
+        {"onebyte.xls", decoder},
+        {"hugeinline.xlsx", cellText},
+        {"hugeshared.xlsx", cellText},
+        {"hugecomment.xlsx", "此EXCEL文件中有一段内容超过"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
