@@ -1,5 +1,6 @@
 #include "app/Backup.h"
 
+#include "base/CarriedTotals.h"
 #include "base/DurableFiles.h"
 #include "base/ProgramFolder.h"
 #include "base/SysParas.h"
@@ -16,6 +17,7 @@
 #include <QSqlQuery>
 
 #include <cerrno>
+#include <map>
 
 namespace vorda {
 
@@ -75,6 +77,87 @@ void makeSoleOwner(const QString &path)
     QSqlDatabase::removeDatabase(name);
     if (!switched || QFileInfo::exists(path + QStringLiteral("-wal")))
         throw BackupError(BackupError::Kind::InUse, reason);
+}
+
+// A view or trigger as SQLite keeps it: its kind and the statement that made it.
+struct StoredCode {
+    QString type;
+    QString name; // as stored
+    QString sql;
+};
+
+// The views and triggers of a database, by name in lower case.
+std::map<QString, StoredCode> storedCode(Db &db)
+{
+    std::map<QString, StoredCode> code;
+    Query q = db.query(QStringLiteral("select type, name, sql from sqlite_master where type in "
+                                      "('view','trigger') and name not like 'sqlite^_%' "
+                                      "escape '^'"));
+    while (q.next())
+        code[q.text(1).toLower()] = {q.text(0), q.text(1), q.text(2)};
+    return code;
+}
+
+// The views and triggers this release makes: those of a new database.
+const std::map<QString, StoredCode> &ownCode()
+{
+    static const std::map<QString, StoredCode> code = [] {
+        auto fresh = Db::openSqliteMemory();
+        CreateDatabase(*fresh);
+        return storedCode(*fresh);
+    }();
+    return code;
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// A backup brings back data, not code: every trigger and view that is not one of this release,
+// word for word, goes before anything is written to the copy (a trigger planted there would
+// fire at the first save). Returns whether a trigger went.
+bool dropForeignCode(Db &copy)
+{
+    const std::map<QString, StoredCode> &own = ownCode();
+    bool triggerDropped = false;
+    Db::Transaction t(copy);
+    // Triggers first: one may belong to a view that goes too.
+    for (const char *type : {"trigger", "view"})
+        for (const auto &[name, stored] : storedCode(copy)) {
+            if (stored.type != QLatin1String(type))
+                continue;
+            const auto mine = own.find(name);
+            if (mine != own.end() && mine->second.type == stored.type &&
+                mine->second.sql == stored.sql)
+                continue;
+            copy.exec(QStringLiteral("drop ") + stored.type + QLatin1Char(' ') +
+                      quotedName(stored.name));
+            triggerDropped = triggerDropped || stored.type == QLatin1String("trigger");
+        }
+    t.commit();
+    return triggerDropped;
+}
+
+// After the upgrade: this release's views and triggers that the copy lacks are made, and when
+// the triggers that keep the carried totals were not all there, the totals are counted anew
+// from the documents.
+void restoreOwnCode(Db &copy, bool triggerDropped)
+{
+    const std::map<QString, StoredCode> present = storedCode(copy);
+    bool triggerMade = false;
+    Db::Transaction t(copy);
+    for (const char *type : {"view", "trigger"})
+        for (const auto &[name, mine] : ownCode()) {
+            if (mine.type != QLatin1String(type) || present.count(name))
+                continue;
+            copy.exec(mine.sql);
+            triggerMade = triggerMade || mine.type == QLatin1String("trigger");
+        }
+    if (triggerDropped || triggerMade)
+        RecountCarriedTotals(copy);
+    t.commit();
 }
 
 } // namespace
@@ -201,6 +284,22 @@ void CheckSystemDatabase(const QString &path)
         if (!missing.isEmpty())
             throw BackupError(BackupError::Kind::NotOurs,
                               QStringLiteral("缺少数据表：") + missing.join(QStringLiteral("、")));
+        // A view in a table's place (users that log anyone in, bills read from elsewhere), or a
+        // table in a view's place, is not this system's database.
+        QStringList misplaced;
+        Query kinds = db->query(QStringLiteral("select lower(name), type from sqlite_master "
+                                               "where type in ('table','view')"));
+        while (kinds.next()) {
+            const QString name = kinds.text(0);
+            const bool table = kinds.text(1) == QLatin1String("table");
+            if (const TableDef *t = FindTableDef(name); t && !table)
+                misplaced << QStringLiteral("%1不是数据表").arg(t->name);
+            for (const ViewDef &v : SchemaViews())
+                if (table && v.name.toLower() == name)
+                    misplaced << QStringLiteral("%1不是查询").arg(v.name);
+        }
+        if (!misplaced.isEmpty())
+            throw BackupError(BackupError::Kind::NotOurs, misplaced.join(QStringLiteral("；")));
     } catch (const DbError &e) {
         throw BackupError(BackupError::Kind::NotOurs, e.dbMessage());
     }
@@ -240,7 +339,9 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
         auto copy = Db::openSqliteFile(beside, false);
         unrunnable = UnrunnableDatabaseReason(*copy, false);
         if (unrunnable.isEmpty()) {
+            const bool triggerDropped = dropForeignCode(*copy);
             RunDatabaseUpgrade(*copy);
+            restoreOwnCode(*copy, triggerDropped);
             unrunnable = UnrunnableDatabaseReason(*copy, true);
         }
     } catch (const std::exception &e) {

@@ -38,6 +38,7 @@ const char *const kCancelled = "已取消";
 const char *const kOutside = "此EXCEL文件引用了文件包以外的部件，无法读取。";
 const char *const kTooManyCells = "工作表的单元格超过%1个，请分成几个工作表后再导入。";
 const char *const kXlsFault = "读取此EXCEL文件时出错，文件可能已损坏，无法读取。";
+const char *const kCellTooLong = "此EXCEL文件中有单元格的文字超过%1个字符，无法读取。";
 
 QString tooLarge()
 {
@@ -383,6 +384,7 @@ struct Budget {
     {
         return within(n, limits.sharedChars, "此EXCEL文件的文字超过%1个字符，无法读取。");
     }
+    bool cellChars(qint64 n) { return within(n, limits.cellChars, kCellTooLong); }
 };
 
 // A position made of decimal digits only, capped so that no value can overflow; -1 when the
@@ -820,6 +822,12 @@ struct SpreadsheetReader::Xls {
 
 namespace {
 
+// The most XML one text, tag or comment may take: many times a cell of Excel's longest text
+// written with character references, far less than what a machine can hold.
+constexpr qint64 kMaxXmlPieceBytes = qint64(4) << 20;
+const char *const kPieceTooLong =
+    "此EXCEL文件中有一段内容超过%1字节，文件已损坏或不是正常的EXCEL文件，无法读取。";
+
 // An XML part of the package read piece by piece, so a sheet of any size never sits in memory
 // as a whole; what it unpacks and how deep it nests count against the budget.
 class ZipXml {
@@ -867,8 +875,15 @@ public:
             }
             if (t == QXmlStreamReader::EndElement)
                 --depth_;
-            if (t != QXmlStreamReader::Invalid)
+            if (t != QXmlStreamReader::Invalid) {
+                fedSinceToken_ = 0;
+                if (t == QXmlStreamReader::StartElement)
+                    inText_ =
+                        xml_.name() == QLatin1String("t") || xml_.name() == QLatin1String("v");
+                else if (t != QXmlStreamReader::Characters)
+                    inText_ = false;
                 return true;
+            }
             if (xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError || !more()) {
                 failed_ = true;
                 return false;
@@ -878,20 +893,25 @@ public:
 
     QXmlStreamReader &xml() { return xml_; }
 
-    // The text up to the end of the current element (its text children, nested ones included).
-    QString elementText()
+    // Appends the text up to the end of the current element (its text children, nested ones
+    // included) to `text`. Stops at the first character beyond the cell limit: false, failed().
+    bool appendElementText(QString &text)
     {
-        QString text;
         int depth = 1;
         while (depth > 0 && next()) {
-            if (xml_.isStartElement())
+            if (xml_.isStartElement()) {
                 ++depth;
-            else if (xml_.isEndElement())
+            } else if (xml_.isEndElement()) {
                 --depth;
-            else if (xml_.isCharacters())
+            } else if (xml_.isCharacters()) {
+                if (!budget_.cellChars(text.size() + xml_.text().size())) {
+                    failed_ = true;
+                    return false;
+                }
                 text += xml_.text();
+            }
         }
-        return text;
+        return !failed_;
     }
 
 private:
@@ -909,6 +929,16 @@ private:
         }
         if (!budget_.expand(n))
             return false;
+        // The XML reader hands out a text, a tag or a comment only once it has read the whole
+        // of it, and holds it meanwhile: what it was given since its last piece is that piece.
+        fedSinceToken_ += n;
+        if (fedSinceToken_ > kMaxXmlPieceBytes) {
+            if (inText_)
+                budget_.cellChars(budget_.limits.cellChars + 1);
+            else
+                budget_.fail(QString::fromUtf8(kPieceTooLong).arg(kMaxXmlPieceBytes));
+            return false;
+        }
         buffer_.resize(static_cast<qsizetype>(n));
         xml_.addData(buffer_);
         return true;
@@ -921,6 +951,8 @@ private:
     int depth_ = 0;
     bool eof_ = false;
     bool failed_ = false;
+    qint64 fedSinceToken_ = 0;
+    bool inText_ = false; // the piece being read is the text of a <t> or <v>
 };
 
 QString attr(const QXmlStreamReader &xml, const char *name)
@@ -1048,7 +1080,9 @@ struct SpreadsheetReader::Xlsx {
                 } else if (n == QLatin1String("rPh")) {
                     ++phonetic; // the reading of a name, not part of the cell's text
                 } else if (n == QLatin1String("t") && inItem && phonetic == 0) {
-                    current += x.elementText();
+                    // The runs of one entry make one cell's text.
+                    if (!x.appendElementText(current))
+                        return false;
                 }
             } else if (xml.isEndElement()) {
                 const auto n = xml.name();
@@ -1425,7 +1459,9 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
         while (depth > 0 && s.next()) {
             if (xml.isStartElement()) {
                 if (xml.name() == QLatin1String("v")) {
-                    value = s.elementText();
+                    value.clear();
+                    if (!s.appendElementText(value))
+                        break;
                     hasValue = true;
                 } else if (xml.name() == QLatin1String("is")) {
                     hasInline = true;
@@ -1436,10 +1472,12 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
                         if (xml.isStartElement()) {
                             if (xml.name() == QLatin1String("rPh"))
                                 ++phonetic;
-                            if (xml.name() == QLatin1String("t") && phonetic == 0)
-                                inlineText += s.elementText();
-                            else
+                            if (xml.name() == QLatin1String("t") && phonetic == 0) {
+                                if (!s.appendElementText(inlineText))
+                                    break;
+                            } else {
                                 ++d;
+                            }
                         } else if (xml.isEndElement()) {
                             if (xml.name() == QLatin1String("rPh"))
                                 --phonetic;
@@ -1454,6 +1492,8 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
                 --depth;
             }
         }
+        if (s.failed())
+            break;
         QString text;
         // No result, or an empty one where the result is no text: never calculated.
         if (hasFormula && !hasInline &&

@@ -20,7 +20,9 @@
 //
 // Workbooks come from outside and may be damaged or made to harm: cell positions are checked
 // against the sheet's own limits (1,048,576 rows, 16,384 columns), parts of a package are only
-// looked up inside it, the work a file may cost is bounded while it is read (Limits), and an
+// looked up inside it, the work a file may cost is bounded while it is read (Limits: a cell's
+// text is refused at its first character beyond Excel's own limit, however long the text in the
+// file, and no piece of XML is held whole beyond a few megabytes), and an
 // Excel 97 workbook is decoded in a short-lived child process, so a fault of the decoder ends
 // that process, not the program. Every refused file gets its reason.
 
@@ -60,6 +62,7 @@ public:
         qint64 sharedChars = 100'000'000;       // characters of all shared strings together
         qint64 cells = 5'000'000;               // cells (records) read from one sheet
         int xmlDepth = 64;                      // nesting of the XML elements
+        qint64 cellChars = 32'767; // characters of one cell of an .xlsx (Excel's own limit)
     };
 
     SpreadsheetReader();

@@ -3,6 +3,7 @@
 #include "base/Permission.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
+#include "messaging/SmsGateway.h"
 
 #include <QDateTime>
 
@@ -74,6 +75,30 @@ QString AddSendHistory(Db &db, const QString &phones, const QString &content, co
                               QString());
     });
     return key;
+}
+
+QString AddPendingSendHistory(Db &db, const QString &phones, const QString &content)
+{
+    return AddSendHistory(db, phones, content, QString::fromUtf8(kSmsUnknownResult));
+}
+
+void SetSendHistoryResult(Db &db, const QString &itemId, const QString &result, bool logSuccess)
+{
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("update SMS_SendDuanxin set FSendResult = ? where FItemID = ?"),
+                {NotNullText(result.trimmed()), itemId.toLongLong()});
+        if (logSuccess)
+            WriteOperationLog(db, QStringLiteral("短信群发"), QStringLiteral("发送短信-成功发送！"),
+                              QString());
+    });
+}
+
+void RemovePendingSendHistory(Db &db, const QString &itemId)
+{
+    RunWriteAction(db, [&] {
+        db.exec(QStringLiteral("delete from SMS_SendDuanxin where FItemID = ? and FSendResult = ?"),
+                {itemId.toLongLong(), QString::fromUtf8(kSmsUnknownResult)});
+    });
 }
 
 std::optional<SmsHistoryRow> ReadStoredMessage(Db &db, const QString &itemId)

@@ -43,6 +43,17 @@ std::vector<SmsHistoryRow> ReadSendHistory(Db &db, const SmsHistoryFilter &filte
 QString AddSendHistory(Db &db, const QString &phones, const QString &content, const QString &result,
                        bool logSuccess = false);
 
+// Before a post: its row with the result "结果未知", written and committed on its own, so that a
+// send whose answer never comes (the program killed or the machine down while it waits) still
+// leaves its trace. Returns the key. Database errors propagate (nothing written).
+QString AddPendingSendHistory(Db &db, const QString &phones, const QString &content);
+// After the post: the row's result, with the success log entry when logSuccess, as one write
+// action.
+void SetSendHistoryResult(Db &db, const QString &itemId, const QString &result,
+                          bool logSuccess = false);
+// A post that never left: its row goes, as nothing can have been sent.
+void RemovePendingSendHistory(Db &db, const QString &itemId);
+
 // The stored row of a key; nothing when it is gone.
 std::optional<SmsHistoryRow> ReadStoredMessage(Db &db, const QString &itemId);
 

@@ -77,26 +77,37 @@ SmsSendReport SendSmsBatches(Db &db, const SmsPreparedAccount &prepared, const Q
         if (proceed && !proceed(b, report.batches))
             break;
         const QStringList batch = numbers.mid(b * kSmsNumbersPerPost, kSmsNumbersPerPost);
+        const QString phones = report.batches == 1 ? memo.trimmed() : batch.join(QLatin1Char('\n'));
+        // The row goes in before the post: whatever happens while the answer is awaited, the
+        // history shows that this post may have reached the gateway. A post whose row cannot be
+        // written is not made.
+        QString row;
+        try {
+            row = AddPendingSendHistory(db, phones, text);
+        } catch (const std::exception &e) {
+            report.historyError = ErrorText(e);
+            break;
+        }
         const SmsExchange exchange =
             SmsSendPost(prepared.address, prepared.account, batch.join(QLatin1Char(',')), text);
         ++report.posts;
         const SmsOutcome outcome = SmsSendOutcome(exchange);
         report.outcomes.push_back(outcome);
-        if (exchange.kind == SmsExchange::Kind::NotSent)
-            break;
-        report.notSent -= static_cast<int>(batch.size());
-        (outcome.success ? report.sent : report.failed) += static_cast<int>(batch.size());
-        if (outcome.historyResult) {
-            const QString phones =
-                report.batches == 1 ? memo.trimmed() : batch.join(QLatin1Char('\n'));
-            try {
-                AddSendHistory(db, phones, text, *outcome.historyResult, outcome.success);
-            } catch (const std::exception &e) {
-                report.historyError = ErrorText(e);
-                break;
-            }
+        const bool mayHaveArrived = exchange.kind != SmsExchange::Kind::NotSent;
+        if (mayHaveArrived) {
+            report.notSent -= static_cast<int>(batch.size());
+            (outcome.success ? report.sent : report.failed) += static_cast<int>(batch.size());
         }
-        if (!outcome.success)
+        try {
+            if (!mayHaveArrived)
+                RemovePendingSendHistory(db, row);
+            else if (outcome.historyResult)
+                SetSendHistoryResult(db, row, *outcome.historyResult, outcome.success);
+        } catch (const std::exception &e) {
+            report.historyError = ErrorText(e);
+            break;
+        }
+        if (!mayHaveArrived || !outcome.success)
             break;
     }
     return report;
@@ -109,11 +120,11 @@ SmsOutcome SmsSendSummary(const SmsSendReport &report)
         summary.success = false;
         summary.error = false;
         summary.message = QStringLiteral("短信未发送：共 %1 个号码。").arg(report.notSent);
-        return summary;
+    } else {
+        summary = report.outcomes.back();
     }
-    const SmsOutcome &last = report.outcomes.back();
-    summary = last;
-    if (report.batches > 1) {
+    if (report.batches > 1 && !report.outcomes.empty()) {
+        const SmsOutcome &last = report.outcomes.back();
         summary.success =
             report.failed == 0 && report.notSent == 0 && report.historyError.isEmpty();
         // A send the user cancelled after successful posts is no error.

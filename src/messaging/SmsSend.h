@@ -50,10 +50,12 @@ struct SmsSendReport {
 };
 
 // Posts the text to the numbers of the memo, at most kSmsNumbersPerPost a post, in order. Before
-// each post proceed(post index from 0, batches) may stop the send. Each post that may have
-// reached the gateway gets its history row (a single post keeps the memo's trimmed text with its
-// line breaks; a post of a longer send its own numbers, one a line); a success also its log
-// entry. The first post that does not succeed, or whose row cannot be written, stops the send.
+// each post proceed(post index from 0, batches) may stop the send. Each post gets its history
+// row "结果未知" before it is made (a single post keeps the memo's trimmed text with its line
+// breaks; a post of a longer send its own numbers, one a line), then the result; a success also
+// its log entry. A post that never left loses its row again. The first post that does not
+// succeed, or whose row cannot be written, stops the send; a post whose row cannot be written
+// first is not made.
 SmsSendReport SendSmsBatches(Db &db, const SmsPreparedAccount &prepared, const QString &memo,
                              const QString &text,
                              const std::function<bool(int post, int batches)> &proceed = {});

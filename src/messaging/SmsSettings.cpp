@@ -46,16 +46,22 @@ SmsOutcome ProveSmsSettings(const SmsSettingsInput &input)
 
 void StoreSmsSettings(Db &db, const SmsSettingsInput &input)
 {
-    const QString sealed = SealSmsPassword(TrimBlanks(input.password));
-    const std::pair<QString TSysParas::*, QString> values[] = {
+    std::pair<QString TSysParas::*, QString> values[] = {
         {&TSysParas::SMS_ACCOUNT, NotNullText(TrimBlanks(input.account))},
-        {&TSysParas::SMS_PASSWORD, sealed},
+        {&TSysParas::SMS_PASSWORD, QString()},
         {&TSysParas::SMS_QIANMING, NotNullText(TrimBlanks(input.signature))},
         {&TSysParas::SMS_PRODUCTID, NotNullText(TrimBlanks(input.productId))},
     };
     TSysParas before = SysParas;
     try {
         RunWriteAction(db, [&] {
+            // The copies of the other workstations as the database holds them now, not as this
+            // one read them at its start: one entered meanwhile elsewhere is kept too.
+            db.lockTable(QStringLiteral("pisysparameter"));
+            const QString stored = db.scalarText(
+                QStringLiteral("select fparameter from pisysparameter where fname=?"),
+                {QString::fromUtf8(FindSysParameter(&TSysParas::SMS_PASSWORD)->fname)});
+            values[1].second = SealSmsPassword(TrimBlanks(input.password), stored);
             for (const auto &[field, value] : values)
                 WriteSysParameter(db, field, value);
             WriteOperationLog(db, QStringLiteral("短信群发"), QString(),

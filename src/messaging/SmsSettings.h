@@ -1,6 +1,7 @@
 #pragma once
 // The gateway settings: the account is proven with a balance query before the four parameter
-// rows are stored, together, with the password sealed (messaging/SmsSecret.h).
+// rows are stored, together, with the password sealed for this workstation and the copies of the
+// other workstations kept (messaging/SmsSecret.h).
 
 #include "base/Db.h"
 #include "messaging/SmsGateway.h"

@@ -488,7 +488,7 @@ TEST_F(SqliteBackupTest, RestoreRefusesABackupTheProgramCannotRunOn)
     setParameter(*db, "COMPANYNAME", QStringLiteral("原来的公司"));
     struct Case {
         const char *what;
-        const char *damage;
+        const char *damage; // statements, one a line
         const char *reason;
     };
     const Case cases[] = {
@@ -498,12 +498,20 @@ TEST_F(SqliteBackupTest, RestoreRefusesABackupTheProgramCannotRunOn)
         {"enabled administrator", "update cq_user set FValid=0 where FIfAdmin=1",
          "没有生效的系统管理员"},
         {"administrator", "delete from cq_user where FIfAdmin=1", "没有生效的系统管理员"},
+        // Users read from elsewhere: anyone could log in as the administrator.
+        {"users as a view",
+         "alter table cq_user rename to zz_user\ncreate view cq_user as select * from zz_user",
+         "cq_user不是数据表"},
+        {"print view as a table", "drop view pntSaleBill\ncreate table pntSaleBill(FBillNo text)",
+         "pntSaleBill不是查询"},
     };
     std::vector<QString> backups;
     for (const Case &c : cases) {
         backups.push_back(file(QStringLiteral("damaged%1.vrd").arg(backups.size())));
         CopyDatabaseTo(data.db(), backups.back(), false);
-        Db::openSqliteFile(backups.back(), false)->exec(QString::fromLatin1(c.damage));
+        auto damaged = Db::openSqliteFile(backups.back(), false);
+        for (const QString &sql : QString::fromLatin1(c.damage).split(QLatin1Char('\n')))
+            damaged->exec(sql);
     }
     db.reset();
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -556,6 +564,82 @@ TEST_F(SqliteBackupTest, RestoreRefusesWhileAnotherConnectionUsesTheDatabase)
     trigger("nrestore");
     EXPECT_EQ(messages.texts().mid(1), QStringList{QString::fromUtf8(kRestoreSameFileText)});
     EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
+    db = database->connect();
+}
+
+// A backup brings back its data, never code: whatever triggers and views it carries, the
+// restored database has exactly those of this release, its bills are intact, and the carried
+// totals agree with the documents.
+TEST_F(SqliteBackupTest, RestoreBringsBackDataNotCode)
+{
+    const auto code = [](Db &on) {
+        QStringList all;
+        Query q = on.query(QStringLiteral("select type || ' ' || name || ': ' || sql from "
+                                          "sqlite_master where type in ('view','trigger') "
+                                          "order by type, name"));
+        while (q.next())
+            all << q.text(0);
+        return all;
+    };
+    const QStringList ownCode = code(*db);
+    ASSERT_TRUE(ownCode.join(QLatin1Char('\n')).contains(QStringLiteral("trigger ")));
+    const auto addLine = [](Db &on, int id) {
+        on.exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,FBillNo,FDate,FCS,"
+                               "FBillStatus,FXinghao,FGuige,FQty,FPrice,FAmount) "
+                               "values(?,1,?,'2026-03-05',?,?,'P1','G',2,10,20)"),
+                {id, QStringLiteral("XS%1").arg(id), QStringLiteral("客户甲"),
+                 QStringLiteral("未打印")});
+    };
+    struct Case {
+        const char *what;
+        const char *code; // statements, one a line
+        bool billAfter;   // a bill is written after the code went in (the totals may be off)
+    };
+    const Case cases[] = {
+        {"a trigger that empties the bills at the next save",
+         "create trigger zz_wipe after insert on cqsalebill begin delete from cqsalebill; end",
+         false},
+        {"a print view replaced",
+         "drop view pntSaleBill\ncreate view pntSaleBill as select * from cq_user", true},
+        {"a view of its own", "create view zz_users as select FUserName, FPassword from cq_user",
+         true},
+        {"a trigger on a view",
+         "create view zz_v as select 1 as x\ncreate trigger zz_vt instead of insert on zz_v "
+         "begin delete from cqcompanyinfo; end",
+         true},
+        {"the carried totals' trigger altered",
+         "drop trigger trg_cqsalebill_totals_ins\ncreate trigger trg_cqsalebill_totals_ins after "
+         "insert on cqsalebill begin select 1; end",
+         true},
+        {"the carried totals' trigger removed", "drop trigger trg_cqsalebill_totals_ins", true},
+    };
+    std::vector<QString> backups;
+    for (const Case &c : cases) {
+        backups.push_back(file(QStringLiteral("code%1.vrd").arg(backups.size())));
+        CopyDatabaseTo(data.db(), backups.back(), false);
+        auto planted = Db::openSqliteFile(backups.back(), false);
+        addLine(*planted, 1);
+        if (!c.billAfter)
+            addLine(*planted, 2);
+        for (const QString &sql : QString::fromLatin1(c.code).split(QLatin1Char('\n')))
+            planted->exec(sql);
+        if (c.billAfter)
+            addLine(*planted, 2);
+    }
+    db.reset();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        restoreAsked(backups[i]);
+        ASSERT_TRUE(data.connected());
+        Db &restored = data.db();
+        EXPECT_EQ(code(restored), ownCode);
+        // The next save keeps the bills and is counted.
+        addLine(restored, 3);
+        EXPECT_EQ(restored.scalar(QStringLiteral("select count(*) from cqsalebill")).toInt(), 3);
+        EXPECT_EQ(restored.scalar(QStringLiteral("select count(*) from cqcompanyinfo")).toInt(), 1);
+        EXPECT_TRUE(CarriedTotalsDifferences(restored).isEmpty())
+            << CarriedTotalsDifferences(restored).join(QLatin1Char('\n')).toStdString();
+    }
     db = database->connect();
 }
 

@@ -84,6 +84,111 @@ bool zipParts(const QString &path, const Parts &parts)
     return zip_close(z) == 0;
 }
 
+// A part too large to hold in memory: head, then `fill` repeated `count` times, then tail,
+// made while the archive writes it and packed as tightly as deflate allows (about 1000 to 1).
+struct HugePart {
+    QByteArray head;
+    char fill = 'a';
+    qint64 count = 0;
+    QByteArray tail;
+    qint64 at = 0; // the next byte to give
+
+    qint64 size() const { return head.size() + count + tail.size(); }
+
+    static zip_int64_t source(void *user, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto *p = static_cast<HugePart *>(user);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            p->at = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            auto *out = static_cast<char *>(data);
+            const qint64 n = std::min<qint64>(qint64(len), p->size() - p->at);
+            for (qint64 i = 0; i < n;) {
+                const qint64 pos = p->at + i;
+                qint64 step;
+                if (pos < p->head.size()) {
+                    step = std::min(n - i, p->head.size() - pos);
+                    memcpy(out + i, p->head.constData() + pos, size_t(step));
+                } else if (pos < p->head.size() + p->count) {
+                    step = std::min(n - i, p->head.size() + p->count - pos);
+                    memset(out + i, p->fill, size_t(step));
+                } else {
+                    const qint64 t = pos - p->head.size() - p->count;
+                    step = std::min(n - i, p->tail.size() - t);
+                    memcpy(out + i, p->tail.constData() + t, size_t(step));
+                }
+                i += step;
+            }
+            p->at += n;
+            return n;
+        }
+        case ZIP_SOURCE_STAT: {
+            auto *st = static_cast<zip_stat_t *>(data);
+            zip_stat_init(st);
+            st->size = zip_uint64_t(p->size());
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        default:
+            return -1;
+        }
+    }
+};
+
+// The parts, with `count` letters put into the part `name` right after the first `after`,
+// wrapped in `open` and `close`.
+bool zipWithHugePiece(const QString &path, Parts parts, const std::string &name, const char *after,
+                      const char *open, const char *close, qint64 count)
+{
+    const QByteArray xml = parts.at(name);
+    const qsizetype found = xml.indexOf(after);
+    if (found < 0)
+        return false;
+    const qsizetype at = found + qsizetype(strlen(after));
+    HugePart huge{xml.left(at) + open, 'a', count, close + xml.mid(at)};
+    parts.erase(name);
+    if (!zipParts(path, parts))
+        return false;
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), 0, &err);
+    if (!z)
+        return false;
+    zip_source_t *src = zip_source_function(z, &HugePart::source, &huge);
+    const zip_int64_t index = src ? zip_file_add(z, name.c_str(), src, 0) : -1;
+    if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) < 0) {
+        if (index < 0)
+            zip_source_free(src);
+        zip_discard(z);
+        return false;
+    }
+    return zip_close(z) == 0;
+}
+
+// The most memory this process has held since the last call (Linux's high-water mark, set back
+// to what it holds now); -1 where the system cannot tell.
+qint64 peakMemorySinceLastCall()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    qint64 peak = -1;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+        return -1;
+    return peak;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -361,20 +466,44 @@ TEST_F(DamagedWorkbookTest, HandMadeWorkbooksAreRefusedWithTheirReason)
     ASSERT_EQ(xls.at(2102), '\x03');
     xls[2102] = '\0';
     ASSERT_TRUE(WriteFile(path("onebyte.xls"), xls));
+    // One text far beyond what a cell may hold, packed small: 700 MB in an inline string, 512
+    // million characters in the shared string table.
+    ASSERT_TRUE(WriteXlsx(path("inlineseed.xlsx"), seedSheets(), true));
+    ASSERT_TRUE(zipWithHugePiece(path("hugeinline.xlsx"), unzip(path("inlineseed.xlsx")),
+                                 "xl/worksheets/sheet1.xml", "<t>", "", "", qint64(700) << 20));
+    ASSERT_TRUE(zipWithHugePiece(path("hugeshared.xlsx"), seed, "xl/sharedStrings.xml", "<t>", "",
+                                 "", qint64(512) << 20));
+    // Nor may any other piece of XML grow without end: a comment of 64 MB.
+    ASSERT_TRUE(zipWithHugePiece(path("hugecomment.xlsx"), seed, "xl/worksheets/sheet1.xml",
+                                 "<sheetData>", "<!--", "-->", qint64(64) << 20));
+    EXPECT_LT(QFileInfo(path("hugeinline.xlsx")).size(), 1 << 20);
+    RecordProperty("hugeinline_bytes", int(QFileInfo(path("hugeinline.xlsx")).size()));
+    RecordProperty("hugeshared_bytes", int(QFileInfo(path("hugeshared.xlsx")).size()));
 
     const char *const outside = "此EXCEL文件引用了文件包以外的部件";
     const char *const position = "超出了工作表的范围";
     const char *const decoder = "读取此EXCEL文件时出错";
+    const char *const cellText = "此EXCEL文件中有单元格的文字超过32767个字符";
     struct Case {
         const char *file;
         const char *reason;
     };
     const Case cases[] = {
-        {"above.xlsx", outside}, {"sheetabove.xlsx", outside}, {"rows.xlsx", position},
-        {"cols.xlsx", position}, {"cellrow.xlsx", position},   {"onebyte.xls", decoder},
+        {"above.xlsx", outside},
+        {"sheetabove.xlsx", outside},
+        {"rows.xlsx", position},
+        {"cols.xlsx", position},
+        {"cellrow.xlsx", position},
+        {"onebyte.xls", decoder},
+        {"hugeinline.xlsx", cellText},
+        {"hugeshared.xlsx", cellText},
+        {"hugecomment.xlsx", "此EXCEL文件中有一段内容超过"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
+        peakMemorySinceLastCall();
+        QElapsedTimer clock;
+        clock.start();
         SpreadsheetReader reader;
         bool ok = reader.open(path(c.file));
         for (int i = 0; ok && i < reader.sheetNames().size(); ++i) {
@@ -383,6 +512,11 @@ TEST_F(DamagedWorkbookTest, HandMadeWorkbooksAreRefusedWithTheirReason)
         }
         EXPECT_FALSE(ok);
         EXPECT_TRUE(reader.errorText().contains(s(c.reason))) << reader.errorText().toStdString();
+        // The reading stops at the first excess, whatever the file holds after it.
+        const qint64 peak = peakMemorySinceLastCall();
+        EXPECT_LT(peak, qint64(300) << 20);
+        RecordProperty(std::string(c.file) + "_ms", int(clock.elapsed()));
+        RecordProperty(std::string(c.file) + "_peak_kb", int(peak / 1024));
     }
     // After the decoder's fault a sound workbook reads as before.
     SpreadsheetReader reader;
@@ -440,6 +574,15 @@ TEST_F(DamagedWorkbookTest, EachLimitHoldsAtItsEdge)
                 strings << *t;
                 chars += t->size();
             }
+    // The longest text of one cell the reading collects: a shared string or a value.
+    qint64 longestText = 0;
+    for (const char *p : readParts) {
+        QXmlStreamReader xml(parts.at(p));
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                (xml.name() == QLatin1String("t") || xml.name() == QLatin1String("v")))
+                longestText = std::max<qint64>(longestText, xml.readElementText().size());
+    }
     const qint64 xlsxCells = qint64(sheets[0].cells.size());
     const qint64 xlsCells = 12 * 4; // the dimensions of the first sheet
 
@@ -461,6 +604,8 @@ TEST_F(DamagedWorkbookTest, EachLimitHoldsAtItsEdge)
         {"cells", "w.xlsx", [&](Limits &l, qint64 d) { l.cells = xlsxCells + d; }, "单元格超过"},
         {"xml depth", "w.xlsx", [&](Limits &l, qint64 d) { l.xmlDepth = int(depth + d); },
          "XML层次超过"},
+        {"characters of one cell", "w.xlsx",
+         [&](Limits &l, qint64 d) { l.cellChars = longestText + d; }, "单元格的文字超过"},
         {"cells of an xls", "w.xls", [&](Limits &l, qint64 d) { l.cells = xlsCells + d; },
          "单元格超过"},
     };

@@ -8,6 +8,10 @@
 #include "messaging/SmsHistory.h"
 #include "messaging/SmsSend.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace vorda;
@@ -174,17 +178,74 @@ TEST_F(SmsSendTest, CancelAndFailuresStopTheBatchesThatFollow)
     EXPECT_TRUE(s.message.startsWith(QStringLiteral("账户通道余额不够")));
 }
 
-TEST_F(SmsSendTest, AHistoryRowThatCannotBeWrittenKeepsTheAnswerAndStopsTheSend)
+// A post is made only once its row is written, and its answer is told even when the result cannot
+// be written after it (the row then keeps "结果未知").
+TEST_F(SmsSendTest, AHistoryRowThatCannotBeWrittenStopsTheSendAndKeepsTheAnswer)
 {
-    db->exec(QStringLiteral("drop table SMS_SendDuanxin"));
-    const SmsSendReport r = SendSmsBatches(*db, prepared(), numbers(1201), QStringLiteral("x"));
+    // The result cannot be written: updates of the history are refused.
+    if (db->isPg()) {
+        db->exec(QStringLiteral("create function zz_refuse() returns trigger language plpgsql as "
+                                "$$begin raise exception 'refused'; end$$"));
+        db->exec(QStringLiteral("create trigger zz_refuse before update on SMS_SendDuanxin for "
+                                "each row execute function zz_refuse()"));
+    } else {
+        db->exec(QStringLiteral("create trigger zz_refuse before update on SMS_SendDuanxin "
+                                "begin select raise(abort, 'refused'); end"));
+    }
+    SmsSendReport r = SendSmsBatches(*db, prepared(), numbers(1201), QStringLiteral("x"));
     EXPECT_EQ(r.posts, 1);
     EXPECT_FALSE(r.historyError.isEmpty());
-    const SmsOutcome s = SmsSendSummary(r);
+    SmsOutcome s = SmsSendSummary(r);
     EXPECT_TRUE(s.error);
     EXPECT_TRUE(s.message.startsWith(QStringLiteral("发送成功！")));
     EXPECT_TRUE(s.message.contains(QStringLiteral("发送记录未能保存")));
     EXPECT_FALSE(s.message.contains(QStringLiteral("网络通讯失败")));
     EXPECT_EQ(s.detail, r.historyError);
+    EXPECT_EQ(successLogs(), 0);
+    const auto stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].second, QStringLiteral("结果未知"));
+
+    // No row can be written: nothing is posted.
+    db->exec(QStringLiteral("drop table SMS_SendDuanxin"));
+    r = SendSmsBatches(*db, prepared(), numbers(1201), QStringLiteral("x"));
+    EXPECT_EQ(r.posts, 0);
+    EXPECT_EQ(r.notSent, 1201);
+    EXPECT_EQ(gateway.requests.size(), 1u);
+    s = SmsSendSummary(r);
+    EXPECT_TRUE(s.error);
+    EXPECT_TRUE(s.message.contains(QStringLiteral("发送记录未能保存")));
+    EXPECT_EQ(s.detail, r.historyError);
+}
+
+// A workstation killed while the gateway holds its post and has not answered leaves the post's
+// row, its result unknown.
+TEST_F(SmsSendTest, ASendKilledWhileWaitingLeavesItsRowResultUnknown)
+{
+    gateway.neverAnswer();
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    const QString memo = QStringLiteral("13800000000\n13900000000");
+    probe.start(QStringLiteral(VORDA_SMSPROBE),
+                {QStringLiteral("send"), database->description(), QString::number(gateway.port()),
+                 memo, QStringLiteral("到货通知")});
+    ASSERT_TRUE(probe.waitForStarted());
+    // The gateway has the post once it has read it whole; the deadline only guards a probe
+    // that never posts.
+    QElapsedTimer waited;
+    waited.start();
+    while (gateway.requests.empty() && probe.state() == QProcess::Running &&
+           waited.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(gateway.requests.size(), 1u) << probe.readAll().toStdString();
+    probe.kill();
+    ASSERT_TRUE(probe.waitForFinished(60000));
+
+    const auto stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].first, memo);
+    EXPECT_EQ(stored[0].second, QStringLiteral("结果未知"));
+    EXPECT_EQ(db->scalarText(QStringLiteral("select FSendContent from SMS_SendDuanxin")),
+              QStringLiteral("到货通知"));
     EXPECT_EQ(successLogs(), 0);
 }

@@ -11,6 +11,8 @@
 #include "messaging/SmsSettings.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -147,4 +149,81 @@ TEST_F(SmsSettingsTest, OlderClearPasswordsWorkAndForeignSealedOnesAreRefused)
     p = PrepareSmsAccount(QStringLiteral("acc"), QStringLiteral("clear"), QStringLiteral("1"));
     EXPECT_EQ(p.problem, QString::fromUtf8(kSmsNoHostText));
     EXPECT_TRUE(gateway.requests.empty());
+}
+
+// Two program folders on one database, each with its own key file: each sends once the password
+// was entered there (a database of the release that kept one copy included), entering it at one
+// never takes it from the other, and neither the database nor the log holds it in the clear.
+TEST_F(SmsSettingsTest, EveryWorkstationOfOneDatabaseSendsOnceThePasswordWasEnteredThere)
+{
+    QTemporaryDir second;
+    const QByteArray first = qgetenv("VORDA_HOME");
+    const auto restore = qScopeGuard([&first] { qputenv("VORDA_HOME", first); });
+    // A workstation as it is after its start: its program folder, the parameters it read.
+    const auto at = [this](const QByteArray &folder) {
+        qputenv("VORDA_HOME", folder);
+        LoadSysParas(*db);
+    };
+    // What the gateway got as the password of a send from here, or why nothing was posted.
+    const auto send = [this]() -> QString {
+        const SmsPreparedAccount p = PrepareStoredSmsAccount();
+        if (!p.problem.isEmpty())
+            return p.problem;
+        const size_t before = gateway.requests.size();
+        SendSmsBatches(*db, p, QStringLiteral("13800000000"), QStringLiteral("hi"));
+        if (gateway.requests.size() != before + 1)
+            return QStringLiteral("no post");
+        const QByteArray body = gateway.requests.back().body;
+        const qsizetype from = body.indexOf("&&mm=") + 5;
+        return QString::fromUtf8(body.mid(from, body.indexOf("&&", from) - from));
+    };
+    const QString pw = input.password;
+
+    // The earlier release's one copy, sealed at the first workstation.
+    at(first);
+    const QString one = SealSmsPassword(pw);
+    StoreSmsSettings(*db, input);
+    db->exec(QStringLiteral("update pisysparameter set fparameter=? where fname=?"),
+             {QStringLiteral("sodium1:") + one.mid(one.indexOf(QLatin1Char(':')) + 1),
+              QStringLiteral("短信平台密码")});
+    at(first);
+    EXPECT_EQ(send(), pw);
+
+    at(second.path().toLocal8Bit());
+    gateway.nameInSettingIni();
+    EXPECT_EQ(send(), QString::fromUtf8(kSmsPasswordUnreadableText));
+    EXPECT_EQ(StoredSmsSettings().password, QString());
+    StoreSmsSettings(*db, input);
+    EXPECT_EQ(send(), pw);
+    at(first);
+    EXPECT_EQ(send(), pw);
+
+    // A new password entered at one workstation is used there at once; the other keeps its own
+    // until it is entered there too.
+    SmsSettingsInput changed = input;
+    changed.password = QStringLiteral("new&pw");
+    StoreSmsSettings(*db, changed);
+    EXPECT_EQ(send(), QStringLiteral("new%26pw"));
+    at(second.path().toLocal8Bit());
+    EXPECT_EQ(send(), pw);
+    StoreSmsSettings(*db, changed);
+    EXPECT_EQ(send(), QStringLiteral("new%26pw"));
+    at(first);
+    EXPECT_EQ(send(), QStringLiteral("new%26pw"));
+
+    const QString stored = this->stored("短信平台密码");
+    for (const QString &secret : {pw, changed.password}) {
+        EXPECT_FALSE(stored.contains(secret));
+        EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from piOperation where FModule like ? "
+                                            "or FFunction like ? or FMemo like ?"),
+                             {QLatin1Char('%') + secret + QLatin1Char('%'),
+                              QLatin1Char('%') + secret + QLatin1Char('%'),
+                              QLatin1Char('%') + secret + QLatin1Char('%')})
+                      .toInt(),
+                  0);
+    }
+    QFile keyA(QString::fromLocal8Bit(first) + QStringLiteral("/sms.key"));
+    QFile keyB(second.filePath(QStringLiteral("sms.key")));
+    ASSERT_TRUE(keyA.open(QIODevice::ReadOnly) && keyB.open(QIODevice::ReadOnly));
+    EXPECT_NE(keyA.readAll(), keyB.readAll());
 }
