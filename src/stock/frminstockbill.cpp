@@ -63,7 +63,6 @@ TfrmInStockBill::TfrmInStockBill(const BillTraits &traits, QWidget *parent)
     // The partner box: the customer drop-down without a fill-in; Enter goes on to the memo.
     CustomerDropDown::Hooks hooks;
     hooks.afterEnter = QStringLiteral("edmemo");
-    hooks.closeWhenActivated = false;
     customerDropDown_ =
         new CustomerDropDown(this, qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edcs"))),
                              nullptr, std::move(hooks));
