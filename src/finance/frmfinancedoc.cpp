@@ -625,11 +625,13 @@ void TfrmFinanceDoc::spsavebillClick()
     l_InterID = result.id;
     edBillNo->setText(result.billNo);
     pResult->setText(def_.traits.modeCaption(BillMode::Edit));
-    if (SysParas.savehint == QLatin1String("1"))
-        Msg::info(caption() + QStringLiteral("保存成功。"), this);
+    // The list and the balances show the saved document before anything is said about it: the
+    // save message stands over a window that is already current.
     sbsearchClick();
     if (def_.hasCustomer)
         refreshBalances();
+    if (SysParas.savehint == QLatin1String("1"))
+        Msg::info(caption() + QStringLiteral("保存成功。"), this);
 }
 
 void TfrmFinanceDoc::spnewbillClick()
