@@ -1,9 +1,10 @@
 // The bill editors and the receipt and voucher windows show every caption whole: under no skin
 // and under each of the nine, at the size they open with, at the smallest size they allow and
-// spread over a 1366×768 screen, no label, button or check box text is cut and no box is too low
-// for its text; the voucher's item and account boxes take a whole bank account number. A new
-// bill of every kind opens with its customer list closed, ready to type.
-// With VORDA_SCREENSHOT_DIR set, each window is written there once per skin, at its opening size.
+// spread over a 1366×768 screen, no label, button or check box text is cut, no box is too low
+// for its text and the bill number shows whole; the voucher's item and account boxes take a
+// whole bank account number. A new bill of every kind opens with its customer list closed, ready
+// to type. With VORDA_SCREENSHOT_DIR set, each window is written there once per skin, at its
+// opening size.
 #include "TestDb.h"
 
 #include "base/SysParas.h"
@@ -209,6 +210,12 @@ TEST_F(WindowCaptionsTest, NothingIsCutUnderAnySkinAtAnySize)
                 QApplication::sendPostedEvents();
                 w->layout()->activate();
                 EXPECT_EQ(cutCaptions(*w), QStringList());
+                // The bill number shows whole.
+                auto *number = w->findChild<QLineEdit *>(QStringLiteral("edBillNo"));
+                ASSERT_NE(number, nullptr);
+                EXPECT_GE(number->width(),
+                          number->fontMetrics().horizontalAdvance(number->text()) + 8)
+                    << number->text().toStdString();
             }
             w->resize(opening);
             if (!shots.isEmpty()) {
