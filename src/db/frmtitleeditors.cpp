@@ -56,7 +56,10 @@ CheckListEdit::CheckListEdit(const QStringList &items, QWidget *parent)
         popup_->addItem(item);
     connect(popup_, &CheckListPopup::toggled, this,
             [this](int item) { setChecked(item, isChecked(item)); });
-    connect(popup_, &CheckListPopup::closed, this, [this] { setFocus(Qt::PopupFocusReason); });
+    connect(popup_, &CheckListPopup::closed, this, [this] {
+        if (isVisible())
+            setFocus(Qt::PopupFocusReason);
+    });
 }
 
 void CheckListEdit::setText(const QString &text)

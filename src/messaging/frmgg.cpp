@@ -312,8 +312,10 @@ TCheckListEdit::TCheckListEdit(QWidget *parent) : QWidget(parent)
     edit_->installEventFilter(this);
     connect(button_, &QToolButton::clicked, this, &TCheckListEdit::dropDown);
     connect(popup_->list(), &QListWidget::itemChanged, this, &TCheckListEdit::showChecked);
-    connect(popup_, &CheckListPopup::closed, this,
-            [this] { edit_->setFocus(Qt::PopupFocusReason); });
+    connect(popup_, &CheckListPopup::closed, this, [this] {
+        if (isVisible())
+            edit_->setFocus(Qt::PopupFocusReason);
+    });
 }
 
 bool TCheckListEdit::eventFilter(QObject *watched, QEvent *event)

@@ -84,6 +84,9 @@ void CheckListPopup::toggle(int item)
 void CheckListPopup::open()
 {
     setAttribute(Qt::WA_NoMouseReplay, false);
+    // Measured as the list will be drawn: its style and font first.
+    ensurePolished();
+    list_->ensurePolished();
     const int row =
         list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 4;
     const int rows = std::clamp(count(), 1, kVisibleRows);
