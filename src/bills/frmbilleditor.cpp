@@ -14,6 +14,7 @@
 #include "ui/CalendarPopup.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
+#include "ui/LayoutMinimum.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/TitlePictures.h"
@@ -177,7 +178,8 @@ TfrmBillEditor::TfrmBillEditor(const BillTraits &traits, const std::vector<Heade
 {
     setWindowTitle(QString::fromUtf8(traits.windowTitle));
     setProperty(kHelpKeywordProperty, QString::fromLatin1(kHelpKeyword));
-    setMinimumSize(900, 550);
+    // At least 900 × 550, and never smaller than its controls need (a larger font, a skin).
+    KeepLayoutMinimum(this, QSize(900, 550));
     resize(1000, 660);
     setSizeGripEnabled(true);
 
@@ -397,6 +399,11 @@ void TfrmBillEditor::buildHeader()
         if (d.beside) {
             auto it = cells.find(QString::fromLatin1(d.beside));
             if (it != cells.end()) {
+                // The control the cell is named after keeps room for its text beside the other.
+                if (QWidget *owner = it->second->itemAt(0)->widget())
+                    owner->setMinimumWidth(std::max(
+                        owner->minimumWidth(),
+                        owner->fontMetrics().horizontalAdvance(QStringLiteral("00000000"))));
                 it->second->addWidget(control);
                 if (d.kind == HeaderControlKind::Combo)
                     control->setFixedWidth(80);
@@ -432,6 +439,10 @@ void TfrmBillEditor::buildHeader()
         headerGrid_->setColumnStretch(p * 2 + 1, p == 1 ? 3 : 2);
     }
     ptitle->setFixedHeight(kHeaderHeightBand1);
+    // The bill number is shown whole, also at the window's smallest size.
+    if (QWidget *number = headerControl(QStringLiteral("edBillNo")))
+        number->setMinimumWidth(
+            number->fontMetrics().horizontalAdvance(QStringLiteral("XS-0000000000000")) + 12);
 }
 
 void TfrmBillEditor::addHeaderRowEnd(QWidget *widget, int row, int band)

@@ -48,8 +48,8 @@ CustomerDropDown::CustomerDropDown(TfrmBillEditor *window, QLineEdit *name, QWid
     grid_->hide();
     grid_->horizontalHeader()->hide();
     grid_->setFocusPolicy(Qt::ClickFocus);
-    if (hooks_.closeWhenActivated)
-        w_->installEventFilter(this);
+    // Coming back to the window closes the list.
+    w_->installEventFilter(this);
     if (!name_)
         return;
     name_->installEventFilter(this);
@@ -107,8 +107,10 @@ bool CustomerDropDown::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::FocusIn:
-        // The focus coming back with the window leaves the list closed, as activation does.
-        if (withinWindow(watched, event))
+        // The focus coming back with the window leaves the list closed, as activation does; so
+        // does the focus a dialog hands its first control while it is being shown (Qt sends it
+        // as a Tab, before the window is active): the window opens ready to type, not dropped.
+        if (withinWindow(watched, event) && w_->isActiveWindow())
             enter();
         break;
     case QEvent::FocusOut:
@@ -125,6 +127,11 @@ bool CustomerDropDown::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             guard([this] { keyPress(); });
+            return true;
+        }
+        // Escape closes the open list, as on every drop-down, and goes no further.
+        if (key == Qt::Key_Escape && grid_->isVisible()) {
+            grid_->hide();
             return true;
         }
         return keyDown(key);

@@ -37,7 +37,6 @@ public:
         std::function<void()> codeExit; // the code box was left (kinds with one)
         std::function<void()> pick;     // a double click in the name box; empty for none
         QString afterEnter;             // the control Enter in the name box goes on to
-        bool closeWhenActivated = true; // coming back to the window closes the list
     };
 
     // The drop-down below `name`; `code` is the customer code box or nullptr.

@@ -1,6 +1,7 @@
 #include "db/frmtitleeditors.h"
 
 #include "db/GridSettings.h"
+#include "ui/CheckListPopup.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -42,45 +43,43 @@ TitleColorCombo::TitleColorCombo(QWidget *parent) : QComboBox(parent)
 }
 
 CheckListEdit::CheckListEdit(const QStringList &items, QWidget *parent)
-    : QWidget(parent), items_(items), list_(new QListWidget(this))
+    : QWidget(parent), items_(items), popup_(new CheckListPopup(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
 
-    // A child popup: while the list has the focus, the focus is still inside the editor, so the
-    // grid keeps the editor open.
-    list_->setWindowFlags(Qt::Popup);
-    list_->setObjectName(QStringLiteral("checklist"));
-    for (const QString &item : items_) {
-        auto *i = new QListWidgetItem(item, list_);
-        i->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        i->setCheckState(Qt::Unchecked);
-    }
-    list_->installEventFilter(this);
-    // A click anywhere on an item ticks or unticks it; so does Space.
-    connect(list_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *i) { toggle(list_->row(i)); });
+    // The popup is a child: while its list has the focus, the focus is still inside the editor,
+    // so the grid keeps the editor open.
+    popup_->list()->setObjectName(QStringLiteral("checklist"));
+    for (const QString &item : items_)
+        popup_->addItem(item);
+    connect(popup_, &CheckListPopup::toggled, this,
+            [this](int item) { setChecked(item, isChecked(item)); });
+    connect(popup_, &CheckListPopup::closed, this, [this] {
+        if (isVisible())
+            setFocus(Qt::PopupFocusReason);
+    });
 }
 
 void CheckListEdit::setText(const QString &text)
 {
     text_ = text;
     for (int i = 0; i < items_.size(); ++i)
-        list_->item(i)->setCheckState(text.contains(items_.at(i)) ? Qt::Checked : Qt::Unchecked);
+        popup_->setChecked(i, text.contains(items_.at(i)));
     update();
 }
 
 bool CheckListEdit::isChecked(int item) const
 {
-    return item >= 0 && item < items_.size() && list_->item(item)->checkState() == Qt::Checked;
+    return popup_->isChecked(item);
 }
 
 void CheckListEdit::setChecked(int item, bool checked)
 {
     if (item < 0 || item >= items_.size())
         return;
-    list_->item(item)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    popup_->setChecked(item, checked);
     QStringList chosen;
     for (int i = 0; i < items_.size(); ++i) {
         if (isChecked(i))
@@ -97,24 +96,22 @@ void CheckListEdit::toggle(int item)
 
 void CheckListEdit::showPopup()
 {
-    const int rowHeight = list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : 18;
-    const int h = rowHeight * static_cast<int>(items_.size()) + 2 * list_->frameWidth();
-    const int w = std::max(width(), list_->sizeHintForColumn(0) + 2 * list_->frameWidth() + 8);
-    list_->setGeometry(QRect(mapToGlobal(QPoint(0, height())), QSize(w, h)));
-    list_->setCurrentRow(0);
-    list_->show();
-    list_->setFocus();
+    popup_->open();
 }
 
 void CheckListEdit::hidePopup()
 {
-    list_->hide();
-    setFocus();
+    popup_->hide();
 }
 
 bool CheckListEdit::isPopupVisible() const
 {
-    return list_->isVisible();
+    return popup_->isOpen();
+}
+
+QListWidget *CheckListEdit::list() const
+{
+    return popup_->list();
 }
 
 QSize CheckListEdit::sizeHint() const
@@ -138,10 +135,8 @@ void CheckListEdit::paintEvent(QPaintEvent *)
 
 void CheckListEdit::mousePressEvent(QMouseEvent *event)
 {
-    if (isPopupVisible())
-        hidePopup();
-    else
-        showPopup();
+    // While the list is open a press here closes it (the popup takes that press).
+    showPopup();
     event->accept();
 }
 
@@ -155,27 +150,6 @@ void CheckListEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-bool CheckListEdit::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_Space:
-            toggle(list_->currentRow());
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-        case Qt::Key_F4:
-            hidePopup();
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace vorda

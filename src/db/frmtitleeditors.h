@@ -11,6 +11,8 @@ class QListWidgetItem;
 
 namespace vorda {
 
+class CheckListPopup;
+
 // The sixteen colours by name, each with its swatch. The grid fills the names.
 class TitleColorCombo : public QComboBox {
     Q_OBJECT
@@ -38,7 +40,7 @@ public:
     void showPopup();
     void hidePopup();
     bool isPopupVisible() const;
-    QListWidget *list() const { return list_; }
+    QListWidget *list() const;
 
     QSize sizeHint() const override;
 
@@ -46,12 +48,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QStringList items_;
     QString text_;
-    QListWidget *list_;
+    CheckListPopup *popup_;
 };
 
 } // namespace vorda

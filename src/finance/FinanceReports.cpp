@@ -135,15 +135,19 @@ std::vector<ReceivableBalanceRow> ReceivableSummary(Db &db, const QDate &to, con
     };
     // Every name on a document that is not void is in the carried totals, a few rows per
     // customer and month; the void documents' names come from the status index. Together the
-    // same names as every line of both tables, without reading every line.
+    // same names as every line of both tables, without reading every line. The totals also keep
+    // the months of a name that no line carries any more (its lines renamed or deleted), at
+    // zero: each name of theirs is looked up in the documents, through their customer index.
     // One after the other: the values are bound in the order the parts are written.
     const Params isVoid = {voidStatus()};
     QString names =
         part(QStringLiteral("select fname as n from picuslink where fparentid<>0"), "fname");
-    names += QStringLiteral(" union ") +
-             part(QStringLiteral("select FCS as n from ") + QLatin1String(kCustomerTotals) +
-                      QStringLiteral(" where FNulls=0"),
-                  "FCS");
+    names += QStringLiteral(" union select t.n from (") +
+             part(QStringLiteral("select distinct FCS as n from ") +
+                      QLatin1String(kCustomerTotals) + QStringLiteral(" where FNulls=0"),
+                  "FCS") +
+             QStringLiteral(") t where exists (select 1 from cqsalebill s where s.fcs=t.n) or "
+                            "exists (select 1 from cqsaleshoukuan r where r.fcs=t.n)");
     for (const char *table : {"cqsalebill", "cqsaleshoukuan"})
         names += QStringLiteral(" union ") +
                  part(QStringLiteral("select fcs as n from ") + QLatin1String(table) +

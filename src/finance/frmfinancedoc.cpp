@@ -19,6 +19,7 @@
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
 #include "ui/GridLayout.h"
+#include "ui/LayoutMinimum.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
@@ -114,7 +115,8 @@ TfrmFinanceDoc::TfrmFinanceDoc(FinanceKind kind, QWidget *parent)
                   : kind == FinanceKind::Income ? QStringLiteral("TfrmShouRuDan")
                                                 : QStringLiteral("TfrmZhiChuDan"));
     setWindowTitle(str(def_.traits.windowTitle));
-    setMinimumWidth(kMinWidth);
+    // At least kMinWidth wide, and never smaller than its controls need (a larger font, a skin).
+    KeepLayoutMinimum(this, QSize(kMinWidth, 0));
     resize(kMinWidth + 60, 600);
 
     pResult = new QLabel(this);
@@ -294,6 +296,7 @@ void TfrmFinanceDoc::buildEntryPanel(QGridLayout *grid)
         place("备        注:", edmemo, 2, 0, 3);
         place("制  单  人:", edzhidan, 3, 0);
         place("经  手  人:", edjingshou, 3, 1);
+        fitNumberBoxes(grid, {edaccount, edstyle});
         return;
     }
     edcs = lineEdit("edcs", this);
@@ -328,6 +331,7 @@ void TfrmFinanceDoc::buildEntryPanel(QGridLayout *grid)
     place("制  单  人:", edzhidan, 4, 1);
     place("经  手  人:", edjingshou, 4, 2);
     place("业  务  员:", edyewuyuan, 5, 0);
+    fitNumberBoxes(grid, {edaccount});
     QWidget *order[] = {edcs,       edaccount,  edamount,    edstyle,      edzbbillno,
                         edmemo,     eddate,     edInvoiceNo, edcontractno, edoutstockno,
                         cbautofill, edjingshou, edyewuyuan};
@@ -358,6 +362,19 @@ void TfrmFinanceDoc::buildEntryPanel(QGridLayout *grid)
     timercsgrid->setInterval(300);
     connect(timercsgrid, &QTimer::timeout, this, [this] { timercsgridTimer(); });
     timercsgrid->start();
+}
+
+void TfrmFinanceDoc::fitNumberBoxes(QGridLayout *grid, std::initializer_list<QComboBox *> boxes)
+{
+    // The boxes share the width of the panel, and the account box (and a voucher's item box) is
+    // never narrower than a bank account number as banks print it: 19 digits in groups of four.
+    for (int c = 1; c < grid->columnCount(); c += 2)
+        grid->setColumnStretch(c, 1);
+    const int number = fontMetrics().horizontalAdvance(QStringLiteral("0000 0000 0000 0000 000"));
+    for (QComboBox *box : boxes) {
+        box->setMinimumWidth(number + 40);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
 }
 
 bool TfrmFinanceDoc::run(const std::function<void()> &handler)
@@ -445,7 +462,9 @@ bool TfrmFinanceDoc::eventFilter(QObject *watched, QEvent *event)
     if (watched == edcs) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            if (leftWithinWindow())
+            // Not the focus the dialog hands its first control while it is being shown, before
+            // it is active: the window opens with the list closed.
+            if (leftWithinWindow() && isActiveWindow())
                 showCustomerGrid();
             break;
         case QEvent::FocusOut: {
@@ -459,6 +478,11 @@ bool TfrmFinanceDoc::eventFilter(QObject *watched, QEvent *event)
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 run([this] { edcsKeyPress(); });
+                return true;
+            }
+            // Escape closes the open list, as on every drop-down, and goes no further.
+            if (key == Qt::Key_Escape && advcsgrid->isVisible()) {
+                advcsgrid->hide();
                 return true;
             }
             return edcsKeyDown(key);
@@ -605,11 +629,13 @@ void TfrmFinanceDoc::spsavebillClick()
     loadedStamp_ = result.saveStamp;
     edBillNo->setText(result.billNo);
     pResult->setText(def_.traits.modeCaption(BillMode::Edit));
-    if (SysParas.savehint == QLatin1String("1"))
-        Msg::info(caption() + QStringLiteral("保存成功。"), this);
+    // The list and the balances show the saved document before anything is said about it: the
+    // save message stands over a window that is already current.
     sbsearchClick();
     if (def_.hasCustomer)
         refreshBalances();
+    if (SysParas.savehint == QLatin1String("1"))
+        Msg::info(caption() + QStringLiteral("保存成功。"), this);
 }
 
 void TfrmFinanceDoc::spnewbillClick()

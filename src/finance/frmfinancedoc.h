@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <initializer_list>
 
 class QCheckBox;
 class QComboBox;
@@ -115,6 +116,7 @@ protected:
 
 private:
     void buildEntryPanel(QGridLayout *grid);
+    void fitNumberBoxes(QGridLayout *grid, std::initializer_list<QComboBox *> boxes);
     void reloadLists();
     void LoadBill();
     void printBill(bool preview);

@@ -6,10 +6,12 @@
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
 #include "messaging/frmdocshared.h"
+#include "ui/CheckListPopup.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
+#include "ui/WindowFrame.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -291,46 +294,67 @@ void Tfrmgg::sbexcelClick()
 
 TCheckListEdit::TCheckListEdit(QWidget *parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("edusers"));
     edit_ = new QLineEdit(this);
     edit_->setReadOnly(true);
     edit_->setObjectName(QStringLiteral("edusersText"));
     button_ = new QToolButton(this);
     button_->setArrowType(Qt::DownArrow);
     button_->setObjectName(QStringLiteral("edusersDrop"));
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("edusersList"));
-    list_->setWindowFlags(Qt::Popup);
+    button_->setFocusPolicy(Qt::NoFocus);
+    popup_ = new CheckListPopup(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(edit_, 1);
     row->addWidget(button_);
     setFocusProxy(edit_);
+    edit_->installEventFilter(this);
     connect(button_, &QToolButton::clicked, this, &TCheckListEdit::dropDown);
-    connect(list_, &QListWidget::itemChanged, this, &TCheckListEdit::showChecked);
-    connect(list_, &QListWidget::itemClicked, this, [](QListWidgetItem *item) {
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    connect(popup_->list(), &QListWidget::itemChanged, this, &TCheckListEdit::showChecked);
+    connect(popup_, &CheckListPopup::closed, this, [this] {
+        if (isVisible())
+            edit_->setFocus(Qt::PopupFocusReason);
     });
+}
+
+bool TCheckListEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edit_) {
+        // The text is not typed: a click on it or F4 / Alt+Down drops the list, as on a combo box.
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            dropDown();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_F4 ||
+                (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
+                dropDown();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TCheckListEdit::clearItems()
 {
-    list_->clear();
+    popup_->clear();
     data_.clear();
 }
 
 void TCheckListEdit::addItem(const QString &text, const TCombos &data)
 {
-    const QSignalBlocker quiet(list_);
-    auto *item = new QListWidgetItem(text, list_);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
+    const QSignalBlocker quiet(popup_->list());
+    popup_->addItem(text);
     data_.push_back(data);
 }
 
 int TCheckListEdit::count() const
 {
-    return list_->count();
+    return popup_->count();
 }
 
 const TCombos &TCheckListEdit::itemData(int index) const
@@ -340,12 +364,12 @@ const TCombos &TCheckListEdit::itemData(int index) const
 
 bool TCheckListEdit::isChecked(int index) const
 {
-    return list_->item(index)->checkState() == Qt::Checked;
+    return popup_->isChecked(index);
 }
 
 void TCheckListEdit::setChecked(int index, bool checked)
 {
-    list_->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    popup_->setChecked(index, checked);
 }
 
 QString TCheckListEdit::text() const
@@ -358,12 +382,17 @@ void TCheckListEdit::setText(const QString &text)
     edit_->setText(text);
 }
 
+QListWidget *TCheckListEdit::list() const
+{
+    return popup_->list();
+}
+
 void TCheckListEdit::showChecked()
 {
     QStringList names;
     for (int i = 0; i < count(); ++i)
         if (isChecked(i))
-            names << list_->item(i)->text();
+            names << popup_->itemText(i);
     edit_->setText(names.isEmpty()
                        ? QString::fromUtf8(kAllUsersText)
                        : QLatin1Char('[') + names.join(QLatin1Char(',')) + QLatin1Char(']'));
@@ -371,11 +400,13 @@ void TCheckListEdit::showChecked()
 
 void TCheckListEdit::dropDown()
 {
-    list_->setFixedWidth(std::max(width(), 160));
-    list_->setFixedHeight(std::min(300, std::max(1, count()) * 22 + 6));
-    list_->move(mapToGlobal(QPoint(0, height())));
-    list_->show();
-    list_->setFocus();
+    if (!popup_->isOpen())
+        popup_->open();
+}
+
+bool TCheckListEdit::isDroppedDown() const
+{
+    return popup_->isOpen();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -385,8 +416,8 @@ TfrmggADD::TfrmggADD(QWidget *parent) : TFormShowDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmggADD"));
     setWindowTitle(QStringLiteral("公告"));
-    // Closed only through its buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Closed only through its buttons: a title bar without buttons, under any window manager.
+    SetTitleOnlyFrame(this);
     edCaption = new QLineEdit(this);
     edCaption->setObjectName(QStringLiteral("edCaption"));
     edcontent = new QPlainTextEdit(this);
@@ -421,7 +452,8 @@ TfrmggADD::TfrmggADD(QWidget *parent) : TFormShowDialog(parent)
     main->addLayout(form, 1);
     main->addLayout(buttons);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{edCaption, edcontent, edvalid})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{edCaption, edcontent, edusers->focusProxy(), edvalid})
         w->installEventFilter(this);
     connect(btnYES, &QPushButton::clicked, this,
             [this] { ReportErrors(this, [this] { btnYESClick(); }); });

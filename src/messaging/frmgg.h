@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace vorda {
 
+class CheckListPopup;
 class DataGrid;
 
 class Tfrmgg : public QWidget {
@@ -73,15 +74,20 @@ public:
     void setChecked(int index, bool checked);
     QString text() const;
     void setText(const QString &text);
+    // Opens the list (its own window; see CheckListPopup for what closes it).
     void dropDown();
+    bool isDroppedDown() const;
 
-    QListWidget *list() const { return list_; }
+    QListWidget *list() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showChecked();
     QLineEdit *edit_ = nullptr;
     QToolButton *button_ = nullptr;
-    QListWidget *list_ = nullptr;
+    CheckListPopup *popup_ = nullptr;
     std::vector<TCombos> data_;
 };
 

@@ -46,7 +46,6 @@ TfrmInStockBill::TfrmInStockBill(const BillTraits &traits, QWidget *parent)
     // The partner box: the customer drop-down without a fill-in; Enter goes on to the memo.
     CustomerDropDown::Hooks hooks;
     hooks.afterEnter = QStringLiteral("edmemo");
-    hooks.closeWhenActivated = false;
     installCustomerDropDown(std::move(hooks));
 
     // The bottom bar: the maker and the handler.

@@ -117,8 +117,11 @@ bool Msg::show(Kind kind, const QString &text, const QString &detail, QWidget *p
 {
     if (Script *s = currentMsgScript) {
         s->records_.push_back({kind, text, detail});
-        if (kind != Kind::Question)
+        if (kind != Kind::Question) {
+            if (s->shown_)
+                s->shown_(s->records_.back());
             return true;
+        }
         if (s->answers_.empty()) {
             ++s->unanswered_;
             return false;

@@ -81,9 +81,13 @@ public:
         QString lastText() const;
         int unanswered() const { return unanswered_; }
         void clear() { records_.clear(); }
+        // Called with each message box as it would be shown (not questions), while the window
+        // behind it is as the user would see it.
+        void onShown(std::function<void(const Record &)> f) { shown_ = std::move(f); }
 
     private:
         friend class Msg;
+        std::function<void(const Record &)> shown_;
         std::deque<bool> answers_;
         std::deque<Choice> choices_;
         std::deque<std::optional<QString>> inputs_;

@@ -228,6 +228,25 @@ TEST_F(CustomerReports, SummaryListsEveryNameWithItsBalanceToTheDate)
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, want);
     }
+    // A name that no line carries any more is nobody's, though the carried totals keep its
+    // months at zero: its lines were renamed. A name whose lines cancel out is still listed.
+    const QString renamed = QStringLiteral("李退新");
+    db->exec("update cqsalebill set fcs=? where fcs=?", {renamed, kReturner});
+    const QString even = QStringLiteral("平账");
+    sale(7, 1, "2024-03-13", even, 50);
+    sale(8, 2, "2024-03-14", even, -50);
+    QStringList listed;
+    for (const ReceivableBalanceRow &r : ReceivableSummary(*db, QDate(2024, 3, 31), {}, false))
+        listed << r.customer;
+    EXPECT_FALSE(listed.contains(kReturner));
+    EXPECT_TRUE(listed.contains(renamed));
+    EXPECT_TRUE(listed.contains(even));
+    db->exec("delete from cqsalebill where fcs=?", {renamed});
+    listed.clear();
+    for (const ReceivableBalanceRow &r : ReceivableSummary(*db, QDate(2024, 3, 31), {}, false))
+        listed << r.customer;
+    EXPECT_FALSE(listed.contains(renamed));
+
     // 王五's bill and opening receivable lie after the date: nothing owed in March, 110 later.
     for (const auto &r : ReceivableSummary(*db, QDate(2024, 3, 31), kWu, false))
         EXPECT_DOUBLE_EQ(r.balance, 0);

@@ -16,6 +16,8 @@
 #include <QDateEdit>
 #include <QPushButton>
 
+#include <functional>
+
 using namespace vorda;
 using vorda::test::MasterDataTest;
 
@@ -94,6 +96,54 @@ TEST_F(FinanceWindowTest, ANewReceiptIsSavedUnderAFreshNumberAndListedWithTheMon
     QTest::mouseClick(w->sbsearch, Qt::LeftButton);
     EXPECT_EQ(column(g, amount), QStringList{""});
     EXPECT_EQ(footer(g, amount), "0.00");
+}
+
+// The save message stands over a window that already shows the saved document: the list of the
+// month holds it and the receipt's customer balance counts it.
+TEST_F(FinanceWindowTest, TheSaveMessageStandsOverTheRefreshedListAndBalance)
+{
+    SysParas.savehint = QStringLiteral("1");
+    db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fdate,fcs,FBillStatus,"
+             "famount) values(1,1,1,'XS-1',?,?,?,500)",
+             {QDate::currentDate().toString("yyyy-MM-dd"), kCustomer,
+              QString::fromUtf8(kStatusPrinted)});
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<TfrmFinanceDoc>()> open;
+        const char *balance; // the receipt's 此客户欠款 once saved; nullptr for the vouchers
+    };
+    const Case cases[] = {
+        {"receipt", [this] { return std::unique_ptr<TfrmFinanceDoc>(open<TfrmSaleShoukuan>()); },
+         "400.00"},
+        {"income", [this] { return std::unique_ptr<TfrmFinanceDoc>(open<TfrmShouRuDan>()); },
+         nullptr},
+        {"expense", [this] { return std::unique_ptr<TfrmFinanceDoc>(open<TfrmZhiChuDan>()); },
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = c.open();
+        if (c.balance) {
+            w->edcsExit();
+            EXPECT_EQ(w->pcs->text(), "500.00");
+        }
+        typeInto(w->edamount, "100");
+        Msg::Script messages;
+        QStringList listed;
+        QString balance;
+        messages.onShown([&](const Msg::Record &) {
+            listed = column(*w->advgrid, FindGridCol(*w->advgrid, "fbillno"));
+            if (c.balance)
+                balance = w->pcs->text();
+        });
+        QTest::mouseClick(w->spsavebill, Qt::LeftButton);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.lastText().endsWith("保存成功。"));
+        EXPECT_EQ(listed, QStringList{w->edBillNo->text()});
+        if (c.balance) {
+            EXPECT_EQ(balance, c.balance);
+        }
+    }
 }
 
 TEST_F(FinanceWindowTest, AFailedSaveLeavesTheWindowAsTypedAndARetrySavesOnce)
