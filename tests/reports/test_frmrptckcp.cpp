@@ -179,6 +179,32 @@ TEST_F(StockReportWindowsTest, SummaryShowsBalancesUnderTwoHeaderRowsWithAFooter
     EXPECT_EQ(g.headerGroups().size(), 4);
 }
 
+// Totals of seven and ten digits do not fit the summary's own column widths: each column takes the
+// width of its total, which shows whole, its sign and leading digits included.
+TEST_F(StockReportWindowsTest, SummaryColumnsTakeTheWidthOfTheirWholeTotals)
+{
+    const StockLine lines[] = {
+        {1, d(12), "P1", "G", 2428361, 1331054007.07},
+        {2, d(14), "P2", "G", -2428361, -1331054007.07},
+        {2, d(15), "P2", "G", -1, -1331054007.07},
+    };
+    for (const StockLine &l : lines)
+        AddStockLine(*db, l);
+    auto w = open(std::make_unique<TfrmRptCKCP01>());
+    const DataGrid &g = *w->advgrid;
+    const int footer = g.footerRow();
+    ASSERT_GT(footer, 0);
+    int long_ = 0;
+    for (int c = 5; c <= 12; ++c) {
+        if (g.isColumnHidden(c) || g.cells(c, footer).isEmpty())
+            continue;
+        long_ += g.cells(c, footer).size() > 9 ? 1 : 0;
+        EXPECT_EQ(g.footerShownText(c), g.cells(c, footer)) << c;
+        EXPECT_GE(g.colWidth(c), 70) << c;
+    }
+    EXPECT_GT(long_, 0) << "no total wider than the columns' own width";
+}
+
 TEST_F(StockReportWindowsTest, SummaryExportWritesBothHeaderRowsAboveTheFigures)
 {
     AddStockLine(*db, {1, d(12), "P", "G", 10, 50});
