@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -178,6 +179,7 @@ protected:
     void expectDrawnText(Tfrmbillprintselect &d, const QString &pdf, const QStringList &shows)
     {
         ASSERT_TRUE(QFile::exists(pdf));
+        saveShots(*d.GridppReport, QFileInfo(pdf).completeBaseName(), 1);
         const QString text = pdfText(pdf);
         EXPECT_EQ(SortedCharacters(text), SortedCharacters(DrawnText(d.GridppReport->Layout())))
             << text;
@@ -199,7 +201,7 @@ TEST_F(UserPrintToFileTest, ANotePrintedToAFileCarriesItsText)
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts();
     expectDrawnText(*d, pdf,
                     {kShared + "五金店", "胶水", "人字梯", "工字角钢", "客户名称", "金额", "日期",
-                     "合计金额(大写)", "玖角", "XS-2026110004455"});
+                     "合计金额(大写)", "玖角", "累计欠款", "送货人", "第1页", "XS-2026110004455"});
     EXPECT_EQ(db->scalarText("select max(FBillStatus) from cqsalebill where FInterID=5"), "已打印");
 }
 

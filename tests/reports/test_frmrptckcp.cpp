@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -203,6 +204,10 @@ TEST_F(StockReportWindowsTest, SummaryColumnsTakeTheWidthOfTheirWholeTotals)
         EXPECT_GE(g.colWidth(c), 70) << c;
     }
     EXPECT_GT(long_, 0) << "no total wider than the columns' own width";
+    if (const QString dir = qEnvironmentVariable("VORDA_REPORT_SHOTS"); !dir.isEmpty()) {
+        w->resize(1200, 400);
+        w->grab().save(QDir(dir).filePath("stock-summary-totals.png"));
+    }
 }
 
 TEST_F(StockReportWindowsTest, SummaryExportWritesBothHeaderRowsAboveTheFigures)
