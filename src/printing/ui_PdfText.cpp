@@ -73,40 +73,37 @@ struct Face {
 
 class DrawnGlyphs {
 public:
+    // A text painted in `font`: its glyphs go to their faces in the order drawn. Each character
+    // is laid out once per font, when first met: a long print draws few new characters after its
+    // first pages.
     void add(const QFont &font, const QString &text)
     {
         if (text.isEmpty())
             return;
-        // As QPainter::drawText lays a text out: a line break starts a line.
-        QString shown = text;
-        shown.replace(u'\n', QChar::LineSeparator);
-        QTextLayout layout(shown, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        while (layout.createLine().isValid()) {
+        QHash<char32_t, Drawn> &known = fonts_[font.key()];
+        const QList<uint> codes = QStringView(text).toUcs4();
+        QString fresh;
+        for (const uint c : codes) {
+            if (known.contains(c))
+                continue;
+            known.insert(c, Drawn{});
+            // Line breaks and tabs are room on the page, no glyphs.
+            if (c >= 0x20)
+                fresh += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
         }
-        layout.endLayout();
-        const QList<QGlyphRun> runs = layout.glyphRuns();
-        for (const QGlyphRun &run : runs) {
-            Face &face = faceOf(run.rawFont());
-            const QList<quint32> indexes = run.glyphIndexes();
-            QSet<quint32> here;
-            for (quint32 g : indexes) {
-                here.insert(g);
-                if (!face.seen.contains(g)) {
-                    face.seen.insert(g);
-                    face.order.push_back(g);
-                }
+        if (!fresh.isEmpty())
+            resolve(font, fresh, known);
+        for (const uint c : codes) {
+            const Drawn d = known.value(c);
+            if (!d.face || d.glyph == 0)
+                continue;
+            if (!d.face->seen.contains(d.glyph)) {
+                d.face->seen.insert(d.glyph);
+                d.face->order.push_back(d.glyph);
             }
-            for (const char32_t c : QStringView(text).toUcs4()) {
-                if (c == u'\n')
-                    continue;
-                const quint32 g = face.glyphOf(c);
-                if (g != 0 && here.contains(g) && !face.textOf.contains(g))
-                    face.textOf.insert(g, QString::fromUcs4(&c, 1));
-            }
+            if (!d.face->textOf.contains(d.glyph))
+                d.face->textOf.insert(d.glyph,
+                                      QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1));
         }
     }
 
@@ -133,6 +130,40 @@ public:
     }
 
 private:
+    // Where a character of a font is drawn: the face (the font's own or a fallback) and glyph.
+    struct Drawn {
+        Face *face = nullptr;
+        quint32 glyph = 0;
+    };
+
+    // The faces and glyphs of characters met for the first time, laid out as QPainter::drawText
+    // lays out a text (no shaping with the report fonts).
+    void resolve(const QFont &font, const QString &characters, QHash<char32_t, Drawn> &known)
+    {
+        QTextLayout layout(characters, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (layout.createLine().isValid()) {
+        }
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        for (const QGlyphRun &run : runs) {
+            Face &face = faceOf(run.rawFont());
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QSet<quint32> here(indexes.begin(), indexes.end());
+            for (const uint c : QStringView(characters).toUcs4()) {
+                Drawn &d = known[c];
+                if (d.face)
+                    continue;
+                const quint32 g = face.glyphOf(c);
+                if (g != 0 && here.contains(g))
+                    d = Drawn{&face, g};
+            }
+        }
+    }
+
     Face &faceOf(const QRawFont &font)
     {
         const QString key = font.familyName() + u'\x1f' + font.styleName() + u'\x1f' +
@@ -148,7 +179,8 @@ private:
     }
 
     QHash<QString, QByteArray> names_;
-    std::map<QByteArray, Face> faces_;
+    std::map<QByteArray, Face> faces_;             // by PostScript name; their places stay
+    QHash<QString, QHash<char32_t, Drawn>> fonts_; // by QFont::key()
 };
 
 // The texts of one PDF font from what was drawn with its face. Qt wrote, for each character id,
