@@ -2,6 +2,7 @@
 
 #include "base/BillStatus.h"
 #include "base/CarriedTotals.h"
+#include "base/MasterIdentity.h"
 #include "base/Numbers.h"
 #include "base/SysParas.h"
 
@@ -41,15 +42,27 @@ struct Condition {
     Params params;
 };
 
+// "column in (?, ?…)" of the texts, each an equality the column's index serves.
+Condition oneOf(const QString &column, const QStringList &texts)
+{
+    Condition c{column + QStringLiteral(" in ("), {}};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        c.sql += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+        c.params << texts[i];
+    }
+    c.sql += QLatin1Char(')');
+    return c;
+}
+
 std::optional<Condition> modeCondition(int mode, bool receipts, const QString &key,
-                                       const QDate &date)
+                                       const QStringList &spellings, const QDate &date)
 {
     const Params dated = {iso(date.addDays(1))};
     switch (mode) {
     case ReceivableAll:
         return Condition{QStringLiteral("fdate<? and 1=1"), dated};
     case ReceivableCustomer:
-        return Condition{QStringLiteral("fcs=?"), {key}};
+        return oneOf(QStringLiteral("fcs"), spellings);
     case ReceivableContract:
         return Condition{QStringLiteral("fcontractno=?"), {key}};
     case ReceivableInvoice:
@@ -57,8 +70,12 @@ std::optional<Condition> modeCondition(int mode, bool receipts, const QString &k
     case ReceivableBill:
         return Condition{receipts ? QStringLiteral("foutstockno=?") : QStringLiteral("fbillno=?"),
                          {key}};
-    case ReceivableCustomerTo:
-        return Condition{QStringLiteral("fdate<? and fcs=?"), {dated.first(), key}};
+    case ReceivableCustomerTo: {
+        Condition c = oneOf(QStringLiteral("fcs"), spellings);
+        c.sql.prepend(QStringLiteral("fdate<? and "));
+        c.params.prepend(dated.first());
+        return c;
+    }
     default:
         return std::nullopt;
     }
@@ -94,7 +111,7 @@ double carried(Db &db, int source, const QString &where, const Params &params)
 // customer or on the date serves them). Without `customer`, every customer's documents;
 // `typeFilter` ("ftype=?" or empty) holds for both.
 double before(Db &db, int source, const QString &table, const QString &typeFilter,
-              const Params &typeParams, const QString *customer, const QString &beforeDate)
+              const Params &typeParams, const QStringList *customer, const QString &beforeDate)
 {
     const QString month = MonthOf(beforeDate);
     QString totalsWhere = QStringLiteral("FMonth<>'' and FMonth<?");
@@ -102,10 +119,12 @@ double before(Db &db, int source, const QString &table, const QString &typeFilte
     QString linesWhere = QStringLiteral("fdate>=? and fdate<?");
     Params linesParams = {month + QStringLiteral("-01"), beforeDate};
     if (customer) {
-        totalsWhere += QStringLiteral(" and FCS=? and FNulls=0");
-        totalsParams << *customer;
-        linesWhere.prepend(QStringLiteral("fcs=? and "));
-        linesParams.prepend(*customer);
+        const Condition totals = oneOf(QStringLiteral("FCS"), *customer);
+        totalsWhere += QStringLiteral(" and ") + totals.sql + QStringLiteral(" and FNulls=0");
+        totalsParams += totals.params;
+        const Condition lines = oneOf(QStringLiteral("fcs"), *customer);
+        linesWhere.prepend(lines.sql + QStringLiteral(" and "));
+        linesParams = lines.params + linesParams;
     }
     if (!typeFilter.isEmpty()) {
         totalsWhere += QStringLiteral(" and ") + typeFilter;
@@ -131,8 +150,10 @@ QString receivable(Db &db, const QString &key, int mode, const QString &date, Pa
     if (key.isEmpty())
         return QStringLiteral("0");
     const QDate d = parseDate(date);
-    const auto sale = modeCondition(mode, false, key, d);
-    const auto receipt = modeCondition(mode, true, key, d);
+    const bool byCustomer = mode == ReceivableCustomer || mode == ReceivableCustomerTo;
+    const QStringList spellings = byCustomer ? CustomerSpellings(db, key) : QStringList{key};
+    const auto sale = modeCondition(mode, false, key, spellings, d);
+    const auto receipt = modeCondition(mode, true, key, spellings, d);
     if (!sale || !receipt)
         return QStringLiteral("0");
     // Over a customer's whole history, or everything up to a date: the carried totals.
@@ -142,9 +163,11 @@ QString receivable(Db &db, const QString &key, int mode, const QString &date, Pa
         case ReceivableAll:
             return before(db, source, table, QString(), {}, nullptr, next);
         case ReceivableCustomerTo:
-            return before(db, source, table, QString(), {}, &key, next);
-        case ReceivableCustomer:
-            return carried(db, source, QStringLiteral("FCS=? and FNulls=0"), {key});
+            return before(db, source, table, QString(), {}, &spellings, next);
+        case ReceivableCustomer: {
+            const Condition totals = oneOf(QStringLiteral("FCS"), spellings);
+            return carried(db, source, totals.sql + QStringLiteral(" and FNulls=0"), totals.params);
+        }
         default:
             return sumOf(db, table, QStringLiteral("FAmount"), c.sql, c.params);
         }
@@ -157,6 +180,24 @@ QString receivable(Db &db, const QString &key, int mode, const QString &date, Pa
 }
 
 } // namespace
+
+QStringList CustomerSpellings(Db &db, const QString &name)
+{
+    QStringList spellings = {name};
+    // Every name of a document that is not void is in the carried totals, a few rows per
+    // customer and month: far fewer than the lines. The database's case-folding may reach
+    // beyond ASCII; the rule is checked on each spelling found.
+    const QString wanted = CustomerIdentityKey(name);
+    Query q = db.query(QStringLiteral("select FCS from ") + QLatin1String(kCustomerTotals) +
+                           QStringLiteral(" where FNulls=0 and upper(FCS)=upper(?) group by FCS"),
+                       {name});
+    while (q.next()) {
+        const QString spelling = q.text(0);
+        if (spelling != name && CustomerIdentityKey(spelling) == wanted)
+            spellings << spelling;
+    }
+    return spellings;
+}
 
 QString GetReceivableBalance(Db &db, const QString &key, int mode, const QString &date)
 {
@@ -176,10 +217,11 @@ QString GetReceivableBalance3(Db &db, const QString &key, int mode, const QStrin
 QString GetCustomerOpeningBalance(Db &db, const QString &customer, const QString &date)
 {
     const QString beforeDate = iso(parseDate(date));
+    const QStringList asStored = {customer};
     const double sales =
-        before(db, 1, QStringLiteral("cqsalebill"), QString(), {}, &customer, beforeDate);
+        before(db, 1, QStringLiteral("cqsalebill"), QString(), {}, &asStored, beforeDate);
     const double receipts = before(db, 2, QStringLiteral("cqsaleshoukuan"),
-                                   QStringLiteral("ftype=?"), {1}, &customer, beforeDate);
+                                   QStringLiteral("ftype=?"), {1}, &asStored, beforeDate);
     // Opening receivables are stored negated and count whatever their date.
     const double opening =
         -carried(db, 2, QStringLiteral("FType=2 and FCS=? and FNulls=0"), {customer});

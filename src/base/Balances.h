@@ -15,10 +15,17 @@
 #include "base/Db.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vorda {
 
-// What the key of the three receivable routines names.
+// Every spelling of the customer `name` on the documents that are not void (cqsalebill and
+// cqsaleshoukuan): the stored names that are the same customer by the identity rule
+// (base/MasterIdentity.h: ASCII letter case aside), `name` itself always among them.
+QStringList CustomerSpellings(Db &db, const QString &name);
+
+// What the key of the three receivable routines names. A customer name stands for every
+// spelling of the customer (CustomerSpellings).
 enum ReceivableMode : int {
     ReceivableAll = 0,         // every document up to the date; the key is not used
     ReceivableCustomer = 1,    // customer name (fcs)
@@ -40,6 +47,7 @@ QString GetReceivableBalance3(Db &db, const QString &key, int mode, const QStrin
 
 // A customer's balance before `date` (documents of the date itself belong to the period):
 // sales before the date + opening receivables of any date - receipts (ftype 1) before the date.
+// By the name exactly as stored, as the receivables ledger lists the lines after it.
 QString GetCustomerOpeningBalance(Db &db, const QString &customer, const QString &date);
 
 // A product's stock before `date` (documents of the date itself belong to the period): the

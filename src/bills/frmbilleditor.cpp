@@ -888,6 +888,14 @@ void TfrmBillEditor::renumberLines()
         advgrid->setCells(0, r, QString::number(r));
 }
 
+void TfrmBillEditor::forgetStoredLine(int row)
+{
+    advgrid->setRowKey(row, 0);
+    for (const char *field : {"FINTERID", "FENTRYID"})
+        if (const int col = FindGridCol(*advgrid, QLatin1String(field)); col > 0)
+            advgrid->setCells(col, row, QString());
+}
+
 void TfrmBillEditor::FormShow()
 {
     if (!prepared_) {
@@ -1294,7 +1302,7 @@ void TfrmBillEditor::mni2Click()
     for (int c = 1; c < advgrid->colCount(); ++c)
         advgrid->setCells(c, r + 1, advgrid->cells(c, r));
     // The copy is a new line, whatever line it took the place of: it keeps nothing stored.
-    advgrid->setRowKey(r + 1, 0);
+    forgetStoredLine(r + 1);
 }
 
 void TfrmBillEditor::naddrowClick()

@@ -349,6 +349,9 @@ protected:
     void guarded(const std::function<void()> &f);
     int defaultRowCount() const;
     void renumberLines();
+    // The row stands for no stored line any more: no key, and no stored bill id or line number
+    // in its hidden cells.
+    void forgetStoredLine(int row);
 
     void showEvent(QShowEvent *event) override;
     // Closing a bill with typed, unsaved work asks first.

@@ -186,7 +186,7 @@ void TfrmBillEditor::ncopyClick()
     l_InterID = QStringLiteral("0");
     // The lines become lines of a new bill: none stands for a stored line any more.
     for (int r = 1; r <= advgrid->lastDataRow(); ++r)
-        advgrid->setRowKey(r, 0);
+        forgetStoredLine(r);
     SetEditState(0);
     if (QWidget *first = headerControl(newBillFocus(true)))
         first->setFocus();

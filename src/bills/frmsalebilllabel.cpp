@@ -8,7 +8,6 @@
 #include "printing/LabelPrint.h"
 #include "printing/frmbillprintselect.h"
 #include "ui/DataGrid.h"
-#include "ui/GridLayout.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
@@ -29,15 +28,16 @@ void TfrmSaleBill::nlabelprintClick()
         Msg::info(QStringLiteral("单据保存后才能进行打印操作，请先保存单据!"), this);
         return;
     }
-    // Only a stored line has a number; one added since the save has none yet.
-    const int col = FindGridCol(*advgrid, QStringLiteral("fentryid"));
-    QString entry = col < 0 ? QString() : advgrid->cells(col, advgrid->row()).trimmed();
-    if (entry.isEmpty())
-        entry = QStringLiteral("0");
-    if (entry == QLatin1String("0")) {
+    // Only a stored line has a number, and the line keeps it outside its cells: a line added
+    // since the save has none, and neither has a copy of a stored line, whatever its hidden
+    // line-number cell was copied with.
+    const int row = advgrid->row();
+    const qint64 stored = row >= 1 && row <= advgrid->lastDataRow() ? advgrid->rowKey(row) : 0;
+    if (stored <= 0) {
         Msg::info(QString::fromUtf8(kLabelLineMissingText), this);
         return;
     }
+    const QString entry = QString::number(stored);
     {
         Tfrmbillprintselect dialog(this);
         dialog.l_GongnengID = 103;

@@ -699,7 +699,11 @@ TableDef customerTotals()
     t << I("FSource") << T("FCS") << I("FNulls") << I("FType") << T("FMonth", 7) << F("FAmount");
     t.named(QStringLiteral("ux_cqcustomertotal"), {"FSource", "FCS", "FNulls", "FType", "FMonth"},
             true)
-        .onPostgresOnly();
+        .onPostgresOnly()
+        // The spellings of a customer's name that differ in ASCII letter case only, which its
+        // balances take together. A save adds to rows already there and writes no entry here;
+        // only a customer's first document of a month does.
+        .named(QStringLiteral("ix_cqcustomertotal_name_nocase"), {"upper(FCS)"});
     return t.done();
 }
 

@@ -1,8 +1,11 @@
 #include "db/SeedTemplates.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace vorda {
 
@@ -78,6 +81,47 @@ int insertMissing(Db &db, const std::function<bool(const SeedTemplate &)> &wante
 }
 
 } // namespace
+
+int ReplaceSupersededSeedTemplates(Db &db)
+{
+    // The SHA-256 of each earlier version: the delivery-note label cut long bill numbers at
+    // their start.
+    static const struct {
+        const char *name;
+        const char *sha256;
+    } superseded[] = {
+        {"送货单标签", "1c427f6393aee7c01bb6110bad75e4b2f5132abd4a5cbb7565c74ba214a40ec4"},
+        {"送货单标签", "2b310638499471b5385bad8bf6e93a3eceaa7c76add0aeaf3b2f6b0355e86695"},
+    };
+    Db::Transaction tx(db);
+    db.lockTable(QStringLiteral("cq_doc_template"));
+    int replaced = 0;
+    for (const SeedTemplate &s : SeedTemplates()) {
+        const QByteArray content = s.content();
+        if (content.isEmpty())
+            continue;
+        Query q = db.query(
+            QStringLiteral(
+                "select FItemID, FContent from cq_doc_template where upper(FName)=upper(?)"),
+            {s.name});
+        while (q.next()) {
+            const QByteArray stored = q.value(1).toByteArray();
+            const QByteArray sha =
+                QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toHex();
+            const bool earlier =
+                std::any_of(std::begin(superseded), std::end(superseded), [&](auto &v) {
+                    return QString::fromUtf8(v.name) == s.name && sha == v.sha256;
+                });
+            if (!earlier)
+                continue;
+            db.exec(QStringLiteral("update cq_doc_template set FContent=? where FItemID=?"),
+                    {content, q.value(0)});
+            ++replaced;
+        }
+    }
+    tx.commit();
+    return replaced;
+}
 
 int InsertMissingSeedTemplates(Db &db)
 {

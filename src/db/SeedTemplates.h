@@ -39,4 +39,12 @@ int InsertMissingSeedTemplatesOfKind(Db &db, int kind);
 // The cq_ShippedRows mark of the statement's seed template (kind 1001) having been put in.
 inline constexpr const char *kSeedStatementTemplateMark = "seed statement print template";
 
+// Stored seed templates still exactly as an earlier release brought them (nobody changed them)
+// take this release's version, in one transaction; any other content is left alone. Returns the
+// number replaced.
+int ReplaceSupersededSeedTemplates(Db &db);
+
+// The cq_ShippedRows mark of the superseded seed templates of this release having been replaced.
+inline constexpr const char *kSeedTemplatesRevisedMark = "seed print templates revised 1";
+
 } // namespace vorda

@@ -571,13 +571,16 @@ public:
 
     // The print templates the program brings, put in once: at the creation of a database or its
     // first upgrade to a release that brings them. What is deleted later stays deleted; an
-    // administrator's template of the same name is left alone.
+    // administrator's template of the same name is left alone, and so is one changed since: only
+    // a copy still as an earlier release brought it takes a revised version.
     void runSeedTemplates()
     {
         runOnce(QString::fromLatin1(kSeedTemplatesMark),
                 [this] { InsertMissingSeedTemplates(db_); });
         runOnce(QString::fromLatin1(kSeedStatementTemplateMark),
                 [this] { InsertMissingSeedTemplatesOfKind(db_, 1001); });
+        runOnce(QString::fromLatin1(kSeedTemplatesRevisedMark),
+                [this] { ReplaceSupersededSeedTemplates(db_); });
     }
 
     // The carried totals of a database made before they were kept: their tables, the triggers

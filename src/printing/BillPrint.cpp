@@ -167,12 +167,22 @@ DeliveryNoteFigures ReadDeliveryNoteFigures(Db &db, qint64 id)
     const QString customer = GetFieldValue(db, table, QStringLiteral("FCS"), byId, {id});
     f.receipt = figure(GetFieldValue(db, table, QStringLiteral("FSelfShoukuanAmount"), byId, {id}));
     f.total = figure(GetFieldValue(db, table, QStringLiteral("sum(FAmount)"), byId, {id}));
-    // Walked back from this bill along the customer's bills: the nearest one ends the search.
+    // Walked back from this bill along the customer's bills, under any spelling of the customer
+    // (ASCII letter case aside): the nearest one ends the search.
+    const QStringList spellings = CustomerSpellings(db, NotNullText(customer));
+    QString sameCustomer = QStringLiteral("FCS in (?");
+    Params params = {spellings.front()};
+    for (qsizetype i = 1; i < spellings.size(); ++i) {
+        sameCustomer += QStringLiteral(",?");
+        params << spellings[i];
+    }
+    params << id << QString::fromUtf8(kStatusVoid);
     const QString previous = GetSQLValue(
         db,
-        QStringLiteral("select FInterID from cqsalebill where FCS=? and FInterID<? and ftype=1 "
-                       "and coalesce(FBillStatus,'')<>? order by FInterID desc limit 1"),
-        {NotNullText(customer), id, QString::fromUtf8(kStatusVoid)});
+        QStringLiteral("select FInterID from cqsalebill where ") + sameCustomer +
+            QStringLiteral(") and FInterID<? and ftype=1 and "
+                           "coalesce(FBillStatus,'')<>? order by FInterID desc limit 1"),
+        params);
     if (!previous.isEmpty()) {
         const qint64 p = previous.toLongLong();
         f.previousTotal =

@@ -359,10 +359,13 @@ void Tfrmbillprintselect::btnyesClick()
         job.rows = std::move(labels.rows);
         job.preview = true;
     }
-    // 7.-10. The run; a single bill with an unknown output value prints nothing.
+    // 7.-10. The run; a single bill with an unknown output value prints nothing. A print that
+    // failed leaves the dialog open as it was, to try again or choose another template: its
+    // options are not remembered as those of a run.
     PreparePrinterAndLogo(*GridppReport);
     if (job.ids.size() > 1 || l_IfPreview == 0 || l_IfPreview == 1)
-        RunBillPrintJob(*GridppReport, db(), job, this);
+        if (!RunBillPrintJob(*GridppReport, db(), job, this))
+            return;
     // 11. Remembered on this workstation.
     WriteIniString(kPrint, QStringLiteral("AUTOCLOSE"), iniFlag(cbautoclose->isChecked()));
     WriteIniString(kPrint, QStringLiteral("SHOWDIALOG"), iniFlag(cbshowdialog->isChecked()));

@@ -61,7 +61,7 @@ void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id)
         report.SetParameter(name, number);
 }
 
-void RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent)
+bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent)
 {
     qint64 printing = 0;
     const auto stamp = QObject::connect(&report, &Report::PrintEnd, [&] {
@@ -85,18 +85,23 @@ void RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *p
             printing = id;
             if (!report.Print(false, parent)) {
                 Msg::error(report.errorString(), parent);
-                return;
+                return false;
             }
         }
-        return;
+        return true;
     }
     const qint64 id = job.ids.empty() ? 0 : job.ids.front();
     SetBillData(report, db, job, id);
     printing = id;
-    if (job.preview)
+    if (job.preview) {
         report.PrintPreview(true);
-    else if (!report.Print(job.showPrintDialog, parent) && !report.errorString().isEmpty())
+        return true;
+    }
+    if (!report.Print(job.showPrintDialog, parent) && !report.errorString().isEmpty()) {
         Msg::error(report.errorString(), parent);
+        return false;
+    }
+    return true;
 }
 
 } // namespace vorda

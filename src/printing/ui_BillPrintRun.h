@@ -44,7 +44,9 @@ void PreparePrinterAndLogo(Report &report);
 void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id);
 
 // Runs the job on the prepared report; each print sent stamps its bill (MarkPrintedByKind), a
-// failed stamp shows the database's message over `parent`.
-void RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent);
+// failed stamp shows the database's message over `parent`. False when printing failed (the
+// reason shown over `parent`): the run did not happen as asked. A cancelled printer dialog and a
+// preview are no failures.
+bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent);
 
 } // namespace vorda

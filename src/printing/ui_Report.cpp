@@ -2,6 +2,7 @@
 
 #include "base/DurableFiles.h"
 #include "printing/frmReportPreview.h"
+#include "printing/ui_PdfText.h"
 #include "printing/ui_ReportRender.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
@@ -15,7 +16,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QRawFont>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,101 +31,6 @@ QString pageImageTooLargeText()
 }
 
 ReportOutput::Script *currentScript = nullptr;
-
-bool isRadical(char16_t code)
-{
-    return code >= 0x2E80 && code <= 0x2FDF;
-}
-
-// The character a PDF viewer should give back for a glyph the PDF maps to `code`. Qt maps each
-// glyph to the lowest code point the font draws with it, and the CJK fonts draw the Kangxi and
-// supplementary radicals with the glyphs of the ideographs: 金 would come back as the radical
-// ⾦, 户 as ⼾, a blank as a tab. The ideograph is the one the template font itself draws with
-// the radical's glyph (户 in a simplified-Chinese font, where the radical's own reading is 戶).
-char16_t textOfGlyphCode(char16_t code)
-{
-    if (code == 0x09)
-        return 0x20;
-    if (!isRadical(code))
-        return code;
-    static const QHash<char16_t, char16_t> ideographs = [] {
-        QHash<char16_t, char16_t> map;
-        const QRawFont font = QRawFont::fromFont(ReportLayout::fontOf(ReportFont{}));
-        QString unified;
-        for (char16_t c = 0x4E00; c <= 0x9FFF; ++c)
-            unified += QChar(c);
-        const QList<quint32> glyphs = font.glyphIndexesForString(unified);
-        QHash<quint32, char16_t> byGlyph;
-        for (qsizetype i = 0; i < glyphs.size(); ++i)
-            if (glyphs[i] != 0 && !byGlyph.contains(glyphs[i]))
-                byGlyph.insert(glyphs[i], static_cast<char16_t>(0x4E00 + i));
-        for (char16_t r = 0x2E80; r <= 0x2FDF; ++r) {
-            const QList<quint32> g = font.glyphIndexesForString(QString(QChar(r)));
-            const char16_t same = g.isEmpty() ? 0 : byGlyph.value(g.front(), 0);
-            if (same) {
-                map.insert(r, same);
-                continue;
-            }
-            const QString n = QString(QChar(r)).normalized(QString::NormalizationForm_KC);
-            if (n.size() == 1 && n.at(0).unicode() != r)
-                map.insert(r, n.at(0).unicode());
-        }
-        return map;
-    }();
-    return ideographs.value(code, code);
-}
-
-// Rewrites the character codes of the text maps (ToUnicode) of a PDF written by Qt, so copying
-// or searching the file gives the text that was printed. Each code keeps its length, so no
-// offset in the file moves. Only the targets are touched, never the glyph numbers.
-void mendPdfTextMaps(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return;
-    QByteArray pdf = file.readAll();
-    bool changed = false;
-    auto mendToken = [&](qsizetype open) {
-        // <XXXX>: one BMP code.
-        if (open + 5 >= pdf.size() || pdf[open + 5] != '>')
-            return;
-        bool ok = false;
-        const uint code = pdf.mid(open + 1, 4).toUInt(&ok, 16);
-        if (!ok)
-            return;
-        const char16_t text = textOfGlyphCode(static_cast<char16_t>(code));
-        if (text == code)
-            return;
-        const QByteArray hex = QByteArray::number(uint(text), 16).toUpper().rightJustified(4, '0');
-        pdf.replace(open + 1, 4, hex);
-        changed = true;
-    };
-    for (const char *kind : {"bfrange", "bfchar"}) {
-        const QByteArray begin = QByteArray("begin") + kind;
-        const QByteArray end = QByteArray("end") + kind;
-        const int sources = qstrcmp(kind, "bfrange") == 0 ? 2 : 1;
-        for (qsizetype at = pdf.indexOf(begin); at >= 0; at = pdf.indexOf(begin, at)) {
-            const qsizetype stop = pdf.indexOf(end, at);
-            if (stop < 0)
-                break;
-            qsizetype line = pdf.indexOf('\n', at) + 1;
-            while (line > 0 && line < stop) {
-                const qsizetype eol = std::min(pdf.indexOf('\n', line), stop);
-                int token = 0;
-                for (qsizetype i = line; i < eol; ++i) {
-                    if (pdf[i] != '<')
-                        continue;
-                    if (token++ >= sources)
-                        mendToken(i);
-                }
-                line = eol + 1;
-            }
-            at = stop;
-        }
-    }
-    if (changed && file.seek(0))
-        file.write(pdf);
-}
 
 } // namespace
 
@@ -351,6 +256,7 @@ bool Report::ExportPdf(const QString &path)
         error_ = QStringLiteral("没有载入打印模板！");
         return false;
     }
+    std::vector<ReportLayout::PaintedText> drawn;
     {
         QPdfWriter writer(path);
         writer.setCreator(QStringLiteral("VORDA"));
@@ -361,12 +267,12 @@ bool Report::ExportPdf(const QString &path)
             error_ = layout.error();
             return false;
         }
-        if (!layout.paintPages(writer, 0, layout.pageCount() - 1)) {
+        if (!layout.paintPages(writer, 0, layout.pageCount() - 1, &drawn)) {
             error_ = QStringLiteral("无法写入文件【%1】！").arg(path);
             return false;
         }
     } // the file is complete once the writer is gone
-    mendPdfTextMaps(path);
+    MendPdfText(path, drawn);
     return true;
 }
 
@@ -408,7 +314,7 @@ bool Report::Print(bool showPrintDialog, QWidget *dialogParent)
         } else {
             QPrintDialog dialog(&printer, dialogParent ? dialogParent : window());
             dialog.setWindowTitle(QStringLiteral("打印"));
-            accepted = dialog.exec() == QDialog::Accepted;
+            accepted = ModalDialogs::exec(dialog) == QDialog::Accepted;
         }
         if (!accepted)
             return false;
@@ -423,15 +329,21 @@ bool Report::Print(bool showPrintDialog, QWidget *dialogParent)
         from = printer.fromPage() - 1;
         to = std::min(to, printer.toPage() - 1);
     }
-    if (from > to || !layout.paintPages(printer, from, to)) {
+    // A printer that writes a file (the dialog's print to file, the test printer) writes a PDF
+    // whose text layer is made from what was drawn.
+    const bool pdf =
+        printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    std::vector<ReportLayout::PaintedText> drawn;
+    if (from > to || !layout.paintPages(printer, from, to, pdf ? &drawn : nullptr)) {
         error_ =
             printerName.isEmpty()
                 ? QStringLiteral("打印失败，请检查打印机是否可用！")
                 : QStringLiteral("打印机【%1】打印失败，请检查打印机是否可用！").arg(printerName);
         return false;
     }
+    if (pdf)
+        MendPdfText(printer.outputFileName(), drawn);
     if (script) {
-        mendPdfTextMaps(printer.outputFileName());
         script->jobs_.push_back(
             {printerName, printer.pageLayout(), to - from + 1, printer.outputFileName()});
     }

@@ -200,7 +200,7 @@ void paintText(QPainter &p, const QFont &font, const QColor &color, const QRectF
     p.setPen(color);
     p.drawText(area, flags, s);
     if (capture)
-        capture->push_back({s, area, flags});
+        capture->push_back({s, area, flags, font});
 }
 
 // The bars scaled into the box (a matrix symbol square and centred), the text under them;
@@ -747,7 +747,8 @@ QImage ReportLayout::pageImage(int page, double dpi) const
     return image;
 }
 
-bool ReportLayout::paintPages(QPagedPaintDevice &device, int from, int to) const
+bool ReportLayout::paintPages(QPagedPaintDevice &device, int from, int to,
+                              std::vector<PaintedText> *drawn) const
 {
     from = std::max(0, from);
     to = std::min(to, pageCount() - 1);
@@ -755,11 +756,15 @@ bool ReportLayout::paintPages(QPagedPaintDevice &device, int from, int to) const
     if (!p.begin(&device))
         return false;
     const double pxPerMm = device.logicalDpiX() / 25.4;
+    d->capture = drawn;
     for (int i = from; i <= to; ++i) {
-        if (i > from && !device.newPage())
+        if (i > from && !device.newPage()) {
+            d->capture = nullptr;
             return false;
+        }
         paintPage(p, i, pxPerMm);
     }
+    d->capture = nullptr;
     return p.end();
 }
 

@@ -65,17 +65,22 @@ public:
     QImage pageImage(int page, double dpi) const;
     // Whether the page image at `dpi` stays within kReportMaxPagePixels.
     bool pageImageFits(double dpi) const;
-    // Paints pages from..to (from 0, inclusive) onto a device that is already set to the page
-    // size with its origin at the paper's corner; false when the device refuses.
-    bool paintPages(QPagedPaintDevice &device, int from, int to) const;
-
-    // A text as painted: what and where (layout units, page coordinates). For tests and
-    // searching a preview.
+    // A text as painted: what, where (layout units, page coordinates) and in which font.
     struct PaintedText {
         QString text;
         QRectF box;
         int flags;
+        QFont font;
     };
+
+    // Paints pages from..to (from 0, inclusive) onto a device that is already set to the page
+    // size with its origin at the paper's corner; false when the device refuses. `drawn`, when
+    // given, receives every text in the order it was painted (a PDF's text layer is made from
+    // them, ui_PdfText.h).
+    bool paintPages(QPagedPaintDevice &device, int from, int to,
+                    std::vector<PaintedText> *drawn = nullptr) const;
+
+    // The texts of a page, for tests and searching a preview.
     std::vector<PaintedText> pageTexts(int page) const;
 
     // The font of a template font description in layout units.

@@ -1140,10 +1140,12 @@ TfrmReportDetail *TfrmReportSummary::advgridButtonClick(int row)
     const ReportView &v = current();
     if (!v.detail || row < 1 || row > advgrid->lastDataRow())
         return nullptr;
+    // The keys as the row summed them, blanks and all: trimmed, "ACME Ltd " would open the
+    // lines of "ACME Ltd", and a key of blanks none at all.
     QStringList keys;
     int filled = 0;
     for (int c : v.drillColumns) {
-        keys << advgrid->cells(c, row).trimmed();
+        keys << advgrid->cells(c, row);
         filled += keys.back().isEmpty() ? 0 : 1;
     }
     if (filled == 0 || (v.drillNeedsEvery && filled < keys.size()))
@@ -1301,13 +1303,25 @@ void TfrmReportDetail::FillReport(const DateRange &range, const QStringList &key
         def_.decorate(*advgrid);
 }
 
+QString TfrmReportDetail::searchKey(int field) const
+{
+    const QComboBox &combo = *keyCombos[size_t(field)];
+    const QString text = combo.currentText();
+    // A key as stored, blanks and all: the one a summary row handed over, or one of the list.
+    if (text != text.trimmed() &&
+        (text == l_keys.value(field) ||
+         combo.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0))
+        return text;
+    return text.trimmed();
+}
+
 void TfrmReportDetail::sbsearchClick()
 {
     SetGridHeader();
     const DateRange range = dates_->range();
     QStringList keys;
-    for (QComboBox *combo : keyCombos)
-        keys << combo->currentText().trimmed();
+    for (int f = 0; f < static_cast<int>(keyCombos.size()); ++f)
+        keys << searchKey(f);
     if (!ReportErrors(this, [&] { FillReport(range, keys); })) {
         SetGridHeader();
         return;

@@ -231,6 +231,9 @@ protected:
 private:
     void SetGridHeader();
     void FillReport(const DateRange &range, const QStringList &keys);
+    // The key of field `field` a search uses: the typed text without its blanks, but a stored
+    // key exactly as stored (the summary row's, or one picked from the list).
+    QString searchKey(int field) const;
 
     ReportDetailDef def_;
     DateRangeEdit *dates_ = nullptr;

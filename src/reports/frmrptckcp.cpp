@@ -11,9 +11,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace vorda {
 
@@ -43,12 +46,18 @@ QCheckBox *newCheckBox(const QString &text, const char *name, QWidget *parent)
 }
 
 // The widths the windows give their columns, column 0 the row numbers (every column: the fill
-// measures none, ownWidths); hidden ones stay hidden.
+// measures none, ownWidths), each widened to the whole of its total; hidden ones stay hidden.
 void setWidths(DataGrid &grid, const std::vector<int> &widths)
 {
-    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
-        if (!grid.isColumnHidden(c))
-            grid.setColWidth(c, widths[c]);
+    const QFontMetrics metrics(grid.font());
+    const int footer = grid.footerRow();
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+        if (grid.isColumnHidden(c))
+            continue;
+        // The footer's margins and the cell's frame.
+        const int total = footer > 0 ? metrics.horizontalAdvance(grid.cells(c, footer)) + 10 : 0;
+        grid.setColWidth(c, std::max(widths[c], total));
+    }
 }
 
 // The product filters: names, and sizes narrowed by the name typed.

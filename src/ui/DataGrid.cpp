@@ -25,7 +25,9 @@
 namespace vorda {
 
 // The footer row below the data: painted over the same column positions as the cells, so it
-// follows resizing, moving and horizontal scrolling.
+// follows resizing, moving and horizontal scrolling. A total wider than its column is shown cut
+// at its end with "…", never losing its sign or leading digits unseen; the tooltip of the cell
+// gives the whole text.
 class DataGridFooter : public QWidget {
 public:
     explicit DataGridFooter(DataGrid *grid) : QWidget(grid), grid_(grid)
@@ -34,7 +36,52 @@ public:
         setAutoFillBackground(false);
     }
 
+    // The text of the footer cell of column `col` as its width shows it, wherever the grid is
+    // scrolled; empty when the column is hidden.
+    QString shownText(int col) const
+    {
+        const int row = grid_->footerRow();
+        QHeaderView *hh = grid_->horizontalHeader();
+        if (row < 0 || col < 0 || col > hh->count())
+            return QString();
+        int w = dataLeft();
+        if (col > 0) {
+            const int logical = col - 1;
+            if (hh->isSectionHidden(logical))
+                return QString();
+            w = hh->sectionSize(logical);
+            const int merged = grid_->mergedCells(col, row);
+            for (int k = 1; k < merged && logical + k < hh->count(); ++k)
+                if (!hh->isSectionHidden(logical + k))
+                    w += hh->sectionSize(logical + k);
+        }
+        return w > 0 ? fitted(QRect(0, 1, w, height() - 1), col).first : QString();
+    }
+
 protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return QWidget::event(e);
+        const QPoint pos = static_cast<QHelpEvent *>(e)->pos();
+        QString whole;
+        QRect where;
+        eachCell([&](const QRect &r, int col) {
+            if (!r.contains(pos))
+                return;
+            const auto [shown, text] = fitted(r, col);
+            if (shown != text) {
+                whole = text;
+                where = r;
+            }
+        });
+        if (whole.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), whole, this, where);
+        return true;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -45,29 +92,63 @@ protected:
         p.drawLine(0, 0, width(), 0);
         if (row < 0)
             return;
-        QHeaderView *vh = grid_->verticalHeader();
-        const int x0 = vh->isVisible() ? vh->width() : 0;
-        const QFont plain = font();
-        auto cellText = [&](const QRect &r, int col) {
-            const QString text = grid_->cells(col, row);
-            if (text.isEmpty())
-                return;
-            const DataGridModel::CellAttrs a = grid_->gridModel()->cellAttrs(col, row);
-            QFont f = plain;
-            f.setBold(a.bold);
-            f.setItalic(a.italic);
-            p.setFont(f);
-            p.setPen(a.foreground.isValid() ? a.foreground : palette().buttonText().color());
-            p.drawText(r.adjusted(3, 0, -3, 0),
-                       int(col == 0 ? Qt::AlignCenter : grid_->cellAlignment(col, row)), text);
-        };
-        if (x0 > 0) {
-            const QRect r(0, 1, x0, height() - 1);
-            cellText(r, 0);
+        const int x0 = dataLeft();
+        eachCell([&](const QRect &r, int col) {
+            p.setClipRect(col == 0 ? rect() : QRect(x0, 0, width() - x0, height()));
+            const auto [shown, text] = fitted(r, col);
+            if (!shown.isEmpty()) {
+                p.setFont(fontOf(col));
+                const DataGridModel::CellAttrs a = grid_->gridModel()->cellAttrs(col, row);
+                p.setPen(a.foreground.isValid() ? a.foreground : palette().buttonText().color());
+                p.drawText(textRect(r), alignmentOf(col), shown);
+            }
             p.setPen(palette().mid().color());
             p.drawLine(r.topRight(), r.bottomRight());
-        }
-        p.setClipRect(x0, 0, width() - x0, height());
+        });
+    }
+
+private:
+    int dataLeft() const
+    {
+        QHeaderView *vh = grid_->verticalHeader();
+        return vh->isVisible() ? vh->width() : 0;
+    }
+
+    static QRect textRect(const QRect &r) { return r.adjusted(3, 0, -3, 0); }
+
+    QFont fontOf(int col) const
+    {
+        const DataGridModel::CellAttrs a = grid_->gridModel()->cellAttrs(col, grid_->footerRow());
+        QFont f = font();
+        f.setBold(a.bold);
+        f.setItalic(a.italic);
+        return f;
+    }
+
+    int alignmentOf(int col) const
+    {
+        return int(col == 0 ? Qt::AlignCenter : grid_->cellAlignment(col, grid_->footerRow()));
+    }
+
+    // The cell's text as shown in `r`, and its whole text.
+    std::pair<QString, QString> fitted(const QRect &r, int col) const
+    {
+        const QString text = grid_->cells(col, grid_->footerRow());
+        if (text.isEmpty())
+            return {text, text};
+        const QFontMetrics m(fontOf(col));
+        return {m.elidedText(text, Qt::ElideRight, std::max(0, textRect(r).width())), text};
+    }
+
+    // Each footer cell in its place: (its rectangle, its column), the row numbers' first.
+    template <typename F> void eachCell(F &&f) const
+    {
+        const int row = grid_->footerRow();
+        if (row < 0)
+            return;
+        const int x0 = dataLeft();
+        if (x0 > 0)
+            f(QRect(0, 1, x0, height() - 1), 0);
         QHeaderView *hh = grid_->horizontalHeader();
         int covered = 0; // columns still inside the last merged cell
         for (int logical = 0; logical < hh->count(); ++logical) {
@@ -86,14 +167,10 @@ protected:
             const int x = x0 + hh->sectionViewportPosition(logical);
             if (w <= 0 || x + w < x0 || x > width())
                 continue;
-            const QRect r(x, 1, w, height() - 1);
-            cellText(r, logical + 1);
-            p.setPen(palette().mid().color());
-            p.drawLine(r.topRight(), r.bottomRight());
+            f(QRect(x, 1, w, height() - 1), logical + 1);
         }
     }
 
-private:
     DataGrid *grid_;
 };
 
@@ -532,6 +609,11 @@ void DataGrid::setChecked(int col, int row, bool checked)
 }
 
 // --- footer ---
+
+QString DataGrid::footerShownText(int col) const
+{
+    return footer_->shownText(col);
+}
 
 void DataGrid::setFooterVisible(bool on)
 {

@@ -128,7 +128,11 @@ public:
     // --- footer ---
     void setFooterVisible(bool on);
     bool footerVisible() const;
-    int footerRow() const;   // -1 without footer
+    int footerRow() const; // -1 without footer
+    // The footer cell's text as its column shows it now: cut at its end with "…" when the
+    // column is too narrow for it (its tooltip then gives the whole text); empty when the column
+    // is not shown.
+    QString footerShownText(int col) const;
     int lastDataRow() const; // last row that is not the footer
     // printf-style format of computed values: "%.nf" only (anything else reads as "%.2f").
     void setFloatFormat(const QString &format);

@@ -105,6 +105,50 @@ TEST_F(Balances, ReceivableModes)
             << c.what;
 }
 
+// A customer is every spelling of its name that differs in ASCII letter case only, in the
+// customer's receivable over its history and up to a date; a letter beyond ASCII in another case
+// names another customer. The receivables ledger's opening balance goes by the name as stored, as
+// the ledger lists its lines.
+TEST_F(Balances, ACustomersReceivableTakesEverySpellingOfItsName)
+{
+    sale(10, 1, 1, "XS-10", "2024-03-12", QStringLiteral("o'neil 商行"), 40, "", "");
+    sale(11, 1, 1, "XS-11", "2024-03-12", QStringLiteral("O'NEIL 商行"), 4, "", "", kStatusVoid);
+    receipt(10, 1, "2024-03-13", QStringLiteral("O'neil 商行"), 15, kCash, "XS-10", "");
+    sale(12, 1, 1, "XS-12", "2024-03-12", QStringLiteral("Ö'Neil 商行"), 1000, "", "");
+    sale(13, 1, 1, "XS-13", "2024-03-12", QStringLiteral("ö'neil 商行"), 1, "", "");
+    struct Case {
+        const char *what;
+        Routine routine;
+        QString key;
+        int mode;
+        const char *date;
+        const char *expected;
+    } cases[] = {
+        {"whole history: 500 + 40 + 200 opening - 15", GetReceivableBalance, B, 1, "2013-05-07",
+         "725.00"},
+        {"asked under another spelling", GetReceivableBalance, QStringLiteral("o'NEIL 商行"), 1,
+         "2013-05-07", "725.00"},
+        {"up to the day before the receipt", GetReceivableBalance, B, 11, "2024-03-12", "740.00"},
+        {"receipts up to a date", GetReceivableBalance2, B, 11, "2024-03-31", "-185.00"},
+        {"sales", GetReceivableBalance3, QStringLiteral("O'neil 商行"), 1, "2013-05-07", "540.00"},
+        {"a letter beyond ASCII", GetReceivableBalance, QStringLiteral("Ö'Neil 商行"), 1,
+         "2013-05-07", "1000.00"},
+        {"its other case", GetReceivableBalance, QStringLiteral("ö'neil 商行"), 11, "2024-03-31",
+         "1.00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.routine(*db, c.key, c.mode, QString::fromUtf8(c.date)),
+                  QString::fromUtf8(c.expected))
+            << c.what;
+    EXPECT_EQ(GetCustomerOpeningBalance(*db, B, "2030-01-01"), "700.00");
+    QStringList spellings = CustomerSpellings(*db, B);
+    EXPECT_EQ(spellings.value(0), B);
+    spellings.sort();
+    QStringList expected = {B, QStringLiteral("O'neil 商行"), QStringLiteral("o'neil 商行")};
+    expected.sort();
+    EXPECT_EQ(spellings, expected) << "void bills and other letters left out";
+}
+
 TEST_F(Balances, VoidingAReturnRaisesTheBalance)
 {
     db->exec("update cqsalebill set FBillStatus=? where fbillno='TH-1'",

@@ -15,8 +15,8 @@ using vorda::test::SchemaDbTest;
 
 namespace {
 
-const QStringList kGrowing = {"cqsalebill",  "cqsaleshoukuan", "cqstockbill",
-                              "cqorderbill", "cqcgfukuan",     "piperfinance"};
+const QStringList kGrowing = {"cqsalebill", "cqsaleshoukuan", "cqstockbill",    "cqorderbill",
+                              "cqcgfukuan", "piperfinance",   "cqcustomertotal"};
 
 class RoutineIndexes : public SchemaDbTest {
 protected:

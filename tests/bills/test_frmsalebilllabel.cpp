@@ -32,19 +32,22 @@ protected:
 TEST_F(SaleBillLabelTest, RefusalsOpenNoDialogAndLogNothing)
 {
     InsertDeliveryNote(*db, 3, 2);
+    enum class Line { Stored, Typed, Copied };
     struct Case {
         const char *what;
         bool clerk;
         const char *id;
         int row;
-        bool typeLine; // a line added since the save
+        Line line;
         QString message;
     };
+    const QString noNumber = QStringLiteral("打印取数发生错误，请重新保存后再打印！");
     const Case cases[] = {
-        {"no right", true, "3", 1, false, kNoRight},
-        {"new bill", false, "0", 1, false, "单据保存后才能进行打印操作，请先保存单据!"},
-        {"a line added since the save", false, "3", 0, true,
-         "打印取数发生错误，请重新保存后再打印！"},
+        {"no right", true, "3", 1, Line::Stored, kNoRight},
+        {"new bill", false, "0", 1, Line::Stored, "单据保存后才能进行打印操作，请先保存单据!"},
+        {"a line added since the save", false, "3", 0, Line::Typed, noNumber},
+        // 复制上一行 copies the hidden line-number cell too; the copy is still no stored line.
+        {"a stored line copied onto the next row", false, "3", 2, Line::Copied, noNumber},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -54,13 +57,19 @@ TEST_F(SaleBillLabelTest, RefusalsOpenNoDialogAndLogNothing)
             loginAs(QStringLiteral("系统管理员"));
         auto w = open(c.id);
         int row = c.row;
-        if (c.typeLine) {
+        if (c.line == Line::Typed) {
             // A new line has no number until the bill is saved.
             DataGrid &g = *w->advgrid;
             g.setRowCount(g.rowCount() + 1);
             row = g.rowCount() - 1;
             g.setCells(FindGridCol(g, "fxinghao"), row, QStringLiteral("新产品"));
             g.setCells(FindGridCol(g, "fqty"), row, QStringLiteral("1"));
+        } else if (c.line == Line::Copied) {
+            w->speditbillClick();
+            goToRow(*w, row - 1);
+            child<QAction>(*w, "mni2")->trigger();
+            EXPECT_EQ(cell(*w, "FGUIGE", row), "M1");
+            EXPECT_EQ(cell(*w, "FENTRYID", row), "") << "the copy takes no stored line number";
         }
         goToRow(*w, row);
         ASSERT_EQ(w->advgrid->row(), row);

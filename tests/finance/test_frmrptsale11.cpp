@@ -1,6 +1,8 @@
 // The customer statement window, offscreen: the grid from the shared layout with its footer and
 // shaded returns, the balance panel, opening a line's bill, the layout rights, and printing with
 // the paid amounts.
+#include "../printing/PrintToFile.h"
+#include "../printing/ReportTestUtil.h"
 #include "../reports/ReportWindowDbTest.h"
 #include "SaleStatementFixture.h"
 
@@ -15,6 +17,7 @@
 #include "ui/Msg.h"
 #include "ui/WindowRegistry.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -381,6 +384,44 @@ TEST_F(FrmRptSale11Test, PrintingNeedsASearchAndAFailedWriteOpensNoDialog)
     for (int id : {1, 2, 3})
         EXPECT_EQ(paidOf(id), "旧值") << id;
     EXPECT_EQ(logCount(kModule, "打印"), 0);
+}
+
+// The statement as a user prints it: the print dialog, the preview's print button, the platform's
+// printer dialog printing to a PDF file. The file gives back the text that was drawn: ideographs
+// whose glyphs the fonts share with radicals stay themselves.
+TEST_F(FrmRptSale11Test, AStatementPrintedToAFileCarriesItsText)
+{
+    const QString customer = QStringLiteral("户子工日水金大角欠人页胶五金店");
+    AddStatementLine(*db, 20, 1, 1, "XS-2026030020", "2026-03-15", customer, "未打印", "胶水", 9,
+                     1.1);
+    AddStatementLine(*db, 20, 2, 1, "XS-2026030020", "2026-03-15", customer, "未打印", "人字梯", 1,
+                     1);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("对账单.pdf"));
+    QString drawn;
+    ModalDialogs::Script dialogs([&](QDialog &d) {
+        if (AnswerPrintToFile(d, pdf))
+            return;
+        if (auto *p = qobject_cast<Tfrmbillprintselect *>(&d)) {
+            p->btnyes->click();
+            drawn = DrawnText(p->GridppReport->Layout());
+            return;
+        }
+        d.findChild<QAbstractButton *>("btnPrint")->click(); // the preview
+        d.reject();
+    });
+    auto w = open(customer);
+    messages->clear();
+    w->sbprint->click();
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts();
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(SortedCharacters(text), SortedCharacters(drawn)) << text;
+    EXPECT_EQ(StrayCharacters(text), QString()) << text;
+    const QString flat = QString(text).remove(QRegularExpression("\\s"));
+    for (const QString &s : {customer, QStringLiteral("胶水"), QStringLiteral("人字梯")})
+        EXPECT_TRUE(flat.contains(s)) << s << "\n" << text;
 }
 
 } // namespace

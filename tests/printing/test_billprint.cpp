@@ -189,6 +189,38 @@ TEST_F(BillPrintTest, DeliveryNoteFigures)
     EXPECT_TRUE(ReadBillPrintValues(*db, 105, 11).numbers.empty());
 }
 
+// The figures of a note stored under "acme" are those of the customer "ACME": its previous bill
+// and its receivable under any spelling that differs in ASCII letter case only; a letter beyond
+// ASCII in another case is another customer.
+TEST_F(BillPrintTest, DeliveryNoteFiguresTakeEverySpellingOfTheCustomer)
+{
+    note(60, "ACME", {100});
+    note(61, "Acme Ltd", {1000}); // another customer
+    note(62, "acme", {50});
+    db->exec("insert into cqsaleshoukuan(FInterID,FEntryID,ftype,fdate,fcs,famount,FBillStatus) "
+             "values (1,1,1,'2024-03-06','aCmE',30,'未打印')");
+    note(63, "Äcme", {7});
+    note(64, "äcme", {9});
+    struct Case {
+        const char *what;
+        qint64 id;
+        double total, receivable, previousTotal, previousOpen;
+    };
+    const Case cases[] = {
+        {"stored under another case than its previous bill", 62, 50, 120, 100, 100},
+        {"a letter beyond ASCII in another case", 64, 9, 9, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::map<QString, double> n = numbers(ReadBillPrintValues(*db, 103, c.id));
+        EXPECT_EQ(n.at("本单总金额"), c.total);
+        EXPECT_EQ(n.at("客户应收额"), c.receivable);
+        EXPECT_EQ(n.at("不含本单客户应收额"), c.receivable - c.total);
+        EXPECT_EQ(n.at("上单总金额"), c.previousTotal);
+        EXPECT_EQ(n.at("上单未收款"), c.previousOpen);
+    }
+}
+
 TEST_F(BillPrintTest, TheStampFollowsTheStatusAndTheKind)
 {
     struct Table {

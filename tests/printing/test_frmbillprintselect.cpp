@@ -147,6 +147,59 @@ TEST_F(PrintDialogTest, PrintsTheStoredVersionAndMarksTheBill)
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("|").toStdString();
 }
 
+// A print the printer refuses leaves the dialog as it was: open, whatever 打印完毕自动关闭本窗口
+// says, and with nothing remembered as the options of a run; the bills keep their status. Once
+// the printer takes the print, the run ends as usual.
+TEST_F(PrintDialogTest, AFailedPrintKeepsTheDialogOpenAndRemembersNothing)
+{
+    InsertDeliveryNote(*db, 9, 1);
+    InsertDeliveryNote(*db, 10, 1);
+    store("送货单", noteTemplate("甲"));
+    struct Case {
+        const char *what;
+        QString id;
+        std::vector<qint64> ids;
+    };
+    const Case cases[] = {
+        {"one bill", "9", {}},
+        {"a batch of bills", QString(), {9, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIniString("PRINT", "AUTOCLOSE", "0");
+        WriteIniString("PRINT", "SHOWDIALOG", "1");
+        WriteIniString("PRINT", "TEMPLATENAME", "上次的模板");
+        // The printer writes into a folder that is not there.
+        output.reset();
+        output = std::make_unique<ReportOutput::Script>(out.filePath("missing"));
+        messages->clear();
+        auto d = open(c.id);
+        d->l_IDs = c.ids;
+        d->cbautoclose->setChecked(true);
+        d->cbshowdialog->setChecked(false);
+        d->btnyes->click();
+        EXPECT_EQ(messages->texts(), QStringList{"打印失败，请检查打印机是否可用！"});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(ReadIniString("PRINT", "AUTOCLOSE", ""), "0");
+        EXPECT_EQ(ReadIniString("PRINT", "SHOWDIALOG", ""), "1");
+        EXPECT_EQ(ReadIniString("PRINT", "TEMPLATENAME", ""), "上次的模板");
+        EXPECT_EQ(status(9), "未打印");
+
+        // The printer back: the same dialog prints, remembers and closes.
+        output.reset();
+        output = std::make_unique<ReportOutput::Script>(out.path());
+        messages->clear();
+        d->btnyes->click();
+        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(ReadIniString("PRINT", "AUTOCLOSE", ""), "1");
+        EXPECT_EQ(ReadIniString("PRINT", "SHOWDIALOG", ""), "0");
+        EXPECT_EQ(ReadIniString("PRINT", "TEMPLATENAME", ""), "送货单");
+        EXPECT_EQ(status(9), "已打印");
+        db->exec("update cqsalebill set FBillStatus='未打印'");
+    }
+}
+
 TEST_F(PrintDialogTest, RefusesRunsWithoutAUsableTemplate)
 {
     InsertDeliveryNote(*db, 9, 1);

@@ -12,6 +12,7 @@
 #include "printing/ui_Report.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -467,6 +468,101 @@ TEST_F(SeedTemplateTest, TotalsMovedToANewPageCarryTheColumnTitles)
         EXPECT_TRUE(totalsPage.contains(QString::fromUtf8(title))) << title << "\n" << totalsPage;
     EXPECT_TRUE(totalsPage.contains(QStringLiteral("80.00"))) << totalsPage;
     vorda::test::saveShots(report, "seed-long-note", pages);
+}
+
+// The shipped delivery-note label shows a whole bill number, of the plain style and of the
+// longest (with the customer's code), where it prints it: the number fits its box at its font.
+TEST_F(SeedTemplateTest, TheShippedLabelShowsWholeBillNumbers)
+{
+    const SeedTemplate *label = seed("送货单标签");
+    ASSERT_NE(label, nullptr);
+    Report report;
+    ASSERT_TRUE(report.LoadFromBytes(label->content(), "送货单标签.grf")) << report.errorString();
+    ASSERT_NE(report.DetailGrid(), nullptr);
+    for (const char *number : {"XS-2026110004455", "XS-KH0001-2026110004455", "XS-20240315-001"}) {
+        SCOPED_TRACE(number);
+        ReportRows rows(
+            {"ToWho", "单号", "产品名称", "规格", "数量", "单位", "客户名称", "产品编码"});
+        rows.addRow(
+            {"1", number, "铜门把手", "L型 拉丝", "36", "套", "华东五金机电有限公司", "BS-L01"});
+        report.DetailGrid()->setRecordset(rows);
+        int found = 0;
+        for (const ReportLayout::PaintedText &t : report.Layout().pageTexts(0)) {
+            if (t.text != QLatin1String(number))
+                continue;
+            ++found;
+            EXPECT_LE(QFontMetricsF(t.font).horizontalAdvance(t.text), t.box.width())
+                << "the bill number is cut";
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
+// A database keeps its copy of a shipped template; a copy still exactly as an earlier release
+// brought it (the label that cut long bill numbers) takes this release's version at the upgrade,
+// an edited one stays as its administrator left it.
+TEST_F(SeedTemplateTest, AnEarlierShippedLabelIsRevisedAndAnEditedOneKept)
+{
+    const QByteArray earlier = QByteArrayLiteral(R"json({
+  "format": "vorda-report",
+  "version": 1,
+  "page": {
+    "paper": "A4",
+    "orientation": "portrait",
+    "margins": {"left": 0, "top": 4.5, "right": 0, "bottom": 4.5}
+  },
+  "font": {"family": "Noto Sans CJK SC", "size": 9},
+  "detail": {
+    "height": 36,
+    "width": 70,
+    "across": 3,
+    "border": "",
+    "columns": [],
+    "items": [
+      {"type": "field", "x": 4, "y": 2, "width": 62, "height": 6, "field": "产品名称", "font": {"size": 11, "bold": true}},
+      {"type": "text", "x": 4, "y": 8, "width": 12, "height": 5, "text": "规格:"},
+      {"type": "field", "x": 16, "y": 8, "width": 50, "height": 5, "field": "规格", "font": {"size": 10}},
+      {"type": "text", "x": 4, "y": 13, "width": 12, "height": 5, "text": "数量:"},
+      {"type": "field", "x": 16, "y": 13, "width": 22, "height": 5, "field": "数量", "mask": "#,##0.##"},
+      {"type": "field", "x": 38, "y": 13, "width": 14, "height": 5, "field": "单位"},
+      {"type": "text", "x": 4, "y": 18, "width": 12, "height": 5, "text": "客户:"},
+      {"type": "field", "x": 16, "y": 18, "width": 50, "height": 5, "field": "客户名称"},
+      {"type": "barcode", "x": 4, "y": 23.5, "width": 40, "height": 10, "field": "产品编码", "font": {"size": 7}},
+      {"type": "field", "x": 44, "y": 23.5, "width": 22, "height": 5, "field": "单号", "font": {"size": 8}, "align": "right"},
+      {"type": "field", "x": 44, "y": 28.5, "width": 22, "height": 5, "field": "ToWho", "mask": "第0张", "font": {"size": 8}, "align": "right"}
+    ]
+  }
+}
+)json");
+    const QByteArray current = seed("送货单标签")->content();
+    struct Case {
+        const char *what;
+        QByteArray stored;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"as shipped before", earlier, current},
+        {"edited since", earlier + " ", earlier + " "},
+        {"already this release's", current, current},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec("delete from cq_doc_template");
+        db->exec("insert into cq_doc_template(FName,FGongneng,FDescription,FDefault,FContent) "
+                 "values ('送货单标签',103,'',0,?)",
+                 {c.stored});
+        db->exec("insert into cq_doc_template(FName,FGongneng,FDescription,FDefault,FContent) "
+                 "values ('送货单',103,'',0,?)",
+                 {earlier});
+        ReplaceSupersededSeedTemplates(*db);
+        EXPECT_EQ(db->scalar("select FContent from cq_doc_template where FName='送货单标签'")
+                      .toByteArray(),
+                  c.after);
+        EXPECT_EQ(
+            db->scalar("select FContent from cq_doc_template where FName='送货单'").toByteArray(),
+            earlier)
+            << "another template with the same bytes is not the label";
+    }
 }
 
 } // namespace

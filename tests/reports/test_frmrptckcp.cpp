@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -177,6 +178,36 @@ TEST_F(StockReportWindowsTest, SummaryShowsBalancesUnderTwoHeaderRowsWithAFooter
     EXPECT_EQ(g.cells(2, 2), QStringLiteral("合计"));
     EXPECT_EQ(g.cells(5, 2), QStringLiteral("0.000000")); // len("#,##0.00") - 2 decimals
     EXPECT_EQ(g.headerGroups().size(), 4);
+}
+
+// Totals of seven and ten digits do not fit the summary's own column widths: each column takes the
+// width of its total, which shows whole, its sign and leading digits included.
+TEST_F(StockReportWindowsTest, SummaryColumnsTakeTheWidthOfTheirWholeTotals)
+{
+    const StockLine lines[] = {
+        {1, d(12), "P1", "G", 2428361, 1331054007.07},
+        {2, d(14), "P2", "G", -2428361, -1331054007.07},
+        {2, d(15), "P2", "G", -1, -1331054007.07},
+    };
+    for (const StockLine &l : lines)
+        AddStockLine(*db, l);
+    auto w = open(std::make_unique<TfrmRptCKCP01>());
+    const DataGrid &g = *w->advgrid;
+    const int footer = g.footerRow();
+    ASSERT_GT(footer, 0);
+    int long_ = 0;
+    for (int c = 5; c <= 12; ++c) {
+        if (g.isColumnHidden(c) || g.cells(c, footer).isEmpty())
+            continue;
+        long_ += g.cells(c, footer).size() > 9 ? 1 : 0;
+        EXPECT_EQ(g.footerShownText(c), g.cells(c, footer)) << c;
+        EXPECT_GE(g.colWidth(c), 70) << c;
+    }
+    EXPECT_GT(long_, 0) << "no total wider than the columns' own width";
+    if (const QString dir = qEnvironmentVariable("VORDA_REPORT_SHOTS"); !dir.isEmpty()) {
+        w->resize(1200, 400);
+        w->grab().save(QDir(dir).filePath("stock-summary-totals.png"));
+    }
 }
 
 TEST_F(StockReportWindowsTest, SummaryExportWritesBothHeaderRowsAboveTheFigures)

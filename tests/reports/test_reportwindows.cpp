@@ -5,6 +5,7 @@
 
 #include "app/frmprogramwindows.h"
 #include "base/DataModule.h"
+#include "base/Numbers.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
@@ -27,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <numeric>
 
 using namespace vorda;
 using namespace vorda::test;
@@ -466,4 +469,83 @@ TEST_F(ReportWindowsTest, OrderSummaryAndDetailExportUnderTheOrderReportRight)
     EXPECT_TRUE(files.dirs().back().contains(QStringLiteral("甲公司(2026-03-01至2026-03-31)")))
         << files.dirs().back().toStdString();
     d->close();
+}
+
+// A key stored with blanks around it, or of blanks alone, is a row of its own in the summary; the
+// row's detail lists exactly the lines the row summed, as many and to the same sum, for each key
+// of the sales reports and of the orders by customer.
+TEST_F(ReportWindowsTest, ARowsDetailListsExactlyTheLinesTheRowSummed)
+{
+    struct Key {
+        QString text;
+        std::vector<double> amounts;
+    };
+    const Key keys[] = {{QStringLiteral("ACME Ltd"), {10, 20}},
+                        {QStringLiteral("ACME Ltd "), {3}},
+                        {QStringLiteral(" ACME Ltd"), {5}},
+                        {QStringLiteral("   "), {7}}};
+    int id = 900;
+    for (const Key &k : keys) {
+        int entry = 0;
+        ++id;
+        for (double amount : k.amounts) {
+            ++entry;
+            db->exec(QStringLiteral(
+                         "insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,"
+                         "fyewuyuan,fsiji,fchepai,FBillStatus,fxinghao,fguige,fqty,fprice,"
+                         "famount,fgrcb) values(?,?,1,?,?,?,?,?,?,'未打印','钉子','M2',1,?,?,0)"),
+                     {id, entry, QStringLiteral("XS%1").arg(id), QDate(2026, 3, 9), k.text, k.text,
+                      k.text, k.text, amount, amount});
+            db->exec(QStringLiteral("insert into cqorderbill(FInterID,FEntryID,fbillno,FDate,"
+                                    "fjhdate,fcs,FBillStatus,fxinghao,fguige,funit,fqty,fprice,"
+                                    "famount,FGRCB) values(?,?,?,?,?,?,'未打印','钉子','M2','个',1,"
+                                    "?,?,0)"),
+                     {id, entry, QStringLiteral("DD%1").arg(id), QDate(2026, 3, 9),
+                      QDate(2026, 4, 9), k.text, amount, amount});
+        }
+    }
+    const auto captionColumn = [](const DataGrid &g, const QString &caption) {
+        for (int c = 1; c < g.colCount(); ++c)
+            if (g.cells(c, 0) == caption)
+                return c;
+        return -1;
+    };
+    struct Case {
+        const char *what;
+        std::function<std::unique_ptr<TfrmReportSummary>()> open;
+    };
+    const Case cases[] = {
+        {"customers", [] { return std::make_unique<TfrmSaleKeyReport>(SaleKey::Customer); }},
+        {"salespersons", [] { return std::make_unique<TfrmSaleKeyReport>(SaleKey::Salesperson); }},
+        {"drivers", [] { return std::make_unique<TfrmSaleKeyReport>(SaleKey::Driver); }},
+        {"vehicles", [] { return std::make_unique<TfrmSaleKeyReport>(SaleKey::Vehicle); }},
+        {"orders by customer",
+         [] {
+             auto w = std::make_unique<TfrmRptSale07>();
+             w->setView(kOrdersByCustomerView);
+             return std::unique_ptr<TfrmReportSummary>(std::move(w));
+         }},
+    };
+    for (const Case &c : cases) {
+        auto w = openMarch(c.open());
+        const DataGrid &g = *w->advgrid;
+        const int amount = captionColumn(g, QStringLiteral("金额"));
+        ASSERT_GT(amount, 0) << c.what;
+        for (const Key &k : keys) {
+            SCOPED_TRACE(std::string(c.what) + " [" + k.text.toStdString() + "]");
+            const int row = rowOf(g, 1, k.text);
+            ASSERT_GT(row, 0);
+            const double sum = std::accumulate(k.amounts.begin(), k.amounts.end(), 0.0);
+            EXPECT_DOUBLE_EQ(StrToNum(g.cells(amount, row)), sum);
+            TfrmReportDetail *d = w->advgridButtonClick(row);
+            ASSERT_NE(d, nullptr);
+            const DataGrid &lines = *d->advgrid;
+            EXPECT_TRUE(messages->records().empty()) << messages->lastText();
+            EXPECT_EQ(lines.lastDataRow(), static_cast<int>(k.amounts.size()));
+            const int detailAmount = captionColumn(lines, QStringLiteral("金额"));
+            ASSERT_GT(detailAmount, 0);
+            EXPECT_DOUBLE_EQ(StrToNum(lines.cells(detailAmount, lines.footerRow())), sum);
+            d->close();
+        }
+    }
 }

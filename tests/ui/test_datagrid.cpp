@@ -12,10 +12,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +416,54 @@ TEST(DataGrid, TheFooterIsTheLastRowAndStaysBelowTheData)
     g.setFooterVisible(false);
     EXPECT_FALSE(footer->isVisible());
     EXPECT_EQ(g.lastDataRow(), 1001);
+}
+
+// A total wider than its column never loses its sign or its leading digits unseen: it shows whole
+// when it fits, else cut at its end with "…", and the cell's tooltip then gives the whole figure.
+TEST(DataGrid, AFooterTooNarrowForItsTotalShowsThatItIsCut)
+{
+    struct Case {
+        const char *what;
+        QString total;
+        int width;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"fits", QStringLiteral("2,428,361.000"), 200, true},
+        {"too narrow", QStringLiteral("2,428,361.000"), 70, false},
+        {"negative, too narrow", QStringLiteral("-1,331,054,007.070"), 70, false},
+        {"a caption too narrow", QStringLiteral("合计金额"), 40, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(2, 2);
+        DataGrid &g = f.grid;
+        g.setRowCount(4);
+        g.setFooterVisible(true);
+        g.setCells(2, g.footerRow(), c.total);
+        g.setColWidth(2, c.width);
+        g.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        const QString shown = g.footerShownText(2);
+        if (c.whole) {
+            EXPECT_EQ(shown, c.total);
+            continue;
+        }
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown;
+        const QString kept = shown.chopped(1);
+        EXPECT_FALSE(kept.isEmpty());
+        EXPECT_TRUE(c.total.startsWith(kept)) << shown << " keeps the start of " << c.total;
+        // The whole figure in the tooltip over the cell.
+        QWidget *footer = g.findChild<QWidget *>("footer");
+        ASSERT_NE(footer, nullptr);
+        const int x = (g.verticalHeader()->isVisible() ? g.verticalHeader()->width() : 0) +
+                      g.horizontalHeader()->sectionViewportPosition(1) + c.width / 2;
+        const QPoint at(x, footer->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, footer->mapToGlobal(at));
+        QApplication::sendEvent(footer, &help);
+        EXPECT_EQ(QToolTip::text(), c.total);
+        QToolTip::hideText();
+    }
 }
 
 TEST(DataGrid, SortingMovesWholeRowsButKeepsRowNumbersAndFooter)
