@@ -87,7 +87,8 @@ void BM_SaleBatchList(benchmark::State &state)
     box->setEditText(text);
 
     const SqlCondition plain =
-        SaleBatchStatement(status ? SaleBatchMode::Status : SaleBatchMode::Print, range, text);
+        SaleBatchStatement(status ? SaleBatchMode::Status : SaleBatchMode::Print, range, text,
+                           frmData->db().engine());
     QStringList params;
     for (const QVariant &v : plain.params)
         params << v.toString();

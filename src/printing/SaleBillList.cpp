@@ -89,6 +89,13 @@ std::vector<ListField> texts(std::initializer_list<const char *> names)
     return f;
 }
 
+// Every member lists the newest bill first: it is read in spans of bill ids of its table.
+ListMember walkedBy(const char *table, ListMember m)
+{
+    m.walkTable = table;
+    return m;
+}
+
 std::vector<ListField> operator+(std::vector<ListField> a, const std::vector<ListField> &b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -97,7 +104,7 @@ std::vector<ListField> operator+(std::vector<ListField> a, const std::vector<Lis
 
 const ListMember &deliveryLines()
 {
-    static const ListMember m{
+    static const ListMember m = walkedBy("cqsalebill", {
         "销售查单-送货单",
         " select FInterID, FEntryID, FBillStatus, fbillno, fzbbillno, finvoiceno, FDate, "
         "fcontractno, fcs, fname, fxinghao, fguige, fcolor, fpack, fqty, fweight, fzhidantime, "
@@ -159,13 +166,13 @@ const ListMember &deliveryLines()
          "fmemo6",    "fmemo7",      "fmemo8",      "fmemo9",      "fcsbianma", "fcsaddress",
          "fcsphone",  "fcsfax",      "fcslinker",   "fzhidantime", "fdayin",    "fdayintime",
          "FStock"},
-    };
+    });
     return m;
 }
 
 const ListMember &deliveryBills()
 {
-    static const ListMember m{
+    static const ListMember m = walkedBy("cqsalebill", {
         "销售查单-送货单2",
         " select FInterID, FBillStatus, fbillno, fzbbillno, finvoiceno, FDate, fcontractno, fcs, "
         "sum(fqty) as FQty, sum(fweight) as FWeight, fzhidantime, sum(FGRCB) as FGRCB, "
@@ -203,13 +210,13 @@ const ListMember &deliveryBills()
         "所有合计",
         {},
         {},
-    };
+    });
     return m;
 }
 
 const ListMember &returnLines()
 {
-    static const ListMember m{
+    static const ListMember m = walkedBy("cqsalebill", {
         "销售查单-退货单",
         " select FInterID, FEntryID, fbillno, FBillStatus, fzbbillno, finvoiceno, FDate, "
         "fcontractno, fcs, fname, fxinghao, fguige, fcolor, fpack, abs(fqty) as fqty, fprice, "
@@ -229,13 +236,13 @@ const ListMember &returnLines()
         {{{"fqty", Q}, {"famount", A}}},
         {"fbillno", "FBillStatus", "FDate", "fcs", "fzhidan", "fyewuyuan", "fzbbillno", "fmemo",
          "FCSBIANMA"},
-    };
+    });
     return m;
 }
 
 const ListMember &returnBills()
 {
-    static const ListMember m{
+    static const ListMember m = walkedBy("cqsalebill", {
         "销售查单-退货单2",
         " select FInterID, fbillno, FBillStatus, fzbbillno, FDate, fcs, sum(abs(fqty)) as fqty, "
         "sum(abs(famount)) as famount, fzhidan, fyewuyuan, fmemo from cqsalebill "
@@ -252,13 +259,13 @@ const ListMember &returnBills()
         "所有合计",
         {},
         {},
-    };
+    });
     return m;
 }
 
 const ListMember &orderLines()
 {
-    static const ListMember m{
+    static const ListMember m = walkedBy("cqorderbill", {
         "销售查单-订单",
         " select FInterID, FEntryID, FBillStatus, fbillno, fzbbillno, fjhdate, FDate, "
         "fcontractno, fcs, fname, fxinghao, fguige, fcolor, fpack, fqty, FLABELQTY, FTDQty1, "
@@ -295,13 +302,13 @@ const ListMember &orderLines()
         {{{"fqty", Q}, {"famount", A}}, {{"FJIANQTY", Q}, {"FOUTQTY", Q}, {"FNOOUTQTY", Q}}},
         {"fbillno", "FBillStatus", "FDate", "fcs", "fzhidan", "fyewuyuan", "fzbbillno", "fmemo"},
         true,
-    };
+    });
     return m;
 }
 
 const ListMember &orderBills()
 {
-    static const ListMember m{
+    static const ListMember m = walkedBy("cqorderbill", {
         "销售查单-订单2",
         " select FInterID, FBillStatus, fbillno, fzbbillno, FDate, fcs, sum(fqty) as FQty, "
         "sum(FJIANQTY) as FJIANQTY, sum(FOUTQTY) as FOUTQTY, sum(FNOOUTQTY) as FNOOUTQTY, "
@@ -321,7 +328,7 @@ const ListMember &orderBills()
         "所有合计",
         {},
         {},
-    };
+    });
     return m;
 }
 
@@ -357,13 +364,19 @@ const ListMember &SaleListMember(SaleListKind kind, SaleListView view)
     return lines ? orderLines() : orderBills();
 }
 
+std::optional<QString> SaleListMaker(SaleListKind kind, bool seesAllMakers,
+                                     const QString &userName)
+{
+    if (kind == SaleListKind::Delivery && !seesAllMakers)
+        return userName;
+    return std::nullopt;
+}
+
 ListResult SearchSaleList(Db &db, SaleListKind kind, SaleListView view, const DateRange &range,
                           const QString &words, bool seesAllMakers, const QString &userName)
 {
-    std::optional<QString> maker;
-    if (kind == SaleListKind::Delivery && !seesAllMakers)
-        maker = userName;
-    return SearchList(db, SaleListMember(kind, view), range, words, maker);
+    return SearchList(db, SaleListMember(kind, view), range, words,
+                      SaleListMaker(kind, seesAllMakers, userName));
 }
 
 QString SaleListDeleteRefusal(SaleListKind kind, const QString &status)
