@@ -7,6 +7,7 @@
 #include "TestDb.h"
 
 #include "base/BackgroundRead.h"
+#include "base/Numbers.h"
 #include "base/SpreadsheetReader.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
@@ -226,22 +227,34 @@ struct SaleListCase {
     const char *words;
 };
 
-std::unique_ptr<Tfrmsalebillmanagement> SaleList(const SaleListCase &c)
+// The window shown, its opening search read.
+std::unique_ptr<Tfrmsalebillmanagement> OpenSaleList()
 {
-    SysParas.BILLSHOWSTYLE = QString::fromLatin1(c.style);
     const FixedToday day(kToday);
     auto w = std::make_unique<Tfrmsalebillmanagement>();
     w->show();
     WaitForTheRead(*w);
-    w->cbshowxiaoji->setChecked(c.subtotals);
+    return w;
+}
+
+void SearchSaleList(Tfrmsalebillmanagement &w, const SaleListCase &c)
+{
+    SysParas.BILLSHOWSTYLE = QString::fromLatin1(c.style);
+    w.cbshowxiaoji->setChecked(c.subtotals);
     {
-        const QSignalBlocker quiet(w->edtype); // the kind's change would search by itself
-        w->edtype->setCurrentIndex(c.kind);
+        const QSignalBlocker quiet(w.edtype); // the kind's change would search by itself
+        w.edtype->setCurrentIndex(c.kind);
     }
-    w->dtpfrom->setDate(c.from);
-    w->dtpto->setDate(c.to);
-    w->edsearchtext->setEditText(QString::fromUtf8(c.words));
-    w->sbsearch->click();
+    w.dtpfrom->setDate(c.from);
+    w.dtpto->setDate(c.to);
+    w.edsearchtext->setEditText(QString::fromUtf8(c.words));
+    w.sbsearch->click();
+}
+
+std::unique_ptr<Tfrmsalebillmanagement> SaleList(const SaleListCase &c)
+{
+    auto w = OpenSaleList();
+    SearchSaleList(*w, c);
     return w;
 }
 
@@ -321,11 +334,13 @@ TEST_F(ListReadingTest, ListsReadInSpansOfBillIdsHoldWhatTheirOneStatementHolds)
                                  .arg(int(mode))
                                  .arg(range.from.toString(Qt::ISODate), QString::fromUtf8(text))
                                  .toStdString());
+                // As the grid shows them: a server's sums of doubles may differ in their last
+                // bits from one way of reading to another (and from run to run).
                 const auto key = [](const SaleBatchBill &b) {
-                    return QStringList{QString::number(b.id), b.date,      b.billNo,
-                                       b.status,           b.customer,  b.memo,
-                                       QString::number(b.qty, 'g', 17),
-                                       QString::number(b.amount, 'g', 17)};
+                    return QStringList{QString::number(b.id), b.date,     b.billNo,
+                                       b.status,           b.customer, b.memo,
+                                       FormatFloat(SysParas.qtyround, b.qty),
+                                       FormatFloat(SysParas.jineround, b.amount)};
                 };
                 std::vector<QStringList> whole, parts;
                 for (const SaleBatchBill &b : LoadSaleBatch(*db, mode, range, U(text)))
@@ -457,6 +472,8 @@ TEST_F(ListReadingTest, AReadWaitingForALockIsStoppedByANewSearchAndByClosing)
             .toInt();
     };
     const ReadsBeside on;
+    auto first = OpenSaleList();
+    auto second = OpenSaleList();
     // Another workstation holds the delivery notes' table: a read of them waits for it, as long
     // as a statement waits for a lock (10 s).
     auto other = database->connect();
@@ -464,29 +481,22 @@ TEST_F(ListReadingTest, AReadWaitingForALockIsStoppedByANewSearchAndByClosing)
     other->exec(QStringLiteral("lock table cqsalebill in access exclusive mode"));
 
     // A search of the orders stops the waiting read: they are read while the table is held.
-    auto w = SaleList(year);
+    SearchSaleList(*first, year);
     RunUntil([&] { return waiting() > 0; });
     ASSERT_EQ(waiting(), 1);
-    SysParas.BILLSHOWSTYLE = QStringLiteral("0");
-    {
-        const QSignalBlocker quiet(w->edtype);
-        w->edtype->setCurrentIndex(orders.kind);
-    }
-    w->dtpfrom->setDate(orders.from);
-    w->dtpto->setDate(orders.to);
-    w->sbsearch->click();
-    WaitForTheRead(*w, 5000);
-    const GridImage shown = ImageOf(*w->advgrid);
+    SearchSaleList(*first, orders);
+    WaitForTheRead(*first, 5000);
+    const GridImage shown = ImageOf(*first->advgrid);
     EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
     EXPECT_EQ(waiting(), 0);
 
     // Closing the window cancels its waiting statement and closes its connection at once.
-    w = SaleList(year);
+    SearchSaleList(*second, year);
     RunUntil([&] { return waiting() > 0; });
     ASSERT_EQ(waiting(), 1);
     QElapsedTimer closing;
     closing.start();
-    w.reset();
+    second.reset();
     EXPECT_LT(closing.elapsed(), 5000);
     EXPECT_EQ(waiting(), 0);
     EXPECT_TRUE(messages->records().empty()) << messages->lastText().toStdString();
