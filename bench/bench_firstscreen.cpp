@@ -117,15 +117,22 @@ enum Which {
     CustomerProducts,
 };
 
-const char *const kNames[] = {
-    "sales list, notes per line",        "sales list, notes per line, one word",
-    "sales list, notes per line, two words", "sales list, notes per bill",
-    "sales list, returns per line",      "sales list, returns per bill",
-    "sales list, orders per line",       "sales list, orders per bill",
-    "stock list, goods in per line",     "stock list, goods out per bill",
-    "customer statement",                "customer statement, busiest customer",
-    "batch print",                       "batch sign-back",
-    "batch status change",               "customer-product table"};
+const char *const kNames[] = {"sales list, notes per line",
+                              "sales list, notes per line, one word",
+                              "sales list, notes per line, two words",
+                              "sales list, notes per bill",
+                              "sales list, returns per line",
+                              "sales list, returns per bill",
+                              "sales list, orders per line",
+                              "sales list, orders per bill",
+                              "stock list, goods in per line",
+                              "stock list, goods out per bill",
+                              "customer statement",
+                              "customer statement, busiest customer",
+                              "batch print",
+                              "batch sign-back",
+                              "batch status change",
+                              "customer-product table"};
 
 Window open(Which which, History &h, const DateRange &year)
 {
@@ -152,8 +159,9 @@ Window open(Which which, History &h, const DateRange &year)
             words << h.product.left(2);
         list->edsearchtext->setEditText(words.join(QLatin1Char(' ')));
         const SaleListKind k = SaleListKind(kind);
-        w.plain = ListStatement(SaleListMember(k, bills ? SaleListView::Bills : SaleListView::Lines),
-                                year, words.join(QLatin1Char(' ')), std::nullopt, db.engine());
+        w.plain =
+            ListStatement(SaleListMember(k, bills ? SaleListView::Bills : SaleListView::Lines),
+                          year, words.join(QLatin1Char(' ')), std::nullopt, db.engine());
         w.search = [p = list.get()] { p->sbsearch->click(); };
         w.widget = std::move(list);
     } else if (which <= GoodsOutBills) {
@@ -170,10 +178,9 @@ Window open(Which which, History &h, const DateRange &year)
         list->dtpfrom->setDate(year.from);
         list->dtpto->setDate(year.to);
         list->edsearchtext->setEditText(QString());
-        w.plain = ListStatement(
-            StockListMember(in ? StockListKind::In : StockListKind::Out,
-                            in ? StockListView::Lines : StockListView::Bills),
-            year, QString(), std::nullopt, db.engine());
+        w.plain = ListStatement(StockListMember(in ? StockListKind::In : StockListKind::Out,
+                                                in ? StockListView::Lines : StockListView::Bills),
+                                year, QString(), std::nullopt, db.engine());
         w.search = [p = list.get()] { p->sbsearch->click(); };
         w.widget = std::move(list);
     } else if (which <= StatementCustomer) {
@@ -214,8 +221,8 @@ Window open(Which which, History &h, const DateRange &year)
             "select fcs, fname, fxinghao, fguige, funit, sum(fqty), sum(famount), "
             "sum(fqty*(fprice-fgrcb)) from cqsalebill where fdate>=? and fdate<? and "
             "FBillStatus<>? group by fcs, fname, fxinghao, fguige, funit order by fcs");
-        w.plain.params = {year.from.toString(Qt::ISODate),
-                          year.to.addDays(1).toString(Qt::ISODate), QStringLiteral("已作废")};
+        w.plain.params = {year.from.toString(Qt::ISODate), year.to.addDays(1).toString(Qt::ISODate),
+                          QStringLiteral("已作废")};
         w.search = [p = table.get()] { p->sbsearch->click(); };
         w.widget = std::move(table);
     }
@@ -253,15 +260,16 @@ void BM_FirstScreen(benchmark::State &state)
         rows = gridRows(*w.widget);
     };
     long long plainValues = 0;
-    bench::Side plain = bench::timedOnly(
-        [&] { plainValues = bench::PlainRun(h.lite, h.pg, w.plain.sql, params); });
+    bench::Side plain =
+        bench::timedOnly([&] { plainValues = bench::PlainRun(h.lite, h.pg, w.plain.sql, params); });
     bench::WarmBoth(QString(), program.run, plain.run);
     if (program.after)
         program.after();
     allMs = 0;
     bench::RunAlternately(state, QString(), program, plain);
     BackgroundReader::setReadsBeside(false);
-    state.counters["all_rows_ms"] = allMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["all_rows_ms"] =
+        allMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["rows"] = rows;
     state.counters["plain_values"] = double(plainValues);
     state.SetLabel(std::string(engine == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +

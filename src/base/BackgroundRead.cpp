@@ -65,7 +65,8 @@ void BackgroundReader::Read::handOver(std::function<void()> apply)
     if (!shared_->drainAsked) {
         shared_->drainAsked = true;
         BackgroundReader *owner = shared_->owner;
-        QMetaObject::invokeMethod(owner, [owner] { owner->drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            owner, [owner] { owner->drain(); }, Qt::QueuedConnection);
     }
 }
 
@@ -189,10 +190,9 @@ struct BackgroundReader::Thread {
             } catch (const std::exception &) {
                 // No second connection: the read runs on the program's, in the window's thread.
                 closeConnection();
-                job.read.handOver([work = job.work, ended = job.ended, read = job.read,
-                                   programDb = job.programDb] {
-                    runHere(*programDb, work, read, ended);
-                });
+                job.read.handOver(
+                    [work = job.work, ended = job.ended, read = job.read,
+                     programDb = job.programDb] { runHere(*programDb, work, read, ended); });
                 return;
             }
         }

@@ -340,7 +340,8 @@ void ListResult::append(const ListResult &more)
             store_.ends.push_back(store_.texts.end());
         }
         for (int i = 0; i < numberCount_; ++i)
-            store_.numbers.push_back(more.store_.numbers[static_cast<size_t>(r) * numberCount_ + i]);
+            store_.numbers.push_back(
+                more.store_.numbers[static_cast<size_t>(r) * numberCount_ + i]);
     }
 }
 
@@ -379,15 +380,26 @@ QString ListResult::status(int row) const
 
 // --- search ---
 
-SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,
-                           const std::optional<QString> &maker, Engine engine)
+namespace {
+
+// The statement of a search; with `span`, over the bills of ids span->first .. span->second - 1
+// only, where on SQLite "+fdate" keeps the period from choosing the date's index: the span's
+// ids, a few thousand lines, are read through the bill id's own, in the list's order.
+SqlCondition listStatement(const ListMember &member, const DateRange &range, const QString &words,
+                           const std::optional<QString> &maker, Engine engine,
+                           std::optional<std::pair<qint64, qint64>> span)
 {
-    const QString date = QLatin1String(member.dateColumn);
+    const QString date = (span && engine == Engine::SQLite ? QStringLiteral("+") : QString()) +
+                         QLatin1String(member.dateColumn);
     SqlCondition s;
     s.sql = QLatin1String(member.from) + date + QStringLiteral(">=? and ") + date +
             QStringLiteral("<?");
     s.params = member.fromParams;
     s.params += DayRangeParams(range);
+    if (span) {
+        s.sql += QStringLiteral(" and FInterID>=? and FInterID<?");
+        s.params << span->first << span->second;
+    }
     if (maker) {
         s.sql += QStringLiteral(" and upper(") + QLatin1String(member.makerColumn) +
                  QStringLiteral(")=upper(?)");
@@ -400,6 +412,14 @@ SqlCondition ListStatement(const ListMember &member, const DateRange &range, con
         s.sql += QLatin1String(member.groupBy);
     s.sql += QLatin1String(member.orderBy);
     return s;
+}
+
+} // namespace
+
+SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,
+                           const std::optional<QString> &maker, Engine engine)
+{
+    return listStatement(member, range, words, maker, engine, std::nullopt);
 }
 
 namespace {
@@ -470,28 +490,7 @@ SqlCondition ListStatementSpan(const Db &db, const ListMember &member, const Dat
                                const QString &words, const std::optional<QString> &maker,
                                qint64 from, qint64 to)
 {
-    // On SQLite "+fdate" keeps the period from choosing the date's index: the span's ids, a few
-    // thousand lines, are read through the bill id's own, in the list's order.
-    const QString date =
-        (db.isSqlite() ? QStringLiteral("+") : QString()) + QLatin1String(member.dateColumn);
-    SqlCondition s;
-    s.sql = QLatin1String(member.from) + date + QStringLiteral(">=? and ") + date +
-            QStringLiteral("<? and FInterID>=? and FInterID<?");
-    s.params = member.fromParams;
-    s.params += DayRangeParams(range);
-    s.params << from << to;
-    if (maker) {
-        s.sql += QStringLiteral(" and upper(") + QLatin1String(member.makerColumn) +
-                 QStringLiteral(")=upper(?)");
-        s.params << NotNullText(*maker);
-    }
-    const SqlCondition keywords = KeywordCondition(words, member.keywordColumns, db.engine());
-    s.sql += keywords.sql;
-    s.params += keywords.params;
-    if (member.groupBy)
-        s.sql += QLatin1String(member.groupBy);
-    s.sql += QLatin1String(member.orderBy);
-    return s;
+    return listStatement(member, range, words, maker, db.engine(), std::pair(from, to));
 }
 
 void WalkBillSpans(Db &db, const QString &table, const DateRange &range, bool newestFirst,
@@ -556,8 +555,8 @@ void WalkBillSpans(Db &db, const QString &table, const DateRange &range, bool ne
     }
 }
 
-void ReadListInParts(Db &db, const ListMember &member, const DateRange &range,
-                     const QString &words, const std::optional<QString> &maker, int firstPart,
+void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, const QString &words,
+                     const std::optional<QString> &maker, int firstPart,
                      const std::function<void(ListResult &&part)> &part,
                      const std::function<void()> &betweenRows)
 {
@@ -580,7 +579,8 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range,
             handOn();
     };
     if (!member.walkTable) {
-        readListRows(db, member, ListStatement(member, range, words, maker, db.engine()), result, afterRow);
+        readListRows(db, member, ListStatement(member, range, words, maker, db.engine()), result,
+                     afterRow);
     } else {
         WalkBillSpans(db, QLatin1String(member.walkTable), range, !member.walkOldestFirst,
                       [&](qint64 from, qint64 to) {

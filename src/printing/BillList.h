@@ -298,8 +298,8 @@ void WalkBillSpans(Db &db, const QString &table, const DateRange &range, bool ne
 // (a screen of them) or the first span is read, the others whenever a fifth of a second has
 // passed since the part before, and the last at the end (also when it is empty, as the only part
 // of an empty result). `betweenRows` runs after every row (a stopped read throws there).
-void ReadListInParts(Db &db, const ListMember &member, const DateRange &range,
-                     const QString &words, const std::optional<QString> &maker, int firstPart,
+void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, const QString &words,
+                     const std::optional<QString> &maker, int firstPart,
                      const std::function<void(ListResult &&part)> &part,
                      const std::function<void()> &betweenRows = {});
 

@@ -114,8 +114,8 @@ std::vector<SaleBatchBill> LoadSaleBatch(Db &db, SaleBatchMode mode, const DateR
     return bills;
 }
 
-void ReadSaleBatchInParts(Db &db, SaleBatchMode mode, const DateRange &range,
-                          const QString &text, int firstPart,
+void ReadSaleBatchInParts(Db &db, SaleBatchMode mode, const DateRange &range, const QString &text,
+                          int firstPart,
                           const std::function<void(std::vector<SaleBatchBill> &&part)> &part,
                           const std::function<void()> &betweenRows)
 {
@@ -134,8 +134,7 @@ void ReadSaleBatchInParts(Db &db, SaleBatchMode mode, const DateRange &range,
     WalkBillSpans(db, QStringLiteral("cqsalebill"), range, mode == SaleBatchMode::Status,
                   [&](qint64 from, qint64 to) {
                       readBatch(db,
-                                batchStatement(mode, range, text, std::pair(from, to),
-                                               db.engine()),
+                                batchStatement(mode, range, text, std::pair(from, to), db.engine()),
                                 [&](SaleBatchBill &&b) {
                                     bills.push_back(std::move(b));
                                     if (betweenRows)

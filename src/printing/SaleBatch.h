@@ -45,8 +45,8 @@ std::vector<SaleBatchBill> LoadSaleBatch(Db &db, SaleBatchMode mode, const DateR
 // first as soon as `firstPart` bills (a screen) or the first span are read, the others whenever a
 // fifth of a second has passed, the last at the end (empty only as the only part of an empty
 // list). `betweenRows` runs after every bill (a stopped read throws there).
-void ReadSaleBatchInParts(Db &db, SaleBatchMode mode, const DateRange &range,
-                          const QString &text, int firstPart,
+void ReadSaleBatchInParts(Db &db, SaleBatchMode mode, const DateRange &range, const QString &text,
+                          int firstPart,
                           const std::function<void(std::vector<SaleBatchBill> &&part)> &part,
                           const std::function<void()> &betweenRows = {});
 

@@ -6,6 +6,8 @@
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
+#include <array>
+
 namespace vorda {
 
 namespace {
@@ -89,13 +91,6 @@ std::vector<ListField> texts(std::initializer_list<const char *> names)
     return f;
 }
 
-// Every member lists the newest bill first: it is read in spans of bill ids of its table.
-ListMember walkedBy(const char *table, ListMember m)
-{
-    m.walkTable = table;
-    return m;
-}
-
 std::vector<ListField> operator+(std::vector<ListField> a, const std::vector<ListField> &b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -104,7 +99,7 @@ std::vector<ListField> operator+(std::vector<ListField> a, const std::vector<Lis
 
 const ListMember &deliveryLines()
 {
-    static const ListMember m = walkedBy("cqsalebill", {
+    static const ListMember m{
         "销售查单-送货单",
         " select FInterID, FEntryID, FBillStatus, fbillno, fzbbillno, finvoiceno, FDate, "
         "fcontractno, fcs, fname, fxinghao, fguige, fcolor, fpack, fqty, fweight, fzhidantime, "
@@ -166,13 +161,13 @@ const ListMember &deliveryLines()
          "fmemo6",    "fmemo7",      "fmemo8",      "fmemo9",      "fcsbianma", "fcsaddress",
          "fcsphone",  "fcsfax",      "fcslinker",   "fzhidantime", "fdayin",    "fdayintime",
          "FStock"},
-    });
+    };
     return m;
 }
 
 const ListMember &deliveryBills()
 {
-    static const ListMember m = walkedBy("cqsalebill", {
+    static const ListMember m{
         "销售查单-送货单2",
         " select FInterID, FBillStatus, fbillno, fzbbillno, finvoiceno, FDate, fcontractno, fcs, "
         "sum(fqty) as FQty, sum(fweight) as FWeight, fzhidantime, sum(FGRCB) as FGRCB, "
@@ -210,13 +205,13 @@ const ListMember &deliveryBills()
         "所有合计",
         {},
         {},
-    });
+    };
     return m;
 }
 
 const ListMember &returnLines()
 {
-    static const ListMember m = walkedBy("cqsalebill", {
+    static const ListMember m{
         "销售查单-退货单",
         " select FInterID, FEntryID, fbillno, FBillStatus, fzbbillno, finvoiceno, FDate, "
         "fcontractno, fcs, fname, fxinghao, fguige, fcolor, fpack, abs(fqty) as fqty, fprice, "
@@ -236,13 +231,13 @@ const ListMember &returnLines()
         {{{"fqty", Q}, {"famount", A}}},
         {"fbillno", "FBillStatus", "FDate", "fcs", "fzhidan", "fyewuyuan", "fzbbillno", "fmemo",
          "FCSBIANMA"},
-    });
+    };
     return m;
 }
 
 const ListMember &returnBills()
 {
-    static const ListMember m = walkedBy("cqsalebill", {
+    static const ListMember m{
         "销售查单-退货单2",
         " select FInterID, fbillno, FBillStatus, fzbbillno, FDate, fcs, sum(abs(fqty)) as fqty, "
         "sum(abs(famount)) as famount, fzhidan, fyewuyuan, fmemo from cqsalebill "
@@ -259,13 +254,13 @@ const ListMember &returnBills()
         "所有合计",
         {},
         {},
-    });
+    };
     return m;
 }
 
 const ListMember &orderLines()
 {
-    static const ListMember m = walkedBy("cqorderbill", {
+    static const ListMember m{
         "销售查单-订单",
         " select FInterID, FEntryID, FBillStatus, fbillno, fzbbillno, fjhdate, FDate, "
         "fcontractno, fcs, fname, fxinghao, fguige, fcolor, fpack, fqty, FLABELQTY, FTDQty1, "
@@ -302,13 +297,13 @@ const ListMember &orderLines()
         {{{"fqty", Q}, {"famount", A}}, {{"FJIANQTY", Q}, {"FOUTQTY", Q}, {"FNOOUTQTY", Q}}},
         {"fbillno", "FBillStatus", "FDate", "fcs", "fzhidan", "fyewuyuan", "fzbbillno", "fmemo"},
         true,
-    });
+    };
     return m;
 }
 
 const ListMember &orderBills()
 {
-    static const ListMember m = walkedBy("cqorderbill", {
+    static const ListMember m{
         "销售查单-订单2",
         " select FInterID, FBillStatus, fbillno, fzbbillno, FDate, fcs, sum(fqty) as FQty, "
         "sum(FJIANQTY) as FJIANQTY, sum(FOUTQTY) as FOUTQTY, sum(FNOOUTQTY) as FNOOUTQTY, "
@@ -328,7 +323,7 @@ const ListMember &orderBills()
         "所有合计",
         {},
         {},
-    });
+    };
     return m;
 }
 
@@ -352,20 +347,18 @@ const SaleListKindDef &SaleListKindOf(SaleListKind kind)
 
 const ListMember &SaleListMember(SaleListKind kind, SaleListView view)
 {
-    const bool lines = view == SaleListView::Lines;
-    switch (kind) {
-    case SaleListKind::Delivery:
-        return lines ? deliveryLines() : deliveryBills();
-    case SaleListKind::Return:
-        return lines ? returnLines() : returnBills();
-    case SaleListKind::Order:
-        break;
-    }
-    return lines ? orderLines() : orderBills();
+    // Every member lists the newest bill first: it is read in spans of its table's bill ids.
+    static const std::array<ListMember, 6> walked = [] {
+        std::array<ListMember, 6> m{deliveryLines(), deliveryBills(), returnLines(),
+                                    returnBills(),   orderLines(),    orderBills()};
+        for (size_t i = 0; i < m.size(); ++i)
+            m[i].walkTable = i < 4 ? "cqsalebill" : "cqorderbill";
+        return m;
+    }();
+    return walked[static_cast<size_t>(kind) * 2 + (view == SaleListView::Lines ? 0 : 1)];
 }
 
-std::optional<QString> SaleListMaker(SaleListKind kind, bool seesAllMakers,
-                                     const QString &userName)
+std::optional<QString> SaleListMaker(SaleListKind kind, bool seesAllMakers, const QString &userName)
 {
     if (kind == SaleListKind::Delivery && !seesAllMakers)
         return userName;

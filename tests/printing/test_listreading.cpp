@@ -12,8 +12,8 @@
 #include "base/SysParas.h"
 #include "base/Today.h"
 #include "finance/frmrptsale11.h"
-#include "printing/frmsalebatch.h"
 #include "printing/SaleBillList.h"
+#include "printing/frmsalebatch.h"
 #include "printing/frmsalebillmanagement.h"
 #include "stock/StockBillList.h"
 #include "stock/frmckcpbillmanagement.h"
@@ -337,8 +337,12 @@ TEST_F(ListReadingTest, ListsReadInSpansOfBillIdsHoldWhatTheirOneStatementHolds)
                 // As the grid shows them: a server's sums of doubles may differ in their last
                 // bits from one way of reading to another (and from run to run).
                 const auto key = [](const SaleBatchBill &b) {
-                    return QStringList{QString::number(b.id), b.date,     b.billNo,
-                                       b.status,           b.customer, b.memo,
+                    return QStringList{QString::number(b.id),
+                                       b.date,
+                                       b.billNo,
+                                       b.status,
+                                       b.customer,
+                                       b.memo,
                                        FormatFloat(SysParas.qtyround, b.qty),
                                        FormatFloat(SysParas.jineround, b.amount)};
                 };
@@ -467,8 +471,9 @@ TEST_F(ListReadingTest, AReadWaitingForALockIsStoppedByANewSearchAndByClosing)
     const SaleListCase orders{2, "0", true, QDate(2025, 3, 1), QDate(2025, 3, 31), ""};
     const GridImage expected = ImageOf(*SaleList(orders)->advgrid);
     const auto waiting = [&] {
-        return db->scalar(QStringLiteral("select count(*) from pg_stat_activity where "
-                                         "datname=current_database() and wait_event_type='Lock'"))
+        return db
+            ->scalar(QStringLiteral("select count(*) from pg_stat_activity where "
+                                    "datname=current_database() and wait_event_type='Lock'"))
             .toInt();
     };
     const ReadsBeside on;
