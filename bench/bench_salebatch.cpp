@@ -86,8 +86,8 @@ void BM_SaleBatchList(benchmark::State &state)
     const QString text = word ? (status ? h.customer.left(2) : h.customer) : QString();
     box->setEditText(text);
 
-    const SqlCondition plain =
-        SaleBatchStatement(status ? SaleBatchMode::Status : SaleBatchMode::Print, range, text);
+    const SqlCondition plain = SaleBatchStatement(
+        status ? SaleBatchMode::Status : SaleBatchMode::Print, range, text, frmData->db().engine());
     QStringList params;
     for (const QVariant &v : plain.params)
         params << v.toString();

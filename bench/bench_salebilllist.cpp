@@ -74,8 +74,9 @@ void BM_SaleBillList(benchmark::State &state)
         words << h.product.left(2);
     w.edsearchtext->setEditText(words.join(QLatin1Char(' ')));
 
-    const SqlCondition plain = ListStatement(SaleListMember(SaleListKind::Delivery, view), range,
-                                             words.join(QLatin1Char(' ')), std::nullopt);
+    const SqlCondition plain =
+        ListStatement(SaleListMember(SaleListKind::Delivery, view), range,
+                      words.join(QLatin1Char(' ')), std::nullopt, frmData->db().engine());
     QStringList params;
     for (const QVariant &v : plain.params)
         params << v.toString();

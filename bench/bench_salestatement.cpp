@@ -84,9 +84,10 @@ void BM_StatementSearch(benchmark::State &state)
     w.dtpend->setDate(range.to);
     w.edsearchcontent->setEditText(words);
 
-    const SqlCondition plain = plainKind == SameColumns
-                                   ? SaleStatementSql(range, words, w.readFields())
-                                   : SaleStatementSql(range, words);
+    const SqlCondition plain =
+        plainKind == SameColumns
+            ? SaleStatementSql(range, words, w.readFields(), frmData->db().engine())
+            : SaleStatementSql(range, words, frmData->db().engine());
     const QStringList plainParams = texts(plain.params);
     // Each side's own peak: the plain client holds a whole result of its own.
     bench::PeakRss programPeak, plainPeak;

@@ -168,8 +168,8 @@ void BM_StockFinder(benchmark::State &state)
     w.dtpfrom->setDate(range.from);
     w.dtpto->setDate(range.to);
     w.edsearchtext->setEditText(words);
-    const SqlCondition plain =
-        ListStatement(StockListMember(kind, view), range, words, std::nullopt);
+    const SqlCondition plain = ListStatement(StockListMember(kind, view), range, words,
+                                             std::nullopt, frmData->db().engine());
     auto programRun = [&] { w.sbsearch->click(); };
     auto plainRun = [&] { bench::PlainRun(h.lite, h.pg, plain.sql, texts(plain.params)); };
     bench::WarmBoth(QString(), programRun, plainRun);

@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/frmmain2.h"
 #include "app/frmprogramwindows.h"
+#include "base/BackgroundRead.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
 #include "base/ProgramFolder.h"
@@ -42,6 +43,8 @@ int main(int argc, char *argv[])
     // Qt's own texts (standard buttons, file dialogs) in Chinese; a second start shows nothing.
     vorda::InstallQtTranslation(app);
     vorda::UseChineseLocale();
+    // Long lists show their first screen at once and read the rest while the user looks.
+    vorda::BackgroundReader::setReadsBeside(true);
 
     // Without a usable setting.ini the program cannot know where its database is; it must not
     // go on with the defaults (a new, empty database) nor overwrite the file.

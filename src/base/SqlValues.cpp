@@ -35,6 +35,13 @@ QString SqlLikeNoCase(const QString &column)
     return QStringLiteral("upper(") + column + QStringLiteral(") like upper(?) escape '\\'");
 }
 
+QString SqlLikeNoCase(const QString &column, Engine engine)
+{
+    if (engine == Engine::SQLite)
+        return column + QStringLiteral(" like ? escape '\\'");
+    return SqlLikeNoCase(column);
+}
+
 QString GetFieldValue(Db &db, const QString &table, const QString &field, const QString &where,
                       const Params &params)
 {

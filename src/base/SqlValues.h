@@ -77,6 +77,11 @@ QString LikeContains(const QString &text);
 // for ASCII letters and PostgreSQL's not at all; the user names and captions searched here were
 // always compared without case.
 QString SqlLikeNoCase(const QString &column);
+// The same test in the cheaper form of the engine: on SQLite, LIKE itself compares ASCII letters
+// without regard to case and upper() folds ASCII letters only, so "column like ?" gives the same
+// answer without two calls of upper() per column and row (a search over 48 columns of a year's
+// lines spent half its time in them). PostgreSQL keeps upper() on both sides.
+QString SqlLikeNoCase(const QString &column, Engine engine);
 
 // Pieces between delimiters, untrimmed; an empty text gives no piece, a trailing delimiter
 // adds no empty last piece, empty pieces elsewhere stay.

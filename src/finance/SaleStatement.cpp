@@ -240,15 +240,15 @@ const ListMember &SaleStatementMember(const QStringList &fields)
     return m->member;
 }
 
-SqlCondition SaleStatementSql(const DateRange &range, const QString &words)
+SqlCondition SaleStatementSql(const DateRange &range, const QString &words, Engine engine)
 {
-    return ListStatement(SaleStatementMember(), range, words, std::nullopt);
+    return ListStatement(SaleStatementMember(), range, words, std::nullopt, engine);
 }
 
 SqlCondition SaleStatementSql(const DateRange &range, const QString &words,
-                              const QStringList &fields)
+                              const QStringList &fields, Engine engine)
 {
-    return ListStatement(SaleStatementMember(fields), range, words, std::nullopt);
+    return ListStatement(SaleStatementMember(fields), range, words, std::nullopt, engine);
 }
 
 ListResult SearchSaleStatement(Db &db, const DateRange &range, const QString &words)
@@ -377,7 +377,7 @@ ReportRows StatementPrintRows(Db &db, const DateRange &range, const QString &wor
     params += para.params;
     params << iso(range.from) << iso(range.to) << NotNullText(userName);
 
-    const SqlCondition s = SaleStatementSql(range, words);
+    const SqlCondition s = SaleStatementSql(range, words, db.engine());
     // The statement's own select list follows the print columns.
     const QString sql = QLatin1String(kSelect) + head + s.sql.mid(qstrlen(kSelect));
     params += s.params;

@@ -30,7 +30,7 @@ inline constexpr const char *kStatementGridKey = "销售对账单";
 const ListMember &SaleStatementMember();
 ListResult SearchSaleStatement(Db &db, const DateRange &range, const QString &words);
 // The statement's query with its values, for the print rows and the benchmarks.
-SqlCondition SaleStatementSql(const DateRange &range, const QString &words);
+SqlCondition SaleStatementSql(const DateRange &range, const QString &words, Engine engine);
 
 // The same lines with only some fields read, for a grid that shows few of them: the member's
 // fields named in `fields` (letters compared without case) and always FInterID, fbillno, ftype,
@@ -40,7 +40,7 @@ const ListMember &SaleStatementMember(const QStringList &fields);
 ListResult SearchSaleStatement(Db &db, const DateRange &range, const QString &words,
                                const QStringList &fields);
 SqlCondition SaleStatementSql(const DateRange &range, const QString &words,
-                              const QStringList &fields);
+                              const QStringList &fields, Engine engine);
 
 // The captions and values of the balance panel after a search. With a customer (the trimmed
 // words taken whole), C1 is the balance owed up to the day before the period, C2 up to its last

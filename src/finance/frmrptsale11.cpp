@@ -135,6 +135,7 @@ TfrmRptSale11::TfrmRptSale11(QWidget *parent) : QWidget(parent)
     nsavegridproperty->setObjectName(QStringLiteral("nsavegridproperty"));
 
     advgrid = new DataGrid(this);
+    reading_ = std::make_unique<ListReading>(*advgrid);
     advgrid->setObjectName(QStringLiteral("advgrid"));
     advgrid->setEditable(false);
     advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -255,36 +256,32 @@ void TfrmRptSale11::columnWidened(int col, int width)
 void TfrmRptSale11::FillReport(const DateRange &range, const QString &words, bool layOut)
 {
     Db &db = frmData->db();
+    reading_->stop();
     filling_ = true;
     const auto filled = qScopeGuard([this] { filling_ = false; });
     if (layOut)
         LoadGridColumns(db, *advgrid, QString::fromUtf8(kStatementGridKey), 3);
     readFields_ = shownFields();
-    ListResult result = SearchSaleStatement(db, range, words, readFields_);
-    // Deliveries on white, returns shaded; the kind is taken before the grid keeps the result.
-    const int typeField = result.member().fieldIndex(QStringLiteral("ftype"));
-    std::vector<char> kinds(static_cast<size_t>(result.rows()));
-    for (int r = 0; r < result.rows(); ++r) {
-        const QString t = result.text(r, typeField).trimmed();
-        kinds[r] = t == QLatin1String("1") ? 1 : t == QLatin1String("2") ? 2 : 0;
-    }
-    std::vector<StatementBill> bills;
-    if (!words.isEmpty())
-        bills = ListedStatementBills(result);
-    FillListGrid(*advgrid, std::move(result), false);
-    {
+    const ListMember &member = SaleStatementMember(readFields_);
+    last_ = std::make_unique<Search>(Search{range, words, {}, {}});
+    // Deliveries on white, returns shaded, as the lines come.
+    const int typeField = member.fieldIndex(QStringLiteral("ftype"));
+    const auto shade = [this, typeField](const ListResult &result, int from) {
         DataGrid::UpdateScope update(*advgrid);
-        const QColor white(Qt::white), shade = palette().color(QPalette::Dark);
-        for (size_t r = 0; r < kinds.size(); ++r) {
-            if (kinds[r] == 1)
-                advgrid->setRowColor(static_cast<int>(r) + 1, white);
-            else if (kinds[r] == 2)
-                advgrid->setRowColor(static_cast<int>(r) + 1, shade);
-            else
-                advgrid->setRowColor(static_cast<int>(r) + 1, QColor());
+        const QColor white(Qt::white), dark = palette().color(QPalette::Dark);
+        for (int r = from; r < result.rows(); ++r) {
+            const QString t = result.text(r, typeField).trimmed();
+            advgrid->setRowColor(r + 1, t == QLatin1String("1")   ? white
+                                        : t == QLatin1String("2") ? dark
+                                                                  : QColor());
         }
-    }
-    last_ = std::make_unique<Search>(Search{range, words, {}, std::move(bills)});
+    };
+    // The bills a print writes paid amounts on, once every line is read.
+    const auto listed = [this, words](const QString &failure) {
+        if (last_ && failure.isEmpty() && !words.isEmpty() && reading_->result())
+            last_->bills = ListedStatementBills(*reading_->result());
+    };
+    reading_->start(db, member, range, words, std::nullopt, false, shade, listed);
 }
 
 void TfrmRptSale11::sbsearchClick()
@@ -362,6 +359,8 @@ void TfrmRptSale11::sbprintClick()
 {
     if (!CheckPermissionOrTell(kPrintRight, this))
         return;
+    // The bills of every line of the search, not only of those read so far.
+    reading_->finish();
     if (!last_) {
         Msg::warning(QStringLiteral("请使用查询功能生成报表，再进行打印。"), this);
         return;

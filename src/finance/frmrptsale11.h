@@ -22,6 +22,7 @@ namespace vorda {
 
 class DataGrid;
 class DateRangeEdit;
+class ListReading;
 class QuickDateButton;
 
 class TfrmRptSale11 : public QWidget {
@@ -79,6 +80,9 @@ private:
     // after the search has its lines read again.
     QStringList readFields_;
     bool filling_ = false;
+    // The lines are read beside the window: the first screen at once, the rest while the user
+    // looks.
+    std::unique_ptr<ListReading> reading_;
 };
 
 } // namespace vorda

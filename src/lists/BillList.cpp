@@ -7,6 +7,7 @@
 #include "base/SysParas.h"
 #include "lists/ReportRows.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #ifdef Q_OS_LINUX
@@ -21,6 +22,12 @@ namespace vorda {
 
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns)
 {
+    return KeywordCondition(text, columns, Engine::PostgreSQL);
+}
+
+SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns,
+                              Engine engine)
+{
     SqlCondition c;
     const QString words = text.trimmed();
     if (words.isEmpty() || columns.empty())
@@ -32,7 +39,7 @@ SqlCondition KeywordCondition(const QString &text, std::span<const char *const> 
         QStringList tests;
         tests.reserve(static_cast<qsizetype>(columns.size()));
         for (const char *column : columns) {
-            tests << SqlLikeNoCase(QLatin1String(column));
+            tests << SqlLikeNoCase(QLatin1String(column), engine);
             c.params << pattern;
         }
         c.sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
@@ -319,6 +326,25 @@ void ListResult::addRow(qint64 billId, const RowView &row, const std::vector<int
         store_.numbers.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
 }
 
+void ListResult::append(const ListResult &more)
+{
+    for (int r = 0; r < more.rows(); ++r) {
+        store_.billIds.push_back(more.billId(r));
+        store_.texts.beginRow();
+        for (int i = 0; i < textCount_; ++i) {
+            const size_t cell = static_cast<size_t>(r) * textCount_ + i;
+            const quint32 begin = cell == 0 ? 0 : more.store_.ends[cell - 1];
+            const quint32 end = more.store_.ends[cell];
+            if (end != begin)
+                store_.texts.append(more.store_.texts.at(begin), end - begin);
+            store_.ends.push_back(store_.texts.end());
+        }
+        for (int i = 0; i < numberCount_; ++i)
+            store_.numbers.push_back(
+                more.store_.numbers[static_cast<size_t>(r) * numberCount_ + i]);
+    }
+}
+
 QString ListResult::text(int row, int field) const
 {
     if (IsNumberRule(member_->fields[field].rule))
@@ -354,21 +380,32 @@ QString ListResult::status(int row) const
 
 // --- search ---
 
-SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,
-                           const std::optional<QString> &maker)
+namespace {
+
+// The statement of a search; with `span`, over the bills of ids span->first .. span->second - 1
+// only, where on SQLite "+fdate" keeps the period from choosing the date's index: the span's
+// ids, a few thousand lines, are read through the bill id's own, in the list's order.
+SqlCondition listStatement(const ListMember &member, const DateRange &range, const QString &words,
+                           const std::optional<QString> &maker, Engine engine,
+                           std::optional<std::pair<qint64, qint64>> span)
 {
-    const QString date = QLatin1String(member.dateColumn);
+    const QString date = (span && engine == Engine::SQLite ? QStringLiteral("+") : QString()) +
+                         QLatin1String(member.dateColumn);
     SqlCondition s;
     s.sql = QLatin1String(member.from) + date + QStringLiteral(">=? and ") + date +
             QStringLiteral("<?");
     s.params = member.fromParams;
     s.params += DayRangeParams(range);
+    if (span) {
+        s.sql += QStringLiteral(" and FInterID>=? and FInterID<?");
+        s.params << span->first << span->second;
+    }
     if (maker) {
         s.sql += QStringLiteral(" and upper(") + QLatin1String(member.makerColumn) +
                  QStringLiteral(")=upper(?)");
         s.params << NotNullText(*maker);
     }
-    const SqlCondition keywords = KeywordCondition(words, member.keywordColumns);
+    const SqlCondition keywords = KeywordCondition(words, member.keywordColumns, engine);
     s.sql += keywords.sql;
     s.params += keywords.params;
     if (member.groupBy)
@@ -377,11 +414,20 @@ SqlCondition ListStatement(const ListMember &member, const DateRange &range, con
     return s;
 }
 
-ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
-                      const QString &words, const std::optional<QString> &maker)
+} // namespace
+
+SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,
+                           const std::optional<QString> &maker, Engine engine)
 {
-    ListResult result(member);
-    const SqlCondition s = ListStatement(member, range, words, maker);
+    return listStatement(member, range, words, maker, engine, std::nullopt);
+}
+
+namespace {
+
+// Reads the statement's rows into `result`; `afterRow` follows every row.
+void readListRows(Db &db, const ListMember &member, const SqlCondition &s, ListResult &result,
+                  const std::function<void()> &afterRow)
+{
     struct Source {
         int column;
         ListCellRule rule;
@@ -425,8 +471,129 @@ ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
             }
         }
         result.addRow(idColumn < 0 ? 0 : row.integer(idColumn), row, textColumns, rowNumbers);
+        if (afterRow)
+            afterRow();
     });
+}
+
+} // namespace
+
+ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
+                      const QString &words, const std::optional<QString> &maker)
+{
+    ListResult result(member);
+    readListRows(db, member, ListStatement(member, range, words, maker, db.engine()), result, {});
     return result;
+}
+
+SqlCondition ListStatementSpan(const Db &db, const ListMember &member, const DateRange &range,
+                               const QString &words, const std::optional<QString> &maker,
+                               qint64 from, qint64 to)
+{
+    return listStatement(member, range, words, maker, db.engine(), std::pair(from, to));
+}
+
+void WalkBillSpans(Db &db, const QString &table, const DateRange &range, bool newestFirst,
+                   const std::function<void(qint64 from, qint64 to)> &span)
+{
+    const Params period = DayRangeParams(range);
+    // The period's lowest and highest bill id, read through the date's index: a lookup of
+    // every line of the period.
+    const auto bounds = [&](qint64 &lo, qint64 &hi) {
+        Query q = db.query(QStringLiteral("select min(FInterID), max(FInterID) from ") + table +
+                               QStringLiteral(" where fdate>=? and fdate<?"),
+                           period);
+        if (!q.next() || q.value(0).isNull())
+            return false;
+        lo = q.value(0).toLongLong();
+        hi = q.value(1).toLongLong() + 1;
+        return true;
+    };
+    qint64 lo = 0, hi = 0;
+    bool loKnown = false, hiKnown = false;
+    if (newestFirst) {
+        // A period that reaches the newest bill date starts at the last bill, found at once.
+        // Each its own subquery: both are then one step along their index.
+        Query q = db.query(QStringLiteral("select (select max(fdate) from ") + table +
+                           QStringLiteral("), (select max(FInterID) from ") + table +
+                           QStringLiteral(")"));
+        if (!q.next() || q.value(1).isNull())
+            return;
+        const QDate newest = QDate::fromString(valueText(q.value(0)).left(10), Qt::ISODate);
+        if (newest.isValid() && range.to >= newest) {
+            hi = q.value(1).toLongLong() + 1;
+            hiKnown = true;
+        }
+    }
+    if (!hiKnown) {
+        if (!bounds(lo, hi))
+            return;
+        loKnown = hiKnown = true;
+    }
+    qint64 width = 64; // bills: a screen of lines, then four times as many each span
+    for (;;) {
+        if (newestFirst) {
+            const qint64 from = loKnown ? std::max(lo, hi - width) : hi - width;
+            span(from, hi);
+            hi = from;
+            if (!loKnown) {
+                loKnown = true;
+                qint64 top = 0;
+                if (!bounds(lo, top))
+                    return;
+            }
+            if (hi <= lo)
+                return;
+        } else {
+            const qint64 to = std::min(hi, lo + width);
+            span(lo, to);
+            lo = to;
+            if (lo >= hi)
+                return;
+        }
+        width = std::min<qint64>(width * 4, 16384);
+    }
+}
+
+void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, const QString &words,
+                     const std::optional<QString> &maker, int firstPart,
+                     const std::function<void(ListResult &&part)> &part,
+                     const std::function<void()> &betweenRows)
+{
+    constexpr qint64 kPartMs = 200;
+    ListResult result(member);
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    bool first = true;
+    const auto handOn = [&] {
+        first = false;
+        part(std::move(result));
+        result = ListResult(member);
+        sinceLast.restart();
+    };
+    const auto afterRow = [&] {
+        if (betweenRows)
+            betweenRows();
+        const int n = result.rows();
+        if (first ? n >= firstPart : (n % 64 == 0 && sinceLast.elapsed() >= kPartMs))
+            handOn();
+    };
+    if (!member.walkTable) {
+        readListRows(db, member, ListStatement(member, range, words, maker, db.engine()), result,
+                     afterRow);
+    } else {
+        WalkBillSpans(db, QLatin1String(member.walkTable), range, !member.walkOldestFirst,
+                      [&](qint64 from, qint64 to) {
+                          readListRows(db, member,
+                                       ListStatementSpan(db, member, range, words, maker, from, to),
+                                       result, afterRow);
+                          // The first span's lines show without waiting for the next.
+                          if (first && result.rows() > 0)
+                              handOn();
+                      });
+    }
+    if (first || result.rows() > 0)
+        part(std::move(result));
 }
 
 // --- rows ---

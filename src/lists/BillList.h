@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,6 +37,9 @@ struct SqlCondition {
 // regard to case. Every character of a word is taken as typed: "%", "_", "'" and "\" find only
 // themselves. An empty text gives an empty condition.
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns);
+// The same in the cheaper form of the engine (SqlLikeNoCase): the same rows.
+SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns,
+                              Engine engine);
 
 // The row colour of a bill status: the colour parameter of "未打印", "已打印", "已签回", "已作废"
 // and "已收款" (SysParas COLOR_WDY …) as ColorFromText reads it. No colour for another status,
@@ -99,6 +103,11 @@ struct ListMember {
     Params fromParams{};
     // The field whose cell carries the footer's label and the subtotal rows' caption.
     const char *labelField = "fcs";
+    // Lists ordered newest bill first (FInterID descending, which the bill lists are) name their
+    // table here: they are read in spans of bill ids (WalkBillSpans), so that the first screen
+    // comes without the whole period read first. Null: one statement.
+    const char *walkTable = nullptr;
+    bool walkOldestFirst = false; // a list of the oldest bill first (FInterID ascending)
 
     // Index of a field in `fields`, -1 when none (ASCII letters compared without case).
     int fieldIndex(const QString &name) const;
@@ -249,6 +258,8 @@ public:
     // The same, the texts taken straight from the columns of a result row (-1: empty).
     void addRow(qint64 billId, const RowView &row, const std::vector<int> &textColumns,
                 const std::vector<double> &numbers);
+    // Appends the rows of `more`, a result of the same member, after these.
+    void append(const ListResult &more);
 
 private:
     const ListMember *member_;
@@ -265,7 +276,32 @@ ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
                       const QString &words, const std::optional<QString> &maker = std::nullopt);
 // The statement SearchList runs, for the benchmarks that set it beside the program.
 SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,
-                           const std::optional<QString> &maker);
+                           const std::optional<QString> &maker, Engine engine);
+// The same statement over the bills of ids from..to - 1 only, for a read in spans: the period's
+// own condition does not use the date's index on SQLite, the span's ids do.
+SqlCondition ListStatementSpan(const Db &db, const ListMember &member, const DateRange &range,
+                               const QString &words, const std::optional<QString> &maker,
+                               qint64 from, qint64 to);
+
+// Walks the bills of `table` dated in the range by spans of their ids (FInterID), newest first
+// (or oldest first), calling `span` with the ids from..to - 1 of each in turn: a statement that
+// adds "FInterID >= from and FInterID < to" to its conditions reads, span by span, every line
+// of the period in the order of its bill ids. The first span is small (a screen of lines comes
+// at once), the later ones grow. Bill ids grow with time, so a period that reaches the newest
+// bill starts at the table's last id; the bounds of the period's ids are read once otherwise, or
+// after the first span.
+void WalkBillSpans(Db &db, const QString &table, const DateRange &range, bool newestFirst,
+                   const std::function<void(qint64 from, qint64 to)> &span);
+
+// Reads the rows of a search as SearchList reads them (in spans of bill ids where the member
+// says so), handing them on in parts, in order: the first as soon as `firstPart` rows are read
+// (a screen of them) or the first span is read, the others whenever a fifth of a second has
+// passed since the part before, and the last at the end (also when it is empty, as the only part
+// of an empty result). `betweenRows` runs after every row (a stopped read throws there).
+void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, const QString &words,
+                     const std::optional<QString> &maker, int firstPart,
+                     const std::function<void(ListResult &&part)> &part,
+                     const std::function<void()> &betweenRows = {});
 
 // The rows a list shows between its title and its footer.
 struct ListGridRow {

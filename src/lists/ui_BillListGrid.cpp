@@ -9,7 +9,10 @@
 #include "ui/GridLayout.h"
 #include "ui/Msg.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHash>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -25,8 +28,6 @@ QColor qcolor(const Rgb &rgb)
 }
 
 } // namespace
-
-namespace {
 
 // What the grid's cell source needs: the result, the rows shown, and which field each column
 // shows (found again when the user has moved a column).
@@ -88,72 +89,267 @@ struct ListCells {
     }
 };
 
-} // namespace
+ListGridFill::ListGridFill(DataGrid &grid, const ListMember &member, bool subtotals)
+    : grid_(grid), cells_(std::make_shared<ListCells>(ListResult(member), subtotals, grid))
+{
+    for (size_t f = 0; f < member.fields.size(); ++f)
+        cells_->fieldOf.insert(QString::fromLatin1(member.fields[f].name).toLower(),
+                               static_cast<int>(f));
+    for (const char *h : member.headerFields)
+        cells_->headerFields.insert(member.fieldIndex(QString::fromLatin1(h)));
+    for (const auto &pass : member.subtotalPasses)
+        for (const ListSum &s : pass)
+            cells_->sumRule.insert(member.fieldIndex(QString::fromLatin1(s.name)), s.rule);
+    cells_->labelField = member.fieldIndex(QString::fromLatin1(member.labelField));
+    checkCol_ = member.checkBoxes ? FindGridCol(grid, QStringLiteral("FCHECK")) : 0;
+    labelCol_ = FindGridCol(grid, QString::fromLatin1(member.labelField));
+    for (const char *name : member.footerSums) {
+        const int col = FindGridCol(grid, QString::fromLatin1(name));
+        const int field = member.fieldIndex(QString::fromLatin1(name));
+        if (col > 0 && field >= 0)
+            footer_.push_back({col, field, 0.0});
+    }
+
+    // The texts come from the values as the grid shows them; only the look of a row is stored.
+    DataGrid::UpdateScope update(grid);
+    grid.setFooterVisible(true);
+    grid.setRowCount(3);
+    grid.clearRows(1, 1);
+    auto cells = cells_;
+    grid.gridModel()->setCellSource([cells](int col, int row) { return cells->text(col, row); });
+    grid.setFloatFormat(
+        QStringLiteral("%.%1f").arg(TotalDecimals(SysParas.qtyround, SysParas.priceround)));
+    showFooter();
+}
+
+std::optional<QColor> ListGridFill::statusColour(const QString &status)
+{
+    // A list holds few statuses: each is turned into its colour once.
+    auto it = statusColours_.constFind(status);
+    if (it == statusColours_.cend()) {
+        const auto rgb = StatusRowColor(status);
+        it = statusColours_.insert(status, rgb ? std::optional(qcolor(*rgb)) : std::nullopt);
+    }
+    return *it;
+}
+
+void ListGridFill::append(ListResult &&part)
+{
+    if (part.rows() == 0)
+        return;
+    ListResult &res = cells_->result;
+    const int from = res.rows();
+    if (from == 0)
+        res = std::move(part);
+    else
+        res.append(part);
+    std::vector<ListGridRow> &plan = cells_->plan;
+    const size_t planFrom = plan.size();
+    // The lines in the plan; a bill's subtotal row once its last line is known, that is when
+    // the next bill's first line is read or at the end.
+    for (int r = from; r < res.rows(); ++r) {
+        if (r > 0 && res.billId(r) != res.billId(r - 1)) {
+            closeBill(r - 1);
+            billFirst_ = r;
+        }
+        ListGridRow line;
+        line.line = r;
+        line.laterLine = r > billFirst_;
+        plan.push_back(line);
+    }
+    for (Footer &f : footer_)
+        for (int r = from; r < res.rows(); ++r)
+            f.sum += res.number(r, f.field);
+    showRows(planFrom);
+}
+
+void ListGridFill::end()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    const size_t planFrom = cells_->plan.size();
+    if (cells_->result.rows() > 0)
+        closeBill(cells_->result.rows() - 1);
+    showRows(planFrom);
+}
+
+void ListGridFill::closeBill(int lastLine)
+{
+    if (!cells_->subtotals)
+        return;
+    ListGridRow sub;
+    sub.firstLine = billFirst_;
+    sub.lastLine = lastLine;
+    cells_->plan.push_back(sub);
+}
+
+void ListGridFill::showRows(size_t planFrom)
+{
+    const std::vector<ListGridRow> &plan = cells_->plan;
+    if (planFrom == plan.size() && planFrom > 0)
+        return;
+    const ListResult &res = cells_->result;
+    DataGrid::UpdateScope update(grid_);
+    // The footer moves down: the row it leaves becomes a plain row of the list.
+    const int oldFooter = grid_.footerRow();
+    grid_.clearRows(oldFooter, 1);
+    grid_.setRowCount(static_cast<int>(std::max<size_t>(plan.size(), 1)) + 2);
+    for (size_t i = planFrom; i < plan.size(); ++i) {
+        const int r = static_cast<int>(i) + 1;
+        const ListGridRow &row = plan[i];
+        if (row.numbered()) {
+            // The row knows its bill whatever columns the layout shows.
+            grid_.setRowKey(r, res.billId(row.line));
+            if (const auto colour = statusColour(res.status(row.line)))
+                grid_.setRowColor(r, *colour);
+            if (checkCol_ > 0)
+                grid_.addCheckBox(checkCol_, r, false);
+        } else if (row.subtotal()) {
+            grid_.setRowColor(r, qcolor(kSubtotalRowColor));
+        }
+    }
+    showFooter();
+}
+
+void ListGridFill::showFooter()
+{
+    // The sums of the lines read so far (never of the subtotal rows), the label.
+    const int footer = grid_.footerRow();
+    grid_.setRowColor(footer, kListFooterColor);
+    for (const Footer &f : footer_)
+        grid_.setCells(f.col, footer, grid_.formatFloat(f.sum));
+    if (labelCol_ > 0)
+        grid_.setCells(labelCol_, footer, QString::fromUtf8(cells_->result.member().footerLabel));
+}
 
 void FillListGrid(DataGrid &grid, ListResult result, bool subtotals)
 {
-    DataGrid::UpdateScope update(grid);
-    auto cells = std::make_shared<ListCells>(std::move(result), subtotals, grid);
-    const ListResult &res = cells->result;
-    const ListMember &member = res.member();
-    cells->plan = PlanListRows(res, subtotals);
-    for (size_t f = 0; f < member.fields.size(); ++f)
-        cells->fieldOf.insert(QString::fromLatin1(member.fields[f].name).toLower(),
-                              static_cast<int>(f));
-    for (const char *h : member.headerFields)
-        cells->headerFields.insert(member.fieldIndex(QString::fromLatin1(h)));
-    for (const auto &pass : member.subtotalPasses)
-        for (const ListSum &s : pass)
-            cells->sumRule.insert(member.fieldIndex(QString::fromLatin1(s.name)), s.rule);
-    cells->labelField = member.fieldIndex(QString::fromLatin1(member.labelField));
+    ListGridFill fill(grid, result.member(), subtotals);
+    fill.append(std::move(result));
+    fill.end();
+}
 
-    // A list holds few statuses: each is turned into its colour once.
-    QHash<QString, std::optional<QColor>> statusColours;
-    auto statusColour = [&](const QString &status) {
-        auto it = statusColours.constFind(status);
-        if (it == statusColours.cend()) {
-            const auto rgb = StatusRowColor(status);
-            it = statusColours.insert(status, rgb ? std::optional(qcolor(*rgb)) : std::nullopt);
-        }
-        return *it;
-    };
-    const int checkCol = member.checkBoxes ? FindGridCol(grid, QStringLiteral("FCHECK")) : 0;
-    const int labelCol = FindGridCol(grid, QString::fromLatin1(member.labelField));
+const ListResult &ListGridFill::result() const
+{
+    return cells_->result;
+}
 
-    // The texts come from the values as the grid shows them; only the look of a row is stored.
-    grid.setFooterVisible(true);
-    grid.setRowCount(static_cast<int>(cells->plan.size()) + 2);
-    for (size_t i = 0; i < cells->plan.size(); ++i) {
-        const int r = static_cast<int>(i) + 1;
-        const ListGridRow &row = cells->plan[i];
-        if (row.numbered()) {
-            // The row knows its bill whatever columns the layout shows.
-            grid.setRowKey(r, res.billId(row.line));
-            if (const auto colour = statusColour(res.status(row.line)))
-                grid.setRowColor(r, *colour);
-            if (checkCol > 0)
-                grid.addCheckBox(checkCol, r, false);
-        } else if (row.subtotal()) {
-            grid.setRowColor(r, qcolor(kSubtotalRowColor));
-        }
-    }
-    grid.gridModel()->setCellSource([cells](int col, int row) { return cells->text(col, row); });
+ReadProgress::ReadProgress(DataGrid &grid) : grid_(grid)
+{
+    label_ = new QLabel(grid.viewport());
+    label_->setObjectName(QStringLiteral("readprogress"));
+    // Its own colours: readable over any skin's grid.
+    label_->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: "
+                                         "1px solid #808080; padding: 2px 6px; }"));
+    label_->hide();
+    grid.viewport()->installEventFilter(this);
+}
 
-    // The footer: the sums of the lines (never of the subtotal rows), the label.
-    const int footer = grid.footerRow();
-    grid.setRowColor(footer, kListFooterColor);
-    grid.setFloatFormat(
-        QStringLiteral("%.%1f").arg(TotalDecimals(SysParas.qtyround, SysParas.priceround)));
-    for (const char *name : member.footerSums) {
-        const int col = FindGridCol(grid, QString::fromLatin1(name));
-        if (col <= 0)
-            continue;
-        const double sum =
-            SumListRows(res, member.fieldIndex(QString::fromLatin1(name)), 0, res.rows() - 1);
-        grid.setCells(col, footer, grid.formatFloat(sum));
-    }
-    if (labelCol > 0)
-        grid.setCells(labelCol, footer, QString::fromUtf8(member.footerLabel));
+ReadProgress::~ReadProgress()
+{
+    grid_.viewport()->removeEventFilter(this);
+}
+
+void ReadProgress::show(int rows)
+{
+    label_->setText(QStringLiteral("正在读取… 已读 %1 行").arg(rows));
+    label_->adjustSize();
+    place();
+    label_->show();
+    label_->raise();
+}
+
+void ReadProgress::hide()
+{
+    label_->hide();
+}
+
+void ReadProgress::place()
+{
+    const QSize area = grid_.viewport()->size();
+    label_->move(std::max(0, area.width() - label_->width() - 4),
+                 std::max(0, area.height() - label_->height() - 4));
+}
+
+bool ReadProgress::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid_.viewport() && event->type() == QEvent::Resize)
+        place();
+    return QObject::eventFilter(watched, event);
+}
+
+ListReading::ListReading(DataGrid &grid) : grid_(grid), progress_(grid) {}
+
+ListReading::~ListReading()
+{
+    reader_.stop();
+    grid_.setRowsCompleter({});
+}
+
+void ListReading::start(Db &db, const ListMember &member, const DateRange &range,
+                        const QString &words, const std::optional<QString> &maker, bool subtotals,
+                        std::function<void(const ListResult &result, int fromLine)> added,
+                        std::function<void(const QString &failure)> ended)
+{
+    reader_.stop();
+    fill_ = std::make_unique<ListGridFill>(grid_, member, subtotals);
+    grid_.setRowsCompleter([this] { finish(); });
+    const ListMember *m = &member;
+    reader_.start(
+        db,
+        [this, m, range, words, maker, added](Db &reading, BackgroundReader::Read &read) {
+            ReadListInParts(
+                reading, *m, range, words, maker, kFirstPart,
+                [this, &read, added](ListResult &&part) {
+                    auto lines = std::make_shared<ListResult>(std::move(part));
+                    read.handOver([this, lines, added] {
+                        const int from = fill_->result().rows();
+                        fill_->append(std::move(*lines));
+                        if (added)
+                            added(fill_->result(), from);
+                        showProgress();
+                    });
+                },
+                [&read] { read.checkStopped(); });
+        },
+        [this, ended](const QString &failure) {
+            fill_->end();
+            progress_.hide();
+            if (!failure.isEmpty())
+                Msg::error(failure, grid_.window());
+            if (ended)
+                ended(failure);
+        });
+    showProgress();
+}
+
+void ListReading::stop()
+{
+    reader_.stop();
+    progress_.hide();
+}
+
+void ListReading::finish()
+{
+    if (!reader_.reading())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    reader_.finish();
+}
+
+const ListResult *ListReading::result() const
+{
+    return fill_ ? &fill_->result() : nullptr;
+}
+
+void ListReading::showProgress()
+{
+    if (reader_.reading())
+        progress_.show(fill_ ? fill_->result().rows() : 0);
+    else
+        progress_.hide();
 }
 
 QString ListRowBillId(const DataGrid &grid, int row)

@@ -5,13 +5,23 @@
 
 #include "lists/BillList.h"
 
-#include <QColor>
+#include "base/BackgroundRead.h"
 
+#include <QColor>
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
 class QWidget;
 
 namespace vorda {
 
 class DataGrid;
+struct ListCells;
 
 // The colour of a list's footer row.
 inline const QColor kListFooterColor(244, 198, 216);
@@ -23,6 +33,97 @@ inline const QColor kListFooterColor(244, 198, 216);
 // (their FInterID stays). The footer sums the lines only. Each line's row carries its bill id as
 // the row key (DataGrid::rowKey), also when the layout has no FInterID column.
 void FillListGrid(DataGrid &grid, ListResult result, bool subtotals);
+
+// The same fill in parts, as the lines are read: the grid shows the lines handed to append() at
+// once, each bill's subtotal row once its last line is known, and a footer that sums the lines
+// so far. After end() the grid is what FillListGrid gives for all the lines together.
+class ListGridFill {
+public:
+    // Takes the laid-out grid: an empty list, with its footer.
+    ListGridFill(DataGrid &grid, const ListMember &member, bool subtotals);
+    // Lines that follow those appended before.
+    void append(ListResult &&part);
+    // No more lines: the last bill's subtotal row, or the empty row of an empty list.
+    void end();
+    const ListResult &result() const;
+
+private:
+    struct Footer {
+        int col;
+        int field;
+        double sum; // of the lines so far, added in their order
+    };
+    std::optional<QColor> statusColour(const QString &status);
+    void closeBill(int lastLine);
+    void showRows(size_t planFrom);
+    void showFooter();
+
+    DataGrid &grid_;
+    std::shared_ptr<ListCells> cells_;
+    std::vector<Footer> footer_;
+    QHash<QString, std::optional<QColor>> statusColours_;
+    int checkCol_ = 0;
+    int labelCol_ = 0;
+    int billFirst_ = 0; // the first line of the bill read last
+    bool ended_ = false;
+};
+
+// The progress of a read over a grid's lower right corner (above its footer): the lines read so
+// far, while the read runs.
+class ReadProgress : public QObject {
+    Q_OBJECT
+public:
+    explicit ReadProgress(DataGrid &grid);
+    ~ReadProgress() override;
+    void show(int rows);
+    void hide();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+    DataGrid &grid_;
+    QLabel *label_ = nullptr;
+};
+
+// A list read beside its window (base/BackgroundRead.h) into its grid: the first screen of lines
+// shows as soon as it is read, the rest follows while the user looks, with a progress bar over
+// the grid's corner that counts the lines read. A new search or the window's end stops the read.
+// What needs every line (a sort, an export, ticking every row) reads the rest first, through the
+// grid's completer.
+class ListReading : public QObject {
+    Q_OBJECT
+public:
+    explicit ListReading(DataGrid &grid);
+    ~ListReading() override;
+
+    // Reads the member's rows of the search (as SearchList) into the grid, which the caller has
+    // laid out. `added` follows each part shown, with the first line it added; `ended` follows
+    // the end of the read ("" or the failure's text, which has been shown to the user already).
+    void start(Db &db, const ListMember &member, const DateRange &range, const QString &words,
+               const std::optional<QString> &maker, bool subtotals,
+               std::function<void(const ListResult &result, int fromLine)> added = {},
+               std::function<void(const QString &failure)> ended = {});
+    // Stops the read: the lines read so far stay.
+    void stop();
+    // Reads the rest here and now.
+    void finish();
+    bool reading() const { return reader_.reading(); }
+    // The lines shown so far; null before the first start.
+    const ListResult *result() const;
+
+    // A screen of lines, read before the first part is shown.
+    static constexpr int kFirstPart = 100;
+
+private:
+    void showProgress();
+
+    DataGrid &grid_;
+    BackgroundReader reader_;
+    std::unique_ptr<ListGridFill> fill_;
+    ReadProgress progress_;
+};
 
 // The trimmed text of the FInterID cell of a row: "" for the footer, a subtotal row or a grid
 // without that column.

@@ -145,6 +145,7 @@ BillListWindow::BillListWindow(const BillListFrame &frame, QWidget *parent) : QW
     layout->addWidget(bands.header);
     layout->addWidget(bar);
     layout->addWidget(advgrid, 1);
+    reading_ = std::make_unique<ListReading>(*advgrid);
 
     dtpto->installEventFilter(this);
     connect(sbsearch, &QPushButton::clicked, this, [this] { sbsearchClick(); });
@@ -159,6 +160,8 @@ BillListWindow::BillListWindow(const BillListFrame &frame, QWidget *parent) : QW
             advgridDblClick();
     });
 }
+
+BillListWindow::~BillListWindow() = default;
 
 QAction *BillListWindow::addMenuItem(const char *name, const char *caption)
 {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -20,6 +21,7 @@ class QPushButton;
 namespace vorda {
 
 class DataGrid;
+class ListReading;
 class QuickDateButton;
 
 struct BillListFrame {
@@ -62,8 +64,14 @@ public:
     virtual void sbdeleteClick() = 0;
     virtual void sbexcelClick() = 0;
 
+    ~BillListWindow() override;
+
 protected:
     BillListWindow(const BillListFrame &frame, QWidget *parent);
+
+    // The read of the list into advgrid: a new search stops the one before, closing the window
+    // stops it too.
+    ListReading &listReading() { return *reading_; }
 
     QAction *addMenuItem(const char *name, const char *caption);
 
@@ -102,6 +110,7 @@ protected:
 
 private:
     bool shown_ = false;
+    std::unique_ptr<ListReading> reading_;
 };
 
 } // namespace vorda

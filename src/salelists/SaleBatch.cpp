@@ -14,6 +14,7 @@
 #include "salelists/SaleBillList.h"
 #include "lists/ReportRows.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <algorithm>
@@ -44,7 +45,12 @@ std::span<const char *const> SaleBatchSearchColumns()
     return searchColumns();
 }
 
-SqlCondition SaleBatchStatement(SaleBatchMode mode, const DateRange &range, const QString &text)
+namespace {
+
+// The statement of a mode; with `span`, over the bill ids span->first .. span->second - 1 only,
+// the period's condition kept from the date's index on SQLite.
+SqlCondition batchStatement(SaleBatchMode mode, const DateRange &range, const QString &text,
+                            std::optional<std::pair<qint64, qint64>> span, Engine engine)
 {
     // One row per bill even where its lines disagree on a header text.
     SqlCondition s;
@@ -57,11 +63,19 @@ SqlCondition SaleBatchStatement(SaleBatchMode mode, const DateRange &range, cons
         s.sql += QStringLiteral(" and FBillStatus<>?");
         s.params << QString::fromUtf8(kStatusSignedBack);
     }
-    s.sql += QStringLiteral(" and FDate>=? and FDate<?");
+    const bool sqlite = engine == Engine::SQLite;
+    if (span && sqlite)
+        s.sql += QStringLiteral(" and +FDate>=? and +FDate<? and FInterID>=? and FInterID<?");
+    else if (span)
+        s.sql += QStringLiteral(" and FDate>=? and FDate<? and FInterID>=? and FInterID<?");
+    else
+        s.sql += QStringLiteral(" and FDate>=? and FDate<?");
     s.params += DayRangeParams(range);
+    if (span)
+        s.params << span->first << span->second;
     const QString t = text.trimmed();
     if (mode == SaleBatchMode::Status) {
-        const SqlCondition words = KeywordCondition(t, searchColumns());
+        const SqlCondition words = KeywordCondition(t, searchColumns(), engine);
         s.sql += words.sql;
         s.params += words.params;
     } else if (!t.isEmpty()) {
@@ -74,17 +88,67 @@ SqlCondition SaleBatchStatement(SaleBatchMode mode, const DateRange &range, cons
     return s;
 }
 
+void readBatch(Db &db, const SqlCondition &s, const std::function<void(SaleBatchBill &&)> &bill)
+{
+    EachRow(db, s.sql, s.params, [&bill](const RowView &r) {
+        bill({r.integer(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(7), r.number(5),
+              r.number(6)});
+    });
+}
+
+} // namespace
+
+SqlCondition SaleBatchStatement(SaleBatchMode mode, const DateRange &range, const QString &text,
+                                Engine engine)
+{
+    return batchStatement(mode, range, text, std::nullopt, engine);
+}
+
 std::vector<SaleBatchBill> LoadSaleBatch(Db &db, SaleBatchMode mode, const DateRange &range,
                                          const QString &text)
 {
-    const SqlCondition s = SaleBatchStatement(mode, range, text);
     const ServerWorkMemScope parallel(db);
     std::vector<SaleBatchBill> bills;
-    EachRow(db, s.sql, s.params, [&bills](const RowView &r) {
-        bills.push_back({r.integer(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(7),
-                         r.number(5), r.number(6)});
-    });
+    readBatch(db, SaleBatchStatement(mode, range, text, db.engine()),
+              [&bills](SaleBatchBill &&b) { bills.push_back(std::move(b)); });
     return bills;
+}
+
+void ReadSaleBatchInParts(Db &db, SaleBatchMode mode, const DateRange &range, const QString &text,
+                          int firstPart,
+                          const std::function<void(std::vector<SaleBatchBill> &&part)> &part,
+                          const std::function<void()> &betweenRows)
+{
+    constexpr qint64 kPartMs = 200;
+    std::vector<SaleBatchBill> bills;
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    bool first = true;
+    const auto handOn = [&] {
+        first = false;
+        part(std::move(bills));
+        bills = {};
+        sinceLast.restart();
+    };
+    // The status change lists the newest bill first, the others the oldest.
+    WalkBillSpans(db, QStringLiteral("cqsalebill"), range, mode == SaleBatchMode::Status,
+                  [&](qint64 from, qint64 to) {
+                      readBatch(db,
+                                batchStatement(mode, range, text, std::pair(from, to), db.engine()),
+                                [&](SaleBatchBill &&b) {
+                                    bills.push_back(std::move(b));
+                                    if (betweenRows)
+                                        betweenRows();
+                                    const auto n = static_cast<int>(bills.size());
+                                    if (first ? n >= firstPart
+                                              : (n % 64 == 0 && sinceLast.elapsed() >= kPartMs))
+                                        handOn();
+                                });
+                      if (first && !bills.empty())
+                          handOn();
+                  });
+    if (first || !bills.empty())
+        part(std::move(bills));
 }
 
 QStringList SaleBatchCustomers(Db &db)

@@ -37,9 +37,18 @@ std::span<const char *const> SaleBatchSearchColumns();
 // Print and sign-back take `text` as a customer name compared whole; the status change as search
 // words, each to be found in one of the search columns of the same line (only the matching lines
 // are summed).
-SqlCondition SaleBatchStatement(SaleBatchMode mode, const DateRange &range, const QString &text);
+SqlCondition SaleBatchStatement(SaleBatchMode mode, const DateRange &range, const QString &text,
+                                Engine engine);
 std::vector<SaleBatchBill> LoadSaleBatch(Db &db, SaleBatchMode mode, const DateRange &range,
                                          const QString &text);
+// The same bills read in spans of bill ids (WalkBillSpans) and handed on in parts, in order: the
+// first as soon as `firstPart` bills (a screen) or the first span are read, the others whenever a
+// fifth of a second has passed, the last at the end (empty only as the only part of an empty
+// list). `betweenRows` runs after every bill (a stopped read throws there).
+void ReadSaleBatchInParts(Db &db, SaleBatchMode mode, const DateRange &range, const QString &text,
+                          int firstPart,
+                          const std::function<void(std::vector<SaleBatchBill> &&part)> &part,
+                          const std::function<void()> &betweenRows = {});
 
 // The customer names the delivery-note table holds, ascending, through its customer index.
 QStringList SaleBatchCustomers(Db &db);

@@ -6,6 +6,8 @@
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
+#include <array>
+
 namespace vorda {
 
 namespace {
@@ -345,25 +347,29 @@ const SaleListKindDef &SaleListKindOf(SaleListKind kind)
 
 const ListMember &SaleListMember(SaleListKind kind, SaleListView view)
 {
-    const bool lines = view == SaleListView::Lines;
-    switch (kind) {
-    case SaleListKind::Delivery:
-        return lines ? deliveryLines() : deliveryBills();
-    case SaleListKind::Return:
-        return lines ? returnLines() : returnBills();
-    case SaleListKind::Order:
-        break;
-    }
-    return lines ? orderLines() : orderBills();
+    // Every member lists the newest bill first: it is read in spans of its table's bill ids.
+    static const std::array<ListMember, 6> walked = [] {
+        std::array<ListMember, 6> m{deliveryLines(), deliveryBills(), returnLines(),
+                                    returnBills(),   orderLines(),    orderBills()};
+        for (size_t i = 0; i < m.size(); ++i)
+            m[i].walkTable = i < 4 ? "cqsalebill" : "cqorderbill";
+        return m;
+    }();
+    return walked[static_cast<size_t>(kind) * 2 + (view == SaleListView::Lines ? 0 : 1)];
+}
+
+std::optional<QString> SaleListMaker(SaleListKind kind, bool seesAllMakers, const QString &userName)
+{
+    if (kind == SaleListKind::Delivery && !seesAllMakers)
+        return userName;
+    return std::nullopt;
 }
 
 ListResult SearchSaleList(Db &db, SaleListKind kind, SaleListView view, const DateRange &range,
                           const QString &words, bool seesAllMakers, const QString &userName)
 {
-    std::optional<QString> maker;
-    if (kind == SaleListKind::Delivery && !seesAllMakers)
-        maker = userName;
-    return SearchList(db, SaleListMember(kind, view), range, words, maker);
+    return SearchList(db, SaleListMember(kind, view), range, words,
+                      SaleListMaker(kind, seesAllMakers, userName));
 }
 
 QString SaleListDeleteRefusal(SaleListKind kind, const QString &status)

@@ -36,8 +36,11 @@ const ListMember &SaleListMember(SaleListKind kind, SaleListView view);
 // Who may see delivery notes of other makers.
 inline constexpr int kSeeOtherMakersRight = 110218;
 
-// The search of the list: the maker restriction applies to delivery notes when `seesAllMakers` is
-// false (the right 110218 refused), to `userName`.
+// The maker restriction of a search: delivery notes only, when `seesAllMakers` is false (the right
+// 110218 refused), to `userName`.
+std::optional<QString> SaleListMaker(SaleListKind kind, bool seesAllMakers,
+                                     const QString &userName);
+// The search of the list, with the maker restriction above.
 ListResult SearchSaleList(Db &db, SaleListKind kind, SaleListView view, const DateRange &range,
                           const QString &words, bool seesAllMakers, const QString &userName);
 

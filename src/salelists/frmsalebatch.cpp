@@ -11,6 +11,7 @@
 #include "bills/BillTraits.h"
 #include "printing/BillPrint.h"
 #include "printing/frmbillprintselect.h"
+#include "printing/ui_BillListGrid.h"
 #include "printing/ui_BillPrintRun.h"
 #include "printing/ui_Report.h"
 #include "ui/DataGrid.h"
@@ -22,6 +23,7 @@
 #include "ui/PermissionCheck.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -116,6 +118,15 @@ SaleBatchWindow::SaleBatchWindow(QWidget *parent) : QDialog(parent)
     layout->addWidget(toolBand);
 
     advgrid = new DataGrid(this);
+    reader_ = std::make_unique<BackgroundReader>();
+    progress_ = std::make_unique<ReadProgress>(*advgrid);
+    advgrid->setRowsCompleter([this] {
+        if (!reader_->reading())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        reader_->finish();
+    });
     advgrid->setObjectName(QStringLiteral("advgrid"));
     advgrid->setEditable(false);
     advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -151,6 +162,12 @@ QStringList SaleBatchWindow::customers() const
     return names;
 }
 
+SaleBatchWindow::~SaleBatchWindow()
+{
+    reader_->stop();
+    advgrid->setRowsCompleter({});
+}
+
 void SaleBatchWindow::InitGrid()
 {
     DataGrid::UpdateScope update(*advgrid);
@@ -167,8 +184,6 @@ void SaleBatchWindow::InitGrid()
         advgrid->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     advgrid->setRowColor(advgrid->footerRow(), QColor(0xf4, 0xc6, 0xd8));
 }
-
-namespace {
 
 // The bills as the grid shows them, formatted when a cell is painted: a year of bills costs its
 // values and no text per cell.
@@ -206,33 +221,68 @@ struct BatchCells {
     }
 };
 
-} // namespace
-
 void SaleBatchWindow::LoadBillList(const std::vector<SaleBatchBill> &bills)
 {
-    auto cells =
-        std::make_shared<BatchCells>(BatchCells{bills, SysParas.qtyround, SysParas.jineround});
-    const int count = static_cast<int>(bills.size());
-    {
-        DataGrid::UpdateScope update(*advgrid);
-        advgrid->setRowCount(std::max(1, count) + 2);
-        advgrid->clearRows(1, advgrid->rowCount() - 1);
-        double qty = 0, amount = 0;
-        for (int r = 1; r <= count; ++r) {
-            advgrid->addCheckBox(ColTick, r, false);
-            qty += bills[r - 1].qty;
-            amount += bills[r - 1].amount;
-        }
-        advgrid->gridModel()->setCellSource(
-            [cells](int col, int row) { return cells->text(col, row); });
+    beginBills();
+    appendBills(std::vector<SaleBatchBill>(bills));
+    endBills();
+}
+
+void SaleBatchWindow::beginBills()
+{
+    cells_ = std::make_shared<BatchCells>(BatchCells{{}, SysParas.qtyround, SysParas.jineround});
+    qty_ = amount_ = 0;
+    DataGrid::UpdateScope update(*advgrid);
+    advgrid->setRowCount(3);
+    advgrid->clearRows(1, advgrid->rowCount() - 1);
+    auto cells = cells_;
+    advgrid->gridModel()->setCellSource(
+        [cells](int col, int row) { return cells->text(col, row); });
+    const int footer = advgrid->footerRow();
+    advgrid->mergeCells(ColDate, footer, 2);
+    advgrid->setFloatFormat(QStringLiteral("%.%1f").arg(SaleBatchFooterDecimals()));
+}
+
+void SaleBatchWindow::appendBills(std::vector<SaleBatchBill> &&bills)
+{
+    if (bills.empty() && !cells_->bills.empty())
+        return;
+    const int from = static_cast<int>(cells_->bills.size()) + 1;
+    cells_->bills.insert(cells_->bills.end(), std::make_move_iterator(bills.begin()),
+                         std::make_move_iterator(bills.end()));
+    const int count = static_cast<int>(cells_->bills.size());
+    DataGrid::UpdateScope update(*advgrid);
+    // The footer moves down: the row it leaves becomes a plain row of the list.
+    advgrid->clearMerges();
+    advgrid->clearRows(advgrid->footerRow(), 1);
+    advgrid->setRowCount(std::max(1, count) + 2);
+    for (int r = from; r <= count; ++r) {
+        advgrid->addCheckBox(ColTick, r, false);
         // The sums of the values, never of the rounded cells.
-        const int footer = advgrid->footerRow();
-        advgrid->mergeCells(ColDate, footer, 2);
-        advgrid->setCells(ColStatus, footer, QStringLiteral("合计"));
-        advgrid->setFloatFormat(QStringLiteral("%.%1f").arg(SaleBatchFooterDecimals()));
-        advgrid->setCells(ColQty, footer, advgrid->formatFloat(qty));
-        advgrid->setCells(ColAmount, footer, advgrid->formatFloat(amount));
+        qty_ += cells_->bills[r - 1].qty;
+        amount_ += cells_->bills[r - 1].amount;
     }
+    const int footer = advgrid->footerRow();
+    advgrid->setRowColor(footer, QColor(0xf4, 0xc6, 0xd8));
+    advgrid->mergeCells(ColDate, footer, 2);
+    advgrid->setCells(ColStatus, footer, QStringLiteral("合计"));
+    advgrid->setCells(ColQty, footer, advgrid->formatFloat(qty_));
+    advgrid->setCells(ColAmount, footer, advgrid->formatFloat(amount_));
+    // The first screen sets the widths; the whole list sets them again at the end.
+    if (from == 1)
+        fitColumns();
+}
+
+void SaleBatchWindow::endBills()
+{
+    appendBills({});
+    fitColumns();
+}
+
+void SaleBatchWindow::fitColumns()
+{
+    const std::vector<SaleBatchBill> &bills = cells_->bills;
+    const int count = static_cast<int>(bills.size());
     // Each column as wide as its title or its longest text (the cells are not stored).
     const QFontMetrics metrics(advgrid->font());
     const QFontMetrics captions(advgrid->horizontalHeader()->font());
@@ -259,7 +309,7 @@ void SaleBatchWindow::LoadBillList(const std::vector<SaleBatchBill> &bills)
             for (int r = 1; r <= count; ++r)
                 rows.push_back(r);
         for (int r : rows) {
-            const QString t = cells->text(c, r);
+            const QString t = cells_->text(c, r);
             if (t.size() > widest.size())
                 widest = t;
         }
@@ -275,16 +325,44 @@ void SaleBatchWindow::LoadBillList(const std::vector<SaleBatchBill> &bills)
 
 void SaleBatchWindow::sbsearchClick()
 {
+    reader_->stop();
+    progress_->hide();
     InitGrid();
+    beginBills();
     const DateRange range{dtpfrom->date(), dtpto->date()};
+    const SaleBatchMode m = mode();
+    const QString text = searchText();
+    // The first screen of bills shows at once, the rest while the user looks.
+    reader_->start(
+        frmData->db(),
+        [this, m, range, text](Db &db, BackgroundReader::Read &read) {
+            ReadSaleBatchInParts(
+                db, m, range, text, ListReading::kFirstPart,
+                [this, &read](std::vector<SaleBatchBill> &&part) {
+                    auto bills = std::make_shared<std::vector<SaleBatchBill>>(std::move(part));
+                    read.handOver([this, bills] {
+                        appendBills(std::move(*bills));
+                        progress_->show(static_cast<int>(cells_->bills.size()));
+                    });
+                },
+                [&read] { read.checkStopped(); });
+        },
+        [this](const QString &failure) {
+            endBills();
+            progress_->hide();
+            if (!failure.isEmpty())
+                Msg::error(failure, this);
+        });
+    if (reader_->reading())
+        progress_->show(static_cast<int>(cells_->bills.size()));
     ReportErrors(this, [&] {
-        LoadBillList(LoadSaleBatch(frmData->db(), mode(), range, searchText()));
         WriteOperationLog(ltitle->text(), QStringLiteral("查询"), QStringLiteral("报表查询"));
     });
 }
 
 void SaleBatchWindow::sballyesClick()
 {
+    advgrid->completeRows(); // every bill of the search, not only those read so far
     for (int r = 1; r <= advgrid->lastDataRow(); ++r)
         if (advgrid->hasCheckBox(ColTick, r))
             advgrid->setChecked(ColTick, r, true);

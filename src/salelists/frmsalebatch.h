@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -20,8 +22,11 @@ class QRadioButton;
 
 namespace vorda {
 
+class BackgroundReader;
 class DataGrid;
+class ReadProgress;
 class Report;
+struct BatchCells;
 
 // The bill opener (WindowRegistry.h) that shows a delivery note without modality.
 inline constexpr const char *kModelessSaleBillOpener = "TfrmSaleBill.modeless";
@@ -32,6 +37,7 @@ class SaleBatchWindow : public QDialog {
     Q_OBJECT
 public:
     explicit SaleBatchWindow(QWidget *parent = nullptr);
+    ~SaleBatchWindow() override;
 
     // The grid's columns.
     enum Col {
@@ -73,6 +79,11 @@ protected:
     virtual QString searchText() const = 0;
     void InitGrid();
     void LoadBillList(const std::vector<SaleBatchBill> &bills);
+    // The list in parts, as its bills are read: the grid shows each part at once, the footer
+    // the sums so far; after endBills() the grid is what LoadBillList gives for all of them.
+    void beginBills();
+    void appendBills(std::vector<SaleBatchBill> &&bills);
+    void endBills();
     // The customer names of the delivery notes, for the search box's list.
     QStringList customers() const;
     // Shows what the batch did, writes the log entry (none for an empty action) and searches
@@ -84,7 +95,15 @@ protected:
     QWidget *toolBand = nullptr;   // the window's own controls follow tick all, none, export
 
 private:
+    void fitColumns();
+
     bool shown_ = false;
+    // The bills are read beside the window: the first screen at once, the rest while the user
+    // looks; a new search or the window's end stops the read.
+    std::unique_ptr<BackgroundReader> reader_;
+    std::unique_ptr<ReadProgress> progress_;
+    std::shared_ptr<BatchCells> cells_;
+    double qty_ = 0, amount_ = 0; // the footer's sums so far
 };
 
 class TfrmSaleBatch : public SaleBatchWindow {

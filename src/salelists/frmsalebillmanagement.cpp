@@ -152,15 +152,16 @@ void Tfrmsalebillmanagement::sbsearchClick()
         const bool subtotals = cbshowxiaoji->isChecked() && !member.subtotalPasses.empty();
         ReportErrors(this, [&] {
             Db &db = frmData->db();
+            listReading().stop();
             LoadGridColumns(db, *advgrid, QString::fromUtf8(member.gridKey), 3);
             // Order lines are ticked for labels in 选择, which the shipped layout hides.
             const int check = FindGridCol(*advgrid, QStringLiteral("FCHECK"));
             if (check > 0 && advgrid->colWidth(check) == 0)
                 advgrid->setColWidth(check, 45);
             const bool seesAll = CheckPermission(kSeeOtherMakersRight);
-            FillListGrid(*advgrid,
-                         SearchSaleList(db, k, view, range, words, seesAll, SysParas.UserName),
-                         subtotals);
+            // The first screen of lines shows at once, the rest while the user looks.
+            listReading().start(db, member, range, words,
+                                SaleListMaker(k, seesAll, SysParas.UserName), subtotals);
         });
     }
     ReportErrors(this, [&] {

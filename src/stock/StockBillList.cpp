@@ -120,6 +120,9 @@ ListMember member(const char *gridKey, const QString &from, const char *groupBy,
                      : std::vector<std::vector<ListSum>>{},
                  lines ? kHeaderFields : std::vector<const char *>{}};
     m.labelField = "fstock";
+    // Read in spans of bill ids, in the list's order of bills.
+    m.walkTable = "cqstockbill";
+    m.walkOldestFirst = !QByteArray(orderBy).contains("desc");
     return m;
 }
 

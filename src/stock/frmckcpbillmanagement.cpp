@@ -88,6 +88,7 @@ QString Tfrmckcpbillmanagement::billField(StockListKind kind, const QString &fie
 
 void Tfrmckcpbillmanagement::emptyList()
 {
+    listReading().stop();
     shownKind_.reset();
     DataGrid::UpdateScope update(*advgrid);
     advgrid->clear();
@@ -124,8 +125,10 @@ void Tfrmckcpbillmanagement::sbsearchClick()
         const bool subtotals = cbshowxiaoji->isChecked() && !member.subtotalPasses.empty();
         const bool filled = ReportErrors(this, [&] {
             Db &db = frmData->db();
+            listReading().stop();
             LoadGridColumns(db, *advgrid, QString::fromUtf8(member.gridKey), 3);
-            FillListGrid(*advgrid, SearchStockList(db, k, *v, range, words), subtotals);
+            // The first screen of lines shows at once, the rest while the user looks.
+            listReading().start(db, member, range, words, std::nullopt, subtotals);
         });
         if (filled)
             shownKind_ = k;

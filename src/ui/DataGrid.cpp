@@ -984,6 +984,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
 
 void DataGrid::sortRows(int col, Qt::SortOrder order)
 {
+    completeRows();
     model_->sortRows(col, order);
     sortColumn_ = col;
     sortOrder_ = order;

@@ -216,7 +216,18 @@ public:
 
     // --- sorting (lists) ---
     void setSortOnHeaderClick(bool on) { sortOnClick_ = on; }
+    // Sorts every row: those still being read are read first (completeRows).
     void sortRows(int col, Qt::SortOrder order);
+
+    // --- rows still being read ---
+    // A list shown while it is read gives its grid what reads the rest at once: whatever needs
+    // every row (a sort, an export, ticking every row) calls completeRows() first.
+    void setRowsCompleter(std::function<void()> complete) { completer_ = std::move(complete); }
+    void completeRows() const
+    {
+        if (completer_)
+            completer_();
+    }
 
     // --- report grids ---
     // A column of cell buttons: each data cell of the column with a text is drawn as a push
@@ -328,6 +339,7 @@ private:
     QSet<int> buttonColumns_;
     QList<HeaderGroup> headerGroups_;
     QHash<int, int> footerMerges_; // first column -> columns merged
+    std::function<void()> completer_;
     bool sortOnClick_ = false;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

@@ -319,6 +319,7 @@ QString WriteGridWorkbook(const DataGrid &grid, const QString &path, const QStri
 
 ExportResult ExportGridToExcel(const DataGrid &grid, const TSAVEGRID &request, QWidget *owner)
 {
+    grid.completeRows(); // every row of a list still being read
     TSAVEGRID req = request;
     if (req.FILENAME.trimmed().isEmpty()) {
         QString proposed = ProgramFolder();

@@ -1,0 +1,295 @@
+// The first screen of the year-wide lists, read beside the window as the program reads them: from
+// the click on the search button to the first lines shown (first_screen_ms, the time of a case),
+// and to the last line read (all_rows_ms), each beside the plain SQL of the whole list run
+// straight on the engine's own client in the same run (plain_ms), program and plain alternating
+// (PlainSql.h), on a three-year history:
+//   - the sales bill list: delivery notes, returns and orders, one row per line and per bill, no
+//     search word, one, two;
+//   - the stock bill list: goods in per line, goods out per bill;
+//   - the customer statement: every customer, the busiest one;
+//   - the batch windows: batch print, batch sign-back, the status change;
+//   - the customer-product table (a report window, read whole: its first screen is its whole
+//     read).
+// Target: the first screen within 0.5 s; every line still listed (rows: the lines the grid shows
+// at the end, beside plain_rows, the rows of the plain SQL).
+//
+// Run: bench_firstscreen [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
+// made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
+// database filled by vorda_gen (else the PostgreSQL cases are skipped).
+
+#include "BenchSupport.h"
+#include "base/BackgroundRead.h"
+#include "base/DataModule.h"
+#include "base/SysParas.h"
+#include "base/Today.h"
+#include "finance/SaleStatement.h"
+#include "finance/frmrptsale11.h"
+#include "printing/frmsalebatch.h"
+#include "printing/frmsalebillmanagement.h"
+#include "reports/frmrptsale03.h"
+#include "stock/StockBillList.h"
+#include "stock/frmckcpbillmanagement.h"
+#include "ui/DataGrid.h"
+
+#include "GenHistory.h"
+#include "PlainSql.h"
+#include "SaleHistory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+using namespace vorda;
+using vorda::bench::EngineArg;
+using vorda::bench::History;
+using vorda::bench::history;
+
+namespace {
+
+bool reading(const QWidget &w)
+{
+    const auto labels = w.findChildren<QLabel *>(QStringLiteral("readprogress"));
+    return std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->isHidden(); });
+}
+
+int gridRows(const QWidget &w)
+{
+    const auto *grid = w.findChild<DataGrid *>(QStringLiteral("advgrid"));
+    return grid ? grid->lastDataRow() : 0;
+}
+
+// Runs the window's events until `done`.
+void runUntil(const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    tick.start(1);
+    loop.exec();
+}
+
+QStringList texts(const Params &params)
+{
+    QStringList t;
+    for (const QVariant &v : params)
+        t << v.toString();
+    return t;
+}
+
+// What a case opens and searches, and the plain SQL of its whole list.
+struct Window {
+    std::unique_ptr<QWidget> widget;
+    std::function<void()> search;
+    SqlCondition plain;
+};
+
+enum Which {
+    DeliveryLines,
+    DeliveryLinesWord,
+    DeliveryLinesTwoWords,
+    DeliveryBills,
+    ReturnLines,
+    ReturnBills,
+    OrderLines,
+    OrderBills,
+    GoodsInLines,
+    GoodsOutBills,
+    Statement,
+    StatementCustomer,
+    BatchPrint,
+    BatchSignBack,
+    BatchStatus,
+    CustomerProducts,
+};
+
+const char *const kNames[] = {"sales list, notes per line",
+                              "sales list, notes per line, one word",
+                              "sales list, notes per line, two words",
+                              "sales list, notes per bill",
+                              "sales list, returns per line",
+                              "sales list, returns per bill",
+                              "sales list, orders per line",
+                              "sales list, orders per bill",
+                              "stock list, goods in per line",
+                              "stock list, goods out per bill",
+                              "customer statement",
+                              "customer statement, busiest customer",
+                              "batch print",
+                              "batch sign-back",
+                              "batch status change",
+                              "customer-product table"};
+
+Window open(Which which, History &h, const DateRange &year)
+{
+    Db &db = frmData->db();
+    Window w;
+    if (which <= OrderBills) {
+        const bool bills = which == DeliveryBills || which == ReturnBills || which == OrderBills;
+        SysParas.BILLSHOWSTYLE = bills ? QStringLiteral("1") : QStringLiteral("0");
+        const int kind = which <= DeliveryBills ? 0 : which <= ReturnBills ? 1 : 2;
+        auto list = std::make_unique<Tfrmsalebillmanagement>();
+        list->show();
+        runUntil([&] { return !reading(*list); });
+        list->cbshowxiaoji->setChecked(true);
+        {
+            const QSignalBlocker quiet(list->edtype);
+            list->edtype->setCurrentIndex(kind);
+        }
+        list->dtpfrom->setDate(year.from);
+        list->dtpto->setDate(year.to);
+        QStringList words;
+        if (which == DeliveryLinesWord || which == DeliveryLinesTwoWords)
+            words << h.customer.left(2);
+        if (which == DeliveryLinesTwoWords)
+            words << h.product.left(2);
+        list->edsearchtext->setEditText(words.join(QLatin1Char(' ')));
+        const SaleListKind k = SaleListKind(kind);
+        w.plain =
+            ListStatement(SaleListMember(k, bills ? SaleListView::Bills : SaleListView::Lines),
+                          year, words.join(QLatin1Char(' ')), std::nullopt, db.engine());
+        w.search = [p = list.get()] { p->sbsearch->click(); };
+        w.widget = std::move(list);
+    } else if (which <= GoodsOutBills) {
+        const bool in = which == GoodsInLines;
+        SysParas.BILLSHOWSTYLE = in ? QStringLiteral("0") : QStringLiteral("1");
+        auto list = std::make_unique<Tfrmckcpbillmanagement>();
+        list->show();
+        runUntil([&] { return !reading(*list); });
+        list->cbshowxiaoji->setChecked(true);
+        {
+            const QSignalBlocker quiet(list->edtype);
+            list->edtype->setCurrentIndex(in ? 0 : 1);
+        }
+        list->dtpfrom->setDate(year.from);
+        list->dtpto->setDate(year.to);
+        list->edsearchtext->setEditText(QString());
+        w.plain = ListStatement(StockListMember(in ? StockListKind::In : StockListKind::Out,
+                                                in ? StockListView::Lines : StockListView::Bills),
+                                year, QString(), std::nullopt, db.engine());
+        w.search = [p = list.get()] { p->sbsearch->click(); };
+        w.widget = std::move(list);
+    } else if (which <= StatementCustomer) {
+        auto statement = std::make_unique<TfrmRptSale11>();
+        statement->show();
+        runUntil([&] { return !reading(*statement); });
+        statement->dtpfrom->setDate(year.from);
+        statement->dtpend->setDate(year.to);
+        const QString words = which == StatementCustomer ? h.customer : QString();
+        statement->edsearchcontent->setEditText(words);
+        w.plain = SaleStatementSql(year, words, statement->readFields(), db.engine());
+        w.search = [p = statement.get()] { p->sbsearch->click(); };
+        w.widget = std::move(statement);
+    } else if (which <= BatchStatus) {
+        std::unique_ptr<SaleBatchWindow> batch;
+        SaleBatchMode mode = SaleBatchMode::Status;
+        if (which == BatchStatus) {
+            batch = std::make_unique<TfrmSaleBatchUpdateStatus>();
+        } else {
+            auto b = std::make_unique<TfrmSaleBatch>();
+            b->l_TYPE = which == BatchPrint ? 1 : 2;
+            mode = which == BatchPrint ? SaleBatchMode::Print : SaleBatchMode::SignBack;
+            batch = std::move(b);
+        }
+        batch->dtpfrom->setDate(year.from);
+        batch->dtpto->setDate(year.to);
+        batch->show();
+        runUntil([&] { return !reading(*batch); });
+        w.plain = SaleBatchStatement(mode, year, QString(), db.engine());
+        w.search = [p = batch.get()] { p->sbsearch->click(); };
+        w.widget = std::move(batch);
+    } else {
+        auto table = std::make_unique<TfrmRptSale03>();
+        table->show();
+        table->dtpfrom->setDate(year.from);
+        table->dtpend->setDate(year.to);
+        w.plain.sql = QStringLiteral(
+            "select fcs, fname, fxinghao, fguige, funit, sum(fqty), sum(famount), "
+            "sum(fqty*(fprice-fgrcb)) from cqsalebill where fdate>=? and fdate<? and "
+            "FBillStatus<>? group by fcs, fname, fxinghao, fguige, funit order by fcs");
+        w.plain.params = {year.from.toString(Qt::ISODate), year.to.addDays(1).toString(Qt::ISODate),
+                          QStringLiteral("已作废")};
+        w.search = [p = table.get()] { p->sbsearch->click(); };
+        w.widget = std::move(table);
+    }
+    return w;
+}
+
+// engine, window
+void BM_FirstScreen(benchmark::State &state)
+{
+    const int engine = int(state.range(0));
+    const auto which = Which(state.range(1));
+    History &h = history(engine);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    BackgroundReader::setReadsBeside(true);
+    const FixedToday today(h.last);
+    const DateRange year{h.last.addYears(-1).addDays(1), h.last};
+    Window w = open(which, h, year);
+    const QStringList params = texts(w.plain.params);
+
+    // The first screen: the first lines shown, or the whole list when it is shorter.
+    QElapsedTimer clock;
+    double allMs = 0;
+    int rows = 0;
+    bench::Side program = bench::timedOnly([&] {
+        clock.start();
+        w.search();
+        runUntil([&] { return gridRows(*w.widget) > 1 || !reading(*w.widget); });
+    });
+    program.after = [&] {
+        runUntil([&] { return !reading(*w.widget); });
+        allMs += double(clock.nsecsElapsed()) / 1e6;
+        rows = gridRows(*w.widget);
+    };
+    long long plainValues = 0;
+    bench::Side plain =
+        bench::timedOnly([&] { plainValues = bench::PlainRun(h.lite, h.pg, w.plain.sql, params); });
+    bench::WarmBoth(QString(), program.run, plain.run);
+    if (program.after)
+        program.after();
+    allMs = 0;
+    bench::RunAlternately(state, QString(), program, plain);
+    BackgroundReader::setReadsBeside(false);
+    state.counters["all_rows_ms"] =
+        allMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["rows"] = rows;
+    state.counters["plain_values"] = double(plainValues);
+    state.SetLabel(std::string(engine == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +
+                   kNames[which]);
+}
+
+void cases(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"engine", "window"});
+    for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
+        for (int which = DeliveryLines; which <= CustomerProducts; ++which)
+            b->Args({engine, which});
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK(BM_FirstScreen)->Apply(cases);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vorda::bench::runWithApplication(argc, argv);
+}

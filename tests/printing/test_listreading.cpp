@@ -1,0 +1,608 @@
+// Lists read beside their windows: the sales bill list, the stock bill list, the customer
+// statement and the batch windows show the same lines, subtotals, footer, sort order and export
+// whether their rows are read at once or in parts while the user looks, and a new search or the
+// window's end stops a read cleanly. On both engines, on a history of two years whose bill ids
+// do not always follow the bill dates.
+#include "SaleListFixture.h"
+#include "TestDb.h"
+
+#include "base/BackgroundRead.h"
+#include "base/Numbers.h"
+#include "base/SpreadsheetReader.h"
+#include "base/SysParas.h"
+#include "base/Today.h"
+#include "finance/frmrptsale11.h"
+#include "printing/SaleBillList.h"
+#include "printing/frmsalebatch.h"
+#include "printing/frmsalebillmanagement.h"
+#include "stock/StockBillList.h"
+#include "stock/frmckcpbillmanagement.h"
+#include "ui/DataGrid.h"
+#include "ui/GridLayout.h"
+#include "ui/Msg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace vorda;
+using namespace vorda::test;
+
+namespace {
+
+const QDate kToday(2026, 3, 31);
+
+// 700 delivery notes, returns, orders and stock bills of one to four lines from April 2024 to
+// the end of March 2026. Every 37th bill is dated six weeks before its neighbours (entered
+// late), every 53rd a week after them, so bill ids do not follow the dates everywhere.
+void AddTwoYears(Db &db)
+{
+    Db::Transaction t(db);
+    const QStringList customers{U("甲公司"), U("乙公司"), U("丙五金"), U("丁建材"), U("华东五金")};
+    const QStringList statuses{U("未打印"), U("已打印"), U("已签回"), U("已收款"), U("已作废")};
+    const QStringList makers{U("张三"), U("李四")};
+    const QDate first(2024, 4, 1);
+    for (int id = 1; id <= 700; ++id) {
+        QDate date = first.addDays(id * 729 / 700);
+        if (id % 37 == 0)
+            date = date.addDays(-42);
+        if (id % 53 == 0)
+            date = std::min(kToday, date.addDays(7));
+        const int type = id % 9 == 0 ? 2 : 1;
+        const int lines = 1 + id % 4;
+        for (int e = 1; e <= lines; ++e) {
+            const double qty = (type == 2 ? -1 : 1) * ((id * 7 + e * 3) % 11);
+            const double price = 0.1 * ((id + e) % 97) + 0.05;
+            InsertRow(db, "cqsalebill",
+                      {{"FInterID", id},
+                       {"FEntryID", e},
+                       {"ftype", type},
+                       {"fbillno", QStringLiteral("XS%1").arg(id, 5, 10, QLatin1Char('0'))},
+                       {"FDate", date.toString(Qt::ISODate)},
+                       {"fcs", customers[id % customers.size()]},
+                       {"FBillStatus", statuses[(id / 3) % statuses.size()]},
+                       {"fzhidan", makers[id % 2]},
+                       {"fxinghao", QStringLiteral("P%1").arg((id * e) % 13)},
+                       {"fguige", QStringLiteral("%1寸").arg(e)},
+                       {"funit", U("个")},
+                       {"fmemo", id % 5 == 0 ? U("急件 %_") : QString()},
+                       {"fqty", qty},
+                       {"fprice", price},
+                       {"FGRCB", price / 2},
+                       {"famount", qty * price},
+                       {"fweight", e * 0.25},
+                       {"FTDQty1", e}});
+            InsertRow(db, "cqstockbill",
+                      {{"FInterID", id},
+                       {"FEntryID", e},
+                       {"ftype", type},
+                       {"fbillno", QStringLiteral("CK%1").arg(id)},
+                       {"FDate", date.toString(Qt::ISODate)},
+                       {"FBillStatus", statuses[id % 2]},
+                       {"fxinghao", QStringLiteral("P%1").arg(e)},
+                       {"fqty", type == 2 ? -qty : qty},
+                       {"fprice", price},
+                       {"famount", qty * price}});
+            if (id % 3 == 0)
+                InsertRow(db, "cqorderbill",
+                          {{"FInterID", id},
+                           {"FEntryID", e},
+                           {"fbillno", QStringLiteral("DD%1").arg(id)},
+                           {"FDate", date.toString(Qt::ISODate)},
+                           {"fcs", customers[id % customers.size()]},
+                           {"FBillStatus", statuses[id % 2]},
+                           {"fzhidan", makers[id % 2]},
+                           {"fxinghao", QStringLiteral("P%1").arg(e)},
+                           {"fqty", qty + 1},
+                           {"fprice", price},
+                           {"famount", (qty + 1) * price},
+                           {"FOUTQTY", 1},
+                           {"FNOOUTQTY", qty}});
+        }
+    }
+    t.commit();
+}
+
+// Everything a grid shows: every cell (captions and footer too), row keys, colours and boxes.
+struct GridImage {
+    std::vector<QStringList> cells;
+    std::vector<qint64> keys;
+    std::vector<QRgb> colours;
+    std::vector<int> boxes;
+    bool operator==(const GridImage &) const = default;
+};
+
+GridImage ImageOf(const DataGrid &g)
+{
+    GridImage image;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        QStringList row;
+        int box = 0;
+        for (int c = 0; c < g.colCount(); ++c) {
+            row << g.cells(c, r);
+            if (g.hasCheckBox(c, r))
+                box += 1 + c * (g.isChecked(c, r) ? 2 : 1);
+        }
+        image.cells.push_back(row);
+        image.keys.push_back(g.rowKey(r));
+        image.colours.push_back(g.rowColor(r).isValid() ? g.rowColor(r).rgb() : 0);
+        image.boxes.push_back(box);
+    }
+    return image;
+}
+
+// Where two images first differ, for the failure message.
+QString FirstDifference(const GridImage &a, const GridImage &b)
+{
+    if (a.cells.size() != b.cells.size())
+        return QStringLiteral("rows %1 and %2").arg(a.cells.size()).arg(b.cells.size());
+    for (size_t r = 0; r < a.cells.size(); ++r) {
+        if (a.cells[r] != b.cells[r])
+            return QStringLiteral("row %1: %2 | %3")
+                .arg(r)
+                .arg(a.cells[r].join(QLatin1Char(',')), b.cells[r].join(QLatin1Char(',')));
+        if (a.keys[r] != b.keys[r] || a.colours[r] != b.colours[r] || a.boxes[r] != b.boxes[r])
+            return QStringLiteral("row %1: key, colour or box").arg(r);
+    }
+    return QString();
+}
+
+// The read's progress is shown while the read runs.
+bool Reading(const QWidget &w)
+{
+    const auto labels = w.findChildren<QLabel *>(QStringLiteral("readprogress"));
+    return std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->isHidden(); });
+}
+
+// Lets the window's events run until `done` (a generous guard only).
+void RunUntil(const std::function<bool()> &done, qint64 guardMs = 120000)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QElapsedTimer guard;
+    guard.start();
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done() || guard.elapsed() > guardMs)
+            loop.quit();
+    });
+    tick.start(5);
+    if (!done())
+        loop.exec();
+}
+
+void WaitForTheRead(const QWidget &w, qint64 guardMs = 120000)
+{
+    RunUntil([&w] { return !Reading(w); }, guardMs);
+    EXPECT_FALSE(Reading(w));
+}
+
+// Reads beside the windows while it lives.
+struct ReadsBeside {
+    ReadsBeside() { BackgroundReader::setReadsBeside(true); }
+    ~ReadsBeside() { BackgroundReader::setReadsBeside(false); }
+};
+
+class ListReadingTest : public LoggedInDbTest {
+protected:
+    void SetUp() override
+    {
+        LoggedInDbTest::SetUp();
+        AddTwoYears(*db);
+        SysParas.qtyround = QStringLiteral("#0.00");
+        SysParas.priceround = QStringLiteral("#0.000");
+        SysParas.jineround = QStringLiteral("#,##0.00");
+        SysParas.weighrround = QStringLiteral("#0.00");
+        SysParas.COLOR_WDY = QStringLiteral("clWhite");
+        SysParas.COLOR_YDY = QStringLiteral("clYellow");
+        SysParas.COLOR_YQH = QStringLiteral("$00FFC0C0");
+        SysParas.AutoSearchDay = QStringLiteral("30");
+        messages = std::make_unique<Msg::Script>();
+    }
+    void TearDown() override
+    {
+        messages.reset();
+        LoggedInDbTest::TearDown();
+    }
+
+    std::unique_ptr<Msg::Script> messages;
+};
+
+struct SaleListCase {
+    int kind; // the kind selector's item
+    const char *style;
+    bool subtotals;
+    QDate from, to;
+    const char *words;
+};
+
+// The window shown, its opening search read.
+std::unique_ptr<Tfrmsalebillmanagement> OpenSaleList()
+{
+    const FixedToday day(kToday);
+    auto w = std::make_unique<Tfrmsalebillmanagement>();
+    w->show();
+    WaitForTheRead(*w);
+    return w;
+}
+
+void SearchSaleList(Tfrmsalebillmanagement &w, const SaleListCase &c)
+{
+    SysParas.BILLSHOWSTYLE = QString::fromLatin1(c.style);
+    w.cbshowxiaoji->setChecked(c.subtotals);
+    {
+        const QSignalBlocker quiet(w.edtype); // the kind's change would search by itself
+        w.edtype->setCurrentIndex(c.kind);
+    }
+    w.dtpfrom->setDate(c.from);
+    w.dtpto->setDate(c.to);
+    w.edsearchtext->setEditText(QString::fromUtf8(c.words));
+    w.sbsearch->click();
+}
+
+std::unique_ptr<Tfrmsalebillmanagement> SaleList(const SaleListCase &c)
+{
+    auto w = OpenSaleList();
+    SearchSaleList(*w, c);
+    return w;
+}
+
+const SaleListCase kSaleListCases[] = {
+    // A year that reaches the newest bill, per line, with and without subtotals.
+    {0, "0", true, QDate(2025, 4, 1), kToday, ""},
+    {0, "0", false, QDate(2025, 4, 1), kToday, ""},
+    // The whole history per bill; a year long ago; words that few lines hold.
+    {0, "1", false, QDate(2024, 1, 1), QDate(2026, 12, 31), ""},
+    {0, "0", true, QDate(2024, 6, 1), QDate(2025, 5, 31), ""},
+    {0, "0", true, QDate(2024, 1, 1), kToday, "急件 甲公司"},
+    {0, "1", false, QDate(2024, 1, 1), kToday, "%_"},
+    // Returns and orders, each view.
+    {1, "0", true, QDate(2024, 1, 1), kToday, ""},
+    {1, "1", false, QDate(2024, 1, 1), kToday, ""},
+    {2, "0", true, QDate(2025, 1, 1), kToday, ""},
+    {2, "1", false, QDate(2024, 1, 1), QDate(2025, 12, 31), "P1"},
+    // A period without a bill.
+    {0, "0", true, QDate(2023, 1, 1), QDate(2023, 12, 31), ""},
+};
+
+// Every cell of a result, row by row, with the row's bill.
+std::vector<QStringList> RowsOf(const ListResult &r)
+{
+    std::vector<QStringList> rows;
+    for (int i = 0; i < r.rows(); ++i) {
+        QStringList row{QString::number(r.billId(i))};
+        for (size_t f = 0; f < r.member().fields.size(); ++f)
+            row << r.cellText(i, static_cast<int>(f));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(ListReadingTest, ListsReadInSpansOfBillIdsHoldWhatTheirOneStatementHolds)
+{
+    const std::vector<DateRange> ranges{{QDate(2025, 4, 1), kToday},
+                                        {QDate(2024, 1, 1), QDate(2026, 12, 31)},
+                                        {QDate(2024, 6, 1), QDate(2025, 5, 31)},
+                                        {QDate(2025, 2, 1), QDate(2025, 2, 28)},
+                                        {QDate(2023, 1, 1), QDate(2023, 12, 31)}};
+    std::vector<const ListMember *> members;
+    for (auto kind : {SaleListKind::Delivery, SaleListKind::Return, SaleListKind::Order})
+        for (auto view : {SaleListView::Lines, SaleListView::Bills})
+            members.push_back(&SaleListMember(kind, view));
+    for (auto kind : {StockListKind::In, StockListKind::Out})
+        for (auto view : {StockListView::Lines, StockListView::Bills})
+            members.push_back(&StockListMember(kind, view));
+    for (const ListMember *m : members)
+        for (const DateRange &range : ranges)
+            for (const char *words : {"", "急件", "甲 P1", "%_"})
+                for (const bool maker : {false, true}) {
+                    SCOPED_TRACE(QStringLiteral("%1 %2..%3 \"%4\" maker %5")
+                                     .arg(QString::fromUtf8(m->gridKey),
+                                          range.from.toString(Qt::ISODate),
+                                          range.to.toString(Qt::ISODate), QString::fromUtf8(words))
+                                     .arg(maker)
+                                     .toStdString());
+                    const std::optional<QString> by =
+                        maker ? std::optional(U("张三")) : std::nullopt;
+                    const auto whole = RowsOf(SearchList(*db, *m, range, U(words), by));
+                    std::vector<QStringList> parts;
+                    int count = 0;
+                    ReadListInParts(*db, *m, range, U(words), by, 5, [&](ListResult &&part) {
+                        ++count;
+                        const auto rows = RowsOf(part);
+                        parts.insert(parts.end(), rows.begin(), rows.end());
+                    });
+                    EXPECT_EQ(parts, whole);
+                    EXPECT_GE(count, 1);
+                }
+    // The batch windows' bills likewise, each mode in its order.
+    for (const auto mode : {SaleBatchMode::Print, SaleBatchMode::SignBack, SaleBatchMode::Status})
+        for (const DateRange &range : ranges)
+            for (const char *text : {"", "甲公司", "急件"}) {
+                SCOPED_TRACE(QStringLiteral("batch %1 %2 %3")
+                                 .arg(int(mode))
+                                 .arg(range.from.toString(Qt::ISODate), QString::fromUtf8(text))
+                                 .toStdString());
+                // As the grid shows them: a server's sums of doubles may differ in their last
+                // bits from one way of reading to another (and from run to run).
+                const auto key = [](const SaleBatchBill &b) {
+                    return QStringList{QString::number(b.id),
+                                       b.date,
+                                       b.billNo,
+                                       b.status,
+                                       b.customer,
+                                       b.memo,
+                                       FormatFloat(SysParas.qtyround, b.qty),
+                                       FormatFloat(SysParas.jineround, b.amount)};
+                };
+                std::vector<QStringList> whole, parts;
+                for (const SaleBatchBill &b : LoadSaleBatch(*db, mode, range, U(text)))
+                    whole.push_back(key(b));
+                ReadSaleBatchInParts(*db, mode, range, U(text), 5,
+                                     [&](std::vector<SaleBatchBill> &&part) {
+                                         for (const SaleBatchBill &b : part)
+                                             parts.push_back(key(b));
+                                     });
+                EXPECT_EQ(parts, whole);
+            }
+}
+
+TEST_F(ListReadingTest, ASaleListReadBesideShowsWhatAReadAtOnceShows)
+{
+    for (const SaleListCase &c : kSaleListCases) {
+        SCOPED_TRACE(QStringLiteral("kind %1, view %2, subtotals %3, %4..%5, words \"%6\"")
+                         .arg(c.kind)
+                         .arg(QLatin1String(c.style))
+                         .arg(c.subtotals)
+                         .arg(c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate),
+                              QString::fromUtf8(c.words))
+                         .toStdString());
+        const auto atOnce = SaleList(c);
+        ASSERT_FALSE(Reading(*atOnce));
+        const GridImage expected = ImageOf(*atOnce->advgrid);
+        std::unique_ptr<Tfrmsalebillmanagement> beside;
+        {
+            const ReadsBeside on;
+            beside = SaleList(c);
+            WaitForTheRead(*beside);
+        }
+        const GridImage shown = ImageOf(*beside->advgrid);
+        EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+    }
+    EXPECT_TRUE(messages->records().empty()) << messages->lastText().toStdString();
+}
+
+TEST_F(ListReadingTest, ASortOrAnExportDuringTheReadCoversEveryLine)
+{
+    const SaleListCase c{0, "0", true, QDate(2024, 1, 1), kToday, ""};
+    QTemporaryDir dir;
+    FileDialogs::Script files;
+    const auto exportOf = [&](Tfrmsalebillmanagement &w, const QString &name) {
+        const QString path = dir.filePath(name);
+        files.answer(path);
+        w.sbexcel->click();
+        SpreadsheetReader reader;
+        SheetRange sheet;
+        EXPECT_TRUE(reader.open(path) && reader.read(0, sheet)) << reader.errorText().toStdString();
+        return sheet.rows;
+    };
+    const auto atOnce = SaleList(c);
+    const auto expectedExport = exportOf(*atOnce, QStringLiteral("atonce.xlsx"));
+    ASSERT_GT(expectedExport.size(), 1000u);
+    const int amount = FindGridCol(*atOnce->advgrid, QStringLiteral("famount"));
+    ASSERT_GT(amount, 0);
+    atOnce->advgrid->sortRows(amount, Qt::DescendingOrder);
+    const GridImage expectedSorted = ImageOf(*atOnce->advgrid);
+
+    const ReadsBeside on;
+    // At once after the click, while the lines are still coming.
+    auto w = SaleList(c);
+    EXPECT_EQ(exportOf(*w, QStringLiteral("beside.xlsx")), expectedExport);
+    EXPECT_FALSE(Reading(*w));
+    w = SaleList(c);
+    w->advgrid->sortRows(amount, Qt::DescendingOrder);
+    const GridImage sorted = ImageOf(*w->advgrid);
+    EXPECT_TRUE(sorted == expectedSorted) << FirstDifference(sorted, expectedSorted).toStdString();
+}
+
+TEST_F(ListReadingTest, ANewSearchOrClosingTheWindowStopsTheRead)
+{
+    const SaleListCase year{0, "0", true, QDate(2024, 1, 1), kToday, ""};
+    const SaleListCase month{2, "0", true, QDate(2025, 3, 1), QDate(2025, 3, 31), ""};
+    const GridImage expected = ImageOf(*SaleList(month)->advgrid);
+    const ReadsBeside on;
+    for (const bool firstPartShown : {false, true}) {
+        SCOPED_TRACE(firstPartShown);
+        auto w = SaleList(year);
+        if (firstPartShown) {
+            // Once the first screen shows, the rest is still to come.
+            QEventLoop loop;
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+                if (w->advgrid->rowCount() > 3 || !Reading(*w))
+                    loop.quit();
+            });
+            tick.start(1);
+            loop.exec();
+        }
+        // Another kind and period: none of the year's lines may follow into its list.
+        SysParas.BILLSHOWSTYLE = QStringLiteral("0");
+        {
+            const QSignalBlocker quiet(w->edtype);
+            w->edtype->setCurrentIndex(month.kind);
+        }
+        w->dtpfrom->setDate(month.from);
+        w->dtpto->setDate(month.to);
+        w->sbsearch->click();
+        WaitForTheRead(*w);
+        const GridImage shown = ImageOf(*w->advgrid);
+        EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+    }
+    // Closed in the middle of a read: nothing of it runs afterwards, and the program's
+    // connection and the next window's read work on.
+    for (int i = 0; i < 3; ++i) {
+        auto w = SaleList(year);
+        w.reset();
+        QCoreApplication::processEvents();
+    }
+    auto w = SaleList(month);
+    WaitForTheRead(*w);
+    const GridImage shown = ImageOf(*w->advgrid);
+    EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+    EXPECT_TRUE(messages->records().empty()) << messages->lastText().toStdString();
+}
+
+TEST_F(ListReadingTest, AReadWaitingForALockIsStoppedByANewSearchAndByClosing)
+{
+    if (!testingPostgres())
+        GTEST_SKIP() << "SQLite's readers never wait for a writer";
+    const SaleListCase year{0, "0", true, QDate(2024, 1, 1), kToday, ""};
+    const SaleListCase orders{2, "0", true, QDate(2025, 3, 1), QDate(2025, 3, 31), ""};
+    const GridImage expected = ImageOf(*SaleList(orders)->advgrid);
+    const auto waiting = [&] {
+        return db
+            ->scalar(QStringLiteral("select count(*) from pg_stat_activity where "
+                                    "datname=current_database() and wait_event_type='Lock'"))
+            .toInt();
+    };
+    const ReadsBeside on;
+    auto first = OpenSaleList();
+    auto second = OpenSaleList();
+    // Another workstation holds the delivery notes' table: a read of them waits for it, as long
+    // as a statement waits for a lock (10 s).
+    auto other = database->connect();
+    Db::Transaction hold(*other);
+    other->exec(QStringLiteral("lock table cqsalebill in access exclusive mode"));
+
+    // A search of the orders stops the waiting read: they are read while the table is held.
+    SearchSaleList(*first, year);
+    RunUntil([&] { return waiting() > 0; });
+    ASSERT_EQ(waiting(), 1);
+    SearchSaleList(*first, orders);
+    WaitForTheRead(*first, 5000);
+    const GridImage shown = ImageOf(*first->advgrid);
+    EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+    EXPECT_EQ(waiting(), 0);
+
+    // Closing the window cancels its waiting statement and closes its connection at once.
+    SearchSaleList(*second, year);
+    RunUntil([&] { return waiting() > 0; });
+    ASSERT_EQ(waiting(), 1);
+    QElapsedTimer closing;
+    closing.start();
+    second.reset();
+    EXPECT_LT(closing.elapsed(), 5000);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_TRUE(messages->records().empty()) << messages->lastText().toStdString();
+}
+
+TEST_F(ListReadingTest, TheStockListStatementAndBatchWindowsReadBesideShowWhatAReadAtOnceShows)
+{
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> open;
+    };
+    const auto stockList = [](int kind, const char *style, bool subtotals) {
+        return [=]() -> std::unique_ptr<QWidget> {
+            SysParas.BILLSHOWSTYLE = QString::fromLatin1(style);
+            const FixedToday day(kToday);
+            auto w = std::make_unique<Tfrmckcpbillmanagement>();
+            w->show();
+            WaitForTheRead(*w);
+            w->cbshowxiaoji->setChecked(subtotals);
+            {
+                const QSignalBlocker quiet(w->edtype);
+                w->edtype->setCurrentIndex(kind);
+            }
+            w->dtpfrom->setDate(QDate(2024, 1, 1));
+            w->dtpto->setDate(kToday);
+            w->sbsearch->click();
+            return w;
+        };
+    };
+    const auto statement = [](const char *words) {
+        return [=]() -> std::unique_ptr<QWidget> {
+            const FixedToday day(kToday);
+            auto w = std::make_unique<TfrmRptSale11>();
+            w->show();
+            WaitForTheRead(*w);
+            w->dtpfrom->setDate(QDate(2024, 1, 1));
+            w->dtpend->setDate(kToday);
+            w->edsearchcontent->setEditText(QString::fromUtf8(words));
+            w->sbsearch->click();
+            return w;
+        };
+    };
+    const auto batch = [](int type) {
+        return [=]() -> std::unique_ptr<QWidget> {
+            auto w = std::make_unique<TfrmSaleBatch>();
+            w->l_TYPE = type;
+            w->dtpfrom->setDate(QDate(2024, 1, 1));
+            w->dtpto->setDate(kToday);
+            w->show();
+            return w;
+        };
+    };
+    const auto status = [] {
+        auto w = std::make_unique<TfrmSaleBatchUpdateStatus>();
+        w->dtpfrom->setDate(QDate(2024, 1, 1));
+        w->dtpto->setDate(kToday);
+        w->show();
+        return std::unique_ptr<QWidget>(std::move(w));
+    };
+    const Case cases[] = {
+        {"goods in per line, subtotals", stockList(0, "0", true)},
+        {"goods out per bill, oldest first", stockList(1, "1", false)},
+        {"statement", statement("")},
+        {"statement of a customer", statement("华东五金")},
+        {"batch print, oldest first", batch(1)},
+        {"batch sign-back", batch(2)},
+        {"status change, newest first", status},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto atOnce = c.open();
+        const auto *grid = atOnce->findChild<DataGrid *>(QStringLiteral("advgrid"));
+        ASSERT_NE(grid, nullptr);
+        const GridImage expected = ImageOf(*grid);
+        ASSERT_GT(expected.cells.size(), 3u);
+        std::unique_ptr<QWidget> beside;
+        {
+            const ReadsBeside on;
+            beside = c.open();
+            WaitForTheRead(*beside);
+        }
+        const GridImage shown = ImageOf(*beside->findChild<DataGrid *>(QStringLiteral("advgrid")));
+        EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+    }
+    EXPECT_TRUE(messages->records().empty()) << messages->lastText().toStdString();
+}
+
+TEST_F(ListReadingTest, TickingEveryBillDuringTheReadTicksTheBillsNotYetRead)
+{
+    const ReadsBeside on;
+    TfrmSaleBatch w;
+    w.l_TYPE = 1;
+    w.dtpfrom->setDate(QDate(2024, 1, 1));
+    w.dtpto->setDate(kToday);
+    w.show();
+    w.sballyes->click();
+    EXPECT_FALSE(Reading(w));
+    const int bills = db->scalar(QStringLiteral("select count(distinct FInterID) from cqsalebill "
+                                                "where ftype=1 and FBillStatus<>'已作废'"))
+                          .toInt();
+    EXPECT_EQ(static_cast<int>(w.tickedBills().size()), bills);
+}
+
+} // namespace
