@@ -11,7 +11,7 @@
 #include "bills/BillTraits.h"
 #include "printing/BillPrint.h"
 #include "printing/frmbillprintselect.h"
-#include "printing/ui_BillListGrid.h"
+#include "lists/ui_BillListGrid.h"
 #include "printing/ui_BillPrintRun.h"
 #include "printing/ui_Report.h"
 #include "ui/DataGrid.h"
