@@ -245,4 +245,163 @@ void TfrmBillEditor::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+// --- copying cells and rows ---
+
+bool TfrmBillEditor::lineCommandAllowed()
+{
+    // In view mode the line commands do nothing, without a message.
+    if (!b_IfEdit)
+        return false;
+    if (!CheckPermission(traits_.right(BillActionEdit))) {
+        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+        return false;
+    }
+    return true;
+}
+
+void TfrmBillEditor::mni1Click()
+{
+    if (!lineCommandAllowed())
+        return;
+    const int r = advgrid->row();
+    const int c = advgrid->col();
+    if (r == 0)
+        return;
+    if (advgrid->rowCount() <= r + 1)
+        advgrid->addRow();
+    advgrid->setCells(c, r + 1, advgrid->cells(c, r));
+}
+
+void TfrmBillEditor::mni2Click()
+{
+    if (!lineCommandAllowed())
+        return;
+    const int r = advgrid->row();
+    if (r == 0)
+        return;
+    if (advgrid->rowCount() <= r + 1)
+        advgrid->addRow();
+    for (int c = 1; c < advgrid->colCount(); ++c)
+        advgrid->setCells(c, r + 1, advgrid->cells(c, r));
+    // The copy is a new line, whatever line it took the place of: it keeps nothing stored.
+    forgetStoredLine(r + 1);
+}
+
+void TfrmBillEditor::naddrowClick()
+{
+    if (!lineCommandAllowed())
+        return;
+    advgrid->addRow();
+    renumberLines();
+}
+
+void TfrmBillEditor::ndeleterowClick()
+{
+    if (!lineCommandAllowed())
+        return;
+    const int r = advgrid->row();
+    if (r < 1 || r > advgrid->lastDataRow())
+        return;
+    advgrid->clearRows(r, 1);
+    if (advgrid->rowCount() > 2) {
+        advgrid->removeRows(r, 1);
+        renumberLines();
+    }
+    RefreshTotals();
+}
+
+// --- the line grid's events ---
+
+void TfrmBillEditor::advgridDblClickCell(int col, int row)
+{
+    Q_UNUSED(col);
+    if (row == 0) {
+        if (traits_.editsGridLayout)
+            ngripropertysetClick();
+    } else if (row >= 1)
+        showLineStock(row);
+}
+
+void TfrmBillEditor::advgridEllipsClick(int col, int row)
+{
+    Q_UNUSED(row);
+    if (!CheckPermission(traits_.right(BillActionEdit))) {
+        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+        return;
+    }
+    const TCols *s = col >= 1 ? advgrid->colSettings(col) : nullptr;
+    if (!s || FieldKey(s->ffieldname) != QLatin1String("FBIANMA"))
+        return;
+    // The cell's edit ends before the picker covers the window.
+    advgrid->commitEdit();
+    openProductPicker();
+}
+
+void TfrmBillEditor::advgridEditChange(int col, int row)
+{
+    try {
+        const TCols *s = col >= 1 && row >= 1 ? advgrid->colSettings(col) : nullptr;
+        if (s && FieldKey(s->ffieldname) == QLatin1String("FXINGHAOPYM") &&
+            !advgrid->isDropDownOpen())
+            advgrid->openDropDown();
+    } catch (...) {
+    }
+}
+
+void TfrmBillEditor::advgridEditingDone(int col, int row)
+{
+    try {
+        const TCols *s = col >= 1 && row >= 1 ? advgrid->colSettings(col) : nullptr;
+        if (s && FieldKey(s->ffieldname) == QLatin1String("FXINGHAOPYM"))
+            _SELECTDROPDOWN();
+    } catch (...) {
+        // A failed pick leaves the line as it was.
+    }
+}
+
+void TfrmBillEditor::LOADPRODUCTDROPDOWNDATA()
+{
+    try {
+        QList<DataGrid::DropDownColumn> columns;
+        for (const ProductDropColumn &c : ProductDropColumns())
+            columns.append({QString::fromUtf8(c.header), c.image, c.width});
+        QList<QIcon> images;
+        for (int i = 0; i < kProductDropImage; ++i)
+            images << QIcon();
+        images << style()->standardIcon(QStyle::SP_FileIcon);
+        advgrid->setImageList(images);
+        advgrid->setDropDownLookupColumn(kProductDropLookupColumn);
+        advgrid->setDropDownAlsoMatched({kProductDropNameColumn});
+        advgrid->setDropDownRowHeight(18);
+        advgrid->setDropDownHeaderHeight(1);
+        advgrid->setDropDownColumns(columns);
+        advgrid->clearDropDownItems();
+        for (const QStringList &item : LoadProductDropDownItems(
+                 db(), QString::fromLatin1(traits_.table), SysParas.xsdqslzy, customerName()))
+            advgrid->addDropDownItem(item, kProductDropImage);
+    } catch (...) {
+        // The drop-down keeps what it holds; typing in the cell still works.
+    }
+}
+
+void TfrmBillEditor::_SELECTDROPDOWN()
+{
+    if (advgrid->dropDownItemCount() == 0)
+        return;
+    const int item = advgrid->dropDownSelectedItem();
+    if (item < 0)
+        return;
+    QStringList texts;
+    for (int c = 0; c < int(ProductDropColumns().size()); ++c)
+        texts << advgrid->dropDownItemText(item, c);
+    const int row = advgrid->row();
+    if (row < 1)
+        return;
+    if (takeDropDownProduct(row, texts)) {
+        const int qty = FindGridCol(*advgrid, QStringLiteral("FQTY"));
+        if (qty > 0)
+            advgrid->setCol(qty);
+    }
+}
+
 } // namespace vorda
