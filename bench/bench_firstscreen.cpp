@@ -160,7 +160,7 @@ Window open(Which which, History &h, const DateRange &year)
         list->edsearchtext->setEditText(words.join(QLatin1Char(' ')));
         const SaleListKind k = SaleListKind(kind);
         w.plain =
-            ListStatement(SaleListMember(k, bills ? SaleListView::Bills : SaleListView::Lines),
+            MemberStatement(SaleListMember(k, bills ? SaleListView::Bills : SaleListView::Lines),
                           year, words.join(QLatin1Char(' ')), std::nullopt, db.engine());
         w.search = [p = list.get()] { p->sbsearch->click(); };
         w.widget = std::move(list);
@@ -178,7 +178,7 @@ Window open(Which which, History &h, const DateRange &year)
         list->dtpfrom->setDate(year.from);
         list->dtpto->setDate(year.to);
         list->edsearchtext->setEditText(QString());
-        w.plain = ListStatement(StockListMember(in ? StockListKind::In : StockListKind::Out,
+        w.plain = MemberStatement(StockListMember(in ? StockListKind::In : StockListKind::Out,
                                                 in ? StockListView::Lines : StockListView::Bills),
                                 year, QString(), std::nullopt, db.engine());
         w.search = [p = list.get()] { p->sbsearch->click(); };

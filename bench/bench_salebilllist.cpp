@@ -75,7 +75,7 @@ void BM_SaleBillList(benchmark::State &state)
     w.edsearchtext->setEditText(words.join(QLatin1Char(' ')));
 
     const SqlCondition plain =
-        ListStatement(SaleListMember(SaleListKind::Delivery, view), range,
+        MemberStatement(SaleListMember(SaleListKind::Delivery, view), range,
                       words.join(QLatin1Char(' ')), std::nullopt, frmData->db().engine());
     QStringList params;
     for (const QVariant &v : plain.params)

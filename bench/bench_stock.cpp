@@ -168,7 +168,7 @@ void BM_StockFinder(benchmark::State &state)
     w.dtpfrom->setDate(range.from);
     w.dtpto->setDate(range.to);
     w.edsearchtext->setEditText(words);
-    const SqlCondition plain = ListStatement(StockListMember(kind, view), range, words,
+    const SqlCondition plain = MemberStatement(StockListMember(kind, view), range, words,
                                              std::nullopt, frmData->db().engine());
     auto programRun = [&] { w.sbsearch->click(); };
     auto plainRun = [&] { bench::PlainRun(h.lite, h.pg, plain.sql, texts(plain.params)); };

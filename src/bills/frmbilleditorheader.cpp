@@ -293,10 +293,8 @@ void TfrmBillEditor::buildHeader()
         headerGrid_->setColumnStretch(p * 2 + 1, p == 1 ? 3 : 2);
     }
     ptitle->setFixedHeight(kHeaderHeightBand1);
-    // The bill number is shown whole, also at the window's smallest size.
-    if (QWidget *number = headerControl(QStringLiteral("edBillNo")))
-        number->setMinimumWidth(
-            number->fontMetrics().horizontalAdvance(QStringLiteral("XS-0000000000000")) + 12);
+    if (auto *number = qobject_cast<QLineEdit *>(headerControl(QStringLiteral("edBillNo"))))
+        KeepBillNumberWhole(number);
 }
 
 void TfrmBillEditor::addHeaderRowEnd(QWidget *widget, int row, int band)

@@ -242,13 +242,13 @@ const ListMember &SaleStatementMember(const QStringList &fields)
 
 SqlCondition SaleStatementSql(const DateRange &range, const QString &words, Engine engine)
 {
-    return ListStatement(SaleStatementMember(), range, words, std::nullopt, engine);
+    return MemberStatement(SaleStatementMember(), range, words, std::nullopt, engine);
 }
 
 SqlCondition SaleStatementSql(const DateRange &range, const QString &words,
                               const QStringList &fields, Engine engine)
 {
-    return ListStatement(SaleStatementMember(fields), range, words, std::nullopt, engine);
+    return MemberStatement(SaleStatementMember(fields), range, words, std::nullopt, engine);
 }
 
 ListResult SearchSaleStatement(Db &db, const DateRange &range, const QString &words)

@@ -12,8 +12,8 @@
 #include "bills/CustomerEntry.h"
 #include "bills/frmcustomerdropdown.h"
 #include "db/frmgridsetting.h"
-#include "printing/frmbillprintselect.h"
 #include "lists/ReportRows.h"
+#include "printing/frmbillprintselect.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
@@ -271,6 +271,7 @@ void TfrmFinanceDoc::buildEntryPanel(QGridLayout *grid)
     const QString amountLabel = str(def_.amountLabel) + QLatin1Char(':');
     edBillNo = lineEdit("edBillNo", this);
     edBillNo->setReadOnly(true);
+    KeepBillNumberWhole(edBillNo);
     edzbbillno = lineEdit("edzbbillno", this);
     edstyle = editableCombo("edstyle", this);
     eddate = NewDatePicker(QStringLiteral("eddate"), this);

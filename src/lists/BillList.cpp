@@ -416,7 +416,7 @@ SqlCondition listStatement(const ListMember &member, const DateRange &range, con
 
 } // namespace
 
-SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,
+SqlCondition MemberStatement(const ListMember &member, const DateRange &range, const QString &words,
                            const std::optional<QString> &maker, Engine engine)
 {
     return listStatement(member, range, words, maker, engine, std::nullopt);
@@ -482,7 +482,7 @@ ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
                       const QString &words, const std::optional<QString> &maker)
 {
     ListResult result(member);
-    readListRows(db, member, ListStatement(member, range, words, maker, db.engine()), result, {});
+    readListRows(db, member, MemberStatement(member, range, words, maker, db.engine()), result, {});
     return result;
 }
 
@@ -579,7 +579,7 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
             handOn();
     };
     if (!member.walkTable) {
-        readListRows(db, member, ListStatement(member, range, words, maker, db.engine()), result,
+        readListRows(db, member, MemberStatement(member, range, words, maker, db.engine()), result,
                      afterRow);
     } else {
         WalkBillSpans(db, QLatin1String(member.walkTable), range, !member.walkOldestFirst,

@@ -275,7 +275,7 @@ private:
 ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
                       const QString &words, const std::optional<QString> &maker = std::nullopt);
 // The statement SearchList runs, for the benchmarks that set it beside the program.
-SqlCondition ListStatement(const ListMember &member, const DateRange &range, const QString &words,
+SqlCondition MemberStatement(const ListMember &member, const DateRange &range, const QString &words,
                            const std::optional<QString> &maker, Engine engine);
 // The same statement over the bills of ids from..to - 1 only, for a read in spans: the period's
 // own condition does not use the date's index on SQLite, the span's ids do.

@@ -1,8 +1,12 @@
 #include "ui/LayoutMinimum.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLayout>
+#include <QLineEdit>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace vorda {
 
@@ -47,7 +51,46 @@ private:
     QSize floor_;
 };
 
+class TextWhole : public QObject {
+public:
+    TextWhole(QLineEdit *box, QString sample) : QObject(box), box_(box), sample_(std::move(sample))
+    {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, &TextWhole::apply);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == box_ &&
+            (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const QFontMetrics metrics(box_->font());
+        // The frame and the text margins of a line edit.
+        constexpr int kMargins = 12;
+        const int width =
+            std::max(metrics.horizontalAdvance(sample_), metrics.horizontalAdvance(box_->text())) +
+            kMargins;
+        if (box_->minimumWidth() != width)
+            box_->setMinimumWidth(width);
+    }
+
+    QLineEdit *box_;
+    QString sample_;
+};
+
 } // namespace
+
+void KeepBillNumberWhole(QLineEdit *box)
+{
+    new TextWhole(box, QStringLiteral("XS-0000000000000"));
+}
 
 void KeepLayoutMinimum(QWidget *window, QSize floor)
 {

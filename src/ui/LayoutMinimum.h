@@ -7,6 +7,7 @@
 
 #include <QSize>
 
+class QLineEdit;
 class QWidget;
 
 namespace vorda {
@@ -15,5 +16,10 @@ namespace vorda {
 // in each direction; it follows the layout as controls are shown or hidden and fonts or style
 // sheets change.
 void KeepLayoutMinimum(QWidget *window, QSize floor);
+
+// The bill number box is never narrower than its number (or, while empty, a number of the usual
+// length), in its font of the moment: the number shows whole whatever the kind's prefix, also
+// at the window's smallest size.
+void KeepBillNumberWhole(QLineEdit *box);
 
 } // namespace vorda
