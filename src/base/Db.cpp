@@ -17,6 +17,7 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <optional>
 
 namespace vorda {
@@ -862,13 +863,37 @@ qint64 Db::lastInsertId(const QString &table, const QString &keyColumn)
 
 void Db::lockTable(const QString &table)
 {
+    lockTables({table});
+}
+
+void Db::lockTables(const QStringList &tables)
+{
     if (!isPg())
         return;
     if (depth_ == 0)
-        throw DbError(QStringLiteral("lock ") + table,
+        throw DbError(QStringLiteral("lock ") + tables.join(QLatin1Char(',')),
                       QStringLiteral("a table lock needs a transaction"));
-    // Two keys: a fixed namespace for this program, and the table's name.
-    exec(QStringLiteral("select pg_advisory_xact_lock(20240601, hashtext(?))"), {table.toLower()});
+    // A lock the transaction holds is held until its end: taking it again would only cost a
+    // round trip.
+    QStringList wanted;
+    for (const QString &t : tables) {
+        const QString name = t.toLower();
+        if (!lockedTables_.contains(name) && !wanted.contains(name))
+            wanted << name;
+    }
+    if (wanted.isEmpty())
+        return;
+    // Two keys: a fixed namespace for this program, and the table's name. The server takes
+    // the locks of one statement in the order of its select list.
+    QStringList locks;
+    Params params;
+    for (const QString &name : std::as_const(wanted)) {
+        locks << QStringLiteral("pg_advisory_xact_lock(20240601, hashtext(?))");
+        params << name;
+    }
+    exec(QStringLiteral("select ") + locks.join(QLatin1Char(',')), params);
+    for (const QString &name : std::as_const(wanted))
+        lockedTables_.insert(name);
 }
 
 void Db::lockSession(const QString &name)
@@ -992,14 +1017,61 @@ QString Db::sqlToNumber(const QString &expr) const
                   : QStringLiteral("cast(%1 as real)").arg(expr);
 }
 
-Db::Transaction::Transaction(Db &db) : db_(db)
+Db::Transaction::Transaction(Db &db) : Transaction(db, QStringList()) {}
+
+Db::Transaction::Transaction(Db &db, const QStringList &lockedTables) : db_(db)
 {
-    if (db_.depth_ == 0) {
-        db_.doomed_.reset();
+    if (db_.depth_ > 0) {
+        ++db_.depth_;
+        db_.lockTables(lockedTables);
+        return;
+    }
+    db_.doomed_.reset();
+    db_.lockedTables_.clear();
+    // Unique in the process, whichever connection: a connection made later at the same address
+    // never meets what was kept under an earlier one's number.
+    static std::atomic<quint64> transactions{0};
+    db_.transactions_ = ++transactions;
+    if (!db_.isPg()) {
         // IMMEDIATE takes SQLite's write lock now, so keys read inside stay ours until commit.
-        db_.execRaw(db_.isPg() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+        db_.execRaw(QStringLiteral("BEGIN IMMEDIATE"));
+        ++db_.depth_;
+        return;
+    }
+    // The locks are named by the tables' names, program constants; as the text of a simple
+    // query (which takes no values) they are checked to be plain names.
+    QStringList names;
+    for (const QString &t : lockedTables) {
+        const QString name = t.toLower();
+        static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+        if (!plain.match(name).hasMatch())
+            throw DbError(QStringLiteral("lock ") + t, QStringLiteral("not a table name"));
+        if (!names.contains(name))
+            names << name;
+    }
+    QString begin = QStringLiteral("BEGIN");
+    if (!names.isEmpty()) {
+        QStringList locks;
+        for (const QString &name : std::as_const(names))
+            locks << QStringLiteral("pg_advisory_xact_lock(20240601, hashtext('%1'))").arg(name);
+        begin += QStringLiteral("; select ") + locks.join(QLatin1Char(','));
+    }
+    try {
+        // A simple query of several statements answers with the last one's result, or with the
+        // first failure, which stops it.
+        db_.execRaw(begin);
+    } catch (const DbError &) {
+        // The BEGIN went through when the locks failed (a lock timeout): the server's
+        // transaction is open and spoilt.
+        if (!names.isEmpty()) {
+            ++db_.roundTrips_;
+            QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
+        }
+        throw;
     }
     ++db_.depth_;
+    for (const QString &name : std::as_const(names))
+        db_.lockedTables_.insert(name);
 }
 
 void Db::Transaction::commit()
