@@ -50,7 +50,7 @@ const std::vector<Source> &sources()
          nullptr,
          nullptr,
          {"FBillStatus", "fxinghao", "fguige", "fname", "funit", "fbatchno", "fstock",
-          "fstockplace", "fcolor", "fpack", "fqty"},
+          "fstockplace", "fcolor", "fpack", "fxinghaopym", "fbianma", "fqty"},
          Kind::Stock},
     };
     return all;
@@ -71,9 +71,10 @@ QStringList keyColumns(const Source &s)
     case Kind::Stock:
         break;
     }
-    // In the order of the stock windows' grouping (stock/StockOnHand.cpp).
-    return {"FXinghao", "FGuige",      "FName",  "FUnit", "FBatchNo",
-            "FStock",   "FStockPlace", "FColor", "FPack"};
+    // In the order of the stock windows' grouping (stock/StockOnHand.cpp), then the product's
+    // pinyin and code.
+    return {"FXinghao", "FGuige", "FName",  "FUnit",       "FBatchNo", "FStock",
+            "FStockPlace", "FColor", "FPack", "FXinghaoPym", "FBianma"};
 }
 
 QStringList valueColumns(const Source &s)
@@ -86,8 +87,10 @@ QStringList valueColumns(const Source &s)
     case Kind::Stock:
         break;
     }
-    return {"FQty", "FLines"};
+    return {"FQty", "FLines", "FAllLines"};
 }
+
+QString counted(const Source &s, const QString &a);
 
 // The totals' columns of one line of alias `a`, in keyColumns + valueColumns order; the values
 // multiplied by `sign`.
@@ -107,10 +110,17 @@ QStringList lineExpressions(const Db &db, const Source &s, const QString &a, con
     else if (s.kind == Kind::StockFlow)
         out << text("fxinghao") << text("fguige") << text("fname") << text("funit");
     if (s.kind == Kind::Stock) {
+        // Every line is kept, counted or not: its product texts are the stock editors' past
+        // products. The quantity and FLines are those of the lines stock on hand counts,
+        // FAllLines that of every line.
         for (const char *c : {"fxinghao", "fguige", "fname", "funit", "fbatchno", "fstock",
-                              "fstockplace", "fcolor", "fpack"})
+                              "fstockplace", "fcolor", "fpack", "fxinghaopym", "fbianma"})
             out << text(c);
-        return out << value("fqty") << sign + QStringLiteral("1");
+        const QString counts = counted(s, a);
+        return out << sign + QStringLiteral("case when %1 then coalesce(%2,0) else 0 end")
+                                 .arg(counts, col("fqty"))
+                   << sign + QStringLiteral("case when %1 then 1 else 0 end").arg(counts)
+                   << sign + QStringLiteral("1");
     }
     out << (QLatin1String(s.type) == QLatin1String("0")
                 ? QStringLiteral("0")
@@ -138,6 +148,13 @@ QString counted(const Source &s, const QString &a)
     return status + QStringLiteral(" <> '") + QString::fromUtf8(kStatusVoid) + QLatin1Char('\'');
 }
 
+// The lines a totals row takes: the counted ones, or every one for the stock totals (which count
+// within the row).
+QString taken(const Source &s, const QString &a)
+{
+    return s.kind == Kind::Stock ? QStringLiteral("1=1") : counted(s, a);
+}
+
 // Adds `rows` (keyColumns + valueColumns, at most one per key) to the totals rows.
 QString addToTotals(const Source &s, const QString &rows)
 {
@@ -157,7 +174,7 @@ QString upsert(const Db &db, const Source &s, const QString &a, const QString &s
 {
     return addToTotals(s, QStringLiteral("select ") +
                               lineExpressions(db, s, a, sign).join(QLatin1Char(',')) +
-                              QStringLiteral(" where ") + counted(s, a));
+                              QStringLiteral(" where ") + taken(s, a));
 }
 
 // The totals of the lines of one source, as rows of keyColumns + valueColumns: of the whole
@@ -180,7 +197,7 @@ QString recountSelect(const Db &db, const Source &s, const QString &from = {},
     return QStringLiteral("select ") + outer.join(QLatin1Char(',')) +
            QStringLiteral(" from (select ") + inner.join(QLatin1Char(',')) +
            QStringLiteral(" from ") + (from.isEmpty() ? QLatin1String(s.table) : from) +
-           QStringLiteral(" x where ") + counted(s, QStringLiteral("x")) +
+           QStringLiteral(" x where ") + taken(s, QStringLiteral("x")) +
            QStringLiteral(") s group by ") + group.join(QLatin1Char(','));
 }
 

@@ -9,9 +9,11 @@
 //                    a line without a date under the month "~". What the stock receipt, issue
 //                    and balance summary reads for its whole months.
 //   cqstocktotal     per stock dimension as stored (name, size, description, unit, batch,
-//                    warehouse, place, colour, package; NULL as empty): the quantity and number of
-//                    the stock lines that stock on hand counts, over every date. What the stock
-//                    windows read: stock on hand whatever the length of the history.
+//                    warehouse, place, colour, package, then the name's pinyin and the product
+//                    code; NULL as empty), over every date: the quantity and number (FLines) of
+//                    the stock lines that stock on hand counts, and the number of every line
+//                    (FAllLines, void ones too). What the stock windows read (stock on hand
+//                    whatever the length of the history) and the stock editors' past products.
 // Void documents never count; a document without a date counts under the month "". A NULL
 // customer, product name or size is kept apart from an empty one (FNulls), a NULL
 // type as -1.

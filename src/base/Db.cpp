@@ -792,13 +792,7 @@ std::shared_ptr<pg_result> Db::pgWholeResult(const QString &sql, const Params &p
         values.push_back(t ? t->constData() : nullptr);
         lengths.push_back(t ? int(t->size()) : 0);
     }
-    const auto connection = [this]() -> PGconn * {
-        const QVariant handle = db_.driver() ? db_.driver()->handle() : QVariant();
-        // The name the driver registered the handle's type under differs between Qt versions.
-        const bool pg = handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 ||
-                                             qstrcmp(handle.typeName(), "PGconn*") == 0);
-        return pg ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
-    };
+    const auto connection = [this] { return pgConnection(); };
     PGconn *conn = connection();
     if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         return nullptr;
@@ -823,6 +817,45 @@ std::shared_ptr<pg_result> Db::pgWholeResult(const QString &sql, const Params &p
                                 QSqlError::StatementError, code);
         retryOrThrow(errorOf(sql, failure), attempt);
         conn = connection();
+        if (!conn)
+            throw DbError(sql, QString::fromUtf8(kNoDbText), DbErrorKind::ConnectionLost);
+    }
+}
+
+PGconn *Db::pgConnection() const
+{
+    const QVariant handle = db_.driver() ? db_.driver()->handle() : QVariant();
+    // The name the driver registered the handle's type under differs between Qt versions.
+    const bool pg = handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 ||
+                                         qstrcmp(handle.typeName(), "PGconn*") == 0);
+    return pg ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+}
+
+bool Db::pgSimpleQuery(const QString &sql)
+{
+    PGconn *conn = pgConnection();
+    if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        return false;
+    const QByteArray text = sql.toUtf8();
+    for (int attempt = 0;; ++attempt) {
+        ++roundTrips_;
+        PGresult *res = PQexec(conn, text.constData());
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            PQclear(res);
+            return true;
+        }
+        QString message = QString::fromUtf8(PQerrorMessage(conn));
+        QString code;
+        if (res) {
+            code = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+            message += QStringLiteral("(%1)").arg(code);
+        }
+        PQclear(res);
+        const QSqlError failure(QStringLiteral("QPSQL: Unable to create query"), message,
+                                QSqlError::StatementError, code);
+        retryOrThrow(errorOf(sql, failure), attempt);
+        conn = pgConnection();
         if (!conn)
             throw DbError(sql, QString::fromUtf8(kNoDbText), DbErrorKind::ConnectionLost);
     }
@@ -1057,9 +1090,18 @@ Db::Transaction::Transaction(Db &db, const QStringList &lockedTables) : db_(db)
         begin += QStringLiteral("; select ") + locks.join(QLatin1Char(','));
     }
     try {
-        // A simple query of several statements answers with the last one's result, or with the
-        // first failure, which stops it.
-        db_.execRaw(begin);
+        // A simple query of several statements, whose failure is a later statement's.
+        if (names.isEmpty() || !db_.pgSimpleQuery(begin)) {
+            db_.execRaw(QStringLiteral("BEGIN"));
+            ++db_.depth_;
+            try {
+                db_.lockTables(names);
+            } catch (...) {
+                --db_.depth_;
+                throw;
+            }
+            --db_.depth_;
+        }
     } catch (const DbError &) {
         // The BEGIN went through when the locks failed (a lock timeout): the server's
         // transaction is open and spoilt.

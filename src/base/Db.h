@@ -23,6 +23,7 @@
 
 class QSqlError;
 struct pg_result;
+struct pg_conn;
 
 namespace vorda {
 
@@ -251,6 +252,13 @@ private:
     void retryOrThrow(DbError error, int attempt);
     bool reopen();
     void initPostgresSession();
+    // The libpq connection the driver opened (PostgreSQL), or null.
+    pg_conn *pgConnection() const;
+    // Runs a simple query of one or more statements straight through libpq, which answers with
+    // the first failure or the last statement's result (the driver would read only the first
+    // result and pass a later failure over). Fails as a statement run by run() fails. False,
+    // with nothing sent, while another result is still coming in on the connection.
+    bool pgSimpleQuery(const QString &sql);
 
     Engine engine_;
     QString connectionName_;

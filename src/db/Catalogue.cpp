@@ -715,15 +715,17 @@ TableDef stockFlowTotals()
     return t.done();
 }
 
-// Read whole, or by product name, by the stock windows; in the order they group by.
+// Read whole by the stock windows (in the order they group by) and by the stock editors' past
+// products.
 TableDef stockTotals()
 {
     Table t(QStringLiteral("cqstocktotal"));
     t << T("FXinghao") << T("FGuige") << T("FName") << T("FUnit") << T("FBatchNo") << T("FStock")
-      << T("FStockPlace") << T("FColor") << T("FPack") << F("FQty") << I("FLines");
+      << T("FStockPlace") << T("FColor") << T("FPack") << T("FXinghaoPym") << T("FBianma")
+      << F("FQty") << I("FLines") << I("FAllLines");
     t.named(QStringLiteral("ux_cqstocktotal"),
             {"FXinghao", "FGuige", "FName", "FUnit", "FBatchNo", "FStock", "FStockPlace",
-             "FColor", "FPack"},
+             "FColor", "FPack", "FXinghaoPym", "FBianma"},
             true)
         .onPostgresOnly();
     return t.done();
@@ -896,7 +898,8 @@ std::vector<TableDef> buildCatalogue()
     // Documents.
     v.push_back(withPastProducts(salebill()));
     v.push_back(withPastProducts(orderBill()));
-    v.push_back(withPastProducts(stockBill()));
+    // The stock editors read their past products from the carried stock totals.
+    v.push_back(stockBill());
     v.push_back(shoukuan());
     v.push_back(perfinance());
     v.push_back(cgfukuan());
@@ -1071,6 +1074,7 @@ const QStringList &ObsoleteIndexes()
                                       QStringLiteral("ix_cqstockbill_product_unit_type_date"),
                                       // The stock windows read the carried stock totals.
                                       QStringLiteral("ix_cqstockbill_stock_on_hand"),
+                                      QStringLiteral("ix_cqstockbill_past_products"),
                                       // Widened to serve the receipt's lists from the index.
                                       QStringLiteral("ix_cqsalebill_cs_interid"),
                                       QStringLiteral("ix_cqsalebill_fbillno"),

@@ -69,7 +69,7 @@ const ExpectedTable kExpected[] = {
      "FXinghao:t FGuige:t FName:t FUnit:t FType:i FMonth:t7 FQty:f FAmount:f FLines:i"},
     {"cqstocktotal",
      "FXinghao:t FGuige:t FName:t FUnit:t FBatchNo:t FStock:t FStockPlace:t FColor:t FPack:t "
-     "FQty:f FLines:i"},
+     "FXinghaoPym:t FBianma:t FQty:f FLines:i FAllLines:i"},
     {"cqproduct",
      "FModelID:i FClassID:i FBianma:t FName:t FXinghao:t FXINGHAOPYM:t255+ FGuige:t ftiaoma:t "
      "FUnit:t FUnit2:t20+ FWeight:f FFactoryPrice:f FSalePrice{1..5}:f FCBPrice:f "
