@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace vorda::bench {
 
@@ -60,6 +62,20 @@ private:
     double first_ = 0, highest_ = 0;
 };
 
+// What the cases keep for the whole run (a database above all) is let go by these, last one
+// first, after the cases and while the application still exists: a database closed after the
+// application is gone finds its SQL driver unloaded and crashes the program at exit.
+inline std::vector<std::function<void()>> &runEndActions()
+{
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
+inline void AtRunEnd(std::function<void()> action)
+{
+    runEndActions().push_back(std::move(action));
+}
+
 // Runs the cases named on the command line; the application object must exist.
 inline int runSpecified(int argc, char **argv)
 {
@@ -68,6 +84,12 @@ inline int runSpecified(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    auto &actions = runEndActions();
+    while (!actions.empty()) {
+        const std::function<void()> action = std::move(actions.back());
+        actions.pop_back();
+        action();
+    }
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -116,14 +117,41 @@ private:
     {
         char buffer[65536];
         while (!stop_) {
+            // The pairs polled this round: a connection accepted below joins the next round, as
+            // the poll list holds no entries for it yet.
+            std::vector<Pair *> polled;
             std::vector<pollfd> fds{{listener_, POLLIN, 0}};
             for (Pair &p : pairs_)
                 if (!p.closed) {
+                    polled.push_back(&p);
                     fds.push_back({p.client, POLLIN, 0});
                     fds.push_back({p.server, POLLIN, 0});
                 }
             // Wake for the next chunk that falls due, at the latest every 1 ms.
             ::poll(fds.data(), nfds_t(fds.size()), 1);
+            const auto now = Clock::now();
+            for (size_t i = 0; i < polled.size(); ++i) {
+                Pair &p = *polled[i];
+                const short fromClient = fds[1 + 2 * i].revents;
+                const short fromServer = fds[2 + 2 * i].revents;
+                auto take = [&](int from, std::deque<Chunk> &queue, bool toServer) {
+                    const ssize_t n = ::recv(from, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                        p.closed = true;
+                        return;
+                    }
+                    if (n < 0)
+                        return;
+                    queue.push_back({now + delay_, std::string(buffer, size_t(n))});
+                    if (toServer)
+                        ++chunksToServer_;
+                };
+                if (fromClient & (POLLIN | POLLHUP | POLLERR))
+                    take(p.client, p.toServer, true);
+                if (!p.closed && (fromServer & (POLLIN | POLLHUP | POLLERR)))
+                    take(p.server, p.toClient, false);
+            }
+            // Accepted after the pairs were read (a new pair may move them in memory).
             if (fds[0].revents & POLLIN) {
                 const int client = ::accept(listener_, nullptr, nullptr);
                 const int server = client >= 0 ? connectServer() : -1;
@@ -135,27 +163,6 @@ private:
                     ::close(client);
                 }
             }
-            size_t f = 1;
-            const auto now = Clock::now();
-            for (Pair &p : pairs_) {
-                if (p.closed)
-                    continue;
-                const short fromClient = fds[f++].revents, fromServer = fds[f++].revents;
-                auto take = [&](int from, std::deque<Chunk> &queue, bool toServer) {
-                    const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
-                    if (n <= 0) {
-                        p.closed = true;
-                        return;
-                    }
-                    queue.push_back({now + delay_, std::string(buffer, size_t(n))});
-                    if (toServer)
-                        ++chunksToServer_;
-                };
-                if (fromClient & (POLLIN | POLLHUP))
-                    take(p.client, p.toServer, true);
-                if (!p.closed && (fromServer & (POLLIN | POLLHUP)))
-                    take(p.server, p.toClient, false);
-            }
             const auto later = Clock::now();
             for (Pair &p : pairs_) {
                 while (!p.toServer.empty() && p.toServer.front().due <= later) {
@@ -166,9 +173,17 @@ private:
                     sendAll(p.client, p.toClient.front().bytes);
                     p.toClient.pop_front();
                 }
-                if (p.closed && p.toServer.empty() && p.toClient.empty() && p.client >= 0) {
-                    ::shutdown(p.client, SHUT_RDWR);
-                    ::shutdown(p.server, SHUT_RDWR);
+            }
+            // A pair one side closed goes once what it carried is handed on.
+            for (auto it = pairs_.begin(); it != pairs_.end();) {
+                if (it->closed && it->toServer.empty() && it->toClient.empty()) {
+                    ::shutdown(it->client, SHUT_RDWR);
+                    ::shutdown(it->server, SHUT_RDWR);
+                    ::close(it->client);
+                    ::close(it->server);
+                    it = pairs_.erase(it);
+                } else {
+                    ++it;
                 }
             }
         }

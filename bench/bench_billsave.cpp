@@ -5,6 +5,8 @@
 // round-trip time (a proxy on 127.0.0.1 that holds every chunk 10 ms in each direction):
 //   - BM_SaveNewNote20: a new 20-line note quoting an order (each save the next of the newest
 //     orders); the median of single saves;
+//   - BM_SaveNewNote1, BM_SaveNewNote32: the same with one line and with 32 (one statement of
+//     lines): the round trips of a save do not grow with its lines;
 //   - BM_ResaveNote20: the same note saved again (its lines and goods-out bill replaced);
 //   - BM_SaveNote1000: a new note of 1,000 lines;
 //   - BM_PlainInsert20: the 20 line rows inserted with plain SQL in one transaction: the
@@ -20,7 +22,8 @@
 // reports its mean (plain_ms) and the round trips of one save (round_trips, counted by the
 // connection; on the link also the chunks the proxy carried to the server).
 // VORDA_BENCH_SHOW_SQL=1 prints the statements of one more, untimed, save of each case with the
-// time each took. The SQLite cases count the pages each save and each plain insert wrote
+// time each took; VORDA_BENCH_SHOW_PAGES=1 the tables and indexes whose pages one more save wrote
+// (SQLite). The SQLite cases count the pages each save and each plain insert wrote
 // (pages, plain_pages: the pages their commits put into the write-ahead log).
 //
 // Run: bench_billsave [--benchmark_filter=...]. VORDA_BENCH_HISTORY names an existing history
@@ -49,6 +52,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -308,6 +312,51 @@ long long pagesWritten(Db &db)
     return now;
 }
 
+// The b-trees (tables and indexes) whose pages one untimed run of `work` wrote, on standard
+// error, most pages first: the run's frames read back from the write-ahead log (emptied before
+// it, not copied back into the file during it) and named through dbstat. SQLite only.
+void showPages(Db &db, const std::function<void()> &work)
+{
+    if (!db.isSqlite())
+        return;
+    const QString file = db.scalarText(QStringLiteral("select file from pragma_database_list "
+                                                      "where name='main'"));
+    db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    work();
+    QFile wal(file + QStringLiteral("-wal"));
+    QSet<quint32> pages;
+    if (wal.open(QIODevice::ReadOnly)) {
+        const QByteArray all = wal.readAll();
+        const auto word = [&all](qsizetype at) {
+            return quint32(quint8(all[at])) << 24 | quint32(quint8(all[at + 1])) << 16 |
+                   quint32(quint8(all[at + 2])) << 8 | quint32(quint8(all[at + 3]));
+        };
+        if (all.size() >= 32) {
+            const quint32 pageSize = word(8);
+            for (qsizetype at = 32; at + 24 + qsizetype(pageSize) <= all.size();
+                 at += 24 + qsizetype(pageSize))
+                pages.insert(word(at));
+        }
+    }
+    db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
+    QHash<QString, int> byName;
+    Query q = db.query(QStringLiteral("select name, pageno from dbstat"));
+    while (q.next())
+        if (pages.contains(quint32(q.value(1).toLongLong())))
+            ++byName[q.text(0)];
+    std::vector<std::pair<int, QString>> sorted;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        sorted.emplace_back(it.value(), it.key());
+    std::sort(sorted.rbegin(), sorted.rend());
+    int named = 0;
+    for (const auto &[n, name] : sorted) {
+        fprintf(stderr, "  %5d pages  %s\n", n, qPrintable(name));
+        named += n;
+    }
+    fprintf(stderr, "  %5lld pages in all (%d named)\n", (long long)pages.size(), named);
+}
+
 // Saves of `d` (made afresh by `make` once), each timed, each followed by the plain insert.
 void saves(benchmark::State &state, const std::function<BillDocument(History &)> &make,
            BillSaveResult (*save)(Db &, const BillDocument &) = SaveDeliveryNote)
@@ -368,6 +417,10 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
         shown.insert(kind);
         showStatements(db, [&] { save(db, d); });
     }
+    if (qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_PAGES") == 1 && !shown.contains(kind + 'p')) {
+        shown.insert(kind + 'p');
+        showPages(db, [&] { save(db, d); });
+    }
 }
 
 void engines(benchmark::internal::Benchmark *b, int repetitions)
@@ -388,6 +441,20 @@ void BM_SaveNewNote20(benchmark::State &state)
     saves(state, [](History &h) { return note(h, 20); });
 }
 BENCHMARK(BM_SaveNewNote20)->Apply([](auto *b) { engines(b, 40); });
+
+// The fixed cost of a save: a note of one line and one of a whole batch of lines (RowBatch's 32
+// lines of this width in one statement) take as many round trips as the 20-line note.
+void BM_SaveNewNote1(benchmark::State &state)
+{
+    saves(state, [](History &h) { return note(h, 1); });
+}
+BENCHMARK(BM_SaveNewNote1)->Apply([](auto *b) { engines(b, 20); });
+
+void BM_SaveNewNote32(benchmark::State &state)
+{
+    saves(state, [](History &h) { return note(h, 32); });
+}
+BENCHMARK(BM_SaveNewNote32)->Apply([](auto *b) { engines(b, 20); });
 
 void BM_ResaveNote20(benchmark::State &state)
 {

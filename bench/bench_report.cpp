@@ -85,6 +85,8 @@ struct Bill {
 Bill &bill(int lines)
 {
     static std::map<int, std::unique_ptr<Bill>> bills;
+    if (bills.empty())
+        bench::AtRunEnd([] { bills.clear(); });
     auto &b = bills[lines];
     if (!b)
         b = std::make_unique<Bill>(lines);

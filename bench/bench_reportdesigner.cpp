@@ -40,6 +40,7 @@ Db &database()
     static std::unique_ptr<Db> db = [] {
         auto d = Db::openSqliteMemory();
         CreateDatabase(*d);
+        bench::AtRunEnd([] { db.reset(); });
         return d;
     }();
     return *db;

@@ -463,12 +463,11 @@ void BM_YearStockByProduct(benchmark::State &state)
     yearCase(state, [](History &h) -> std::vector<Statement> {
         const Statement opening = {
             "select fxinghao, fguige, sum(fqty) as fqty, sum(famount) as famount from ("
-            "select case when FNulls in (1,3) then null else FXinghao end as fxinghao, "
-            "case when FNulls>=2 then null else FGuige end as fguige, sum(FQty) as fqty, "
-            "sum(FAmount) as famount from cqproducttotal where FMonth<>'' and FMonth<? "
-            "group by FXinghao, FGuige, FNulls union all select fxinghao, fguige, "
-            "sum(fqty), sum(famount) from cqstockbill where FBillStatus<>? and fdate>=? "
-            "and fdate<? group by fxinghao, fguige) x "
+            "select FXinghao as fxinghao, FGuige as fguige, sum(FQty) as fqty, "
+            "sum(FAmount) as famount from cqstockflowtotal where FMonth<? "
+            "group by FXinghao, FGuige union all select coalesce(fxinghao,''), "
+            "coalesce(fguige,''), sum(fqty), sum(famount) from cqstockbill where "
+            "coalesce(FBillStatus,'')<>? and fdate>=? and fdate<? group by fxinghao, fguige) x "
             "group by fxinghao, fguige order by fxinghao, fguige",
             {h.from.left(7), voidText(), monthStart(h.from), h.from}};
         if (!h.db->isPg())
@@ -483,14 +482,14 @@ void BM_YearStockByProduct(benchmark::State &state)
         const QString wholeTo = monthStart(h.to);
         return {opening,
                 {"select fxinghao, fguige, ftype, sum(fqty) as fqty, sum(famount) as famount "
-                 "from (select case when FNulls in (1,3) then null else FXinghao end as "
-                 "fxinghao, case when FNulls>=2 then null else FGuige end as fguige, "
+                 "from (select FXinghao as fxinghao, FGuige as fguige, "
                  "case when FType=-1 then null else FType end as ftype, sum(FQty) as fqty, "
-                 "sum(FAmount) as famount from cqproducttotal where FMonth>=? and FMonth<? "
-                 "group by FXinghao, FGuige, FNulls, FType union all select fxinghao, fguige, "
-                 "ftype, sum(fqty), sum(famount) from cqstockbill where FBillStatus<>? and "
-                 "(fdate>=? and fdate<? or fdate>=? and fdate<?) group by fxinghao, fguige, "
-                 "ftype) x group by fxinghao, fguige, ftype order by fxinghao, fguige, ftype",
+                 "sum(FAmount) as famount from cqstockflowtotal where FMonth>=? and FMonth<? "
+                 "group by FXinghao, FGuige, FType union all select coalesce(fxinghao,''), "
+                 "coalesce(fguige,''), ftype, sum(fqty), sum(famount) from cqstockbill where "
+                 "coalesce(FBillStatus,'')<>? and (fdate>=? and fdate<? or fdate>=? and "
+                 "fdate<?) group by fxinghao, fguige, ftype) x group by fxinghao, fguige, ftype "
+                 "order by fxinghao, fguige, ftype",
                  {wholeFrom.toString(Qt::ISODate).left(7), wholeTo.left(7), voidText(), h.from,
                   wholeFrom.toString(Qt::ISODate), wholeTo, h.to}}};
     });

@@ -6,8 +6,10 @@
 //   - the finder: a year of goods in and goods out, per line and per bill, with no word or two,
 //     and its search-word list as it opens.
 // Targets: stock of one product under 0.5 s and at most 1.3 times its plain SQL; the whole stock
-// at show under 1 s; the finder at most 1.3 times its plain SQL, goods in under 0.5 s (goods out
-// reported with its peak memory); the lists at show under 50 ms.
+// at show under 0.5 s whatever the length of the history (it reads the carried stock totals; the
+// plain grouping of the totals is timed beside it as plain_totals_ms); the finder at most 1.3
+// times its plain SQL, goods in under 0.5 s (goods out reported with its peak memory); the lists
+// at show under 50 ms.
 //
 // Run: bench_stock [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history made by
 // vorda_gen; VORDA_BENCH_PG a PostgreSQL description of one (else those cases are skipped).
@@ -136,6 +138,18 @@ void BM_StockOnHand(benchmark::State &state)
                           bench::timedOnly([&] { plainCauses.measure(h.plainPid, plainRun); }));
     programCauses.report(state, "program");
     plainCauses.report(state, "plain");
+    if (kase == WholeAtShow && h.skipReason.isEmpty()) {
+        // The engine's own share of the window's answer: the carried stock totals grouped by the
+        // option's columns, timed beside the case for reference.
+        const QString totals =
+            QStringLiteral("select ") + option2.join(QStringLiteral(", ")) +
+            QStringLiteral(", sum(FQty) from cqstocktotal where FLines>0 group by ") +
+            option2.join(QStringLiteral(", "));
+        state.counters["plain_totals_ms"] =
+            bench::MeanWallMs(3, [&] { bench::PlainRun(h.lite, h.pg, totals, {}); });
+        state.counters["stock_lines"] =
+            h.data.db().scalar(QStringLiteral("select count(*) from cqstockbill")).toDouble();
+    }
     state.counters["rows"] = rows;
     state.counters["peak_mb"] = bench::peakRssMb();
     static const char *const names[] = {"whole stock at show", "one product (preset)", "name only"};

@@ -234,10 +234,13 @@ ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &g
     const QString beforeDate = iso(parseDate(date));
     const QString month = MonthOf(beforeDate);
     ProductStock stock;
+    // The whole months before the date's month from the stock flow totals (a line whose date is
+    // empty text comes before every date, one without a date after all of them), the rest from
+    // the lines. Both count as stock on hand counts: a NULL status is not void, and a NULL name
+    // or size is an empty one.
     Query months = db.query(QStringLiteral("select sum(FQty), sum(FAmount) from ") +
-                                QLatin1String(kProductTotals) +
-                                QStringLiteral(" where FXinghao=? and FGuige=? and FNulls=0 and "
-                                               "FMonth<>'' and FMonth<?"),
+                                QLatin1String(kStockFlowTotals) +
+                                QStringLiteral(" where FXinghao=? and FGuige=? and FMonth<?"),
                             {name, guige, month});
     if (months.next()) {
         stock.qty = months.value(0).toDouble();
@@ -245,9 +248,11 @@ ProductStock GetProductStockBefore(Db &db, const QString &name, const QString &g
     }
     Query days = db.query(
         QStringLiteral("select sum(fqty), sum(famount) from cqstockbill where "
-                       "fxinghao=? and fguige=? and fdate>=? and fdate<? "
-                       "and FBillStatus<>?"),
-        {name, guige, month + QStringLiteral("-01"), beforeDate, QString::fromUtf8(kStatusVoid)});
+                       "(fxinghao=? or fxinghao is null and ?='') and "
+                       "(fguige=? or fguige is null and ?='') and fdate>=? and fdate<? and "
+                       "coalesce(FBillStatus,'')<>?"),
+        {name, name, guige, guige, month + QStringLiteral("-01"), beforeDate,
+         QString::fromUtf8(kStatusVoid)});
     if (days.next()) {
         stock.qty += days.value(0).toDouble();
         stock.amount += days.value(1).toDouble();

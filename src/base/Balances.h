@@ -51,8 +51,8 @@ QString GetReceivableBalance3(Db &db, const QString &key, int mode, const QStrin
 QString GetCustomerOpeningBalance(Db &db, const QString &customer, const QString &date);
 
 // A product's stock before `date` (documents of the date itself belong to the period): the
-// quantities and amounts of its stock bills (cqstockbill, as stored: goods out negative) that
-// are not void, by exact name and size.
+// quantities and amounts of its stock lines (cqstockbill, as stored: goods out negative) that
+// stock on hand counts (a NULL status is not void), by exact name and size (NULL as empty).
 struct ProductStock {
     double qty = 0;
     double amount = 0;

@@ -3,6 +3,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -197,31 +198,86 @@ bool IsBillNoConflict(const DbError &error)
     return false;
 }
 
-QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateTime &now)
+namespace {
+
+// A kind's numbering as cqStockBillType holds it.
+struct KindNumbering {
+    QString prefix, select, table, keyField;
+};
+
+// The numberings read in the transaction open now on a connection: a save numbers its bill and
+// then its automatic stock bill, and the kinds' rows do not change in between for its purpose.
+struct KindsRead {
+    const Db *db = nullptr;
+    quint64 transaction = 0;
+    QHash<int, KindNumbering> kinds;
+};
+
+KindsRead &kindsRead()
+{
+    static thread_local KindsRead read;
+    return read;
+}
+
+// The kind's numbering; with `customerName`, also the code of the customer of that name (the
+// first one, names compared without regard to case; "" for none) in the same statement. Inside
+// a transaction every kind is read at once and kept for the transaction's length.
+KindNumbering kindNumbering(Db &db, int kind, const QString *customerName, QString *customerCode)
+{
+    KindsRead &read = kindsRead();
+    const quint64 transaction = db.transactionSerial();
+    const bool kept = transaction != 0 && read.db == &db && read.transaction == transaction;
+    if (kept && !customerName) {
+        const auto found = read.kinds.constFind(kind);
+        return found == read.kinds.cend() ? KindNumbering{} : *found;
+    }
+    QString sql = QStringLiteral("select FTypeID, FPrefix, FBillNoSQL, FTableName, "
+                                 "FInterIDFieldByName, cast(null as text) from cqStockBillType");
+    Params params;
+    if (transaction == 0) {
+        sql += kKindWhere;
+        params << kind;
+    }
+    if (customerName) {
+        sql += QStringLiteral(" union all select null, null, null, null, null, FBianma from "
+                              "(select FBianma from picuslink where upper(FName)=upper(?) "
+                              "limit 1) c");
+        params << *customerName;
+    }
+    QHash<int, KindNumbering> kinds;
+    Query q = db.query(sql, params);
+    while (q.next()) {
+        if (q.value(0).isNull()) {
+            *customerCode = q.text(5);
+            continue;
+        }
+        kinds.insert(q.value(0).toInt(), {q.text(1), q.text(2).trimmed(), q.text(3).trimmed(),
+                                          q.text(4).trimmed()});
+    }
+    if (transaction != 0) {
+        read.db = &db;
+        read.transaction = transaction;
+        read.kinds = kinds;
+    }
+    return kinds.value(kind);
+}
+
+QString newBillNo(Db &db, int kind, const QString *customerName, const QString &customerCode,
+                  const QDateTime &now)
 {
     int style = wholeNumber(SysParas.BILLNOSTYLE, 1);
     if (style < 1 || style > 10)
         style = 1;
-    // The kind's prefix, and for a serial style its numbering, in one read; a time-stamped
-    // number never consults the bills.
+    // The kind's prefix, and for a serial style its numbering, in one read (with the customer's
+    // code when asked); a time-stamped number never consults the bills.
     const bool serial = headFor(style, QString(), QString(), now).serial;
-    QString prefix, select, table, keyField;
-    {
-        Query q = db.query((serial ? QStringLiteral("select FPrefix, FBillNoSQL, FTableName, "
-                                                    "FInterIDFieldByName from cqStockBillType")
-                                   : QStringLiteral("select FPrefix from cqStockBillType")) +
-                               kKindWhere,
-                           {kind});
-        if (q.next()) {
-            prefix = q.text(0);
-            if (serial) {
-                select = q.text(1).trimmed();
-                table = q.text(2).trimmed();
-                keyField = q.text(3).trimmed();
-            }
-        }
-    }
-    QString customer = customerCode.trimmed();
+    QString code = customerCode;
+    const KindNumbering kindRow = kindNumbering(db, kind, customerName, &code);
+    const QString prefix = kindRow.prefix;
+    const QString select = serial ? kindRow.select : QString();
+    const QString table = serial ? kindRow.table : QString();
+    const QString keyField = serial ? kindRow.keyField : QString();
+    QString customer = code.trimmed();
     if (customer.isEmpty())
         customer = QStringLiteral("!!") + prefix;
 
@@ -307,6 +363,21 @@ QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateT
         next = QString::number(std::max<qlonglong>(1, ok ? begin : 0));
     }
     return head.text + padded(next, width);
+}
+
+} // namespace
+
+QString GetNewBillNo(Db &db, int kind, const QString &customerCode, const QDateTime &now)
+{
+    return newBillNo(db, kind, nullptr, customerCode, now);
+}
+
+QString GetNewBillNoOfCustomer(Db &db, int kind, const QString &customerName, const QDateTime &now)
+{
+    const QString name = customerName.trimmed();
+    if (name.isEmpty())
+        return newBillNo(db, kind, nullptr, QString(), now);
+    return newBillNo(db, kind, &name, QString(), now);
 }
 
 } // namespace vorda

@@ -53,6 +53,12 @@ inline constexpr int kDefaultBillNoDecimal = 7;
 QString GetNewBillNo(Db &db, int kind, const QString &customerCode,
                      const QDateTime &now = QDateTime::currentDateTime());
 
+// The same for a bill of the customer named `customerName` (trimmed; names compared without
+// regard to letter case): the code of the first customer of that name, "" when there is none,
+// is read with the kind's numbering in one statement.
+QString GetNewBillNoOfCustomer(Db &db, int kind, const QString &customerName,
+                               const QDateTime &now = QDateTime::currentDateTime());
+
 // The unique index that keeps one bill number per kind in a bill table (on its first line,
 // without regard to letter case): "ux_<table>_billno".
 QString BillNoIndexName(const QString &table);

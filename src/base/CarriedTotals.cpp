@@ -10,7 +10,7 @@ namespace vorda {
 
 namespace {
 
-enum class Kind { Customer, Product, StockFlow };
+enum class Kind { Customer, StockFlow, Stock };
 
 // One kind of document line and the totals it feeds. Expressions are written over a row alias
 // ("new" and "old" in the triggers, "x" in the recount).
@@ -18,7 +18,7 @@ struct Source {
     const char *table;
     const char *totals;
     const char *source;   // FSource of the customer totals; nullptr for the others
-    const char *type;     // the type the totals keep: "0" or "ftype"
+    const char *type;     // the type the totals keep: "0" or "ftype"; nullptr: no type, no month
     QStringList changing; // the columns whose change moves a line between totals
     Kind kind;
 };
@@ -39,18 +39,19 @@ const std::vector<Source> &sources()
          {"FBillStatus", "fcs", "fdate", "famount", "ftype"},
          Kind::Customer},
         {"cqstockbill",
-         kProductTotals,
-         nullptr,
-         "ftype",
-         {"FBillStatus", "fxinghao", "fguige", "ftype", "fdate", "fqty", "famount"},
-         Kind::Product},
-        {"cqstockbill",
          kStockFlowTotals,
          nullptr,
          "ftype",
          {"FBillStatus", "fxinghao", "fguige", "fname", "funit", "ftype", "fdate", "fqty",
           "famount"},
          Kind::StockFlow},
+        {"cqstockbill",
+         kStockTotals,
+         nullptr,
+         nullptr,
+         {"FBillStatus", "fxinghao", "fguige", "fname", "funit", "fbatchno", "fstock",
+          "fstockplace", "fcolor", "fpack", "fxinghaopym", "fbianma", "fqty"},
+         Kind::Stock},
     };
     return all;
 }
@@ -65,12 +66,15 @@ QStringList keyColumns(const Source &s)
     switch (s.kind) {
     case Kind::Customer:
         return {"FSource", "FCS", "FNulls", "FType", "FMonth"};
-    case Kind::Product:
-        return {"FXinghao", "FGuige", "FNulls", "FType", "FMonth"};
     case Kind::StockFlow:
+        return {"FXinghao", "FGuige", "FName", "FUnit", "FType", "FMonth"};
+    case Kind::Stock:
         break;
     }
-    return {"FXinghao", "FGuige", "FName", "FUnit", "FType", "FMonth"};
+    // In the order of the stock windows' grouping (stock/StockOnHand.cpp), then the product's
+    // pinyin and code.
+    return {"FXinghao", "FGuige", "FName",  "FUnit",       "FBatchNo", "FStock",
+            "FStockPlace", "FColor", "FPack", "FXinghaoPym", "FBianma"};
 }
 
 QStringList valueColumns(const Source &s)
@@ -78,13 +82,15 @@ QStringList valueColumns(const Source &s)
     switch (s.kind) {
     case Kind::Customer:
         return {"FAmount"};
-    case Kind::Product:
-        return {"FQty", "FAmount"};
     case Kind::StockFlow:
+        return {"FQty", "FAmount", "FLines"};
+    case Kind::Stock:
         break;
     }
-    return {"FQty", "FAmount", "FLines"};
+    return {"FQty", "FLines", "FAllLines"};
 }
+
+QString counted(const Source &s, const QString &a);
 
 // The totals' columns of one line of alias `a`, in keyColumns + valueColumns order; the values
 // multiplied by `sign`.
@@ -101,11 +107,21 @@ QStringList lineExpressions(const Db &db, const Source &s, const QString &a, con
     QStringList out;
     if (isCustomer(s))
         out << QLatin1String(s.source) << text("fcs") << isNull("fcs", 1);
-    else if (s.kind == Kind::Product)
-        out << text("fxinghao") << text("fguige")
-            << isNull("fxinghao", 1) + QLatin1Char('+') + isNull("fguige", 2);
-    else
+    else if (s.kind == Kind::StockFlow)
         out << text("fxinghao") << text("fguige") << text("fname") << text("funit");
+    if (s.kind == Kind::Stock) {
+        // Every line is kept, counted or not: its product texts are the stock editors' past
+        // products. The quantity and FLines are those of the lines stock on hand counts,
+        // FAllLines that of every line.
+        for (const char *c : {"fxinghao", "fguige", "fname", "funit", "fbatchno", "fstock",
+                              "fstockplace", "fcolor", "fpack", "fxinghaopym", "fbianma"})
+            out << text(c);
+        const QString counts = counted(s, a);
+        return out << sign + QStringLiteral("case when %1 then coalesce(%2,0) else 0 end")
+                                 .arg(counts, col("fqty"))
+                   << sign + QStringLiteral("case when %1 then 1 else 0 end").arg(counts)
+                   << sign + QStringLiteral("1");
+    }
     out << (QLatin1String(s.type) == QLatin1String("0")
                 ? QStringLiteral("0")
                 : QStringLiteral("coalesce(%1,-1)").arg(col(s.type)));
@@ -123,13 +139,20 @@ QStringList lineExpressions(const Db &db, const Source &s, const QString &a, con
     return out;
 }
 
-// The stock flow counts the lines stock on hand counts: a NULL status is not void.
+// The stock flow and the stock count the lines stock on hand counts: a NULL status is not void.
 QString counted(const Source &s, const QString &a)
 {
-    const QString status = s.kind == Kind::StockFlow
+    const QString status = s.kind == Kind::StockFlow || s.kind == Kind::Stock
                                ? QStringLiteral("coalesce(%1.FBillStatus,'')").arg(a)
                                : a + QStringLiteral(".FBillStatus");
     return status + QStringLiteral(" <> '") + QString::fromUtf8(kStatusVoid) + QLatin1Char('\'');
+}
+
+// The lines a totals row takes: the counted ones, or every one for the stock totals (which count
+// within the row).
+QString taken(const Source &s, const QString &a)
+{
+    return s.kind == Kind::Stock ? QStringLiteral("1=1") : counted(s, a);
 }
 
 // Adds `rows` (keyColumns + valueColumns, at most one per key) to the totals rows.
@@ -151,7 +174,7 @@ QString upsert(const Db &db, const Source &s, const QString &a, const QString &s
 {
     return addToTotals(s, QStringLiteral("select ") +
                               lineExpressions(db, s, a, sign).join(QLatin1Char(',')) +
-                              QStringLiteral(" where ") + counted(s, a));
+                              QStringLiteral(" where ") + taken(s, a));
 }
 
 // The totals of the lines of one source, as rows of keyColumns + valueColumns: of the whole
@@ -174,14 +197,16 @@ QString recountSelect(const Db &db, const Source &s, const QString &from = {},
     return QStringLiteral("select ") + outer.join(QLatin1Char(',')) +
            QStringLiteral(" from (select ") + inner.join(QLatin1Char(',')) +
            QStringLiteral(" from ") + (from.isEmpty() ? QLatin1String(s.table) : from) +
-           QStringLiteral(" x where ") + counted(s, QStringLiteral("x")) +
+           QStringLiteral(" x where ") + taken(s, QStringLiteral("x")) +
            QStringLiteral(") s group by ") + group.join(QLatin1Char(','));
 }
 
 QString triggerName(const Source &s)
 {
     return QStringLiteral("trg_") + QLatin1String(s.table) +
-           (s.kind == Kind::StockFlow ? QStringLiteral("_flowtotals") : QStringLiteral("_totals"));
+           (s.kind == Kind::StockFlow ? QStringLiteral("_flowtotals")
+            : s.kind == Kind::Stock   ? QStringLiteral("_stocktotals")
+                                      : QStringLiteral("_totals"));
 }
 
 // Adds the totals of the lines of a statement's transition table to the totals rows, one row
@@ -289,16 +314,36 @@ QStringList SqliteCarriedTotalsDropSql(const QStringList &totals)
             for (const char *when : {"_ins", "_del", "_upd"})
                 out << QStringLiteral("drop trigger if exists ") + triggerName(s) +
                            QLatin1String(when);
+    if (tables.contains(QLatin1String(kProductTotals)))
+        out << ProductTotalsDropSql(false);
     for (const QString &table : tables)
         out << QStringLiteral("drop table if exists ") + table;
+    return out;
+}
+
+QStringList ProductTotalsDropSql(bool postgres)
+{
+    // Its triggers were named as the customer totals' are: trg_<table>_totals.
+    QStringList out;
+    for (const char *when : {"_ins", "_del", "_upd"}) {
+        const QString name = QStringLiteral("trg_cqstockbill_totals") + QLatin1String(when);
+        out << QStringLiteral("drop trigger if exists ") + name +
+                   (postgres ? QStringLiteral(" on cqstockbill") : QString());
+        if (postgres)
+            out << QStringLiteral("drop function if exists ") + name + QStringLiteral("()");
+    }
+    if (postgres)
+        out << QStringLiteral("drop trigger if exists trg_cqstockbill_totals on cqstockbill")
+            << QStringLiteral("drop function if exists trg_cqstockbill_totals()");
+    out << QStringLiteral("drop table if exists ") + QLatin1String(kProductTotals);
     return out;
 }
 
 void RecountCarriedTotals(Db &db, const QStringList &totals)
 {
     const QStringList tables = totals.isEmpty() ? QStringList{QLatin1String(kCustomerTotals),
-                                                              QLatin1String(kProductTotals),
-                                                              QLatin1String(kStockFlowTotals)}
+                                                              QLatin1String(kStockFlowTotals),
+                                                              QLatin1String(kStockTotals)}
                                                 : totals;
     Db::Transaction tx(db);
     for (const QString &t : tables)
@@ -314,8 +359,8 @@ void RecountCarriedTotals(Db &db, const QStringList &totals)
 QStringList CarriedTotalsDifferences(Db &db)
 {
     QStringList out;
-    for (const QString totals : {QLatin1String(kCustomerTotals), QLatin1String(kProductTotals),
-                                 QLatin1String(kStockFlowTotals)}) {
+    for (const QString totals : {QLatin1String(kCustomerTotals), QLatin1String(kStockFlowTotals),
+                                 QLatin1String(kStockTotals)}) {
         const Source *first = nullptr;
         QStringList recounts;
         for (const Source &s : sources())

@@ -3,13 +3,17 @@
 // instead of every line since the first day:
 //   cqcustomertotal  per customer and month: the sales lines' amounts (cqsalebill, FSource 1)
 //                    and the amounts of cqsaleshoukuan by its type (FSource 2);
-//   cqproducttotal   per product, stock bill type and month: the stock bills' quantities and
-//                    amounts (cqstockbill).
 //   cqstockflowtotal per product texts as stored (name, size, description, unit), stock bill
 //                    type and month: the quantities, amounts and number of the stock lines that
 //                    stock on hand counts (a NULL status is not void); NULL texts as empty ones,
 //                    a line without a date under the month "~". What the stock receipt, issue
 //                    and balance summary reads for its whole months.
+//   cqstocktotal     per stock dimension as stored (name, size, description, unit, batch,
+//                    warehouse, place, colour, package, then the name's pinyin and the product
+//                    code; NULL as empty), over every date: the quantity and number (FLines) of
+//                    the stock lines that stock on hand counts, and the number of every line
+//                    (FAllLines, void ones too). What the stock windows read (stock on hand
+//                    whatever the length of the history) and the stock editors' past products.
 // Void documents never count; a document without a date counts under the month "". A NULL
 // customer, product name or size is kept apart from an empty one (FNulls), a NULL
 // type as -1.
@@ -25,8 +29,11 @@
 namespace vorda {
 
 inline constexpr const char *kCustomerTotals = "cqcustomertotal";
+// Kept per product, stock bill type and month by earlier releases: the stock flow totals hold the
+// same sums. The upgrade drops it with its triggers.
 inline constexpr const char *kProductTotals = "cqproducttotal";
 inline constexpr const char *kStockFlowTotals = "cqstockflowtotal";
+inline constexpr const char *kStockTotals = "cqstocktotal";
 
 // The statements that create the triggers, once the tables exist: of every totals table, or of
 // those named.
@@ -37,8 +44,12 @@ QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals = {}
 bool PgCarriedTotalsKeptPerStatement(Db &db);
 
 // The statements that remove tables and their triggers from a SQLite database (which then makes
-// them afresh and recounts them): the first two (customer and product totals), or those named.
+// them afresh and recounts them): the first two an earlier release made (customer and product
+// totals), or those named.
 QStringList SqliteCarriedTotalsDropSql(const QStringList &totals = {});
+
+// The statements that remove an earlier release's product totals and their triggers.
+QStringList ProductTotalsDropSql(bool postgres);
 
 // The tables (every one, or those named) rebuilt from the documents, inside the caller's
 // transaction or its own.

@@ -17,6 +17,7 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <optional>
 
 namespace vorda {
@@ -798,13 +799,7 @@ std::shared_ptr<pg_result> Db::pgWholeResult(const QString &sql, const Params &p
         values.push_back(t ? t->constData() : nullptr);
         lengths.push_back(t ? int(t->size()) : 0);
     }
-    const auto connection = [this]() -> PGconn * {
-        const QVariant handle = db_.driver() ? db_.driver()->handle() : QVariant();
-        // The name the driver registered the handle's type under differs between Qt versions.
-        const bool pg = handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 ||
-                                             qstrcmp(handle.typeName(), "PGconn*") == 0);
-        return pg ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
-    };
+    const auto connection = [this] { return pgConnection(); };
     PGconn *conn = connection();
     if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         return nullptr;
@@ -829,6 +824,51 @@ std::shared_ptr<pg_result> Db::pgWholeResult(const QString &sql, const Params &p
                                 QSqlError::StatementError, code);
         retryOrThrow(errorOf(sql, failure), attempt);
         conn = connection();
+        if (!conn)
+            throw DbError(sql, QString::fromUtf8(kNoDbText), DbErrorKind::ConnectionLost);
+    }
+}
+
+PGconn *Db::pgConnection() const
+{
+    const QVariant handle = db_.driver() ? db_.driver()->handle() : QVariant();
+    // The name the driver registered the handle's type under differs between Qt versions.
+    const bool pg = handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 ||
+                                         qstrcmp(handle.typeName(), "PGconn*") == 0);
+    return pg ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+}
+
+bool Db::pgSimpleQuery(const QString &sql, QStringList *lastRow)
+{
+    PGconn *conn = pgConnection();
+    if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        return false;
+    const QByteArray text = sql.toUtf8();
+    for (int attempt = 0;; ++attempt) {
+        ++roundTrips_;
+        PGresult *res = PQexec(conn, text.constData());
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            if (lastRow) {
+                lastRow->clear();
+                if (status == PGRES_TUPLES_OK && PQntuples(res) > 0)
+                    for (int c = 0; c < PQnfields(res); ++c)
+                        *lastRow << QString::fromUtf8(PQgetvalue(res, 0, c));
+            }
+            PQclear(res);
+            return true;
+        }
+        QString message = QString::fromUtf8(PQerrorMessage(conn));
+        QString code;
+        if (res) {
+            code = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+            message += QStringLiteral("(%1)").arg(code);
+        }
+        PQclear(res);
+        const QSqlError failure(QStringLiteral("QPSQL: Unable to create query"), message,
+                                QSqlError::StatementError, code);
+        retryOrThrow(errorOf(sql, failure), attempt);
+        conn = pgConnection();
         if (!conn)
             throw DbError(sql, QString::fromUtf8(kNoDbText), DbErrorKind::ConnectionLost);
     }
@@ -869,26 +909,46 @@ qint64 Db::lastInsertId(const QString &table, const QString &keyColumn)
 
 void Db::lockTable(const QString &table)
 {
+    lockTables({table});
+}
+
+void Db::lockTables(const QStringList &tables)
+{
     if (!isPg())
         return;
     if (depth_ == 0)
-        throw DbError(QStringLiteral("lock ") + table,
+        throw DbError(QStringLiteral("lock ") + tables.join(QLatin1Char(',')),
                       QStringLiteral("a table lock needs a transaction"));
-    // Two keys: a fixed namespace for this program, and the table's name. The first lock of a
+    // A lock the transaction holds is held until its end: taking it again would only cost a
+    // round trip.
+    QStringList wanted;
+    for (const QString &t : tables) {
+        const QString name = t.toLower();
+        if (!lockedTables_.contains(name) && !wanted.contains(name))
+            wanted << name;
+    }
+    if (wanted.isEmpty())
+        return;
+    // Two keys: a fixed namespace for this program, and the table's name. The server takes
+    // the locks of one statement in the order of its select list. The first lock of a
     // transaction also learns the transaction's id (a writer needs one anyway) in the same
     // round trip: should the COMMIT's answer be lost, the outcome can be asked for.
-    if (txid_ != 0) {
-        exec(QStringLiteral("select pg_advisory_xact_lock(20240601, hashtext(?))"),
-             {table.toLower()});
-        return;
+    QStringList locks;
+    Params params;
+    for (const QString &name : std::as_const(wanted)) {
+        locks << QStringLiteral("pg_advisory_xact_lock(20240601, hashtext(?))");
+        params << name;
     }
-    Query q = query(QStringLiteral("select pg_advisory_xact_lock(20240601, hashtext(?)), "
-                                   "txid_current(), pg_backend_pid()"),
-                    {table.toLower()});
-    if (q.next()) {
-        txid_ = q.value(1).toLongLong();
-        txProcess_ = q.value(2).toLongLong();
+    const bool learnTxid = txid_ == 0;
+    if (learnTxid)
+        locks << QStringLiteral("txid_current()") << QStringLiteral("pg_backend_pid()");
+    Query q = query(QStringLiteral("select ") + locks.join(QLatin1Char(',')), params);
+    if (learnTxid && q.next()) {
+        txid_ = q.value(int(wanted.size())).toLongLong();
+        txProcess_ = q.value(int(wanted.size()) + 1).toLongLong();
     }
+    for (const QString &name : std::as_const(wanted))
+        lockedTables_.insert(name);
 }
 
 void Db::lockSession(const QString &name)
@@ -1012,16 +1072,77 @@ QString Db::sqlToNumber(const QString &expr) const
                   : QStringLiteral("cast(%1 as real)").arg(expr);
 }
 
-Db::Transaction::Transaction(Db &db) : db_(db)
+Db::Transaction::Transaction(Db &db) : Transaction(db, QStringList()) {}
+
+Db::Transaction::Transaction(Db &db, const QStringList &lockedTables) : db_(db)
 {
-    if (db_.depth_ == 0) {
-        db_.doomed_.reset();
-        db_.txid_ = 0;
-        db_.txProcess_ = 0;
+    if (db_.depth_ > 0) {
+        ++db_.depth_;
+        db_.lockTables(lockedTables);
+        return;
+    }
+    db_.doomed_.reset();
+    db_.txid_ = 0;
+    db_.txProcess_ = 0;
+    db_.lockedTables_.clear();
+    // Unique in the process, whichever connection: a connection made later at the same address
+    // never meets what was kept under an earlier one's number.
+    static std::atomic<quint64> transactions{0};
+    db_.transactions_ = ++transactions;
+    if (!db_.isPg()) {
         // IMMEDIATE takes SQLite's write lock now, so keys read inside stay ours until commit.
-        db_.execRaw(db_.isPg() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+        db_.execRaw(QStringLiteral("BEGIN IMMEDIATE"));
+        ++db_.depth_;
+        return;
+    }
+    // The locks are named by the tables' names, program constants; as the text of a simple
+    // query (which takes no values) they are checked to be plain names.
+    QStringList names;
+    for (const QString &t : lockedTables) {
+        const QString name = t.toLower();
+        static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+        if (!plain.match(name).hasMatch())
+            throw DbError(QStringLiteral("lock ") + t, QStringLiteral("not a table name"));
+        if (!names.contains(name))
+            names << name;
+    }
+    QString begin = QStringLiteral("BEGIN");
+    if (!names.isEmpty()) {
+        QStringList locks;
+        for (const QString &name : std::as_const(names))
+            locks << QStringLiteral("pg_advisory_xact_lock(20240601, hashtext('%1'))").arg(name);
+        locks << QStringLiteral("txid_current()") << QStringLiteral("pg_backend_pid()");
+        begin += QStringLiteral("; select ") + locks.join(QLatin1Char(','));
+    }
+    try {
+        // A simple query of several statements, whose failure is a later statement's.
+        QStringList row;
+        if (!names.isEmpty() && db_.pgSimpleQuery(begin, &row)) {
+            db_.txid_ = row.value(int(names.size())).toLongLong();
+            db_.txProcess_ = row.value(int(names.size()) + 1).toLongLong();
+        } else {
+            db_.execRaw(QStringLiteral("BEGIN"));
+            ++db_.depth_;
+            try {
+                db_.lockTables(names);
+            } catch (...) {
+                --db_.depth_;
+                throw;
+            }
+            --db_.depth_;
+        }
+    } catch (const DbError &) {
+        // The BEGIN went through when the locks failed (a lock timeout): the server's
+        // transaction is open and spoilt.
+        if (!names.isEmpty()) {
+            ++db_.roundTrips_;
+            QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
+        }
+        throw;
     }
     ++db_.depth_;
+    for (const QString &name : std::as_const(names))
+        db_.lockedTables_.insert(name);
 }
 
 void Db::Transaction::commit()

@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -22,6 +23,7 @@
 
 class QSqlError;
 struct pg_result;
+struct pg_conn;
 
 namespace vorda {
 
@@ -186,6 +188,9 @@ public:
     std::shared_ptr<pg_result> pgWholeResult(const QString &sql, const Params &params);
 
     bool inTransaction() const { return depth_ > 0; }
+    // A number of the transaction open now, different for every transaction the process
+    // begins; 0 outside a transaction. What a transaction read may be kept under it.
+    quint64 transactionSerial() const { return depth_ > 0 ? transactions_ : 0; }
     // Outside a transaction: whether the server connection works, opened again when it broke.
     // Always false on SQLite and inside a transaction.
     bool restoreConnection();
@@ -208,8 +213,11 @@ public:
 
     // Serialises writers of one table for the rest of the current transaction. SQLite's
     // BEGIN IMMEDIATE already holds the database's write lock; PostgreSQL takes a
-    // transaction-scoped advisory lock named after the table.
+    // transaction-scoped advisory lock named after the table, once a transaction.
     void lockTable(const QString &table);
+    // The same for several tables, in this order, in one statement: those the transaction does
+    // not hold yet.
+    void lockTables(const QStringList &tables);
 
     // Serialises one kind of work across workstations beyond a single transaction, until
     // unlockSession() or the end of the connection. PostgreSQL takes a session-level advisory
@@ -261,12 +269,23 @@ private:
     void retryOrThrow(DbError error, int attempt);
     bool reopen();
     void initPostgresSession();
+    // The libpq connection the driver opened (PostgreSQL), or null.
+    pg_conn *pgConnection() const;
+    // Runs a simple query of one or more statements straight through libpq, which answers with
+    // the first failure or the last statement's result (the driver would read only the first
+    // result and pass a later failure over). Fails as a statement run by run() fails. False,
+    // with nothing sent, while another result is still coming in on the connection. `lastRow`
+    // receives the first row of the last statement's result, as text.
+    bool pgSimpleQuery(const QString &sql, QStringList *lastRow = nullptr);
 
     Engine engine_;
     QString connectionName_;
     QString description_;
     QSqlDatabase db_;
     int depth_ = 0;
+    // The tables lockTable() has locked in the current transaction (lower case).
+    QSet<QString> lockedTables_;
+    quint64 transactions_ = 0;
     int busyTimeoutMs_ = 10000;
     // Set by the first failure inside a transaction, or by an inner scope left without commit:
     // the outermost commit then undoes everything and throws this.
@@ -292,6 +311,10 @@ private:
 class Db::Transaction {
 public:
     explicit Transaction(Db &db);
+    // The same, with the tables the action will lock (lockTables()) locked at once: on
+    // PostgreSQL the locks go to the server with the BEGIN, in the one round trip it costs
+    // anyway. Inside a transaction already open, the tables are locked as lockTables() does.
+    Transaction(Db &db, const QStringList &lockedTables);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -6,6 +6,7 @@
 #include "base/SysParas.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vorda {
 
@@ -128,21 +129,43 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
                       const QString &phone, const QString &fax, const QString &contact)
 {
     Db::Transaction tx(db);
+    const std::pair<const char *, const QString *> fields[] = {
+        {"faddress", &address}, {"fphone", &phone}, {"ffax", &fax}, {"flinker", &contact}};
+    // A known customer (nearly every save) is found and brought up to date without the lock
+    // below: only an insert needs it, and an update waits for another writer of the row anyway.
+    // Its record as it stands comes with it, so that a note that changes nothing writes nothing.
+    qint64 known = 0;
+    QStringList stored;
+    {
+        const QString wanted = CustomerIdentityKey(name);
+        Query q = db.query(QStringLiteral("select FItemID, fname, faddress, fphone, ffax, flinker "
+                                          "from picuslink where FParentID<>0 and "
+                                          "upper(fname)=upper(?)"),
+                           {bound(name)});
+        while (q.next())
+            if (CustomerIdentityKey(q.text(1)) == wanted) {
+                known = q.value(0).toLongLong();
+                for (int i = 2; i < 6; ++i)
+                    stored << q.text(i);
+                break;
+            }
+    }
     // The check and the insert under the lock every writer of customers takes: a customer saved
     // meanwhile on another workstation is found, not added twice.
-    db.lockTable(QStringLiteral("picuslink"));
-    if (const qint64 id = FindCustomer(db, name); id > 0) {
+    if (known <= 0)
+        db.lockTable(QStringLiteral("picuslink"));
+    if (const qint64 id = known > 0 ? known : FindCustomer(db, name); id > 0) {
         // A note that leaves a field empty says nothing about it: what the customer record
         // holds there stays (a first note often carries no contact data at all).
         QStringList set;
         Params values;
-        for (const auto &[column, value] :
-             {std::pair{"faddress", &address}, std::pair{"fphone", &phone}, std::pair{"ffax", &fax},
-              std::pair{"flinker", &contact}}) {
-            if (value->trimmed().isEmpty())
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            const QString &value = *fields[i].second;
+            if (value.trimmed().isEmpty() ||
+                (known > 0 && stored.value(int(i)) == bound(value)))
                 continue;
-            set << QString::fromLatin1(column) + QStringLiteral("=?");
-            values.push_back(bound(*value));
+            set << QString::fromLatin1(fields[i].first) + QStringLiteral("=?");
+            values.push_back(bound(value));
         }
         if (set.isEmpty()) {
             tx.commit();

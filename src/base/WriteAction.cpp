@@ -54,7 +54,7 @@ Outcome commitOutcome(Db &db, const DbError &e)
 void RunWriteAction(Db &db, const std::function<void()> &action, const WriteActionOptions &options)
 {
     if (db.inTransaction()) {
-        Db::Transaction t(db);
+        Db::Transaction t(db, options.lockedTables);
         action();
         t.commit();
         return;
@@ -85,7 +85,7 @@ void RunWriteAction(Db &db, const std::function<void()> &action, const WriteActi
     const int attempts = qMax(1, options.attempts);
     for (int attempt = 1;; ++attempt) {
         try {
-            Db::Transaction t(db);
+            Db::Transaction t(db, options.lockedTables);
             action();
             t.commit();
             return;

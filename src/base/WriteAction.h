@@ -31,6 +31,9 @@ struct WriteActionOptions {
     // pages (a leaf of each index per line), so each save wrote and threw away a file as large
     // as what it committed. With this set they stay in memory, whatever their size.
     bool boundedStatements = false;
+    // The tables the action locks (Db::lockTables), in the order it takes them: locked as the
+    // transaction begins, in the same round trip.
+    QStringList lockedTables;
 };
 
 // Runs action inside one Db::Transaction and commits it. A DbError that is retryable (busy,

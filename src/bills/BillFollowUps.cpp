@@ -23,16 +23,23 @@ namespace vorda {
 
 namespace {
 
-// A stored number as the follow-ups read it: empty (NULL) as 0.
-double storedNumber(const Query &q, const char *field)
-{
-    bool ok = false;
-    const double v = StrToNum(q.text(QString::fromLatin1(field)), &ok);
-    return ok ? v : 0.0;
-}
-
 // The receipt date argument of the bill's own balance: mode 4 does not use it.
 const char *const kAnyDate = "2013-05-07";
+
+// Whether a saved line of the document names an order line it quotes (a quote id that reads
+// as a number other than 0).
+bool DocumentQuotesOrders(const BillSaveContext &c)
+{
+    const int column = c.document.columnOf(QStringLiteral("FQuoteInterID"));
+    if (column < 0 || !c.savedLines)
+        return false;
+    for (int line : *c.savedLines) {
+        const QString id = c.document.lines[size_t(line)].cells[size_t(column)].trimmed();
+        if (!id.isEmpty() && StrToNum(id) != 0)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -64,23 +71,27 @@ std::vector<DerivedLineValues> OrderQtyValues(Db &db, const QString &orderNo, qi
     // rule: what was ordered and what was delivered so far of each product.
     QHash<QString, double> ordered, delivered;
     {
-        Query q = db.query(QStringLiteral("select FName,FXinghao,FGuige,FQty from cqorderbill "
-                                          "where ") +
-                               byNumber + QStringLiteral("=? order by FInterID,FEntryID"),
-                           {orderNo});
-        // Of two order lines of one product the later one counts, as the statements of the
-        // original ran one after the other.
-        while (q.next())
-            ordered.insert(OrderLineKey(q.text(0), q.text(1), q.text(2)), storedNumber(q, "FQty"));
-    }
-    {
-        // The note's own lines are not written yet (a re-save has removed its old ones).
-        Query q = db.query(QStringLiteral("select FName,FXinghao,FGuige,FQty from cqsalebill "
-                                          "where FOrderNo=? and FInterID<=? and "
-                                          "coalesce(FBillStatus,'')<>?"),
-                           {orderNo, billId, QString::fromUtf8(kStatusVoid)});
-        while (q.next())
-            delivered[OrderLineKey(q.text(0), q.text(1), q.text(2))] += storedNumber(q, "FQty");
+        // Both in one statement: the order's lines (0), then the note lines under its number
+        // (1). The note's own lines are not written yet (a re-save has removed its old ones).
+        Query q = db.query(QStringLiteral("select 0 as k,FName,FXinghao,FGuige,FQty,FInterID,"
+                                          "FEntryID from cqorderbill where ") +
+                               byNumber +
+                               QStringLiteral("=? union all select 1,FName,FXinghao,FGuige,FQty,"
+                                              "FInterID,FEntryID from cqsalebill where "
+                                              "FOrderNo=? and FInterID<=? and "
+                                              "coalesce(FBillStatus,'')<>? order by 1,6,7"),
+                           {orderNo, orderNo, billId, QString::fromUtf8(kStatusVoid)});
+        while (q.next()) {
+            const QString key = OrderLineKey(q.text(1), q.text(2), q.text(3));
+            bool ok = false;
+            const double qty = StrToNum(q.text(4), &ok);
+            // Of two order lines of one product the later one counts, as the statements of the
+            // original ran one after the other.
+            if (q.value(0).toInt() == 0)
+                ordered.insert(key, ok ? qty : 0.0);
+            else
+                delivered[key] += ok ? qty : 0.0;
+        }
     }
     std::vector<QString> keys(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -120,10 +131,12 @@ void MakeAutoStockBill(Db &db, qint64 billId, const QString &billNo, const AutoS
         GetNextID(db, QStringLiteral("cqstockbill"), QStringLiteral("FInterID"), QString())
             .toLongLong();
     const QString number = GetNewBillNo(db, kind.billKind, QString());
-    // The save writes FOutQty with the lines; only a line that differs is written again.
-    db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=? and ftype=? and "
-                           "((FOutQty is null)<>(FQty is null) or FOutQty<>FQty)"),
-            {billId, kind.sourceType});
+    // A save writes FOutQty with the lines; only a line that differs is written again.
+    if (!kind.outQtyWritten)
+        db.exec(QStringLiteral("update cqsalebill set FOutQty=FQty where FInterID=? and "
+                               "ftype=? and ((FOutQty is null)<>(FQty is null) or "
+                               "FOutQty<>FQty)"),
+                {billId, kind.sourceType});
     // Whatever stands behind the sales bill: its id is unique over both kinds of sales bill.
     db.exec(QStringLiteral("delete from cqstockbill where fautoid=?"), {billId});
 
@@ -194,11 +207,11 @@ DerivedLineValues WholeQtyMoved(const WrittenLines &lines)
     return outQty;
 }
 
-void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo)
+void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo, bool outQtyWritten)
 {
-    MakeAutoStockBill(
-        db, billId, billNo,
-        {1, 2, BillKindStockOut, "由销售送货单:", SysParas.SSHAUTOPRICE != QLatin1String("0")});
+    MakeAutoStockBill(db, billId, billNo,
+                      {1, 2, BillKindStockOut, "由销售送货单:",
+                       SysParas.SSHAUTOPRICE != QLatin1String("0"), outQtyWritten});
 }
 
 BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
@@ -241,10 +254,14 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
         // quantities are counted from them.
         MoveLineLinks(d, SaleShipLinks(), c);
         if (SysParas.SSHAUTO == QLatin1String("1"))
-            MakeOutStockBill(d, c.interId, c.billNo);
+            MakeOutStockBill(d, c.interId, c.billNo, /*outQtyWritten=*/true);
         else
             UpdateSaleBillOutQty(d, {c.interId});
-        QList<qint64> orders = quotedBefore + QuotedOrderIds(d, c.interId);
+        // A new note's lines hold the quotes the document gives them and nothing else: with
+        // none there, nothing is read back.
+        QList<qint64> orders = quotedBefore;
+        if (!c.created || DocumentQuotesOrders(c))
+            orders += QuotedOrderIds(d, c.interId);
         std::sort(orders.begin(), orders.end());
         orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
         UpdateOrderOutQty(d, orders);

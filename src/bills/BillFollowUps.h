@@ -35,7 +35,7 @@ DerivedLineValues WholeQtyMoved(const WrittenLines &lines);
 // by one made from its current lines, with a new id and number, status "已打印", quantities,
 // amounts and weights negated, prices only when SSHAUTOPRICE is not "0"; every note line gets
 // FOutQty = FQty. `billNo` is the note's number, named in the goods-out bill's memo.
-void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo);
+void MakeOutStockBill(Db &db, qint64 billId, const QString &billNo, bool outQtyWritten = false);
 
 // The stock bill a sales bill's save writes by itself: which sales bills it follows, which stock
 // bills it is, and whether it carries the prices.
@@ -45,6 +45,9 @@ struct AutoStockBill {
     int billKind;           // numbering kind of the stock bill
     const char *memoSource; // the memo: memoSource + the source's number + "自动生成"
     bool withPrices;        // fprice and famount; else the derived quantities FTDQty1-4
+    // The source's lines were written with FOutQty = FQty in this transaction (the save's
+    // derived values): they are not updated again.
+    bool outQtyWritten = false;
 };
 
 // Replaces the stock bill of that kind made earlier from the sales bill `billId` by one made from

@@ -147,33 +147,42 @@ StoredRows readStored(Db &db, const QString &table, qint64 id)
 
 // Whether another bill of the table has this number: the same text on any kind, or the same
 // number in another letter case on this kind. Both tests read an index (the number's own, and
-// the unique number index of the kind's first lines), so a long history costs nothing.
-bool billNoTaken(Db &db, const BillTraits &traits, const QString &number, qint64 exceptId)
+// the unique number index of the kind's first lines), so a long history costs nothing. With
+// `nextId`, the key a new bill of the table takes (the highest plus 1, as GetNextID draws it)
+// comes in the same statement.
+bool billNoTaken(Db &db, const BillTraits &traits, const QString &number, qint64 exceptId,
+                 qint64 *nextId = nullptr)
 {
     const QString table = QString::fromLatin1(traits.table);
     const QString other = exceptId > 0 ? QStringLiteral(" and FInterID<>?") : QString();
     Params params{number};
     if (exceptId > 0)
         params << exceptId;
-    if (!db.scalarText(QStringLiteral("select 1 from ") + table +
-                           QStringLiteral(" where FBillNo=?") + other + QStringLiteral(" limit 1"),
-                       params)
-             .isEmpty())
-        return true;
     QString sameKind = QStringLiteral(" where FEntryID = 1 and fbillno <> '' and "
                                       "upper(fbillno)=upper(?)");
-    Params kindParams{number};
     if (traits.fType != 0) {
         sameKind = QStringLiteral(" where FEntryID = 1 and fbillno <> '' and ftype=? and "
                                   "upper(fbillno)=upper(?)");
-        kindParams = {traits.fType, number};
+        params << traits.fType;
     }
+    params << number;
     if (exceptId > 0)
-        kindParams << exceptId;
-    return !db.scalarText(QStringLiteral("select 1 from ") + table + sameKind + other +
-                              QStringLiteral(" limit 1"),
-                          kindParams)
-                .isEmpty();
+        params << exceptId;
+    Query q = db.query(
+        QStringLiteral("select (select 1 from ") + table + QStringLiteral(" where FBillNo=?") +
+            other + QStringLiteral(" limit 1), (select 1 from ") + table + sameKind + other +
+            QStringLiteral(" limit 1)") +
+            (nextId ? QStringLiteral(", (select max(FInterID) from ") + table + QLatin1Char(')')
+                    : QString()),
+        params);
+    if (!q.next())
+        return false;
+    if (nextId) {
+        // Inside the save's transaction, which holds the table's lock (GetNextID).
+        const QVariant max = q.value(2);
+        *nextId = max.isNull() ? 1 : max.toLongLong() + 1;
+    }
+    return !q.value(0).isNull() || !q.value(1).isNull();
 }
 
 bool timeStampedNumbers()
@@ -573,9 +582,7 @@ BillSaveResult Saver::run(bool lastAttempt)
     // Writers of the bill table wait here for each other: what is read below stays true until
     // the commit. Tables the kind's follow-ups write are taken first, in the order every writer
     // of them takes them.
-    for (const QString &first : opts_.lockFirst)
-        db_.lockTable(first);
-    db_.lockTable(table_);
+    db_.lockTables(opts_.lockFirst + QStringList{table_});
     StoredRows stored;
     if (!isNew) {
         stored = readStored(db_, table_, id);
@@ -609,13 +616,14 @@ BillSaveResult Saver::run(bool lastAttempt)
         return refuse(kNoBillNo, "edBillNo");
 
     BillSaveResult result;
+    qint64 newId = 0;
     if (isNew) {
         result.billNo = NewBillNumber(db_, traits_, header("fcs"));
         result.zhidantime =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         result.status = QStringLiteral("未打印");
         result.dayin = header("fdayin").trimmed();
-        if (billNoTaken(db_, traits_, result.billNo, 0)) {
+        if (billNoTaken(db_, traits_, result.billNo, 0, &newId)) {
             // Another workstation took the same time-stamped number this very second: a later
             // run draws a fresh one.
             if (!lastAttempt && timeStampedNumbers())
@@ -660,7 +668,7 @@ BillSaveResult Saver::run(bool lastAttempt)
     }
 
     if (isNew) {
-        id = GetNextID(db_, table_, QStringLiteral("FInterID"), QString()).toLongLong();
+        id = newId;
         result.created = true;
     } else {
         if (opts_.beforeLines)
@@ -729,6 +737,8 @@ BillSaveResult SaveBill(Db &db, const BillTraits &traits, const BillDocument &do
     // A bill's statements keep about 70 KB of page copies a line in memory: a short bill's
     // (most bills) are spared the temporary file, a long one's would cost too much memory.
     write.boundedStatements = document.lines.size() <= 100;
+    // The tables the save locks first (Saver::run) go with the transaction's BEGIN.
+    write.lockedTables = options.lockFirst + QStringList{QString::fromLatin1(traits.table)};
     RunWriteAction(
         db,
         [&] {

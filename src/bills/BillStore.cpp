@@ -185,9 +185,9 @@ QString CustomerCodeOfName(Db &db, const QString &customerName)
 
 QString NewBillNumber(Db &db, const BillTraits &traits, const QString &customerName)
 {
-    return GetNewBillNo(db, traits.billKind,
-                        traits.customerCodeInNumber ? CustomerCodeOfName(db, customerName)
-                                                    : QString());
+    return traits.customerCodeInNumber
+               ? GetNewBillNoOfCustomer(db, traits.billKind, customerName)
+               : GetNewBillNo(db, traits.billKind, QString());
 }
 
 QStringList DistinctColumnValues(Db &db, const QString &table, const QString &column,

@@ -1,5 +1,7 @@
 #include "bills/LineEditors.h"
 
+#include "base/CarriedTotals.h"
+
 #include "base/SqlValues.h"
 #include "bills/BillStore.h"
 #include "bills/LineCells.h"
@@ -48,7 +50,17 @@ std::vector<PastProduct> pastProducts(Db &db, const QString &lineTable)
         products.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)});
     };
     const QString key = QString::fromLatin1(kPastProductKey);
-    if (!HasIndexLedBy(lineTable, key, db.isPg())) {
+    if (lineTable.compare(QLatin1String("cqstockbill"), Qt::CaseInsensitive) == 0) {
+        // The carried stock totals keep every stock line's product texts (NULL as empty), with
+        // the number of lines that have them: a few thousand rows whatever the history.
+        Query q = db.query(QStringLiteral("select FXinghaoPym, FBianma, FName, FXinghao, FGuige "
+                                          "from ") +
+                           QLatin1String(kStockTotals) +
+                           QStringLiteral(" where FAllLines>0 group by FXinghaoPym, FBianma, "
+                                          "FName, FXinghao, FGuige"));
+        while (q.next())
+            take(q);
+    } else if (!HasIndexLedBy(lineTable, key, db.isPg())) {
         Query q = db.query(QStringLiteral("select %1 from %2 group by %1").arg(columns, lineTable));
         while (q.next())
             take(q);

@@ -65,11 +65,11 @@ const std::vector<HeaderFieldDef> &ReturnHeader()
     return header;
 }
 
-void MakeInStockBill(Db &db, qint64 returnId, const QString &billNo)
+void MakeInStockBill(Db &db, qint64 returnId, const QString &billNo, bool outQtyWritten)
 {
-    MakeAutoStockBill(
-        db, returnId, billNo,
-        {2, 1, BillKindStockIn, "由销售退货单:", SysParas.STHAUTOPRICE != QLatin1String("0")});
+    MakeAutoStockBill(db, returnId, billNo,
+                      {2, 1, BillKindStockIn, "由销售退货单:",
+                       SysParas.STHAUTOPRICE != QLatin1String("0"), outQtyWritten});
 }
 
 BillSaveOptions ReturnSaveOptions()
@@ -97,7 +97,7 @@ BillSaveOptions ReturnSaveOptions()
     // that writes none keeps what the line held.
     options.followUps = [quotedBefore](Db &db, const BillSaveContext &c) {
         if (booksGoodsIn())
-            MakeInStockBill(db, c.interId, c.billNo);
+            MakeInStockBill(db, c.interId, c.billNo, /*outQtyWritten=*/true);
         UpdateOrderOutQty(db, *quotedBefore + QuotedOrderIds(db, c.interId));
         quotedBefore->clear(); // a run of the save again starts afresh
     };

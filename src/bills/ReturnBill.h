@@ -21,7 +21,7 @@ const std::vector<HeaderFieldDef> &ReturnHeader();
 
 // The return's goods-in bill (see above), inside the caller's transaction. `billNo` is the
 // return's number, named in the goods-in bill's memo.
-void MakeInStockBill(Db &db, qint64 returnId, const QString &billNo);
+void MakeInStockBill(Db &db, qint64 returnId, const QString &billNo, bool outQtyWritten = false);
 
 // The return's own steps of the shared save.
 BillSaveOptions ReturnSaveOptions();

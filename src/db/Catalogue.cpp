@@ -252,10 +252,17 @@ TableDef salebill()
         // index costs each saved line its own pages.
         .named("ix_cqsalebill_cs_date", {"fcs", "fdate", "FBillStatus", "ftype", "famount", "fqty"})
         .onPostgresOnly()
-        // A customer's bill before a given one (the previous bill of a print) and the
-        // customer's balance over all dates, both read from this index alone.
-        .named("ix_cqsalebill_cs_interid",
-               {"fcs", "FInterID", "ftype", "FBillStatus", "famount", "fqty"})
+        // A customer's bill before a given one (the previous bill of a print), the customer's
+        // balance over all dates, and the numbers of the customer's notes, contracts and
+        // invoices (the receipt's lists), all read from this index alone.
+        .named("ix_cqsalebill_cs_numbers",
+               {"fcs", "FInterID", "ftype", "FBillStatus", "famount", "fqty", "fbillno",
+                "fcontractno", "finvoiceno"})
+        // What a note, contract or invoice number was sold for, from an index alone: the
+        // receipt window sums it for each number its customer ever had.
+        .named("ix_cqsalebill_billno_sums", {"fbillno", "FBillStatus", "famount"})
+        .named("ix_cqsalebill_contract_sums", {"fcontractno", "FBillStatus", "famount"})
+        .named("ix_cqsalebill_invoice_sums", {"finvoiceno", "FBillStatus", "famount"})
         // Sales per product over any period from the index alone (SQLite:
         // ix_cqsalebill_product_sums).
         .named("ix_cqsalebill_product_date",
@@ -287,8 +294,6 @@ TableDef salebill()
         .named("ix_cqsalebill_recent_prices",
                {"upper(fxinghao)", "coalesce(upper(fguige),'')", "upper(fcs)", "fdate", "fprice",
                 "fxinghao", "fguige", "fcs"})
-        .index({"fcontractno"})
-        .index({"finvoiceno"})
         // A save sums what was delivered so far under the note's order number.
         .index({"forderno"})
         // The delivered quantities of order lines are summed from this index alone.
@@ -418,11 +423,6 @@ TableDef stockBill()
         .onPostgresOnly()
         // The shipped quantities of delivery lines are summed from this index alone.
         .named("ix_cqstockbill_sale_link", {"FSaleInterID", "FSaleEntryID", "ftype", "FQty"})
-        // Stock on hand by every dimension of the stock windows, walked in this order from the
-        // index alone.
-        .named("ix_cqstockbill_stock_on_hand",
-               {"fxinghao", "fguige", "fname", "funit", "fbatchno", "fstock", "fstockplace",
-                "fcolor", "fpack", "FBillStatus", "fqty"})
         // Receipts, issues and balances per product over all dates, and goods in or out per
         // product (and colour, warehouse and place) over a period, from the index alone.
         .named("ix_cqstockbill_product_flow",
@@ -707,17 +707,6 @@ TableDef customerTotals()
     return t.done();
 }
 
-TableDef productTotals()
-{
-    Table t(QStringLiteral("cqproducttotal"));
-    t << T("FXinghao") << T("FGuige") << I("FNulls") << I("FType") << T("FMonth", 7) << F("FQty")
-      << F("FAmount");
-    t.named(QStringLiteral("ux_cqproducttotal"),
-            {"FXinghao", "FGuige", "FNulls", "FType", "FMonth"}, true)
-        .onPostgresOnly();
-    return t.done();
-}
-
 // Read whole by the stock summary (its opening and its whole months) and the stock alarm, in the
 // order they group (on SQLite the key is the table, as for the other totals).
 TableDef stockFlowTotals()
@@ -727,6 +716,22 @@ TableDef stockFlowTotals()
       << F("FQty") << F("FAmount") << I("FLines");
     t.named(QStringLiteral("ux_cqstockflowtotal"),
             {"FXinghao", "FGuige", "FName", "FUnit", "FType", "FMonth"}, true)
+        .onPostgresOnly();
+    return t.done();
+}
+
+// Read whole by the stock windows (in the order they group by) and by the stock editors' past
+// products.
+TableDef stockTotals()
+{
+    Table t(QStringLiteral("cqstocktotal"));
+    t << T("FXinghao") << T("FGuige") << T("FName") << T("FUnit") << T("FBatchNo") << T("FStock")
+      << T("FStockPlace") << T("FColor") << T("FPack") << T("FXinghaoPym") << T("FBianma")
+      << F("FQty") << I("FLines") << I("FAllLines");
+    t.named(QStringLiteral("ux_cqstocktotal"),
+            {"FXinghao", "FGuige", "FName", "FUnit", "FBatchNo", "FStock", "FStockPlace",
+             "FColor", "FPack", "FXinghaoPym", "FBianma"},
+            true)
         .onPostgresOnly();
     return t.done();
 }
@@ -898,13 +903,14 @@ std::vector<TableDef> buildCatalogue()
     // Documents.
     v.push_back(withPastProducts(salebill()));
     v.push_back(withPastProducts(orderBill()));
-    v.push_back(withPastProducts(stockBill()));
+    // The stock editors read their past products from the carried stock totals.
+    v.push_back(stockBill());
     v.push_back(shoukuan());
     v.push_back(perfinance());
     v.push_back(cgfukuan());
     v.push_back(customerTotals());
-    v.push_back(productTotals());
     v.push_back(stockFlowTotals());
+    v.push_back(stockTotals());
     // Only emptied by the clear-data function; they keep the shape of their siblings. Nothing
     // reads their columns, so the upgrade leaves an older database's copies as they are.
     v.push_back(lineTable(QStringLiteral("cqsalequote"), asCreated(orderColumns())));
@@ -1058,8 +1064,8 @@ QString CreateTableSql(const Db &db, const TableDef &t)
 const QStringList &SqliteKeyOrderedTables()
 {
     static const QStringList names = {QStringLiteral("cqcustomertotal"),
-                                      QStringLiteral("cqproducttotal"),
-                                      QStringLiteral("cqstockflowtotal")};
+                                      QStringLiteral("cqstockflowtotal"),
+                                      QStringLiteral("cqstocktotal")};
     return names;
 }
 
@@ -1070,7 +1076,15 @@ const QStringList &ObsoleteIndexes()
                                       QStringLiteral("ix_pioperation_fdatetime"),
                                       QStringLiteral("ix_cqsalebill_cs_date_profit"),
                                       QStringLiteral("ix_cqsalebill_product_unit_date"),
-                                      QStringLiteral("ix_cqstockbill_product_unit_type_date")};
+                                      QStringLiteral("ix_cqstockbill_product_unit_type_date"),
+                                      // The stock windows read the carried stock totals.
+                                      QStringLiteral("ix_cqstockbill_stock_on_hand"),
+                                      QStringLiteral("ix_cqstockbill_past_products"),
+                                      // Widened to serve the receipt's lists from the index.
+                                      QStringLiteral("ix_cqsalebill_cs_interid"),
+                                      QStringLiteral("ix_cqsalebill_fbillno"),
+                                      QStringLiteral("ix_cqsalebill_fcontractno"),
+                                      QStringLiteral("ix_cqsalebill_finvoiceno")};
     return names;
 }
 

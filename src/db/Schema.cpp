@@ -255,7 +255,7 @@ QString UnrunnableDatabaseReason(Db &db, bool upgraded)
     // The carried totals are made by the start's own step from the documents, whatever release
     // the database comes from: a backup made before one of them existed is not unrunnable.
     const auto carried = [](const QString &name) {
-        for (const char *totals : {kCustomerTotals, kProductTotals, kStockFlowTotals})
+        for (const char *totals : {kCustomerTotals, kProductTotals, kStockFlowTotals, kStockTotals})
             if (name.compare(QLatin1String(totals), Qt::CaseInsensitive) == 0)
                 return true;
         return false;

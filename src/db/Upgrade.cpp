@@ -597,8 +597,7 @@ public:
                                                                 QLatin1String(kProductTotals)));
         };
         const auto present = [&] {
-            return picture_.hasTable(QLatin1String(kCustomerTotals)) &&
-                   picture_.hasTable(QLatin1String(kProductTotals)) && !earlierShape();
+            return picture_.hasTable(QLatin1String(kCustomerTotals)) && !earlierShape();
         };
         if (!present()) {
             lock();
@@ -609,8 +608,7 @@ public:
                 if (earlierShape())
                     for (const QString &sql : SqliteCarriedTotalsDropSql())
                         db_.exec(sql);
-                const QStringList first = {QLatin1String(kCustomerTotals),
-                                           QLatin1String(kProductTotals)};
+                const QStringList first = {QLatin1String(kCustomerTotals)};
                 for (const QString &name : first)
                     CreateTableWithIndexes(db_, *FindTableDef(name));
                 for (const QString &sql :
@@ -622,6 +620,17 @@ public:
             }
         }
         runLaterTotals(QLatin1String(kStockFlowTotals));
+        runLaterTotals(QLatin1String(kStockTotals));
+        // The product totals of earlier releases: the stock flow totals hold the same sums, and
+        // every stock line written paid for both.
+        if (picture_.hasTable(QLatin1String(kProductTotals))) {
+            lock();
+            Db::Transaction tx(db_);
+            for (const QString &sql : ProductTotalsDropSql(db_.isPg()))
+                db_.exec(sql);
+            tx.commit();
+            picture_ = readPicture(db_);
+        }
         // PostgreSQL adds a statement's lines to the totals in one change per totals row since
         // this release: the triggers of an earlier one, per line, are replaced. What they kept
         // stays as it is.

@@ -4,6 +4,7 @@
 #include "base/BillStatus.h"
 #include "base/Numbers.h"
 #include "base/Permission.h"
+#include "base/SmallSortScope.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
@@ -81,7 +82,9 @@ QStringList pruned(Db &db, const QString &source, const Params &sourceParams,
     const QString voidWord = QString::fromUtf8(kStatusVoid);
     // Each number's two sums are looked up through the index of its column, once the numbers
     // are known: the cost follows the customer's own documents, not the whole tables, and the
-    // numbers are read once.
+    // numbers are read once. The numbers come from the customer index and the sales from the
+    // number indexes alone, without the lines (ix_cqsalebill_cs_numbers, _billno_sums,
+    // _contract_sums, _invoice_sums).
     const QString sql =
         QStringLiteral("select n.k, coalesce((select sum(famount) from cqsalebill where ") + sale +
         QStringLiteral("=n.k and FBillStatus<>?),0), coalesce((select sum(famount) from "
@@ -90,6 +93,9 @@ QStringList pruned(Db &db, const QString &source, const Params &sourceParams,
         QStringLiteral(") n order by n.k");
     Params params{voidWord, voidWord};
     params += sourceParams;
+    // PostgreSQL costs a busy customer's thousands of look-ups high enough to compile the
+    // statement to machine code first, which takes longer than the look-ups themselves.
+    const ServerWorkMemScope noCompiling(db, /*withoutJit=*/true);
     Query q = db.query(sql, params);
     QStringList out;
     while (q.next()) {

@@ -1,6 +1,7 @@
 #include "stock/StockOnHand.h"
 
 #include "base/BillStatus.h"
+#include "base/CarriedTotals.h"
 #include "base/Numbers.h"
 #include "base/SqlValues.h"
 #include "lists/ProductTexts.h"
@@ -12,8 +13,8 @@ namespace vorda {
 
 namespace {
 
-// The order of the columns of the stock index (ix_cqstockbill_stock_on_hand): name and size
-// first, as the rows are listed.
+// The order of the key of the stock totals (cqstocktotal): name and size first, as the rows are
+// listed.
 constexpr StockDim kIndexOrder[kStockDimCount] = {
     StockDim::Xinghao, StockDim::Guige,      StockDim::Name,  StockDim::Unit, StockDim::BatchNo,
     StockDim::Stock,   StockDim::StockPlace, StockDim::Color, StockDim::Pack};
@@ -23,16 +24,12 @@ QString column(StockDim dim)
     return QString::fromLatin1(StockDimColumn(dim));
 }
 
-// The stored product names that pass `test` (on n.x), walked along the (fxinghao, fguige) index
-// from name to name: a product's lines are then read by index seeks, not by a pass over every
-// line of the history.
-QString storedNames(const QString &test)
+// The totals rows that hold counted lines: a row whose lines were all removed, voided or moved
+// to another key stays with no line and no quantity.
+QString stockTotalsWhere()
 {
-    return QStringLiteral(
-               "with recursive n(x) as (select min(fxinghao) from cqstockbill union all "
-               "select (select min(fxinghao) from cqstockbill where fxinghao>n.x) from n "
-               "where n.x is not null), m(x) as (select x from n where n.x is not null and ") +
-           test + QStringLiteral(") ");
+    return QStringLiteral(" from ") + QLatin1String(kStockTotals) +
+           QStringLiteral(" where FLines>0");
 }
 
 } // namespace
@@ -76,22 +73,19 @@ bool GroupsBy(StockGrouping grouping, StockDim dim)
 
 QString StockOnHandSql(StockGrouping grouping, const StockFilter &filter)
 {
-    // Grouped by the stored texts in the order of the stock index, so the engine walks the index
-    // without sorting the history; the few thousand groups are then merged by the product rule.
+    // The carried stock totals hold every stock line's quantity by the texts as stored (NULL as
+    // empty), counted as stock on hand counts them: some thousands of rows whatever the length
+    // of the history. They are grouped here by the option's dimensions, and the groups then
+    // merged by the product rule.
     QStringList columns;
     for (StockDim d : kIndexOrder)
         if (GroupsBy(grouping, d))
             columns << column(d);
-    const QString typedName = filter.xinghao.trimmed();
-    const QString typedGuige = filter.guige.trimmed();
-    QString sql;
-    if (!typedName.isEmpty())
-        sql = storedNames(SqlLikeNoCase(QStringLiteral("n.x")));
-    sql += QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(", sum(fqty) from cqstockbill where") + StockLineCounts();
-    if (!typedName.isEmpty())
-        sql += QStringLiteral(" and fxinghao in (select x from m)");
-    if (!typedGuige.isEmpty())
+    QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+                  QStringLiteral(", sum(FQty)") + stockTotalsWhere();
+    if (!filter.xinghao.trimmed().isEmpty())
+        sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fxinghao"));
+    if (!filter.guige.trimmed().isEmpty())
         sql += QStringLiteral(" and ") + SqlLikeNoCase(QStringLiteral("fguige"));
     return sql + QStringLiteral(" group by ") + columns.join(QStringLiteral(", "));
 }
@@ -118,7 +112,6 @@ Params StockOnHandParams(const StockFilter &filter)
     const QString typedGuige = filter.guige.trimmed();
     if (!typedName.isEmpty())
         params << LikeContains(typedName);
-    params << StockLineCountsParams();
     if (!typedGuige.isEmpty())
         params << LikeContains(typedGuige);
     return params;
@@ -161,21 +154,9 @@ std::vector<StockOnHandRow> StockOnHand(Db &db, StockGrouping grouping, const St
 
 double ProductStockOnHand(Db &db, const QString &xinghao, const QString &guige)
 {
-    // A named product's lines are found through its stored names; the lines without a name
-    // (NULL among them) are read as they are.
-    const bool named = !xinghao.trimmed().isEmpty();
-    QString sql;
-    Params params;
-    if (named) {
-        sql = storedNames(ProductTextKey(QStringLiteral("n.x")) + QStringLiteral("=upper(?)"));
-        params << xinghao.trimmed();
-    }
-    sql += QStringLiteral("select coalesce(sum(fqty),0) from cqstockbill where") +
-           StockLineCounts() + ProductMatchCondition();
-    if (named)
-        sql += QStringLiteral(" and fxinghao in (select x from m)");
-    params << StockLineCountsParams() << ProductMatchParams(xinghao, guige);
-    Query q = db.query(sql, params);
+    Query q = db.query(QStringLiteral("select coalesce(sum(FQty),0)") + stockTotalsWhere() +
+                           ProductMatchCondition(),
+                       ProductMatchParams(xinghao, guige));
     return q.next() ? q.value(0).toDouble() : 0;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace vorda;
@@ -293,8 +295,12 @@ TEST_F(BillNoTest, StampStylesNeverConsultTheBills)
     params(8, 4);
     EXPECT_EQ(s(next()), "XS-20100516105834");
     db->setStatementObserver(nullptr);
+    // The kinds' numbering rows are read (their prefix), no bill table.
+    const QRegularExpression bills(
+        "\\b(cqsalebill|cqorderbill|cqstockbill|cqsaleshoukuan|piperfinance|cqcgfukuan)\\b",
+        QRegularExpression::CaseInsensitiveOption);
     for (const QString &sql : statements)
-        EXPECT_FALSE(sql.contains("FBillNo", Qt::CaseInsensitive)) << s(sql);
+        EXPECT_FALSE(bills.match(sql).hasMatch()) << s(sql);
     params(1, 4);
     EXPECT_THROW(next(), DbError);
 }

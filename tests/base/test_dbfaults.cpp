@@ -133,6 +133,63 @@ TEST_F(DbFaults, AnActionMeetingABusyDatabaseRunsAgainWhenTheOtherWriterIsDone)
     EXPECT_LE(runs, 2);
 }
 
+// An action names the tables it locks: they are locked as its transaction begins (on PostgreSQL
+// in the same round trip as the BEGIN), a lock the transaction holds is never taken again, and
+// a lock another workstation holds ends that first try as busy without leaving a transaction
+// open: the next try runs as if nothing had happened.
+TEST_F(DbFaults, TablesLockedAtTheBeginAreHeldOnceAndABusyOneLeavesNothingOpen)
+{
+    OtherWriter other(*database);
+    db->setBusyTimeout(100);
+    std::vector<DbErrorKind> seen;
+    WriteActionOptions options;
+    options.lockedTables = {QStringLiteral("t_item")};
+    options.beforeRetry = [&](const DbError &e, int next) {
+        seen.push_back(e.kind());
+        if (next == 2)
+            other.finish();
+    };
+    QStringList statements;
+    RunWriteAction(
+        *db,
+        [&] {
+            statements.clear();
+            db->setStatementObserver([&](const QString &sql) { statements << sql; });
+            db->lockTable(QStringLiteral("t_item"));
+            db->lockTables({QStringLiteral("T_ITEM"), QStringLiteral("t_item")});
+            db->exec("insert into t_item (fid, fname) values (?, ?)", {1, "mine"});
+            db->setStatementObserver({});
+            if (db->isPg()) {
+                // Held by this transaction: another connection cannot take it now.
+                const auto probe = database->connect();
+                EXPECT_FALSE(probe->scalar("select pg_try_advisory_lock(20240601, hashtext(?))",
+                                           {QStringLiteral("t_item")})
+                                 .toBool());
+            }
+        },
+        options);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], DbErrorKind::Busy);
+    EXPECT_EQ(statements, QStringList{"insert into t_item (fid, fname) values (?, ?)"});
+    EXPECT_EQ(db->scalar("select count(*) from t_item where fname = ?", {"mine"}).toInt(), 1);
+    if (db->isPg()) {
+        // Let go with the commit.
+        const auto probe = database->connect();
+        EXPECT_TRUE(probe->scalar("select pg_try_advisory_lock(20240601, hashtext(?))",
+                                  {QStringLiteral("t_item")})
+                        .toBool());
+        // A table named otherwise than as a plain name is refused before anything is sent.
+        EXPECT_THROW(
+            {
+                Db::Transaction tx(*db,
+                                   QStringList{QStringLiteral("t_item'); drop table t_item; --")});
+            },
+            DbError);
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(rows(), 2);
+    }
+}
+
 TEST_F(DbFaults, ABusyDatabaseThatStaysBusyEndsInTheChineseMessage)
 {
     OtherWriter other(*database);

@@ -300,9 +300,10 @@ TEST_F(BillStoreTest, ComboListsFollowTheSourceTheLineAndTheCustomer)
 }
 
 // Under "2" the lists come from the distinct products of every past line, walked on an index
-// of the line tables that have one: a NULL text counts as empty, a product typed on many lines
-// is offered once, a tab inside a text does not split it, and the order is the pinyin's.
-// Tables without that index give the same lists.
+// of the line tables that have one (the stock lines: read from their carried totals): a NULL
+// text counts as empty, a product typed on many lines is offered once, a tab inside a text does
+// not split it, a void bill's products count and a deleted line's do not, and the order is the
+// pinyin's. Tables without that index give the same lists.
 TEST_F(BillStoreTest, PastLineListsOfferEachProductOnceInPinyinOrder)
 {
     const QVariant null(QMetaType::fromType<QString>());
@@ -348,6 +349,17 @@ TEST_F(BillStoreTest, PastLineListsOfferEachProductOnceInPinyinOrder)
         EXPECT_EQ(LineComboItems(*db, "FGUIGE", c), (QStringList{"Y", "x"}));
         c.productName.clear();
         EXPECT_EQ(LineComboItems(*db, "FGUIGE", c), (QStringList{"M6", "M8", "Y", "x"}));
+
+        // A void bill's products were typed too; those of lines deleted since are not offered.
+        InsertTableRows(*db, QString::fromLatin1(table), 2, 1,
+                        {{"fbillno", "X-2"}, {"FBillStatus", QStringLiteral("已作废")}},
+                        {line("zf", "Z9", "作废品", "作废品", "1")});
+        auto withVoid = products;
+        withVoid.push_back({"", "", "Z9", "zf", "作废品", "作废品", "1"});
+        EXPECT_EQ(LoadProductDropDownItems(*db, table, "2", QString()), withVoid);
+        db->exec(QStringLiteral("delete from ") + QString::fromLatin1(table) +
+                 QStringLiteral(" where FInterID=2"));
+        EXPECT_EQ(LoadProductDropDownItems(*db, table, "2", QString()), products);
     }
 }
 

@@ -142,11 +142,15 @@ protected:
                                           "famount,FBillStatus) select coalesce(max(FInterID),0)"
                                           "+1,2,?,NULL,?,'未打印' from cqsaleshoukuan"),
                            {pick(r, kCustomers, 3), -12.5});
+            // A stock line without a status counts in stock, as a printed one does.
             data.db().exec(QStringLiteral("insert into cqstockbill(FInterID,FEntryID,ftype,"
-                                          "fxinghao,fqty,famount,FBillStatus) select "
-                                          "coalesce(max(FInterID),0)+1,1,1,?,?,?,'未打印' "
+                                          "fxinghao,fguige,fqty,famount,FBillStatus,fdate) "
+                                          "select coalesce(max(FInterID),0)+1,1,1,?,?,?,?,?,? "
                                           "from cqstockbill"),
-                           {pick(r, kProducts, 3), 40, 80.0});
+                           {pick(r, kProducts, 3),
+                            r.bounded(2) ? QVariant(QStringLiteral("M6")) : QVariant(), 40, 80.0,
+                            r.bounded(2) ? QVariant(QStringLiteral("未打印")) : QVariant(),
+                            day(r)});
             tx.commit();
         }
     }
@@ -235,8 +239,8 @@ protected:
                     GetProductStockBefore(*db, QString::fromUtf8(p), QStringLiteral("M6"), date);
                 Query q = db->query(QStringLiteral("select coalesce(sum(fqty),0), "
                                                    "coalesce(sum(famount),0) from cqstockbill "
-                                                   "where FBillStatus<>? and fxinghao=? and "
-                                                   "fguige=? and fdate<?"),
+                                                   "where coalesce(FBillStatus,'')<>? and "
+                                                   "fxinghao=? and fguige=? and fdate<?"),
                                     {voided, QString::fromUtf8(p), QStringLiteral("M6"), date});
                 ASSERT_TRUE(q.next());
                 EXPECT_EQ(money(stock.qty), money(q.value(0).toDouble())) << step << ' ' << p;
@@ -289,20 +293,29 @@ TEST_F(CarriedTotalsTest, TotalsOfAnEarlierShapeAreMadeAgainInKeyOrderAtTheUpgra
     const QStringList earlier = {kCustomerTotals, kProductTotals};
     for (const QString &sql : CarriedTotalsTriggerSql(*db, earlier))
         db->exec(sql);
+    // The product totals' triggers of that release.
+    for (const char *when : {"insert", "delete"})
+        db->exec(QStringLiteral("create trigger trg_cqstockbill_totals_%1 after %2 on cqstockbill "
+                                "begin insert or ignore into cqproducttotal(FXinghao,FGuige,"
+                                "FNulls,FType,FMonth,FQty,FAmount) values ('',  '', 0, 0, '', "
+                                "0, 0); end")
+                     .arg(QLatin1String(when).left(3), QLatin1String(when)));
     RecountCarriedTotals(*db, earlier);
     for (int step = 15; step < 25; ++step)
         act(r, step);
     ASSERT_TRUE(CarriedTotalsDifferences(*db).isEmpty());
 
     RunDatabaseUpgrade(*db);
-    for (const char *table : {"cqcustomertotal", "cqproducttotal"})
-        EXPECT_TRUE(db->scalarText("select sql from sqlite_master where name=?",
-                                   {QString::fromLatin1(table)})
-                        .endsWith(QStringLiteral(" without rowid")))
-            << table;
+    EXPECT_TRUE(db->scalarText("select sql from sqlite_master where name='cqcustomertotal'")
+                    .endsWith(QStringLiteral(" without rowid")));
     EXPECT_EQ(
         db->scalar("select count(*) from sqlite_master where name like 'ux_cq%total'").toInt(), 0);
-    EXPECT_GT(db->scalar("select count(*) from cqproducttotal").toInt(), 0);
+    EXPECT_GT(db->scalar("select count(*) from cqcustomertotal").toInt(), 0);
+    // The product totals went, with their triggers: the stock flow totals hold their sums.
+    EXPECT_EQ(db->scalar("select count(*) from sqlite_master where name='cqproducttotal' or "
+                         "tbl_name='cqproducttotal' or name like 'trg_cqstockbill_totals%'")
+                  .toInt(),
+              0);
     for (int step = 25; step < 45; ++step) {
         act(r, step);
         const QStringList differences = CarriedTotalsDifferences(*db);

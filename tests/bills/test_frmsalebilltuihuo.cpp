@@ -249,7 +249,9 @@ TEST_F(ReturnWindowTest, AFaultInTheMiddleOfASaveLosesNothing)
         const char *name, *statement;
     };
     for (const Fault &f : {Fault{"goods-in lines", "insert into cqstockbill"},
-                           Fault{"moved quantities", "update cqsalebill set FOutQty"},
+                           // The lines carry their moved quantities (FOutQty) as they are
+                           // written.
+                           Fault{"lines with their moved quantities", "insert into cqsalebill"},
                            Fault{"old goods-in bill", "delete from cqstockbill"},
                            Fault{"log entry", "insert into piOperation"}}) {
         SCOPED_TRACE(f.name);

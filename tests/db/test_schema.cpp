@@ -66,9 +66,11 @@ const ExpectedTable kExpected[] = {
     {"cqcgfukuan",
      "FInterID:i fbillno:t fdate:d faccount:t famount:f fmemo:t FBillStatus:t ftype:i+"},
     {"cqcustomertotal", "FSource:i FCS:t FNulls:i FType:i FMonth:t7 FAmount:f"},
-    {"cqproducttotal", "FXinghao:t FGuige:t FNulls:i FType:i FMonth:t7 FQty:f FAmount:f"},
     {"cqstockflowtotal",
      "FXinghao:t FGuige:t FName:t FUnit:t FType:i FMonth:t7 FQty:f FAmount:f FLines:i"},
+    {"cqstocktotal",
+     "FXinghao:t FGuige:t FName:t FUnit:t FBatchNo:t FStock:t FStockPlace:t FColor:t FPack:t "
+     "FXinghaoPym:t FBianma:t FQty:f FLines:i FAllLines:i"},
     {"cqproduct",
      "FModelID:i FClassID:i FBianma:t FName:t FXinghao:t FXINGHAOPYM:t255+ FGuige:t ftiaoma:t "
      "FUnit:t FUnit2:t20+ FWeight:f FFactoryPrice:f FSalePrice{1..5}:f FCBPrice:f "

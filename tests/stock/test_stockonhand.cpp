@@ -6,8 +6,11 @@
 #include "reports/ProductReport.h"
 #include "stock/StockOnHand.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace vorda;
@@ -173,6 +176,101 @@ TEST_F(StockOnHandTest, FiltersContainTheTypedTextLiterallyWithoutRegardToCase)
         SCOPED_TRACE(QString::fromUtf8(c.name) + QLatin1Char('/') + QString::fromUtf8(c.guige));
         EXPECT_EQ(stock(StockGrouping::All, QString::fromUtf8(c.name), QString::fromUtf8(c.guige)),
                   c.rows);
+    }
+}
+
+// Stock on hand is read from totals the database keeps as lines are written: after every kind of
+// write to stock lines (new bills, changes of every dimension, of quantities and statuses to and
+// from void, empty and NULL, lines and bills deleted) each grouping lists exactly the rows a
+// grouping of the lines themselves gives, with the same quantities; a product whose lines all
+// went is no row at all.
+TEST_F(StockOnHandTest, EveryGroupingFollowsEveryWriteOfTheLines)
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    QRandomGenerator r(seed);
+    const QVariant texts[] = {kNull, QString(), QStringLiteral(" "), QStringLiteral("a"),
+                              QStringLiteral("A "), QStringLiteral("乙")};
+    const char *const dims[] = {"fxinghao", "fguige",   "fname",  "funit", "fbatchno",
+                                "fstock",   "fstockplace", "fcolor", "fpack"};
+    const QVariant statuses[] = {QStringLiteral("未打印"), QStringLiteral("已作废"), kNull,
+                                 QString()};
+    const auto anyText = [&] { return texts[r.bounded(6)]; };
+    // The rows a grouping gives when the lines themselves are summed as stock on hand counts
+    // them and merged by the same text rule, keyed by the grouped texts.
+    const auto fromLines = [&](StockGrouping g) {
+        std::map<QStringList, double> rows;
+        Query q = db->query(QStringLiteral("select fxinghao, fguige, fname, funit, fbatchno, "
+                                           "fstock, fstockplace, fcolor, fpack, fqty from "
+                                           "cqstockbill where coalesce(FBillStatus,'')<>?"),
+                            {QStringLiteral("已作废")});
+        const StockDim order[] = {StockDim::Xinghao, StockDim::Guige,      StockDim::Name,
+                                  StockDim::Unit,    StockDim::BatchNo,    StockDim::Stock,
+                                  StockDim::StockPlace, StockDim::Color, StockDim::Pack};
+        while (q.next()) {
+            QStringList key;
+            for (int c = 0; c < 9; ++c)
+                if (GroupsBy(g, order[c]))
+                    key << StockTextKey(q.text(c));
+            rows[key] += q.value(9).toDouble();
+        }
+        return rows;
+    };
+    const auto fromWindow = [&](StockGrouping g) {
+        std::map<QStringList, double> rows;
+        const StockDim order[] = {StockDim::Xinghao, StockDim::Guige,      StockDim::Name,
+                                  StockDim::Unit,    StockDim::BatchNo,    StockDim::Stock,
+                                  StockDim::StockPlace, StockDim::Color, StockDim::Pack};
+        for (const StockOnHandRow &row : StockOnHand(*db, g, {})) {
+            QStringList key;
+            for (StockDim d : order)
+                if (GroupsBy(g, d))
+                    key << StockTextKey(row.text(d));
+            rows[key] += row.qty;
+        }
+        return rows;
+    };
+    for (int step = 0; step < 60; ++step) {
+        const qint64 bills = db->scalar(QStringLiteral("select count(*) from cqstockbill")).toLongLong();
+        const int what = bills == 0 ? 0 : int(r.bounded(100));
+        if (what < 30) {
+            std::vector<Values> lines;
+            for (int i = 0, n = 1 + int(r.bounded(4)); i < n; ++i) {
+                Values v;
+                for (const char *c : dims)
+                    v[QString::fromLatin1(c)] = anyText();
+                v[QStringLiteral("fqty")] = (int(r.bounded(40)) - 15) / 4.0;
+                lines.push_back(v);
+            }
+            bill(1 + int(r.bounded(2)), statuses[r.bounded(4)], lines);
+        } else if (what < 60) {
+            const QString c = QString::fromLatin1(dims[r.bounded(9)]);
+            db->exec(QStringLiteral("update cqstockbill set ") + c +
+                         QStringLiteral("=? where FInterID=? and FEntryID=1"),
+                     {anyText(), 1 + r.bounded(int(nextId))});
+        } else if (what < 70) {
+            db->exec(QStringLiteral("update cqstockbill set fqty=? where FInterID=?"),
+                     {(int(r.bounded(40)) - 15) / 4.0, 1 + r.bounded(int(nextId))});
+        } else if (what < 85) {
+            db->exec(QStringLiteral("update cqstockbill set FBillStatus=? where FInterID=?"),
+                     {statuses[r.bounded(4)], 1 + r.bounded(int(nextId))});
+        } else if (what < 95) {
+            db->exec(QStringLiteral("delete from cqstockbill where FInterID=?"),
+                     {1 + r.bounded(int(nextId))});
+        } else {
+            db->exec(QStringLiteral("delete from cqstockbill where FEntryID=2"));
+        }
+        for (StockGrouping g : {StockGrouping::All, StockGrouping::NoBatch,
+                                StockGrouping::NoPackColour, StockGrouping::NoPlace,
+                                StockGrouping::WarehouseOnly}) {
+            const auto expected = fromLines(g);
+            const auto shown = fromWindow(g);
+            ASSERT_EQ(shown.size(), expected.size()) << "step " << step << " grouping " << int(g);
+            for (auto e = expected.cbegin(), w = shown.cbegin(); e != expected.cend(); ++e, ++w) {
+                ASSERT_EQ(w->first, e->first) << "step " << step;
+                ASSERT_NEAR(w->second, e->second, 1e-9) << "step " << step;
+            }
+        }
     }
 }
 
