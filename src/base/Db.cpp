@@ -799,16 +799,24 @@ std::shared_ptr<pg_result> Db::pgWholeResult(const QString &sql, const Params &p
         values.push_back(t ? t->constData() : nullptr);
         lengths.push_back(t ? int(t->size()) : 0);
     }
-    const auto connection = [this] { return pgConnection(); };
-    PGconn *conn = connection();
+    PGconn *conn = pgConnection();
     if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         return nullptr;
     if (observer_)
         observer_(sql);
+    return pgRetrying(sql, [&](PGconn *c) {
+        return PQexecParams(c, statement.constData(), int(values.size()), nullptr, values.data(),
+                            lengths.data(), nullptr, 0);
+    });
+}
+
+std::shared_ptr<pg_result> Db::pgRetrying(const QString &sql,
+                                          const std::function<pg_result *(pg_conn *)> &send)
+{
+    PGconn *conn = pgConnection();
     for (int attempt = 0;; ++attempt) {
         ++roundTrips_;
-        PGresult *res = PQexecParams(conn, statement.constData(), int(values.size()), nullptr,
-                                     values.data(), lengths.data(), nullptr, 0);
+        PGresult *res = send(conn);
         const ExecStatusType status = PQresultStatus(res);
         if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
             return std::shared_ptr<pg_result>(res, PQclear);
@@ -823,7 +831,7 @@ std::shared_ptr<pg_result> Db::pgWholeResult(const QString &sql, const Params &p
         const QSqlError failure(QStringLiteral("QPSQL: Unable to create query"), message,
                                 QSqlError::StatementError, code);
         retryOrThrow(errorOf(sql, failure), attempt);
-        conn = connection();
+        conn = pgConnection();
         if (!conn)
             throw DbError(sql, QString::fromUtf8(kNoDbText), DbErrorKind::ConnectionLost);
     }
@@ -844,34 +852,15 @@ bool Db::pgSimpleQuery(const QString &sql, QStringList *lastRow)
     if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         return false;
     const QByteArray text = sql.toUtf8();
-    for (int attempt = 0;; ++attempt) {
-        ++roundTrips_;
-        PGresult *res = PQexec(conn, text.constData());
-        const ExecStatusType status = PQresultStatus(res);
-        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-            if (lastRow) {
-                lastRow->clear();
-                if (status == PGRES_TUPLES_OK && PQntuples(res) > 0)
-                    for (int c = 0; c < PQnfields(res); ++c)
-                        *lastRow << QString::fromUtf8(PQgetvalue(res, 0, c));
-            }
-            PQclear(res);
-            return true;
-        }
-        QString message = QString::fromUtf8(PQerrorMessage(conn));
-        QString code;
-        if (res) {
-            code = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
-            message += QStringLiteral("(%1)").arg(code);
-        }
-        PQclear(res);
-        const QSqlError failure(QStringLiteral("QPSQL: Unable to create query"), message,
-                                QSqlError::StatementError, code);
-        retryOrThrow(errorOf(sql, failure), attempt);
-        conn = pgConnection();
-        if (!conn)
-            throw DbError(sql, QString::fromUtf8(kNoDbText), DbErrorKind::ConnectionLost);
+    const std::shared_ptr<pg_result> res =
+        pgRetrying(sql, [&](PGconn *c) { return PQexec(c, text.constData()); });
+    if (lastRow) {
+        lastRow->clear();
+        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK && PQntuples(res.get()) > 0)
+            for (int c = 0; c < PQnfields(res.get()); ++c)
+                *lastRow << QString::fromUtf8(PQgetvalue(res.get(), 0, c));
     }
+    return true;
 }
 
 int Db::exec(const QString &sql, const Params &params)

@@ -6,9 +6,9 @@
 // database's own message. Values read back as text are the same on both engines: dates as
 // "yyyy-MM-dd", date-times as "yyyy-MM-dd HH:mm:ss", numbers in their shortest form.
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -277,6 +277,10 @@ private:
     // with nothing sent, while another result is still coming in on the connection. `lastRow`
     // receives the first row of the last statement's result, as text.
     bool pgSimpleQuery(const QString &sql, QStringList *lastRow = nullptr);
+    // Sends a statement through libpq by `send` until it runs, as run() retries one the driver
+    // sends: a failure is told or retried by the same rules.
+    std::shared_ptr<pg_result> pgRetrying(const QString &sql,
+                                          const std::function<pg_result *(pg_conn *)> &send);
 
     Engine engine_;
     QString connectionName_;

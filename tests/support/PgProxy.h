@@ -98,8 +98,9 @@ public:
                QStringLiteral(" sslmode=disable gssencmode=disable");
     }
 
-    // What happens to the next simple query `statement` (compared without regard to case and
-    // blanks around it, "COMMIT" by default); the one after it passes again.
+    // What happens to the next simple query that begins with `statement` (its first statement,
+    // compared without regard to case and blanks around it, "COMMIT" by default: a BEGIN may
+    // carry the transaction's locks); the one after it passes again.
     void armCommit(OnCommit what, const QString &statement = QStringLiteral("COMMIT"))
     {
         std::lock_guard lock(mutex_);
@@ -207,7 +208,9 @@ private:
             b.erase(0, size);
             l.startupDone = true;
             if (type == 'Q') {
-                const QString sql = QString::fromUtf8(message.c_str() + 5).trimmed();
+                const QString sql = QString::fromUtf8(message.c_str() + 5)
+                                        .section(QLatin1Char(';'), 0, 0)
+                                        .trimmed();
                 OnCommit what = OnCommit::Pass;
                 {
                     std::lock_guard lock(mutex_);
