@@ -166,8 +166,8 @@ const ListMember &SaleStatementMember()
         "fcs",
         nullptr,
         false,
-        // Ordered by customer: read in spans of customers, so that the first screen waits
-        // neither for the whole period sorted nor for every earlier customer's lines read.
+        // Ordered by customer: read in spans of customers, so that the first screen does not
+        // wait for the whole period to be read and sorted first.
         "cqsalebill",
     };
     return m;
