@@ -163,6 +163,12 @@ const ListMember &SaleStatementMember()
         "fzhidan",
         {QStringLiteral("/"), QStringLiteral("送货"), QStringLiteral("退货"), QString(""),
          QString::fromUtf8(kStatusVoid)},
+        "fcs",
+        nullptr,
+        false,
+        // Ordered by customer: read in spans of customers, so that the first screen does not
+        // wait for the whole period to be read and sorted first.
+        "cqsalebill",
     };
     return m;
 }

@@ -387,10 +387,12 @@ namespace {
 // ids, a few thousand lines, are read through the bill id's own, in the list's order.
 SqlCondition listStatement(const ListMember &member, const DateRange &range, const QString &words,
                            const std::optional<QString> &maker, Engine engine,
-                           std::optional<std::pair<qint64, qint64>> span)
+                           std::optional<std::pair<qint64, qint64>> span,
+                           const CustomerSpan *customers = nullptr)
 {
-    const QString date = (span && engine == Engine::SQLite ? QStringLiteral("+") : QString()) +
-                         QLatin1String(member.dateColumn);
+    const QString date =
+        ((span || customers) && engine == Engine::SQLite ? QStringLiteral("+") : QString()) +
+        QLatin1String(member.dateColumn);
     SqlCondition s;
     s.sql = QLatin1String(member.from) + date + QStringLiteral(">=? and ") + date +
             QStringLiteral("<?");
@@ -399,6 +401,18 @@ SqlCondition listStatement(const ListMember &member, const DateRange &range, con
     if (span) {
         s.sql += QStringLiteral(" and FInterID>=? and FInterID<?");
         s.params << span->first << span->second;
+    }
+    if (customers) {
+        if (customers->nulls) {
+            s.sql += QStringLiteral(" and fcs is null");
+        } else {
+            if (customers->after) {
+                s.sql += QStringLiteral(" and fcs>?");
+                s.params << NotNullText(*customers->after);
+            }
+            s.sql += QStringLiteral(" and fcs<=?");
+            s.params << NotNullText(customers->last);
+        }
     }
     if (maker) {
         s.sql += QStringLiteral(" and upper(") + QLatin1String(member.makerColumn) +
@@ -417,7 +431,7 @@ SqlCondition listStatement(const ListMember &member, const DateRange &range, con
 } // namespace
 
 SqlCondition MemberStatement(const ListMember &member, const DateRange &range, const QString &words,
-                           const std::optional<QString> &maker, Engine engine)
+                             const std::optional<QString> &maker, Engine engine)
 {
     return listStatement(member, range, words, maker, engine, std::nullopt);
 }
@@ -555,6 +569,49 @@ void WalkBillSpans(Db &db, const QString &table, const DateRange &range, bool ne
     }
 }
 
+SqlCondition ListStatementCustomers(const Db &db, const ListMember &member, const DateRange &range,
+                                    const QString &words, const std::optional<QString> &maker,
+                                    const CustomerSpan &customers)
+{
+    return listStatement(member, range, words, maker, db.engine(), std::nullopt, &customers);
+}
+
+void WalkCustomerSpans(Db &db, const QString &table,
+                       const std::function<void(const CustomerSpan &)> &span)
+{
+    const bool nullsFirst = db.engine() == Engine::SQLite;
+    if (nullsFirst)
+        span({true, std::nullopt, QString()});
+    std::optional<QString> after;
+    qint64 width = 1;
+    for (;;) {
+        // The width-th customer after `after`: each step is the least customer above the one
+        // before, one seek along a customer index (min() skips the lines without one).
+        Params params;
+        QString first = QStringLiteral("select min(fcs) from ") + table;
+        if (after) {
+            first += QStringLiteral(" where fcs>?");
+            params << NotNullText(*after);
+        }
+        params << width;
+        Query q =
+            db.query(QStringLiteral("with recursive c(v, n) as (select (") + first +
+                         QStringLiteral("), 1 union all select (select min(fcs) from ") + table +
+                         QStringLiteral(" where fcs>c.v), c.n+1 from c where c.v is not "
+                                        "null and c.n<?) select v from c where v is not "
+                                        "null order by n desc limit 1"),
+                     params);
+        if (!q.next())
+            break;
+        const QString last = NotNullText(q.text(0));
+        span({false, after, last});
+        after = last;
+        width = std::min<qint64>(width * 4, 1024);
+    }
+    if (!nullsFirst)
+        span({true, std::nullopt, QString()});
+}
+
 void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, const QString &words,
                      const std::optional<QString> &maker, int firstPart,
                      const std::function<void(ListResult &&part)> &part,
@@ -578,7 +635,20 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
         if (first ? n >= firstPart : (n % 64 == 0 && sinceLast.elapsed() >= kPartMs))
             handOn();
     };
-    if (!member.walkTable) {
+    if (member.customerWalkTable) {
+        WalkCustomerSpans(
+            db, QLatin1String(member.customerWalkTable), [&](const CustomerSpan &customers) {
+                // Spans of customers without a line of the period show nothing: a stopped read
+                // ends between them too.
+                if (betweenRows)
+                    betweenRows();
+                readListRows(db, member,
+                             ListStatementCustomers(db, member, range, words, maker, customers),
+                             result, afterRow);
+                if (first && result.rows() > 0)
+                    handOn();
+            });
+    } else if (!member.walkTable) {
         readListRows(db, member, MemberStatement(member, range, words, maker, db.engine()), result,
                      afterRow);
     } else {

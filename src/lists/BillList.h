@@ -108,6 +108,9 @@ struct ListMember {
     // comes without the whole period read first. Null: one statement.
     const char *walkTable = nullptr;
     bool walkOldestFirst = false; // a list of the oldest bill first (FInterID ascending)
+    // Lists ordered by customer first (fcs) name their table here instead: they are read in
+    // spans of customers (WalkCustomerSpans), for the same reason.
+    const char *customerWalkTable = nullptr;
 
     // Index of a field in `fields`, -1 when none (ASCII letters compared without case).
     int fieldIndex(const QString &name) const;
@@ -276,7 +279,7 @@ ListResult SearchList(Db &db, const ListMember &member, const DateRange &range,
                       const QString &words, const std::optional<QString> &maker = std::nullopt);
 // The statement SearchList runs, for the benchmarks that set it beside the program.
 SqlCondition MemberStatement(const ListMember &member, const DateRange &range, const QString &words,
-                           const std::optional<QString> &maker, Engine engine);
+                             const std::optional<QString> &maker, Engine engine);
 // The same statement over the bills of ids from..to - 1 only, for a read in spans: the period's
 // own condition does not use the date's index on SQLite, the span's ids do.
 SqlCondition ListStatementSpan(const Db &db, const ListMember &member, const DateRange &range,
@@ -293,11 +296,32 @@ SqlCondition ListStatementSpan(const Db &db, const ListMember &member, const Dat
 void WalkBillSpans(Db &db, const QString &table, const DateRange &range, bool newestFirst,
                    const std::function<void(qint64 from, qint64 to)> &span);
 
-// Reads the rows of a search as SearchList reads them (in spans of bill ids where the member
-// says so), handing them on in parts, in order: the first as soon as `firstPart` rows are read
-// (a screen of them) or the first span is read, the others whenever a fifth of a second has
-// passed since the part before, and the last at the end (also when it is empty, as the only part
-// of an empty result). `betweenRows` runs after every row (a stopped read throws there).
+// A span of customers (fcs) of a read in spans: the lines without a customer, or the customers
+// after `after` (from the first when none) up to and including `last`, in the engine's order.
+struct CustomerSpan {
+    bool nulls = false;
+    std::optional<QString> after;
+    QString last;
+};
+// The member's statement over the lines of the customers of `customers` only.
+SqlCondition ListStatementCustomers(const Db &db, const ListMember &member, const DateRange &range,
+                                    const QString &words, const std::optional<QString> &maker,
+                                    const CustomerSpan &customers);
+
+// Walks the customers of `table` (fcs, every line's, whatever its date) in the engine's order,
+// calling `span` with spans of them that together cover every line once, NULL where the engine
+// sorts it (first on SQLite, last on PostgreSQL): a statement ordered by fcs first that adds
+// the span's condition reads, span by span, its rows in its order. The first span is one
+// customer, each later one four times as many, up to 1024; each bound is a few steps along a
+// customer index, so the first span is read without the period's lines read first.
+void WalkCustomerSpans(Db &db, const QString &table,
+                       const std::function<void(const CustomerSpan &)> &span);
+
+// Reads the rows of a search as SearchList reads them (in spans of bill ids or of customers
+// where the member says so), handing them on in parts, in order: the first as soon as `firstPart`
+// rows are read (a screen of them) or the first span is read, the others whenever a fifth of a
+// second has passed since the part before, and the last at the end (also when it is empty, as the
+// only part of an empty result). `betweenRows` runs after every row (a stopped read throws there).
 void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, const QString &words,
                      const std::optional<QString> &maker, int firstPart,
                      const std::function<void(ListResult &&part)> &part,

@@ -11,6 +11,7 @@
 #include "base/SpreadsheetReader.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
+#include "finance/SaleStatement.h"
 #include "finance/frmrptsale11.h"
 #include "salelists/SaleBillList.h"
 #include "salelists/frmsalebatch.h"
@@ -356,6 +357,95 @@ TEST_F(ListReadingTest, ListsReadInSpansOfBillIdsHoldWhatTheirOneStatementHolds)
                                      });
                 EXPECT_EQ(parts, whole);
             }
+}
+
+// Delivery notes and returns of customers whose names sort in awkward places: none (NULL),
+// empty, blank-padded, the same letters in other cases, and enough of them that each span of
+// customers holds several and the busiest customers lie on the spans' borders.
+void AddAwkwardCustomers(Db &db)
+{
+    Db::Transaction t(db);
+    std::vector<QVariant> names{QVariant(),        U(""),       U(" "),     U("甲公司 "),
+                                U(" 甲公司"),      U("abc"),    U("ABC"),   U("Abc"),
+                                U("aBc "),         U("a"),      U("Z"),     U("_客户%"),
+                                U("急件 %_ 客户"), U("乙公司"), U("ß客户"), U("Ǆ客户")};
+    for (int i = 0; i < 24; ++i)
+        names.push_back(
+            QStringLiteral("%1客户%2").arg(i % 2 ? QLatin1String("k") : QLatin1String("K")).arg(i));
+    const QDate first(2024, 4, 1);
+    int id = 5000;
+    for (size_t c = 0; c < names.size(); ++c)
+        for (int b = 0; b < 1 + int(c % 4); ++b) {
+            ++id;
+            const QDate date = first.addDays((id * 97) % 729);
+            const int type = id % 5 == 0 ? 2 : 1;
+            for (int e = 1; e <= 1 + id % 3; ++e) {
+                const double qty = (type == 2 ? -1 : 1) * (1 + (id + e) % 7);
+                InsertRow(db, "cqsalebill",
+                          {{"FInterID", id},
+                           {"FEntryID", e},
+                           {"ftype", type},
+                           {"fbillno", QStringLiteral("KH%1").arg(id)},
+                           {"FDate", date.toString(Qt::ISODate)},
+                           {"fcs", names[c]},
+                           {"FBillStatus", id % 7 == 0 ? U("已作废") : U("未打印")},
+                           {"fzhidan", U("张三")},
+                           {"fxinghao", QStringLiteral("P%1").arg(e)},
+                           {"fmemo", id % 3 == 0 ? U("急件 %_") : QString()},
+                           {"fqty", qty},
+                           {"fprice", 1.25},
+                           {"famount", qty * 1.25}});
+            }
+        }
+    t.commit();
+}
+
+TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStatementHolds)
+{
+    AddAwkwardCustomers(*db);
+    const std::vector<DateRange> ranges{{QDate(2025, 4, 1), kToday},
+                                        {QDate(2024, 1, 1), QDate(2026, 12, 31)},
+                                        {QDate(2024, 6, 1), QDate(2025, 5, 31)},
+                                        {QDate(2025, 2, 1), QDate(2025, 2, 28)},
+                                        {QDate(2023, 1, 1), QDate(2023, 12, 31)}};
+    // The whole statement, and the fields a grid shows.
+    const std::vector<const ListMember *> members{
+        &SaleStatementMember(),
+        &SaleStatementMember({QStringLiteral("fdate"), QStringLiteral("fqty"),
+                              QStringLiteral("famount"), QStringLiteral("fsalesyle")})};
+    for (const ListMember *m : members)
+        for (const DateRange &range : ranges)
+            for (const char *words : {"", "急件", "%_", "甲公司", "abc", "客户 P1", "Z", "ß"}) {
+                SCOPED_TRACE(QStringLiteral("%1 fields, %2..%3 \"%4\"")
+                                 .arg(m->fields.size())
+                                 .arg(range.from.toString(Qt::ISODate),
+                                      range.to.toString(Qt::ISODate), QString::fromUtf8(words))
+                                 .toStdString());
+                const ListResult whole = SearchList(*db, *m, range, U(words));
+                ListResult read(*m);
+                int count = 0;
+                ReadListInParts(*db, *m, range, U(words), std::nullopt, 5, [&](ListResult &&part) {
+                    ++count;
+                    read.append(part);
+                });
+                EXPECT_EQ(RowsOf(read), RowsOf(whole));
+                EXPECT_GE(count, 1);
+                // The bills whose paid amounts a print writes.
+                const auto bills = [](const ListResult &r) {
+                    std::vector<std::pair<qint64, QString>> b;
+                    for (const StatementBill &s : ListedStatementBills(r))
+                        b.emplace_back(s.interId, s.billNo);
+                    return b;
+                };
+                EXPECT_EQ(bills(read), bills(whole));
+            }
+    // The spans cover every customer once, NULL where the engine sorts it.
+    std::vector<CustomerSpan> spans;
+    WalkCustomerSpans(*db, QStringLiteral("cqsalebill"),
+                      [&](const CustomerSpan &s) { spans.push_back(s); });
+    ASSERT_GE(spans.size(), 4u);
+    EXPECT_TRUE((db->engine() == Engine::SQLite ? spans.front() : spans.back()).nulls);
+    EXPECT_EQ(std::count_if(spans.begin(), spans.end(), [](auto &s) { return s.nulls; }), 1);
 }
 
 TEST_F(ListReadingTest, ASaleListReadBesideShowsWhatAReadAtOnceShows)
