@@ -128,12 +128,18 @@ wait_state popup closed
 state_is item.张三.checked 1 && state_is item.李四.checked 1 || fail "closing changed the ticks"
 shot notice-03-closed
 
-# The window manager has the pointer again: the dialog moves by its title bar.
+# The window manager has the pointer again: the dialog moves by its title bar. The manager
+# frames the dialog on its own time (on a loaded machine, after the steps above): wait for it.
+has_title_bar() {
+    read -r fx fy fw fh <<<"$(value dialog.frame)"
+    read -r gx gy gw gh <<<"$(value dialog.geometry)"
+    [ -n "$gy" ] && [ -n "$fy" ] && [ "$gy" -gt "$fy" ]
+}
+wait_until "title bar around the dialog" has_title_bar
 read -r fx fy fw fh <<<"$(value dialog.frame)"
 read -r gx gy gw gh <<<"$(value dialog.geometry)"
 before=$(value dialog.geometry)
 titlebar_y=$((fy + (gy - fy) / 2))
-[ "$gy" -gt "$fy" ] || fail "no title bar around the dialog: frame $fx $fy $fw $fh"
 xdotool mousemove --sync $((fx + fw / 3)) "$titlebar_y" mousedown 1
 # The manager starts a move once the pointer has gone a few pixels, then follows it.
 for step in 1 2 3 4 5 6; do
