@@ -7,12 +7,13 @@
 #include "base/Today.h"
 #include "db/frmgridsetting.h"
 #include "finance/SaleStatement.h"
+#include "lists/ReportRows.h"
+#include "lists/ui_BillListGrid.h"
 #include "printing/BillPrint.h"
 #include "printing/frmbillprintselect.h"
-#include "lists/ui_BillListGrid.h"
-#include "lists/ReportRows.h"
 #include "reports/SaleReport.h"
 #include "reports/frmreportbase.h"
+#include "ui/CommandButton.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridLayout.h"
@@ -39,15 +40,6 @@ namespace {
 
 constexpr int kExportRight = 110513;
 constexpr int kPrintRight = 110513;
-
-QPushButton *newButton(const char *name, const char *text, const char *hint, QWidget *parent)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(QString::fromUtf8(hint));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel *newLabel(const char *name, QWidget *parent, bool bold = false)
 {
@@ -91,7 +83,7 @@ TfrmRptSale11::TfrmRptSale11(QWidget *parent) : QWidget(parent)
     auto *Panel22 = new QWidget(ptitle);
     Panel22->setObjectName(QStringLiteral("Panel22"));
     Panel22->setFont(font());
-    sbsearch = newButton("sbsearch", "生成报表", "搜索", Panel22);
+    sbsearch = NewCommandButton("sbsearch", "生成报表", "搜索", Panel22);
     dates_ = new DateRangeEdit(Panel22);
     dtpfrom = dates_->from();
     dtpend = dates_->to();
@@ -118,9 +110,9 @@ TfrmRptSale11::TfrmRptSale11(QWidget *parent) : QWidget(parent)
     Panel7->setObjectName(QStringLiteral("Panel7"));
     Panel7->setAttribute(Qt::WA_StyledBackground);
     Panel7->setStyleSheet(QStringLiteral("#Panel7 { background: rgb(187, 187, 255); }"));
-    sbexcel = newButton("sbexcel", "导出", "导出EXCEL", Panel7);
-    sbprint = newButton("sbprint", "打印", "打印", Panel7);
-    sbmore = newButton("sbmore", "更多", "更多其它功能", Panel7);
+    sbexcel = NewCommandButton("sbexcel", "导出", "导出EXCEL", Panel7);
+    sbprint = NewCommandButton("sbprint", "打印", "打印", Panel7);
+    sbmore = NewCommandButton("sbmore", "更多", "更多其它功能", Panel7);
     auto *bar = new QHBoxLayout(Panel7);
     bar->setContentsMargins(0, 1, 4, 1);
     bar->addStretch(1);

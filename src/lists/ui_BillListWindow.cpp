@@ -5,8 +5,9 @@
 #include "base/SysParas.h"
 #include "base/Today.h"
 #include "db/frmgridsetting.h"
-#include "lists/ui_BillListGrid.h"
 #include "lists/ReportRows.h"
+#include "lists/ui_BillListGrid.h"
+#include "ui/CommandButton.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridLayout.h"
@@ -38,15 +39,6 @@ namespace {
 
 const char *const kSearchHint = "录入单据上的内容试试吧。可输入多个条件，以空格分隔";
 
-QPushButton *newButton(const char *name, const char *text, const char *hint, QWidget *parent)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(QString::fromUtf8(hint));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 BillListWindow::BillListWindow(const BillListFrame &frame, QWidget *parent) : QWidget(parent)
@@ -75,7 +67,7 @@ BillListWindow::BillListWindow(const BillListFrame &frame, QWidget *parent) : QW
     spkuaijie = new QuickDateButton(dtpfrom, dtpto, QuickDateButton::Items::All, aptitle2,
                                     QStringLiteral("spkuaijie"));
     spkuaijie->popupMenu()->setObjectName(QString::fromLatin1(frame.dateMenuName));
-    sbsearch = newButton("sbsearch", "搜索(刷新)", "搜索", aptitle2);
+    sbsearch = NewCommandButton("sbsearch", "搜索(刷新)", "搜索", aptitle2);
     auto *searchRow = new QHBoxLayout(aptitle2);
     searchRow->setContentsMargins(8, 2, 8, 2);
     searchRow->setSpacing(4);
@@ -107,10 +99,10 @@ BillListWindow::BillListWindow(const BillListFrame &frame, QWidget *parent) : QW
     edtype = new QComboBox(bar);
     edtype->setObjectName(QStringLiteral("edtype"));
     edtype->addItems(frame.kinds);
-    sbnewbill = newButton("sbnewbill", "新增", "新增单据", bar);
-    sbdelete = newButton("sbdelete", "删除", "删除选中的单据", bar);
-    sbexcel = newButton("sbexcel", "导出", "导出EXCEL", bar);
-    sbmore = newButton("sbmore", "更多", "更多其它功能", bar);
+    sbnewbill = NewCommandButton("sbnewbill", "新增", "新增单据", bar);
+    sbdelete = NewCommandButton("sbdelete", "删除", "删除选中的单据", bar);
+    sbexcel = NewCommandButton("sbexcel", "导出", "导出EXCEL", bar);
+    sbmore = NewCommandButton("sbmore", "更多", "更多其它功能", bar);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(4, 2, 4, 2);
     barRow->setSpacing(4);

@@ -9,6 +9,7 @@
 #include "base/Today.h"
 #include "base/WholeResults.h"
 #include "base/WriteAction.h"
+#include "ui/CommandButton.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
@@ -45,15 +46,6 @@
 namespace vorda {
 
 namespace {
-
-QPushButton *newButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel *newLabel(const QString &text, QWidget *parent, const char *name = nullptr)
 {
@@ -241,7 +233,8 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     auto *Panel21 = new QWidget(filterHost);
     Panel21->setObjectName(QStringLiteral("Panel21"));
     Panel21->setFont(font());
-    sbsearch = newButton("sbsearch", QStringLiteral("生成报表"), QStringLiteral("搜索"), Panel21);
+    sbsearch =
+        NewCommandButton("sbsearch", QStringLiteral("生成报表"), QStringLiteral("搜索"), Panel21);
     auto *searchRow = new QHBoxLayout(Panel21);
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->addWidget(sbsearch);
@@ -264,7 +257,8 @@ TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     Panel7->setFixedHeight(22);
     Panel7->setAttribute(Qt::WA_StyledBackground);
     Panel7->setStyleSheet(QStringLiteral("#Panel7 { background: rgb(187, 187, 255); }"));
-    sbexcel = newButton("sbexcel", QStringLiteral("导出"), QStringLiteral("导出EXCEL"), Panel7);
+    sbexcel =
+        NewCommandButton("sbexcel", QStringLiteral("导出"), QStringLiteral("导出EXCEL"), Panel7);
     sbexcel->setFixedHeight(20);
     auto *barRow = barRow_ = new QHBoxLayout(Panel7);
     barRow->setContentsMargins(0, 1, 4, 1);
@@ -510,8 +504,10 @@ TfrmReportDetail::TfrmReportDetail(ReportDetailDef def, QWidget *owner)
     dates_ = new DateRangeEdit(Panel22, QStringLiteral("日期:    从"));
     dtpfrom = dates_->from();
     dtpend = dates_->to();
-    sbsearch = newButton("sbsearch", QStringLiteral("生成报表"), QStringLiteral("搜索"), Panel22);
-    sbexcel = newButton("sbexcel", QStringLiteral("导出"), QStringLiteral("导出EXCEL"), Panel22);
+    sbsearch =
+        NewCommandButton("sbsearch", QStringLiteral("生成报表"), QStringLiteral("搜索"), Panel22);
+    sbexcel =
+        NewCommandButton("sbexcel", QStringLiteral("导出"), QStringLiteral("导出EXCEL"), Panel22);
     SpeedButton1 = new QPushButton(QStringLiteral("退出"), Panel22);
     SpeedButton1->setObjectName(def_.closeName);
     SpeedButton1->setAutoDefault(false);

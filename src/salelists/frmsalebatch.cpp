@@ -14,6 +14,7 @@
 #include "printing/frmbillprintselect.h"
 #include "printing/ui_BillPrintRun.h"
 #include "printing/ui_Report.h"
+#include "ui/CommandButton.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
@@ -44,14 +45,6 @@
 namespace vorda {
 
 namespace {
-
-QPushButton *newButton(const char *name, const char *text, QWidget *parent)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QComboBox *newSearchBox(const char *name, QWidget *parent)
 {
@@ -95,7 +88,7 @@ SaleBatchWindow::SaleBatchWindow(QWidget *parent) : QDialog(parent)
     searchRow->setContentsMargins(0, 0, 0, 0);
     dtpfrom = NewDatePicker(QStringLiteral("dtpfrom"), searchBand);
     dtpto = NewDatePicker(QStringLiteral("dtpto"), searchBand);
-    sbsearch = newButton("sbsearch", "搜索", searchBand);
+    sbsearch = NewCommandButton("sbsearch", "搜索", QString(), searchBand);
     searchRow->addWidget(new QLabel(QStringLiteral("日期:   从"), searchBand));
     searchRow->addWidget(dtpfrom);
     searchRow->addWidget(new QLabel(QStringLiteral("到"), searchBand));
@@ -108,9 +101,9 @@ SaleBatchWindow::SaleBatchWindow(QWidget *parent) : QDialog(parent)
     toolBand->setObjectName(QStringLiteral("ptool"));
     auto *toolRow = new QHBoxLayout(toolBand);
     toolRow->setContentsMargins(0, 0, 0, 0);
-    sballyes = newButton("sballyes", "全选", toolBand);
-    sballno = newButton("sballno", "取消", toolBand);
-    sbexcel = newButton("sbexcel", "导出", toolBand);
+    sballyes = NewCommandButton("sballyes", "全选", QString(), toolBand);
+    sballno = NewCommandButton("sballno", "取消", QString(), toolBand);
+    sbexcel = NewCommandButton("sbexcel", "导出", QString(), toolBand);
     toolRow->addWidget(sballyes);
     toolRow->addWidget(sballno);
     toolRow->addWidget(sbexcel);
@@ -425,13 +418,13 @@ TfrmSaleBatch::TfrmSaleBatch(QWidget *parent) : SaleBatchWindow(parent)
     auto *toolRow = static_cast<QHBoxLayout *>(toolBand->layout());
     pprint = new QWidget(toolBand);
     pprint->setObjectName(QStringLiteral("pprint"));
-    sbbatchprint = newButton("sbbatchprint", "批量打印", pprint);
+    sbbatchprint = NewCommandButton("sbbatchprint", "批量打印", QString(), pprint);
     auto *printRow = new QHBoxLayout(pprint);
     printRow->setContentsMargins(0, 0, 0, 0);
     printRow->addWidget(sbbatchprint);
     pqianhui = new QWidget(toolBand);
     pqianhui->setObjectName(QStringLiteral("pqianhui"));
-    sbbatchqianhui = newButton("sbbatchqianhui", "批量签回", pqianhui);
+    sbbatchqianhui = NewCommandButton("sbbatchqianhui", "批量签回", QString(), pqianhui);
     auto *signRow = new QHBoxLayout(pqianhui);
     signRow->setContentsMargins(0, 0, 0, 0);
     signRow->addWidget(sbbatchqianhui);
@@ -606,7 +599,7 @@ TfrmSaleBatchUpdateStatus::TfrmSaleBatchUpdateStatus(QWidget *parent) : SaleBatc
         group->addButton(rb);
         toolRow->insertWidget(at++, rb);
     }
-    sbbatchqianhui = newButton("sbbatchqianhui", "批量更改状态", toolBand);
+    sbbatchqianhui = NewCommandButton("sbbatchqianhui", "批量更改状态", QString(), toolBand);
     toolRow->insertWidget(at + 1, sbbatchqianhui);
     connect(sbbatchqianhui, &QPushButton::clicked, this,
             &TfrmSaleBatchUpdateStatus::sbbatchqianhuiClick);
