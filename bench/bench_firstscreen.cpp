@@ -8,8 +8,9 @@
 //   - the stock bill list: goods in per line, goods out per bill;
 //   - the customer statement: every customer, the busiest one;
 //   - the batch windows: batch print, batch sign-back, the status change;
-//   - the customer-product table (a report window, read whole: its first screen is its whole
-//     read).
+//   - the customer-product table (a report window read in spans of customers) and the
+//     product-customer table (read beside the window in one part: ordered by the description,
+//     which no index holds).
 // Target: the first screen within 0.5 s; every line still listed (rows: the lines the grid shows
 // at the end, beside plain_rows, the rows of the plain SQL).
 //
@@ -115,6 +116,7 @@ enum Which {
     BatchSignBack,
     BatchStatus,
     CustomerProducts,
+    ProductCustomers,
 };
 
 const char *const kNames[] = {"sales list, notes per line",
@@ -132,7 +134,8 @@ const char *const kNames[] = {"sales list, notes per line",
                               "batch print",
                               "batch sign-back",
                               "batch status change",
-                              "customer-product table"};
+                              "customer-product table",
+                              "product-customer table"};
 
 Window open(Which which, History &h, const DateRange &year)
 {
@@ -213,14 +216,27 @@ Window open(Which which, History &h, const DateRange &year)
         w.search = [p = batch.get()] { p->sbsearch->click(); };
         w.widget = std::move(batch);
     } else {
-        auto table = std::make_unique<TfrmRptSale03>();
+        const bool byCustomer = which == CustomerProducts;
+        std::unique_ptr<TfrmReportSummary> table;
+        if (byCustomer)
+            table = std::make_unique<TfrmRptSale03>();
+        else
+            table = std::make_unique<TfrmRptSale04>();
         table->show();
+        runUntil([&] { return !reading(*table); });
         table->dtpfrom->setDate(year.from);
         table->dtpend->setDate(year.to);
-        w.plain.sql = QStringLiteral(
-            "select fcs, fname, fxinghao, fguige, funit, sum(fqty), sum(famount), "
-            "sum(fqty*(fprice-fgrcb)) from cqsalebill where fdate>=? and fdate<? and "
-            "FBillStatus<>? group by fcs, fname, fxinghao, fguige, funit order by fcs");
+        w.plain.sql =
+            byCustomer
+                ? QStringLiteral("select fcs, fname, fxinghao, fguige, funit, sum(fqty), "
+                                 "sum(famount), sum(fqty*(fprice-fgrcb)) from cqsalebill where "
+                                 "fdate>=? and fdate<? and FBillStatus<>? group by fcs, fname, "
+                                 "fxinghao, fguige, funit order by fcs")
+                : QStringLiteral("select fname, fxinghao, fguige, funit, fcs, sum(fqty), "
+                                 "sum(famount), sum(fqty*(fprice-fgrcb)) from cqsalebill where "
+                                 "fdate>=? and fdate<? and FBillStatus<>? group by fname, "
+                                 "fxinghao, fguige, funit, fcs order by fname, fxinghao, fguige, "
+                                 "funit, fcs");
         w.plain.params = {year.from.toString(Qt::ISODate), year.to.addDays(1).toString(Qt::ISODate),
                           QStringLiteral("已作废")};
         w.search = [p = table.get()] { p->sbsearch->click(); };
@@ -280,7 +296,7 @@ void cases(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"engine", "window"});
     for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
-        for (int which = DeliveryLines; which <= CustomerProducts; ++which)
+        for (int which = DeliveryLines; which <= ProductCustomers; ++which)
             b->Args({engine, which});
     b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }

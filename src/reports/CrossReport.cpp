@@ -211,9 +211,19 @@ struct Line {
 
 } // namespace
 
-void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &first,
-               const QString &second, const QString &qtyMask, const QString &amountMask,
-               const std::function<void(ReportRow &&)> &row)
+namespace {
+
+struct Statement {
+    QString sql;
+    Params params;
+};
+
+// The grouped statement of the table, with its values: the period, the filters (trimmed; empty:
+// no condition), `span` (" and …", a condition on the group column, or nothing) before the
+// grouping.
+Statement crossStatement(CrossGroup group, const DateRange &range, const QString &first,
+                            const QString &second, const QString &span = QString(),
+                            const Params &spanParams = {})
 {
     const bool byCustomer = group == CrossGroup::Customer;
     // Grouped by the columns as stored, along their index; the product texts are merged here.
@@ -233,10 +243,22 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
         contains(QStringLiteral("fxinghao"), first);
         contains(QStringLiteral("fguige"), second);
     }
+    sql += span;
+    params += spanParams;
     // In the table's order, so that the grouped output mostly comes as the rows are laid out.
     sql += byCustomer ? QStringLiteral(" group by fcs, fname, fxinghao, fguige, funit")
                       : QStringLiteral(" group by fname, fxinghao, fguige, funit, fcs");
+    return {sql, params};
+}
 
+// The rows of the grouped statement laid out: groups in key order, each closed by its subtotal.
+void layOutCross(Db &db, CrossGroup group, const Statement &statement, const QString &qtyMask,
+                 const QString &amountMask, const std::function<void(ReportRow &&)> &row,
+                 const std::function<void()> &checkStopped = {})
+{
+    const bool byCustomer = group == CrossGroup::Customer;
+    const QString &sql = statement.sql;
+    const Params &params = statement.params;
     std::array<TextColumn, 5> columns{TextColumn(false), TextColumn(true), TextColumn(true),
                                       TextColumn(true), TextColumn(true)};
     TextTuples customers(columns, {0});
@@ -253,6 +275,8 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
             l.amount = v.number(6);
             l.profit = v.number(7);
             lines.push_back(l);
+            if (checkStopped && lines.size() % 4096 == 0)
+                checkStopped();
         });
     }
 
@@ -349,6 +373,131 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
         if (lastOfGroup)
             closeGroup();
         firstOfGroup = lastOfGroup;
+    }
+}
+
+} // namespace
+
+void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &first,
+               const QString &second, const QString &qtyMask, const QString &amountMask,
+               const std::function<void(ReportRow &&)> &row)
+{
+    layOutCross(db, group, crossStatement(group, range, first, second), qtyMask, amountMask, row);
+}
+
+namespace {
+
+// A customer as the engine holds it: its text, and its bytes where they are no valid UTF-8 (a
+// SQLite file may hold such; they read as the text with replacement characters).
+struct StoredCustomer {
+    QString text;
+    QByteArray malformed;
+    bool null = false;
+};
+
+// Every customer of the line table (not only the period's: each is a step along the customer
+// index, where the period's would be a pass over its lines), NULL as one beside the empty text
+// when a line has none, in the table's order of the texts.
+std::vector<StoredCustomer> storedCustomers(Db &db)
+{
+    std::vector<StoredCustomer> customers;
+    EachRow(db,
+            QStringLiteral("with recursive k(v) as (select min(fcs) from cqsalebill union all "
+                           "select (select min(fcs) from cqsalebill where fcs>k.v) from k where "
+                           "k.v is not null) select v from k where v is not null"),
+            {}, [&](const RowView &v) {
+                const QByteArrayView bytes = v.textUtf8(0);
+                StoredCustomer c;
+                c.text = QString::fromUtf8(bytes);
+                if (c.text.toUtf8() != bytes)
+                    c.malformed = bytes.toByteArray();
+                customers.push_back(std::move(c));
+            });
+    if (db.query(QStringLiteral("select 1 from cqsalebill where fcs is null limit 1")).next()) {
+        StoredCustomer none;
+        none.text = QString(); // NULL reads as the empty text, and groups with it
+        none.null = true;
+        customers.push_back(std::move(none));
+    }
+    std::stable_sort(customers.begin(), customers.end(),
+                     [](const StoredCustomer &x, const StoredCustomer &y) { return x.text < y.text; });
+    return customers;
+}
+
+// " and (fcs in (…) or fcs is null)" over customers [from, to).
+Statement customerSpan(const Db &db, const std::vector<StoredCustomer> &customers, size_t from,
+                       size_t to)
+{
+    QStringList values;
+    Params params;
+    bool null = false;
+    for (size_t i = from; i < to; ++i) {
+        const StoredCustomer &c = customers[i];
+        if (c.null) {
+            null = true;
+        } else if (!c.malformed.isNull() && db.isSqlite()) {
+            // The bytes as stored: the decoded text would find another spelling.
+            values << QStringLiteral("cast(? as text)");
+            params << QVariant(c.malformed);
+        } else {
+            values << QStringLiteral("?");
+            params << c.text;
+        }
+    }
+    QStringList either;
+    if (!values.isEmpty())
+        either << QStringLiteral("fcs in (") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (null)
+        either << QStringLiteral("fcs is null");
+    return {QStringLiteral(" and (") + either.join(QStringLiteral(" or ")) + QLatin1Char(')'),
+            params};
+}
+
+} // namespace
+
+void CrossRowsInParts(Db &db, CrossGroup group, const DateRange &range, const QString &first,
+                      const QString &second, const QString &qtyMask, const QString &amountMask,
+                      const std::function<void(std::vector<ReportRow> &&)> &part,
+                      const std::function<void()> &checkStopped)
+{
+    const auto check = [&] {
+        if (checkStopped)
+            checkStopped();
+    };
+    check();
+    std::vector<ReportRow> rows;
+    const auto gather = [&rows](ReportRow &&r) { rows.push_back(std::move(r)); };
+    if (group == CrossGroup::Product) {
+        // Ordered by the description first, which no index holds: a span of products would
+        // read the whole period again.
+        layOutCross(db, group, crossStatement(group, range, first, second), qtyMask, amountMask,
+                    gather, check);
+        part(std::move(rows));
+        return;
+    }
+    // Spans of whole customers in the table's order, each read and laid out on its own: the rows
+    // of each are those of its customers in the whole table. The first span is a few customers,
+    // each next one four times as many (at most kMaxSpan, a statement's values).
+    const std::vector<StoredCustomer> customers = storedCustomers(db);
+    constexpr size_t kFirstSpan = 4;
+    constexpr size_t kMaxSpan = 512;
+    size_t size = kFirstSpan;
+    for (size_t from = 0; from < customers.size();) {
+        check();
+        size_t to = std::min(customers.size(), from + size);
+        // One customer's spellings (NULL and the empty text, bytes that read alike) stay in one.
+        while (to < customers.size() && customers[to].text == customers[to - 1].text)
+            ++to;
+        const Statement span = customerSpan(db, customers, from, to);
+        layOutCross(db, group,
+                    crossStatement(group, range, first, second, span.sql, span.params), qtyMask,
+                    amountMask, gather, check);
+        if (!rows.empty()) {
+            part(std::move(rows));
+            rows = {};
+        }
+        from = to;
+        size = std::min(size * 4, kMaxSpan);
     }
 }
 

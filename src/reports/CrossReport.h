@@ -31,6 +31,15 @@ inline constexpr Rgb kCrossSubtotalColor{220, 217, 211};
 void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &first,
                const QString &second, const QString &qtyMask, const QString &amountMask,
                const std::function<void(ReportRow &&)> &row);
+// The same rows read in parts of whole groups, in the same order: each part is handed to `part`
+// as soon as it is laid out, the first one after a few groups. The customer table reads the
+// groups in spans of customers (each span the same statement over its customers alone); the
+// product table, ordered by the description that no index holds, in one part. `checkStopped`
+// is called between spans and between rows (it throws to end the read).
+void CrossRowsInParts(Db &db, CrossGroup group, const DateRange &range, const QString &first,
+                      const QString &second, const QString &qtyMask, const QString &amountMask,
+                      const std::function<void(std::vector<ReportRow> &&)> &part,
+                      const std::function<void()> &checkStopped = {});
 // The same rows, gathered.
 std::vector<ReportRow> CrossRows(Db &db, CrossGroup group, const DateRange &range,
                                  const QString &first, const QString &second,

@@ -1,5 +1,6 @@
 #include "reports/frmreportbase.h"
 
+#include "base/BackgroundRead.h"
 #include "base/DataModule.h"
 #include "base/Numbers.h"
 #include "base/Permission.h"
@@ -9,6 +10,7 @@
 #include "base/Today.h"
 #include "base/WholeResults.h"
 #include "base/WriteAction.h"
+#include "lists/ui_BillListGrid.h"
 #include "ui/CommandButton.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
@@ -179,6 +181,27 @@ void SetReportKeys(QComboBox &combo, const QStringList &keys)
 }
 
 // --- summary window ---
+
+struct TfrmReportSummary::PartsReading {
+    explicit PartsReading(DataGrid &grid) : grid(grid), progress(grid) {}
+    ~PartsReading()
+    {
+        reader.stop();
+        grid.setRowsCompleter({});
+    }
+    void showProgress()
+    {
+        if (reader.reading())
+            progress.show(fill ? fill->rows() : 0);
+        else
+            progress.hide();
+    }
+
+    DataGrid &grid;
+    BackgroundReader reader;
+    ReadProgress progress;
+    std::unique_ptr<ReportGridParts> fill;
+};
 
 TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
     : QWidget(parent), def_(std::move(def))
@@ -375,8 +398,92 @@ void TfrmReportSummary::filterExit(int field)
     });
 }
 
+// Leaving a combo runs its search for the next one's list: not while the window is being
+// destroyed, when the focus leaves it for the last time.
+static void forgetExits(const std::vector<QComboBox *> &combos, QObject *window)
+{
+    for (QComboBox *c : combos)
+        if (c->lineEdit())
+            c->lineEdit()->disconnect(window);
+}
+
+TfrmReportSummary::~TfrmReportSummary()
+{
+    forgetExits(filterCombos, this);
+}
+
+bool TfrmReportSummary::reading() const
+{
+    return partsReading_ && partsReading_->reader.reading();
+}
+
+void TfrmReportSummary::finishReading()
+{
+    if (!reading())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    partsReading_->reader.finish();
+}
+
+void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList &filters,
+                                       const std::function<void(const QString &failure)> &ended)
+{
+    if (!partsReading_)
+        partsReading_ = std::make_unique<PartsReading>(*advgrid);
+    PartsReading &p = *partsReading_;
+    p.reader.stop();
+    const ReportView &v = current();
+    p.fill = std::make_unique<ReportGridParts>(*advgrid, currentColumns(), v.labelColumn,
+                                               v.totalCaption);
+    advgrid->setRowsCompleter([this] { finishReading(); });
+    p.reader.start(
+        frmData->db(),
+        [this, source = v.parts, grouping = v.grouping, sessionWorkMem = v.sessionWorkMem, range,
+         filters](Db &db, BackgroundReader::Read &read) {
+            // As FillReport groups on the program's connection.
+            std::optional<SmallSortScope> sorting;
+            std::optional<ServerWorkMemScope> parallel;
+            if (grouping) {
+                sorting.emplace(db);
+                if (!sessionWorkMem)
+                    parallel.emplace(db);
+            }
+            const WholeResultScope whole;
+            source(
+                db, range, filters,
+                [this, &read](std::vector<ReportRow> &&part) {
+                    auto rows = std::make_shared<std::vector<ReportRow>>(std::move(part));
+                    read.handOver([this, rows] {
+                        partsReading_->fill->append(std::move(*rows));
+                        partsReading_->showProgress();
+                    });
+                },
+                [&read] { read.checkStopped(); });
+        },
+        [this, ended](const QString &failure) {
+            PartsReading &p = *partsReading_;
+            p.progress.hide();
+            if (failure.isEmpty()) {
+                p.fill->end();
+                if (current().afterFill)
+                    current().afterFill(*advgrid);
+            } else {
+                Msg::error(failure, this);
+            }
+            if (ended)
+                ended(failure);
+        });
+    p.showProgress();
+}
+
 void TfrmReportSummary::SetGridHeader()
 {
+    // A new layout ends the read of the one before: nothing more of it is shown.
+    if (partsReading_) {
+        partsReading_->reader.stop();
+        partsReading_->progress.hide();
+    }
     advgrid->setSortOnHeaderClick(current().sortable);
     if (!current().sortable)
         advgrid->horizontalHeader()->setSortIndicatorShown(false);
@@ -433,6 +540,21 @@ void TfrmReportSummary::sbsearchClick()
     QStringList filters;
     for (int f : current().filters)
         filters << filterCombos[f]->currentText().trimmed();
+    if (current().parts) {
+        // The first rows show at once and the search is logged; the rest follows beside the
+        // window. A read that failed shows no half-filled result; one that failed before the
+        // click returned (read at once) is not logged.
+        auto failed = std::make_shared<bool>(false);
+        startPartsRead(range, filters, [this, failed](const QString &failure) {
+            if (failure.isEmpty())
+                return;
+            *failed = true;
+            SetGridHeader();
+        });
+        if (!*failed)
+            ReportErrors(this, [this] { logSearch(ptitle->text().trimmed()); });
+        return;
+    }
     if (!ReportErrors(this, [&] { FillReport(range, filters); })) {
         SetGridHeader(); // no half-filled result
         return;

@@ -56,6 +56,13 @@ struct ReportGridColumn {
     QString group = QString();
 };
 
+// Reads rows of a report in parts of whole groups (rows that belong together, such as a group and
+// its subtotal row, in one part), beside the window: `part` takes each part as it is laid out;
+// `checkStopped` is called between parts and rows and throws once the read is stopped.
+using ReportPartSource = std::function<void(
+    Db &db, const DateRange &range, const QStringList &keys,
+    const std::function<void(std::vector<ReportRow> &&)> &part,
+    const std::function<void()> &checkStopped)>;
 // Fills rows of a report: the period and the texts of its key fields (summary: filters, detail:
 // the exact keys), in the order of the fields.
 using ReportRowSource = std::function<void(Db &db, const DateRange &range, const QStringList &keys,
@@ -149,6 +156,10 @@ struct ReportView {
     // Set: the view's rows are these lines, kept as FillReportGridFromLines keeps them, in place
     // of `rows`.
     ReportLineSource lines;
+    // Set: the view's rows are read beside the window in these parts (formatted on demand), in
+    // place of `rows`: the first rows show at once, the rest follow with a progress label, and
+    // a new search or the window's end stops the read; an export reads the rest first.
+    ReportPartSource parts;
     // Runs after each successful fill, before the search is logged (hides columns of a mode).
     std::function<void(DataGrid &grid)> afterFill;
     // Columns that follow the window's own options (which are hidden): asked at each layout and
@@ -244,6 +255,11 @@ class TfrmReportSummary : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmReportSummary(ReportSummaryDef def, QWidget *parent = nullptr);
+    ~TfrmReportSummary() override;
+    // True while a view's rows are still being read beside the window.
+    bool reading() const;
+    // Reads the rest of the rows here and now (an export does it first).
+    void finishReading();
 
     QLabel *ptitle = nullptr;
     QComboBox *edcs = nullptr; // the first filter combo
@@ -285,7 +301,13 @@ private:
     const ReportView &current() const { return def_.views[view_]; }
     std::vector<ReportGridColumn> currentColumns() const;
 
+    // The read of a view with parts; ended: "" or the failure's text (shown already).
+    void startPartsRead(const DateRange &range, const QStringList &filters,
+                        const std::function<void(const QString &failure)> &ended);
+
     ReportSummaryDef def_;
+    struct PartsReading;
+    std::unique_ptr<PartsReading> partsReading_;
     std::vector<QLabel *> filterLabels_;
     QHBoxLayout *filterRow_ = nullptr;
     QHBoxLayout *barRow_ = nullptr;
@@ -332,6 +354,28 @@ void FillReportGridFromLines(
     DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
     const std::function<void(const std::function<void(const RowView &)> &)> &lines,
     int keyColumn = -1, const QString &totalCaption = QStringLiteral("合计"));
+// The same fill in parts, as the rows are read (ReportView::parts): the grid shows the rows of
+// each part at once and a total row of the rows so far; after end() it is what
+// FillReportGridOnDemand gives for all the rows together.
+class ReportGridParts {
+public:
+    // Takes the laid-out grid (SetReportGridHeader).
+    ReportGridParts(DataGrid &grid, std::vector<ReportGridColumn> columns, int labelColumn,
+                    QString totalCaption);
+    ~ReportGridParts();
+    ReportGridParts(const ReportGridParts &) = delete;
+    ReportGridParts &operator=(const ReportGridParts &) = delete;
+    // Rows that follow those appended before.
+    void append(std::vector<ReportRow> &&part);
+    // No more rows: the widths fitted to every row.
+    void end();
+    int rows() const;
+
+private:
+    void showTotal(bool last);
+    struct State;
+    std::unique_ptr<State> s_;
+};
 // A key combo whose list drops down and narrows to the keys containing the typed text.
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name = QStringLiteral("edcs"));
 void SetReportKeys(QComboBox &combo, const QStringList &keys);

@@ -724,6 +724,85 @@ void FillReportGridOnDemand(
     showReportCells(grid, columns, labelColumn, cells, billTypes, looks, totalCaption);
 }
 
+struct ReportGridParts::State {
+    DataGrid &grid;
+    std::vector<ReportGridColumn> columns;
+    int labelColumn;
+    QString totalCaption;
+    std::shared_ptr<ReportCells> cells;
+    bool fitted = false;
+};
+
+ReportGridParts::ReportGridParts(DataGrid &grid, std::vector<ReportGridColumn> columns,
+                                 int labelColumn, QString totalCaption)
+    : s_(std::make_unique<State>(State{grid, columns, labelColumn, std::move(totalCaption),
+                                       std::make_shared<ReportCells>(columns)}))
+{
+}
+
+ReportGridParts::~ReportGridParts() = default;
+
+int ReportGridParts::rows() const
+{
+    return s_->cells->rows();
+}
+
+void ReportGridParts::append(std::vector<ReportRow> &&part)
+{
+    DataGrid &grid = s_->grid;
+    DataGrid::UpdateScope update(grid);
+    ReportCells &cells = *s_->cells;
+    const int colCount = static_cast<int>(s_->columns.size());
+    // The total row moves down: the row it leaves becomes a plain row of the report.
+    grid.clearRows(grid.footerRow(), 1);
+    const int from = cells.rows();
+    std::vector<std::pair<int, int>> billTypes;
+    std::vector<RowLook> looks;
+    for (ReportRow &row : part) {
+        if (row.bold || row.background || !row.cellStyles.empty())
+            looks.push_back({cells.rows(), row.bold, row.background, std::move(row.cellStyles)});
+        if (row.billType != 0)
+            billTypes.emplace_back(cells.rows(), row.billType);
+        cells.add(row);
+    }
+    // Header, the rows so far (at least one, empty) and the total row.
+    grid.setRowCount(std::max(cells.rows() + 1, 2) + 1);
+    for (const auto &[r, type] : billTypes)
+        grid.setRowKey(r + 1, type);
+    for (const RowLook &l : looks)
+        applyRowLook(grid, l.row + 1, l.bold, l.background, l.cellStyles, colCount);
+    if (from == 0)
+        grid.gridModel()->setCellSource(
+            [cells = s_->cells](int col, int row) { return cells->text(col, row); });
+    showTotal(false);
+}
+
+void ReportGridParts::end()
+{
+    DataGrid::UpdateScope update(s_->grid);
+    if (s_->cells->rows() == 0)
+        s_->grid.gridModel()->setCellSource(
+            [cells = s_->cells](int col, int row) { return cells->text(col, row); });
+    showTotal(true);
+}
+
+void ReportGridParts::showTotal(bool last)
+{
+    DataGrid &grid = s_->grid;
+    const int footer = grid.footerRow();
+    // The widths fit the first screen, and every row once all are read.
+    const bool fit = last || !s_->fitted;
+    s_->fitted = true;
+    finishReportGrid(
+        grid, s_->columns, s_->labelColumn,
+        [&](int c) { grid.setCells(c, footer, grid.formatFloat(s_->cells->shownSum(c))); },
+        [&] {
+            if (fit)
+                fitReportColumns(grid, *s_->cells);
+        },
+        s_->totalCaption);
+}
+
 void FillReportGridFromLines(
     DataGrid &grid, const std::vector<ReportGridColumn> &columns, int labelColumn,
     const std::function<void(const std::function<void(const RowView &)> &)> &lines, int keyColumn,

@@ -42,9 +42,11 @@ ReportSummaryDef CrossSummaryDef(CrossGroup group)
     v.totalCaption = QStringLiteral("所有合计");
     v.sortable = false;
     v.formatOnDemand = true; // hundreds of thousands of rows in a year
-    v.rows = [group](Db &db, const DateRange &range, const QStringList &f, const auto &row) {
-        CrossRows(db, group, range, f.value(0), f.value(1), SysParas.qtyround, SysParas.jineround,
-                  row);
+    // Read beside the window in parts of whole groups.
+    v.parts = [group](Db &db, const DateRange &range, const QStringList &f, const auto &part,
+                      const auto &checkStopped) {
+        CrossRowsInParts(db, group, range, f.value(0), f.value(1), SysParas.qtyround,
+                         SysParas.jineround, part, checkStopped);
     };
     s.views = {std::move(v)};
     return s;
