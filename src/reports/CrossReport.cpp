@@ -222,8 +222,8 @@ struct Statement {
 // no condition), `span` (" and …", a condition on the group column, or nothing) before the
 // grouping.
 Statement crossStatement(CrossGroup group, const DateRange &range, const QString &first,
-                            const QString &second, const QString &span = QString(),
-                            const Params &spanParams = {})
+                         const QString &second, const QString &span = QString(),
+                         const Params &spanParams = {})
 {
     const bool byCustomer = group == CrossGroup::Customer;
     // Grouped by the columns as stored, along their index; the product texts are merged here.
@@ -419,8 +419,9 @@ std::vector<StoredCustomer> storedCustomers(Db &db)
         none.null = true;
         customers.push_back(std::move(none));
     }
-    std::stable_sort(customers.begin(), customers.end(),
-                     [](const StoredCustomer &x, const StoredCustomer &y) { return x.text < y.text; });
+    std::stable_sort(
+        customers.begin(), customers.end(),
+        [](const StoredCustomer &x, const StoredCustomer &y) { return x.text < y.text; });
     return customers;
 }
 
@@ -489,9 +490,8 @@ void CrossRowsInParts(Db &db, CrossGroup group, const DateRange &range, const QS
         while (to < customers.size() && customers[to].text == customers[to - 1].text)
             ++to;
         const Statement span = customerSpan(db, customers, from, to);
-        layOutCross(db, group,
-                    crossStatement(group, range, first, second, span.sql, span.params), qtyMask,
-                    amountMask, gather, check);
+        layOutCross(db, group, crossStatement(group, range, first, second, span.sql, span.params),
+                    qtyMask, amountMask, gather, check);
         if (!rows.empty()) {
             part(std::move(rows));
             rows = {};

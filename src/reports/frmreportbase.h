@@ -59,10 +59,10 @@ struct ReportGridColumn {
 // Reads rows of a report in parts of whole groups (rows that belong together, such as a group and
 // its subtotal row, in one part), beside the window: `part` takes each part as it is laid out;
 // `checkStopped` is called between parts and rows and throws once the read is stopped.
-using ReportPartSource = std::function<void(
-    Db &db, const DateRange &range, const QStringList &keys,
-    const std::function<void(std::vector<ReportRow> &&)> &part,
-    const std::function<void()> &checkStopped)>;
+using ReportPartSource =
+    std::function<void(Db &db, const DateRange &range, const QStringList &keys,
+                       const std::function<void(std::vector<ReportRow> &&)> &part,
+                       const std::function<void()> &checkStopped)>;
 // Fills rows of a report: the period and the texts of its key fields (summary: filters, detail:
 // the exact keys), in the order of the fields.
 using ReportRowSource = std::function<void(Db &db, const DateRange &range, const QStringList &keys,

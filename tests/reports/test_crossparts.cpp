@@ -35,12 +35,13 @@ namespace {
 // Customers whose spellings meet at the borders of the spans (4, then 16, 64 … customers in the
 // table's order): NULL and the empty text, blanks, letter case, LIKE's wildcards, non-ASCII.
 const char *const kCustomers[] = {
-    nullptr, "",      " ",      "  a",   "A",      "a",     "a ",    "Ab",   "aB",    "%",
-    "_",     "a%b",   "a_b",    "x'y",   "Z",      "z",     "ä",     "Ä",    "东方",   "东方 ",
-    "甲",    "乙",    "丙",     "丁",    "客户1",  "客户10", "客户2", "ß",    "SS",    "é",
-    "e\u0301", "😀",  "\uFFFD", "zz",    "ZZ",     "Zz",    "北京%", "北京_", "南京",  "西安"};
+    nullptr,   "",    " ",      "  a", "A",     "a",      "a ",    "Ab",    "aB",   "%",
+    "_",       "a%b", "a_b",    "x'y", "Z",     "z",      "ä",     "Ä",     "东方", "东方 ",
+    "甲",      "乙",  "丙",     "丁",  "客户1", "客户10", "客户2", "ß",     "SS",   "é",
+    "e\u0301", "😀",   "\uFFFD", "zz",  "ZZ",    "Zz",     "北京%", "北京_", "南京", "西安"};
 // Product texts in the same spirit: the product table merges blanks and a–z case.
-const char *const kProducts[] = {nullptr, "", " ", "p1", "P1", " p1 ", "p_1", "p%1", "螺丝", "螺丝 "};
+const char *const kProducts[] = {nullptr, "",    " ",   "p1",   "P1",
+                                 " p1 ",  "p_1", "p%1", "螺丝", "螺丝 "};
 
 class CrossPartsTest : public ReportWindowDbTest {
 protected:
@@ -60,7 +61,8 @@ protected:
                 const int p = (c * 7 + k * 3) % products;
                 const QDate date = QDate(2025, 1, 1).addDays((c * 37 + k * 101) % 700);
                 const auto text = [](const char *t) {
-                    return t ? QVariant(QString::fromUtf8(t)) : QVariant(QMetaType(QMetaType::QString));
+                    return t ? QVariant(QString::fromUtf8(t))
+                             : QVariant(QMetaType(QMetaType::QString));
                 };
                 const double qty = (k % 4 == 3 ? -1 : 1) * (1 + (c + k) % 6);
                 const double price = 1.25 + (c + 2 * k) % 9 * 0.335;
@@ -69,12 +71,12 @@ protected:
                              "FBillStatus,fname,fxinghao,fguige,funit,fqty,fprice,famount,FGRCB) "
                              "values(?,1,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                          {id, qty < 0 ? 2 : 1, QStringLiteral("NO%1").arg(id), date,
-                          text(kCustomers[c]), id % 17 == 0 ? QStringLiteral("已作废")
-                                                            : QStringLiteral("未打印"),
+                          text(kCustomers[c]),
+                          id % 17 == 0 ? QStringLiteral("已作废") : QStringLiteral("未打印"),
                           text(kProducts[(p + 1) % products]), text(kProducts[p]),
-                          text(kProducts[(p + k) % products]), k % 2 ? QStringLiteral("个")
-                                                                     : QStringLiteral("箱"),
-                          qty, price, qty * price, price * 0.6});
+                          text(kProducts[(p + k) % products]),
+                          k % 2 ? QStringLiteral("个") : QStringLiteral("箱"), qty, price,
+                          qty * price, price * 0.6});
             }
         }
         t.commit();
@@ -87,9 +89,9 @@ QStringList shownCells(const ReportRow &r)
 {
     QStringList cells;
     for (const QVariant &v : r.cells)
-        cells << (v.typeId() == QMetaType::Double ? FormatFloat(QStringLiteral("#0.000000"),
-                                                                v.toDouble())
-                                                  : v.toString());
+        cells << (v.typeId() == QMetaType::Double
+                      ? FormatFloat(QStringLiteral("#0.000000"), v.toDouble())
+                      : v.toString());
     return cells;
 }
 
@@ -186,7 +188,8 @@ GridImage ImageOf(const DataGrid &g)
         int aligned = 0;
         for (int c = 0; c < g.colCount(); ++c) {
             row << g.cells(c, r);
-            aligned = aligned * 3 + int(g.gridModel()->cellAlignment(c, r) & Qt::AlignHCenter ? 1 : 0);
+            aligned =
+                aligned * 3 + int(g.gridModel()->cellAlignment(c, r) & Qt::AlignHCenter ? 1 : 0);
         }
         image.cells.push_back(row);
         image.colours.push_back(g.rowColor(r).isValid() ? g.rowColor(r).rgb() : 0);
