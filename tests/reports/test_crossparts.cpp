@@ -265,6 +265,27 @@ void Search(TfrmReportSummary &w, const CrossCase &c)
     w.sbsearch->click();
 }
 
+// What the table showed when it was read at once and filled whole: the window's grid filled
+// again from one CrossRows by the whole fill, independent of the parts.
+GridImage WholeImage(Db &db, const CrossCase &c)
+{
+    auto w = OpenCross(c.group);
+    Search(*w, c);
+    RunUntil([&] { return !w->reading(); });
+    const ReportSummaryDef def = CrossSummaryDef(c.group);
+    const ReportView &v = def.views[0];
+    DataGrid &g = *w->advgrid;
+    SetReportGridHeader(g, v.columns);
+    FillReportGridOnDemand(
+        g, v.columns, v.labelColumn,
+        [&](const auto &row) {
+            CrossRows(db, c.group, DateRange{c.from, c.to}, QString::fromUtf8(c.first),
+                      QString::fromUtf8(c.second), SysParas.qtyround, SysParas.jineround, row);
+        },
+        v.totalCaption);
+    return ImageOf(g);
+}
+
 } // namespace
 
 TEST_F(CrossPartsTest, TheWindowReadBesideShowsWhatAReadAtOnceShows)
@@ -275,10 +296,13 @@ TEST_F(CrossPartsTest, TheWindowReadBesideShowsWhatAReadAtOnceShows)
                          .arg(int(c.group))
                          .arg(c.from.toString(Qt::ISODate), QString::fromUtf8(c.first))
                          .toStdString());
+        const GridImage expected = WholeImage(*db, c);
+        ASSERT_GE(expected.cells.size(), 3u);
+        // Read at once through the parts, and beside the window.
         auto atOnce = OpenCross(c.group);
         Search(*atOnce, c);
-        const GridImage expected = ImageOf(*atOnce->advgrid);
-        ASSERT_GE(expected.cells.size(), 3u);
+        const GridImage once = ImageOf(*atOnce->advgrid);
+        EXPECT_TRUE(once == expected) << FirstDifference(once, expected).toStdString();
         const ReadsBeside on;
         auto beside = OpenCross(c.group);
         Search(*beside, c);
@@ -301,9 +325,7 @@ TEST_F(CrossPartsTest, ANewSearchOrClosingTheWindowStopsTheRead)
 {
     const CrossCase all = kCases[0];
     const CrossCase month = kCases[1];
-    auto atOnce = OpenCross(CrossGroup::Customer);
-    Search(*atOnce, month);
-    const GridImage expected = ImageOf(*atOnce->advgrid);
+    const GridImage expected = WholeImage(*db, month);
     const ReadsBeside on;
     for (const bool firstPartShown : {false, true}) {
         SCOPED_TRACE(firstPartShown);
