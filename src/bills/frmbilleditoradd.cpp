@@ -10,6 +10,7 @@
 #include "ui/DataGrid.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
+#include "ui/WhileWhole.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -67,7 +68,7 @@ void TfrmBillEditor::connectBarcodeBox()
     connect(box, &QLineEdit::textChanged, this,
             [this](const QString &text) { guarded([this, &text] { edtiaomaChange(text); }); });
     // A scanner ends its code with Enter; leaving the box ends a scan typed by hand.
-    connect(box, &QLineEdit::editingFinished, this, [this] { barcodeScan_.ended(); });
+    connect(box, &QLineEdit::editingFinished, this, WhileWhole(this, [this] { barcodeScan_.ended(); }));
 }
 
 void TfrmBillEditor::edtiaomaChange(const QString &text)

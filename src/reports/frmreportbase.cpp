@@ -19,6 +19,7 @@
 #include "ui/Msg.h"
 #include "ui/PermissionCheck.h"
 #include "ui/TextWidths.h"
+#include "ui/WhileWhole.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
@@ -88,10 +89,12 @@ void logSearch(const QString &module)
     });
 }
 
-// Leaving a combo (focus gone, or Return) as the user's "exit" of it.
-void onExit(QComboBox *combo, QObject *context, std::function<void()> exit)
+// Leaving a combo (focus gone, or Return) as the user's "exit" of it; not the last focus change
+// while the window is taken down.
+void onExit(QComboBox *combo, QWidget *window, std::function<void()> exit)
 {
-    QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, context, std::move(exit));
+    QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, window,
+                     WhileWhole(window, std::move(exit)));
 }
 
 void narrow(Db &db, const ReportKeyField &field, QComboBox *combo, QComboBox *next)
@@ -398,19 +401,7 @@ void TfrmReportSummary::filterExit(int field)
     });
 }
 
-// Leaving a combo runs its search for the next one's list: not while the window is being
-// destroyed, when the focus leaves it for the last time.
-static void forgetExits(const std::vector<QComboBox *> &combos, QObject *window)
-{
-    for (QComboBox *c : combos)
-        if (c->lineEdit())
-            c->lineEdit()->disconnect(window);
-}
-
-TfrmReportSummary::~TfrmReportSummary()
-{
-    forgetExits(filterCombos, this);
-}
+TfrmReportSummary::~TfrmReportSummary() = default;
 
 bool TfrmReportSummary::reading() const
 {
