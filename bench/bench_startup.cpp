@@ -20,6 +20,7 @@
 
 #include "BenchSupport.h"
 #include "LinkProxy.h"
+#include "WallCauses.h"
 #include "app/DatabaseSetup.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
@@ -188,6 +189,7 @@ void BM_ProcessStartToLogin(benchmark::State &state)
     env.insert(QStringLiteral("VORDA_HOME"), home->path());
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    double programCpu = 0; // the started program's own processor time
     for (auto _ : state) {
         QProcess program;
         program.setProcessEnvironment(env);
@@ -202,11 +204,13 @@ void BM_ProcessStartToLogin(benchmark::State &state)
                 QThread::usleep(500);
         }
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        programCpu += bench::ProcessCpuSeconds(program.processId());
         if (!shown)
             state.SkipWithError("the login window did not appear");
         program.kill();
         program.waitForFinished();
     }
+    state.counters["program_cpu_ms"] = programCpu / double(state.iterations()) * 1e3;
     state.SetLabel(kindName(kind));
 }
 BENCHMARK(BM_ProcessStartToLogin)
