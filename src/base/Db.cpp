@@ -370,6 +370,10 @@ std::unique_ptr<Db> Db::openPostgres(const QString &conninfo)
     return db;
 }
 
+namespace {
+QByteArray numberedPlaceholders(const QString &sql, int &placeholders);
+} // namespace
+
 // The session settings every PostgreSQL connection needs, again after a reopen. Run without
 // the reconnecting path: a failure here is reported as it is.
 void Db::initPostgresSession()
@@ -398,14 +402,34 @@ void Db::initPostgresSession()
             zoneSetting = QStringLiteral(", set_config('TimeZone', ?, false)");
             values << QString::fromLatin1(zone);
         }
-        run(QStringLiteral("select set_config('client_min_messages', 'warning', false), "
+        const QString sql =
+            QStringLiteral("select set_config('client_min_messages', 'warning', false), "
                            "set_config('DateStyle', 'ISO, YMD', false), "
                            "set_config('work_mem', '32MB', false), "
                            "set_config('plan_cache_mode', 'force_custom_plan', false), "
                            "set_config('lock_timeout', ?, false)") +
-                zoneSetting,
-            values);
-        return;
+            zoneSetting;
+        // With its values beside it, as libpq sends them: one round trip, where the driver's
+        // PREPARE, EXECUTE and DEALLOCATE take three.
+        if (PGconn *conn = pgConnection()) {
+            int placeholders = 0;
+            const QByteArray statement = numberedPlaceholders(sql, placeholders);
+            std::vector<QByteArray> texts;
+            std::vector<const char *> pointers;
+            for (const QVariant &v : values)
+                texts.push_back(v.toString().toUtf8());
+            for (const QByteArray &t : texts)
+                pointers.push_back(t.constData());
+            const std::unique_ptr<PGresult, void (*)(PGresult *)> res(
+                PQexecParams(conn, statement.constData(), int(pointers.size()), nullptr,
+                             pointers.data(), nullptr, nullptr, 0),
+                PQclear);
+            if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
+                return;
+        } else {
+            run(sql, values);
+            return;
+        }
     } catch (const DbError &) {
     }
     run(QStringLiteral("SET client_min_messages = warning"));
@@ -982,8 +1006,11 @@ QStringList Db::tableNames()
 {
     QStringList names;
     Query q =
-        isPg() ? query(QStringLiteral("select table_name from information_schema.tables "
-                                      "where table_schema = current_schema() order by table_name"))
+        // The system catalogue itself: the information schema's view of it costs a new
+        // session (every login) a few times as long to answer.
+        isPg() ? query(QStringLiteral("select relname::text from pg_class "
+                                      "where relnamespace = current_schema()::regnamespace "
+                                      "and relkind in ('r', 'p', 'v', 'f') order by relname"))
                : query(QStringLiteral("select name from sqlite_master "
                                       "where type in ('table','view') "
                                       "and name not like 'sqlite_%' order by name"));

@@ -1,5 +1,8 @@
 #include "base/LoginThrottle.h"
 
+#include "base/RowReader.h"
+#include "base/WholeResults.h"
+
 #include <QSysInfo>
 #include <QTimeZone>
 
@@ -10,6 +13,7 @@ namespace vorda {
 namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kTable = QStringLiteral("cq_LoginFailure");
 
 // Keys fit FKey whatever is typed: a name too long to store must still be counted, with its
 // workstation, in the same transaction.
@@ -51,22 +55,31 @@ LoginThrottle::LoginThrottle(Db &db, QString workstation, Clock clock)
         workstation_ = QSysInfo::machineHostName();
     if (!clock_)
         clock_ = [] { return QDateTime::currentDateTimeUtc(); };
-    kept_ = db_.hasTable(QStringLiteral("cq_LoginFailure"));
+}
+
+bool LoginThrottle::kept()
+{
+    if (!kept_)
+        kept_ = db_.hasTable(kTable);
+    return *kept_;
 }
 
 std::pair<LoginThrottle::Count, LoginThrottle::Count> LoginThrottle::read(const QString &first,
                                                                           const QString &second)
 {
     std::pair<Count, Count> counts;
-    Query q = db_.query(QStringLiteral("select FKey, FFailures, FLastFailure from cq_LoginFailure "
-                                       "where FKey in (?,?)"),
-                        {first, second});
-    while (q.next()) {
-        Count &c = q.text(0) == first ? counts.first : counts.second;
-        c.failures = q.value(1).toInt();
-        c.last = QDateTime::fromString(q.text(2), kTimeFormat);
-        c.last.setTimeZone(QTimeZone::utc());
-    }
+    // With its values beside it: one round trip to a distant server, not a prepared
+    // statement's two.
+    const WholeResultScope whole;
+    EachRow(db_,
+            QStringLiteral("select FKey, FFailures, FLastFailure from cq_LoginFailure "
+                           "where FKey in (?,?)"),
+            {first, second}, [&](const RowView &row) {
+                Count &c = row.text(0) == first ? counts.first : counts.second;
+                c.failures = int(row.integer(1));
+                c.last = QDateTime::fromString(row.text(2), kTimeFormat);
+                c.last.setTimeZone(QTimeZone::utc());
+            });
     return counts;
 }
 
@@ -95,10 +108,22 @@ bool LoginThrottle::isLastAdministrator(const QString &userName)
 
 int LoginThrottle::secondsToWait(const QString &userName)
 {
-    if (!kept_)
+    // Inside a transaction a failed read would spoil it on PostgreSQL: the table is looked for
+    // first. Otherwise the read itself tells, and the login saves a look at the catalogue.
+    if ((kept_ || db_.inTransaction()) && !kept())
         return 0;
     const QDateTime now = clock_().toUTC();
-    const auto [here, name] = read(workstationKey(workstation_), userKey(userName));
+    std::pair<Count, Count> counts;
+    try {
+        counts = read(workstationKey(workstation_), userKey(userName));
+    } catch (const DbError &) {
+        if (kept_ || db_.hasTable(kTable))
+            throw;
+        kept_ = false;
+        return 0;
+    }
+    kept_ = true;
+    const auto &[here, name] = counts;
     nothingToClear_ = here.failures == 0 && name.failures == 0 ? userName : QString();
     const int workstationWait = remaining(here, kLoginFreeFailuresPerWorkstation, now);
     int nameWait = remaining(name, kLoginFreeFailuresPerName, now);
@@ -109,7 +134,7 @@ int LoginThrottle::secondsToWait(const QString &userName)
 
 void LoginThrottle::recordFailure(const QString &userName)
 {
-    if (!kept_)
+    if (!kept())
         return;
     nothingToClear_.clear();
     const QString when = clock_().toUTC().toString(kTimeFormat);
@@ -130,7 +155,7 @@ void LoginThrottle::recordSuccess(const QString &userName)
 {
     // Nothing to clear when the look just before found nothing. A failure another workstation
     // counts for the name meanwhile stays counted: that errs on the careful side.
-    if (!kept_ || (!nothingToClear_.isNull() && nothingToClear_ == userName))
+    if ((!nothingToClear_.isNull() && nothingToClear_ == userName) || !kept())
         return;
     Db::Transaction tx(db_);
     db_.exec(QStringLiteral("delete from cq_LoginFailure where FKey in (?,?)"),

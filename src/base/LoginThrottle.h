@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace vorda {
@@ -63,9 +64,11 @@ private:
     Db &db_;
     QString workstation_;
     Clock clock_;
-    // A database of an earlier release gets the table at the upgrade after the login: until then
-    // nothing is counted.
-    bool kept_ = false;
+    // Whether the database has the table of failures (unknown until first needed). A database
+    // of an earlier release gets it at the upgrade after the login: until then nothing is
+    // counted.
+    bool kept();
+    std::optional<bool> kept_;
     // The name whose last look found no failure of its own nor of this workstation: its
     // success has nothing to clear and writes nothing.
     QString nothingToClear_;

@@ -1,5 +1,8 @@
 #include "base/Password.h"
 
+#include "base/RowReader.h"
+#include "base/WholeResults.h"
+
 #include <sodium.h>
 
 #include <array>
@@ -250,12 +253,15 @@ std::optional<LoginUser> CheckLogin(Db &db, const QString &userName, const QStri
     };
     std::vector<Candidate> candidates;
     {
-        Query q = db.query(QStringLiteral("select FUserID,FIfAdmin,FPassword from cq_user "
-                                          "where FValid=1 and upper(FUserName)=upper(?) "
-                                          "order by FUserID"),
-                           {name});
-        while (q.next())
-            candidates.push_back({q.value(0).toLongLong(), q.text(1), q.text(2)});
+        // With its value beside it: one round trip to a distant server, not a prepared
+        // statement's two.
+        const WholeResultScope whole;
+        EachRow(db,
+                QStringLiteral("select FUserID,FIfAdmin,FPassword from cq_user "
+                               "where FValid=1 and upper(FUserName)=upper(?) order by FUserID"),
+                {name}, [&](const RowView &row) {
+                    candidates.push_back({row.integer(0), row.text(1), row.text(2)});
+                });
     }
     bool hashed = false;
     for (const Candidate &c : candidates) {

@@ -142,71 +142,103 @@ const SysParameterDef *FindSysParameter(QString TSysParas::*field)
     return nullptr;
 }
 
+namespace {
+
+void applyBillKind(int kind, const QString &prefix, const QString &caption)
+{
+    for (const BillKindFields &k : kBillKinds) {
+        if (k.typeId != kind)
+            continue;
+        BillParas.*(k.prefix) = prefix;
+        BillParas.*(k.caption) = caption;
+    }
+}
+
+void applyParameter(TSysParas &into, const QString &fname, const QString &value)
+{
+    if (const SysParameterDef *p = FindSysParameter(fname))
+        into.*(p->field) = TrimBlanks(value);
+}
+
+// The visible parameter rows in the order later rows win in.
+const char *const kParameterRows =
+    "select fname, fparameter from pisysparameter where fhide=0 order by findex asc";
+
+} // namespace
+
 void LoadBillParas(Db &db)
 {
-    Query q = db.query(QStringLiteral("select * from cqStockBillType"));
-    while (q.next()) {
-        const int kind = q.value(QStringLiteral("FTypeID")).toInt();
-        for (const BillKindFields &k : kBillKinds) {
-            if (k.typeId != kind)
-                continue;
-            BillParas.*(k.prefix) = q.text(QStringLiteral("FPrefix"));
-            BillParas.*(k.caption) = q.text(QStringLiteral("FCaptionName"));
-        }
-    }
+    Query q = db.query(QStringLiteral("select FTypeID, FPrefix, FCaptionName from cqStockBillType"));
+    while (q.next())
+        applyBillKind(q.value(0).toInt(), q.text(1), q.text(2));
 }
 
 void ReadSysParameters(Db &db, TSysParas &into)
 {
-    Query q =
-        db.query(QStringLiteral("select * from pisysparameter where fhide=0 order by findex asc"));
-    while (q.next()) {
-        if (const SysParameterDef *p = FindSysParameter(q.text(QStringLiteral("fname"))))
-            into.*(p->field) = TrimBlanks(q.text(QStringLiteral("fparameter")));
-    }
+    Query q = db.query(QString::fromLatin1(kParameterRows));
+    while (q.next())
+        applyParameter(into, q.text(0), q.text(1));
 }
 
 void LoadSysParas(Db &db)
 {
     // The short date format is the application constant kShortDateFormat: nothing to set here,
     // and the operating system's settings stay as the user has them.
-    LoadBillParas(db);
+
+    // The bill kinds, the parameters, the default standard and unit in one statement: a
+    // workstation far from its server waits for each statement of the start-up. Each part
+    // keeps the order its own statement had (LoadBillParas, ReadSysParameters).
+    Query q = db.query(QStringLiteral(
+        "select 1, 0, FTypeID, FPrefix, FCaptionName from cqStockBillType "
+        "union all select 2, findex, 0, fname, fparameter from pisysparameter where fhide=0 "
+        "union all select 3, FItemID, FItemID, FName, null from cqstandard "
+        "where fhide=0 and FDefault=1 "
+        "union all select 4, FItemID, FItemID, FName, null from cqunit where FDefault=1 "
+        "order by 1, 2"));
+    bool standard = false, unit = false;
+    TSysParas read = SysParas;
+    while (q.next()) {
+        switch (q.value(0).toInt()) {
+        case 1:
+            applyBillKind(q.value(2).toInt(), q.text(3), q.text(4));
+            break;
+        case 2:
+            applyParameter(read, q.text(3), q.text(4));
+            break;
+        case 3:
+            if (!standard) {
+                read.StandardID = q.text(2);
+                read.StandardName = q.text(3);
+                standard = true;
+            }
+            break;
+        default:
+            if (!unit) {
+                read.DefaultUnit = q.text(3);
+                unit = true;
+            }
+            break;
+        }
+    }
 
     for (const char *sub : {"template", "gif", "tmp", "plugins"})
         ProgramSubfolder(QString::fromLatin1(sub));
 
-    ReadSysParameters(db, SysParas);
-
-    if (TrimBlanks(SysParas.UPDATEINF).isEmpty())
-        SysParas.UPDATEINF = QString::fromUtf8(kDefaultUpdateInf);
-    if (TrimBlanks(SysParas.BEGINBILLNO).isEmpty())
-        SysParas.BEGINBILLNO = QStringLiteral("0");
+    if (TrimBlanks(read.UPDATEINF).isEmpty())
+        read.UPDATEINF = QString::fromUtf8(kDefaultUpdateInf);
+    if (TrimBlanks(read.BEGINBILLNO).isEmpty())
+        read.BEGINBILLNO = QStringLiteral("0");
     for (QString TSysParas::*color :
          {&TSysParas::COLOR_WDY, &TSysParas::COLOR_YDY, &TSysParas::COLOR_YQH,
           &TSysParas::COLOR_YSK, &TSysParas::COLOR_YZF})
-        if (TrimBlanks(SysParas.*color).isEmpty())
-            SysParas.*color = QString::fromLatin1(kDefaultStateColor);
-
-    {
-        Query q = db.query(QStringLiteral(
-            "select * from cqstandard where fhide=0 and FDefault=1 order by FItemID"));
-        if (q.next()) {
-            SysParas.StandardID = q.text(QStringLiteral("FItemID"));
-            SysParas.StandardName = q.text(QStringLiteral("FName"));
-        } else {
-            SysParas.StandardID.clear();
-            SysParas.StandardName.clear();
-        }
+        if (TrimBlanks(read.*color).isEmpty())
+            read.*color = QString::fromLatin1(kDefaultStateColor);
+    if (!standard) {
+        read.StandardID.clear();
+        read.StandardName.clear();
     }
-
-    SysParas.IN_VERSION = QString::fromLatin1(kInVersion);
-
-    {
-        Query q =
-            db.query(QStringLiteral("select * from cqunit where FDefault=1 order by FItemID"));
-        if (q.next())
-            SysParas.DefaultUnit = q.text(QStringLiteral("FName"));
-    }
+    read.IN_VERSION = QString::fromLatin1(kInVersion);
+    SysParas = read;
 
     if (companyLogoLoader) {
         // Writing the logo file is a convenience for the print templates; a locked file or a

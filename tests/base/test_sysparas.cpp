@@ -310,3 +310,83 @@ TEST(SysParas, ProgramTexts)
     EXPECT_EQ(s(SysParas.ExePath), s(home.path()));
     SysParas = TSysParas{};
 }
+
+// The start-up reads the bill kinds, the parameters, the default standard and the default unit
+// in one statement: what it loads must be what each read on its own gives.
+TEST_F(SysParasTest, TheStartUpsOneReadEqualsTheSeparateReads)
+{
+    db->exec("drop index ux_pisysparameter_fname");
+    const struct {
+        int id;
+        const char *name;
+        const char *value;
+        int hide;
+        int index;
+    } rows[] = {
+        {901, "数量精度", " #0.000 ", 0, 500}, // a second row of a name, later: it wins
+        {902, "单价精度", "#0", 1, 501},        // hidden: the first row stays
+        {903, "默认客户", "客户'甲", 0, 502},
+        {904, "默认客户", "客户乙", 0, -5}, // earlier than the shipped row
+        {905, "起始单号", "\t17\r\n", 0, 503},
+        {906, "没有这个参数", "x", 0, 504},
+    };
+    for (const auto &r : rows)
+        addRow(r.id, QString::fromUtf8(r.name), QString::fromUtf8(r.value), r.hide, r.index);
+    db->exec("delete from cqStockBillType where FTypeID=103");
+    db->exec("insert into cqStockBillType(FTypeID,FPrefix,FCaptionName) values(103,'X''S-',"
+             "'送货单 ')");
+    db->exec("insert into cqStockBillType(FTypeID,FPrefix,FCaptionName) values(77,'Q-','未知')");
+    db->exec("delete from cqstandard");
+    db->exec("delete from cqunit");
+    db->exec("insert into cqstandard(FItemID,FName,FHide,FDefault) values(9,'后标',0,1)");
+    db->exec("insert into cqstandard(FItemID,FName,FHide,FDefault) values(4,'隐藏',1,1)");
+    db->exec("insert into cqstandard(FItemID,FName,FHide,FDefault) values(6,'企标',0,1)");
+    db->exec("insert into cqunit(FItemID,FName,FDefault) values(8,'箱',1)");
+    db->exec("insert into cqunit(FItemID,FName,FDefault) values(3,'个',1)");
+    db->exec("insert into cqunit(FItemID,FName,FDefault) values(1,'件',0)");
+
+    // Each read on its own.
+    TSysParas separate;
+    ReadSysParameters(*db, separate);
+    LoadBillParas(*db);
+    const TBillParas separateKinds = BillParas;
+    QString standardId, standardName, unitName;
+    {
+        Query q = db->query(
+            "select FItemID, FName from cqstandard where fhide=0 and FDefault=1 order by FItemID");
+        ASSERT_TRUE(q.next());
+        standardId = q.text(0);
+        standardName = q.text(1);
+        Query u = db->query("select FName from cqunit where FDefault=1 order by FItemID");
+        ASSERT_TRUE(u.next());
+        unitName = u.text(0);
+    }
+
+    BillParas = TBillParas{};
+    LoadSysParas(*db);
+    for (const SysParameterDef &p : SysParameterTable()) {
+        // Empty values take their defaults afterwards (LoadingRules).
+        if (!(separate.*(p.field)).isEmpty()) {
+            EXPECT_EQ(s(SysParas.*(p.field)), s(separate.*(p.field))) << p.fieldName;
+        }
+    }
+    EXPECT_EQ(s(SysParas.qtyround), "#0.000");
+    EXPECT_EQ(s(SysParas.DefaultCS), "客户'甲");
+    EXPECT_EQ(s(SysParas.BEGINBILLNO), "17");
+    EXPECT_EQ(s(SysParas.StandardID), s(standardId));
+    EXPECT_EQ(s(SysParas.StandardName), s(standardName));
+    EXPECT_EQ(s(SysParas.StandardName), "企标");
+    EXPECT_EQ(s(SysParas.DefaultUnit), s(unitName));
+    EXPECT_EQ(s(SysParas.DefaultUnit), "个");
+    const QString TBillParas::*kinds[] = {
+        &TBillParas::BillPrefix_sd, &TBillParas::BillName_sd, &TBillParas::BillPrefix_ss,
+        &TBillParas::BillName_ss,   &TBillParas::BillPrefix_st, &TBillParas::BillName_st,
+        &TBillParas::BillPrefix_sk, &TBillParas::BillName_sk, &TBillParas::BillPrefix_pi,
+        &TBillParas::BillName_pi,   &TBillParas::BillPrefix_po, &TBillParas::BillName_po,
+        &TBillParas::BillPrefix_fs, &TBillParas::BillName_fs, &TBillParas::BillPrefix_fz,
+        &TBillParas::BillName_fz};
+    for (const auto field : kinds)
+        EXPECT_EQ(s(BillParas.*field), s(separateKinds.*field));
+    EXPECT_EQ(s(BillParas.BillPrefix_ss), "X'S-");
+    EXPECT_EQ(s(BillParas.BillName_ss), "送货单 ");
+}
