@@ -20,6 +20,18 @@
 
 namespace vorda {
 
+namespace {
+
+bool HasAsciiLetter(const QString &word)
+{
+    return std::any_of(word.begin(), word.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+}
+
+} // namespace
+
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns)
 {
     return KeywordCondition(text, columns, Engine::PostgreSQL);
@@ -35,11 +47,19 @@ SqlCondition KeywordCondition(const QString &text, std::span<const char *const> 
     for (const QString &w : SplitBySpace(words)) {
         if (w.isEmpty())
             continue;
-        const QString pattern = LikeContains(w);
+        const bool plain = engine == Engine::SQLite && !HasAsciiLetter(w);
+        const QString pattern = plain ? w : LikeContains(w);
         QStringList tests;
         tests.reserve(static_cast<qsizetype>(columns.size()));
         for (const char *column : columns) {
-            tests << SqlLikeNoCase(QLatin1String(column), engine);
+            // SQLite's LIKE folds the ASCII letters only: a word without one is found by it in
+            // exactly the texts that hold the word as typed, which instr() finds without the
+            // pattern matcher's walk character by character. A blob, which that LIKE never
+            // matches (LIKE_DOESNT_MATCH_BLOBS), sorts after every text; NULL stays NULL.
+            const QLatin1String col(column);
+            tests << (plain ? QStringLiteral("(") + col + QStringLiteral("<x'' and instr(") + col +
+                                  QStringLiteral(",?)>0)")
+                            : SqlLikeNoCase(col, engine));
             c.params << pattern;
         }
         c.sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
@@ -388,11 +408,11 @@ namespace {
 SqlCondition listStatement(const ListMember &member, const DateRange &range, const QString &words,
                            const std::optional<QString> &maker, Engine engine,
                            std::optional<std::pair<qint64, qint64>> span,
-                           const CustomerSpan *customers = nullptr)
+                           const CustomerSpan *customers = nullptr,
+                           const QString *customersAfter = nullptr)
 {
-    const QString date =
-        ((span || customers) && engine == Engine::SQLite ? QStringLiteral("+") : QString()) +
-        QLatin1String(member.dateColumn);
+    const QString date = (span && engine == Engine::SQLite ? QStringLiteral("+") : QString()) +
+                         QLatin1String(member.dateColumn);
     SqlCondition s;
     s.sql = QLatin1String(member.from) + date + QStringLiteral(">=? and ") + date +
             QStringLiteral("<?");
@@ -403,16 +423,24 @@ SqlCondition listStatement(const ListMember &member, const DateRange &range, con
         s.params << span->first << span->second;
     }
     if (customers) {
+        // Each customer by name: a customer index is then sought at each one's period (a
+        // range of customers would be read over every date, and on a long history most of
+        // its lines lie outside the period).
         if (customers->nulls) {
             s.sql += QStringLiteral(" and fcs is null");
         } else {
-            if (customers->after) {
-                s.sql += QStringLiteral(" and fcs>?");
-                s.params << NotNullText(*customers->after);
+            QString marks;
+            for (const QString &c : customers->customers) {
+                marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+                s.params << NotNullText(c);
             }
-            s.sql += QStringLiteral(" and fcs<=?");
-            s.params << NotNullText(customers->last);
+            s.sql += QStringLiteral(" and fcs in (") + marks + QLatin1Char(')');
         }
+    }
+    if (customersAfter) {
+        // The customers after one, and the lines without a customer (last on PostgreSQL).
+        s.sql += QStringLiteral(" and (fcs>? or fcs is null)");
+        s.params << NotNullText(*customersAfter);
     }
     if (maker) {
         s.sql += QStringLiteral(" and upper(") + QLatin1String(member.makerColumn) +
@@ -511,12 +539,21 @@ void WalkBillSpans(Db &db, const QString &table, const DateRange &range, bool ne
                    const std::function<void(qint64 from, qint64 to)> &span)
 {
     const Params period = DayRangeParams(range);
-    // The period's lowest and highest bill id, read through the date's index: a lookup of
-    // every line of the period.
+    // The period's lowest and highest bill id: the dates of the period are stepped through one
+    // seek each, and each date's least and greatest id is one more along the (fdate, FInterID)
+    // index. Bill ids need not follow the dates, so every date is asked; a year is some
+    // hundreds of seeks, where min() and max() over the period read every line of it.
     const auto bounds = [&](qint64 &lo, qint64 &hi) {
-        Query q = db.query(QStringLiteral("select min(FInterID), max(FInterID) from ") + table +
-                               QStringLiteral(" where fdate>=? and fdate<?"),
-                           period);
+        const QString on = QStringLiteral(" from ") + table;
+        Query q = db.query(
+            QStringLiteral("with recursive d(v) as (select (select min(fdate)") + on +
+                QStringLiteral(" where fdate>=? and fdate<?) union all select (select min(fdate)") +
+                on +
+                QStringLiteral(" where fdate>d.v and fdate<?) from d where d.v is not null) "
+                               "select min((select min(FInterID)") +
+                on + QStringLiteral(" where fdate=d.v)), max((select max(FInterID)") + on +
+                QStringLiteral(" where fdate=d.v)) from d where d.v is not null"),
+            Params(period) << period.at(1));
         if (!q.next() || q.value(0).isNull())
             return false;
         lo = q.value(0).toLongLong();
@@ -581,7 +618,7 @@ void WalkCustomerSpans(Db &db, const QString &table,
 {
     const bool nullsFirst = db.engine() == Engine::SQLite;
     if (nullsFirst)
-        span({true, std::nullopt, QString()});
+        span({true, std::nullopt, QString(), {}});
     std::optional<QString> after;
     qint64 width = 1;
     for (;;) {
@@ -599,17 +636,20 @@ void WalkCustomerSpans(Db &db, const QString &table,
                          QStringLiteral("), 1 union all select (select min(fcs) from ") + table +
                          QStringLiteral(" where fcs>c.v), c.n+1 from c where c.v is not "
                                         "null and c.n<?) select v from c where v is not "
-                                        "null order by n desc limit 1"),
+                                        "null order by n"),
                      params);
-        if (!q.next())
+        CustomerSpan next{false, after, QString(), {}};
+        while (q.next())
+            next.customers.push_back(NotNullText(q.text(0)));
+        if (next.customers.empty())
             break;
-        const QString last = NotNullText(q.text(0));
-        span({false, after, last});
-        after = last;
+        next.last = next.customers.back();
+        span(next);
+        after = next.last;
         width = std::min<qint64>(width * 4, 1024);
     }
     if (!nullsFirst)
-        span({true, std::nullopt, QString()});
+        span({true, std::nullopt, QString(), {}});
 }
 
 void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, const QString &words,
@@ -636,8 +676,16 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
             handOn();
     };
     if (member.customerWalkTable) {
+        // With words, PostgreSQL reads the rest in one statement once the first lines are shown:
+        // it scans the period in parallel and sorts the few lines the words find, where the
+        // spans would fetch every line of the period through a customer index one by one.
+        // (SQLite's one statement walks the same index the spans walk.)
+        const bool restAtOnce = db.engine() == Engine::PostgreSQL && !words.trimmed().isEmpty();
+        std::optional<QString> rest;
         WalkCustomerSpans(
             db, QLatin1String(member.customerWalkTable), [&](const CustomerSpan &customers) {
+                if (rest)
+                    return;
                 // Spans of customers without a line of the period show nothing: a stopped read
                 // ends between them too.
                 if (betweenRows)
@@ -647,7 +695,14 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
                              result, afterRow);
                 if (first && result.rows() > 0)
                     handOn();
+                if (restAtOnce && !first && !customers.nulls)
+                    rest = customers.last;
             });
+        if (rest)
+            readListRows(db, member,
+                         listStatement(member, range, words, maker, db.engine(), std::nullopt,
+                                       nullptr, &*rest),
+                         result, afterRow);
     } else if (!member.walkTable) {
         readListRows(db, member, MemberStatement(member, range, words, maker, db.engine()), result,
                      afterRow);
