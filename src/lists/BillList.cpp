@@ -8,6 +8,7 @@
 #include "lists/ReportRows.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QStringList>
 
 #ifdef Q_OS_LINUX
@@ -435,6 +436,17 @@ SqlCondition listStatement(const ListMember &member, const DateRange &range, con
                 s.params << NotNullText(c);
             }
             s.sql += QStringLiteral(" and fcs in (") + marks + QLatin1Char(')');
+            if (const auto &piece = customers->piece) {
+                if (piece->type.isNull()) {
+                    s.sql += QStringLiteral(" and ftype is null");
+                } else {
+                    s.sql += QStringLiteral(" and ftype=?");
+                    s.params << piece->type;
+                }
+                s.sql += QStringLiteral(" and ") + date + QStringLiteral(">=? and ") + date +
+                         QStringLiteral("<?");
+                s.params << piece->from << piece->to;
+            }
         }
     }
     if (customersAfter) {
@@ -618,7 +630,7 @@ void WalkCustomerSpans(Db &db, const QString &table,
 {
     const bool nullsFirst = db.engine() == Engine::SQLite;
     if (nullsFirst)
-        span({true, std::nullopt, QString(), {}});
+        span({true, std::nullopt, QString(), {}, std::nullopt});
     std::optional<QString> after;
     qint64 width = 1;
     for (;;) {
@@ -638,7 +650,7 @@ void WalkCustomerSpans(Db &db, const QString &table,
                                         "null and c.n<?) select v from c where v is not "
                                         "null order by n"),
                      params);
-        CustomerSpan next{false, after, QString(), {}};
+        CustomerSpan next{false, after, QString(), {}, std::nullopt};
         while (q.next())
             next.customers.push_back(NotNullText(q.text(0)));
         if (next.customers.empty())
@@ -649,8 +661,78 @@ void WalkCustomerSpans(Db &db, const QString &table,
         width = std::min<qint64>(width * 4, 1024);
     }
     if (!nullsFirst)
-        span({true, std::nullopt, QString(), {}});
+        span({true, std::nullopt, QString(), {}, std::nullopt});
 }
+
+namespace {
+
+// The span's customers as pieces for the first screen: a customer with more than `most` lines
+// in the period is read kind by kind and, within a kind, by dates (a week, then four times as
+// many days each piece), in the order of the statement; the others together, as the span reads
+// them. The first lines of a busy customer then come without all of its lines read and sorted
+// first (no index holds them by kind and date).
+std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, const QString &table,
+                                            const DateRange &range, const CustomerSpan &span,
+                                            qint64 most)
+{
+    const QString date = QLatin1String(member.dateColumn);
+    const QString period = QStringLiteral(" and ") + date + QStringLiteral(">=? and ") + date +
+                           QStringLiteral("<?");
+    QString marks;
+    Params params;
+    for (const QString &c : span.customers) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        params << NotNullText(c);
+    }
+    params += DayRangeParams(range);
+    // Lines per customer of the period, from a customer index alone.
+    QHash<QString, qint64> lines;
+    {
+        Query q = db.query(QStringLiteral("select fcs, count(*) from ") + table +
+                               QStringLiteral(" where fcs in (") + marks + QLatin1Char(')') +
+                               period + QStringLiteral(" group by fcs"),
+                           params);
+        while (q.next())
+            lines.insert(q.text(0), q.value(1).toLongLong());
+    }
+    std::vector<CustomerSpan> pieces;
+    CustomerSpan together{false, span.after, QString(), {}, std::nullopt};
+    const auto flush = [&] {
+        if (together.customers.empty())
+            return;
+        together.last = together.customers.back();
+        pieces.push_back(together);
+        together.after = together.last;
+        together.customers.clear();
+    };
+    for (const QString &c : span.customers) {
+        if (lines.value(c) <= most) {
+            together.customers.push_back(c);
+            continue;
+        }
+        flush();
+        // Its kinds in the engine's order (a null kind where the engine sorts NULL).
+        Query q = db.query(QStringLiteral("select distinct ftype from ") + table +
+                               QStringLiteral(" where fcs=?") + period +
+                               QStringLiteral(" order by ftype"),
+                           Params{NotNullText(c)} + DayRangeParams(range));
+        while (q.next()) {
+            const QVariant type = q.value(0).isNull() ? QVariant() : q.value(0);
+            const QDate end = range.to.addDays(1);
+            qint64 days = 7;
+            for (QDate from = range.from; from < end; days *= 4) {
+                const QDate to = std::min(end, from.addDays(days));
+                pieces.push_back({false, together.after, c, {c}, CustomerSpan::Piece{type, from, to}});
+                from = to;
+            }
+        }
+        together.after = c;
+    }
+    flush();
+    return pieces;
+}
+
+} // namespace
 
 void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, const QString &words,
                      const std::optional<QString> &maker, int firstPart,
@@ -690,11 +772,24 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
                 // ends between them too.
                 if (betweenRows)
                     betweenRows();
-                readListRows(db, member,
-                             ListStatementCustomers(db, member, range, words, maker, customers),
-                             result, afterRow);
-                if (first && result.rows() > 0)
-                    handOn();
+                const auto read = [&](const CustomerSpan &span) {
+                    readListRows(db, member,
+                                 ListStatementCustomers(db, member, range, words, maker, span),
+                                 result, afterRow);
+                    if (first && result.rows() > 0)
+                        handOn();
+                };
+                if (first && !customers.nulls) {
+                    for (const CustomerSpan &piece :
+                         firstScreenPieces(db, member, QLatin1String(member.customerWalkTable),
+                                           range, customers, 20 * qint64(std::max(firstPart, 1)))) {
+                        if (betweenRows)
+                            betweenRows();
+                        read(piece);
+                    }
+                } else {
+                    read(customers);
+                }
                 if (restAtOnce && !first && !customers.nulls)
                     rest = customers.last;
             });

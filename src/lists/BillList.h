@@ -305,6 +305,13 @@ struct CustomerSpan {
     std::optional<QString> after;
     QString last;
     std::vector<QString> customers;
+    // A piece of one customer's lines: of one kind (ftype; a null value: the lines without
+    // one) dated from..to - 1. The statement orders a customer's lines by kind, then date.
+    struct Piece {
+        QVariant type;
+        QDate from, to;
+    };
+    std::optional<Piece> piece;
 };
 // The member's statement over the lines of the customers of `customers` only.
 SqlCondition ListStatementCustomers(const Db &db, const ListMember &member, const DateRange &range,

@@ -549,8 +549,9 @@ TEST_F(ListReadingTest, TheSpansOfBillIdsStartAndEndAtThePeriodsOwnBounds)
                                         .left(10),
                                     Qt::ISODate);
                 if (q.value(0).isNull()) {
-                    if (!fromTheLast)
+                    if (!fromTheLast) {
                         EXPECT_TRUE(spans.empty());
+                    }
                     continue;
                 }
                 ASSERT_FALSE(spans.empty());
