@@ -410,7 +410,7 @@ SqlCondition listStatement(const ListMember &member, const DateRange &range, con
                            const std::optional<QString> &maker, Engine engine,
                            std::optional<std::pair<qint64, qint64>> span,
                            const CustomerSpan *customers = nullptr,
-                           const QString *customersAfter = nullptr)
+                           const CustomerSpan *after = nullptr)
 {
     const QString date = (span && engine == Engine::SQLite ? QStringLiteral("+") : QString()) +
                          QLatin1String(member.dateColumn);
@@ -449,10 +449,26 @@ SqlCondition listStatement(const ListMember &member, const DateRange &range, con
             }
         }
     }
-    if (customersAfter) {
-        // The customers after one, and the lines without a customer (last on PostgreSQL).
-        s.sql += QStringLiteral(" and (fcs>? or fcs is null)");
-        s.params << NotNullText(*customersAfter);
+    if (after) {
+        // The lines after those of a span or piece in PostgreSQL's order (NULL last): the
+        // customers after its last, the lines without a customer, and after a piece the rest of
+        // its customer's lines (later kinds, then its kind's later dates).
+        s.sql += QStringLiteral(" and (fcs>? or fcs is null");
+        s.params << NotNullText(after->last);
+        if (const auto &piece = after->piece) {
+            s.sql += QStringLiteral(" or (fcs=? and (");
+            s.params << NotNullText(after->last);
+            if (piece->type.isNull()) {
+                s.sql += QStringLiteral("ftype is null and ") + date + QStringLiteral(">=?");
+            } else {
+                s.sql += QStringLiteral("ftype>? or ftype is null or (ftype=? and ") + date +
+                         QStringLiteral(">=?)");
+                s.params << piece->type << piece->type;
+            }
+            s.params << piece->to;
+            s.sql += QStringLiteral("))");
+        }
+        s.sql += QLatin1Char(')');
     }
     if (maker) {
         s.sql += QStringLiteral(" and upper(") + QLatin1String(member.makerColumn) +
@@ -763,7 +779,7 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
         // spans would fetch every line of the period through a customer index one by one.
         // (SQLite's one statement walks the same index the spans walk.)
         const bool restAtOnce = db.engine() == Engine::PostgreSQL && !words.trimmed().isEmpty();
-        std::optional<QString> rest;
+        std::optional<CustomerSpan> rest;
         WalkCustomerSpans(
             db, QLatin1String(member.customerWalkTable), [&](const CustomerSpan &customers) {
                 if (rest)
@@ -779,19 +795,24 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
                     if (first && result.rows() > 0)
                         handOn();
                 };
+                const CustomerSpan *last = &customers;
+                std::vector<CustomerSpan> pieces;
                 if (first && !customers.nulls) {
-                    for (const CustomerSpan &piece :
-                         firstScreenPieces(db, member, QLatin1String(member.customerWalkTable),
-                                           range, customers, 20 * qint64(std::max(firstPart, 1)))) {
+                    pieces = firstScreenPieces(db, member, QLatin1String(member.customerWalkTable),
+                                               range, customers, 20 * qint64(std::max(firstPart, 1)));
+                    for (const CustomerSpan &piece : pieces) {
+                        if (restAtOnce && !first)
+                            break;
                         if (betweenRows)
                             betweenRows();
                         read(piece);
+                        last = &piece;
                     }
                 } else {
                     read(customers);
                 }
                 if (restAtOnce && !first && !customers.nulls)
-                    rest = customers.last;
+                    rest = *last;
             });
         if (rest)
             readListRows(db, member,
