@@ -424,18 +424,29 @@ SqlCondition listStatement(const ListMember &member, const DateRange &range, con
         s.params << span->first << span->second;
     }
     if (customers) {
-        // Each customer by name: a customer index is then sought at each one's period (a
-        // range of customers would be read over every date, and on a long history most of
-        // its lines lie outside the period).
         if (customers->nulls) {
             s.sql += QStringLiteral(" and fcs is null");
         } else {
-            QString marks;
-            for (const QString &c : customers->customers) {
-                marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
-                s.params << NotNullText(c);
+            if (engine == Engine::SQLite) {
+                // Each customer by name: SQLite then seeks a customer index at each one's
+                // period (over a range of customers it reads every date of them, and on a long
+                // history most of their lines lie outside the period).
+                QString marks;
+                for (const QString &c : customers->customers) {
+                    marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+                    s.params << NotNullText(c);
+                }
+                s.sql += QStringLiteral(" and fcs in (") + marks + QLatin1Char(')');
+            } else {
+                // PostgreSQL seeks the period within the range on its customer index, and
+                // reads the range in customer order, sorting only each customer's lines.
+                if (customers->after) {
+                    s.sql += QStringLiteral(" and fcs>?");
+                    s.params << NotNullText(*customers->after);
+                }
+                s.sql += QStringLiteral(" and fcs<=?");
+                s.params << NotNullText(customers->last);
             }
-            s.sql += QStringLiteral(" and fcs in (") + marks + QLatin1Char(')');
             if (const auto &piece = customers->piece) {
                 if (piece->type.isNull()) {
                     s.sql += QStringLiteral(" and ftype is null");
