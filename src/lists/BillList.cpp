@@ -703,8 +703,8 @@ std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, co
                                             qint64 most)
 {
     const QString date = QLatin1String(member.dateColumn);
-    const QString period = QStringLiteral(" and ") + date + QStringLiteral(">=? and ") + date +
-                           QStringLiteral("<?");
+    const QString period =
+        QStringLiteral(" and ") + date + QStringLiteral(">=? and ") + date + QStringLiteral("<?");
     QString marks;
     Params params;
     for (const QString &c : span.customers) {
@@ -749,7 +749,8 @@ std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, co
             qint64 days = 7;
             for (QDate from = range.from; from < end; days *= 4) {
                 const QDate to = std::min(end, from.addDays(days));
-                pieces.push_back({false, together.after, c, {c}, CustomerSpan::Piece{type, from, to}});
+                pieces.push_back(
+                    {false, together.after, c, {c}, CustomerSpan::Piece{type, from, to}});
                 from = to;
             }
         }
@@ -809,8 +810,9 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
                 const CustomerSpan *last = &customers;
                 std::vector<CustomerSpan> pieces;
                 if (first && !customers.nulls) {
-                    pieces = firstScreenPieces(db, member, QLatin1String(member.customerWalkTable),
-                                               range, customers, 20 * qint64(std::max(firstPart, 1)));
+                    pieces =
+                        firstScreenPieces(db, member, QLatin1String(member.customerWalkTable),
+                                          range, customers, 20 * qint64(std::max(firstPart, 1)));
                     for (const CustomerSpan &piece : pieces) {
                         if (restAtOnce && !first)
                             break;

@@ -417,9 +417,8 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
                               QStringLiteral("famount"), QStringLiteral("fsalesyle")})};
     for (const ListMember *m : members)
         for (const DateRange &range : ranges)
-            for (const char *words :
-                 {"", "急件", "%_", "甲公司", "abc", "客户 P1", "Z", "ß", "ǆ客户", "Ǆ", "K客户1",
-                  "客户 a", "%"}) {
+            for (const char *words : {"", "急件", "%_", "甲公司", "abc", "客户 P1", "Z", "ß",
+                                      "ǆ客户", "Ǆ", "K客户1", "客户 a", "%"}) {
                 SCOPED_TRACE(QStringLiteral("%1 fields, %2..%3 \"%4\"")
                                  .arg(m->fields.size())
                                  .arg(range.from.toString(Qt::ISODate),
@@ -459,23 +458,30 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
 TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
 {
     const std::vector<QVariant> memos{
-        QVariant(),      U(""),        U("上海信瑞"), U("上海%_信瑞"), U("ß"),       U("SS"),
-        U("Ǆ客户"),     U("ǆ客户"),   U("abc上海"),  U("ABC"),        U("12.50"),   U("a\\b"),
-        U("上 海"),     U("上海_"),    U("%"),        U("_"),          U("ǅ"),       U("σς"),
-        U("ΣΣ"),        U("İi"),       U("\u00e9"),   U("e\u0301")};
+        QVariant(), U(""),      U("上海信瑞"), U("上海%_信瑞"), U("ß"),     U("SS"),
+        U("Ǆ客户"), U("ǆ客户"), U("abc上海"),  U("ABC"),        U("12.50"), U("a\\b"),
+        U("上 海"), U("上海_"), U("%"),        U("_"),          U("ǅ"),     U("σς"),
+        U("ΣΣ"),    U("İi"),    U("\u00e9"),   U("e\u0301")};
     {
         Db::Transaction t(*db);
         int id = 9000;
         for (const QVariant &memo : memos)
             InsertRow(*db, "cqsalebill",
-                      {{"FInterID", ++id}, {"FEntryID", 1}, {"ftype", 1},
-                       {"FDate", QStringLiteral("2025-06-01")}, {"fcs", U("词客户")},
-                       {"fmemo", memo}, {"fcsaddress", id % 2 ? U("上海") : QVariant()}});
+                      {{"FInterID", ++id},
+                       {"FEntryID", 1},
+                       {"ftype", 1},
+                       {"FDate", QStringLiteral("2025-06-01")},
+                       {"fcs", U("词客户")},
+                       {"fmemo", memo},
+                       {"fcsaddress", id % 2 ? U("上海") : QVariant()}});
         // A blob that holds a word's bytes: SQLite's LIKE never matches one.
         if (db->engine() == Engine::SQLite)
             InsertRow(*db, "cqsalebill",
-                      {{"FInterID", ++id}, {"FEntryID", 1}, {"ftype", 1},
-                       {"FDate", QStringLiteral("2025-06-01")}, {"fcs", U("词客户")},
+                      {{"FInterID", ++id},
+                       {"FEntryID", 1},
+                       {"ftype", 1},
+                       {"FDate", QStringLiteral("2025-06-01")},
+                       {"fcs", U("词客户")},
                        {"fmemo", QByteArray("\xe4\xb8\x8a\xe6\xb5\xb7 12")}});
         t.commit();
     }
@@ -489,9 +495,9 @@ TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
             found.push_back(q.value(0).toLongLong());
         return found;
     };
-    for (const char *words : {"上海", "海%_信", "ß", "Ǆ", "ǆ客户", "%", "_", "\\", "12", "2.5",
-                              "abc", "ABC 上海", "上 海", "ς", "Σ", "i", "İ", "\u0301", "é", "ǅ",
-                              "词客户 上海", "海_"}) {
+    for (const char *words : {"上海", "海%_信", "ß",   "Ǆ",        "ǆ客户",       "%",  "_", "\\",
+                              "12",   "2.5",    "abc", "ABC 上海", "上 海",       "ς",  "Σ", "i",
+                              "İ",    "\u0301", "é",   "ǅ",        "词客户 上海", "海_"}) {
         SCOPED_TRACE(words);
         SqlCondition plain;
         for (const QString &w : U(words).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -513,13 +519,14 @@ TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
 TEST_F(ListReadingTest, TheSpansOfBillIdsStartAndEndAtThePeriodsOwnBounds)
 {
     const std::vector<DateRange> ranges{
-        {QDate(2024, 6, 1), QDate(2025, 5, 31)}, {QDate(2025, 2, 1), QDate(2025, 2, 28)},
-        {QDate(2024, 4, 1), QDate(2024, 4, 1)},  {QDate(2023, 1, 1), QDate(2023, 12, 31)},
+        {QDate(2024, 6, 1), QDate(2025, 5, 31)},  {QDate(2025, 2, 1), QDate(2025, 2, 28)},
+        {QDate(2024, 4, 1), QDate(2024, 4, 1)},   {QDate(2023, 1, 1), QDate(2023, 12, 31)},
         {QDate(2024, 1, 1), QDate(2026, 12, 31)}, {QDate(2025, 3, 1), QDate(2025, 2, 1)}};
     // A period whose first day's bills are not its lowest: a late-dated bill (every 53rd is
     // dated a week after its neighbours) lies inside it with a lower id.
     const QDate late = QDate::fromString(
-        db->scalarText(QStringLiteral("select min(FDate) from cqsalebill where FInterID=106")).left(10),
+        db->scalarText(QStringLiteral("select min(FDate) from cqsalebill where FInterID=106"))
+            .left(10),
         Qt::ISODate);
     std::vector<DateRange> all = ranges;
     all.push_back({late.addDays(-3), late.addDays(10)});
@@ -543,11 +550,11 @@ TEST_F(ListReadingTest, TheSpansOfBillIdsStartAndEndAtThePeriodsOwnBounds)
                 // table's last id and learns the period's lowest after its first span.
                 const bool fromTheLast =
                     newestFirst &&
-                    range.to >= QDate::fromString(
-                                    db->scalarText(QStringLiteral("select max(fdate) from ") +
-                                                   QLatin1String(table))
-                                        .left(10),
-                                    Qt::ISODate);
+                    range.to >=
+                        QDate::fromString(db->scalarText(QStringLiteral("select max(fdate) from ") +
+                                                         QLatin1String(table))
+                                              .left(10),
+                                          Qt::ISODate);
                 if (q.value(0).isNull()) {
                     if (!fromTheLast) {
                         EXPECT_TRUE(spans.empty());
