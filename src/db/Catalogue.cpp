@@ -272,6 +272,9 @@ TableDef salebill()
         // rather than in index order; it serves the bill lists' date ranges as well.
         .named("ix_cqsalebill_date_cover",
                {"fdate", "FBillStatus", "ftype", "fcs", "fxinghao", "fguige", "fqty", "famount"})
+        // A period's lowest and highest bill id, one seek per date: the lists of the oldest bill
+        // first start at the period's lowest without reading the period first.
+        .named("ix_cqsalebill_date_id", {"fdate", "FInterID"})
         // Balances, sales and profit per customer over any period from the index alone, in
         // customer order (SQLite walks it customer by customer over the period): the unit and
         // cost prices stand in it, which the customer index above lacks. PostgreSQL reads the
@@ -428,6 +431,9 @@ TableDef stockBill()
         .named("ix_cqstockbill_product_flow",
                {"fxinghao", "fguige", "fname", "funit", "ftype", "fdate", "FBillStatus", "fqty",
                 "famount", "fcolor", "fstock", "fstockplace"})
+        // The date's index, with the bill id after it: a period's lowest and highest bill id
+        // are one seek per date (the goods-out list starts at the period's lowest).
+        .named("ix_cqstockbill_date_id", {"fdate", "FInterID"})
         .filterIndexes()
         .uniqueBillNo();
     // The stock editors offer the handlers and purposes of past bills: walked value by value on
@@ -1084,7 +1090,9 @@ const QStringList &ObsoleteIndexes()
                                       QStringLiteral("ix_cqsalebill_cs_interid"),
                                       QStringLiteral("ix_cqsalebill_fbillno"),
                                       QStringLiteral("ix_cqsalebill_fcontractno"),
-                                      QStringLiteral("ix_cqsalebill_finvoiceno")};
+                                      QStringLiteral("ix_cqsalebill_finvoiceno"),
+                                      // Widened by the bill id (ix_cqstockbill_date_id).
+                                      QStringLiteral("ix_cqstockbill_fdate")};
     return names;
 }
 

@@ -8,6 +8,7 @@
 #include "lists/ReportRows.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QStringList>
 
 #ifdef Q_OS_LINUX
@@ -19,6 +20,18 @@
 #include <new>
 
 namespace vorda {
+
+namespace {
+
+bool HasAsciiLetter(const QString &word)
+{
+    return std::any_of(word.begin(), word.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+}
+
+} // namespace
 
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns)
 {
@@ -35,11 +48,19 @@ SqlCondition KeywordCondition(const QString &text, std::span<const char *const> 
     for (const QString &w : SplitBySpace(words)) {
         if (w.isEmpty())
             continue;
-        const QString pattern = LikeContains(w);
+        const bool plain = engine == Engine::SQLite && !HasAsciiLetter(w);
+        const QString pattern = plain ? w : LikeContains(w);
         QStringList tests;
         tests.reserve(static_cast<qsizetype>(columns.size()));
         for (const char *column : columns) {
-            tests << SqlLikeNoCase(QLatin1String(column), engine);
+            // SQLite's LIKE folds the ASCII letters only: a word without one is found by it in
+            // exactly the texts that hold the word as typed, which instr() finds without the
+            // pattern matcher's walk character by character. A blob, which that LIKE never
+            // matches (LIKE_DOESNT_MATCH_BLOBS), sorts after every text; NULL stays NULL.
+            const QLatin1String col(column);
+            tests << (plain ? QStringLiteral("(") + col + QStringLiteral("<x'' and instr(") + col +
+                                  QStringLiteral(",?)>0)")
+                            : SqlLikeNoCase(col, engine));
             c.params << pattern;
         }
         c.sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
@@ -388,11 +409,11 @@ namespace {
 SqlCondition listStatement(const ListMember &member, const DateRange &range, const QString &words,
                            const std::optional<QString> &maker, Engine engine,
                            std::optional<std::pair<qint64, qint64>> span,
-                           const CustomerSpan *customers = nullptr)
+                           const CustomerSpan *customers = nullptr,
+                           const CustomerSpan *after = nullptr)
 {
-    const QString date =
-        ((span || customers) && engine == Engine::SQLite ? QStringLiteral("+") : QString()) +
-        QLatin1String(member.dateColumn);
+    const QString date = (span && engine == Engine::SQLite ? QStringLiteral("+") : QString()) +
+                         QLatin1String(member.dateColumn);
     SqlCondition s;
     s.sql = QLatin1String(member.from) + date + QStringLiteral(">=? and ") + date +
             QStringLiteral("<?");
@@ -406,13 +427,59 @@ SqlCondition listStatement(const ListMember &member, const DateRange &range, con
         if (customers->nulls) {
             s.sql += QStringLiteral(" and fcs is null");
         } else {
-            if (customers->after) {
-                s.sql += QStringLiteral(" and fcs>?");
-                s.params << NotNullText(*customers->after);
+            if (engine == Engine::SQLite) {
+                // Each customer by name: SQLite then seeks a customer index at each one's
+                // period (over a range of customers it reads every date of them, and on a long
+                // history most of their lines lie outside the period).
+                QString marks;
+                for (const QString &c : customers->customers) {
+                    marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+                    s.params << NotNullText(c);
+                }
+                s.sql += QStringLiteral(" and fcs in (") + marks + QLatin1Char(')');
+            } else {
+                // PostgreSQL seeks the period within the range on its customer index, and
+                // reads the range in customer order, sorting only each customer's lines.
+                if (customers->after) {
+                    s.sql += QStringLiteral(" and fcs>?");
+                    s.params << NotNullText(*customers->after);
+                }
+                s.sql += QStringLiteral(" and fcs<=?");
+                s.params << NotNullText(customers->last);
             }
-            s.sql += QStringLiteral(" and fcs<=?");
-            s.params << NotNullText(customers->last);
+            if (const auto &piece = customers->piece) {
+                if (piece->type.isNull()) {
+                    s.sql += QStringLiteral(" and ftype is null");
+                } else {
+                    s.sql += QStringLiteral(" and ftype=?");
+                    s.params << piece->type;
+                }
+                s.sql += QStringLiteral(" and ") + date + QStringLiteral(">=? and ") + date +
+                         QStringLiteral("<?");
+                s.params << piece->from << piece->to;
+            }
         }
+    }
+    if (after) {
+        // The lines after those of a span or piece in PostgreSQL's order (NULL last): the
+        // customers after its last, the lines without a customer, and after a piece the rest of
+        // its customer's lines (later kinds, then its kind's later dates).
+        s.sql += QStringLiteral(" and (fcs>? or fcs is null");
+        s.params << NotNullText(after->last);
+        if (const auto &piece = after->piece) {
+            s.sql += QStringLiteral(" or (fcs=? and (");
+            s.params << NotNullText(after->last);
+            if (piece->type.isNull()) {
+                s.sql += QStringLiteral("ftype is null and ") + date + QStringLiteral(">=?");
+            } else {
+                s.sql += QStringLiteral("ftype>? or ftype is null or (ftype=? and ") + date +
+                         QStringLiteral(">=?)");
+                s.params << piece->type << piece->type;
+            }
+            s.params << piece->to;
+            s.sql += QStringLiteral("))");
+        }
+        s.sql += QLatin1Char(')');
     }
     if (maker) {
         s.sql += QStringLiteral(" and upper(") + QLatin1String(member.makerColumn) +
@@ -511,12 +578,21 @@ void WalkBillSpans(Db &db, const QString &table, const DateRange &range, bool ne
                    const std::function<void(qint64 from, qint64 to)> &span)
 {
     const Params period = DayRangeParams(range);
-    // The period's lowest and highest bill id, read through the date's index: a lookup of
-    // every line of the period.
+    // The period's lowest and highest bill id: the dates of the period are stepped through one
+    // seek each, and each date's least and greatest id is one more along the (fdate, FInterID)
+    // index. Bill ids need not follow the dates, so every date is asked; a year is some
+    // hundreds of seeks, where min() and max() over the period read every line of it.
     const auto bounds = [&](qint64 &lo, qint64 &hi) {
-        Query q = db.query(QStringLiteral("select min(FInterID), max(FInterID) from ") + table +
-                               QStringLiteral(" where fdate>=? and fdate<?"),
-                           period);
+        const QString on = QStringLiteral(" from ") + table;
+        Query q = db.query(
+            QStringLiteral("with recursive d(v) as (select (select min(fdate)") + on +
+                QStringLiteral(" where fdate>=? and fdate<?) union all select (select min(fdate)") +
+                on +
+                QStringLiteral(" where fdate>d.v and fdate<?) from d where d.v is not null) "
+                               "select min((select min(FInterID)") +
+                on + QStringLiteral(" where fdate=d.v)), max((select max(FInterID)") + on +
+                QStringLiteral(" where fdate=d.v)) from d where d.v is not null"),
+            Params(period) << period.at(1));
         if (!q.next() || q.value(0).isNull())
             return false;
         lo = q.value(0).toLongLong();
@@ -581,7 +657,7 @@ void WalkCustomerSpans(Db &db, const QString &table,
 {
     const bool nullsFirst = db.engine() == Engine::SQLite;
     if (nullsFirst)
-        span({true, std::nullopt, QString()});
+        span({true, std::nullopt, QString(), {}, std::nullopt});
     std::optional<QString> after;
     qint64 width = 1;
     for (;;) {
@@ -599,18 +675,92 @@ void WalkCustomerSpans(Db &db, const QString &table,
                          QStringLiteral("), 1 union all select (select min(fcs) from ") + table +
                          QStringLiteral(" where fcs>c.v), c.n+1 from c where c.v is not "
                                         "null and c.n<?) select v from c where v is not "
-                                        "null order by n desc limit 1"),
+                                        "null order by n"),
                      params);
-        if (!q.next())
+        CustomerSpan next{false, after, QString(), {}, std::nullopt};
+        while (q.next())
+            next.customers.push_back(NotNullText(q.text(0)));
+        if (next.customers.empty())
             break;
-        const QString last = NotNullText(q.text(0));
-        span({false, after, last});
-        after = last;
+        next.last = next.customers.back();
+        span(next);
+        after = next.last;
         width = std::min<qint64>(width * 4, 1024);
     }
     if (!nullsFirst)
-        span({true, std::nullopt, QString()});
+        span({true, std::nullopt, QString(), {}, std::nullopt});
 }
+
+namespace {
+
+// The span's customers as pieces for the first screen: a customer with more than `most` lines
+// in the period is read kind by kind and, within a kind, by dates (a week, then four times as
+// many days each piece), in the order of the statement; the others together, as the span reads
+// them. The first lines of a busy customer then come without all of its lines read and sorted
+// first (no index holds them by kind and date).
+std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, const QString &table,
+                                            const DateRange &range, const CustomerSpan &span,
+                                            qint64 most)
+{
+    const QString date = QLatin1String(member.dateColumn);
+    const QString period =
+        QStringLiteral(" and ") + date + QStringLiteral(">=? and ") + date + QStringLiteral("<?");
+    QString marks;
+    Params params;
+    for (const QString &c : span.customers) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        params << NotNullText(c);
+    }
+    params += DayRangeParams(range);
+    // Lines per customer of the period, from a customer index alone.
+    QHash<QString, qint64> lines;
+    {
+        Query q = db.query(QStringLiteral("select fcs, count(*) from ") + table +
+                               QStringLiteral(" where fcs in (") + marks + QLatin1Char(')') +
+                               period + QStringLiteral(" group by fcs"),
+                           params);
+        while (q.next())
+            lines.insert(q.text(0), q.value(1).toLongLong());
+    }
+    std::vector<CustomerSpan> pieces;
+    CustomerSpan together{false, span.after, QString(), {}, std::nullopt};
+    const auto flush = [&] {
+        if (together.customers.empty())
+            return;
+        together.last = together.customers.back();
+        pieces.push_back(together);
+        together.after = together.last;
+        together.customers.clear();
+    };
+    for (const QString &c : span.customers) {
+        if (lines.value(c) <= most) {
+            together.customers.push_back(c);
+            continue;
+        }
+        flush();
+        // Its kinds in the engine's order (a null kind where the engine sorts NULL).
+        Query q = db.query(QStringLiteral("select distinct ftype from ") + table +
+                               QStringLiteral(" where fcs=?") + period +
+                               QStringLiteral(" order by ftype"),
+                           Params{NotNullText(c)} + DayRangeParams(range));
+        while (q.next()) {
+            const QVariant type = q.value(0).isNull() ? QVariant() : q.value(0);
+            const QDate end = range.to.addDays(1);
+            qint64 days = 7;
+            for (QDate from = range.from; from < end; days *= 4) {
+                const QDate to = std::min(end, from.addDays(days));
+                pieces.push_back(
+                    {false, together.after, c, {c}, CustomerSpan::Piece{type, from, to}});
+                from = to;
+            }
+        }
+        together.after = c;
+    }
+    flush();
+    return pieces;
+}
+
+} // namespace
 
 void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, const QString &words,
                      const std::optional<QString> &maker, int firstPart,
@@ -636,18 +786,52 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
             handOn();
     };
     if (member.customerWalkTable) {
+        // With words, PostgreSQL reads the rest in one statement once the first lines are shown:
+        // it scans the period in parallel and sorts the few lines the words find, where the
+        // spans would fetch every line of the period through a customer index one by one.
+        // (SQLite's one statement walks the same index the spans walk.)
+        const bool restAtOnce = db.engine() == Engine::PostgreSQL && !words.trimmed().isEmpty();
+        std::optional<CustomerSpan> rest;
         WalkCustomerSpans(
             db, QLatin1String(member.customerWalkTable), [&](const CustomerSpan &customers) {
+                if (rest)
+                    return;
                 // Spans of customers without a line of the period show nothing: a stopped read
                 // ends between them too.
                 if (betweenRows)
                     betweenRows();
-                readListRows(db, member,
-                             ListStatementCustomers(db, member, range, words, maker, customers),
-                             result, afterRow);
-                if (first && result.rows() > 0)
-                    handOn();
+                const auto read = [&](const CustomerSpan &span) {
+                    readListRows(db, member,
+                                 ListStatementCustomers(db, member, range, words, maker, span),
+                                 result, afterRow);
+                    if (first && result.rows() > 0)
+                        handOn();
+                };
+                const CustomerSpan *last = &customers;
+                std::vector<CustomerSpan> pieces;
+                if (first && !customers.nulls) {
+                    pieces =
+                        firstScreenPieces(db, member, QLatin1String(member.customerWalkTable),
+                                          range, customers, 20 * qint64(std::max(firstPart, 1)));
+                    for (const CustomerSpan &piece : pieces) {
+                        if (restAtOnce && !first)
+                            break;
+                        if (betweenRows)
+                            betweenRows();
+                        read(piece);
+                        last = &piece;
+                    }
+                } else {
+                    read(customers);
+                }
+                if (restAtOnce && !first && !customers.nulls)
+                    rest = *last;
             });
+        if (rest)
+            readListRows(db, member,
+                         listStatement(member, range, words, maker, db.engine(), std::nullopt,
+                                       nullptr, &*rest),
+                         result, afterRow);
     } else if (!member.walkTable) {
         readListRows(db, member, MemberStatement(member, range, words, maker, db.engine()), result,
                      afterRow);

@@ -37,7 +37,8 @@ struct SqlCondition {
 // regard to case. Every character of a word is taken as typed: "%", "_", "'" and "\" find only
 // themselves. An empty text gives an empty condition.
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns);
-// The same in the cheaper form of the engine (SqlLikeNoCase): the same rows.
+// The same in the cheaper form of the engine (SqlLikeNoCase; on SQLite instr() for a word
+// without an ASCII letter): the same rows.
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns,
                               Engine engine);
 
@@ -292,16 +293,25 @@ SqlCondition ListStatementSpan(const Db &db, const ListMember &member, const Dat
 // of the period in the order of its bill ids. The first span is small (a screen of lines comes
 // at once), the later ones grow. Bill ids grow with time, so a period that reaches the newest
 // bill starts at the table's last id; the bounds of the period's ids are read once otherwise, or
-// after the first span.
+// after the first span, a few seeks per bill date along the table's (fdate, FInterID) index.
 void WalkBillSpans(Db &db, const QString &table, const DateRange &range, bool newestFirst,
                    const std::function<void(qint64 from, qint64 to)> &span);
 
 // A span of customers (fcs) of a read in spans: the lines without a customer, or the customers
-// after `after` (from the first when none) up to and including `last`, in the engine's order.
+// after `after` (from the first when none) up to and including `last`, in the engine's order:
+// `customers`, each of them once.
 struct CustomerSpan {
     bool nulls = false;
     std::optional<QString> after;
     QString last;
+    std::vector<QString> customers;
+    // A piece of one customer's lines: of one kind (ftype; a null value: the lines without
+    // one) dated from..to - 1. The statement orders a customer's lines by kind, then date.
+    struct Piece {
+        QVariant type;
+        QDate from, to;
+    };
+    std::optional<Piece> piece;
 };
 // The member's statement over the lines of the customers of `customers` only.
 SqlCondition ListStatementCustomers(const Db &db, const ListMember &member, const DateRange &range,

@@ -9,10 +9,12 @@
 #include "base/BackgroundRead.h"
 #include "base/Numbers.h"
 #include "base/SpreadsheetReader.h"
+#include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
 #include "finance/SaleStatement.h"
 #include "finance/frmrptsale11.h"
+#include "lists/ReportRows.h"
 #include "salelists/SaleBillList.h"
 #include "salelists/frmsalebatch.h"
 #include "salelists/frmsalebillmanagement.h"
@@ -415,7 +417,8 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
                               QStringLiteral("famount"), QStringLiteral("fsalesyle")})};
     for (const ListMember *m : members)
         for (const DateRange &range : ranges)
-            for (const char *words : {"", "急件", "%_", "甲公司", "abc", "客户 P1", "Z", "ß"}) {
+            for (const char *words : {"", "急件", "%_", "甲公司", "abc", "客户 P1", "Z", "ß",
+                                      "ǆ客户", "Ǆ", "K客户1", "客户 a", "%"}) {
                 SCOPED_TRACE(QStringLiteral("%1 fields, %2..%3 \"%4\"")
                                  .arg(m->fields.size())
                                  .arg(range.from.toString(Qt::ISODate),
@@ -446,6 +449,134 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
     ASSERT_GE(spans.size(), 4u);
     EXPECT_TRUE((db->engine() == Engine::SQLite ? spans.front() : spans.back()).nulls);
     EXPECT_EQ(std::count_if(spans.begin(), spans.end(), [](auto &s) { return s.nulls; }), 1);
+}
+
+// The search words find, in every engine's cheaper form, exactly the lines the plain form (a LIKE
+// per column, letters compared as the engine's LIKE compares them) finds: words with and without
+// ASCII letters, LIKE's own wildcards and escape, letters with case outside ASCII, digits, a text
+// column holding NULL, '' or (SQLite) a blob.
+TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
+{
+    const std::vector<QVariant> memos{
+        QVariant(), U(""),      U("上海信瑞"), U("上海%_信瑞"), U("ß"),     U("SS"),
+        U("Ǆ客户"), U("ǆ客户"), U("abc上海"),  U("ABC"),        U("12.50"), U("a\\b"),
+        U("上 海"), U("上海_"), U("%"),        U("_"),          U("ǅ"),     U("σς"),
+        U("ΣΣ"),    U("İi"),    U("\u00e9"),   U("e\u0301")};
+    {
+        Db::Transaction t(*db);
+        int id = 9000;
+        for (const QVariant &memo : memos)
+            InsertRow(*db, "cqsalebill",
+                      {{"FInterID", ++id},
+                       {"FEntryID", 1},
+                       {"ftype", 1},
+                       {"FDate", QStringLiteral("2025-06-01")},
+                       {"fcs", U("词客户")},
+                       {"fmemo", memo},
+                       {"fcsaddress", id % 2 ? U("上海") : QVariant()}});
+        // A blob that holds a word's bytes: SQLite's LIKE never matches one.
+        if (db->engine() == Engine::SQLite)
+            InsertRow(*db, "cqsalebill",
+                      {{"FInterID", ++id},
+                       {"FEntryID", 1},
+                       {"ftype", 1},
+                       {"FDate", QStringLiteral("2025-06-01")},
+                       {"fcs", U("词客户")},
+                       {"fmemo", QByteArray("\xe4\xb8\x8a\xe6\xb5\xb7 12")}});
+        t.commit();
+    }
+    static const char *const kColumns[] = {"fmemo", "fcsaddress", "fcs"};
+    const auto ids = [&](const SqlCondition &c) {
+        std::vector<qint64> found;
+        Query q = db->query(QStringLiteral("select FInterID from cqsalebill where FInterID>9000") +
+                                c.sql + QStringLiteral(" order by FInterID"),
+                            c.params);
+        while (q.next())
+            found.push_back(q.value(0).toLongLong());
+        return found;
+    };
+    for (const char *words : {"上海", "海%_信", "ß",   "Ǆ",        "ǆ客户",       "%",  "_", "\\",
+                              "12",   "2.5",    "abc", "ABC 上海", "上 海",       "ς",  "Σ", "i",
+                              "İ",    "\u0301", "é",   "ǅ",        "词客户 上海", "海_"}) {
+        SCOPED_TRACE(words);
+        SqlCondition plain;
+        for (const QString &w : U(words).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            QStringList tests;
+            for (const char *c : kColumns) {
+                tests << SqlLikeNoCase(QLatin1String(c), db->engine());
+                plain.params << LikeContains(w);
+            }
+            plain.sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + ')';
+        }
+        EXPECT_EQ(ids(KeywordCondition(U(words), kColumns, db->engine())), ids(plain));
+    }
+}
+
+// The oldest-first lists start at the period's lowest bill id and the newest-first ones end
+// there, found by seeks per date: the same bounds as the period's min() and max(), also where the
+// lowest id is a bill dated after the period's first day and where the period starts in the
+// middle of the history; an empty period has no span.
+TEST_F(ListReadingTest, TheSpansOfBillIdsStartAndEndAtThePeriodsOwnBounds)
+{
+    const std::vector<DateRange> ranges{
+        {QDate(2024, 6, 1), QDate(2025, 5, 31)},  {QDate(2025, 2, 1), QDate(2025, 2, 28)},
+        {QDate(2024, 4, 1), QDate(2024, 4, 1)},   {QDate(2023, 1, 1), QDate(2023, 12, 31)},
+        {QDate(2024, 1, 1), QDate(2026, 12, 31)}, {QDate(2025, 3, 1), QDate(2025, 2, 1)}};
+    // A period whose first day's bills are not its lowest: a late-dated bill (every 53rd is
+    // dated a week after its neighbours) lies inside it with a lower id.
+    const QDate late = QDate::fromString(
+        db->scalarText(QStringLiteral("select min(FDate) from cqsalebill where FInterID=106"))
+            .left(10),
+        Qt::ISODate);
+    std::vector<DateRange> all = ranges;
+    all.push_back({late.addDays(-3), late.addDays(10)});
+    for (const char *table : {"cqsalebill", "cqstockbill"})
+        for (const DateRange &range : all)
+            for (const bool newestFirst : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2..%3 newest first %4")
+                                 .arg(QLatin1String(table), range.from.toString(Qt::ISODate),
+                                      range.to.toString(Qt::ISODate))
+                                 .arg(newestFirst)
+                                 .toStdString());
+                Query q = db->query(QStringLiteral("select min(FInterID), max(FInterID) from ") +
+                                        QLatin1String(table) +
+                                        QStringLiteral(" where fdate>=? and fdate<?"),
+                                    DayRangeParams(range));
+                ASSERT_TRUE(q.next());
+                std::vector<std::pair<qint64, qint64>> spans;
+                WalkBillSpans(*db, QLatin1String(table), range, newestFirst,
+                              [&](qint64 from, qint64 to) { spans.emplace_back(from, to); });
+                // A newest-first walk of a period that reaches the newest bill starts at the
+                // table's last id and learns the period's lowest after its first span.
+                const bool fromTheLast =
+                    newestFirst &&
+                    range.to >=
+                        QDate::fromString(db->scalarText(QStringLiteral("select max(fdate) from ") +
+                                                         QLatin1String(table))
+                                              .left(10),
+                                          Qt::ISODate);
+                if (q.value(0).isNull()) {
+                    if (!fromTheLast) {
+                        EXPECT_TRUE(spans.empty());
+                    }
+                    continue;
+                }
+                ASSERT_FALSE(spans.empty());
+                const qint64 lo = q.value(0).toLongLong(), hi = q.value(1).toLongLong() + 1;
+                for (size_t i = 1; i < spans.size(); ++i)
+                    EXPECT_EQ(newestFirst ? spans[i].second : spans[i].first,
+                              newestFirst ? spans[i - 1].first : spans[i - 1].second);
+                if (fromTheLast) {
+                    EXPECT_LE(spans.back().first, lo);
+                    EXPECT_GE(spans.front().second, hi);
+                } else if (newestFirst) {
+                    EXPECT_EQ(spans.back().first, lo);
+                    EXPECT_EQ(spans.front().second, hi);
+                } else {
+                    EXPECT_EQ(spans.front().first, lo);
+                    EXPECT_EQ(spans.back().second, hi);
+                }
+            }
 }
 
 TEST_F(ListReadingTest, ASaleListReadBesideShowsWhatAReadAtOnceShows)
