@@ -428,9 +428,13 @@ TableDef stockBill()
         .named("ix_cqstockbill_sale_link", {"FSaleInterID", "FSaleEntryID", "ftype", "FQty"})
         // Receipts, issues and balances per product over all dates, and goods in or out per
         // product (and colour, warehouse and place) over a period, from the index alone.
+        // PostgreSQL reads a period's lines by date and groups them by hashing or sorting, and
+        // one product's lines by the index above: it never chose this one, whose twelve
+        // columns cost every saved line. SQLite only.
         .named("ix_cqstockbill_product_flow",
                {"fxinghao", "fguige", "fname", "funit", "ftype", "fdate", "FBillStatus", "fqty",
                 "famount", "fcolor", "fstock", "fstockplace"})
+        .onSqliteOnly()
         // The date's index, with the bill id after it: a period's lowest and highest bill id
         // are one seek per date (the goods-out list starts at the period's lowest).
         .named("ix_cqstockbill_date_id", {"fdate", "FInterID"})
@@ -449,7 +453,10 @@ TableDef stockBill()
     // Receipts or issues per product, and goods received by product and unit (the profit
     // report), over a period from an index alone: SQLite walks the products, kinds and units in
     // order, seeking each one's period, with one index for both (each index costs every saved
-    // line pages of its own); PostgreSQL reads the kind's period.
+    // line pages of its own); PostgreSQL reads the kind's period. The stock flow's index above
+    // cannot stand in for it on SQLite: with the name before the kind, a year's stock by
+    // product and kind took twice as long, and merged in the other order the goods by product
+    // over a year five times as long.
     t.named("ix_cqstockbill_product_sums",
             {"fxinghao", "fguige", "ftype", "funit", "fdate", "FBillStatus", "fqty", "famount"})
         .onSqliteOnly()
