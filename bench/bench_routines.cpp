@@ -324,8 +324,8 @@ void orderCase(benchmark::State &state, bool wholeTable)
     plain.after = [&] { plainRun(h, QStringLiteral("ROLLBACK"), {}); };
     plain.run = [&] {
         if (wholeTable) {
-            for (const QString &sql : UpdateOrderOutQtySql(false))
-                plainRun(h, sql, {});
+            for (const auto &[sql, values] : UpdateOrderOutQtySql(std::nullopt))
+                plainRun(h, sql, values);
             return;
         }
         // The plain side finds the orders the same way.
@@ -334,8 +334,8 @@ void orderCase(benchmark::State &state, bool wholeTable)
                                 "and FQuoteInterID>0 and FQuoteEntryID>0"),
                  {QString::number(h.note)});
         for (const QString &id : ids)
-            for (const QString &sql : UpdateOrderOutQtySql(true))
-                plainRun(h, sql, {id});
+            for (const auto &[sql, values] : UpdateOrderOutQtySql(id.toLongLong()))
+                plainRun(h, sql, values);
     };
     runAlternately(state, h, program, plain);
     state.SetLabel(label(

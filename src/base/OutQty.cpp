@@ -178,12 +178,16 @@ void UpdateOrderOutQty(Db &db)
     recompute(db, orderLink(), nullptr);
 }
 
-QStringList UpdateOrderOutQtySql(bool perOrder)
+std::vector<std::pair<QString, QStringList>> UpdateOrderOutQtySql(std::optional<qint64> order)
 {
-    const QVariant anyOrder(qint64(0));
-    QStringList out;
-    for (const Statement &s : statements(orderLink(), perOrder ? &anyOrder : nullptr))
-        out << s.sql;
+    const QVariant document(order.value_or(0));
+    std::vector<std::pair<QString, QStringList>> out;
+    for (const Statement &s : statements(orderLink(), order ? &document : nullptr)) {
+        QStringList values;
+        for (const QVariant &v : s.params)
+            values << v.toString();
+        out.emplace_back(s.sql, values);
+    }
     return out;
 }
 

@@ -36,6 +36,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace vorda {
 
 // The sales orders (cqorderbill.FInterID) that lines of the bill (cqsalebill.FInterID) quote.
@@ -62,8 +66,8 @@ int RecountOrdersWithoutOutQty(Db &db);
 // lines as delivered. The number of orders recounted.
 int RecountOrdersQuotedByVoidBills(Db &db);
 
-// The statements UpdateOrderOutQty runs, in order: per order (each binds the order id) or for
-// the whole table. For measuring them beside the routine.
-QStringList UpdateOrderOutQtySql(bool perOrder);
+// The statements UpdateOrderOutQty runs, in order, each with its values as texts: for one order
+// or for the whole table. For measuring them beside the routine.
+std::vector<std::pair<QString, QStringList>> UpdateOrderOutQtySql(std::optional<qint64> order);
 
 } // namespace vorda
