@@ -411,7 +411,15 @@ public:
     {
         if (rows_ == 0)
             return {};
-        if (col == 0 || col > static_cast<int>(columns_.size()) || slot_[col - 1] < 0)
+        if (col == 0) {
+            // The widest number is the last numbered row's: subtotal and total rows that end
+            // the grid carry none.
+            int row = rows_;
+            while (row > 1 && !(flags_[size_t(row - 1)] & kNumbered))
+                --row;
+            return {row};
+        }
+        if (col > static_cast<int>(columns_.size()) || slot_[col - 1] < 0)
             return {rows_};
         const size_t stride = columns_.size();
         const quint16 *rough = roughs_.data() + (col - 1);

@@ -18,6 +18,8 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -180,6 +182,18 @@ struct GridImage {
     bool operator==(const GridImage &) const = default;
 };
 
+// The text of the widest row number the grid shows that does not fit its column, or "".
+QString CutRowNumber(const DataGrid &g)
+{
+    const QFontMetrics metrics(g.verticalHeader()->font());
+    for (int r = g.footerRow() > 0 ? g.footerRow() - 1 : g.rowCount() - 1; r >= 1; --r) {
+        const QString number = g.cells(0, r);
+        if (!number.isEmpty())
+            return metrics.horizontalAdvance(number) <= g.colWidth(0) ? QString() : number;
+    }
+    return QString();
+}
+
 GridImage ImageOf(const DataGrid &g)
 {
     GridImage image;
@@ -310,6 +324,9 @@ TEST_F(CrossPartsTest, TheWindowReadBesideShowsWhatAReadAtOnceShows)
         EXPECT_FALSE(beside->reading());
         const GridImage shown = ImageOf(*beside->advgrid);
         EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+        // The row numbers fit their column, also where a subtotal row ends the grid.
+        EXPECT_EQ(CutRowNumber(*atOnce->advgrid), QString());
+        EXPECT_EQ(CutRowNumber(*beside->advgrid), QString());
         // What needs every row (an export) reads the rest first: right after the click, the
         // grid's completer leaves the whole table.
         Search(*beside, c);
