@@ -14,11 +14,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -199,5 +203,30 @@ private:
     std::atomic<long long> chunksToServer_{0};
     std::thread thread_;
 };
+
+// The PostgreSQL description `description` reached through a new proxy (kept in `proxy`) that
+// holds every chunk 10 ms in each direction: a link of 20 ms round-trip time.
+inline QString ThroughLink(const QString &description, std::unique_ptr<LinkProxy> &proxy)
+{
+    static const QRegularExpression pair(QStringLiteral("(\\w+)=(\\S+)"));
+    QString host, port = QStringLiteral("5432"), rest;
+    for (auto it = pair.globalMatch(description); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1) == QLatin1String("host"))
+            host = m.captured(2);
+        else if (m.captured(1) == QLatin1String("port"))
+            port = m.captured(2);
+        else
+            rest += QLatin1Char(' ') + m.captured(0);
+    }
+    const bool socket = host.isEmpty() || host.startsWith(QLatin1Char('/'));
+    proxy = std::make_unique<LinkProxy>(
+        socket ? ((host.isEmpty() ? QStringLiteral("/var/run/postgresql") : host) +
+                  QStringLiteral("/.s.PGSQL.") + port)
+                     .toStdString()
+               : std::string(),
+        port.toInt(), std::chrono::milliseconds(10));
+    return QStringLiteral("host=127.0.0.1 port=%1").arg(proxy->port()) + rest;
+}
 
 } // namespace vorda::bench

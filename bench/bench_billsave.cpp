@@ -44,7 +44,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QTemporaryDir>
@@ -62,30 +61,6 @@ using namespace vorda;
 namespace {
 
 enum Engine { SQLite = 0, PostgreSQL = 1, Link = 2 };
-
-// The PostgreSQL description of VORDA_BENCH_PG reached through a proxy that delays every chunk.
-QString throughLink(const QString &description, std::unique_ptr<bench::LinkProxy> &proxy)
-{
-    static const QRegularExpression pair(QStringLiteral("(\\w+)=(\\S+)"));
-    QString host, port = QStringLiteral("5432"), rest;
-    for (auto it = pair.globalMatch(description); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(1) == QLatin1String("host"))
-            host = m.captured(2);
-        else if (m.captured(1) == QLatin1String("port"))
-            port = m.captured(2);
-        else
-            rest += QLatin1Char(' ') + m.captured(0);
-    }
-    const bool socket = host.isEmpty() || host.startsWith(QLatin1Char('/'));
-    proxy = std::make_unique<bench::LinkProxy>(
-        socket ? ((host.isEmpty() ? QStringLiteral("/var/run/postgresql") : host) +
-                  QStringLiteral("/.s.PGSQL.") + port)
-                     .toStdString()
-               : std::string(),
-        port.toInt(), std::chrono::milliseconds(10));
-    return QStringLiteral("host=127.0.0.1 port=%1").arg(proxy->port()) + rest;
-}
 
 struct History {
     QTemporaryDir dir;
@@ -122,7 +97,7 @@ struct History {
                 return;
             }
             if (engine == Link)
-                where = throughLink(where, proxy);
+                where = bench::ThroughLink(where, proxy);
         }
         this->where = where;
         OpenHistory(data, where);
@@ -417,7 +392,8 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
         shown.insert(kind);
         showStatements(db, [&] { save(db, d); });
     }
-    if (qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_PAGES") == 1 && !shown.contains(kind + 'p')) {
+    if (qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_PAGES") == 1 &&
+        !shown.contains(kind + 'p')) {
         shown.insert(kind + 'p');
         showPages(db, [&] { save(db, d); });
     }

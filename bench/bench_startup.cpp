@@ -40,7 +40,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -75,33 +74,17 @@ const char *kindName(int kind)
     }
 }
 
-// The PostgreSQL description of VORDA_BENCH_PG reached through a proxy that holds every chunk
-// 10 ms in each direction. The proxy lives for the run.
+// The PostgreSQL description of VORDA_BENCH_PG reached through the 20 ms link, one proxy for
+// the run.
 QString throughLink(const QString &description)
 {
     static std::unique_ptr<bench::LinkProxy> proxy;
-    static const QRegularExpression pair(QStringLiteral("(\\w+)=(\\S+)"));
-    QString host, port = QStringLiteral("5432"), rest;
-    for (auto it = pair.globalMatch(description); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(1) == QLatin1String("host"))
-            host = m.captured(2);
-        else if (m.captured(1) == QLatin1String("port"))
-            port = m.captured(2);
-        else
-            rest += QLatin1Char(' ') + m.captured(0);
-    }
+    static QString where;
     if (!proxy) {
-        const bool socket = host.isEmpty() || host.startsWith(QLatin1Char('/'));
-        proxy = std::make_unique<bench::LinkProxy>(
-            socket ? ((host.isEmpty() ? QStringLiteral("/var/run/postgresql") : host) +
-                      QStringLiteral("/.s.PGSQL.") + port)
-                         .toStdString()
-                   : std::string(),
-            port.toInt(), std::chrono::milliseconds(10));
+        where = bench::ThroughLink(description, proxy);
         bench::AtRunEnd([] { proxy.reset(); });
     }
-    return QStringLiteral("host=127.0.0.1 port=%1").arg(proxy->port()) + rest;
+    return where;
 }
 
 bool isPg(int kind)
@@ -293,8 +276,7 @@ struct Phase {
 class PhaseClock {
 public:
     explicit PhaseClock(std::vector<Phase> &phases) : phases_(phases) {}
-    template <typename Step>
-    void run(const char *name, Db *db, Step &&step)
+    template <typename Step> void run(const char *name, Db *db, Step &&step)
     {
         Phase *phase = nullptr;
         for (Phase &p : phases_)

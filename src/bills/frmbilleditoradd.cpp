@@ -68,7 +68,8 @@ void TfrmBillEditor::connectBarcodeBox()
     connect(box, &QLineEdit::textChanged, this,
             [this](const QString &text) { guarded([this, &text] { edtiaomaChange(text); }); });
     // A scanner ends its code with Enter; leaving the box ends a scan typed by hand.
-    connect(box, &QLineEdit::editingFinished, this, WhileWhole(this, [this] { barcodeScan_.ended(); }));
+    connect(box, &QLineEdit::editingFinished, this,
+            WhileWhole(this, [this] { barcodeScan_.ended(); }));
 }
 
 void TfrmBillEditor::edtiaomaChange(const QString &text)

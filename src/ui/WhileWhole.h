@@ -13,8 +13,7 @@
 
 namespace vorda {
 
-template <typename Handler>
-auto WhileWhole(QWidget *window, Handler handler)
+template <typename Handler> auto WhileWhole(QWidget *window, Handler handler)
 {
     return [window, type = window->metaObject(), handler = std::move(handler)] {
         if (window->metaObject()->inherits(type))

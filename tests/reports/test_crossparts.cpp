@@ -2,6 +2,7 @@
 // together are the rows of the one grouped statement, in its order, with the same subtotals; the
 // window shows what a read at once shows; a new search or closing the window stops the read.
 #include "ReportWindowDbTest.h"
+#include "support/ReadsBeside.h"
 
 #include "base/BackgroundRead.h"
 #include "base/Numbers.h"
@@ -228,33 +229,6 @@ QString FirstDifference(const GridImage &a, const GridImage &b)
     }
     return QStringLiteral("hidden columns");
 }
-
-bool Reading(const QWidget &w)
-{
-    const auto labels = w.findChildren<QLabel *>(QStringLiteral("readprogress"));
-    return std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->isHidden(); });
-}
-
-// Lets the window's events run until `done` (a generous guard only).
-void RunUntil(const std::function<bool()> &done, qint64 guardMs = 120000)
-{
-    QEventLoop loop;
-    QTimer tick;
-    QElapsedTimer guard;
-    guard.start();
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done() || guard.elapsed() > guardMs)
-            loop.quit();
-    });
-    tick.start(2);
-    if (!done())
-        loop.exec();
-}
-
-struct ReadsBeside {
-    ReadsBeside() { BackgroundReader::setReadsBeside(true); }
-    ~ReadsBeside() { BackgroundReader::setReadsBeside(false); }
-};
 
 std::unique_ptr<TfrmReportSummary> OpenCross(CrossGroup group)
 {

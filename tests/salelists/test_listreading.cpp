@@ -5,6 +5,7 @@
 // do not always follow the bill dates.
 #include "SaleListFixture.h"
 #include "TestDb.h"
+#include "support/ReadsBeside.h"
 
 #include "base/BackgroundRead.h"
 #include "base/Numbers.h"
@@ -162,29 +163,6 @@ QString FirstDifference(const GridImage &a, const GridImage &b)
     return QString();
 }
 
-// The read's progress is shown while the read runs.
-bool Reading(const QWidget &w)
-{
-    const auto labels = w.findChildren<QLabel *>(QStringLiteral("readprogress"));
-    return std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->isHidden(); });
-}
-
-// Lets the window's events run until `done` (a generous guard only).
-void RunUntil(const std::function<bool()> &done, qint64 guardMs = 120000)
-{
-    QEventLoop loop;
-    QTimer tick;
-    QElapsedTimer guard;
-    guard.start();
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done() || guard.elapsed() > guardMs)
-            loop.quit();
-    });
-    tick.start(5);
-    if (!done())
-        loop.exec();
-}
-
 void WaitForTheRead(const QWidget &w, qint64 guardMs = 120000)
 {
     RunUntil([&w] { return !Reading(w); }, guardMs);
@@ -192,10 +170,6 @@ void WaitForTheRead(const QWidget &w, qint64 guardMs = 120000)
 }
 
 // Reads beside the windows while it lives.
-struct ReadsBeside {
-    ReadsBeside() { BackgroundReader::setReadsBeside(true); }
-    ~ReadsBeside() { BackgroundReader::setReadsBeside(false); }
-};
 
 class ListReadingTest : public LoggedInDbTest {
 protected:
