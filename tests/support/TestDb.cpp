@@ -93,8 +93,11 @@ QString schemaFingerprint(Db &pg)
     };
     for (const TableDef &t : SchemaCatalogue()) {
         add(CreateTableSql(pg, t));
-        for (const IndexDef &ix : t.indexes)
-            add(CreateIndexSql(t, ix));
+        for (const IndexDef &ix : t.indexes) {
+            // An index moved to the other engine only changes what is made here.
+            if (IndexOnEngine(ix, true))
+                add(CreateIndexSql(t, ix));
+        }
     }
     for (const ViewDef &v : SchemaViews())
         add(CreateViewSql(pg, v));
