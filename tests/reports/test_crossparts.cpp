@@ -2,6 +2,7 @@
 // together are the rows of the one grouped statement, in its order, with the same subtotals; the
 // window shows what a read at once shows; a new search or closing the window stops the read.
 #include "ReportWindowDbTest.h"
+#include "support/GridImage.h"
 #include "support/ReadsBeside.h"
 
 #include "base/BackgroundRead.h"
@@ -175,14 +176,6 @@ namespace {
 
 // Everything the grid shows: every cell (captions and total row too), colours, alignments,
 // hidden columns.
-struct GridImage {
-    std::vector<QStringList> cells;
-    std::vector<QRgb> colours;
-    std::vector<int> alignments;
-    std::vector<bool> hidden;
-    bool operator==(const GridImage &) const = default;
-};
-
 // The text of the widest row number the grid shows that does not fit its column, or "".
 QString CutRowNumber(const DataGrid &g)
 {
@@ -193,41 +186,6 @@ QString CutRowNumber(const DataGrid &g)
             return metrics.horizontalAdvance(number) <= g.colWidth(0) ? QString() : number;
     }
     return QString();
-}
-
-GridImage ImageOf(const DataGrid &g)
-{
-    GridImage image;
-    for (int r = 0; r < g.rowCount(); ++r) {
-        QStringList row;
-        int aligned = 0;
-        for (int c = 0; c < g.colCount(); ++c) {
-            row << g.cells(c, r);
-            aligned =
-                aligned * 3 + int(g.gridModel()->cellAlignment(c, r) & Qt::AlignHCenter ? 1 : 0);
-        }
-        image.cells.push_back(row);
-        image.colours.push_back(g.rowColor(r).isValid() ? g.rowColor(r).rgb() : 0);
-        image.alignments.push_back(aligned);
-    }
-    for (int c = 0; c < g.colCount(); ++c)
-        image.hidden.push_back(g.isColumnHidden(c));
-    return image;
-}
-
-QString FirstDifference(const GridImage &a, const GridImage &b)
-{
-    if (a.cells.size() != b.cells.size())
-        return QStringLiteral("rows %1 and %2").arg(a.cells.size()).arg(b.cells.size());
-    for (size_t r = 0; r < a.cells.size(); ++r) {
-        if (a.cells[r] != b.cells[r])
-            return QStringLiteral("row %1: %2 | %3")
-                .arg(r)
-                .arg(a.cells[r].join(QLatin1Char(',')), b.cells[r].join(QLatin1Char(',')));
-        if (a.colours[r] != b.colours[r] || a.alignments[r] != b.alignments[r])
-            return QStringLiteral("row %1: colour or alignment").arg(r);
-    }
-    return QStringLiteral("hidden columns");
 }
 
 std::unique_ptr<TfrmReportSummary> OpenCross(CrossGroup group)

@@ -5,6 +5,7 @@
 // do not always follow the bill dates.
 #include "SaleListFixture.h"
 #include "TestDb.h"
+#include "support/GridImage.h"
 #include "support/ReadsBeside.h"
 
 #include "base/BackgroundRead.h"
@@ -120,49 +121,6 @@ void AddTwoYears(Db &db)
 }
 
 // Everything a grid shows: every cell (captions and footer too), row keys, colours and boxes.
-struct GridImage {
-    std::vector<QStringList> cells;
-    std::vector<qint64> keys;
-    std::vector<QRgb> colours;
-    std::vector<int> boxes;
-    bool operator==(const GridImage &) const = default;
-};
-
-GridImage ImageOf(const DataGrid &g)
-{
-    GridImage image;
-    for (int r = 0; r < g.rowCount(); ++r) {
-        QStringList row;
-        int box = 0;
-        for (int c = 0; c < g.colCount(); ++c) {
-            row << g.cells(c, r);
-            if (g.hasCheckBox(c, r))
-                box += 1 + c * (g.isChecked(c, r) ? 2 : 1);
-        }
-        image.cells.push_back(row);
-        image.keys.push_back(g.rowKey(r));
-        image.colours.push_back(g.rowColor(r).isValid() ? g.rowColor(r).rgb() : 0);
-        image.boxes.push_back(box);
-    }
-    return image;
-}
-
-// Where two images first differ, for the failure message.
-QString FirstDifference(const GridImage &a, const GridImage &b)
-{
-    if (a.cells.size() != b.cells.size())
-        return QStringLiteral("rows %1 and %2").arg(a.cells.size()).arg(b.cells.size());
-    for (size_t r = 0; r < a.cells.size(); ++r) {
-        if (a.cells[r] != b.cells[r])
-            return QStringLiteral("row %1: %2 | %3")
-                .arg(r)
-                .arg(a.cells[r].join(QLatin1Char(',')), b.cells[r].join(QLatin1Char(',')));
-        if (a.keys[r] != b.keys[r] || a.colours[r] != b.colours[r] || a.boxes[r] != b.boxes[r])
-            return QStringLiteral("row %1: key, colour or box").arg(r);
-    }
-    return QString();
-}
-
 void WaitForTheRead(const QWidget &w, qint64 guardMs = 120000)
 {
     RunUntil([&w] { return !Reading(w); }, guardMs);
