@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 
 using namespace vorda;
 using vorda::test::SchemaDbTest;
@@ -20,6 +21,15 @@ std::string s(const QString &t)
 {
     return t.toStdString();
 }
+
+// A parameter row as a test stores it.
+struct ParameterRow {
+    int id;
+    const char *name;
+    const char *value;
+    int hide;
+    int index;
+};
 
 class SysParasTest : public SchemaDbTest {
 protected:
@@ -35,11 +45,13 @@ protected:
         BillParas = TBillParas{};
         SchemaDbTest::TearDown();
     }
-    void addRow(int id, const QString &name, const QString &value, int hide, int index)
+    void addRows(std::span<const ParameterRow> rows)
     {
-        db->exec("insert into pisysparameter(fitemid,fname,fparameter,fbianliang,fhide,findex) "
-                 "values(?,?,?,'',?,?)",
-                 {id, name, value, hide, index});
+        for (const ParameterRow &r : rows)
+            db->exec("insert into pisysparameter(fitemid,fname,fparameter,fbianliang,fhide,"
+                     "findex) values(?,?,?,'',?,?)",
+                     {r.id, QString::fromUtf8(r.name), QString::fromUtf8(r.value), r.hide,
+                      r.index});
     }
     QString stored(const char *fname)
     {
@@ -113,13 +125,7 @@ TEST_F(SysParasTest, LoadingRules)
     db->exec("delete from pisysparameter");
     // New databases keep one row per name; older ones may hold several.
     db->exec("drop index ux_pisysparameter_fname");
-    const struct {
-        int id;
-        const char *name;
-        const char *value;
-        int hide;
-        int index;
-    } rows[] = {
+    const ParameterRow rows[] = {
         {1, "数量精度", " #0.00 ", 0, 1}, // blanks around the value go
         {2, "单价精度 ", "#0.0", 0, 2},   // a trailing blank in the name matches nothing
         {3, "重量精度", "#0.000", 1, 3},  // hidden
@@ -134,8 +140,7 @@ TEST_F(SysParasTest, LoadingRules)
         {13, "已打印的颜色", "clRed", 0, 13},
         {14, "已签回的颜色", "clRed", 1, 14}, // hidden colour: the default too
     };
-    for (const auto &r : rows)
-        addRow(r.id, QString::fromUtf8(r.name), QString::fromUtf8(r.value), r.hide, r.index);
+    addRows(rows);
 
     LoadSysParas(*db);
     const struct {
@@ -316,13 +321,7 @@ TEST(SysParas, ProgramTexts)
 TEST_F(SysParasTest, TheStartUpsOneReadEqualsTheSeparateReads)
 {
     db->exec("drop index ux_pisysparameter_fname");
-    const struct {
-        int id;
-        const char *name;
-        const char *value;
-        int hide;
-        int index;
-    } rows[] = {
+    const ParameterRow rows[] = {
         {901, "数量精度", " #0.000 ", 0, 500}, // a second row of a name, later: it wins
         {902, "单价精度", "#0", 1, 501},        // hidden: the first row stays
         {903, "默认客户", "客户'甲", 0, 502},
@@ -330,8 +329,7 @@ TEST_F(SysParasTest, TheStartUpsOneReadEqualsTheSeparateReads)
         {905, "起始单号", "\t17\r\n", 0, 503},
         {906, "没有这个参数", "x", 0, 504},
     };
-    for (const auto &r : rows)
-        addRow(r.id, QString::fromUtf8(r.name), QString::fromUtf8(r.value), r.hide, r.index);
+    addRows(rows);
     db->exec("delete from cqStockBillType where FTypeID=103");
     db->exec("insert into cqStockBillType(FTypeID,FPrefix,FCaptionName) values(103,'X''S-',"
              "'送货单 ')");
