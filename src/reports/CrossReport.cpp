@@ -4,6 +4,7 @@
 #include "base/RowReader.h"
 #include "base/SmallSortScope.h"
 #include "base/SqlValues.h"
+#include "lists/BillList.h"
 #include "reports/ProductReport.h"
 #include "reports/SaleReport.h"
 
@@ -213,17 +214,11 @@ struct Line {
 
 namespace {
 
-struct Statement {
-    QString sql;
-    Params params;
-};
-
 // The grouped statement of the table, with its values: the period, the filters (trimmed; empty:
 // no condition), `span` (" and …", a condition on the group column, or nothing) before the
 // grouping.
-Statement crossStatement(CrossGroup group, const DateRange &range, const QString &first,
-                         const QString &second, const QString &span = QString(),
-                         const Params &spanParams = {})
+SqlCondition crossStatement(CrossGroup group, const DateRange &range, const QString &first,
+                            const QString &second, const SqlCondition &span = {})
 {
     const bool byCustomer = group == CrossGroup::Customer;
     // Grouped by the columns as stored, along their index; the product texts are merged here.
@@ -243,8 +238,8 @@ Statement crossStatement(CrossGroup group, const DateRange &range, const QString
         contains(QStringLiteral("fxinghao"), first);
         contains(QStringLiteral("fguige"), second);
     }
-    sql += span;
-    params += spanParams;
+    sql += span.sql;
+    params += span.params;
     // In the table's order, so that the grouped output mostly comes as the rows are laid out.
     sql += byCustomer ? QStringLiteral(" group by fcs, fname, fxinghao, fguige, funit")
                       : QStringLiteral(" group by fname, fxinghao, fguige, funit, fcs");
@@ -252,7 +247,7 @@ Statement crossStatement(CrossGroup group, const DateRange &range, const QString
 }
 
 // The rows of the grouped statement laid out: groups in key order, each closed by its subtotal.
-void layOutCross(Db &db, CrossGroup group, const Statement &statement, const QString &qtyMask,
+void layOutCross(Db &db, CrossGroup group, const SqlCondition &statement, const QString &qtyMask,
                  const QString &amountMask, const std::function<void(ReportRow &&)> &row,
                  const std::function<void()> &checkStopped = {})
 {
@@ -426,8 +421,8 @@ std::vector<StoredCustomer> storedCustomers(Db &db)
 }
 
 // " and (fcs in (…) or fcs is null)" over customers [from, to).
-Statement customerSpan(const Db &db, const std::vector<StoredCustomer> &customers, size_t from,
-                       size_t to)
+SqlCondition customerSpan(const Db &db, const std::vector<StoredCustomer> &customers, size_t from,
+                          size_t to)
 {
     QStringList values;
     Params params;
@@ -489,9 +484,10 @@ void CrossRowsInParts(Db &db, CrossGroup group, const DateRange &range, const QS
         // One customer's spellings (NULL and the empty text, bytes that read alike) stay in one.
         while (to < customers.size() && customers[to].text == customers[to - 1].text)
             ++to;
-        const Statement span = customerSpan(db, customers, from, to);
-        layOutCross(db, group, crossStatement(group, range, first, second, span.sql, span.params),
-                    qtyMask, amountMask, gather, check);
+        layOutCross(
+            db, group,
+            crossStatement(group, range, first, second, customerSpan(db, customers, from, to)),
+            qtyMask, amountMask, gather, check);
         if (!rows.empty()) {
             part(std::move(rows));
             rows = {};
