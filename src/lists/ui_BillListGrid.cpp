@@ -279,24 +279,68 @@ bool ReadProgress::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-ListReading::ListReading(DataGrid &grid) : grid_(grid), progress_(grid) {}
+GridReading::GridReading(DataGrid &grid, std::function<int()> rowsShown)
+    : grid_(grid), rowsShown_(std::move(rowsShown)), progress_(grid)
+{
+}
 
-ListReading::~ListReading()
+GridReading::~GridReading()
 {
     reader_.stop();
     grid_.setRowsCompleter({});
 }
+
+void GridReading::start(Db &db, BackgroundReader::Work work, BackgroundReader::Ended ended)
+{
+    reader_.stop();
+    grid_.setRowsCompleter([this] { finish(); });
+    reader_.start(db, std::move(work), [this, ended = std::move(ended)](const QString &failure) {
+        progress_.hide();
+        if (ended)
+            ended(failure);
+    });
+    showProgress();
+}
+
+void GridReading::stop()
+{
+    reader_.stop();
+    progress_.hide();
+}
+
+void GridReading::finish()
+{
+    if (!reader_.reading())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    reader_.finish();
+}
+
+void GridReading::showProgress()
+{
+    if (reader_.reading())
+        progress_.show(rowsShown_());
+    else
+        progress_.hide();
+}
+
+ListReading::ListReading(DataGrid &grid)
+    : grid_(grid), reading_(grid, [this] { return fill_ ? fill_->result().rows() : 0; })
+{
+}
+
+ListReading::~ListReading() = default;
 
 void ListReading::start(Db &db, const ListMember &member, const DateRange &range,
                         const QString &words, const std::optional<QString> &maker, bool subtotals,
                         std::function<void(const ListResult &result, int fromLine)> added,
                         std::function<void(const QString &failure)> ended)
 {
-    reader_.stop();
+    reading_.stop();
     fill_ = std::make_unique<ListGridFill>(grid_, member, subtotals);
-    grid_.setRowsCompleter([this] { finish(); });
     const ListMember *m = &member;
-    reader_.start(
+    reading_.start(
         db,
         [this, m, range, words, maker, added](Db &reading, BackgroundReader::Read &read) {
             ReadListInParts(
@@ -308,48 +352,33 @@ void ListReading::start(Db &db, const ListMember &member, const DateRange &range
                         fill_->append(std::move(*lines));
                         if (added)
                             added(fill_->result(), from);
-                        showProgress();
+                        reading_.showProgress();
                     });
                 },
                 [&read] { read.checkStopped(); });
         },
         [this, ended](const QString &failure) {
             fill_->end();
-            progress_.hide();
             if (!failure.isEmpty())
                 Msg::error(failure, grid_.window());
             if (ended)
                 ended(failure);
         });
-    showProgress();
 }
 
 void ListReading::stop()
 {
-    reader_.stop();
-    progress_.hide();
+    reading_.stop();
 }
 
 void ListReading::finish()
 {
-    if (!reader_.reading())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    reader_.finish();
+    reading_.finish();
 }
 
 const ListResult *ListReading::result() const
 {
     return fill_ ? &fill_->result() : nullptr;
-}
-
-void ListReading::showProgress()
-{
-    if (reader_.reading())
-        progress_.show(fill_ ? fill_->result().rows() : 0);
-    else
-        progress_.hide();
 }
 
 QString ListRowBillId(const DataGrid &grid, int row)

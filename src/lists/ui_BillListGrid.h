@@ -87,6 +87,33 @@ private:
     QLabel *label_ = nullptr;
 };
 
+// A read beside a window (base/BackgroundRead.h) into its grid: the progress over the grid's
+// corner counts the rows shown (`rowsShown`), and the grid's completer (a sort, an export, ticking
+// every row) reads the rest here and now. A new start, stop() and the end of this stop the read.
+class GridReading {
+public:
+    GridReading(DataGrid &grid, std::function<int()> rowsShown);
+    ~GridReading();
+    GridReading(const GridReading &) = delete;
+    GridReading &operator=(const GridReading &) = delete;
+
+    // `ended` follows the progress hidden.
+    void start(Db &db, BackgroundReader::Work work, BackgroundReader::Ended ended);
+    // Stops the read: the rows read so far stay.
+    void stop();
+    // Reads the rest here and now, under the wait cursor.
+    void finish();
+    bool reading() const { return reader_.reading(); }
+    // Shows the rows counted so far while the read runs (after each part shown).
+    void showProgress();
+
+private:
+    DataGrid &grid_;
+    std::function<int()> rowsShown_;
+    BackgroundReader reader_;
+    ReadProgress progress_;
+};
+
 // A list read beside its window (base/BackgroundRead.h) into its grid: the first screen of lines
 // shows as soon as it is read, the rest follows while the user looks, with a progress bar over
 // the grid's corner that counts the lines read. A new search or the window's end stops the read.
@@ -109,7 +136,7 @@ public:
     void stop();
     // Reads the rest here and now.
     void finish();
-    bool reading() const { return reader_.reading(); }
+    bool reading() const { return reading_.reading(); }
     // The lines shown so far; null before the first start.
     const ListResult *result() const;
 
@@ -117,12 +144,9 @@ public:
     static constexpr int kFirstPart = 100;
 
 private:
-    void showProgress();
-
     DataGrid &grid_;
-    BackgroundReader reader_;
     std::unique_ptr<ListGridFill> fill_;
-    ReadProgress progress_;
+    GridReading reading_;
 };
 
 // The trimmed text of the FInterID cell of a row: "" for the footer, a subtotal row or a grid

@@ -186,24 +186,13 @@ void SetReportKeys(QComboBox &combo, const QStringList &keys)
 // --- summary window ---
 
 struct TfrmReportSummary::PartsReading {
-    explicit PartsReading(DataGrid &grid) : grid(grid), progress(grid) {}
-    ~PartsReading()
+    explicit PartsReading(DataGrid &grid)
+        : reading(grid, [this] { return fill ? fill->rows() : 0; })
     {
-        reader.stop();
-        grid.setRowsCompleter({});
-    }
-    void showProgress()
-    {
-        if (reader.reading())
-            progress.show(fill ? fill->rows() : 0);
-        else
-            progress.hide();
     }
 
-    DataGrid &grid;
-    BackgroundReader reader;
-    ReadProgress progress;
     std::unique_ptr<ReportGridParts> fill;
+    GridReading reading; // stopped before the fill goes
 };
 
 TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
@@ -405,16 +394,13 @@ TfrmReportSummary::~TfrmReportSummary() = default;
 
 bool TfrmReportSummary::reading() const
 {
-    return partsReading_ && partsReading_->reader.reading();
+    return partsReading_ && partsReading_->reading.reading();
 }
 
 void TfrmReportSummary::finishReading()
 {
-    if (!reading())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    partsReading_->reader.finish();
+    if (partsReading_)
+        partsReading_->reading.finish();
 }
 
 void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList &filters,
@@ -423,12 +409,11 @@ void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList
     if (!partsReading_)
         partsReading_ = std::make_unique<PartsReading>(*advgrid);
     PartsReading &p = *partsReading_;
-    p.reader.stop();
+    p.reading.stop();
     const ReportView &v = current();
     p.fill = std::make_unique<ReportGridParts>(*advgrid, currentColumns(), v.labelColumn,
                                                v.totalCaption);
-    advgrid->setRowsCompleter([this] { finishReading(); });
-    p.reader.start(
+    p.reading.start(
         frmData->db(),
         [this, source = v.parts, grouping = v.grouping, sessionWorkMem = v.sessionWorkMem, range,
          filters](Db &db, BackgroundReader::Read &read) {
@@ -447,16 +432,14 @@ void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList
                     auto rows = std::make_shared<std::vector<ReportRow>>(std::move(part));
                     read.handOver([this, rows] {
                         partsReading_->fill->append(std::move(*rows));
-                        partsReading_->showProgress();
+                        partsReading_->reading.showProgress();
                     });
                 },
                 [&read] { read.checkStopped(); });
         },
         [this, ended](const QString &failure) {
-            PartsReading &p = *partsReading_;
-            p.progress.hide();
             if (failure.isEmpty()) {
-                p.fill->end();
+                partsReading_->fill->end();
                 if (current().afterFill)
                     current().afterFill(*advgrid);
             } else {
@@ -465,16 +448,13 @@ void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList
             if (ended)
                 ended(failure);
         });
-    p.showProgress();
 }
 
 void TfrmReportSummary::SetGridHeader()
 {
     // A new layout ends the read of the one before: nothing more of it is shown.
-    if (partsReading_) {
-        partsReading_->reader.stop();
-        partsReading_->progress.hide();
-    }
+    if (partsReading_)
+        partsReading_->reading.stop();
     advgrid->setSortOnHeaderClick(current().sortable);
     if (!current().sortable)
         advgrid->horizontalHeader()->setSortIndicatorShown(false);
