@@ -24,7 +24,6 @@
 #include "ui/PermissionCheck.h"
 #include "ui/WindowRegistry.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -111,15 +110,7 @@ SaleBatchWindow::SaleBatchWindow(QWidget *parent) : QDialog(parent)
     layout->addWidget(toolBand);
 
     advgrid = new DataGrid(this);
-    reader_ = std::make_unique<BackgroundReader>();
-    progress_ = std::make_unique<ReadProgress>(*advgrid);
-    advgrid->setRowsCompleter([this] {
-        if (!reader_->reading())
-            return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        reader_->finish();
-    });
+    reading_ = std::make_unique<GridReading>(*advgrid, [this] { return billsShown(); });
     advgrid->setObjectName(QStringLiteral("advgrid"));
     advgrid->setEditable(false);
     advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -157,8 +148,7 @@ QStringList SaleBatchWindow::customers() const
 
 SaleBatchWindow::~SaleBatchWindow()
 {
-    reader_->stop();
-    advgrid->setRowsCompleter({});
+    reading_.reset(); // stopped while the bills it adds to are still there
 }
 
 void SaleBatchWindow::InitGrid()
@@ -266,6 +256,11 @@ void SaleBatchWindow::appendBills(std::vector<SaleBatchBill> &&bills)
         fitColumns();
 }
 
+int SaleBatchWindow::billsShown() const
+{
+    return static_cast<int>(cells_->bills.size());
+}
+
 void SaleBatchWindow::endBills()
 {
     appendBills({});
@@ -318,15 +313,14 @@ void SaleBatchWindow::fitColumns()
 
 void SaleBatchWindow::sbsearchClick()
 {
-    reader_->stop();
-    progress_->hide();
+    reading_->stop();
     InitGrid();
     beginBills();
     const DateRange range{dtpfrom->date(), dtpto->date()};
     const SaleBatchMode m = mode();
     const QString text = searchText();
     // The first screen of bills shows at once, the rest while the user looks.
-    reader_->start(
+    reading_->start(
         frmData->db(),
         [this, m, range, text](Db &db, BackgroundReader::Read &read) {
             ReadSaleBatchInParts(
@@ -335,19 +329,16 @@ void SaleBatchWindow::sbsearchClick()
                     auto bills = std::make_shared<std::vector<SaleBatchBill>>(std::move(part));
                     read.handOver([this, bills] {
                         appendBills(std::move(*bills));
-                        progress_->show(static_cast<int>(cells_->bills.size()));
+                        reading_->showProgress();
                     });
                 },
                 [&read] { read.checkStopped(); });
         },
         [this](const QString &failure) {
             endBills();
-            progress_->hide();
             if (!failure.isEmpty())
                 Msg::error(failure, this);
         });
-    if (reader_->reading())
-        progress_->show(static_cast<int>(cells_->bills.size()));
     ReportErrors(this, [&] {
         WriteOperationLog(ltitle->text(), QStringLiteral("查询"), QStringLiteral("报表查询"));
     });

@@ -22,9 +22,8 @@ class QRadioButton;
 
 namespace vorda {
 
-class BackgroundReader;
 class DataGrid;
-class ReadProgress;
+class GridReading;
 class Report;
 struct BatchCells;
 
@@ -84,6 +83,7 @@ protected:
     void beginBills();
     void appendBills(std::vector<SaleBatchBill> &&bills);
     void endBills();
+    int billsShown() const;
     // The customer names of the delivery notes, for the search box's list.
     QStringList customers() const;
     // Shows what the batch did, writes the log entry (none for an empty action) and searches
@@ -100,8 +100,7 @@ private:
     bool shown_ = false;
     // The bills are read beside the window: the first screen at once, the rest while the user
     // looks; a new search or the window's end stops the read.
-    std::unique_ptr<BackgroundReader> reader_;
-    std::unique_ptr<ReadProgress> progress_;
+    std::unique_ptr<GridReading> reading_;
     std::shared_ptr<BatchCells> cells_;
     double qty_ = 0, amount_ = 0; // the footer's sums so far
 };
