@@ -275,6 +275,13 @@ TableDef salebill()
         // A period's lowest and highest bill id, one seek per date: the lists of the oldest bill
         // first start at the period's lowest without reading the period first.
         .named("ix_cqsalebill_date_id", {"fdate", "FInterID"})
+        .onPostgresOnly()
+        // The same on SQLite, where the status and description after them give the
+        // product-customer table the period's descriptions from the index alone, and each span
+        // of descriptions without reading the lines of others. PostgreSQL reads the lines in
+        // parallel as fast as the index.
+        .named("ix_cqsalebill_date_id_name", {"fdate", "FInterID", "FBillStatus", "fname"})
+        .onSqliteOnly()
         // Balances, sales and profit per customer over any period from the index alone, in
         // customer order (SQLite walks it customer by customer over the period): the unit and
         // cost prices stand in it, which the customer index above lacks. PostgreSQL reads the

@@ -5,10 +5,12 @@
 #include "base/SmallSortScope.h"
 #include "base/SqlValues.h"
 #include "lists/BillList.h"
+#include "lists/ProductTexts.h"
 #include "reports/ProductReport.h"
 #include "reports/SaleReport.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -382,71 +384,189 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
 
 namespace {
 
-// A customer as the engine holds it: its text, and its bytes where they are no valid UTF-8 (a
-// SQLite file may hold such; they read as the text with replacement characters).
-struct StoredCustomer {
+// A text as the engine holds it: its text, and its bytes where they are no valid UTF-8 (a SQLite
+// file may hold such; they read as the text with replacement characters); its key in the table's
+// order; the period's lines that hold it (where counted).
+struct StoredText {
     QString text;
     QByteArray malformed;
-    bool null = false;
+    bool null = false; // NULL reads as the empty text, and groups with it
+    QString key;
+    qint64 lines = 0;
 };
+
+StoredText storedText(const RowView &v, int index)
+{
+    StoredText t;
+    if (v.isNull(index)) {
+        t.null = true;
+        return t;
+    }
+    const QByteArrayView bytes = v.textUtf8(index);
+    t.text = QString::fromUtf8(bytes);
+    if (t.text.toUtf8() != bytes)
+        t.malformed = bytes.toByteArray();
+    return t;
+}
+
+// In the table's order of their keys; texts of one key in the order read.
+template <class Text> void sortByKey(std::vector<Text> &texts)
+{
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const Text &x, const Text &y) { return x.key < y.key; });
+}
 
 // Every customer of the line table (not only the period's: each is a step along the customer
 // index, where the period's would be a pass over its lines), NULL as one beside the empty text
-// when a line has none, in the table's order of the texts.
-std::vector<StoredCustomer> storedCustomers(Db &db)
+// when a line has none. A customer's key is its text as stored.
+std::vector<StoredText> storedCustomers(Db &db)
 {
-    std::vector<StoredCustomer> customers;
+    std::vector<StoredText> customers;
     EachRow(db,
             QStringLiteral("with recursive k(v) as (select min(fcs) from cqsalebill union all "
                            "select (select min(fcs) from cqsalebill where fcs>k.v) from k where "
                            "k.v is not null) select v from k where v is not null"),
-            {}, [&](const RowView &v) {
-                const QByteArrayView bytes = v.textUtf8(0);
-                StoredCustomer c;
-                c.text = QString::fromUtf8(bytes);
-                if (c.text.toUtf8() != bytes)
-                    c.malformed = bytes.toByteArray();
-                customers.push_back(std::move(c));
-            });
+            {}, [&](const RowView &v) { customers.push_back(storedText(v, 0)); });
     if (db.query(QStringLiteral("select 1 from cqsalebill where fcs is null limit 1")).next()) {
-        StoredCustomer none;
-        none.text = QString(); // NULL reads as the empty text, and groups with it
+        StoredText none;
         none.null = true;
         customers.push_back(std::move(none));
     }
-    std::stable_sort(
-        customers.begin(), customers.end(),
-        [](const StoredCustomer &x, const StoredCustomer &y) { return x.text < y.text; });
+    for (StoredText &c : customers)
+        c.key = c.text;
+    sortByKey(customers);
     return customers;
 }
 
-// " and (fcs in (…) or fcs is null)" over customers [from, to).
-SqlCondition customerSpan(const Db &db, const std::vector<StoredCustomer> &customers, size_t from,
-                          size_t to)
+// A description of the period's counted lines (its key merges blanks around and a–z case) and
+// its number of lines; on PostgreSQL with a product name and size it stands with.
+struct PeriodDescription : StoredText {
+    StoredText name;
+    StoredText size;
+};
+
+// The period's descriptions in the table's order. The filters are left out, as they would need
+// the lines themselves. SQLite reads them from the date index alone (no index is led by the
+// description), and each span walks that index over the period. PostgreSQL reads the lines in
+// parallel in about the same time, with their products, so that the first span seeks the
+// product index.
+std::vector<PeriodDescription> periodDescriptions(Db &db, const DateRange &range)
+{
+    const bool products = !db.isSqlite();
+    const QString columns =
+        products ? QStringLiteral("fname, fxinghao, fguige") : QStringLiteral("fname");
+    std::vector<PeriodDescription> descriptions;
+    EachRow(db,
+            QStringLiteral("select %1, count(*) from cqsalebill").arg(columns) +
+                CountingLinesWhere() + QStringLiteral(" group by ") + columns,
+            CountingLinesParams(range), [&](const RowView &v) {
+                PeriodDescription d;
+                static_cast<StoredText &>(d) = storedText(v, 0);
+                d.key = ProductTextKeyOf(d.text);
+                if (products) {
+                    d.name = storedText(v, 1);
+                    d.size = storedText(v, 2);
+                }
+                d.lines = static_cast<qint64>(v.number(products ? 3 : 1));
+                descriptions.push_back(std::move(d));
+            });
+    sortByKey(descriptions);
+    return descriptions;
+}
+
+// The end of the span of texts from `from` that takes at least `least` of them (at most `most`)
+// and `leastLines` of their lines, stretched to the last text of its last key: a subtotal row
+// never splits across spans.
+template <class Text>
+size_t spanEnd(const std::vector<Text> &texts, size_t from, size_t least, size_t most,
+               qint64 leastLines = 0)
+{
+    size_t to = from;
+    qint64 lines = 0;
+    while (to < texts.size() && to - from < most && (to - from < least || lines < leastLines)) {
+        lines += texts[to].lines;
+        ++to;
+    }
+    while (to < texts.size() && to > from && texts[to].key == texts[to - 1].key)
+        ++to;
+    return to;
+}
+
+// "(c in (…) or c is null)" over `texts`, each spelling once; with `outside` the lines whose text
+// is none of them (NULL is in no list: it is outside unless the texts hold it). Never NULL.
+SqlCondition textIn(const Db &db, const QString &column, const std::vector<StoredText> &texts,
+                    bool outside)
 {
     QStringList values;
     Params params;
+    QSet<QByteArray> taken;
     bool null = false;
-    for (size_t i = from; i < to; ++i) {
-        const StoredCustomer &c = customers[i];
-        if (c.null) {
+    for (const StoredText &t : texts) {
+        if (t.null) {
             null = true;
-        } else if (!c.malformed.isNull() && db.isSqlite()) {
-            // The bytes as stored: the decoded text would find another spelling.
-            values << QStringLiteral("cast(? as text)");
-            params << QVariant(c.malformed);
-        } else {
-            values << QStringLiteral("?");
-            params << c.text;
+            continue;
         }
+        // The bytes as stored on SQLite: the decoded text would find another spelling.
+        const bool bytes = !t.malformed.isNull() && db.isSqlite();
+        const QByteArray spelling = bytes ? t.malformed : t.text.toUtf8();
+        if (taken.contains(spelling))
+            continue;
+        taken.insert(spelling);
+        values << (bytes ? QStringLiteral("cast(? as text)") : QStringLiteral("?"));
+        params << (bytes ? QVariant(t.malformed) : QVariant(t.text));
     }
-    QStringList either;
+    QStringList terms;
     if (!values.isEmpty())
-        either << QStringLiteral("fcs in (") + values.join(QLatin1Char(',')) + QLatin1Char(')');
-    if (null)
-        either << QStringLiteral("fcs is null");
-    return {QStringLiteral(" and (") + either.join(QStringLiteral(" or ")) + QLatin1Char(')'),
+        terms << column + (outside ? QStringLiteral(" not in (") : QStringLiteral(" in (")) +
+                     values.join(QLatin1Char(',')) + QLatin1Char(')');
+    QString join = QStringLiteral(" or ");
+    if (!outside) {
+        if (null)
+            terms << column + QStringLiteral(" is null");
+    } else if (null) {
+        terms.prepend(column + QStringLiteral(" is not null"));
+        join = QStringLiteral(" and ");
+    } else {
+        terms.prepend(column + QStringLiteral(" is null"));
+    }
+    return {QLatin1Char('(') + terms.join(join) + QLatin1Char(')'), params};
+}
+
+// " and (…)": the lines of every condition, or with `outside` the lines outside any of them.
+SqlCondition allOf(const std::vector<SqlCondition> &conditions, bool outside = false)
+{
+    QStringList terms;
+    Params params;
+    for (const SqlCondition &c : conditions) {
+        terms << c.sql;
+        params += c.params;
+    }
+    return {QStringLiteral(" and (") +
+                terms.join(outside ? QStringLiteral(" or ") : QStringLiteral(" and ")) +
+                QLatin1Char(')'),
             params};
+}
+
+// The conditions of the descriptions [0, to), and where read of their products' names and sizes
+// (a wider set: the descriptions hold the span); with `outside` the conditions outside them.
+std::vector<SqlCondition> descriptionSpan(const Db &db,
+                                          const std::vector<PeriodDescription> &descriptions,
+                                          size_t to, bool outside)
+{
+    std::vector<StoredText> texts;
+    std::vector<StoredText> names;
+    std::vector<StoredText> sizes;
+    for (size_t i = 0; i < to; ++i) {
+        texts.push_back(descriptions[i]);
+        names.push_back(descriptions[i].name);
+        sizes.push_back(descriptions[i].size);
+    }
+    std::vector<SqlCondition> span{textIn(db, QStringLiteral("fname"), texts, outside)};
+    if (!db.isSqlite()) {
+        span.push_back(textIn(db, QStringLiteral("fxinghao"), names, outside));
+        span.push_back(textIn(db, QStringLiteral("fguige"), sizes, outside));
+    }
+    return span;
 }
 
 } // namespace
@@ -462,36 +582,47 @@ void CrossRowsInParts(Db &db, CrossGroup group, const DateRange &range, const QS
     };
     check();
     std::vector<ReportRow> rows;
-    const auto gather = [&rows](ReportRow &&r) { rows.push_back(std::move(r)); };
-    if (group == CrossGroup::Product) {
-        // Ordered by the description first, which no index holds: a span of products would
-        // read the whole period again.
-        layOutCross(db, group, crossStatement(group, range, first, second), qtyMask, amountMask,
-                    gather, check);
-        part(std::move(rows));
-        return;
-    }
-    // Spans of whole customers in the table's order, each read and laid out on its own: the rows
-    // of each are those of its customers in the whole table. The first span is a few customers,
-    // each next one four times as many (at most kMaxSpan, a statement's values).
-    const std::vector<StoredCustomer> customers = storedCustomers(db);
-    constexpr size_t kFirstSpan = 4;
-    constexpr size_t kMaxSpan = 512;
-    size_t size = kFirstSpan;
-    for (size_t from = 0; from < customers.size();) {
-        check();
-        size_t to = std::min(customers.size(), from + size);
-        // One customer's spellings (NULL and the empty text, bytes that read alike) stay in one.
-        while (to < customers.size() && customers[to].text == customers[to - 1].text)
-            ++to;
+    const auto readSpan = [&](const SqlCondition &span) {
         layOutCross(
-            db, group,
-            crossStatement(group, range, first, second, customerSpan(db, customers, from, to)),
-            qtyMask, amountMask, gather, check);
+            db, group, crossStatement(group, range, first, second, span), qtyMask, amountMask,
+            [&rows](ReportRow &&r) { rows.push_back(std::move(r)); }, check);
         if (!rows.empty()) {
             part(std::move(rows));
             rows = {};
         }
+    };
+    // Each span is whole groups in the table's order, read and laid out on its own: its rows are
+    // those of its groups in the whole table. At most kMaxSpan texts, a statement's values.
+    constexpr size_t kFirstSpan = 4;
+    constexpr size_t kMaxSpan = 512;
+    if (group == CrossGroup::Product) {
+        // Ordered by the description first, which no index leads: the first span is the least
+        // descriptions holding a few screens of lines, the second all the others.
+        constexpr qint64 kFirstLines = 100;
+        const std::vector<PeriodDescription> descriptions = periodDescriptions(db, range);
+        if (descriptions.empty())
+            return;
+        check();
+        const size_t to = spanEnd(descriptions, 0, kFirstSpan, kMaxSpan, kFirstLines);
+        readSpan(allOf(descriptionSpan(db, descriptions, to, false)));
+        // Everything outside the first span, also a line saved meanwhile under one of its
+        // descriptions with another product.
+        if (to < descriptions.size()) {
+            check();
+            readSpan(allOf(descriptionSpan(db, descriptions, to, true), /*outside=*/true));
+        }
+        return;
+    }
+    // The customers from the customer index: each span seeks it for its customers' lines. The
+    // first span is a few customers, each next one four times as many.
+    const std::vector<StoredText> customers = storedCustomers(db);
+    size_t size = kFirstSpan;
+    for (size_t from = 0; from < customers.size();) {
+        check();
+        const size_t to = spanEnd(customers, from, size, customers.size());
+        const std::vector<StoredText> span(customers.begin() + qsizetype(from),
+                                           customers.begin() + qsizetype(to));
+        readSpan(allOf({textIn(db, QStringLiteral("fcs"), span, false)}));
         from = to;
         size = std::min(size * 4, kMaxSpan);
     }

@@ -34,7 +34,8 @@ void CrossRows(Db &db, CrossGroup group, const DateRange &range, const QString &
 // The same rows read in parts of whole groups, in the same order: each part is handed to `part`
 // as soon as it is laid out, the first one after a few groups. The customer table reads the
 // groups in spans of customers (each span the same statement over its customers alone); the
-// product table, ordered by the description that no index holds, in one part. `checkStopped`
+// product table, ordered by the description that no index leads, in two spans of descriptions:
+// the least ones holding a few screens of lines, then all the others. `checkStopped`
 // is called between spans and between rows (it throws to end the read).
 void CrossRowsInParts(Db &db, CrossGroup group, const DateRange &range, const QString &first,
                       const QString &second, const QString &qtyMask, const QString &amountMask,

@@ -164,11 +164,10 @@ TEST_F(CrossPartsTest, TablesReadInSpansOfGroupsHoldWhatTheirOneStatementHolds)
             [&] { ++stops; });
         EXPECT_EQ(shownRows(spans), shownRows(whole));
         EXPECT_GT(stops, 0);
-        // The whole history of the customer table comes in several parts.
-        if (c.group == CrossGroup::Customer && c.first[0] == 0 && c.from.year() == 2025 &&
-            c.to.year() == 2026) {
-            EXPECT_GE(parts, 3);
-        }
+        // The whole history comes in several parts: spans of customers, or the least
+        // descriptions and then the others.
+        if (c.first[0] == 0 && c.from.year() == 2025 && c.to.year() == 2026)
+            EXPECT_GE(parts, c.group == CrossGroup::Customer ? 3 : 2);
     }
 }
 
