@@ -9,8 +9,8 @@
 //   - the customer statement: every customer, the busiest one;
 //   - the batch windows: batch print, batch sign-back, the status change;
 //   - the customer-product table (a report window read in spans of customers) and the
-//     product-customer table (read beside the window in one part: ordered by the description,
-//     which no index holds).
+//     product-customer table (ordered by the description, which no index leads: the period's
+//     descriptions first, then the least of them, then all the others).
 // Target: the first screen within 0.5 s; every line still listed (rows: the lines the grid shows
 // at the end, beside plain_rows, the rows of the plain SQL).
 //

@@ -275,12 +275,12 @@ TableDef salebill()
         // A period's lowest and highest bill id, one seek per date: the lists of the oldest bill
         // first start at the period's lowest without reading the period first.
         .named("ix_cqsalebill_date_id", {"fdate", "FInterID"})
-        .onPostgresOnly()
-        // The same on SQLite, where the status and description after them give the
-        // product-customer table the period's descriptions from the index alone, and each span
-        // of descriptions without reading the lines of others. PostgreSQL reads the lines in
-        // parallel as fast as the index.
-        .named("ix_cqsalebill_date_id_name", {"fdate", "FInterID", "FBillStatus", "fname"})
+        // The period's descriptions from the index alone, and the lines of some of them without
+        // reading the others': the product-customer table, ordered by the description, shows
+        // its first screen without reading the period's lines first. PostgreSQL reads the lines
+        // in parallel as fast as an index. (Widening the index above instead slowed the lists
+        // it serves by a sixth.)
+        .named("ix_cqsalebill_date_name", {"fdate", "FBillStatus", "fname"})
         .onSqliteOnly()
         // Balances, sales and profit per customer over any period from the index alone, in
         // customer order (SQLite walks it customer by customer over the period): the unit and

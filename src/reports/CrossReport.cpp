@@ -446,9 +446,9 @@ struct PeriodDescription : StoredText {
 };
 
 // The period's descriptions in the table's order. The filters are left out, as they would need
-// the lines themselves. SQLite reads them from the date index alone (no index is led by the
-// description), and each span walks that index over the period. PostgreSQL reads the lines in
-// parallel in about the same time, with their products, so that the first span seeks the
+// the lines themselves. SQLite reads them from an index of the dates and descriptions alone (none
+// is led by the description), and each span walks that index over the period. PostgreSQL reads the
+// lines in parallel in about the same time, with their products, so that the first span seeks the
 // product index.
 std::vector<PeriodDescription> periodDescriptions(Db &db, const DateRange &range)
 {
@@ -547,9 +547,10 @@ SqlCondition allOf(const std::vector<SqlCondition> &conditions, bool outside = f
             params};
 }
 
-// The conditions of the descriptions [0, to), and where read of their products' names and sizes
-// (a wider set: the descriptions hold the span); with `outside` the conditions outside them.
-std::vector<SqlCondition> descriptionSpan(const Db &db,
+// The conditions of the descriptions [0, to) of the period, and on PostgreSQL of their products'
+// names and sizes (a wider set: the descriptions hold the span); with `outside` the conditions
+// outside them.
+std::vector<SqlCondition> descriptionSpan(const Db &db, const DateRange &range,
                                           const std::vector<PeriodDescription> &descriptions,
                                           size_t to, bool outside)
 {
@@ -561,12 +562,19 @@ std::vector<SqlCondition> descriptionSpan(const Db &db,
         names.push_back(descriptions[i].name);
         sizes.push_back(descriptions[i].size);
     }
-    std::vector<SqlCondition> span{textIn(db, QStringLiteral("fname"), texts, outside)};
-    if (!db.isSqlite()) {
-        span.push_back(textIn(db, QStringLiteral("fxinghao"), names, outside));
-        span.push_back(textIn(db, QStringLiteral("fguige"), sizes, outside));
-    }
-    return span;
+    SqlCondition described = textIn(db, QStringLiteral("fname"), texts, outside);
+    if (!db.isSqlite())
+        return {described, textIn(db, QStringLiteral("fxinghao"), names, outside),
+                textIn(db, QStringLiteral("fguige"), sizes, outside)};
+    // The span's lines are found in the index of the dates and descriptions, and only they are
+    // read (the planner would read every line of the period by the date and look at its
+    // description). The others are every line of the period but a few.
+    if (!outside)
+        described = {QStringLiteral("rowid in (select rowid from cqsalebill") +
+                         CountingLinesWhere() + QStringLiteral(" and ") + described.sql +
+                         QLatin1Char(')'),
+                     CountingLinesParams(range) + described.params};
+    return {described};
 }
 
 } // namespace
@@ -604,12 +612,12 @@ void CrossRowsInParts(Db &db, CrossGroup group, const DateRange &range, const QS
             return;
         check();
         const size_t to = spanEnd(descriptions, 0, kFirstSpan, kMaxSpan, kFirstLines);
-        readSpan(allOf(descriptionSpan(db, descriptions, to, false)));
+        readSpan(allOf(descriptionSpan(db, range, descriptions, to, false)));
         // Everything outside the first span, also a line saved meanwhile under one of its
         // descriptions with another product.
         if (to < descriptions.size()) {
             check();
-            readSpan(allOf(descriptionSpan(db, descriptions, to, true), /*outside=*/true));
+            readSpan(allOf(descriptionSpan(db, range, descriptions, to, true), /*outside=*/true));
         }
         return;
     }

@@ -509,6 +509,33 @@ TEST_F(SalesAnalysisTest, CrossTablesMergeCustomersStoredInBytesThatReadAsOneTex
             {{"描述", "P1", "G", customer, "个"}, "4", "7", "0", false},
             {{"产品小计", "", "", "", ""}, "4.00", "7.00", "", true},
         });
+    // Read in spans, each customer and description is sought in the bytes it is stored in: the
+    // same lines, whether the descriptions are stored alike or not.
+    const auto inParts = [&](CrossGroup group) {
+        std::vector<ReportRow> rows;
+        CrossRowsInParts(*db, group, kMarch, "", "", "#0.00", "#0.00",
+                         [&](std::vector<ReportRow> &&part) {
+                             for (ReportRow &r : part)
+                                 rows.push_back(std::move(r));
+                         });
+        return crossLines(rows);
+    };
+    for (const bool malformedDescriptions : {false, true}) {
+        SCOPED_TRACE(malformedDescriptions);
+        if (malformedDescriptions)
+            for (const char *bytes : {"43FE", "43FF"})
+                db->exec(QStringLiteral("update cqsalebill set fname=cast(? as text) where "
+                                        "fcs=cast(? as text)"),
+                         {QByteArray::fromHex("E68F8FE8BFB0FE"), QByteArray::fromHex(bytes)});
+        for (const CrossGroup group : {CrossGroup::Customer, CrossGroup::Product}) {
+            const std::vector<CrossLine> whole =
+                crossLines(CrossRows(*db, group, kMarch, "", "", "#0.00", "#0.00"));
+            EXPECT_EQ(whole.size(), !malformedDescriptions          ? 2u
+                                    : group == CrossGroup::Customer ? 3u
+                                                                    : 4u);
+            expectCrossLines(inParts(group), whole);
+        }
+    }
 }
 
 TEST_F(SalesAnalysisTest, CrossTablesLeaveTheConnectionsSettingsAsTheyFoundThem)
