@@ -447,9 +447,9 @@ struct PeriodDescription : StoredText {
 
 // The period's descriptions in the table's order. The filters are left out, as they would need
 // the lines themselves. SQLite reads them from an index of the dates and descriptions alone (none
-// is led by the description), and each span walks that index over the period. PostgreSQL reads the
-// lines in parallel in about the same time, with their products, so that the first span seeks the
-// product index.
+// is led by the description), which the first span walks again for its own lines. PostgreSQL
+// reads the lines in parallel in about the same time, with their products, so that the first
+// span seeks the product index.
 std::vector<PeriodDescription> periodDescriptions(Db &db, const DateRange &range)
 {
     const bool products = !db.isSqlite();
