@@ -166,8 +166,9 @@ TEST_F(CrossPartsTest, TablesReadInSpansOfGroupsHoldWhatTheirOneStatementHolds)
         EXPECT_GT(stops, 0);
         // The whole history comes in several parts: spans of customers, or the least
         // descriptions and then the others.
-        if (c.first[0] == 0 && c.from.year() == 2025 && c.to.year() == 2026)
+        if (c.first[0] == 0 && c.from.year() == 2025 && c.to.year() == 2026) {
             EXPECT_GE(parts, c.group == CrossGroup::Customer ? 3 : 2);
+        }
     }
 }
 
