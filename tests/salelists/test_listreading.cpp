@@ -397,24 +397,26 @@ TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
     {
         Db::Transaction t(*db);
         int id = 9000;
-        for (const QVariant &memo : memos)
+        // The next line of one customer with its memo and address.
+        const auto line = [&](const QVariant &memo, const QVariant &address) {
             InsertRow(*db, "cqsalebill",
-                      {{"FInterID", ++id},
+                      {{"FInterID", id},
                        {"FEntryID", 1},
                        {"ftype", 1},
                        {"FDate", QStringLiteral("2025-06-01")},
                        {"fcs", U("词客户")},
                        {"fmemo", memo},
-                       {"fcsaddress", id % 2 ? U("上海") : QVariant()}});
+                       {"fcsaddress", address}});
+        };
+        for (const QVariant &memo : memos) {
+            ++id;
+            line(memo, id % 2 ? U("上海") : QVariant());
+        }
         // A blob that holds a word's bytes: SQLite's LIKE never matches one.
-        if (db->engine() == Engine::SQLite)
-            InsertRow(*db, "cqsalebill",
-                      {{"FInterID", ++id},
-                       {"FEntryID", 1},
-                       {"ftype", 1},
-                       {"FDate", QStringLiteral("2025-06-01")},
-                       {"fcs", U("词客户")},
-                       {"fmemo", QByteArray("\xe4\xb8\x8a\xe6\xb5\xb7 12")}});
+        if (db->engine() == Engine::SQLite) {
+            ++id;
+            line(QByteArray("\xe4\xb8\x8a\xe6\xb5\xb7 12"), QVariant());
+        }
         t.commit();
     }
     static const char *const kColumns[] = {"fmemo", "fcsaddress", "fcs"};
