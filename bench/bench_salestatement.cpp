@@ -11,17 +11,26 @@
 // The grid reads only the columns it shows, so a search has two plain statements beside it
 // (argument plain): 0 reads the same columns, 1 every column of the statement.
 //
+// The first screen of a year's statement with a customer's name typed, read beside the window
+// as the program reads it (BM_StatementFirstScreen): from the click to the first lines in the
+// grid, for the customer whose name sorts first and the one whose name sorts last among the
+// year's customers, each beside the plain statement of its whole answer in the same run
+// (all_rows_ms: to the last line read). Target: within 0.5 s for either, never slower than the
+// plain statement.
+//
 // Run: bench_salestatement [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
 // made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
 // database filled by vorda_gen (else the PostgreSQL cases are skipped).
 
 #include "BenchSupport.h"
+#include "base/BackgroundRead.h"
 #include "base/BillStatus.h"
 #include "base/DataModule.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
 #include "finance/SaleStatement.h"
 #include "finance/frmrptsale11.h"
+#include "lists/ReportRows.h"
 #include "ui/DataGrid.h"
 
 #include "GenHistory.h"
@@ -30,10 +39,16 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace vorda;
@@ -174,6 +189,85 @@ void BM_StatementPaidAmounts(benchmark::State &state)
     state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite" : "PostgreSQL"));
 }
 
+// The window's read still runs: its progress shows.
+bool reading(const QWidget &w)
+{
+    const auto labels = w.findChildren<QLabel *>(QStringLiteral("readprogress"));
+    return std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->isHidden(); });
+}
+
+// Runs the window's events until `done`.
+void runUntil(const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    tick.start(1);
+    loop.exec();
+}
+
+enum Sorting { SortsFirst = 0, SortsLast = 1 };
+
+// engine, sorting: the first screen of the year with a customer's name typed.
+void BM_StatementFirstScreen(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const auto sorting = Sorting(state.range(1));
+    History &h = history(which);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    const FixedToday today(h.last);
+    const DateRange year{h.last.addYears(-1).addDays(1), h.last};
+    Db &db = h.data.db();
+    const Params period = Params{QString::fromUtf8(kStatusVoid)} + DayRangeParams(year);
+    const QString customer = db.scalarText(
+        QStringLiteral("select %1(fcs) from cqsalebill where FBillStatus<>? and fdate>=? and "
+                       "fdate<?")
+            .arg(sorting == SortsFirst ? QLatin1String("min") : QLatin1String("max")),
+        period);
+    BackgroundReader::setReadsBeside(true);
+    TfrmRptSale11 w;
+    w.show(); // the opening search
+    runUntil([&] { return !reading(w); });
+    w.dtpfrom->setDate(year.from);
+    w.dtpend->setDate(year.to);
+    w.edsearchcontent->setEditText(customer);
+    const SqlCondition plain = SaleStatementSql(year, customer, w.readFields(), db.engine());
+    const QStringList plainParams = texts(plain.params);
+
+    QElapsedTimer clock;
+    double allMs = 0;
+    bench::Side program = bench::timedOnly([&] {
+        clock.start();
+        w.sbsearch->click();
+        runUntil([&] { return w.advgrid->lastDataRow() > 1 || !reading(w); });
+    });
+    program.after = [&] {
+        runUntil([&] { return !reading(w); });
+        allMs += double(clock.nsecsElapsed()) / 1e6;
+    };
+    bench::Side plainSide =
+        bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain.sql, plainParams); });
+    bench::WarmBoth(QString(), program.run, plainSide.run);
+    program.after();
+    allMs = 0;
+    bench::RunAlternately(state, QString(), program, plainSide);
+    BackgroundReader::setReadsBeside(false);
+    state.counters["all_rows_ms"] =
+        allMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["rows"] = w.advgrid->lastDataRow();
+    state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +
+                   (sorting == SortsFirst ? "sorts first, " : "sorts last, ") +
+                   customer.toStdString());
+}
+
 void searches(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"engine", "search", "plain"});
@@ -194,6 +288,13 @@ void engines(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_StatementSearch)->Apply(searches);
 BENCHMARK(BM_StatementPanel)->Apply(engines);
+BENCHMARK(BM_StatementFirstScreen)->Apply([](benchmark::internal::Benchmark *b) {
+    b->ArgNames({"engine", "sorting"});
+    for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
+        for (int sorting : {SortsFirst, SortsLast})
+            b->Args({engine, sorting});
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+});
 BENCHMARK(BM_StatementPaidAmounts)->Apply(engines);
 
 } // namespace

@@ -427,7 +427,7 @@ SqlCondition listStatement(const ListMember &member, const DateRange &range, con
         if (customers->nulls) {
             s.sql += QStringLiteral(" and fcs is null");
         } else {
-            if (engine == Engine::SQLite) {
+            if (engine == Engine::SQLite || customers->byName) {
                 // Each customer by name: SQLite then seeks a customer index at each one's
                 // period (over a range of customers it reads every date of them, and on a long
                 // history most of their lines lie outside the period).
@@ -655,9 +655,18 @@ SqlCondition ListStatementCustomers(const Db &db, const ListMember &member, cons
 void WalkCustomerSpans(Db &db, const QString &table,
                        const std::function<void(const CustomerSpan &)> &span)
 {
+    WalkCustomerSpansWhile(db, table, [&](const CustomerSpan &s) {
+        span(s);
+        return true;
+    });
+}
+
+void WalkCustomerSpansWhile(Db &db, const QString &table,
+                            const std::function<bool(const CustomerSpan &)> &span)
+{
     const bool nullsFirst = db.engine() == Engine::SQLite;
-    if (nullsFirst)
-        span({true, std::nullopt, QString(), {}, std::nullopt});
+    if (nullsFirst && !span({true, std::nullopt, QString(), {}, std::nullopt}))
+        return;
     std::optional<QString> after;
     qint64 width = 1;
     for (;;) {
@@ -683,7 +692,8 @@ void WalkCustomerSpans(Db &db, const QString &table,
         if (next.customers.empty())
             break;
         next.last = next.customers.back();
-        span(next);
+        if (!span(next))
+            return;
         after = next.last;
         width = std::min<qint64>(width * 4, 1024);
     }
@@ -723,7 +733,7 @@ std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, co
             lines.insert(q.text(0), q.value(1).toLongLong());
     }
     std::vector<CustomerSpan> pieces;
-    CustomerSpan together{false, span.after, QString(), {}, std::nullopt};
+    CustomerSpan together{false, span.after, QString(), {}, std::nullopt, span.byName};
     const auto flush = [&] {
         if (together.customers.empty())
             return;
@@ -749,8 +759,12 @@ std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, co
             qint64 days = 7;
             for (QDate from = range.from; from < end; days *= 4) {
                 const QDate to = std::min(end, from.addDays(days));
-                pieces.push_back(
-                    {false, together.after, c, {c}, CustomerSpan::Piece{type, from, to}});
+                pieces.push_back({false,
+                                  together.after,
+                                  c,
+                                  {c},
+                                  CustomerSpan::Piece{type, from, to},
+                                  span.byName});
                 from = to;
             }
         }
@@ -758,6 +772,43 @@ std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, co
     }
     flush();
     return pieces;
+}
+
+// A customer whose lines of the period the words find, and how many of them; no name: the
+// lines without a customer.
+struct MatchingCustomer {
+    std::optional<QString> name;
+    qint64 lines = 0;
+};
+
+// Above this many screens of lines found, PostgreSQL reads the rest of a statement with words in
+// one scan of the period rather than customer by customer along an index.
+constexpr qint64 kFewMatchingScreens = 200;
+
+// The customers after `after` with a line of the statement, in the statement's order (on
+// PostgreSQL the lines without a customer last, where it sorts them), each once: one pass over
+// the period, grouped without the lines' order.
+std::vector<MatchingCustomer> matchingCustomers(Db &db, const ListMember &member,
+                                                const DateRange &range, const QString &words,
+                                                const std::optional<QString> &maker,
+                                                const QString &after)
+{
+    SqlCondition s = listStatement(member, range, words, maker, db.engine(), std::nullopt);
+    const QLatin1String order(member.orderBy);
+    if (s.sql.endsWith(order))
+        s.sql.chop(order.size());
+    const bool nullsLast = db.engine() == Engine::PostgreSQL;
+    s.sql = QStringLiteral("select fcs, count(*) from (") + s.sql +
+            QStringLiteral(") m where fcs>?") +
+            (nullsLast ? QStringLiteral(" or fcs is null") : QString()) +
+            QStringLiteral(" group by fcs order by fcs");
+    s.params << NotNullText(after);
+    std::vector<MatchingCustomer> found;
+    Query q = db.query(s.sql, s.params);
+    while (q.next())
+        found.push_back({q.value(0).isNull() ? std::nullopt : std::optional(q.text(0)),
+                         q.value(1).toLongLong()});
+    return found;
 }
 
 } // namespace
@@ -786,47 +837,94 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
             handOn();
     };
     if (member.customerWalkTable) {
+        const QString table = QLatin1String(member.customerWalkTable);
+        const bool hasWords = !words.trimmed().isEmpty();
+        const bool postgres = db.engine() == Engine::PostgreSQL;
         // With words, PostgreSQL reads the rest in one statement once the first lines are shown:
         // it scans the period in parallel and sorts the few lines the words find, where the
         // spans would fetch every line of the period through a customer index one by one.
         // (SQLite's one statement walks the same index the spans walk.)
-        const bool restAtOnce = db.engine() == Engine::PostgreSQL && !words.trimmed().isEmpty();
+        bool restAtOnce = postgres && hasWords;
         std::optional<CustomerSpan> rest;
-        WalkCustomerSpans(
-            db, QLatin1String(member.customerWalkTable), [&](const CustomerSpan &customers) {
-                if (rest)
-                    return;
-                // Spans of customers without a line of the period show nothing: a stopped read
-                // ends between them too.
-                if (betweenRows)
-                    betweenRows();
-                const auto read = [&](const CustomerSpan &span) {
-                    readListRows(db, member,
-                                 ListStatementCustomers(db, member, range, words, maker, span),
-                                 result, afterRow);
-                    if (first && result.rows() > 0)
-                        handOn();
-                };
-                const CustomerSpan *last = &customers;
-                std::vector<CustomerSpan> pieces;
-                if (first && !customers.nulls) {
-                    pieces =
-                        firstScreenPieces(db, member, QLatin1String(member.customerWalkTable),
-                                          range, customers, 20 * qint64(std::max(firstPart, 1)));
-                    for (const CustomerSpan &piece : pieces) {
-                        if (restAtOnce && !first)
-                            break;
-                        if (betweenRows)
-                            betweenRows();
-                        read(piece);
-                        last = &piece;
-                    }
-                } else {
-                    read(customers);
+        // Reads a span of customers; before the first screen a busy customer by pieces. True
+        // while the spans after it are to be read one by one.
+        const auto readSpan = [&](const CustomerSpan &customers) {
+            // Spans of customers without a line of the period show nothing: a stopped read
+            // ends between them too.
+            if (betweenRows)
+                betweenRows();
+            const auto read = [&](const CustomerSpan &span) {
+                readListRows(db, member,
+                             ListStatementCustomers(db, member, range, words, maker, span), result,
+                             afterRow);
+                if (first && result.rows() > 0)
+                    handOn();
+            };
+            const CustomerSpan *last = &customers;
+            std::vector<CustomerSpan> pieces;
+            if (first && !customers.nulls) {
+                pieces = firstScreenPieces(db, member, table, range, customers,
+                                           20 * qint64(std::max(firstPart, 1)));
+                for (const CustomerSpan &piece : pieces) {
+                    if (restAtOnce && !first)
+                        break;
+                    if (betweenRows)
+                        betweenRows();
+                    read(piece);
+                    last = &piece;
                 }
-                if (restAtOnce && !first && !customers.nulls)
-                    rest = *last;
-            });
+            } else {
+                read(customers);
+            }
+            if (restAtOnce && !first && !customers.nulls) {
+                rest = *last;
+                return false;
+            }
+            return true;
+        };
+        std::optional<std::vector<MatchingCustomer>> matching;
+        WalkCustomerSpansWhile(db, table, [&](const CustomerSpan &customers) {
+            if (!readSpan(customers))
+                return false;
+            // The words found nothing in the first customer: which customers they find is
+            // asked once, in one pass over the period, instead of span by span. A customer
+            // that sorts last then shows at once, not after every customer before it was
+            // searched by a statement of its own.
+            if (first && hasWords && !customers.nulls) {
+                matching = matchingCustomers(db, member, range, words, maker, customers.last);
+                return false;
+            }
+            return true;
+        });
+        if (matching) {
+            // Only the customers found, by name. PostgreSQL reads the rest in one statement
+            // after the first screen as above, unless the customers found have few lines: their
+            // lines are then sought on a customer index, not the whole period scanned again.
+            qint64 lines = 0;
+            for (const MatchingCustomer &c : *matching)
+                lines += c.lines;
+            restAtOnce = restAtOnce && lines > kFewMatchingScreens * qint64(std::max(firstPart, 1));
+            std::optional<QString> after;
+            size_t at = 0;
+            qint64 width = 1;
+            while (at < matching->size() && !rest) {
+                if (!(*matching)[at].name) {
+                    // The lines without a customer, last in PostgreSQL's order.
+                    readSpan({true, std::nullopt, QString(), {}, std::nullopt});
+                    ++at;
+                    continue;
+                }
+                CustomerSpan span{false, after, QString(), {}, std::nullopt, true};
+                for (; at < matching->size() && (*matching)[at].name &&
+                       qint64(span.customers.size()) < width;
+                     ++at)
+                    span.customers.push_back(*(*matching)[at].name);
+                span.last = span.customers.back();
+                after = span.last;
+                readSpan(span);
+                width = std::min<qint64>(width * 4, 1024);
+            }
+        }
         if (rest)
             readListRows(db, member,
                          listStatement(member, range, words, maker, db.engine(), std::nullopt,

@@ -312,6 +312,9 @@ struct CustomerSpan {
         QDate from, to;
     };
     std::optional<Piece> piece;
+    // The customers by name on every engine. (PostgreSQL otherwise reads the customers after
+    // `after` up to `last`: the same ones when the span holds every customer between them.)
+    bool byName = false;
 };
 // The member's statement over the lines of the customers of `customers` only.
 SqlCondition ListStatementCustomers(const Db &db, const ListMember &member, const DateRange &range,
@@ -326,6 +329,9 @@ SqlCondition ListStatementCustomers(const Db &db, const ListMember &member, cons
 // customer index, so the first span is read without the period's lines read first.
 void WalkCustomerSpans(Db &db, const QString &table,
                        const std::function<void(const CustomerSpan &)> &span);
+// The same, ending the walk when `span` returns false.
+void WalkCustomerSpansWhile(Db &db, const QString &table,
+                            const std::function<bool(const CustomerSpan &)> &span);
 
 // Reads the rows of a search as SearchList reads them (in spans of bill ids or of customers
 // where the member says so), handing them on in parts, in order: the first as soon as `firstPart`

@@ -349,8 +349,12 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
                               QStringLiteral("famount"), QStringLiteral("fsalesyle")})};
     for (const ListMember *m : members)
         for (const DateRange &range : ranges)
-            for (const char *words : {"", "急件", "%_", "甲公司", "abc", "客户 P1", "Z", "ß",
-                                      "ǆ客户", "Ǆ", "K客户1", "客户 a", "%"}) {
+            // Customer names (one sorting early and late, others between), memos, bill
+            // numbers, product texts, words found nowhere, and words found on more lines than
+            // PostgreSQL reads customer by customer (sizes: every line of the two years' bills).
+            for (const char *words :
+                 {"", "急件", "%_", "甲公司", "abc", "客户 P1", "Z", "ß", "ǆ客户", "Ǆ", "K客户1",
+                  "客户 a", "%", "KH5012", "XS0007", "无此词", "甲公司 无此词", "寸", "寸 急件"}) {
                 SCOPED_TRACE(QStringLiteral("%1 fields, %2..%3 \"%4\"")
                                  .arg(m->fields.size())
                                  .arg(range.from.toString(Qt::ISODate),
