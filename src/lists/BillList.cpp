@@ -31,15 +31,23 @@ bool HasAsciiLetter(const QString &word)
     });
 }
 
-} // namespace
-
-SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns)
+// A word whose characters have no case: ASCII other than letters, CJK punctuation, ideographs,
+// full-width punctuation and digits. upper() leaves each as it is and turns no other character
+// into one of them, so upper(text) holds the word upper-cased exactly where the text holds the
+// word as typed.
+bool Caseless(const QString &word)
 {
-    return KeywordCondition(text, columns, Engine::PostgreSQL);
+    return !HasAsciiLetter(word) && std::all_of(word.begin(), word.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x80 || (u >= 0x3000 && u <= 0x303F) || (u >= 0x3400 && u <= 0x4DBF) ||
+               (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF20);
+    });
 }
 
-SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns,
-                              Engine engine)
+enum class WordTest { Like, Instr, Strpos };
+
+SqlCondition keywordCondition(const QString &text, std::span<const char *const> columns,
+                              Engine engine, bool cheaper)
 {
     SqlCondition c;
     const QString words = text.trimmed();
@@ -48,24 +56,51 @@ SqlCondition KeywordCondition(const QString &text, std::span<const char *const> 
     for (const QString &w : SplitBySpace(words)) {
         if (w.isEmpty())
             continue;
-        const bool plain = engine == Engine::SQLite && !HasAsciiLetter(w);
-        const QString pattern = plain ? w : LikeContains(w);
+        // SQLite's LIKE folds the ASCII letters only: a word without one is found by it in
+        // exactly the texts that hold the word as typed, which instr() finds without the
+        // pattern matcher's walk character by character. A blob, which that LIKE never matches
+        // (LIKE_DOESNT_MATCH_BLOBS), sorts after every text; NULL stays NULL. PostgreSQL finds a
+        // word without case with strpos(), without upper-casing every text first.
+        WordTest test = WordTest::Like;
+        if (cheaper && engine == Engine::SQLite && !HasAsciiLetter(w))
+            test = WordTest::Instr;
+        else if (cheaper && engine == Engine::PostgreSQL && Caseless(w))
+            test = WordTest::Strpos;
+        const QString pattern = test == WordTest::Like ? LikeContains(w) : w;
         QStringList tests;
         tests.reserve(static_cast<qsizetype>(columns.size()));
         for (const char *column : columns) {
-            // SQLite's LIKE folds the ASCII letters only: a word without one is found by it in
-            // exactly the texts that hold the word as typed, which instr() finds without the
-            // pattern matcher's walk character by character. A blob, which that LIKE never
-            // matches (LIKE_DOESNT_MATCH_BLOBS), sorts after every text; NULL stays NULL.
             const QLatin1String col(column);
-            tests << (plain ? QStringLiteral("(") + col + QStringLiteral("<x'' and instr(") + col +
-                                  QStringLiteral(",?)>0)")
-                            : SqlLikeNoCase(col, engine));
+            switch (test) {
+            case WordTest::Instr:
+                tests << QStringLiteral("(") + col + QStringLiteral("<x'' and instr(") + col +
+                             QStringLiteral(",?)>0)");
+                break;
+            case WordTest::Strpos:
+                tests << QStringLiteral("strpos(") + col + QStringLiteral(",?)>0");
+                break;
+            case WordTest::Like:
+                tests << (cheaper ? SqlLikeNoCase(col, engine) : SqlLikeNoCase(col));
+                break;
+            }
             c.params << pattern;
         }
         c.sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
     }
     return c;
+}
+
+} // namespace
+
+SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns)
+{
+    return keywordCondition(text, columns, Engine::PostgreSQL, false);
+}
+
+SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns,
+                              Engine engine)
+{
+    return keywordCondition(text, columns, engine, true);
 }
 
 std::optional<Rgb> StatusRowColor(const QString &rawStatus)

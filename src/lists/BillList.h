@@ -38,7 +38,7 @@ struct SqlCondition {
 // themselves. An empty text gives an empty condition.
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns);
 // The same in the cheaper form of the engine (SqlLikeNoCase; on SQLite instr() for a word
-// without an ASCII letter): the same rows.
+// without an ASCII letter, on PostgreSQL strpos() for a word without case): the same rows.
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns,
                               Engine engine);
 

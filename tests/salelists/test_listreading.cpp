@@ -389,15 +389,16 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
 
 // The search words find, in every engine's cheaper form, exactly the lines the plain form (a LIKE
 // per column, letters compared as the engine's LIKE compares them) finds: words with and without
-// ASCII letters, LIKE's own wildcards and escape, letters with case outside ASCII, digits, a text
-// column holding NULL, '' or (SQLite) a blob.
+// ASCII letters, LIKE's own wildcards and escape, letters with case outside ASCII (a full-width
+// letter among them), digits, full-width digits and brackets, a text column holding NULL, '' or
+// (SQLite) a blob.
 TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
 {
     const std::vector<QVariant> memos{
-        QVariant(), U(""),      U("上海信瑞"), U("上海%_信瑞"), U("ß"),     U("SS"),
-        U("Ǆ客户"), U("ǆ客户"), U("abc上海"),  U("ABC"),        U("12.50"), U("a\\b"),
-        U("上 海"), U("上海_"), U("%"),        U("_"),          U("ǅ"),     U("σς"),
-        U("ΣΣ"),    U("İi"),    U("\u00e9"),   U("e\u0301")};
+        QVariant(), U(""),      U("上海信瑞"), U("上海%_信瑞"), U("ß"),         U("SS"),
+        U("Ǆ客户"), U("ǆ客户"), U("abc上海"),  U("ABC"),        U("12.50"),     U("a\\b"),
+        U("上 海"), U("上海_"), U("%"),        U("_"),          U("ǅ"),         U("σς"),
+        U("ΣΣ"),    U("İi"),    U("\u00e9"),   U("e\u0301"),    U("（一）１２")};
     {
         Db::Transaction t(*db);
         int id = 9000;
@@ -433,9 +434,10 @@ TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
             found.push_back(q.value(0).toLongLong());
         return found;
     };
-    for (const char *words : {"上海", "海%_信", "ß",   "Ǆ",        "ǆ客户",       "%",  "_", "\\",
-                              "12",   "2.5",    "abc", "ABC 上海", "上 海",       "ς",  "Σ", "i",
-                              "İ",    "\u0301", "é",   "ǅ",        "词客户 上海", "海_"}) {
+    for (const char *words :
+         {"上海", "海%_信", "ß",           "Ǆ",     "ǆ客户",  "%",    "_", "\\", "12",
+          "2.5",  "abc",    "ABC 上海",    "上 海", "ς",      "Σ",    "i", "İ",  "\u0301",
+          "é",    "ǅ",      "词客户 上海", "海_",   "（一）", "１２", "ｓ"}) {
         SCOPED_TRACE(words);
         SqlCondition plain;
         for (const QString &w : U(words).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
