@@ -809,40 +809,25 @@ std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, co
     return pieces;
 }
 
-// A customer whose lines of the period the words find, and how many of them; no name: the
-// lines without a customer.
-struct MatchingCustomer {
-    std::optional<QString> name;
-    qint64 lines = 0;
-};
-
-// Above this many screens of lines found, PostgreSQL reads the rest of a statement with words in
-// one scan of the period rather than customer by customer along an index.
-constexpr qint64 kFewMatchingScreens = 200;
-
-// The customers after `after` with a line of the statement, in the statement's order (on
-// PostgreSQL the lines without a customer last, where it sorts them), each once: one pass over
-// the period, grouped without the lines' order.
-std::vector<MatchingCustomer> matchingCustomers(Db &db, const ListMember &member,
-                                                const DateRange &range, const QString &words,
-                                                const std::optional<QString> &maker,
-                                                const QString &after)
+// The customers after `after` with a line of the statement, in the statement's order, each
+// once: one pass over the period (SQLite, whose lines without a customer come first), grouped
+// apart from the lines' order. "+fcs" has the period read by date: a third less than walking
+// the customer index over it, as the lines' own order does.
+std::vector<QString> matchingCustomers(Db &db, const ListMember &member, const DateRange &range,
+                                       const QString &words, const std::optional<QString> &maker,
+                                       const QString &after)
 {
     SqlCondition s = listStatement(member, range, words, maker, db.engine(), std::nullopt);
     const QLatin1String order(member.orderBy);
     if (s.sql.endsWith(order))
         s.sql.chop(order.size());
-    const bool nullsLast = db.engine() == Engine::PostgreSQL;
-    s.sql = QStringLiteral("select fcs, count(*) from (") + s.sql +
-            QStringLiteral(") m where fcs>?") +
-            (nullsLast ? QStringLiteral(" or fcs is null") : QString()) +
-            QStringLiteral(" group by fcs order by fcs");
+    s.sql = QStringLiteral("select fcs from (") + s.sql +
+            QStringLiteral(") m where +fcs>? group by +fcs order by +fcs");
     s.params << NotNullText(after);
-    std::vector<MatchingCustomer> found;
+    std::vector<QString> found;
     Query q = db.query(s.sql, s.params);
     while (q.next())
-        found.push_back({q.value(0).isNull() ? std::nullopt : std::optional(q.text(0)),
-                         q.value(1).toLongLong()});
+        found.push_back(q.text(0));
     return found;
 }
 
@@ -874,15 +859,14 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
     if (member.customerWalkTable) {
         const QString table = QLatin1String(member.customerWalkTable);
         const bool hasWords = !words.trimmed().isEmpty();
-        const bool postgres = db.engine() == Engine::PostgreSQL;
-        // With words, PostgreSQL reads the rest in one statement once the first lines are shown:
-        // it scans the period in parallel and sorts the few lines the words find, where the
-        // spans would fetch every line of the period through a customer index one by one.
-        // (SQLite's one statement walks the same index the spans walk.)
-        bool restAtOnce = postgres && hasWords;
+        // With words, PostgreSQL reads the rest in one statement after the first customer: it
+        // scans the period in parallel and sorts the few lines the words find, where the spans
+        // would fetch every line of the period through a customer index one by one, and a
+        // customer the words find late would wait for a statement per customer before it.
+        const bool restAtOnce = db.engine() == Engine::PostgreSQL && hasWords;
         std::optional<CustomerSpan> rest;
-        // Reads a span of customers; before the first screen a busy customer by pieces. True
-        // while the spans after it are to be read one by one.
+        // Reads a span of customers; before the first screen a busy customer by pieces. False
+        // when the rest is to be read at once.
         const auto readSpan = [&](const CustomerSpan &customers) {
             // Spans of customers without a line of the period show nothing: a stopped read
             // ends between them too.
@@ -911,20 +895,19 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
             } else {
                 read(customers);
             }
-            if (restAtOnce && !first && !customers.nulls) {
+            if (restAtOnce && !customers.nulls) {
                 rest = *last;
                 return false;
             }
             return true;
         };
-        std::optional<std::vector<MatchingCustomer>> matching;
+        std::optional<std::vector<QString>> matching;
         WalkCustomerSpansWhile(db, table, [&](const CustomerSpan &customers) {
             if (!readSpan(customers))
                 return false;
-            // The words found nothing in the first customer: which customers they find is
-            // asked once, in one pass over the period, instead of span by span. A customer
-            // that sorts last then shows at once, not after every customer before it was
-            // searched by a statement of its own.
+            // SQLite: the words found nothing in the first customer. Which customers they find
+            // is asked once, in one pass over the period, and only those are read, by name: a
+            // customer that sorts last shows without a statement per customer before it.
             if (first && hasWords && !customers.nulls) {
                 matching = matchingCustomers(db, member, range, words, maker, customers.last);
                 return false;
@@ -932,28 +915,12 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
             return true;
         });
         if (matching) {
-            // Only the customers found, by name. PostgreSQL reads the rest in one statement
-            // after the first screen as above, unless the customers found have few lines: their
-            // lines are then sought on a customer index, not the whole period scanned again.
-            qint64 lines = 0;
-            for (const MatchingCustomer &c : *matching)
-                lines += c.lines;
-            restAtOnce = restAtOnce && lines > kFewMatchingScreens * qint64(std::max(firstPart, 1));
             std::optional<QString> after;
-            size_t at = 0;
             qint64 width = 1;
-            while (at < matching->size() && !rest) {
-                if (!(*matching)[at].name) {
-                    // The lines without a customer, last in PostgreSQL's order.
-                    readSpan({true, std::nullopt, QString(), {}, std::nullopt});
-                    ++at;
-                    continue;
-                }
+            for (size_t at = 0; at < matching->size();) {
                 CustomerSpan span{false, after, QString(), {}, std::nullopt, true};
-                for (; at < matching->size() && (*matching)[at].name &&
-                       qint64(span.customers.size()) < width;
-                     ++at)
-                    span.customers.push_back(*(*matching)[at].name);
+                for (; at < matching->size() && qint64(span.customers.size()) < width; ++at)
+                    span.customers.push_back((*matching)[at]);
                 span.last = span.customers.back();
                 after = span.last;
                 readSpan(span);
