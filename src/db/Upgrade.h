@@ -7,7 +7,8 @@
 //   - what exists is read in two statements (every column and index of the schema; the keys of
 //     the grid, parameter, module, permission and bill-kind rows), and every step is tested
 //     against that picture in memory, so a current database costs those two reads and nothing
-//     else;
+//     else (and a start on a database this program already brought up to date one read of its
+//     mark, RunStartUpgrade);
 //   - the first step that has something to write takes the upgrade lock (on PostgreSQL a lock
 //     that serialises the upgrade of every workstation) and reads the picture again, so two
 //     workstations starting at once never both add a column or a row;

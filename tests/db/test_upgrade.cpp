@@ -645,8 +645,9 @@ TEST_F(SchemaDbTest, StartReadsTheWholeDatabaseUnlessThisProgramMarkedIt)
         }
         EXPECT_EQ(indexNames(*db).contains(index), c.wholeRead);
         EXPECT_EQ(upgradeMarks(*db), QStringList{thisProgram});
-        if (!c.wholeRead)
+        if (!c.wholeRead) {
             EXPECT_TRUE(RunDatabaseUpgradeFromSettings(*db, {})); // the settings window's button
+        }
         EXPECT_TRUE(indexNames(*db).contains(index));
         Recorder again(*db);
         UpgradeDatabaseAtStart(*db);
