@@ -18,9 +18,11 @@
 //   - BM_Login: a workstation's login from the click to the main window, on a new connection:
 //     the session, the check of the server's database, the wait after failed logins, the
 //     password, the failures cleared, the start-up upgrade (nothing to do) and the parameters.
-// Every save case also runs that plain insert after each save, untimed for the case, and
-// reports its mean (plain_ms) and the round trips of one save (round_trips, counted by the
-// connection; on the link also the chunks the proxy carried to the server).
+// Every save case also runs the plain insert of as many lines as its note after each save,
+// untimed for the case, and reports its mean (plain_ms; over the link only up to 32 lines) and
+// the round trips of one save (round_trips, counted by the connection; on the link also the
+// chunks the proxy carried to the server). The PostgreSQL cases report what one save and one
+// plain insert wrote into the server's write-ahead log (wal_kb, plain_wal_kb).
 // VORDA_BENCH_SHOW_SQL=1 prints the statements of one more, untimed, save of each case with the
 // time each took; VORDA_BENCH_SHOW_PAGES=1 the tables and indexes whose pages one more save wrote
 // (SQLite). The SQLite cases count the pages each save and each plain insert wrote
@@ -228,16 +230,16 @@ const char *engineName(int engine)
                                   : "PostgreSQL, 20 ms link";
 }
 
-// The 20 line rows of a note inserted with plain SQL in one transaction. They are of a kind no
-// bill has (ftype 0), so that their numbers never stand as the newest delivery note's for the
-// numbering of the next save, which would then search the notes' numbers instead of reading the
-// newest one's.
-void plainInsert(History &h, qint64 id)
+// The line rows of a note (20 unless told) inserted with plain SQL in one transaction, a
+// statement each. They are of a kind no bill has (ftype 0), so that their numbers never stand as
+// the newest delivery note's for the numbering of the next save, which would then search the
+// notes' numbers instead of reading the newest one's.
+void plainInsert(History &h, qint64 id, int lines = 20)
 {
     Db &db = h.data.db();
     Db::Transaction t(db);
-    for (int i = 0; i < 20; ++i) {
-        const auto &[code, name, guige] = h.products[size_t(i)];
+    for (int i = 0; i < lines; ++i) {
+        const auto &[code, name, guige] = h.products[size_t(i) % h.products.size()];
         db.exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs,FDate,fbianma,"
                 "fxinghao,fguige,fqty,fprice,famount) values(?,?,0,?,?,?,?,?,?,?,?,?)",
                 {id, i + 1, QStringLiteral("PLAIN-%1").arg(id), h.customer,
@@ -285,6 +287,18 @@ long long pagesWritten(Db &db)
         sqlite3_db_status(lite, SQLITE_DBSTATUS_CACHE_WRITE, &now, &highest, 0) != SQLITE_OK)
         return -1;
     return now;
+}
+
+// PostgreSQL: where the server's write-ahead log stands, in bytes; the difference over a save is
+// what the save wrote into it (its changed pages, whole at a page's first change after a
+// checkpoint). -1 on SQLite.
+long long walPosition(Db &db)
+{
+    if (!db.isPg())
+        return -1;
+    return db.scalar(QStringLiteral("select pg_wal_lsn_diff(pg_current_wal_insert_lsn(), "
+                                    "'0/0')::bigint"))
+        .toLongLong();
 }
 
 // The b-trees (tables and indexes) whose pages one untimed run of `work` wrote, on standard
@@ -348,10 +362,16 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
     quint64 trips = 0;
     long long chunks = 0;
     long long pages = 0, plainPages = 0;
+    long long wal = 0, plainWal = 0;
+    // The plain insert of as many lines as the note, a round trip each: over the link only for
+    // the short notes, where it stays a measure of the database and not of the link.
+    const int lines = int(d.lines.size());
+    const bool plainToo = !h.proxy || lines <= 32;
     BillDocument each = d;
     for (auto _ : state) {
         if (each.header.contains(QStringLiteral("forderno")))
             each.header[QStringLiteral("forderno")] = h.orders[h.nextOrder++ % h.orders.size()];
+        const long long walBefore = walPosition(db);
         const quint64 before = db.roundTrips();
         const long long pagesBefore = pagesWritten(db);
         const long long chunksBefore = h.proxy ? h.proxy->chunksToServer() : 0;
@@ -362,24 +382,34 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
         trips = db.roundTrips() - before;
         chunks = h.proxy ? h.proxy->chunksToServer() - chunksBefore : 0;
         pages = pagesWritten(db) - pagesBefore;
+        wal = walPosition(db) - walBefore;
         if (!r.saved) {
             state.SkipWithError(r.refusal.message.toStdString().c_str());
             return;
         }
+        if (!plainToo)
+            continue;
         const long long plainBefore = pagesWritten(db);
+        const long long plainWalBefore = walPosition(db);
         t.restart();
-        plainInsert(h, id++);
+        plainInsert(h, id++, lines);
         plain += double(t.nsecsElapsed()) / 1e6;
         plainPages = pagesWritten(db) - plainBefore;
+        plainWal = walPosition(db) - plainWalBefore;
     }
     state.counters["round_trips"] = double(trips);
     if (db.isSqlite()) {
         state.counters["pages"] = double(pages);
         state.counters["plain_pages"] = double(plainPages);
+    } else {
+        state.counters["wal_kb"] = double(wal) / 1024;
+        if (plainToo)
+            state.counters["plain_wal_kb"] = double(plainWal) / 1024;
     }
     if (h.proxy)
         state.counters["link_chunks"] = double(chunks);
-    state.counters["plain_ms"] = plain / double(state.iterations());
+    if (plainToo)
+        state.counters["plain_ms"] = plain / double(state.iterations());
     state.SetLabel(engineName(engine));
     // Once a case, not at each repetition.
     static QSet<QString> shown;

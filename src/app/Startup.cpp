@@ -19,7 +19,7 @@ QString TodayTextOf(const QDate &date)
 
 void UpgradeDatabaseAtStart(Db &db)
 {
-    RunDatabaseUpgrade(db);
+    RunStartUpgrade(db);
 }
 
 void SetAutoBackupHook(AutoBackupHook hook)

@@ -14,8 +14,8 @@ extern QString TodayText;
 QString TodayTextOf(const QDate &date);
 
 // The start-up's database step, run at every start after the login and before the system
-// parameters are loaded: brings the database up to date (RunDatabaseUpgrade, db/Upgrade.h).
-// A current database costs two reads.
+// parameters are loaded: brings the database up to date (RunStartUpgrade, db/Upgrade.h).
+// A database this program brought up to date costs one read.
 void UpgradeDatabaseAtStart(Db &db);
 
 // The automatic backup made at exit into the folder of the parameter "退出时自动备份数据库".

@@ -267,32 +267,30 @@ void AutoSaveProducts(Db &db, const std::vector<LineProduct> &lines)
 
 void UpdateCostPrices(Db &db, const std::vector<LineCost> &lines)
 {
-    const QString product =
-        QStringLiteral("upper(FXinghao)=upper(?) and coalesce(upper(FGuige),'')=upper(?)");
+    // The lines are a list of values joined to the products through the product index. Of
+    // several lines of one product the last one's cost stays, as when the lines were written one
+    // by one: the line numbers rank each product's lines, so every product row takes exactly one
+    // cost and only a row whose cost changes is written. (A case of one branch per line, tested
+    // against each product row, cost the server more than the rest of a large save.)
     for (size_t from = 0; from < lines.size(); from += kLinesPerStatement) {
-        const size_t to = std::min(lines.size(), from + kLinesPerStatement);
-        // Of several lines of one product the last one's cost stays, as when the lines were
-        // written one by one: the last line is asked first.
-        QStringList cases, changed;
-        Params caseParams, changedParams;
-        for (size_t i = to; i-- > from;) {
-            const LineCost &l = lines[i];
-            cases << QStringLiteral(" when ") + product +
-                         QStringLiteral(" then cast(? as double precision)");
-            caseParams << bound(l.name) << bound(l.guige) << l.cost;
+        const int n = int(std::min<size_t>(kLinesPerStatement, lines.size() - from));
+        Params params;
+        for (int i = 0; i < n; ++i) {
+            const LineCost &l = lines[from + size_t(i)];
+            params << i << bound(l.name) << bound(l.guige) << l.cost;
         }
-        // Only products whose cost changes are written. Each line finds its product through the
-        // product index (an OR of index look-ups; a list of pairs would read every product).
-        for (size_t i = from; i < to; ++i) {
-            const LineCost &l = lines[i];
-            changed << QLatin1Char('(') + product +
-                           QStringLiteral(" and (FCBPrice is null or FCBPrice<>cast(? as double "
-                                          "precision)))");
-            changedParams << bound(l.name) << bound(l.guige) << l.cost;
-        }
-        db.exec(QStringLiteral("update cqproduct set FCBPrice=case") + cases.join(QString()) +
-                    QStringLiteral(" end where ") + changed.join(QStringLiteral(" or ")),
-                caseParams + changedParams);
+        db.exec(QStringLiteral("with v(i,n,s,c) as (values ") +
+                    RepeatedRows(QStringLiteral("cast(? as integer),?,?,cast(? as double "
+                                                "precision)"),
+                                 n) +
+                    QStringLiteral("), pick(id,c,r) as (select p.FModelID, v.c, row_number() "
+                                   "over (partition by p.FModelID order by v.i desc) from v join "
+                                   "cqproduct p on upper(p.FXinghao)=upper(v.n) and "
+                                   "coalesce(upper(p.FGuige),'')=upper(v.s)) "
+                                   "update cqproduct set FCBPrice=pick.c from pick where "
+                                   "cqproduct.FModelID=pick.id and pick.r=1 and "
+                                   "(cqproduct.FCBPrice is null or cqproduct.FCBPrice<>pick.c)"),
+                params);
     }
 }
 

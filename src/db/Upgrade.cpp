@@ -3,13 +3,16 @@
 #include "base/CarriedTotals.h"
 #include "base/OutQty.h"
 #include "base/Permission.h"
+#include "base/RowReader.h"
 #include "base/SysParas.h"
+#include "base/WholeResults.h"
 #include "db/Catalogue.h"
 #include "db/Schema.h"
 #include "db/SeedTemplates.h"
 #include "db/ShippedGridLayouts.h"
 #include "db/UpgradeSteps.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -17,6 +20,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 namespace vorda {
@@ -34,6 +38,24 @@ std::function<void(bool)> &upgradeWaitNotice()
 
 // Rows of one insert statement: well inside every engine's limit of bound values.
 constexpr int kRowsPerStatement = 50;
+
+// The work done once per database (Runner::runOnce), by its mark. Work added here changes the
+// upgrade's own mark (upgradeMark), so every database is looked at whole once more.
+const char *const kOnceMarks[] = {kSeedTemplatesMark,
+                                  kSeedStatementTemplateMark,
+                                  kSeedTemplatesRevisedMark,
+                                  "carried totals per statement",
+                                  "recount order FOutQty",
+                                  "recount orders quoted by void bills"};
+
+// Raised whenever the runner itself learns to do something its data (the catalogue, the steps,
+// the views, the triggers, kOnceMarks) does not show, so that databases marked by a program
+// without it are looked at whole again.
+constexpr int kRunnerRevision = 1;
+
+// The start of the mark in cq_ShippedRows of the program that last brought the database up to
+// date; the rest is that program's upgrade in brief (upgradeMark).
+const QString kUpgradedByMark = QStringLiteral("upgraded by ");
 
 QString fieldKey(const QString &gridKey, const QString &field)
 {
@@ -503,6 +525,59 @@ void noteIndexLeftOut(const TableDef &t, const IndexDef &ix, const DbError &e)
     }
 }
 
+// This program's upgrade in brief, for the mark of a database it has brought up to date: every
+// statement its steps would write into an empty database, the catalogue's tables, indexes,
+// views and statistics as this engine makes them, the triggers of the carried totals and the
+// work done once. Any change to them gives another text. Worked out once per engine.
+QString upgradeMark(const Db &db)
+{
+    static std::mutex guard;
+    static QString made[2];
+    const std::lock_guard<std::mutex> hold(guard);
+    QString &mark = made[db.isPg() ? 1 : 0];
+    if (!mark.isEmpty())
+        return mark;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    auto add = [&hash](const QString &text) {
+        hash.addData(text.toUtf8());
+        hash.addData(QByteArrayView("\x1f", 1));
+    };
+    add(QString::number(kRunnerRevision));
+    for (const TableDef &t : SchemaCatalogue()) {
+        add(CreateTableSql(db, t));
+        add(CreateTableSql(db, OlderShape(t)));
+        for (const IndexDef &ix : t.indexes)
+            add(CreateIndexSql(t, ix) + (IndexOnEngine(ix, db.isPg()) ? u'+' : u'-'));
+    }
+    for (const ViewDef &v : SchemaViews())
+        add(CreateViewSql(db, v));
+    for (const StatisticsDef &st : SchemaStatistics())
+        add(CreateStatisticsSql(st));
+    for (const QStringList &texts : {ObsoleteIndexes(), SqliteKeyOrderedTables(),
+                                     CarriedTotalsTriggerSql(db), LineTableSettingsSql(db)})
+        for (const QString &text : texts)
+            add(text);
+    for (const char *once : kOnceMarks)
+        add(QString::fromUtf8(once));
+    std::vector<Statement> statements;
+    {
+        Picture empty;
+        Writer w(statements);
+        for (const std::vector<UpgradeStep> *steps :
+             {&NewDatabaseLayoutsSteps(), &UpgradeDatabaseSteps(), &GridDefaultsSteps(),
+              &UpgradeDatabase2Steps(), &ShippedLayoutsSteps(), &UpgradeDatabase3Steps()})
+            for (const UpgradeStep &step : *steps)
+                plan(db, step, empty, w);
+    }
+    for (const Statement &st : statements) {
+        add(st.sql);
+        for (const QVariant &v : st.params)
+            add(v.isNull() ? QStringLiteral("\x01") : v.toString());
+    }
+    mark = QString::fromLatin1(hash.result().toHex());
+    return mark;
+}
+
 class Runner {
 public:
     explicit Runner(Db &db) : db_(db), picture_(readPicture(db)) {}
@@ -681,10 +756,33 @@ public:
                 [this] { RecountOrdersQuotedByVoidBills(db_); });
     }
 
+    // The whole upgrade has run: the database is marked as brought up to date by this program,
+    // in place of the mark of the one before. Not when anything was left out, which the next
+    // start is to try again.
+    void markCurrent()
+    {
+        const QString mark = kUpgradedByMark + upgradeMark(db_);
+        if (leftOut_ || picture_.shippedMarks.contains(mark))
+            return;
+        lock();
+        Db::Transaction tx(db_);
+        for (const QString &earlier : std::as_const(picture_.shippedMarks))
+            if (earlier.startsWith(kUpgradedByMark))
+                db_.exec(QStringLiteral("delete from cq_ShippedRows where FName=?"), {earlier});
+        db_.exec(QStringLiteral("insert into cq_ShippedRows(FName) select ? where not exists "
+                                "(select 1 from cq_ShippedRows where FName=?)"),
+                 {mark, mark});
+        tx.commit();
+        picture_.shippedMarks.insert(mark);
+    }
+
 private:
     // Work done once per database, marked in cq_ShippedRows in the same transaction.
     void runOnce(const QString &mark, const std::function<void()> &work)
     {
+        if (std::none_of(std::begin(kOnceMarks), std::end(kOnceMarks),
+                         [&](const char *m) { return mark == QLatin1String(m); }))
+            throw std::logic_error("upgrade: once-only work missing from kOnceMarks");
         if (picture_.shippedMarks.contains(mark))
             return;
         lock();
@@ -817,6 +915,7 @@ private:
                     if (!ix.unique || db_.inTransaction())
                         throw;
                     noteIndexLeftOut(t, ix, e);
+                    leftOut_ = true; // tried again at the next start
                 }
                 picture_.indexes.insert(name);
             }
@@ -867,6 +966,7 @@ private:
 
     Db &db_;
     Picture picture_;
+    bool leftOut_ = false;
     bool locked_ = false;
     bool sessionLock_ = false;
 };
@@ -973,6 +1073,27 @@ void RunDatabaseUpgrade(Db &db, const std::function<void(Db &)> &afterUpgradeDat
     if (afterUpgradeDatabase)
         afterUpgradeDatabase(db);
     runRest(runner);
+    runner.markCurrent();
+}
+
+void RunStartUpgrade(Db &db)
+{
+    // Inside a caller's transaction a failed read would spoil it: the whole upgrade looks.
+    if (!db.inTransaction()) {
+        try {
+            // With its value beside it: one round trip to a distant server, not a prepared
+            // statement's two.
+            const WholeResultScope whole;
+            bool current = false;
+            EachRow(db, QStringLiteral("select 1 from cq_ShippedRows where FName=?"),
+                    {kUpgradedByMark + upgradeMark(db)}, [&](const RowView &) { current = true; });
+            if (current)
+                return;
+        } catch (const DbError &) {
+            // A database from before the marks table: the upgrade brings it.
+        }
+    }
+    RunDatabaseUpgrade(db);
 }
 
 bool RunDatabaseUpgradeFromSettings(Db &db, const std::function<void(Db &)> &afterUpgradeDatabase,
@@ -1002,6 +1123,7 @@ void CompleteNewDatabase(Db &db)
     runner.run(NewDatabaseLayoutsSteps());
     runner.run(UpgradeDatabaseSteps());
     runRest(runner);
+    runner.markCurrent();
 }
 
 } // namespace vorda

@@ -7,7 +7,8 @@
 //   - what exists is read in two statements (every column and index of the schema; the keys of
 //     the grid, parameter, module, permission and bill-kind rows), and every step is tested
 //     against that picture in memory, so a current database costs those two reads and nothing
-//     else;
+//     else (and a start on a database this program already brought up to date one read of its
+//     mark, RunStartUpgrade);
 //   - the first step that has something to write takes the upgrade lock (on PostgreSQL a lock
 //     that serialises the upgrade of every workstation) and reads the picture again, so two
 //     workstations starting at once never both add a column or a row;
@@ -60,9 +61,18 @@ void UpgradeDatabase2(Db &db);
 
 // The whole upgrade, in this order: UpgradeDatabase; afterUpgradeDatabase when given; the twelve
 // AddGridDefaults_* routines; UpgradeDatabase2; every other shipped grid layout; the columns and
-// rights the finance windows read; the missing indexes. It runs at every start, because the
-// editors and the lists read columns and rows that only the later routines add.
+// rights the finance windows read; the missing indexes. A start runs it (RunStartUpgrade) unless
+// this program already did, because the editors and the lists read columns and rows that only
+// the later routines add. At its end, unless an index was left out, the database is marked as
+// brought up to date by this program.
 void RunDatabaseUpgrade(Db &db, const std::function<void(Db &)> &afterUpgradeDatabase = {});
+
+// The upgrade at a workstation's start: one read when the database was last brought up to date
+// by this very program (RunDatabaseUpgrade marks it so in cq_ShippedRows, with a digest of
+// everything the upgrade would make), RunDatabaseUpgrade otherwise, also for a database a newer
+// or older program marked. What was changed by hand since is mended by the settings window's
+// button, which always runs the whole upgrade.
+void RunStartUpgrade(Db &db);
 
 // The settings window's "升级数据库": RunDatabaseUpgrade with afterUpgradeDatabase in its place
 // (the window passes ApplyCompanyGridTweak). True when the whole sequence ran. On a failure the

@@ -1,5 +1,6 @@
 #include "lists/ProductTexts.h"
 
+#include "base/CarriedTotals.h"
 #include "base/SqlValues.h"
 
 #include <QSet>
@@ -176,8 +177,23 @@ QStringList ProductTextLists::texts(const QString &sql, const Params &params) co
     return productTexts(raw);
 }
 
+namespace {
+
+// The stock lines' texts as the carried stock totals hold them: every text any line has (void
+// ones too, FAllLines), NULL as empty, in some thousands of rows rather than a walk along the
+// index of every line. The lists are the same: a NULL text gives the empty item either way.
+QString stockTotalsTexts(const QString &column, const QString &where = QString())
+{
+    return QStringLiteral("select distinct ") + column + QStringLiteral(" from ") +
+           QLatin1String(kStockTotals) + QStringLiteral(" where FAllLines>0") + where;
+}
+
+} // namespace
+
 QStringList ProductTextLists::names() const
 {
+    if (table_ == ReportTable::Stock)
+        return texts(stockTotalsTexts(QStringLiteral("FXinghao")));
     const QString t = ReportTableName(table_);
     return texts(QStringLiteral("with recursive n(x) as (select min(fxinghao) from %1 union all "
                                 "select (select min(fxinghao) from %1 where fxinghao>n.x) from n "
@@ -189,6 +205,8 @@ QStringList ProductTextLists::names() const
 
 QStringList ProductTextLists::guiges() const
 {
+    if (table_ == ReportTable::Stock)
+        return texts(stockTotalsTexts(QStringLiteral("FGuige")));
     const QString t = ReportTableName(table_);
     return texts(guigesOfNamesSql(t, QStringLiteral("n.x is not null")) +
                  QStringLiteral(" union all select distinct coalesce(fguige,'') from %1 "
@@ -201,6 +219,11 @@ QStringList ProductTextLists::guigesOfNames(const QString &name) const
     const QString typed = name.trimmed();
     if (typed.isEmpty())
         return guiges();
+    if (table_ == ReportTable::Stock)
+        return texts(stockTotalsTexts(QStringLiteral("FGuige"),
+                                      QStringLiteral(" and ") +
+                                          SqlLikeNoCase(QStringLiteral("FXinghao"))),
+                     {LikeContains(typed)});
     return texts(
         guigesOfNamesSql(ReportTableName(table_), QStringLiteral("n.x is not null and ") +
                                                       SqlLikeNoCase(QStringLiteral("n.x"))),
@@ -209,6 +232,14 @@ QStringList ProductTextLists::guigesOfNames(const QString &name) const
 
 QStringList ProductTextLists::guigesOfName(const QString &name) const
 {
+    // The totals hold a NULL name as an empty one, which the empty name asked for must not
+    // take in: that one alone is still read from the lines.
+    if (table_ == ReportTable::Stock && !name.trimmed().isEmpty())
+        return texts(stockTotalsTexts(QStringLiteral("FGuige"),
+                                      QStringLiteral(" and ") +
+                                          ProductTextKey(QStringLiteral("FXinghao")) +
+                                          QStringLiteral("=upper(?)")),
+                     {name.trimmed()});
     // The stored names of the product (blanks and case aside) walked along the index, then
     // their sizes.
     return texts(

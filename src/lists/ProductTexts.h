@@ -44,6 +44,8 @@ ProductLineMatch ProductLinesOf(Db &db, ReportTable table, const QString &xingha
                                 const QString &guige);
 
 // The product names and sizes of one line table, for the filters of the windows that read it.
+// Those of the stock lines are read from the carried stock totals (base/CarriedTotals.h), which
+// hold every text of the lines in far fewer rows.
 class ProductTextLists {
 public:
     ProductTextLists(Db &db, ReportTable table) : db_(db), table_(table) {}

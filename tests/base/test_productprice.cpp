@@ -270,7 +270,8 @@ TEST_F(ProductPrice, AutoSaveRacingTheProductEditorAddsTheProductOnce)
 }
 
 // The cost price of a product is its last line's cost, whatever the letter case or a NULL size,
-// however many lines name it and whether or not earlier lines repeat the stored cost; products
+// however many lines name it (across the statements a long bill takes) and whether or not
+// earlier lines repeat the stored cost; every row of a product entered twice takes it; products
 // named by no line keep theirs.
 TEST_F(ProductPrice, CostPricesTakeEachProductsLastLine)
 {
@@ -278,19 +279,28 @@ TEST_F(ProductPrice, CostPricesTakeEachProductsLastLine)
     product(1, "Bolt", "M6", "P1"); // stored cost 0.5
     product(2, "Nut", QVariant(), "P2");
     product(3, "Washer", "", "P3");
+    product(4, "bolt", "m6", "P4"); // the same product entered again in other letters
+    // A long bill: the washer on its first line only, then bolts and nuts in turn, each line's
+    // cost its number.
+    std::vector<LineCost> longBill = {{"washer", "", 2}};
+    for (int i = 1; i < 450; ++i)
+        longBill.push_back(i % 2 ? LineCost{"BOLT", "M6", double(i)} : LineCost{"nut", "", double(i)});
     const struct {
         const char *name;
         std::vector<LineCost> lines;
-        const char *expected; // Bolt|Nut|Washer
+        const char *expected; // Bolt|Nut|Washer|bolt
     } cases[] = {
-        {"one line each", {{"BOLT", "m6", 4}, {"nut", "", 6}}, "4|6|0.5"},
+        {"one line each", {{"BOLT", "m6", 4}, {"nut", "", 6}}, "4|6|0.5|4"},
         {"the last of several",
          {{"Bolt", "M6", 7}, {"bolt", "M6", 0.5}, {"Bolt", "m6", 9}},
-         "9|0.5|0.5"},
+         "9|0.5|0.5|9"},
         {"an earlier line changes, the last repeats the stored cost",
          {{"Bolt", "M6", 3}, {"Bolt", "M6", 0.5}},
-         "0.5|0.5|0.5"},
-        {"another size is another product", {{"Bolt", "M8", 5}, {"Washer", "x", 5}}, "0.5|0.5|0.5"},
+         "0.5|0.5|0.5|0.5"},
+        {"another size is another product",
+         {{"Bolt", "M8", 5}, {"Washer", "x", 5}},
+         "0.5|0.5|0.5|0.5"},
+        {"a long bill", longBill, "449|448|2|449"},
     };
     for (const auto &c : cases) {
         db->exec("update cqproduct set FCBPrice=0.5");

@@ -1,6 +1,6 @@
 // The upgrade of older databases: the steps against the documented columns, rows and order, and
-// the engine on both engines: an oldest database becomes a current one, a current one costs two
-// reads, administrators' changes survive, a failure keeps the earlier steps, a unique index over
+// the engine on both engines: an oldest database becomes a current one, a start on a database
+// this program brought up to date costs one read, administrators' changes survive, a failure keeps the earlier steps, a unique index over
 // duplicates is left out, four workstations starting at once add nothing twice.
 #include "UpgradeWorkstation.h"
 #include "db/SeedTemplates.h"
@@ -572,12 +572,89 @@ private:
     TfrmData *previous_;
 };
 
-TEST_F(SchemaDbTest, CurrentDatabaseCostsTwoReadsAndWritesNothing)
+// The mark of the program that last brought the database up to date: "upgraded by" and a
+// digest of that program's upgrade.
+QStringList upgradeMarks(Db &db)
 {
+    QStringList out;
+    for (Query q = db.query("select FName from cq_ShippedRows where FName like 'upgraded by %'");
+         q.next();)
+        out << q.text(0);
+    return out;
+}
+
+// The database as another program (an older or a newer one) left it: marked by that one.
+void markedByAnotherProgram(Db &db)
+{
+    db.exec("update cq_ShippedRows set FName='upgraded by another program' "
+            "where FName like 'upgraded by %'");
+}
+
+// Statements that read what the database holds in tables, columns and indexes.
+QStringList catalogueReads(const QStringList &statements)
+{
+    static const QRegularExpression catalogue(
+        QStringLiteral("pg_class|pg_index|pg_attribute|pg_views|pg_statistic_ext|"
+                       "information_schema|sqlite_master|sqlite_schema|pragma_"),
+        QRegularExpression::CaseInsensitiveOption);
+    return statements.filter(catalogue);
+}
+
+TEST_F(SchemaDbTest, CurrentDatabaseCostsOneReadOfItsMarkAndWritesNothing)
+{
+    ASSERT_EQ(upgradeMarks(*db).size(), 1);
+    const quint64 trips = db->roundTrips();
     Recorder r(*db);
     UpgradeDatabaseAtStart(*db);
-    EXPECT_EQ(r.statements.size(), 2) << r.statements.join("\n").toStdString();
+    EXPECT_EQ(r.statements.size(), 1) << r.statements.join("\n").toStdString();
+    EXPECT_TRUE(catalogueReads(r.statements).isEmpty());
     EXPECT_TRUE(r.writes().isEmpty());
+    if (db->isPg()) { // one round trip to a distant server
+        EXPECT_EQ(db->roundTrips() - trips, 1u);
+    }
+}
+
+// The start looks at the whole database unless this very program brought it up to date: one
+// without the mark (before marks were kept) or marked by another program, older or newer, is
+// read whole, mended and marked as this program's; after that a start costs the one read again.
+// A change by hand to a database this program marked waits for the settings window's button.
+TEST_F(SchemaDbTest, StartReadsTheWholeDatabaseUnlessThisProgramMarkedIt)
+{
+    const QString thisProgram = upgradeMarks(*db).value(0);
+    ASSERT_TRUE(thisProgram.startsWith("upgraded by ")) << thisProgram.toStdString();
+    const TableDef &products = *FindTableDef("cqproduct");
+    const QString index = products.indexes.back().name.toLower(); // the bar code's
+    ASSERT_TRUE(IndexOnEngine(products.indexes.back(), db->isPg()));
+    const struct {
+        const char *name;
+        std::function<void(Db &)> leave;
+        bool wholeRead;
+    } cases[] = {
+        {"marked by this program", [](Db &) {}, false},
+        {"marked by another program", markedByAnotherProgram, true},
+        {"no mark", [](Db &d) { d.exec("delete from cq_ShippedRows where FName like 'upgraded by %'"); },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leave(*db);
+        db->exec(QStringLiteral("drop index ") + index);
+        {
+            Recorder r(*db);
+            UpgradeDatabaseAtStart(*db);
+            EXPECT_EQ(catalogueReads(r.statements).isEmpty(), !c.wholeRead)
+                << r.statements.join("\n").toStdString();
+        }
+        EXPECT_EQ(indexNames(*db).contains(index), c.wholeRead);
+        EXPECT_EQ(upgradeMarks(*db), QStringList{thisProgram});
+        if (!c.wholeRead) {
+            EXPECT_TRUE(RunDatabaseUpgradeFromSettings(*db, {})); // the settings window's button
+        }
+        EXPECT_TRUE(indexNames(*db).contains(index));
+        Recorder again(*db);
+        UpgradeDatabaseAtStart(*db);
+        EXPECT_EQ(again.statements.size(), 1) << again.statements.join("\n").toStdString();
+    }
 }
 
 // Every index costs each saved line pages of its own: where one wider index now serves the
@@ -611,6 +688,7 @@ TEST_F(SchemaDbTest, IndexesAWiderOneServesGoAtTheUpgrade)
                 gone.contains("ix_cqsalebill_product_sums"));
     // The wider one is made where it is missing (on PostgreSQL it is one of the others').
     db->exec("drop index ix_cqstockbill_product_sums");
+    markedByAnotherProgram(*db); // the earlier release that made them
 
     UpgradeDatabaseAtStart(*db);
     QSet<QString> indexes;
@@ -688,6 +766,8 @@ TEST_F(OldestDbTest, OldestDatabaseBecomesTheCurrentOne)
     Recorder again(*db);
     UpgradeDatabaseAtStart(*db);
     EXPECT_TRUE(again.writes().isEmpty()) << again.writes().join("\n").toStdString();
+    // Marked as this program's at its upgrade: the next start only reads the mark.
+    EXPECT_EQ(again.statements.size(), 1) << again.statements.join("\n").toStdString();
 }
 
 TEST_F(OldestDbTest, StartAddsOnlyTheUpgradesOwnParameterRows)
@@ -960,6 +1040,8 @@ TEST_F(OldestDbTest, UniqueIndexOverDuplicatesIsLeftOutLoggedAndTheStartGoesOn)
     const QStringList log = admin.log("%ux_cqsalebill_finterid_fentryid%");
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("系统设置|其它|")));
+    // Not marked as up to date: the next start tries again.
+    EXPECT_TRUE(upgradeMarks(*db).isEmpty());
 
     // Once the duplicate is mended, the next start creates it.
     db->exec("update cqsalebill set FEntryID=2 where fbillno='XS-7b'");

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -230,6 +231,43 @@ TEST_F(StockOnHandTest, EveryGroupingFollowsEveryWriteOfTheLines)
         }
         return rows;
     };
+    // The name and size lists of the windows hold the texts of every line, void ones too:
+    // trimmed, one per text without regard to case, NULL as the empty item; the sizes of the
+    // names containing a text, or of exactly one name.
+    const auto listed = [](QStringList raw) {
+        for (QString &t : raw)
+            t = t.trimmed();
+        std::sort(raw.begin(), raw.end());
+        QStringList out;
+        for (const QString &t : raw)
+            if (std::none_of(out.cbegin(), out.cend(),
+                             [&](const QString &o) { return o.toUpper() == t.toUpper(); }))
+                out << t;
+        return out;
+    };
+    const auto expectListsOfTheLines = [&](int step) {
+        QStringList names, guiges, guigesOfA, guigesOfExactlyA, guigesOfBlank;
+        for (Query q = db->query(QStringLiteral("select fxinghao, fguige from cqstockbill"));
+             q.next();) {
+            const QString name = q.text(0), guige = q.text(1);
+            names << name;
+            guiges << guige;
+            if (name.toUpper().contains(QLatin1Char('A')))
+                guigesOfA << guige;
+            if (!q.value(0).isNull() && StockTextKey(name) == QLatin1String("A"))
+                guigesOfExactlyA << guige;
+            if (!q.value(0).isNull() && StockTextKey(name).isEmpty())
+                guigesOfBlank << guige;
+        }
+        ProductReportQuery lists(*db, ReportTable::Stock);
+        EXPECT_EQ(lists.names(), listed(names)) << "step " << step;
+        EXPECT_EQ(lists.guiges(), listed(guiges)) << "step " << step;
+        EXPECT_EQ(lists.guigesOfNames(QStringLiteral("a")), listed(guigesOfA)) << "step " << step;
+        EXPECT_EQ(lists.guigesOfName(QStringLiteral("a ")), listed(guigesOfExactlyA))
+            << "step " << step;
+        EXPECT_EQ(lists.guigesOfName(QStringLiteral(" ")), listed(guigesOfBlank))
+            << "step " << step;
+    };
     for (int step = 0; step < 60; ++step) {
         const qint64 bills = db->scalar(QStringLiteral("select count(*) from cqstockbill")).toLongLong();
         const int what = bills == 0 ? 0 : int(r.bounded(100));
@@ -271,6 +309,7 @@ TEST_F(StockOnHandTest, EveryGroupingFollowsEveryWriteOfTheLines)
                 ASSERT_NEAR(w->second, e->second, 1e-9) << "step " << step;
             }
         }
+        expectListsOfTheLines(step);
     }
 }
 
