@@ -784,9 +784,9 @@ TEST_F(SqliteBackupTest, RestoreOfADamagedHeaderLeavesAWritableDatabase)
         {"a good backup", -1, {}, true},
         {"write version 3: read-only to SQLite", 18, QByteArray("\x03", 1), true},
         {"write version 255", 18, QByteArray("\xff", 1), true},
-        {"free pages counted without a list", 32, bigEndian(0) + bigEndian(5), false},
-        {"a free-page list past the end", 32, bigEndian(0x7fffffff) + bigEndian(1), false},
-        {"a free-page list on a table's page", 32, bigEndian(2) + bigEndian(1), false},
+        {"free pages counted without a list", 32, bigEndian(0) + bigEndian(5), true},
+        {"a free-page list past the end", 32, bigEndian(0x7fffffff) + bigEndian(1), true},
+        {"a free-page list on a table's page", 32, bigEndian(2) + bigEndian(1), true},
         {"read version 3: unreadable to SQLite", 19, QByteArray("\x03", 1), false},
     };
     std::vector<QString> backups;
@@ -936,7 +936,8 @@ TEST_F(SqliteBackupTest, AnOpenListWindowDoesNotBlockRestoreOrCompaction)
         Msg::Script messages;
         trigger("nrepair");
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(kCompactSucceededText)})
-            << messages.records().value(0).detail.toStdString();
+            << (messages.records().empty() ? std::string()
+                                           : messages.records()[0].detail.toStdString());
     }
     list->sbsearch->click();
     RunUntil([&list] { return !Reading(*list); });

@@ -111,6 +111,11 @@ TEST_F(ReadingConnectionTest, WritesFailAndReadsGoOn)
     // The server ends the reading session (a restart, an administrator): the next read opens
     // it again, and it still only reads.
     db->exec(QStringLiteral("select pg_terminate_backend(?)"), {first.server});
+    RunUntil([this, &first] {
+        return db->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid=?"),
+                          {first.server})
+                   .toInt() == 0;
+    });
     const Seen again = readAndTryWrites(reader);
     EXPECT_NE(again.server, first.server);
     expectOnlyReads(again, users);
