@@ -10,7 +10,6 @@
 #include "db/Upgrade.h"
 
 #include <QAtomicInt>
-#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <cerrno>
 #include <map>
@@ -210,8 +210,8 @@ void rebuildInto(const QString &checked, const QString &fresh)
 // mend it included.
 bool administratorCanLogIn(Db &db)
 {
-    Query q = db.query(
-        QStringLiteral("select FPassword from cq_user where FIfAdmin=1 and FValid=1"));
+    Query q =
+        db.query(QStringLiteral("select FPassword from cq_user where FIfAdmin=1 and FValid=1"));
     while (q.next())
         if (PasswordUsable(q.text(0)))
             return true;

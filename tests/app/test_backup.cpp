@@ -6,7 +6,6 @@
 #include "app/frmprogramwindows.h"
 
 #include "OldestDatabase.h"
-#include "support/ReadsBeside.h"
 #include "app/Backup.h"
 #include "app/Startup.h"
 #include "base/CarriedTotals.h"
@@ -14,6 +13,7 @@
 #include "base/ProgramFolder.h"
 #include "db/Schema.h"
 #include "salelists/frmsalebillmanagement.h"
+#include "support/ReadsBeside.h"
 
 #include <QAction>
 #include <QDir>
@@ -857,8 +857,7 @@ TEST_F(SqliteBackupTest, RestoreRefusesABackupInWhichNoAdministratorCanLogIn)
         {"no value", QVariant(), nullptr, nullptr},
         {"a cut hash", argon.left(40), nullptr, nullptr},
         {"a digest a digit short", legacy.left(31), nullptr, nullptr},
-        {"a digest with another script's digit", legacy.left(31) + QChar(0x0663), nullptr,
-         nullptr},
+        {"a digest with another script's digit", legacy.left(31) + QChar(0x0663), nullptr, nullptr},
         {"an unknown form", QStringLiteral("abc"), nullptr, nullptr},
         {"only an ordinary user can log in", QString(""),
          "insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
