@@ -1,7 +1,9 @@
 #include "app/Backup.h"
 
+#include "base/BackgroundRead.h"
 #include "base/CarriedTotals.h"
 #include "base/DurableFiles.h"
+#include "base/Password.h"
 #include "base/ProgramFolder.h"
 #include "base/SysParas.h"
 #include "db/Schema.h"
@@ -15,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <cerrno>
 #include <map>
@@ -158,6 +161,70 @@ void restoreOwnCode(Db &copy, bool triggerDropped)
     if (triggerDropped || triggerMade)
         RecountCarriedTotals(copy);
     t.commit();
+}
+
+// What is wrong with the header of the SQLite file at path (its first 100 bytes), or "". The
+// integrity check reads the pages, not all of the header: a write version above 2 leaves the
+// file read-only, a free-page list that does not add up breaks the first write that needs a
+// page.
+QString headerProblem(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取文件头");
+    const QByteArray h = f.read(100);
+    const qint64 size = f.size();
+    if (h.size() < 100 || !h.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return QStringLiteral("文件头不是数据库文件头");
+    const auto byte = [&h](int at) { return quint8(h.at(at)); };
+    const auto word = [&h](int at) { return qFromBigEndian<quint32>(h.constData() + at); };
+    const quint32 pageSize =
+        byte(16) == 0 && byte(17) == 1 ? 65536u : (quint32(byte(16)) << 8) | byte(17);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("页大小无效");
+    if (byte(18) < 1 || byte(18) > 2 || byte(19) < 1 || byte(19) > 2)
+        return QStringLiteral("文件格式版本无效");
+    if (byte(21) != 64 || byte(22) != 32 || byte(23) != 32)
+        return QStringLiteral("页内容比例无效");
+    const quint64 pages = quint64(size) / pageSize;
+    const quint32 trunk = word(32), freePages = word(36);
+    if (trunk > pages || freePages >= pages || (trunk == 0) != (freePages == 0))
+        return QStringLiteral("空闲页列表无效");
+    return QString();
+}
+
+// The backup's tables written anew by SQLite into a fresh file: nothing of the backup's own
+// header or free pages goes along, and the file is one SQLite can write to.
+void rebuildInto(const QString &checked, const QString &fresh)
+{
+    try {
+        auto source = Db::openSqliteFile(checked, false);
+        source->exec(QStringLiteral("VACUUM INTO ?"), {fresh});
+    } catch (const DbError &e) {
+        throw BackupError(BackupError::Kind::Failed, e.dbMessage());
+    }
+}
+
+// Whether an enabled administrator can log in: one whose stored password some password matches.
+// A backup whose passwords are all damaged would lock everyone out, the administrator who could
+// mend it included.
+bool administratorCanLogIn(Db &db)
+{
+    Query q =
+        db.query(QStringLiteral("select FPassword from cq_user where FIfAdmin=1 and FValid=1"));
+    while (q.next())
+        if (PasswordUsable(q.text(0)))
+            return true;
+    return false;
+}
+
+// Proves that the file takes a write, page allocation included, and leaves it as it was.
+void proveWritable(Db &db)
+{
+    Db::Transaction t(db);
+    db.exec(QStringLiteral("create table vorda_restore_probe(v blob)"));
+    db.exec(QStringLiteral("insert into vorda_restore_probe(v) values(zeroblob(65536))"));
+    // Rolled back here.
 }
 
 } // namespace
@@ -321,22 +388,30 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
     if (source.canonicalFilePath() == QFileInfo(database).canonicalFilePath())
         throw BackupError(BackupError::Kind::SameFile, backupFile);
 
-    // Everything that can fail on the backup happens to a copy beside the database, on the same
-    // file system, so that the copy can take the database's place by a rename.
+    // Everything that can fail on the backup happens to files beside the database, on the same
+    // file system, so that the restored file can take the database's place by a rename.
     const QString beside = database + QStringLiteral(".restoring");
-    RemoveWithJournals(beside);
-    auto cleanup = qScopeGuard([&beside] { RemoveWithJournals(beside); });
+    const QString fresh = database + QStringLiteral(".restored");
+    const auto removeBoth = [&beside, &fresh] {
+        RemoveWithJournals(beside);
+        RemoveWithJournals(fresh);
+    };
+    removeBoth();
+    auto cleanup = qScopeGuard(removeBoth);
     if (!QFile::copy(source.absoluteFilePath(), beside))
         throw BackupError(BackupError::Kind::Failed,
                           QStringLiteral("无法复制备份文件到 ") + beside);
     passed(RestoreStep::Copied);
 
     CheckSystemDatabase(beside);
+    rebuildInto(beside, fresh);
+    RemoveWithJournals(beside);
     QString unrunnable;
+    bool canLogIn = false;
     try {
         // A backup of an earlier release gets the structure this program works with; then it
         // must hold what the program cannot start without.
-        auto copy = Db::openSqliteFile(beside, false);
+        auto copy = Db::openSqliteFile(fresh, false);
         unrunnable = UnrunnableDatabaseReason(*copy, false);
         if (unrunnable.isEmpty()) {
             const bool triggerDropped = dropForeignCode(*copy);
@@ -344,25 +419,42 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
             restoreOwnCode(*copy, triggerDropped);
             unrunnable = UnrunnableDatabaseReason(*copy, true);
         }
+        if (unrunnable.isEmpty()) {
+            canLogIn = administratorCanLogIn(*copy);
+            proveWritable(*copy);
+        }
     } catch (const std::exception &e) {
         throw BackupError(BackupError::Kind::Failed, QString::fromUtf8(e.what()));
     }
     if (!unrunnable.isEmpty())
         throw BackupError(BackupError::Kind::NotOurs, unrunnable);
+    if (!canLogIn)
+        throw BackupError(BackupError::Kind::NoLogin,
+                          QStringLiteral("生效的系统管理员的密码都无法验证"));
+    // What goes in place is checked as it lies on the disk, after every write to it.
+    try {
+        CheckSystemDatabase(fresh);
+    } catch (const BackupError &e) {
+        throw BackupError(BackupError::Kind::Failed, e.detail());
+    }
+    if (const QString problem = headerProblem(fresh); !problem.isEmpty())
+        throw BackupError(BackupError::Kind::Failed, problem);
     // The copy was worked on with a rollback journal: the file alone is the database.
-    if (QFileInfo::exists(beside + QStringLiteral("-wal")) ||
-        QFileInfo::exists(beside + QStringLiteral("-journal")))
-        throw BackupError(BackupError::Kind::Failed,
-                          beside + QStringLiteral(" 的日志文件未能合并"));
-    syncFile(beside);
+    if (QFileInfo::exists(fresh + QStringLiteral("-wal")) ||
+        QFileInfo::exists(fresh + QStringLiteral("-journal")))
+        throw BackupError(BackupError::Kind::Failed, fresh + QStringLiteral(" 的日志文件未能合并"));
+    syncFile(fresh);
     passed(RestoreStep::Checked);
 
     const auto reconnect = [&data] { data.setConnection(Db::open(data.ConnString)); };
+    // The program's own reads beside the windows hold the file too: only other programs may
+    // stand in the way.
+    BackgroundReader::closeReadingConnections();
     data.close();
     try {
         makeSoleOwner(database);
         passed(RestoreStep::Closed);
-        replaceFile(beside, database);
+        replaceFile(fresh, database);
     } catch (...) {
         try {
             reconnect();
@@ -389,6 +481,8 @@ bool CompactDatabase(Db &db, QString *error)
     try {
         if (!db.isSqlite())
             throw BackupError(BackupError::Kind::Failed, QString::fromUtf8(kServerBackupText));
+        // A reading connection left open would keep the rewritten pages from the file.
+        BackgroundReader::closeReadingConnections();
         db.exec(QStringLiteral("VACUUM"));
         // The rewritten pages sit in the write-ahead log until they are folded into the file.
         db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

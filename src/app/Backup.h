@@ -5,11 +5,14 @@
 // reads one snapshot, whatever other connections write meanwhile). It is written beside its
 // target and renamed into place only when complete and on disk, so a backup file is never
 // half-made. A restore first copies the chosen file beside the database and checks the copy (a
-// database that passes the integrity check and has this system's tables, brought up to the
-// current structure, with every table and view, the company record and an enabled
-// administrator); only then does it close the connection and rename the copy over the database
-// file in one step. Whenever the program dies, the database file is either the old one
-// or the restored one, whole.
+// database that passes the integrity check and has this system's tables). The file put in place
+// is never the backup's own bytes: SQLite writes the copy's tables anew into a fresh file, which
+// is brought up to the current structure and must then hold every table and view, the company
+// record and an enabled administrator who can log in, pass the integrity check, carry a sound
+// header and take a write. Only then does the restore close the program's connections (its
+// reads beside the windows too) and rename the fresh file over the database file in one step.
+// Whenever the program dies, the database file is either the old one or the restored one,
+// whole.
 //
 // A PostgreSQL database is backed up with the server's own tools; these routines do nothing on
 // it (kServerBackupText says so to the user).
@@ -34,6 +37,9 @@ inline constexpr const char *kRestoreInUseText =
     "数据库正被其他程序使用，无法恢复。请先关闭其他使用该数据库的程序（包括其他工作站）。";
 inline constexpr const char *kRestoreSameFileText =
     "所选文件就是当前正在使用的数据库，不能用它恢复数据。";
+inline constexpr const char *kRestoreNoLoginText =
+    "所选备份中没有能够登录的系统管理员（密码已损坏，无法验证），恢复后将无法登录本系统。"
+    "数据没有恢复，原数据保持不变。";
 inline constexpr const char *kRestoreFailedText = "数据恢复失败，原数据保持不变。";
 inline constexpr const char *kRestoreReconnectFailedText =
     "数据已恢复，但重新连接数据库失败，请重新启动本程序。";
@@ -59,6 +65,7 @@ public:
     enum class Kind {
         Exists,    // the target of a manual backup is there already
         NotOurs,   // a restore file that is no database of this system
+        NoLogin,   // a backup in which no enabled administrator's password can be verified
         InUse,     // another connection holds the database: it cannot be replaced
         SameFile,  // a restore from the database file itself
         Failed,    // anything else; the database is as it was
@@ -117,7 +124,7 @@ void CheckSystemDatabase(const QString &path);
 // The points a restore passes, in this order (for observers that watch its progress).
 enum class RestoreStep {
     Copied,      // the chosen file is copied beside the database
-    Checked,     // the copy is checked and brought up to date; the database is untouched
+    Checked,     // the copy is rebuilt, checked and brought up to date; the database is untouched
     Closed,      // the connection is closed and the database is in one file
     Replaced,    // the copy has taken the database's place
     Reconnected, // the program is connected to the restored database
@@ -129,7 +136,8 @@ enum class RestoreStep {
 void RestoreDatabase(TfrmData &data, const QString &backupFile,
                      const std::function<void(RestoreStep)> &observer = {});
 
-// Compacts the SQLite database in place (VACUUM); its name and the connection stay. False with
+// Compacts the SQLite database in place (VACUUM); its name and the connection stay. The
+// program's reads beside the windows are stopped and their connections closed first. False with
 // *error set when the database refused.
 bool CompactDatabase(Db &db, QString *error = nullptr);
 

@@ -138,6 +138,9 @@ void nrestoreClick(QWidget *owner)
         case BackupError::Kind::NotOurs:
             text = kRestoreNotOursText;
             break;
+        case BackupError::Kind::NoLogin:
+            text = kRestoreNoLoginText;
+            break;
         case BackupError::Kind::InUse:
             text = kRestoreInUseText;
             break;

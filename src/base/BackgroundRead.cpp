@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,14 @@ namespace vorda {
 
 namespace {
 std::atomic_bool readsBesideOn{false};
+
+// Every reader of the process, for closeReadingConnections.
+std::mutex readersMutex;
+std::vector<BackgroundReader *> &readers()
+{
+    static std::vector<BackgroundReader *> all;
+    return all;
+}
 } // namespace
 
 void BackgroundReader::setReadsBeside(bool on)
@@ -168,6 +177,7 @@ struct BackgroundReader::Thread {
     {
         closeConnection();
         std::unique_ptr<Db> opened = Db::open(description);
+        opened->makeReadOnly();
         QSqlDriver *driver = opened->handle().driver();
         const QVariant handle = driver ? driver->handle() : QVariant();
         const std::lock_guard lock(m);
@@ -227,10 +237,16 @@ BackgroundReader::BackgroundReader(QObject *parent)
     : QObject(parent), shared_(std::make_shared<Read::Shared>())
 {
     shared_->owner = this;
+    const std::lock_guard lock(readersMutex);
+    readers().push_back(this);
 }
 
 BackgroundReader::~BackgroundReader()
 {
+    {
+        const std::lock_guard lock(readersMutex);
+        std::erase(readers(), this);
+    }
     stop();
     {
         const std::lock_guard lock(shared_->m);
@@ -301,6 +317,36 @@ void BackgroundReader::stop()
     }
     if (thread_)
         thread_->interrupt(currentStop_);
+}
+
+void BackgroundReader::closeReadingConnections()
+{
+    std::vector<BackgroundReader *> all;
+    {
+        const std::lock_guard lock(readersMutex);
+        all = readers();
+    }
+    for (BackgroundReader *reader : all) {
+        {
+            // One that went meanwhile (a window closed by what a stop set off) is passed over.
+            const std::lock_guard lock(readersMutex);
+            if (std::find(readers().begin(), readers().end(), reader) == readers().end())
+                continue;
+        }
+        reader->closeConnection();
+    }
+}
+
+void BackgroundReader::closeConnection()
+{
+    if (!thread_)
+        return; // every read ran on the program's connection
+    const bool wasReading = reading_;
+    stop();
+    // The thread closes its connection as it ends; a statement that was interrupted ends first.
+    thread_.reset();
+    if (wasReading)
+        emit stoppedFromOutside();
 }
 
 void BackgroundReader::finish()

@@ -10,7 +10,13 @@
 // or the same PostgreSQL server), opened at the first read and kept for the reads after it. It
 // reads only: every write stays on the program's connection, in its transactions. Where no
 // second connection can be opened (a database in memory, a server that refuses), the read runs
-// on the program's connection in the window's thread, from start to end, as before.
+// on the program's connection in the window's thread, from start to end, as before. The reading
+// connection is read-only on both engines: a write that slipped into a read fails at once
+// instead of committing outside the program's transactions.
+//
+// A reading connection keeps the SQLite file open between reads. Whatever replaces or rewrites
+// the file (a restore, a compaction) first closes every reading connection of the process
+// (closeReadingConnections), so that only other programs can stand in its way.
 
 #include "base/Db.h"
 
@@ -78,9 +84,21 @@ public:
     static void setReadsBeside(bool on);
     static bool readsBeside();
 
+    // Stops every read of the process that runs on a reading connection, as closing its window
+    // does, and closes every reading connection; the next read opens its connection again.
+    // Runs on the thread the readers belong to (the windows' thread).
+    static void closeReadingConnections();
+
+signals:
+    // A read of this reader was stopped by closeReadingConnections: no more of it is shown,
+    // and its end does not run.
+    void stoppedFromOutside();
+
 private:
     struct Thread;
     void drain();
+    // Stops the read and closes the reading connection (closeReadingConnections).
+    void closeConnection();
     // The work on `db` here and now, its hand-overs run as they come.
     static void runHere(Db &db, const Work &work, Read read, const Ended &ended);
 

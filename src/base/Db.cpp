@@ -468,6 +468,15 @@ std::unique_ptr<Db> Db::open(const QString &description)
     return openSqliteFile(description);
 }
 
+void Db::makeReadOnly()
+{
+    readOnly_ = true;
+    if (isPg())
+        exec(QStringLiteral("select set_config('default_transaction_read_only', 'on', false)"));
+    else
+        execRaw(QStringLiteral("PRAGMA query_only = ON"));
+}
+
 void Db::setBusyTimeout(int ms)
 {
     busyTimeoutMs_ = qMax(0, ms);
@@ -591,6 +600,13 @@ bool Db::reopen()
         return false;
     try {
         initPostgresSession();
+        // A session that only reads stays so in its new session.
+        if (readOnly_) {
+            QSqlQuery q(db_);
+            if (!q.exec(QStringLiteral(
+                    "select set_config('default_transaction_read_only', 'on', false)")))
+                throw errorOf(QStringLiteral("default_transaction_read_only"), q.lastError());
+        }
     } catch (const DbError &) {
         db_.close();
         return false;

@@ -204,6 +204,12 @@ public:
     // busy timeout, PostgreSQL's lock_timeout). 10 s unless changed.
     void setBusyTimeout(int ms);
 
+    // From now on the connection only reads: a statement that would write fails at once
+    // (SQLite's query_only; on PostgreSQL every transaction of the session is read-only, again
+    // after a reopen). For connections that must never write, such as the reads beside a window.
+    void makeReadOnly();
+    bool readOnly() const { return readOnly_; }
+
     // Sees the text of every statement before it runs (tests use it to prove that no typed
     // value ever becomes statement text).
     void setStatementObserver(std::function<void(const QString &sql)> observer)
@@ -291,6 +297,7 @@ private:
     QSet<QString> lockedTables_;
     quint64 transactions_ = 0;
     int busyTimeoutMs_ = 10000;
+    bool readOnly_ = false;
     // Set by the first failure inside a transaction, or by an inner scope left without commit:
     // the outermost commit then undoes everything and throws this.
     std::unique_ptr<DbError> doomed_;

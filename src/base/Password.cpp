@@ -104,8 +104,10 @@ bool isLegacyDigest(const QString &stored)
     if (stored.size() != 32)
         return false;
     for (const QChar ch : stored) {
-        if (!ch.isDigit() &&
-            !(ch.toLower() >= QLatin1Char('a') && ch.toLower() <= QLatin1Char('f')))
+        // Hexadecimal digits only: another script's digit never matches a digest.
+        const QChar lower = ch.toLower();
+        if (!(ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) &&
+            !(lower >= QLatin1Char('a') && lower <= QLatin1Char('f')))
             return false;
     }
     return true;
@@ -199,6 +201,20 @@ bool VerifyPassword(const QString &stored, const QString &password)
     const QByteArray expected = stored.toLower().toLatin1();
     const QByteArray actual = PasswordDigest(password).toLatin1();
     return sodium_memcmp(expected.constData(), actual.constData(), 32) == 0;
+}
+
+bool PasswordUsable(const QString &stored)
+{
+    if (isLegacyDigest(stored))
+        return true;
+    if (!isArgon2(stored))
+        return false;
+    initSodium();
+    // The check of the cost limits reads the whole string as a verification would, and
+    // refuses one it cannot read.
+    const QByteArray hash = stored.toLatin1();
+    return crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) >= 0;
 }
 
 bool PasswordNeedsRehash(const QString &stored)

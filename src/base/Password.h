@@ -27,6 +27,11 @@ QString HashPassword(const QString &password);
 // An empty or unknown stored form matches nothing.
 bool VerifyPassword(const QString &stored, const QString &password);
 
+// True when some password can match the stored form: a legacy digest (that of the empty
+// password included) or a well-formed Argon2 string. An empty, cut or unknown form is unusable:
+// its user can never log in.
+bool PasswordUsable(const QString &stored);
+
 // True when a stored form that matched should be replaced by HashPassword(): every legacy
 // digest, and Argon2id strings made with other cost limits.
 bool PasswordNeedsRehash(const QString &stored);

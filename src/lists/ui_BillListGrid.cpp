@@ -282,6 +282,9 @@ bool ReadProgress::eventFilter(QObject *watched, QEvent *event)
 GridReading::GridReading(DataGrid &grid, std::function<int()> rowsShown)
     : grid_(grid), rowsShown_(std::move(rowsShown)), progress_(grid)
 {
+    // A restore or compaction stopped the read: the rows read so far stay, as after stop().
+    QObject::connect(&reader_, &BackgroundReader::stoppedFromOutside, &reader_,
+                     [this] { progress_.hide(); });
 }
 
 GridReading::~GridReading()

@@ -9,8 +9,11 @@
 #include "app/Backup.h"
 #include "app/Startup.h"
 #include "base/CarriedTotals.h"
+#include "base/Password.h"
 #include "base/ProgramFolder.h"
 #include "db/Schema.h"
+#include "salelists/frmsalebillmanagement.h"
+#include "support/ReadsBeside.h"
 
 #include <QAction>
 #include <QDir>
@@ -18,6 +21,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -753,4 +757,190 @@ TEST_F(SqliteBackupTest, AutomaticBackupAtExit)
         EXPECT_EQ(parameter(*db, "上次保存数据库的日期"),
                   QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     }
+}
+
+// A backup whose header is damaged where the integrity check does not look (the write version,
+// the free-page list) is either refused, the database left as it was, or brought back from its
+// tables into a file SQLite writes anew. Either way the program's database is whole afterwards,
+// has a sound header and takes the next save.
+TEST_F(SqliteBackupTest, RestoreOfADamagedHeaderLeavesAWritableDatabase)
+{
+    setParameter(*db, "COMPANYNAME", QStringLiteral("备份时的公司"));
+    const QString good = file(QStringLiteral("good.vrd"));
+    CopyDatabaseTo(data.db(), good, false);
+    const QByteArray goodBytes = readFile(good);
+    const auto bigEndian = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    struct Case {
+        const char *what;
+        int at; // where the damage goes; -1: none
+        QByteArray bytes;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"a good backup", -1, {}, true},
+        {"write version 3: read-only to SQLite", 18, QByteArray("\x03", 1), true},
+        {"write version 255", 18, QByteArray("\xff", 1), true},
+        {"free pages counted without a list", 32, bigEndian(0) + bigEndian(5), true},
+        {"a free-page list past the end", 32, bigEndian(0x7fffffff) + bigEndian(1), true},
+        {"a free-page list on a table's page", 32, bigEndian(2) + bigEndian(1), true},
+        {"read version 3: unreadable to SQLite", 19, QByteArray("\x03", 1), false},
+    };
+    std::vector<QString> backups;
+    for (const Case &c : cases) {
+        QByteArray bytes = goodBytes;
+        if (c.at >= 0)
+            bytes.replace(c.at, c.bytes.size(), c.bytes);
+        backups.push_back(file(QStringLiteral("header%1.vrd").arg(backups.size())));
+        ASSERT_TRUE(writeFile(backups.back(), bytes));
+    }
+    db.reset();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        setParameter(data.db(), "COMPANYNAME", QStringLiteral("现在的公司"));
+        FileDialogs::Script dialogs;
+        Msg::Script messages;
+        messages.answer(true);
+        dialogs.answer(backups[i]);
+        trigger("nrestore");
+        ASSERT_EQ(messages.records().size(), 2u);
+        ASSERT_TRUE(data.connected());
+        if (cases[i].restored) {
+            EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info)
+                << messages.records().back().detail.toStdString();
+            EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("备份时的公司"));
+        } else {
+            EXPECT_EQ(messages.lastText(), QString::fromUtf8(kRestoreNotOursText));
+            EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
+        }
+        // The next save, new pages included, goes in and stays.
+        {
+            Db::Transaction t(data.db());
+            setParameter(data.db(), "COMPANYNAME", QStringLiteral("恢复后保存"));
+            data.db().exec(QStringLiteral("create table if not exists zz_after(v blob)"));
+            data.db().exec(QStringLiteral("insert into zz_after(v) values(zeroblob(300000))"));
+            t.commit();
+        }
+        EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("恢复后保存"));
+        EXPECT_EQ(data.db().scalarText(QStringLiteral("PRAGMA integrity_check")),
+                  QStringLiteral("ok"));
+        const QByteArray header = readFile(databaseFile()).left(100);
+        EXPECT_TRUE(header.at(18) == 1 || header.at(18) == 2) << int(header.at(18));
+        EXPECT_TRUE(header.at(19) == 1 || header.at(19) == 2) << int(header.at(19));
+    }
+    db = database->connect();
+}
+
+// A backup in which no enabled administrator's password can be verified would lock everyone
+// out, the administrator who could mend it included: it is refused with its own message. An
+// empty password is a password like any other.
+TEST_F(SqliteBackupTest, RestoreRefusesABackupInWhichNoAdministratorCanLogIn)
+{
+    setParameter(*db, "COMPANYNAME", QStringLiteral("备份时的公司"));
+    const QString argon = HashPassword(QStringLiteral("秘密"));
+    const QString legacy = PasswordDigest(QStringLiteral("abc"));
+    struct Case {
+        const char *what;
+        QVariant stored;   // the administrator's stored password
+        const char *extra; // a statement run after it (its value: an Argon2 hash), or null
+        const char *login; // who logs in afterwards with which password; null: refused
+        const char *refusal = kRestoreNoLoginText;
+    };
+    const Case cases[] = {
+        {"the empty password's digest", PasswordDigest(QString()), nullptr, "系统管理员/"},
+        {"an Argon2 hash", argon, nullptr, "系统管理员/秘密"},
+        {"a legacy digest in capitals", legacy.toUpper(), nullptr, "系统管理员/abc"},
+        {"an empty column", QString(""), nullptr, nullptr},
+        {"no value", QVariant(), nullptr, nullptr},
+        {"a cut hash", argon.left(40), nullptr, nullptr},
+        {"a digest a digit short", legacy.left(31), nullptr, nullptr},
+        {"a digest with another script's digit", legacy.left(31) + QChar(0x0663), nullptr, nullptr},
+        {"an unknown form", QStringLiteral("abc"), nullptr, nullptr},
+        {"only an ordinary user can log in", QString(""),
+         "insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
+         "values('2','录入员',?,1,0)",
+         nullptr},
+        {"another administrator can log in", QString(""),
+         "insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
+         "values('2','经理',?,1,1)",
+         "经理/秘密"},
+        {"no users at all", QString(""), "delete from cq_user", nullptr, kRestoreNotOursText},
+    };
+    std::vector<QString> backups;
+    for (const Case &c : cases) {
+        backups.push_back(file(QStringLiteral("users%1.vrd").arg(backups.size())));
+        CopyDatabaseTo(data.db(), backups.back(), false);
+        auto damaged = Db::openSqliteFile(backups.back(), false);
+        damaged->exec(QStringLiteral("update cq_user set FPassword=? where FIfAdmin=1"),
+                      {c.stored});
+        if (c.extra) {
+            const QString extra = QString::fromUtf8(c.extra);
+            damaged->exec(extra, extra.contains(QLatin1Char('?')) ? Params{argon} : Params{});
+        }
+    }
+    db.reset();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        setParameter(data.db(), "COMPANYNAME", QStringLiteral("现在的公司"));
+        FileDialogs::Script dialogs;
+        Msg::Script messages;
+        messages.answer(true);
+        dialogs.answer(backups[i]);
+        trigger("nrestore");
+        ASSERT_EQ(messages.records().size(), 2u);
+        ASSERT_TRUE(data.connected());
+        if (!cases[i].login) {
+            EXPECT_EQ(messages.lastText(), QString::fromUtf8(cases[i].refusal));
+            EXPECT_EQ(messages.records().back().kind, Msg::Kind::Error);
+            EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
+            continue;
+        }
+        EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info)
+            << messages.lastText().toStdString() << messages.records().back().detail.toStdString();
+        EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("备份时的公司"));
+        const QStringList login = QString::fromUtf8(cases[i].login).split(QLatin1Char('/'));
+        const auto user = CheckLogin(data.db(), login[0], login[1]);
+        ASSERT_TRUE(user.has_value());
+        EXPECT_EQ(user->IfAdmin, QStringLiteral("1"));
+    }
+    db = database->connect();
+}
+
+// The program's own reads beside its windows neither block a restore or a compaction nor are
+// blamed as another program: their connections are closed first, and the window reads again
+// afterwards.
+TEST_F(SqliteBackupTest, AnOpenListWindowDoesNotBlockRestoreOrCompaction)
+{
+    setParameter(*db, "COMPANYNAME", QStringLiteral("备份时的公司"));
+    const QString backup = file(QStringLiteral("b.vrd"));
+    CopyDatabaseTo(data.db(), backup, false);
+    setParameter(*db, "COMPANYNAME", QStringLiteral("现在的公司"));
+    db.reset();
+
+    const ReadsBeside beside;
+    auto list = std::make_unique<Tfrmsalebillmanagement>();
+    list->show();
+    RunUntil([&list] { return !Reading(*list); });
+    ASSERT_FALSE(Reading(*list));
+
+    restoreAsked(backup);
+    EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("备份时的公司"));
+
+    list->sbsearch->click();
+    RunUntil([&list] { return !Reading(*list); });
+    {
+        Msg::Script messages;
+        trigger("nrepair");
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(kCompactSucceededText)})
+            << (messages.records().empty() ? std::string()
+                                           : messages.records()[0].detail.toStdString());
+    }
+    list->sbsearch->click();
+    RunUntil([&list] { return !Reading(*list); });
+    EXPECT_FALSE(Reading(*list));
+    list.reset();
+    db = database->connect();
 }
