@@ -741,7 +741,7 @@ struct ReportGridParts::State {
     std::shared_ptr<ReportCells> cells;
     bool fitted = false;
     // Per column, the total of the rows before `summedRows`: each part adds only its own rows.
-    std::vector<double> sums;
+    std::vector<double> sums = {};
     int summedRows = 0;
 };
 
