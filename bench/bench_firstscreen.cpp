@@ -2,7 +2,9 @@
 // the user sees it: from the click on the search button to the first paint of the grid that
 // shows lines (first_paint_ms, the time of a case), the longest the window's thread went without
 // turning its events from the click until the last line was read (stall_ms: the window frozen,
-// the worst of the runs; stall_mean_ms the mean of the runs' worst), and the last line read
+// the worst of the runs; stall_mean_ms the mean of the runs' worst; stall_cpu_ms the most
+// processor time it spent between two turns, the stall without the waits of a loaded machine
+// for a processor), and the last line read
 // (all_rows_ms), each beside the plain SQL of the whole list run straight on the engine's own
 // client in the same run (plain_ms), program and plain alternating (PlainSql.h), on a three-year
 // history:
@@ -54,6 +56,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -98,6 +101,8 @@ public:
         clock_.start();
         lastTurnNs_ = 0;
         longestNs_ = 0;
+        lastTurnCpuNs_ = threadCpuNs();
+        longestCpuNs_ = 0;
         paintedNs_ = -1;
         painting_ = false;
         tick_.start();
@@ -112,6 +117,9 @@ public:
     double sinceClickMs() const { return double(clock_.nsecsElapsed()) / 1e6; }
     double firstPaintMs() const { return double(paintedNs_) / 1e6; }
     double longestStallMs() const { return double(longestNs_) / 1e6; }
+    // The most processor time the window's thread spent between two turns: the stall's own
+    // work, without the waits for a processor of a loaded machine.
+    double longestStallCpuMs() const { return double(longestCpuNs_) / 1e6; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -129,8 +137,17 @@ private:
     void turned()
     {
         const qint64 now = clock_.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
         longestNs_ = std::max(longestNs_, now - lastTurnNs_);
+        longestCpuNs_ = std::max(longestCpuNs_, cpu - lastTurnCpuNs_);
         lastTurnNs_ = now;
+        lastTurnCpuNs_ = cpu;
+    }
+    static qint64 threadCpuNs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
     }
 
     const QWidget &window_;
@@ -140,6 +157,8 @@ private:
     qint64 lastTurnNs_ = 0;
     qint64 longestNs_ = 0;
     qint64 paintedNs_ = -1;
+    qint64 lastTurnCpuNs_ = 0;
+    qint64 longestCpuNs_ = 0;
     bool painting_ = false;
 };
 
@@ -342,6 +361,7 @@ void BM_FirstScreen(benchmark::State &state)
     double allMs = 0;
     double stallMs = 0;
     double stallSumMs = 0;
+    double stallCpuMs = 0;
     int rows = 0;
     bench::Side program = bench::timedOnly([&] {
         view.start();
@@ -355,6 +375,7 @@ void BM_FirstScreen(benchmark::State &state)
         allMs += view.sinceClickMs();
         stallMs = std::max(stallMs, view.longestStallMs());
         stallSumMs += view.longestStallMs();
+        stallCpuMs = std::max(stallCpuMs, view.longestStallCpuMs());
         rows = gridRows(*w.widget);
     };
     long long plainValues = 0;
@@ -366,6 +387,7 @@ void BM_FirstScreen(benchmark::State &state)
     allMs = 0;
     stallMs = 0;
     stallSumMs = 0;
+    stallCpuMs = 0;
     bench::RunAlternately(state, QString(), program, plain);
     BackgroundReader::setReadsBeside(false);
     const double runs = double(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -373,6 +395,7 @@ void BM_FirstScreen(benchmark::State &state)
     state.counters["first_paint_ms"] = state.counters["program_ms"];
     state.counters["stall_ms"] = stallMs;
     state.counters["stall_mean_ms"] = stallSumMs / runs;
+    state.counters["stall_cpu_ms"] = stallCpuMs;
     state.counters["rows"] = rows;
     state.counters["plain_values"] = double(plainValues);
     state.SetLabel(std::string(engine == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +
