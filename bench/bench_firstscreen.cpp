@@ -1,8 +1,13 @@
-// The first screen of the year-wide lists, read beside the window as the program reads them: from
-// the click on the search button to the first lines shown (first_screen_ms, the time of a case),
-// and to the last line read (all_rows_ms), each beside the plain SQL of the whole list run
-// straight on the engine's own client in the same run (plain_ms), program and plain alternating
-// (PlainSql.h), on a three-year history:
+// The first screen of the year-wide lists, read beside the window as the program reads them, as
+// the user sees it: from the click on the search button to the first paint of the grid that
+// shows lines (first_paint_ms, the time of a case), the longest the window's thread went without
+// turning its events from the click until the last line was read (stall_ms: the window frozen,
+// the worst of the runs; stall_mean_ms the mean of the runs' worst; stall_cpu_ms the most
+// processor time it spent between two turns, the stall without the waits of a loaded machine
+// for a processor), and the last line read
+// (all_rows_ms), each beside the plain SQL of the whole list run straight on the engine's own
+// client in the same run (plain_ms), program and plain alternating (PlainSql.h), on a three-year
+// history:
 //   - the sales bill list: delivery notes, returns and orders, one row per line and per bill, no
 //     search word, one, two;
 //   - the stock bill list: goods in per line, goods out per bill;
@@ -11,8 +16,12 @@
 //   - the customer-product table (a report window read in spans of customers) and the
 //     product-customer table (ordered by the description, which no index leads: the period's
 //     descriptions first, then the least of them, then all the others).
-// Target: the first screen within 0.5 s; every line still listed (rows: the lines the grid shows
-// at the end, beside plain_rows, the rows of the plain SQL).
+// Targets: the first paint within 0.5 s, no stall of 0.1 s or more; every line still listed
+// (rows: the lines the grid shows at the end, beside plain_values, the values of the plain SQL).
+//
+// The window is shown at 1280 x 800. With DISPLAY set (and QT_QPA_PLATFORM not), it is shown on
+// that X server (Xvfb: xvfb-run -a -s "-screen 0 1600x1000x24" bench_firstscreen), where a paint
+// is drawn and sent to the server as on a user's screen; otherwise it is painted offscreen.
 //
 // Run: bench_firstscreen [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
 // made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
@@ -47,6 +56,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -68,6 +78,89 @@ int gridRows(const QWidget &w)
     const auto *grid = w.findChild<DataGrid *>(QStringLiteral("advgrid"));
     return grid ? grid->lastDataRow() : 0;
 }
+
+// What the user sees of a search, from the click: the first paint of the grid's viewport that
+// shows lines (taken in the turn of the events after it, once the paint has been drawn and sent
+// out), and the longest gap between two turns of the window's events (a timer of 1 ms).
+class UserView : public QObject {
+public:
+    explicit UserView(const QWidget &window)
+        : window_(window),
+          viewport_(window.findChild<DataGrid *>(QStringLiteral("advgrid"))->viewport())
+    {
+        viewport_->installEventFilter(this);
+        tick_.setTimerType(Qt::PreciseTimer);
+        tick_.setInterval(1);
+        QObject::connect(&tick_, &QTimer::timeout, this, [this] { turned(); });
+    }
+    ~UserView() override { viewport_->removeEventFilter(this); }
+
+    // At the click.
+    void start()
+    {
+        clock_.start();
+        lastTurnNs_ = 0;
+        longestNs_ = 0;
+        lastTurnCpuNs_ = threadCpuNs();
+        longestCpuNs_ = 0;
+        paintedNs_ = -1;
+        painting_ = false;
+        tick_.start();
+    }
+    // Once the last line is read.
+    void stop()
+    {
+        turned();
+        tick_.stop();
+    }
+    bool painted() const { return paintedNs_ >= 0; }
+    double sinceClickMs() const { return double(clock_.nsecsElapsed()) / 1e6; }
+    double firstPaintMs() const { return double(paintedNs_) / 1e6; }
+    double longestStallMs() const { return double(longestNs_) / 1e6; }
+    // The most processor time the window's thread spent between two turns: the stall's own
+    // work, without the waits for a processor of a loaded machine.
+    double longestStallCpuMs() const { return double(longestCpuNs_) / 1e6; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == viewport_ && event->type() == QEvent::Paint && tick_.isActive() &&
+            !painting_ && paintedNs_ < 0 && gridRows(window_) > 1) {
+            painting_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { paintedNs_ = clock_.nsecsElapsed(); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void turned()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        longestNs_ = std::max(longestNs_, now - lastTurnNs_);
+        longestCpuNs_ = std::max(longestCpuNs_, cpu - lastTurnCpuNs_);
+        lastTurnNs_ = now;
+        lastTurnCpuNs_ = cpu;
+    }
+    static qint64 threadCpuNs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+
+    const QWidget &window_;
+    QWidget *viewport_;
+    QTimer tick_;
+    QElapsedTimer clock_;
+    qint64 lastTurnNs_ = 0;
+    qint64 longestNs_ = 0;
+    qint64 paintedNs_ = -1;
+    qint64 lastTurnCpuNs_ = 0;
+    qint64 longestCpuNs_ = 0;
+    bool painting_ = false;
+};
 
 // Runs the window's events until `done`.
 void runUntil(const std::function<bool()> &done)
@@ -164,7 +257,7 @@ Window open(Which which, History &h, const DateRange &year)
         const SaleListKind k = SaleListKind(kind);
         w.plain =
             MemberStatement(SaleListMember(k, bills ? SaleListView::Bills : SaleListView::Lines),
-                          year, words.join(QLatin1Char(' ')), std::nullopt, db.engine());
+                            year, words.join(QLatin1Char(' ')), std::nullopt, db.engine());
         w.search = [p = list.get()] { p->sbsearch->click(); };
         w.widget = std::move(list);
     } else if (which <= GoodsOutBills) {
@@ -182,8 +275,8 @@ Window open(Which which, History &h, const DateRange &year)
         list->dtpto->setDate(year.to);
         list->edsearchtext->setEditText(QString());
         w.plain = MemberStatement(StockListMember(in ? StockListKind::In : StockListKind::Out,
-                                                in ? StockListView::Lines : StockListView::Bills),
-                                year, QString(), std::nullopt, db.engine());
+                                                  in ? StockListView::Lines : StockListView::Bills),
+                                  year, QString(), std::nullopt, db.engine());
         w.search = [p = list.get()] { p->sbsearch->click(); };
         w.widget = std::move(list);
     } else if (which <= StatementCustomer) {
@@ -259,20 +352,30 @@ void BM_FirstScreen(benchmark::State &state)
     const FixedToday today(h.last);
     const DateRange year{h.last.addYears(-1).addDays(1), h.last};
     Window w = open(which, h, year);
+    w.widget->resize(1280, 800);
+    runUntil([&] { return !reading(*w.widget); });
     const QStringList params = texts(w.plain.params);
 
-    // The first screen: the first lines shown, or the whole list when it is shorter.
-    QElapsedTimer clock;
+    // The first paint that shows lines, then every line read.
+    UserView view(*w.widget);
     double allMs = 0;
+    double stallMs = 0;
+    double stallSumMs = 0;
+    double stallCpuMs = 0;
     int rows = 0;
     bench::Side program = bench::timedOnly([&] {
-        clock.start();
+        view.start();
         w.search();
-        runUntil([&] { return gridRows(*w.widget) > 1 || !reading(*w.widget); });
+        runUntil(
+            [&] { return view.painted() || (!reading(*w.widget) && gridRows(*w.widget) <= 1); });
     });
     program.after = [&] {
         runUntil([&] { return !reading(*w.widget); });
-        allMs += double(clock.nsecsElapsed()) / 1e6;
+        view.stop();
+        allMs += view.sinceClickMs();
+        stallMs = std::max(stallMs, view.longestStallMs());
+        stallSumMs += view.longestStallMs();
+        stallCpuMs = std::max(stallCpuMs, view.longestStallCpuMs());
         rows = gridRows(*w.widget);
     };
     long long plainValues = 0;
@@ -282,10 +385,17 @@ void BM_FirstScreen(benchmark::State &state)
     if (program.after)
         program.after();
     allMs = 0;
+    stallMs = 0;
+    stallSumMs = 0;
+    stallCpuMs = 0;
     bench::RunAlternately(state, QString(), program, plain);
     BackgroundReader::setReadsBeside(false);
-    state.counters["all_rows_ms"] =
-        allMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const double runs = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["all_rows_ms"] = allMs / runs;
+    state.counters["first_paint_ms"] = state.counters["program_ms"];
+    state.counters["stall_ms"] = stallMs;
+    state.counters["stall_mean_ms"] = stallSumMs / runs;
+    state.counters["stall_cpu_ms"] = stallCpuMs;
     state.counters["rows"] = rows;
     state.counters["plain_values"] = double(plainValues);
     state.SetLabel(std::string(engine == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +
@@ -307,5 +417,8 @@ BENCHMARK(BM_FirstScreen)->Apply(cases);
 
 int main(int argc, char **argv)
 {
+    // On the X server when there is one: the paint as the user's screen gets it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     return vorda::bench::runWithApplication(argc, argv);
 }

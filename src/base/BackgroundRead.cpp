@@ -26,7 +26,28 @@ std::vector<BackgroundReader *> &readers()
     static std::vector<BackgroundReader *> all;
     return all;
 }
+
+// A slice of a list's lines takes the window a few milliseconds to show; it takes slices for
+// a few tens of milliseconds before the user's next events and the paint.
+std::atomic_int sliceRowsNow{2048};
+std::atomic_int sliceMsNow{30};
 } // namespace
+
+int BackgroundReader::sliceRows()
+{
+    return sliceRowsNow;
+}
+
+int BackgroundReader::sliceMs()
+{
+    return sliceMsNow;
+}
+
+void BackgroundReader::setSlices(int rows, int ms)
+{
+    sliceRowsNow = std::max(1, rows);
+    sliceMsNow = std::max(0, ms);
+}
 
 void BackgroundReader::setReadsBeside(bool on)
 {
@@ -75,7 +96,7 @@ void BackgroundReader::Read::handOver(std::function<void()> apply)
         shared_->drainAsked = true;
         BackgroundReader *owner = shared_->owner;
         QMetaObject::invokeMethod(
-            owner, [owner] { owner->drain(); }, Qt::QueuedConnection);
+            owner, [owner] { owner->drain(sliceMs()); }, Qt::QueuedConnection);
     }
 }
 
@@ -355,11 +376,13 @@ void BackgroundReader::finish()
         return;
     if (thread_)
         thread_->waitIdle();
-    drain();
+    drain(-1);
 }
 
-void BackgroundReader::drain()
+void BackgroundReader::drain(qint64 budgetMs)
 {
+    QElapsedTimer took;
+    took.start();
     std::vector<std::pair<int, std::function<void()>>> handed;
     int generation = 0;
     {
@@ -368,14 +391,25 @@ void BackgroundReader::drain()
         shared_->drainAsked = false;
         generation = shared_->generation;
     }
-    for (auto &[g, apply] : handed) {
-        if (g != generation)
+    for (auto it = handed.begin(); it != handed.end(); ++it) {
+        if (it->first != generation)
             continue;
-        apply();
+        it->second();
         // A hand-over may have stopped this read or started another.
         const std::lock_guard lock(shared_->m);
         if (shared_->generation != generation)
             break;
+        if (budgetMs >= 0 && took.elapsed() >= budgetMs && std::next(it) != handed.end()) {
+            // The rest in a later turn, before what the read hands over meanwhile.
+            shared_->handed.insert(shared_->handed.begin(), std::make_move_iterator(std::next(it)),
+                                   std::make_move_iterator(handed.end()));
+            if (!shared_->drainAsked) {
+                shared_->drainAsked = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { drain(sliceMs()); }, Qt::QueuedConnection);
+            }
+            break;
+        }
     }
 }
 

@@ -20,11 +20,15 @@
 
 #include "base/Db.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vorda {
 
@@ -84,6 +88,16 @@ public:
     static void setReadsBeside(bool on);
     static bool readsBeside();
 
+    // The window takes each hand-over in one go, and the reading thread reads far faster than
+    // the window can show: a read hands its rows over in slices of at most sliceRows() rows, and
+    // the window takes hand-overs for about sliceMs() at a time, then lets the user's events and
+    // the paint through before it takes the next. So the window never stops for long, however
+    // much the read has ready.
+    static int sliceRows();
+    static int sliceMs();
+    // Tests read a short list in many slices, one hand-over per turn of the events (0 ms).
+    static void setSlices(int rows, int ms);
+
     // Stops every read of the process that runs on a reading connection, as closing its window
     // does, and closes every reading connection; the next read opens its connection again.
     // Runs on the thread the readers belong to (the windows' thread).
@@ -96,7 +110,9 @@ signals:
 
 private:
     struct Thread;
-    void drain();
+    // Runs what was handed over: for about `budgetMs` (then the rest in a later turn of the
+    // events), or everything when negative.
+    void drain(qint64 budgetMs);
     // Stops the read and closes the reading connection (closeReadingConnections).
     void closeConnection();
     // The work on `db` here and now, its hand-overs run as they come.
@@ -107,5 +123,48 @@ private:
     std::shared_ptr<std::atomic_bool> currentStop_;
     bool reading_ = false;
 };
+
+// When a read in parts hands its rows on: the first screen at once (`firstPart` rows), then every
+// fifth of a second of reading, and never more than BackgroundReader::sliceRows() at a time.
+class PartPace {
+public:
+    explicit PartPace(int firstPart) : firstPart_(firstPart) { since_.start(); }
+    // Whether the `rows` held since the last hand-over are due now.
+    bool due(int rows) const
+    {
+        if (first_)
+            return rows >= firstPart_;
+        return rows >= BackgroundReader::sliceRows() || (rows % 64 == 0 && since_.elapsed() >= 200);
+    }
+    void handedOn()
+    {
+        first_ = false;
+        since_.restart();
+    }
+
+private:
+    int firstPart_;
+    bool first_ = true;
+    QElapsedTimer since_;
+};
+
+// Hands `rows` over in slices of at most BackgroundReader::sliceRows(), in order: `take` runs on
+// the window's thread with each slice.
+template <typename Row, typename Take>
+void HandOverInSlices(BackgroundReader::Read &read, std::vector<Row> &&rows, Take take)
+{
+    const size_t slice = static_cast<size_t>(std::max(1, BackgroundReader::sliceRows()));
+    if (rows.size() <= slice) {
+        auto whole = std::make_shared<std::vector<Row>>(std::move(rows));
+        read.handOver([whole, take] { take(std::move(*whole)); });
+        return;
+    }
+    for (size_t from = 0; from < rows.size(); from += slice) {
+        const size_t to = std::min(rows.size(), from + slice);
+        auto part = std::make_shared<std::vector<Row>>(std::make_move_iterator(rows.begin() + from),
+                                                       std::make_move_iterator(rows.begin() + to));
+        read.handOver([part, take] { take(std::move(*part)); });
+    }
+}
 
 } // namespace vorda

@@ -1,5 +1,6 @@
 #include "lists/BillList.h"
 
+#include "base/BackgroundRead.h"
 #include "base/BillStatus.h"
 #include "base/RowReader.h"
 #include "base/SmallSortScope.h"
@@ -7,7 +8,6 @@
 #include "base/SysParas.h"
 #include "lists/ReportRows.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 
@@ -838,22 +838,19 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
                      const std::function<void(ListResult &&part)> &part,
                      const std::function<void()> &betweenRows)
 {
-    constexpr qint64 kPartMs = 200;
     ListResult result(member);
-    QElapsedTimer sinceLast;
-    sinceLast.start();
+    PartPace pace(firstPart);
     bool first = true;
     const auto handOn = [&] {
         first = false;
         part(std::move(result));
         result = ListResult(member);
-        sinceLast.restart();
+        pace.handedOn();
     };
     const auto afterRow = [&] {
         if (betweenRows)
             betweenRows();
-        const int n = result.rows();
-        if (first ? n >= firstPart : (n % 64 == 0 && sinceLast.elapsed() >= kPartMs))
+        if (pace.due(result.rows()))
             handOn();
     };
     if (member.customerWalkTable) {

@@ -429,9 +429,9 @@ void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList
             source(
                 db, range, filters,
                 [this, &read](std::vector<ReportRow> &&part) {
-                    auto rows = std::make_shared<std::vector<ReportRow>>(std::move(part));
-                    read.handOver([this, rows] {
-                        partsReading_->fill->append(std::move(*rows));
+                    // A span may hold most of a year's rows.
+                    HandOverInSlices(read, std::move(part), [this](std::vector<ReportRow> &&rows) {
+                        partsReading_->fill->append(std::move(rows));
                         partsReading_->reading.showProgress();
                     });
                 },

@@ -372,18 +372,19 @@ public:
                        static_cast<qsizetype>(end - begin));
     }
 
-    // The sum of column `col`'s cells as displayed.
-    double shownSum(int col) const
+    // The sum of column `col`'s cells as displayed: `sum`, the sum of the rows before `from`,
+    // plus those from row `from` (counted from 0) on, added in their order, so a sum kept as
+    // rows come is the sum of all of them at once.
+    double shownSum(int col, int from = 0, double sum = 0) const
     {
         const ReportGridColumn &column = columns_[col - 1];
         const int s = slot_[col - 1];
-        double sum = 0;
         if (s < 0)
             return sum;
         if (isFigure(column.kind)) {
             const int decimals = shownDecimals(column);
             const double scale = decimals < 0 ? 1.0 : std::pow(10.0, decimals);
-            for (int r = 0; r < rows_; ++r) {
+            for (int r = from; r < rows_; ++r) {
                 if (col > given_[r] || !(flags_[r] & kInTotal))
                     continue;
                 const double v = figure(r, s);
@@ -394,7 +395,7 @@ public:
             }
             return sum;
         }
-        for (int r = 1; r <= rows_; ++r) {
+        for (int r = from + 1; r <= rows_; ++r) {
             if (!(flags_[r - 1] & kInTotal))
                 continue;
             bool ok = false;
@@ -739,6 +740,9 @@ struct ReportGridParts::State {
     QString totalCaption;
     std::shared_ptr<ReportCells> cells;
     bool fitted = false;
+    // Per column, the total of the rows before `summedRows`: each part adds only its own rows.
+    std::vector<double> sums = {};
+    int summedRows = 0;
 };
 
 ReportGridParts::ReportGridParts(DataGrid &grid, std::vector<ReportGridColumn> columns,
@@ -746,6 +750,7 @@ ReportGridParts::ReportGridParts(DataGrid &grid, std::vector<ReportGridColumn> c
     : s_(std::make_unique<State>(State{grid, columns, labelColumn, std::move(totalCaption),
                                        std::make_shared<ReportCells>(columns)}))
 {
+    s_->sums.assign(s_->columns.size() + 1, 0.0);
 }
 
 ReportGridParts::~ReportGridParts() = default;
@@ -801,9 +806,14 @@ void ReportGridParts::showTotal(bool last)
     // The widths fit the first screen, and every row once all are read.
     const bool fit = last || !s_->fitted;
     s_->fitted = true;
+    const ReportCells &cells = *s_->cells;
+    for (int c = 1; c <= static_cast<int>(s_->columns.size()); ++c)
+        if (s_->columns[c - 1].summed)
+            s_->sums[c] = cells.shownSum(c, s_->summedRows, s_->sums[c]);
+    s_->summedRows = cells.rows();
     finishReportGrid(
         grid, s_->columns, s_->labelColumn,
-        [&](int c) { grid.setCells(c, footer, grid.formatFloat(s_->cells->shownSum(c))); },
+        [&](int c) { grid.setCells(c, footer, grid.formatFloat(s_->sums[c])); },
         [&] {
             if (fit)
                 fitReportColumns(grid, *s_->cells);

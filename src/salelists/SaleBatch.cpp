@@ -1,5 +1,6 @@
 #include "salelists/SaleBatch.h"
 
+#include "base/BackgroundRead.h"
 #include "base/BillStatus.h"
 #include "base/Numbers.h"
 #include "base/Permission.h"
@@ -14,7 +15,6 @@
 #include "salelists/SaleBillList.h"
 #include "lists/ReportRows.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 
 #include <algorithm>
@@ -119,16 +119,14 @@ void ReadSaleBatchInParts(Db &db, SaleBatchMode mode, const DateRange &range, co
                           const std::function<void(std::vector<SaleBatchBill> &&part)> &part,
                           const std::function<void()> &betweenRows)
 {
-    constexpr qint64 kPartMs = 200;
     std::vector<SaleBatchBill> bills;
-    QElapsedTimer sinceLast;
-    sinceLast.start();
+    PartPace pace(firstPart);
     bool first = true;
     const auto handOn = [&] {
         first = false;
         part(std::move(bills));
         bills = {};
-        sinceLast.restart();
+        pace.handedOn();
     };
     // The status change lists the newest bill first, the others the oldest.
     WalkBillSpans(db, QStringLiteral("cqsalebill"), range, mode == SaleBatchMode::Status,
@@ -139,9 +137,7 @@ void ReadSaleBatchInParts(Db &db, SaleBatchMode mode, const DateRange &range, co
                                     bills.push_back(std::move(b));
                                     if (betweenRows)
                                         betweenRows();
-                                    const auto n = static_cast<int>(bills.size());
-                                    if (first ? n >= firstPart
-                                              : (n % 64 == 0 && sinceLast.elapsed() >= kPartMs))
+                                    if (pace.due(static_cast<int>(bills.size())))
                                         handOn();
                                 });
                       if (first && !bills.empty())

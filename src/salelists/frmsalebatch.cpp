@@ -173,6 +173,33 @@ void SaleBatchWindow::InitGrid()
 struct BatchCells {
     std::vector<SaleBatchBill> bills;
     QString qtyMask, amountMask;
+    // What the widths fit, kept as the bills come (fitting over every bill at the end would
+    // stop the window): per column the first row of its longest text, and the first rows of
+    // the least and the greatest quantity and amount (0: no bill yet).
+    std::vector<int> longestRow = std::vector<int>(SaleBatchWindow::ColCount, 0);
+    int qtyLow = 0, qtyHigh = 0, amountLow = 0, amountHigh = 0;
+
+    // Takes the bills from row `from` on into the widths' rows.
+    void measure(int from)
+    {
+        const auto extremes = [this](int r, double SaleBatchBill::*value, int &low, int &high) {
+            if (low == 0 || bills[r - 1].*value < bills[low - 1].*value)
+                low = r;
+            if (high == 0 || bills[r - 1].*value > bills[high - 1].*value)
+                high = r;
+        };
+        for (int r = from; r <= static_cast<int>(bills.size()); ++r) {
+            extremes(r, &SaleBatchBill::qty, qtyLow, qtyHigh);
+            extremes(r, &SaleBatchBill::amount, amountLow, amountHigh);
+            for (int c :
+                 {SaleBatchWindow::ColDate, SaleBatchWindow::ColBillNo, SaleBatchWindow::ColStatus,
+                  SaleBatchWindow::ColCustomer, SaleBatchWindow::ColMemo}) {
+                int &longest = longestRow[size_t(c)];
+                if (longest == 0 || text(c, r).size() > text(c, longest).size())
+                    longest = r;
+            }
+        }
+    }
 
     QString text(int col, int row) const
     {
@@ -245,6 +272,7 @@ void SaleBatchWindow::appendBills(std::vector<SaleBatchBill> &&bills)
         qty_ += cells_->bills[r - 1].qty;
         amount_ += cells_->bills[r - 1].amount;
     }
+    cells_->measure(from);
     const int footer = advgrid->footerRow();
     advgrid->setRowColor(footer, QColor(0xf4, 0xc6, 0xd8));
     advgrid->mergeCells(ColDate, footer, 2);
@@ -269,35 +297,24 @@ void SaleBatchWindow::endBills()
 
 void SaleBatchWindow::fitColumns()
 {
-    const std::vector<SaleBatchBill> &bills = cells_->bills;
-    const int count = static_cast<int>(bills.size());
+    const BatchCells &cells = *cells_;
+    const int count = static_cast<int>(cells.bills.size());
     // Each column as wide as its title or its longest text (the cells are not stored).
     const QFontMetrics metrics(advgrid->font());
     const QFontMetrics captions(advgrid->horizontalHeader()->font());
-    auto extremes = [&](double SaleBatchBill::*value) {
-        int low = 1, high = 1;
-        for (int r = 1; r <= count; ++r) {
-            if (bills[r - 1].*value < bills[low - 1].*value)
-                low = r;
-            if (bills[r - 1].*value > bills[high - 1].*value)
-                high = r;
-        }
-        return std::vector<int>{low, high};
-    };
     for (int c = 0; c < ColCount; ++c) {
         QString widest = advgrid->cells(c, advgrid->footerRow());
         std::vector<int> rows; // the rows whose texts may be the longest
         if (c == ColNo)
             rows = {count};
         else if (c == ColQty)
-            rows = extremes(&SaleBatchBill::qty);
+            rows = {cells.qtyLow, cells.qtyHigh};
         else if (c == ColAmount)
-            rows = extremes(&SaleBatchBill::amount);
-        else if (c != ColId && c != ColUnit && c != ColTick)
-            for (int r = 1; r <= count; ++r)
-                rows.push_back(r);
+            rows = {cells.amountLow, cells.amountHigh};
+        else
+            rows = {cells.longestRow[size_t(c)]};
         for (int r : rows) {
-            const QString t = cells_->text(c, r);
+            const QString t = cells.text(c, r);
             if (t.size() > widest.size())
                 widest = t;
         }

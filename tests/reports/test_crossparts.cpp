@@ -30,6 +30,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace vorda;
 using namespace vorda::test;
@@ -212,8 +214,9 @@ void Search(TfrmReportSummary &w, const CrossCase &c)
 }
 
 // What the table showed when it was read at once and filled whole: the window's grid filled
-// again from one CrossRows by the whole fill, independent of the parts.
-GridImage WholeImage(Db &db, const CrossCase &c)
+// again from one CrossRows by the whole fill, independent of the parts; `widths` receives its
+// columns' widths.
+GridImage WholeImage(Db &db, const CrossCase &c, std::vector<int> *widths = nullptr)
 {
     auto w = OpenCross(c.group);
     Search(*w, c);
@@ -229,6 +232,8 @@ GridImage WholeImage(Db &db, const CrossCase &c)
                       QString::fromUtf8(c.second), SysParas.qtyround, SysParas.jineround, row);
         },
         v.totalCaption);
+    if (widths)
+        *widths = ColumnWidths(g);
     return ImageOf(g);
 }
 
@@ -242,20 +247,32 @@ TEST_F(CrossPartsTest, TheWindowReadBesideShowsWhatAReadAtOnceShows)
                          .arg(int(c.group))
                          .arg(c.from.toString(Qt::ISODate), QString::fromUtf8(c.first))
                          .toStdString());
-        const GridImage expected = WholeImage(*db, c);
+        std::vector<int> widths;
+        const GridImage expected = WholeImage(*db, c, &widths);
         ASSERT_GE(expected.cells.size(), 3u);
         // Read at once through the parts, and beside the window.
         auto atOnce = OpenCross(c.group);
         Search(*atOnce, c);
         const GridImage once = ImageOf(*atOnce->advgrid);
         EXPECT_TRUE(once == expected) << FirstDifference(once, expected).toStdString();
+        EXPECT_EQ(ColumnWidths(*atOnce->advgrid), widths);
         const ReadsBeside on;
-        auto beside = OpenCross(c.group);
-        Search(*beside, c);
-        RunUntil([&] { return !Reading(*beside); });
-        EXPECT_FALSE(beside->reading());
-        const GridImage shown = ImageOf(*beside->advgrid);
-        EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+        std::unique_ptr<TfrmReportSummary> beside;
+        // As the program reads, and in slices of a few rows, each taken in a turn of its own:
+        // the totals and the widths are those of every row.
+        for (const int slice : {0, 3}) {
+            SCOPED_TRACE(slice);
+            std::optional<ReadInSlices> slices;
+            if (slice > 0)
+                slices.emplace(slice);
+            beside = OpenCross(c.group);
+            Search(*beside, c);
+            RunUntil([&] { return !Reading(*beside); });
+            EXPECT_FALSE(beside->reading());
+            const GridImage shown = ImageOf(*beside->advgrid);
+            EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+            EXPECT_EQ(ColumnWidths(*beside->advgrid), widths);
+        }
         // The row numbers fit their column, also where a subtotal row ends the grid.
         EXPECT_EQ(CutRowNumber(*atOnce->advgrid), QString());
         EXPECT_EQ(CutRowNumber(*beside->advgrid), QString());

@@ -41,6 +41,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace vorda;
 using namespace vorda::test;
@@ -532,14 +533,22 @@ TEST_F(ListReadingTest, ASaleListReadBesideShowsWhatAReadAtOnceShows)
         const auto atOnce = SaleList(c);
         ASSERT_FALSE(Reading(*atOnce));
         const GridImage expected = ImageOf(*atOnce->advgrid);
-        std::unique_ptr<Tfrmsalebillmanagement> beside;
-        {
-            const ReadsBeside on;
-            beside = SaleList(c);
-            WaitForTheRead(*beside);
+        // As the program reads, and in slices of a few lines, each taken in a turn of its own.
+        for (const int slice : {0, 7}) {
+            SCOPED_TRACE(slice);
+            std::optional<ReadInSlices> slices;
+            if (slice > 0)
+                slices.emplace(slice);
+            std::unique_ptr<Tfrmsalebillmanagement> beside;
+            {
+                const ReadsBeside on;
+                beside = SaleList(c);
+                WaitForTheRead(*beside);
+            }
+            const GridImage shown = ImageOf(*beside->advgrid);
+            EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+            EXPECT_EQ(ColumnWidths(*beside->advgrid), ColumnWidths(*atOnce->advgrid));
         }
-        const GridImage shown = ImageOf(*beside->advgrid);
-        EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
     }
     EXPECT_TRUE(messages->records().empty()) << messages->lastText().toStdString();
 }
@@ -575,6 +584,19 @@ TEST_F(ListReadingTest, ASortOrAnExportDuringTheReadCoversEveryLine)
     w->advgrid->sortRows(amount, Qt::DescendingOrder);
     const GridImage sorted = ImageOf(*w->advgrid);
     EXPECT_TRUE(sorted == expectedSorted) << FirstDifference(sorted, expectedSorted).toStdString();
+    // With slices handed over and not yet taken in: the export and the sort take them, in
+    // their order, before the rest.
+    const ReadInSlices slices(7);
+    w = SaleList(c);
+    RunUntil([&] { return w->advgrid->lastDataRow() > 50 || !Reading(*w); });
+    EXPECT_EQ(exportOf(*w, QStringLiteral("slices.xlsx")), expectedExport);
+    EXPECT_FALSE(Reading(*w));
+    w = SaleList(c);
+    RunUntil([&] { return w->advgrid->lastDataRow() > 50 || !Reading(*w); });
+    w->advgrid->sortRows(amount, Qt::DescendingOrder);
+    const GridImage slicedSorted = ImageOf(*w->advgrid);
+    EXPECT_TRUE(slicedSorted == expectedSorted)
+        << FirstDifference(slicedSorted, expectedSorted).toStdString();
 }
 
 TEST_F(ListReadingTest, ANewSearchOrClosingTheWindowStopsTheRead)
@@ -738,14 +760,23 @@ TEST_F(ListReadingTest, TheStockListStatementAndBatchWindowsReadBesideShowWhatAR
         ASSERT_NE(grid, nullptr);
         const GridImage expected = ImageOf(*grid);
         ASSERT_GT(expected.cells.size(), 3u);
-        std::unique_ptr<QWidget> beside;
-        {
-            const ReadsBeside on;
-            beside = c.open();
-            WaitForTheRead(*beside);
+        // The widths fit the longest texts of every row, also those read in the last slices.
+        for (const int slice : {0, 7}) {
+            SCOPED_TRACE(slice);
+            std::optional<ReadInSlices> slices;
+            if (slice > 0)
+                slices.emplace(slice);
+            std::unique_ptr<QWidget> beside;
+            {
+                const ReadsBeside on;
+                beside = c.open();
+                WaitForTheRead(*beside);
+            }
+            const auto *shownGrid = beside->findChild<DataGrid *>(QStringLiteral("advgrid"));
+            const GridImage shown = ImageOf(*shownGrid);
+            EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+            EXPECT_EQ(ColumnWidths(*shownGrid), ColumnWidths(*grid));
         }
-        const GridImage shown = ImageOf(*beside->findChild<DataGrid *>(QStringLiteral("advgrid")));
-        EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
     }
     EXPECT_TRUE(messages->records().empty()) << messages->lastText().toStdString();
 }

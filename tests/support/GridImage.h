@@ -46,6 +46,15 @@ inline GridImage ImageOf(const DataGrid &g)
     return image;
 }
 
+// The widths of the grid's columns, the row numbers' first.
+inline std::vector<int> ColumnWidths(const DataGrid &g)
+{
+    std::vector<int> widths;
+    for (int c = 0; c < g.colCount(); ++c)
+        widths.push_back(g.colWidth(c));
+    return widths;
+}
+
 // Where two images first differ, for the failure message ("" where they do not).
 inline QString FirstDifference(const GridImage &a, const GridImage &b)
 {

@@ -22,6 +22,23 @@ struct ReadsBeside {
     ReadsBeside &operator=(const ReadsBeside &) = delete;
 };
 
+// Reads hand their rows over `rows` at a time while it lives, and the window takes one hand-over
+// per turn of its events: a short list arrives in many slices, as a year's lines do.
+struct ReadInSlices {
+    explicit ReadInSlices(int rows)
+        : rows_(BackgroundReader::sliceRows()), ms_(BackgroundReader::sliceMs())
+    {
+        BackgroundReader::setSlices(rows, 0);
+    }
+    ~ReadInSlices() { BackgroundReader::setSlices(rows_, ms_); }
+    ReadInSlices(const ReadInSlices &) = delete;
+    ReadInSlices &operator=(const ReadInSlices &) = delete;
+
+private:
+    int rows_;
+    int ms_;
+};
+
 // The read's progress is shown while the read runs.
 inline bool Reading(const QWidget &w)
 {
