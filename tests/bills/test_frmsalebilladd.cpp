@@ -147,7 +147,7 @@ TEST_F(SaleBillAddTest, AScannedLineGetsTheWeightOfItsQuantity)
         const char *qty, *weight, *total;
     };
     for (const Case &c : {Case{"4", "4.00", "1.000", "1.000"},
-                          Case{"2.5", "2.50", "0.625", "0.625"}, Case{"", "", "", ""}}) {
+                          Case{"2.5", "2.50", "0.625", "0.625"}, Case{"", "", "", "0.000"}}) {
         SCOPED_TRACE(c.barcodeQty);
         SysParas.TIAOMAINPUTQTY = QString::fromLatin1(c.barcodeQty);
         auto w = openActive();

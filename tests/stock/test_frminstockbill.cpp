@@ -282,11 +282,11 @@ TEST_F(InStockWindowTest, AddedProductsFollowThePriceFillAndTheBarcodeQuantity)
     db->exec("update cqproduct set FWeight=0.25 where FModelID=1");
     struct Case {
         const char *autoFill, *barcodeQty;
-        const char *price, *qty, *amount, *weight;
+        const char *price, *qty, *amount, *weight, *totalWeight;
     };
-    const Case cases[] = {{"0", "2", "", "", "", ""},
-                          {"1", "", "3.5", "", "", ""},
-                          {"1", "2", "3.5", "2.00", "7.00", "0.50"}};
+    const Case cases[] = {{"0", "2", "", "", "", "", "0.00"},
+                          {"1", "", "3.5", "", "", "", "0.00"},
+                          {"1", "2", "3.5", "2.00", "7.00", "0.50", "0.50"}};
     for (const Case &c : cases) {
         SysParas.AutoFillPrice = QString::fromLatin1(c.autoFill);
         SysParas.TIAOMAINPUTQTY = QString::fromLatin1(c.barcodeQty);
@@ -299,7 +299,7 @@ TEST_F(InStockWindowTest, AddedProductsFollowThePriceFillAndTheBarcodeQuantity)
         EXPECT_EQ(cell(*w, "FQTY", 2), c.qty) << where;
         EXPECT_EQ(cell(*w, "FAMOUNT", 2), c.amount) << where;
         EXPECT_EQ(cell(*w, "FWEIGHT", 2), c.weight) << where;
-        EXPECT_EQ(w->pweight->text(), c.weight) << where;
+        EXPECT_EQ(w->pweight->text(), c.totalWeight) << where;
     }
 }
 
