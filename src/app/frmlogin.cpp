@@ -66,9 +66,10 @@ TFRMLOGIN::TFRMLOGIN(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FRMLOGIN"));
     setProperty(kHelpKeywordProperty, QString::fromLatin1(kHelpKeyword));
     setWindowTitle(QStringLiteral("登录系统"));
-    // A title bar without buttons: no system menu, no close box.
-    SetTitleOnlyFrame(this);
-    setFixedSize(420, 222);
+    // A title without buttons: no system menu, no close box. The window shows the title itself,
+    // above its client area: a window manager that draws a title bar draws its buttons too.
+    QWidget *caption = SetOwnCaptionFrame(this);
+    setFixedSize(420, 222 + kOwnCaptionHeight);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -121,7 +122,12 @@ TFRMLOGIN::TFRMLOGIN(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnLogin);
     buttons->addWidget(btnclose);
 
-    auto *layout = new QVBoxLayout(this);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->addWidget(caption);
+    auto *layout = new QVBoxLayout;
+    frame->addLayout(layout);
     layout->setContentsMargins(0, 0, 0, 12);
     layout->setSpacing(6);
     layout->addWidget(Image1);

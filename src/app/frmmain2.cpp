@@ -484,8 +484,14 @@ void TfrmMain2::fillWindowList()
         a->setChecked(sub == mdiArea->activeSubWindow());
         QPointer<QMdiSubWindow> target(sub);
         connect(a, &QAction::triggered, this, [this, target] {
-            if (target)
-                mdiArea->setActiveSubWindow(target);
+            if (!target)
+                return;
+            // The function panel lies over the windows: the window chosen comes out from under
+            // it, as a window opened from a function button does.
+            PMAIN->hide();
+            if (target->isMinimized())
+                target->showNormal();
+            mdiArea->setActiveSubWindow(target);
         });
         windowListActions_ << a;
     }

@@ -1,8 +1,11 @@
 #include "base/SysParas.h"
+#include "base/SysParasReload.h"
 
 #include "base/ProgramFolder.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
+
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -178,6 +181,31 @@ void ReadSysParameters(Db &db, TSysParas &into)
     Query q = db.query(QString::fromLatin1(kParameterRows));
     while (q.next())
         applyParameter(into, q.text(0), q.text(1));
+}
+
+void ReloadSysParameters(Db &db, std::initializer_list<QString TSysParas::*> fields)
+{
+    QStringList marks;
+    Params names;
+    for (QString TSysParas::*field : fields) {
+        const SysParameterDef *p = FindSysParameter(field);
+        if (!p)
+            throw std::logic_error(
+                "ReloadSysParameters: the field is not a stored system parameter");
+        marks << QStringLiteral("?");
+        names << QString::fromUtf8(p->fname);
+    }
+    if (names.isEmpty())
+        return;
+    TSysParas read = SysParas;
+    Query q = db.query(QStringLiteral("select fname, fparameter from pisysparameter where fhide=0 "
+                                      "and fname in (%1) order by findex asc")
+                           .arg(marks.join(QLatin1Char(','))),
+                       names);
+    while (q.next())
+        applyParameter(read, q.text(0), q.text(1));
+    for (QString TSysParas::*field : fields)
+        SysParas.*field = read.*field;
 }
 
 void LoadSysParas(Db &db)

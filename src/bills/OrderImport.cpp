@@ -46,7 +46,7 @@ const std::vector<ListedColumn> &listedColumns()
         {"famount", Show::Amount},     {"fdescription", Show::Text},  {"fdescription2", Show::Text},
         {"fdescription3", Show::Text}, {"fdescription4", Show::Text}, {"fdescription5", Show::Text},
         {"fzhidan", Show::Text},       {"fyewuyuan", Show::Text},     {"fmemo", Show::Text},
-        {"FJIANQTY", Show::Plain},     {"FOUTQTY", Show::Plain},      {"FNOOUTQTY", Show::Plain},
+        {"FJIANQTY", Show::Plain},     {"FOUTQTY", Show::Qty},        {"FNOOUTQTY", Show::Qty},
         {"FBIANMA", Show::Text},
     };
     return columns;

@@ -680,17 +680,22 @@ void LineRules::addProduct(int row, const ProductLine &product)
         return;
     const QString quantity = SysParas.TIAOMAINPUTQTY.trimmed();
     if (quantity.isEmpty()) {
-        for (const char *emptied : {"FQTY", "FAMOUNT", "FAmountBefore"})
+        // No quantity, no weight: the row may hold one left from a line it replaces.
+        for (const char *emptied : {"FQTY", "FAMOUNT", "FAmountBefore", "FWEIGHT"})
             setText(emptied, row, QString());
         return;
     }
     const double q = tolerant(quantity);
-    setText("FQTY", row, FormatFloat(SysParas.qtyround, q));
+    const QString qty = FormatFloat(SysParas.qtyround, q);
+    setText("FQTY", row, qty);
     const QString price = text("FPRICE", row).trimmed();
     const QString amount =
         price.isEmpty() ? QString() : FormatFloat(SysParas.jineround, tolerant(price) * q);
     setText("FAMOUNT", row, amount);
     setText("FAmountBefore", row, amount);
+    // The weight of the quantity, as a typed quantity gets it, so that the bill's total weight
+    // counts the line.
+    weightStep(row, qty);
 }
 
 // --- free functions ---
@@ -799,29 +804,32 @@ QString RecentPricesText(Db &db, const QString &name, const QString &guige, cons
     const QString mode = SysParas.SHOW5CUSPRICE;
     if (mode != QLatin1String("0") && mode != QLatin1String("1"))
         return QString();
+    const QString table = QString::fromLatin1(lineTable);
     QString product =
-        QStringLiteral("select distinct fdate,fprice from %1 where upper(fxinghao)=upper(?) and "
-                       "coalesce(upper(fguige),'')=upper(?)")
-            .arg(QString::fromLatin1(lineTable));
+        QStringLiteral("upper(fxinghao)=upper(?) and coalesce(upper(fguige),'')=upper(?)");
     Params params = {bound(name.trimmed()), bound(guige.trimmed())};
     if (mode == QLatin1String("1")) {
         product += QStringLiteral(" and upper(fcs)=upper(?)");
         params << bound(customer.trimmed());
     }
-    // The newest five dated prices walk the recent-prices index backwards and stop there, rather
-    // than reading every line of a product the customer buys daily; lines without a date only
-    // fill up a shorter list. They come last on both engines (PostgreSQL would put NULL first in
-    // a descending order), and two prices of one day always in the same order. The columns
-    // are named, not "*": such a statement stays prepared on the connection, so a look-up is one
-    // execution on PostgreSQL instead of a prepare, an execution and a release.
+    // The newest five days walk the recent-prices index backwards and stop there, rather than
+    // reading every line of a product the customer buys daily; only the lines of those days are
+    // read for their bills. Of one day the price of the latest bill comes first: it is the
+    // newest price, the one the ratio compares with. Lines without a date only fill up a shorter
+    // list; they come last on both engines (PostgreSQL would put NULL first in a descending
+    // order). The columns are named, not "*": such a statement stays prepared on the
+    // connection, so a look-up is one execution on PostgreSQL instead of a prepare, an
+    // execution and a release.
     const QString sql =
-        QStringLiteral("select fdate,fprice from (select fdate,fprice from (") + product +
-        QStringLiteral(" and fdate is not null order by fdate desc, fprice desc limit 5) a "
-                       "union all select fdate,fprice from (") +
-        product +
-        QStringLiteral(" and fdate is null order by fprice desc limit 5) b) p order by case when "
-                       "fdate is null then 1 else 0 end, fdate desc, fprice desc limit 5");
-    Query q = db.query(sql, params + params);
+        QStringLiteral("select fdate,fprice from (select fdate,fprice,max(finterid) as latest,0 as "
+                       "undated from %1 where %2 and fdate in (select fdate from (select distinct "
+                       "fdate from %1 where %2 and fdate is not null order by fdate desc limit 5) "
+                       "d) group by fdate,fprice union all select fdate,fprice,latest,1 from "
+                       "(select fdate,fprice,max(finterid) as latest from %1 where %2 and fdate is "
+                       "null group by fdate,fprice order by latest desc limit 5) b) p order by "
+                       "undated, fdate desc, latest desc limit 5")
+            .arg(table, product);
+    Query q = db.query(sql, params + params + params);
     QString out;
     QString newest;
     bool first = true;

@@ -167,8 +167,9 @@ public:
     // product fields, the default tax rate; the discount, discount amount, second quantity and
     // price and the adjustments emptied. With AutoFillPrice "1" the cost and prices follow
     // (fillProductPrices; without a customer where the rate wants one it ends there), then the
-    // quantity every added product gets (TIAOMAINPUTQTY; empty leaves quantity and amounts
-    // empty) with its amount before and after discount, both price * quantity. The quantity
+    // quantity every added product gets (TIAOMAINPUTQTY; empty leaves quantity, amounts and
+    // weight empty) with its amount before and after discount, both price * quantity, and its
+    // weight by the weight step, as a typed quantity gets it. The quantity
     // and amounts are left as they were when prices are not filled. A quantity or price that is
     // no number ends it with the cells written so far; database errors propagate.
     void addProduct(int row, const ProductLine &product);

@@ -611,6 +611,8 @@ void TfrmBillEditor::LoadBill()
     }
     if (bill.lines.empty())
         advgrid->setCells(0, 1, QStringLiteral("1"));
+    if (l5price)
+        l5price->clear();
     RefreshTotals();
     // Leaving the name box the load filled is no customer entry.
     if (customerDropDown_)
@@ -852,6 +854,9 @@ void TfrmBillEditor::startNewBill()
     pamount->clear();
     pweight->clear();
     pdaxie->clear();
+    // The recent prices belong to a line of the bill just left.
+    if (l5price)
+        l5price->clear();
     resetForNewBill();
     work_.markSaved();
 }

@@ -23,7 +23,7 @@ PickDialogDef importOrderDef()
     d.billHeaderFields = {"fbillno", "FBillStatus", "FDate",     "fcs",
                           "fzhidan", "fyewuyuan",   "fzbbillno", "fmemo"};
     d.sums = {{"fqty", 1, true},    {"famount", 3, true},   {"FJIANQTY", 1, true},
-              {"FOUTQTY", 3, true}, {"FNOOUTQTY", 3, true}, {"FTDQty1", 0, true},
+              {"FOUTQTY", 1, true}, {"FNOOUTQTY", 1, true}, {"FTDQty1", 0, true},
               {"FTDQty2", 0, true}, {"FTDQty3", 0, true},   {"FTDQty4", 0, true}};
     d.openQtyFields = {"FOUTQTY", "FNOOUTQTY"};
     return d;

@@ -3,10 +3,23 @@
 #include "base/Permission.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
+#include "base/SysParasReload.h"
 #include "base/WriteAction.h"
 #include "messaging/SmsSecret.h"
 
 namespace vorda {
+
+void ReloadSmsSettings(Db &db)
+{
+    ReloadSysParameters(db, {&TSysParas::SMS_ACCOUNT, &TSysParas::SMS_PASSWORD,
+                             &TSysParas::SMS_QIANMING, &TSysParas::SMS_PRODUCTID});
+}
+
+bool SmsPasswordMissingHere()
+{
+    return !TrimBlanks(SysParas.SMS_ACCOUNT).isEmpty() && !SysParas.SMS_PASSWORD.isEmpty() &&
+           !OpenSmsPassword(SysParas.SMS_PASSWORD);
+}
 
 SmsSettingsInput StoredSmsSettings()
 {

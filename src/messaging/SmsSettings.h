@@ -17,9 +17,19 @@ struct SmsSettingsInput {
     QString productId;
 };
 
+// Reads the four settings into SysParas as the database holds them now. Every workstation of a
+// database shares them, and another may have stored them since this one started: the SMS windows
+// read them when they open and before they use them, so that none shows or posts older ones, or
+// invites the user to overwrite the shared account. Database errors propagate.
+void ReloadSmsSettings(Db &db);
+
 // What the settings dialog shows: the stored values, the password opened (empty when it cannot
 // be opened here).
 SmsSettingsInput StoredSmsSettings();
+
+// An account is stored with a password, but no copy that this workstation can open: the
+// password must be entered once here (kSmsPasswordUnreadableText).
+bool SmsPasswordMissingHere();
 
 // The first check that refuses the input, in the dialog's order, or empty. `field` gets the
 // objectName of the edit that takes the focus.

@@ -5,6 +5,8 @@
 #include "base/SysParas.h"
 #include "db/frmuserdialogs.h"
 #include "messaging/SmsHistory.h"
+#include "messaging/SmsSecret.h"
+#include "messaging/SmsSettings.h"
 #include "messaging/frmsmsdialogs.h"
 #include "messaging/frmsmssend.h"
 #include "messaging/frmsmssetting.h"
@@ -214,8 +216,12 @@ void TfrmSMS::spsendClick()
 {
     if (!CheckPermissionOrTell(180017, this))
         return;
+    // The settings as stored now, perhaps at another workstation since this one started.
+    ReportErrors(this, [] { ReloadSmsSettings(frmData->db()); });
     if (SysParas.SMS_ACCOUNT.isEmpty())
         Msg::error(SmsNoAccountText(), this);
+    else if (SmsPasswordMissingHere())
+        Msg::error(QString::fromUtf8(kSmsPasswordUnreadableText), this);
     ReportErrors(this, [this] {
         WriteOperationLog(ptitle->text().trimmed() + QLatin1Char(' ') + spsend->text().trimmed(),
                           QStringLiteral("进入功能"), QString());

@@ -6,6 +6,7 @@
 #include "base/SysParas.h"
 #include "messaging/SmsHistory.h"
 #include "messaging/SmsSend.h"
+#include "messaging/SmsSettings.h"
 #include "messaging/frmsmsdialogs.h"
 #include "messaging/frmsmslinker.h"
 #include "messaging/frmsmsmuban.h"
@@ -63,6 +64,8 @@ void SmsBalanceQuery(QWidget *parent)
         Msg::error(ErrorText(e), parent);
         return;
     }
+    if (!ReportErrors(parent, [] { ReloadSmsSettings(frmData->db()); }))
+        return;
     if (SysParas.SMS_ACCOUNT.isEmpty()) {
         Msg::error(SmsNoAccountText(), parent);
         return;
@@ -145,6 +148,8 @@ TfrmSMSSend::TfrmSMSSend(QWidget *parent) : QDialog(parent)
 
 void TfrmSMSSend::FormShow()
 {
+    // The signature as stored now, perhaps at another workstation since this one started.
+    ReportErrors(this, [] { ReloadSmsSettings(frmData->db()); });
     mSendNos->clear();
     mSendContent->clear();
     if (l_ItemID != QLatin1String("0")) {
@@ -199,7 +204,9 @@ void TfrmSMSSend::btnSendGWAClick()
         mSendContent->setFocus();
         return;
     }
-    // Without an account the gateway can only refuse: nothing is posted.
+    // The account as stored now; without one the gateway can only refuse: nothing is posted.
+    if (!ReportErrors(this, [] { ReloadSmsSettings(frmData->db()); }))
+        return;
     if (TrimBlanks(SysParas.SMS_ACCOUNT).isEmpty()) {
         Msg::error(SmsNoAccountText(), this);
         return;

@@ -2,6 +2,7 @@
 
 #include "base/DataModule.h"
 #include "messaging/SmsSettings.h"
+#include "ui/Msg.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -42,9 +43,14 @@ void TfrmSMSSetting::FormShow()
 {
     // The password is put into a field that never shows it; one sealed with another key file
     // cannot be opened here and must be typed again.
+    // The settings as stored now: another workstation may have stored them since this one
+    // started, and empty fields would invite the user to overwrite the shop's account.
+    ReportErrors(this, [] { ReloadSmsSettings(frmData->db()); });
     const SmsSettingsInput s = StoredSmsSettings();
     edaccount->setText(s.account);
     edpassword->setText(s.password);
+    edpassword->setPlaceholderText(
+        SmsPasswordMissingHere() ? QStringLiteral("本机还没有保存密码，请输入一次") : QString());
     edqianming->setText(s.signature);
     edproductid->setText(s.productId);
 }

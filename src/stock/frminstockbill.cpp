@@ -19,6 +19,8 @@ namespace vorda {
 
 namespace {
 
+const char *const kNoWarehouseHint = "请先在 系统管理 → 辅助设置 → 仓库设置 中新增产品仓库";
+
 bool isDimension(const QString &key)
 {
     return key.size() == 7 && key.startsWith(QLatin1String("FGUIGE")) && key.at(6) >= u'1' &&
@@ -72,6 +74,11 @@ void TfrmInStockBill::prepareHeader()
     const StockHeaderLists lists = LoadStockHeaderLists(frmData->db());
     fillHeaderList("eddepartment", lists.departments);
     fillHeaderList("edstock", lists.stock);
+    // A new database has no warehouse, and a stock bill cannot be saved without one: the empty
+    // box says where they are made.
+    if (auto *stock = qobject_cast<QComboBox *>(headerControl(QStringLiteral("edstock"))))
+        stock->setPlaceholderText(lists.stock.isEmpty() ? QString::fromUtf8(kNoWarehouseHint)
+                                                        : QString());
     fillHeaderList("edjingshou", lists.handlers);
     fillHeaderList("eduse", lists.purposes);
 

@@ -9,6 +9,7 @@
 #include "base/Password.h"
 #include "base/SysParas.h"
 #include "ui/Msg.h"
+#include "ui/WindowFrame.h"
 
 #include "support/TestDb.h"
 
@@ -112,12 +113,17 @@ TEST_F(LoginWindowTest, LayoutTextsAndTheSettingsItShows)
     TFRMLOGIN w;
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("登录系统"));
-    EXPECT_EQ(w.size(), QSize(420, 222));
-    // Only a title: no system menu, no minimise, maximise or close button.
-    EXPECT_TRUE(w.windowFlags() & Qt::WindowTitleHint);
-    for (Qt::WindowType hint :
-         {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
-          Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
+    // Only a title: no system menu, no minimise, maximise or close button. The window shows the
+    // title itself above its client area of 420 x 222, and asks the window manager for no title
+    // bar, which some managers draw with buttons whatever a window asks for.
+    EXPECT_EQ(w.size(), QSize(420, 222 + kOwnCaptionHeight));
+    auto *caption = w.findChild<QLabel *>(QStringLiteral("lcaption"));
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->text(), QStringLiteral("登录系统"));
+    EXPECT_EQ(caption->geometry(), QRect(0, 0, 420, kOwnCaptionHeight));
+    for (Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowCloseButtonHint,
+                                Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
         EXPECT_FALSE(w.windowFlags() & hint) << std::hex << int(hint);
     EXPECT_EQ(w.property("HelpKeyword").toString(), QStringLiteral("VORDA"));
 
@@ -138,7 +144,7 @@ TEST_F(LoginWindowTest, LayoutTextsAndTheSettingsItShows)
     ASSERT_TRUE(image1);
     EXPECT_FALSE(image1->pixmap().isNull());
     EXPECT_EQ(image1->pixmap().size(), QSize(420, 64));
-    EXPECT_EQ(image1->geometry(), QRect(0, 0, 420, 64));
+    EXPECT_EQ(image1->geometry(), QRect(0, kOwnCaptionHeight, 420, 64));
     auto *edUser = w.findChild<QComboBox *>(QStringLiteral("edUser"));
     auto *edPassword = w.findChild<QLineEdit *>(QStringLiteral("edPassword"));
     ASSERT_TRUE(edUser && edPassword);

@@ -638,6 +638,47 @@ TEST_F(MainTest, ViewSwitches)
     EXPECT_TRUE(main->btnreport->isChecked());
 }
 
+// The window menu lists the open windows; the one chosen comes out from under the function panel
+// a group button showed over them, restored when it was minimised, and is the active window.
+TEST_F(MainTest, TheWindowChosenInTheWindowMenuIsShown)
+{
+    registerMdi(QStringLiteral("TfrmProduct"));
+    registerMdi(QStringLiteral("TfrmCustomer"));
+    makeMain();
+    main->show();
+    main->OpenFunction(QStringLiteral("btnB1"));
+    main->OpenFunction(QStringLiteral("btnB2"));
+    ASSERT_EQ(main->mdiArea->subWindowList().size(), 2);
+    const struct {
+        const char *window;
+        bool minimised;
+    } cases[] = {{"TfrmProduct", false}, {"TfrmCustomer", true}, {"TfrmProduct", true}};
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.window);
+        QMdiSubWindow *chosen = nullptr;
+        for (QMdiSubWindow *sub : main->mdiArea->subWindowList())
+            if (sub->widget()->objectName() == name)
+                chosen = sub;
+        ASSERT_TRUE(chosen);
+        if (c.minimised)
+            chosen->showMinimized();
+        main->btnsaleClick();
+        ASSERT_TRUE(main->PMAIN->isVisible());
+
+        emit main->nwindows->aboutToShow();
+        QAction *item = nullptr;
+        for (QAction *a : main->nwindows->actions())
+            if (a->text().endsWith(QLatin1Char(' ') + name))
+                item = a;
+        ASSERT_TRUE(item) << c.window;
+        item->trigger();
+        EXPECT_FALSE(main->PMAIN->isVisible()) << c.window;
+        EXPECT_EQ(main->mdiArea->activeSubWindow(), chosen) << c.window;
+        EXPECT_FALSE(chosen->isMinimized()) << c.window;
+        EXPECT_TRUE(chosen->isVisible()) << c.window;
+    }
+}
+
 TEST_F(MainTest, StartUpThatCannotLoadParametersEnds)
 {
     makeMain();

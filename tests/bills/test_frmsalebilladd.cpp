@@ -132,6 +132,36 @@ TEST_F(SaleBillAddTest, ABarcodeScanAddsALineAndARefusalIsShownOncePerScan)
     EXPECT_TRUE(texts().isEmpty());
 }
 
+// A scanned line weighs what its quantity weighs, as a typed quantity does, and the total weight
+// counts it; a scan without a quantity adds no weight.
+TEST_F(SaleBillAddTest, AScannedLineGetsTheWeightOfItsQuantity)
+{
+    SysParas.tiaomastart = QStringLiteral("1");
+    SysParas.tiaomaweishu = QStringLiteral("6");
+    SysParas.AutoFillPrice = QStringLiteral("1");
+    SysParas.PRICEZHEKOU = QStringLiteral("0");
+    SysParas.weighrround = QStringLiteral("#0.000");
+    db->exec("update cqproduct set ftiaoma='6901234567892', FWeight=0.25 where FModelID=6");
+    struct Case {
+        const char *barcodeQty;
+        const char *qty, *weight, *total;
+    };
+    for (const Case &c : {Case{"4", "4.00", "1.000", "1.000"},
+                          Case{"2.5", "2.50", "0.625", "0.625"}, Case{"", "", "", "0.000"}}) {
+        SCOPED_TRACE(c.barcodeQty);
+        SysParas.TIAOMAINPUTQTY = QString::fromLatin1(c.barcodeQty);
+        auto w = openActive();
+        press(*w, Qt::Key_F9);
+        typeText(*w, "6901234567892");
+        deliver();
+        ASSERT_EQ(cell(*w, "FXINGHAO", 1), "螺母");
+        EXPECT_EQ(cell(*w, "FQTY", 1), c.qty);
+        EXPECT_EQ(cell(*w, "FWEIGHT", 1), c.weight);
+        EXPECT_EQ(w->pweight->text(), c.total);
+    }
+    EXPECT_TRUE(texts().isEmpty());
+}
+
 TEST_F(SaleBillAddTest, WithoutTheRightAScanIsRefusedOnceNotPerCharacter)
 {
     SysParas.tiaomastart = QStringLiteral("1");

@@ -327,6 +327,13 @@ TEST_F(SaleBillLinesTest, RecentPricesFollowTheLineAndItsPrice)
     EXPECT_EQ(w->l5price->text(), "2013-05-20【12】\n\n价格比率【25.00%】");
     EXPECT_EQ(w->l5price->toolTip(), "价格比率：(即时价格-最近价格)/最近价格");
     EXPECT_TRUE(texts().isEmpty());
+
+    // A new bill starts with an empty panel: the prices were those of the bill left.
+    messages->answerSave(Msg::Choice::Discard);
+    w->spnewbillClick();
+    EXPECT_EQ(w->l_InterID, "0");
+    EXPECT_EQ(cell(*w, "FXINGHAO", 1), "");
+    EXPECT_EQ(w->l5price->text(), "");
 }
 
 TEST_F(SaleBillLinesTest, ASizeThatIsNoProductOfNumbersIsWarnedAbout)

@@ -61,8 +61,8 @@ TEST_F(ImportOrderTest, ListsOnlyOpenLinesOfOrdersThatAreNotVoidWithinBothDates)
     ListPeriod(*d, QDate(2024, 3, 1), QDate(2024, 3, 31));
     // Newest order first, its lines ascending.
     EXPECT_EQ(ListedLines(*d), QStringList({"6:1", "2:1", "1:2", "1:4"}));
-    EXPECT_EQ(cell(*d, "FNOOUTQTY", RowOfLine(*d, "1:4")), "6");
-    EXPECT_EQ(cell(*d, "FOUTQTY", RowOfLine(*d, "1:4")), "4");
+    EXPECT_EQ(cell(*d, "FNOOUTQTY", RowOfLine(*d, "1:4")), "6.00");
+    EXPECT_EQ(cell(*d, "FOUTQTY", RowOfLine(*d, "1:4")), "4.00");
     // A line with nothing delivered shows no delivered quantity.
     EXPECT_EQ(cell(*d, "FOUTQTY", RowOfLine(*d, "1:2")), "");
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('|').toStdString();
@@ -204,6 +204,36 @@ TEST_F(ImportOrderTest, FooterDecimalsFollowTheLongerOfTheQuantityAndPriceMasks)
         auto d = open();
         ListPeriod(*d, QDate(2024, 3, 1), QDate(2024, 3, 31));
         EXPECT_EQ(cell(*d, "fqty", d->advgrid->footerRow()), c.footerQty) << c.qtyMask;
+    }
+}
+
+// What went and what is still open of a line are quantities: the line and its order's subtotal
+// show them in the quantity mask, whatever the amount mask, and the footer in the totals'
+// decimals, summing them as shown.
+TEST_F(ImportOrderTest, DeliveredAndOpenQuantitiesShowInTheQuantityMask)
+{
+    InsertOrder(*db, 1, QStringLiteral("甲公司"), QStringLiteral("2024-03-05"),
+                {{QStringLiteral("螺丝"), 10, 4.4, 2}});
+    struct Case {
+        const char *qtyMask, *amountMask;
+        const char *out, *open;             // the line and the subtotal
+        const char *footerOut, *footerOpen; // the footer
+    };
+    for (const Case &c : {Case{"#0.000", "#0.00", "4.400", "5.600", "4.4000", "5.6000"},
+                          Case{"#0", "#0.0000", "4", "6", "4.000", "6.000"},
+                          Case{"#,##0.00", "#0", "4.40", "5.60", "4.400000", "5.600000"}}) {
+        SCOPED_TRACE(c.qtyMask);
+        setParameter(&TSysParas::qtyround, QString::fromLatin1(c.qtyMask));
+        setParameter(&TSysParas::jineround, QString::fromLatin1(c.amountMask));
+        auto d = open();
+        ListPeriod(*d, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        ASSERT_EQ(d->advgrid->footerRow(), 3);
+        for (int row : {1, 2}) {
+            EXPECT_EQ(cell(*d, "FOUTQTY", row), c.out) << row;
+            EXPECT_EQ(cell(*d, "FNOOUTQTY", row), c.open) << row;
+        }
+        EXPECT_EQ(cell(*d, "FOUTQTY", 3), c.footerOut);
+        EXPECT_EQ(cell(*d, "FNOOUTQTY", 3), c.footerOpen);
     }
 }
 
@@ -350,7 +380,7 @@ TEST_F(ImportOrderTest, AnOrderLeftWithoutDeliveredCountsIsListedAfterTheUpgrade
     auto after = open();
     ListPeriod(*after, QDate(2024, 3, 1), QDate(2024, 3, 31));
     EXPECT_EQ(ListedLines(*after), QStringList({"1:1", "1:2"}));
-    EXPECT_EQ(cell(*after, "FNOOUTQTY", RowOfLine(*after, "1:2")), "6");
+    EXPECT_EQ(cell(*after, "FNOOUTQTY", RowOfLine(*after, "1:2")), "6.00");
     // Once: a NULL written afterwards is left to the saves.
     db->exec(QStringLiteral("update cqorderbill set FOutQty=null where FInterID=1"));
     RunDatabaseUpgrade(*db);
@@ -407,8 +437,8 @@ TEST_F(ImportOrderTest, AUserTicksALineWithTheMouseAndReadsWhatIsOpenWithoutScro
     }
     EXPECT_EQ(PickCol(*d, "FOUTQTY"), PickCol(*d, "fqty") + 1);
     EXPECT_EQ(PickCol(*d, "FNOOUTQTY"), PickCol(*d, "fqty") + 2);
-    EXPECT_EQ(g.cells(PickCol(*d, "FNOOUTQTY"), row), "6");
-    EXPECT_EQ(g.cells(PickCol(*d, "FOUTQTY"), row), "4");
+    EXPECT_EQ(g.cells(PickCol(*d, "FNOOUTQTY"), row), "6.00");
+    EXPECT_EQ(g.cells(PickCol(*d, "FOUTQTY"), row), "4.00");
     // The layout rows stay as shipped.
     EXPECT_EQ(db->scalarText("select fwidth from picxGridsetting where ftablename=? and "
                              "upper(ffieldname)='FNOOUTQTY'",

@@ -595,7 +595,7 @@ TEST_F(LineRulesTest, RecentPricesOfAProduct)
               "2013-06-01【13】\n");
 
     // A line without a date comes after the dated ones on either engine, and two prices of one
-    // day come in one order.
+    // day come latest bill first.
     const QVariant noDate(QMetaType::fromType<QString>());
     int id = 30;
     for (const auto &[date, price] :
@@ -604,7 +604,37 @@ TEST_F(LineRulesTest, RecentPricesOfAProduct)
         InsertBillRows(*db, ++id, 1, {{"FDate", date}},
                        {{{"fxinghao", QStringLiteral("螺母")}, {"fprice", price}}});
     EXPECT_EQ(RecentPricesText(*db, "螺母", "", "", ""),
-              "2013-01-01【5】\n2013-01-01【4】\n【6】\n");
+              "2013-01-01【4】\n2013-01-01【5】\n【6】\n");
+}
+
+// Of one day's prices the latest bill's comes first, whatever the prices: it is the newest price,
+// the one the ratio compares with.
+TEST_F(LineRulesTest, ADaysPricesComeLatestBillFirst)
+{
+    SysParas.priceround = QStringLiteral("#0.00");
+    SysParas.SHOW5CUSPRICE = QStringLiteral("0");
+    struct Case {
+        std::vector<double> pricesInBillOrder; // one line each, all of one day
+        const char *text;
+    };
+    const Case cases[] = {
+        {{12, 11}, "2024-05-06【11】\n2024-05-06【12】\n2024-05-01【20】\n\n价格比率【9.09%】"},
+        {{11, 12}, "2024-05-06【12】\n2024-05-06【11】\n2024-05-01【20】\n\n价格比率【0.00%】"},
+        {{12, 11, 12}, "2024-05-06【12】\n2024-05-06【11】\n2024-05-01【20】\n\n价格比率【0.00%】"},
+    };
+    qint64 id = 100;
+    int product = 0;
+    for (const Case &c : cases) {
+        const QString name = QStringLiteral("垫圈%1").arg(++product);
+        // An older day first, at a higher price: the order is the bills', not the prices'.
+        InsertBillRows(*db, ++id, 1, {{"FDate", QStringLiteral("2024-05-01")}},
+                       {{{"fxinghao", name}, {"fprice", 20.0}}});
+        for (double price : c.pricesInBillOrder)
+            InsertBillRows(*db, ++id, 1, {{"FDate", QStringLiteral("2024-05-06")}},
+                           {{{"fxinghao", name}, {"fprice", price}}});
+        EXPECT_EQ(RecentPricesText(*db, name, "", "12", ""), QString::fromUtf8(c.text))
+            << name.toStdString();
+    }
 }
 
 // The look-up runs at every line the user enters: after the first one it is a single execution

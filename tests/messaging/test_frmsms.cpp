@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace vorda;
 using namespace vorda::test;
@@ -239,6 +241,71 @@ TEST_F(SmsMainWindowTest, SettingsAreProvenBeforeTheyAreStored)
     EXPECT_EQ(OpenSmsPassword(SysParas.SMS_PASSWORD), QStringLiteral("right"));
     EXPECT_FALSE(dlg.isVisible());
     expectPasswordNowhere();
+}
+
+// Two workstations (program folders, each with its own key file) on one database, both running:
+// the settings stored at A after B had read its parameters at its start. B's settings dialog shows
+// the stored account, signature and product id, not empty fields to overwrite them with; B's send
+// says at once that the password must be entered once here, never that no account is set, and
+// posts nothing.
+TEST_F(SmsMainWindowTest, AWorkstationShowsTheSettingsStoredAtAnotherSinceItStarted)
+{
+    // B, started while nothing was set.
+    for (QString TSysParas::*field : {&TSysParas::SMS_ACCOUNT, &TSysParas::SMS_PASSWORD,
+                                      &TSysParas::SMS_QIANMING, &TSysParas::SMS_PRODUCTID})
+        WriteSysParameter(*db, field, QString());
+    const TSysParas atB = SysParas;
+    const QByteArray folderB = qgetenv("VORDA_HOME");
+    QTemporaryDir folderA;
+    ASSERT_TRUE(folderA.isValid());
+    {
+        const auto backToB = qScopeGuard([&] {
+            qputenv("VORDA_HOME", folderB);
+            SysParas = atB;
+        });
+        qputenv("VORDA_HOME", folderA.path().toLocal8Bit());
+        StoreSmsSettings(*db, {QStringLiteral("shop"), QStringLiteral("shop-pw"),
+                               QStringLiteral("【衡舟】"), QStringLiteral("9")});
+    }
+    ASSERT_EQ(SysParas.SMS_ACCOUNT, QString()); // what B read at its start
+
+    TfrmSMS w;
+    w.show();
+    QStringList shown;
+    onDialog = [&](QDialog *d) {
+        if (auto *setting = qobject_cast<TfrmSMSSetting *>(d)) {
+            shown << setting->edaccount->text() << setting->edpassword->text()
+                  << setting->edqianming->text() << setting->edproductid->text();
+            EXPECT_FALSE(setting->edpassword->placeholderText().isEmpty());
+            setting->btnNO->click();
+        } else if (auto *send = qobject_cast<TfrmSMSSend *>(d)) {
+            shown << send->lstringcount->text();
+            send->mSendNos->setPlainText(QStringLiteral("13800000000"));
+            send->mSendContent->setPlainText(QStringLiteral("到货"));
+            send->btnSendGWA->click();
+            send->btnNO->click();
+        }
+    };
+    w.spsetting->click();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("shop"), QString(), QStringLiteral("【衡舟】"),
+                                  QStringLiteral("9")}));
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('|').toStdString();
+
+    shown.clear();
+    w.spsend->click();
+    const QString passwordHere = QString::fromUtf8(kSmsPasswordUnreadableText);
+    EXPECT_EQ(messages->texts(), (QStringList{passwordHere, passwordHere}));
+    // The send dialog counts the stored signature.
+    EXPECT_EQ(shown, QStringList{QStringLiteral("字数(含签名): 4")});
+    for (const QString &t : messages->texts())
+        EXPECT_FALSE(t.contains(SmsPurchaseHint())) << t.toStdString();
+    EXPECT_TRUE(gateway.requests.empty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from SMS_SendDuanxin")), 0);
+    // The stored settings are as A stored them: nothing was written at B.
+    EXPECT_EQ(SysParas.SMS_ACCOUNT, QStringLiteral("shop"));
+    EXPECT_EQ(db->scalarText(QStringLiteral("select fparameter from pisysparameter where fname=?"),
+                             {QStringLiteral("短信平台账号")}),
+              QStringLiteral("shop"));
 }
 
 // Every SMS window has room for what it holds; VORDA_SCREENSHOT_DIR keeps a picture of each.

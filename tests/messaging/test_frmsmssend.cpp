@@ -85,9 +85,9 @@ TEST_F(SendDialogTest, NothingIsPostedWithoutNumbersTextOrAccount)
         EXPECT_EQ(send->focusWidget() ? send->focusWidget()->objectName() : QString(),
                   QString::fromLatin1(c.focus));
     }
-    // No account set.
+    // No account stored.
     messages->clear();
-    SysParas.SMS_ACCOUNT.clear();
+    WriteSysParameter(*db, &TSysParas::SMS_ACCOUNT, QString());
     send->mSendNos->setPlainText(QStringLiteral("139"));
     send->mSendContent->setPlainText(QStringLiteral("x"));
     send->btnSendGWA->click();

@@ -8,6 +8,7 @@
 #include "app/frmprogramwindows.h"
 #include "bills/BillStore.h"
 #include "stock/frminstockbill.h"
+#include "stock/frmoutstockbill.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/WindowRegistry.h"
@@ -212,6 +213,49 @@ TEST_F(InStockWindowTest, AWarehouseNoLongerListedLoadsAsNoneAndStopsTheSave)
     EXPECT_EQ(QApplication::focusWidget(), w->headerControl("eddepartment"));
 }
 
+// A new database has no warehouse: the goods-in and goods-out editors still refuse the save in
+// the words they always used, and their empty warehouse box says where warehouses are made. Once
+// there is one, the next editor opened offers it and says nothing more.
+TEST_F(InStockWindowTest, WithoutAWarehouseTheEmptyBoxSaysWhereTheyAreMade)
+{
+    db->exec("delete from cqstock");
+    const auto openKind = [](bool out) -> std::unique_ptr<TfrmInStockBill> {
+        std::unique_ptr<TfrmInStockBill> w;
+        if (out)
+            w = std::make_unique<TfrmOutStockBill>();
+        else
+            w = std::make_unique<TfrmInStockBill>();
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
+    };
+    for (bool out : {false, true}) {
+        SCOPED_TRACE(out ? "goods out" : "goods in");
+        auto w = openKind(out);
+        auto *stock = qobject_cast<QComboBox *>(w->headerControl(QStringLiteral("edstock")));
+        ASSERT_NE(stock, nullptr);
+        EXPECT_EQ(stock->count(), 0);
+        EXPECT_EQ(stock->currentText(), "");
+        EXPECT_TRUE(
+            stock->placeholderText().contains(QStringLiteral("系统管理 → 辅助设置 → 仓库设置")))
+            << stock->placeholderText().toStdString();
+        setCell(*w, "FXINGHAO", QStringLiteral("螺丝"));
+        setCell(*w, "FQTY", QStringLiteral("2"));
+        messages->clear();
+        click(*w, "spsavebill");
+        EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("必须选择【仓库】！")});
+        EXPECT_EQ(db->scalar("select count(*) from cqstockbill").toInt(), 0);
+    }
+    db->exec("insert into cqstock(FItemID,FName,FType) values(1,'成品仓','产品类型')");
+    for (bool out : {false, true}) {
+        auto w = openKind(out);
+        auto *stock = qobject_cast<QComboBox *>(w->headerControl(QStringLiteral("edstock")));
+        ASSERT_NE(stock, nullptr);
+        EXPECT_EQ(stock->currentText(), "成品仓");
+        EXPECT_EQ(stock->placeholderText(), "");
+    }
+}
+
 TEST_F(InStockWindowTest, DropDownPickIsAtCost)
 {
     SysParas.xsdqslzy = QStringLiteral("1");
@@ -234,12 +278,15 @@ TEST_F(InStockWindowTest, DropDownPickIsAtCost)
 
 TEST_F(InStockWindowTest, AddedProductsFollowThePriceFillAndTheBarcodeQuantity)
 {
+    // The quantity weighs as a typed one does, in the total weight too.
+    db->exec("update cqproduct set FWeight=0.25 where FModelID=1");
     struct Case {
         const char *autoFill, *barcodeQty;
-        const char *price, *qty, *amount;
+        const char *price, *qty, *amount, *weight, *totalWeight;
     };
-    const Case cases[] = {
-        {"0", "2", "", "", ""}, {"1", "", "3.5", "", ""}, {"1", "2", "3.5", "2.00", "7.00"}};
+    const Case cases[] = {{"0", "2", "", "", "", "", "0.00"},
+                          {"1", "", "3.5", "", "", "", "0.00"},
+                          {"1", "2", "3.5", "2.00", "7.00", "0.50", "0.50"}};
     for (const Case &c : cases) {
         SysParas.AutoFillPrice = QString::fromLatin1(c.autoFill);
         SysParas.TIAOMAINPUTQTY = QString::fromLatin1(c.barcodeQty);
@@ -251,6 +298,8 @@ TEST_F(InStockWindowTest, AddedProductsFollowThePriceFillAndTheBarcodeQuantity)
         EXPECT_EQ(cell(*w, "FPRICE", 2), c.price) << where;
         EXPECT_EQ(cell(*w, "FQTY", 2), c.qty) << where;
         EXPECT_EQ(cell(*w, "FAMOUNT", 2), c.amount) << where;
+        EXPECT_EQ(cell(*w, "FWEIGHT", 2), c.weight) << where;
+        EXPECT_EQ(w->pweight->text(), c.totalWeight) << where;
     }
 }
 
