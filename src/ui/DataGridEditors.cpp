@@ -84,6 +84,7 @@ public:
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return false;
         combo_->hidePopup();
+        combo_->lineEdit()->selectAll();
         QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), text);
         QCoreApplication::sendEvent(combo_->lineEdit(), &typed);
         return true;

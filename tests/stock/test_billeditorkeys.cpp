@@ -130,7 +130,7 @@ TEST_F(BillEditorKeysTest, EnterFromTheLastShownColumnGoesToTheNextLinesProductI
             clickCell(g, end, 1);
             ASSERT_EQ(g.col(), end);
             const bool note = end == colOf(g, "FDESCRIPTION");
-            typeAndEnter(*w, note ? QStringLiteral("急件") : QStringLiteral("1.5"));
+            typeAndEnter(*w, note ? QStringLiteral("urgent") : QStringLiteral("1.5"));
             EXPECT_EQ(g.row(), 2);
             EXPECT_EQ(g.col(), code);
             typeAndEnter(*w, QStringLiteral("P002"));

@@ -84,6 +84,19 @@ void type(DataGrid &grid, const QString &text)
         QTest::keyClick(keyTarget(grid), c.toLatin1());
 }
 
+// One typed character, also one no ASCII key gives (QTest types ASCII only).
+void typeChar(QWidget *target, QChar ch)
+{
+    if (ch.unicode() < 128) {
+        QTest::keyClicks(target, QString(ch));
+        return;
+    }
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(target, &release);
+}
+
 void key(DataGrid &grid, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
 {
     QTest::keyClick(keyTarget(grid), k, m);
@@ -810,7 +823,7 @@ TEST(DataGrid, TypingReplacesAFilledCellOfEveryKindAndAClickDropsItsList)
         g.setFocus();
         g.setCurrentCell(1, 1);
         for (const QChar ch : QString::fromUtf8(c.typed))
-            QTest::keyClicks(keyTarget(g), QString(ch));
+            typeChar(keyTarget(g), ch);
         ASSERT_TRUE(g.isEditing());
         key(g, Qt::Key_Return);
         EXPECT_FALSE(g.isEditing());
@@ -842,7 +855,7 @@ TEST(DataGrid, TypingReplacesAFilledCellOfEveryKindAndAClickDropsItsList)
             return p && p->focusWidget() ? p->focusWidget() : p;
         };
         for (const QChar ch : QString::fromUtf8(c.typed))
-            QTest::keyClicks(popup() ? popup() : keyTarget(g), QString(ch));
+            typeChar(popup() ? popup() : keyTarget(g), ch);
         if (QWidget *open = popup())
             QTest::keyClick(open, Qt::Key_Return); // the pick
         key(g, Qt::Key_Return);
