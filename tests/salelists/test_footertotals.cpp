@@ -15,6 +15,7 @@
 #include "salelists/frmsalebillmanagement.h"
 #include "stock/frmckcpbillmanagement.h"
 #include "ui/DataGrid.h"
+#include "ui/DataGridModel.h"
 
 #include <QApplication>
 #include <QDateEdit>
