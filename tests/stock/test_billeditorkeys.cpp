@@ -139,8 +139,9 @@ TEST_F(BillEditorKeysTest, EnterFromTheLastShownColumnGoesToTheNextLinesProductI
             EXPECT_EQ(g.cells(amount, 1), "11.25");
             EXPECT_EQ(g.cells(code, 1), "P001");
             for (int c = 1; c < g.colCount(); ++c) {
-                if (!g.isColumnShown(c))
+                if (!g.isColumnShown(c)) {
                     EXPECT_NE(g.cells(c, 1).trimmed(), "P002") << c;
+                }
             }
             EXPECT_TRUE(hiddenVisits.empty()) << *hiddenVisits.begin();
 

@@ -170,7 +170,8 @@ TEST_F(BillKeysUnderWindowManager, EnterEndsTheLineAtItsLastShownColumnAndAClick
 
     // Saved with F3: the first line's amount as typed.
     key("F3");
-    ASSERT_TRUE(waitFor([&] { return w.l_InterID != "0"; })) << messages->texts().join('\n');
+    ASSERT_TRUE(waitFor([&] { return w.l_InterID != "0"; }))
+        << messages->texts().join(QLatin1Char(10)).toStdString();
     EXPECT_EQ(db->scalarText("select fbianma from cqsalebill where FEntryID=1"), "P001");
     EXPECT_DOUBLE_EQ(db->scalar("select famount from cqsalebill where FEntryID=1").toDouble(),
                      11.25);
