@@ -146,6 +146,8 @@ TEST_F(BillEditorKeysTest, EnterFromTheLastShownColumnGoesToTheNextLinesProductI
             EXPECT_TRUE(hiddenVisits.empty()) << *hiddenVisits.begin();
 
             // Stored as shown: the first line's amount, the second line's product.
+            g.setCurrentCell(colOf(g, "FQTY"), 2);
+            typeAndEnter(*w, QStringLiteral("1"));
             messages->clear();
             ASSERT_TRUE(w->SaveBill()) << messages->texts().join('\n').toStdString();
             const QString table = QString::fromLatin1(w->traits().table);
