@@ -168,7 +168,13 @@ TEST_F(BillKeysUnderWindowManager, EnterEndsTheLineAtItsLastShownColumnAndAClick
     shot("billkeys-03-replaced");
     EXPECT_TRUE(hiddenVisits.empty());
 
-    // Saved with F3: the first line's amount as typed.
+    // Saved with F3 (the second line given its required quantity): the first line's amount as
+    // typed.
+    clickCell(g, col("FQTY"), 2);
+    ASSERT_TRUE(waitFor([&] { return g.col() == col("FQTY") && g.row() == 2; }));
+    type("1");
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return !g.isEditing() && !g.cells(col("FQTY"), 2).isEmpty(); }));
     key("F3");
     ASSERT_TRUE(waitFor([&] { return w.l_InterID != "0"; }))
         << messages->texts().join(QLatin1Char(10)).toStdString();
