@@ -38,6 +38,10 @@ void shot(const char *name)
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
+    // What the program has drawn reaches the screen before it is taken.
+    QApplication::processEvents();
+    QGuiApplication::sync();
+    QApplication::processEvents();
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
 }
