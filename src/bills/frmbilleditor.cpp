@@ -333,7 +333,7 @@ void TfrmBillEditor::buildGrid()
         Q_UNUSED(valid); // every edit is accepted
         const CellValidateOutcome out = cellValidate(col, row, value);
         if (out.moveToCol > 0)
-            advgrid->setCol(out.moveToCol);
+            moveToLineCell(out.moveToCol);
         if (!out.warning.isEmpty())
             Msg::warning(out.warning, this);
         if (out.refreshTotals) {

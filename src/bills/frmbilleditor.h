@@ -383,6 +383,8 @@ private:
     // The line grid's own keys: Enter through a line to the next, Down past the last line.
     bool advgridNavigationKey(int key, Qt::KeyboardModifiers modifiers);
     void enterInGrid();
+    // Makes a cell of the current line current, when the user can see its column.
+    void moveToLineCell(int col);
     // The selected block of lines (the current line when nothing else is selected).
     std::pair<int, int> selectedLines() const;
     void selectLines(int top, int bottom);

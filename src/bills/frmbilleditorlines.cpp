@@ -30,8 +30,6 @@ constexpr int kStockQueryRight = 130710;
 const char *const kStockQueryWindow = "TfrmCPCStock";
 // What a double click on a line says while the program has no stock query window.
 const char *const kNoStockQueryWindow = "本程序没有库存查询窗口，无法查看产品的库存。";
-// A column narrower than this is hidden from the user: Enter passes it by.
-constexpr int kNarrowColumn = 5;
 
 bool isEnter(int key)
 {
@@ -129,14 +127,14 @@ bool TfrmBillEditor::advgridNavigationKey(int key, Qt::KeyboardModifiers modifie
 void TfrmBillEditor::enterInGrid()
 {
     DataGrid &g = *advgrid;
-    const int last = g.colCount() - 1;
-    auto narrow = [&g](int c) { return g.isColumnHidden(c) || g.colWidth(c) < kNarrowColumn; };
+    // The line ends at the last column the user can see: a hidden column after it (an
+    // adjustment of the amount, a derived quantity) must never take what is typed next.
+    const int end = g.lastShownCol();
     int c = std::max(g.col(), 1);
     int r = g.row();
-    if (c < last) {
-        // The next cell the user can see; a hidden last column still stops Enter.
+    if (c < end) {
         ++c;
-        while (narrow(c) && c < last)
+        while (!g.isColumnShown(c) && c < end)
             ++c;
         g.setCurrentCell(c, r);
         return;
@@ -151,12 +149,22 @@ void TfrmBillEditor::enterInGrid()
         r = g.lastDataRow();
     }
     int target = FindGridCol(g, QStringLiteral("FBIANMA"));
-    if (target < 1 || narrow(target)) {
-        const int name = FindGridCol(g, QStringLiteral("FXINGHAO"));
-        if (name > 0)
-            target = name;
+    if (!g.isColumnShown(target))
+        target = FindGridCol(g, QStringLiteral("FXINGHAO"));
+    if (!g.isColumnShown(target)) {
+        target = 1;
+        while (!g.isColumnShown(target) && target < end)
+            ++target;
     }
-    g.setCurrentCell(target > 0 ? target : 1, r);
+    g.setCurrentCell(target, r);
+}
+
+void TfrmBillEditor::moveToLineCell(int col)
+{
+    // A column the layout hides is never made current: what is typed there is lost from view
+    // and may change the line unseen.
+    if (advgrid->isColumnShown(col))
+        advgrid->setCol(col);
 }
 
 std::pair<int, int> TfrmBillEditor::selectedLines() const
@@ -398,9 +406,7 @@ void TfrmBillEditor::_SELECTDROPDOWN()
     if (row < 1)
         return;
     if (takeDropDownProduct(row, texts)) {
-        const int qty = FindGridCol(*advgrid, QStringLiteral("FQTY"));
-        if (qty > 0)
-            advgrid->setCol(qty);
+        moveToLineCell(FindGridCol(*advgrid, QStringLiteral("FQTY")));
     }
 }
 

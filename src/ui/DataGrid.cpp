@@ -6,6 +6,7 @@
 #include "ui/Msg.h"
 #include "ui/TextWidths.h"
 
+#include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -25,9 +26,10 @@
 namespace vorda {
 
 // The footer row below the data: painted over the same column positions as the cells, so it
-// follows resizing, moving and horizontal scrolling. A total wider than its column is shown cut
-// at its end with "…", never losing its sign or leading digits unseen; the tooltip of the cell
-// gives the whole text.
+// follows resizing, moving and horizontal scrolling. A column the user can see is widened to
+// its footer text (DataGrid::widenForFooter): a cut total reads as a wrong figure. Where the
+// text still does not fit (the row numbers' cell), it is cut at its end with "…", never losing
+// its sign or leading digits unseen, and the tooltip of the cell gives the whole text.
 class DataGridFooter : public QWidget {
 public:
     explicit DataGridFooter(DataGrid *grid) : QWidget(grid), grid_(grid)
@@ -56,6 +58,16 @@ public:
                     w += hh->sectionSize(logical + k);
         }
         return w > 0 ? fitted(QRect(0, 1, w, height() - 1), col).first : QString();
+    }
+
+    // The width of a cell that shows the footer text of column `col` whole.
+    int need(int col) const
+    {
+        const QString text = grid_->cells(col, grid_->footerRow());
+        if (text.isEmpty())
+            return 0;
+        // The text's margins, the cell's right line and a pixel of rounding.
+        return QFontMetrics(fontOf(col)).horizontalAdvance(text) + 6 + 2;
     }
 
 protected:
@@ -319,6 +331,10 @@ DataGrid::DataGrid(QWidget *parent)
 
     connect(model_, &DataGridModel::columnStatesChanged, this, &DataGrid::applyColumnStates);
     connect(model_, &DataGridModel::footerChanged, footer_, qOverload<>(&QWidget::update));
+    connect(model_, &DataGridModel::footerChanged, this, [this] {
+        if (widenForFooter())
+            applyColumnStates();
+    });
     connect(model_, &DataGridModel::checkBoxToggled, this, &DataGrid::checkBoxClicked);
     connect(hh, &QHeaderView::sectionMoved, this, &DataGrid::onSectionMoved);
     connect(hh, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
@@ -331,6 +347,8 @@ DataGrid::DataGrid(QWidget *parent)
         emit clickCell(i.column() + 1, i.row() + 1);
         if (isButtonColumn(i.column() + 1) && !cells(i.column() + 1, i.row() + 1).isEmpty())
             emit buttonClick(i.column() + 1, i.row() + 1);
+        else
+            dropOnClick(i);
     });
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { emit dblClickCell(i.column() + 1, i.row() + 1); });
@@ -469,6 +487,19 @@ void DataGrid::unhideColumn(int col)
 bool DataGrid::isColumnHidden(int col) const
 {
     return col >= 0 && col < colCount() && model_->column(col).hidden;
+}
+
+bool DataGrid::isColumnShown(int col) const
+{
+    return col >= 1 && col < colCount() && !isColumnHidden(col) && colWidth(col) >= kNarrowColumn;
+}
+
+int DataGrid::lastShownCol() const
+{
+    for (int c = colCount() - 1; c >= 1; --c)
+        if (isColumnShown(c))
+            return c;
+    return 0;
 }
 
 const TCols *DataGrid::colSettings(int col) const
@@ -729,6 +760,8 @@ void DataGrid::setOnGetAlignment(AlignmentFn fn)
 
 DataGrid::EditorKind DataGrid::editorKind(int col, int row) const
 {
+    if (clickedKind_ && clickedKind_->col == col && clickedKind_->row == row)
+        return clickedKind_->kind;
     return editorTypeFn_ ? editorTypeFn_(col, row) : EditorKind::Default;
 }
 
@@ -836,10 +869,38 @@ void DataGrid::advance(bool backwards)
             --r;
             c = colCount() - 1;
         }
-        if (!isColumnHidden(c) && colWidth(c) > 0)
+        if (isColumnShown(c))
             break;
     }
     setCurrentCell(c, r);
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (!next.isValid() || isColumnShown(next.column() + 1))
+        return next;
+    // The view passes hidden columns by, not the narrow ones a layout hides with its width: go
+    // on the way the key goes, and stay where there is no column the user can see.
+    int step = 0;
+    switch (action) {
+    case MoveLeft:
+    case MovePrevious:
+    case MoveEnd:
+        step = -1;
+        break;
+    case MoveRight:
+    case MoveNext:
+    case MoveHome:
+        step = 1;
+        break;
+    default:
+        return next;
+    }
+    for (int c = next.column() + 1 + step; c >= 1 && c < colCount(); c += step)
+        if (isColumnShown(c))
+            return model_->index(next.row(), c - 1);
+    return currentIndex();
 }
 
 // --- drop-down ---
@@ -1026,6 +1087,7 @@ void DataGrid::endUpdate()
 
 void DataGrid::applyColumnStates()
 {
+    widenForFooter();
     applyingColumns_ = true;
     QHeaderView *hh = horizontalHeader();
     for (int c = 1; c < colCount() && c - 1 < hh->count(); ++c) {
@@ -1064,8 +1126,12 @@ void DataGrid::onSectionResized(int logical, int oldSize, int newSize)
 {
     Q_UNUSED(oldSize);
     if (!applyingColumns_ && !horizontalHeader()->isSectionHidden(logical) &&
-        logical + 1 < colCount())
+        logical + 1 < colCount()) {
         model_->column(logical + 1).width = newSize;
+        // A column the user narrows keeps the width of its footer total.
+        if (widenForFooter())
+            applyColumnStates();
+    }
     footer_->update();
 }
 
@@ -1117,6 +1183,65 @@ void DataGrid::updateGeometries()
     placeFooter();
 }
 
+int DataGrid::footerNeed(int col) const
+{
+    return footer_->need(col);
+}
+
+bool DataGrid::widenForFooter()
+{
+    const int row = footerRow();
+    if (row < 0)
+        return false;
+    bool widened = false;
+    for (int c = 1; c < colCount(); ++c) {
+        const int merged = mergedCells(c, row);
+        const int need = isColumnShown(c) ? footerNeed(c) : 0;
+        if (need > 0) {
+            int have = 0;
+            for (int k = 0; k < merged && c + k < colCount(); ++k)
+                if (isColumnShown(c + k))
+                    have += colWidth(c + k);
+            if (have < need) {
+                model_->column(c).width += need - have;
+                widened = true;
+            }
+        }
+        c += merged - 1;
+    }
+    return widened;
+}
+
+void DataGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange && widenForFooter())
+        applyColumnStates();
+}
+
+void DataGrid::dropOnClick(const QModelIndex &index)
+{
+    const int c = index.column() + 1;
+    const int r = index.row() + 1;
+    if (isEditing() || !canEditCell(c, r) || hasCheckBox(c, r))
+        return;
+    const EditorKind kind = editorKind(c, r);
+    if (kind != EditorKind::Combo && kind != EditorKind::ComboList &&
+        kind != EditorKind::GridDropDown)
+        return;
+    // The kind just chosen (and the list it filled) serves the editor about to open: the list
+    // is not read twice.
+    clickedKind_ = {c, r, kind};
+    editCell(c, r);
+    clickedKind_.reset();
+    if (!isEditing() || editCol_ != c || editRow_ != r)
+        return;
+    if (auto *combo = qobject_cast<QComboBox *>(indexWidget(index)))
+        combo->showPopup();
+    else if (kind == EditorKind::GridDropDown)
+        dropDown_->open();
+}
+
 void DataGrid::placeFooter()
 {
     const int height = footerVisible() ? verticalHeader()->defaultSectionSize() : 0;
@@ -1163,6 +1288,8 @@ void DataGrid::mergeCells(int col, int row, int cols)
             footerMerges_.insert(col, cols);
         else
             footerMerges_.remove(col);
+        if (widenForFooter())
+            applyColumnStates();
         footer_->update();
         return;
     }

@@ -97,6 +97,12 @@ public:
     void hideColumn(int col);
     void unhideColumn(int col);
     bool isColumnHidden(int col) const;
+    // A column the user can see: not hidden and at least kNarrowColumn pixels wide. Only such
+    // columns take the current cell from the keyboard.
+    static constexpr int kNarrowColumn = 5;
+    bool isColumnShown(int col) const;
+    // The last column the user can see, 0 when none.
+    int lastShownCol() const;
     const TCols *colSettings(int col) const;
     TCols *colSettings(int col);
     void setColSettings(int col, const TCols &settings);
@@ -289,6 +295,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void updateGeometries() override;
+    void changeEvent(QEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -309,6 +317,12 @@ private:
     void editKey(int key, Qt::KeyboardModifiers modifiers);
     void advance(bool backwards);
     void placeFooter();
+    // Widens every shown column whose footer text does not fit it; true when one was widened.
+    bool widenForFooter();
+    // The width a shown footer cell needs to show its text whole (0 for none).
+    int footerNeed(int col) const;
+    // A click on a drop-down cell: starts editing it and drops its list down.
+    void dropOnClick(const QModelIndex &index);
 
     DataGridModel *model_;
     DataGridDelegate *delegate_;
@@ -351,6 +365,12 @@ private:
     bool validating_ = false;
     int pendingCol_ = -1; // current cell asked for while the edit was validated
     int pendingRow_ = -1;
+    struct ClickedKind {
+        int col;
+        int row;
+        EditorKind kind;
+    };
+    std::optional<ClickedKind> clickedKind_; // the editor a click is opening
 };
 
 } // namespace vorda

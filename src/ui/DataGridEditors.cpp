@@ -67,6 +67,33 @@ QDate parseDate(const QString &text)
     return dt.isValid() ? dt.date() : QDate();
 }
 
+// Typing while the list of a combo cell with free text is open (a click opened it) goes to the
+// cell's text, as it does with the list closed: the list closes and the key replaces what the
+// cell held. Without this the key would only search the list, and Enter then take the item the
+// list had chosen over what was typed.
+class TypingClosesList : public QObject {
+public:
+    explicit TypingClosesList(QComboBox *combo) : QObject(combo), combo_(combo) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !combo_->lineEdit())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint() ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        combo_->hidePopup();
+        combo_->lineEdit()->selectAll();
+        QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), text);
+        QCoreApplication::sendEvent(combo_->lineEdit(), &typed);
+        return true;
+    }
+
+private:
+    QComboBox *combo_;
+};
+
 } // namespace
 
 // --- ellipsis edit ---
@@ -174,6 +201,8 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         c->setFrame(false);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setMaxVisibleItems(16);
+        if (c->isEditable())
+            c->view()->installEventFilter(new TypingClosesList(c));
         connect(c, &QComboBox::currentTextChanged, c, changed);
         editor = c;
         break;
@@ -233,6 +262,9 @@ void DataGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         if (c->isEditable()) {
             c->setCurrentIndex(c->findText(text));
             c->setEditText(text);
+            // Typing replaces the cell, as in a cell of text: the view selects the text of a
+            // line edit it opens, not the one inside a combo box.
+            c->lineEdit()->selectAll();
         } else {
             c->setCurrentIndex(c->findText(text));
         }

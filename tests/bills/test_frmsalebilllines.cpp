@@ -73,10 +73,11 @@ TEST_F(SaleBillLinesTest, EnterGoesThroughALineToTheProductOfTheNextAndAddsOneAt
     g.setColWidth(col(*w, "FUNIT"), 3); // narrower than a user can see
     g.setColWidth(last, 0);
 
-    // The cells Enter stops at: every one the user sees, then the hidden last one.
+    // The cells Enter stops at: every one the user sees, and none of the hidden ones, the last
+    // column of the layout included.
     std::vector<int> expected;
     for (int c = code + 1; c <= last; ++c)
-        if ((!g.isColumnHidden(c) && g.colWidth(c) >= 5) || c == last)
+        if (!g.isColumnHidden(c) && g.colWidth(c) >= 5)
             expected.push_back(c);
     g.setFocus();
     g.setCurrentCell(code, 1);

@@ -84,6 +84,19 @@ void type(DataGrid &grid, const QString &text)
         QTest::keyClick(keyTarget(grid), c.toLatin1());
 }
 
+// One typed character, also one no ASCII key gives (QTest types ASCII only).
+void typeChar(QWidget *target, QChar ch)
+{
+    if (ch.unicode() < 128) {
+        QTest::keyClicks(target, QString(ch));
+        return;
+    }
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(target, &release);
+}
+
 void key(DataGrid &grid, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
 {
     QTest::keyClick(keyTarget(grid), k, m);
@@ -418,52 +431,88 @@ TEST(DataGrid, TheFooterIsTheLastRowAndStaysBelowTheData)
     EXPECT_EQ(g.lastDataRow(), 1001);
 }
 
-// A total wider than its column never loses its sign or its leading digits unseen: it shows whole
-// when it fits, else cut at its end with "…", and the cell's tooltip then gives the whole figure.
-TEST(DataGrid, AFooterTooNarrowForItsTotalShowsThatItIsCut)
+// A total wider than its column is never shown cut (a cut total reads as another figure): the
+// column widens to it, whether the total comes after the width, the width after the total, the
+// user narrows the column or the font grows; a merged footer cell widens its first column. The
+// row numbers' cell cannot widen: its text is cut at its end with "…", and its tooltip gives it
+// whole.
+TEST(DataGrid, AFooterTotalIsShownWholeAndItsColumnWidensToIt)
 {
     struct Case {
         const char *what;
         QString total;
         int width;
-        bool whole;
+        bool widthLast; // the width set after the total
     };
     const Case cases[] = {
-        {"fits", QStringLiteral("2,428,361.000"), 200, true},
-        {"too narrow", QStringLiteral("2,428,361.000"), 70, false},
-        {"negative, too narrow", QStringLiteral("-1,331,054,007.070"), 70, false},
-        {"a caption too narrow", QStringLiteral("合计金额"), 40, false},
+        {"fits", QStringLiteral("2,428,361.000"), 200, false},
+        {"twelve digits, the total after the width", QStringLiteral("3,282,000,000.00"), 70, false},
+        {"twelve digits, the width after the total", QStringLiteral("328,200,000,000.00"), 70,
+         true},
+        {"negative", QStringLiteral("-1,331,054,007.070"), 70, true},
+        {"a caption", QStringLiteral("合计金额"), 40, false},
+    };
+    const auto shownWhole = [](DataGrid &g, int col, const QString &total) {
+        EXPECT_EQ(g.footerShownText(col), total);
+        const QFontMetrics m(g.findChild<QWidget *>("footer")->font());
+        EXPECT_GE(g.colWidth(col), m.horizontalAdvance(total) + 6);
+        EXPECT_EQ(g.horizontalHeader()->sectionSize(col - 1), g.colWidth(col));
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Fixture f(2, 2);
+        Fixture f(3, 2);
         DataGrid &g = f.grid;
         g.setRowCount(4);
         g.setFooterVisible(true);
+        if (!c.widthLast)
+            g.setColWidth(2, c.width);
         g.setCells(2, g.footerRow(), c.total);
-        g.setColWidth(2, c.width);
-        g.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
-        const QString shown = g.footerShownText(2);
-        if (c.whole) {
-            EXPECT_EQ(shown, c.total);
-            continue;
-        }
-        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown;
-        const QString kept = shown.chopped(1);
-        EXPECT_FALSE(kept.isEmpty());
-        EXPECT_TRUE(c.total.startsWith(kept)) << shown << " keeps the start of " << c.total;
-        // The whole figure in the tooltip over the cell.
-        QWidget *footer = g.findChild<QWidget *>("footer");
-        ASSERT_NE(footer, nullptr);
-        const int x = (g.verticalHeader()->isVisible() ? g.verticalHeader()->width() : 0) +
-                      g.horizontalHeader()->sectionViewportPosition(1) + c.width / 2;
-        const QPoint at(x, footer->height() / 2);
-        QHelpEvent help(QEvent::ToolTip, at, footer->mapToGlobal(at));
-        QApplication::sendEvent(footer, &help);
-        EXPECT_EQ(QToolTip::text(), c.total);
-        QToolTip::hideText();
+        if (c.widthLast)
+            g.setColWidth(2, c.width);
+        QApplication::processEvents();
+        shownWhole(g, 2, c.total);
+        EXPECT_GE(g.colWidth(2), c.width); // never narrower than it was made
+
+        // The user narrows it by its caption's edge: it keeps its total's width.
+        g.horizontalHeader()->resizeSection(1, 30);
+        shownWhole(g, 2, c.total);
+        // A larger font widens it again.
+        QFont big = g.font();
+        big.setPointSizeF(big.pointSizeF() * 1.6);
+        g.setFont(big);
+        QApplication::processEvents();
+        shownWhole(g, 2, c.total);
     }
+
+    // A merged cell: the columns together hold the text.
+    Fixture f(3, 2);
+    DataGrid &g = f.grid;
+    g.setFooterVisible(true);
+    g.setColWidth(1, 20);
+    g.setColWidth(2, 20);
+    g.mergeCells(1, g.footerRow(), 2);
+    const QString caption = QStringLiteral("所有合计(本页以外)");
+    g.setCells(1, g.footerRow(), caption);
+    EXPECT_EQ(g.footerShownText(1), caption);
+    // A hidden column is left hidden.
+    g.setColWidth(3, 0);
+    g.setCells(3, g.footerRow(), QStringLiteral("123,456,789.00"));
+    EXPECT_EQ(g.colWidth(3), 0);
+    EXPECT_TRUE(g.footerShownText(3).isEmpty());
+
+    // The row numbers' cell shows what fits and gives the whole text as its tooltip.
+    const QString numbers = QStringLiteral("-1,331,054,007.070");
+    g.setCells(0, g.footerRow(), numbers);
+    const QString shown = g.footerShownText(0);
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown;
+    EXPECT_TRUE(numbers.startsWith(shown.chopped(1))) << shown;
+    QWidget *footer = g.findChild<QWidget *>("footer");
+    ASSERT_NE(footer, nullptr);
+    const QPoint at(g.verticalHeader()->width() / 2, footer->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, footer->mapToGlobal(at));
+    QApplication::sendEvent(footer, &help);
+    EXPECT_EQ(QToolTip::text(), numbers);
+    QToolTip::hideText();
 }
 
 TEST(DataGrid, SortingMovesWholeRowsButKeepsRowNumbersAndFooter)
@@ -722,6 +771,168 @@ TEST(DataGrid, EditorsFollowTheEditorTypeHook)
     type(g, "X");
     key(g, Qt::Key_Return);
     EXPECT_EQ(g.cells(4, 1), "1,4X");
+}
+
+// Every kind of cell that holds a text: a key typed over a filled cell replaces it (a drop-down
+// cell as much as a plain one: "M10" and a typed "Q" is "Q", never "M10Q"), and a click on a
+// cell with a list opens the list at once, which typing does not turn into appending either.
+TEST(DataGrid, TypingReplacesAFilledCellOfEveryKindAndAClickDropsItsList)
+{
+    using Kind = DataGrid::EditorKind;
+    struct Case {
+        const char *what;
+        Kind kind;
+        const char *typed;
+        const char *stored;
+        bool list; // a click opens a list
+    };
+    const Case cases[] = {
+        {"text", Kind::Default, "Q", "Q", false},
+        {"text with a button", Kind::EditBtn, "Q", "Q", false},
+        {"number", Kind::Float, "7", "7", false},
+        {"combo list with free text", Kind::Combo, "Q", "Q", true},
+        // The list completes what is typed: "螺" offers 螺丝, and 母 replaces what was offered.
+        {"a name retyped in a combo", Kind::Combo, "螺母", "螺母", true},
+        {"combo list, pick only: the key picks its item", Kind::ComboList, "Z", "Z8", true},
+        {"multi-column drop-down", Kind::GridDropDown, "Q", "Q", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(2, 2);
+        DataGrid &g = f.grid;
+        g.setEditable(true);
+        int asked = 0;
+        g.setOnGetEditorType([&](int col, int) {
+            if (col != 1)
+                return Kind::Default;
+            ++asked;
+            g.setComboItems({"M10", "M12", "Z8", "螺丝"});
+            return c.kind;
+        });
+        g.setDropDownColumns({{"编码", false, 60}, {"名称", false, 80}});
+        g.addDropDownItem({"M10", "螺丝"});
+        g.addDropDownItem({"Z8", "垫片"});
+        QString filled = QStringLiteral("M10");
+        if (c.kind == Kind::Float)
+            filled = QStringLiteral("12.50");
+        else if (QString::fromUtf8(c.typed) == QStringLiteral("螺母"))
+            filled = QStringLiteral("螺丝");
+        g.setCells(1, 1, filled);
+
+        // One key (or word) typed over the filled cell.
+        g.setFocus();
+        g.setCurrentCell(1, 1);
+        for (const QChar ch : QString::fromUtf8(c.typed))
+            typeChar(keyTarget(g), ch);
+        ASSERT_TRUE(g.isEditing());
+        key(g, Qt::Key_Return);
+        EXPECT_FALSE(g.isEditing());
+        EXPECT_EQ(g.cells(1, 1), QString::fromUtf8(c.stored));
+
+        // A click on the cell: the list drops down, its kind asked once.
+        g.setCells(1, 1, filled);
+        g.setCurrentCell(2, 1);
+        asked = 0;
+        const QPoint at = g.visualRect(g.model()->index(0, 0)).center();
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, at);
+        if (!c.list) {
+            EXPECT_FALSE(g.isEditing()); // a click only makes the cell current
+            continue;
+        }
+        ASSERT_TRUE(g.isEditing());
+        EXPECT_EQ(asked, 1);
+        if (c.kind == Kind::GridDropDown) {
+            EXPECT_TRUE(g.isDropDownOpen());
+        } else {
+            auto *combo = qobject_cast<QComboBox *>(g.indexWidget(g.currentIndex()));
+            ASSERT_NE(combo, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }));
+        }
+        // Typed with the list open, the key still replaces the cell (a pick-only list picks
+        // by it). Keys go to an open popup first, as the application sends them.
+        const auto popup = [] {
+            QWidget *p = QApplication::activePopupWidget();
+            return p && p->focusWidget() ? p->focusWidget() : p;
+        };
+        for (const QChar ch : QString::fromUtf8(c.typed))
+            typeChar(popup() ? popup() : keyTarget(g), ch);
+        if (QWidget *open = popup())
+            QTest::keyClick(open, Qt::Key_Return); // the pick
+        key(g, Qt::Key_Return);
+        EXPECT_FALSE(g.isEditing());
+        EXPECT_EQ(g.cells(1, 1), QString::fromUtf8(c.stored));
+    }
+
+    // A click on a list cell the window refuses, or in a grid that is not edited, opens nothing.
+    Fixture f(2, 1);
+    DataGrid &g = f.grid;
+    g.setOnGetEditorType([](int, int) { return Kind::Combo; });
+    const QPoint at = g.visualRect(g.model()->index(0, 0)).center();
+    g.setEditable(false);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(g.isEditing());
+    g.setEditable(true);
+    g.setOnCanEditCell([](int, int) { return false; });
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(g.isEditing());
+}
+
+// Columns a layout hides, by hiding them or by a width under five pixels, never take the current
+// cell from the keyboard: each key goes on past them the way it goes, and stays where no column
+// the user can see lies that way.
+TEST(DataGrid, NoKeyMakesAHiddenOrNarrowColumnCurrent)
+{
+    Fixture f(7, 2);
+    DataGrid &g = f.grid;
+    g.setEditable(true);
+    g.setColWidth(1, 0);
+    g.setColWidth(3, 3);
+    g.hideColumn(4);
+    g.setColWidth(7, 0);
+    EXPECT_EQ(g.lastShownCol(), 6);
+    for (int c = 1; c <= 7; ++c)
+        EXPECT_EQ(g.isColumnShown(c), c == 2 || c == 5 || c == 6) << c;
+    struct Case {
+        const char *what;
+        int fromCol, fromRow;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int col, row;
+    };
+    const Case cases[] = {
+        {"right past narrow and hidden", 2, 1, Qt::Key_Right, Qt::NoModifier, 5, 1},
+        {"right at the last shown stays", 6, 1, Qt::Key_Right, Qt::NoModifier, 6, 1},
+        {"left past narrow and hidden", 5, 1, Qt::Key_Left, Qt::NoModifier, 2, 1},
+        {"left at the first shown stays", 2, 1, Qt::Key_Left, Qt::NoModifier, 2, 1},
+        {"home", 6, 1, Qt::Key_Home, Qt::NoModifier, 2, 1},
+        {"end", 2, 1, Qt::Key_End, Qt::NoModifier, 6, 1},
+        {"tab past them", 2, 1, Qt::Key_Tab, Qt::NoModifier, 5, 1},
+        {"tab at the end of a row", 6, 1, Qt::Key_Tab, Qt::NoModifier, 2, 2},
+        {"back tab to the end of the row above", 2, 2, Qt::Key_Backtab, Qt::ShiftModifier, 6, 1},
+        {"enter", 2, 1, Qt::Key_Return, Qt::NoModifier, 5, 1},
+        {"down keeps the column", 5, 1, Qt::Key_Down, Qt::NoModifier, 5, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g.setFocus();
+        g.setCurrentCell(c.fromCol, c.fromRow);
+        key(g, c.key, c.modifiers);
+        EXPECT_EQ(g.col(), c.col);
+        EXPECT_EQ(g.row(), c.row);
+        // And the same key ending an edit of the cell.
+        g.setCurrentCell(c.fromCol, c.fromRow);
+        g.editCell(c.fromCol, c.fromRow);
+        ASSERT_TRUE(g.isEditing());
+        key(g, c.key, c.modifiers);
+        if (c.key == Qt::Key_Return || c.key == Qt::Key_Tab || c.key == Qt::Key_Backtab ||
+            c.key == Qt::Key_Down) {
+            EXPECT_FALSE(g.isEditing());
+            EXPECT_EQ(g.col(), c.col);
+            EXPECT_EQ(g.row(), c.row);
+        } else if (g.isEditing()) {
+            key(g, Qt::Key_Escape); // the arrows along a line move in the text being typed
+        }
+    }
 }
 
 TEST(DataGrid, TheDropDownFollowsTheTypedTextAndKeepsThePick)
