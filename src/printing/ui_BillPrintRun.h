@@ -5,6 +5,7 @@
 // bill stamp "已打印" when its print was sent (also from the preview).
 
 #include "base/Db.h"
+#include "base/SaveStamp.h"
 #include "printing/ReportData.h"
 
 #include <QString>
@@ -22,6 +23,9 @@ struct BillPrintJob {
     int kind = 103;
     int option = 0;          // PrintOption
     std::vector<qint64> ids; // one bill; several: a multi-bill run, printed without dialog
+    // What the caller's window or list shows of each bill of `ids`, in their order: a bill no
+    // longer stored as shown is neither printed nor stamped. Empty: printed as stored.
+    std::vector<ShownBill> shown;
     // Rows the caller read with bound values, printed in place of the kind's view: the
     // statement's (kind 1001), a label run's.
     std::optional<ReportRows> rows;
@@ -45,7 +49,8 @@ void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id);
 
 // Runs the job on the prepared report; each print sent stamps its bill (MarkPrintedByKind), a
 // failed stamp shows the database's message over `parent`. False when printing failed (the
-// reason shown over `parent`): the run did not happen as asked. A cancelled printer dialog and a
+// reason shown over `parent`): the run did not happen as asked. A run with a bill that is no
+// longer the shown one prints nothing and says so (also false). A cancelled printer dialog and a
 // preview are no failures.
 bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent);
 
