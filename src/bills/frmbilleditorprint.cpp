@@ -46,7 +46,7 @@ void TfrmBillEditor::printBill(bool preview)
             return;
         }
         PreparePrinterAndLogo(report);
-        BillPrintJob job{traits_.billKind, PrintAllData, {*id}, {shownBill()}, {}, preview, false};
+        BillPrintJob job{traits_.billKind, PrintAllData, {*id}, {}, preview, false, {shownBill()}};
         RunBillPrintJob(report, db(), job, this);
         showStoredPrintStamp();
     }

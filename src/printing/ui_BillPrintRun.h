@@ -23,14 +23,14 @@ struct BillPrintJob {
     int kind = 103;
     int option = 0;          // PrintOption
     std::vector<qint64> ids; // one bill; several: a multi-bill run, printed without dialog
-    // What the caller's window or list shows of each bill of `ids`, in their order: a bill no
-    // longer stored as shown is neither printed nor stamped. Empty: printed as stored.
-    std::vector<ShownBill> shown;
     // Rows the caller read with bound values, printed in place of the kind's view: the
     // statement's (kind 1001), a label run's.
     std::optional<ReportRows> rows;
     bool preview = false;
     bool showPrintDialog = false;
+    // What the caller's window or list shows of each bill of `ids`, in their order: a bill no
+    // longer stored as shown is neither printed nor stamped. Empty: printed as stored.
+    std::vector<ShownBill> shown;
 };
 
 // Fetches the stored template `name` (TemplateStore) and loads exactly that content into the

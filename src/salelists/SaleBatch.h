@@ -30,7 +30,7 @@ struct SaleBatchBill {
     QString memo;
     double qty = 0;    // the sum over the bill's (matching) lines
     double amount = 0; // likewise
-    QString stamp;     // its save stamp (FSaveStamp) as listed
+    QString stamp{};   // its save stamp (FSaveStamp) as listed
 };
 
 // The columns the status change's search words are looked for in, in order.

@@ -10,6 +10,7 @@
 
 #include "BillTestSupport.h"
 
+#include "base/Ini.h"
 #include "bills/frmorderbill.h"
 #include "bills/frmsalebill.h"
 #include "bills/frmsalebilltuihuo.h"
