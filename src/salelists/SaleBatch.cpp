@@ -249,9 +249,9 @@ BatchOutcome SignBackBatch(Db &db, const std::vector<BatchBill> &bills)
                     const auto it = stored.constFind(b.id);
                     QString reason = failed.value(b.id);
                     // A bill no longer stored as listed is not the one ticked.
-                    if (reason.isEmpty() && it != stored.constEnd() && b.stamp) {
+                    if (reason.isEmpty() && it != stored.constEnd() && b.listed) {
                         const QString no = it->billNo.trimmed(), listedNo = b.billNo.trimmed();
-                        reason = StaleBillRefusal({true, no, it->stamp}, *b.stamp, &listedNo);
+                        reason = StaleBillRefusal({true, no, it->stamp}, b.stamp, &listedNo);
                     }
                     if (reason.isEmpty())
                         reason = it == stored.constEnd()

@@ -78,11 +78,12 @@ struct BatchOutcome {
 struct BatchBill {
     qint64 id = 0;
     QString billNo;
-    std::optional<QString> stamp{};
-    // What the window shows of the bill; nullopt without a stamp.
+    QString stamp{};
+    bool listed = false; // `stamp` is the one the window listed: the bill is checked
+    // What the window shows of the bill; nullopt for a bill not checked.
     std::optional<ShownBill> shown() const
     {
-        return stamp ? std::optional<ShownBill>(ShownBill{*stamp, billNo}) : std::nullopt;
+        return listed ? std::optional<ShownBill>(ShownBill{stamp, billNo}) : std::nullopt;
     }
 };
 

@@ -372,7 +372,7 @@ std::vector<BatchBill> SaleBatchWindow::tickedBills() const
         if (!advgrid->hasCheckBox(ColTick, r) || !advgrid->isChecked(ColTick, r))
             continue;
         if (const auto id = KeyFromText(advgrid->cells(ColId, r)))
-            bills.push_back({*id, advgrid->cells(ColBillNo, r).trimmed(), stamps.value(*id)});
+            bills.push_back({*id, advgrid->cells(ColBillNo, r).trimmed(), stamps.value(*id), true});
     }
     return bills;
 }
