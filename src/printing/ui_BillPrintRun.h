@@ -30,7 +30,7 @@ struct BillPrintJob {
     bool showPrintDialog = false;
     // What the caller's window or list shows of each bill of `ids`, in their order: a bill no
     // longer stored as shown is neither printed nor stamped. Empty: printed as stored.
-    std::vector<ShownBill> shown;
+    std::vector<ShownBill> shown{};
 };
 
 // Fetches the stored template `name` (TemplateStore) and loads exactly that content into the
