@@ -7,7 +7,8 @@
 namespace vorda {
 
 bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,
-                         const QString &id, const QString &user, const QString &now, int fType)
+                         const QString &id, const QString &user, const QString &now, int fType,
+                         const ShownBill *shown, QString *refusal)
 {
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String("0"))
@@ -21,6 +22,14 @@ bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool 
     bool marked = false;
     RunWriteAction(db, [&] {
         db.lockTable(t);
+        marked = false;
+        if (shown) {
+            const QString stale = ShownBillRefusal(db, table, keyColumn, fType, key, *shown);
+            if (refusal)
+                *refusal = stale;
+            if (!stale.isEmpty())
+                return;
+        }
         const QString status =
             GetFieldValue(db, t, QStringLiteral("FBillStatus"), where, keys).trimmed();
         marked = status == QString::fromUtf8(kStatusNotPrinted) ||

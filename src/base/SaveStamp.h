@@ -9,6 +9,8 @@
 // the two apart, so a window still showing the deleted bill never writes over the new one, nor
 // brings the deleted one back.
 
+#include "base/Db.h"
+
 #include <QString>
 
 namespace vorda {
@@ -38,5 +40,21 @@ struct StoredBillIdentity {
 // made since, which always carries one.
 QString StaleBillRefusal(const StoredBillIdentity &stored, const QString &loadedStamp,
                          const QString *loadedBillNo = nullptr);
+
+// What a window or a list row shows of a stored bill: the save stamp and the number it read.
+// A status command, a print and a print stamp act on the bill stored under the shown id only
+// while it is still this one: a bill saved since elsewhere, or a new bill that took the id of a
+// deleted one, is not the bill the user looked at.
+struct ShownBill {
+    QString stamp;
+    QString billNo;
+};
+
+// The refusal (StaleBillRefusal's texts) when the bill stored under `id` in `table` (its rows
+// whose `keyColumn` is `id`, and of FType `fType` when not 0) is not the shown one; "" when it
+// is. Inside the caller's transaction, after its lock of the table, so that the answer holds
+// for the change that follows. `table` and `keyColumn` are program constants.
+QString ShownBillRefusal(Db &db, const char *table, const char *keyColumn, int fType, qint64 id,
+                         const ShownBill &shown);
 
 } // namespace vorda

@@ -85,6 +85,15 @@ bool noBillOfKind(Db &db, const BillTraits &traits, qint64 id)
                .isEmpty();
 }
 
+// The refusal when the bill under the id is not the shown one; "" without `shown`.
+QString shownRefusal(Db &db, const BillTraits &traits, qint64 id, const ShownBill *shown)
+{
+    if (!shown)
+        return QString();
+    return ShownBillRefusal(db, traits.table, traits.keyColumn,
+                            traits.guardsKind() ? traits.fType : 0, id, *shown);
+}
+
 QString storedStatus(Db &db, const BillTraits &traits, qint64 id)
 {
     return GetFieldValue(db, QString::fromLatin1(traits.table), QStringLiteral("FBillStatus"),
@@ -144,13 +153,16 @@ const BillStatusCommandDef &StatusCommandDef(BillStatusCommand command)
 }
 
 BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
-                                       const QString &interId)
+                                       const QString &interId, const ShownBill *shown)
 {
     const BillStatusCommandDef &def = StatusCommandDef(command);
     if (!CheckPermission(traits.right(def.action)))
         return {BillStatusDecision::Refused, QString::fromUtf8(kNoPermissionText)};
     if (unsaved(interId))
         return {BillStatusDecision::Refused, QString::fromUtf8(def.unsaved)};
+    if (const QString stale = shownRefusal(db, traits, interId.trimmed().toLongLong(), shown);
+        !stale.isEmpty())
+        return {BillStatusDecision::Refused, stale};
     if (noBillOfKind(db, traits, interId.trimmed().toLongLong()))
         return {BillStatusDecision::Refused, QString::fromUtf8(def.unsaved)};
     const QString refusal = refusalFor(traits, def, storedStatus(db, traits, interId.toLongLong()));
@@ -166,7 +178,7 @@ BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillSta
 }
 
 QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
-                         const QString &interId)
+                         const QString &interId, const ShownBill *shown)
 {
     const BillStatusCommandDef &def = StatusCommandDef(command);
     if (unsaved(interId))
@@ -176,6 +188,10 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
     QString refusal;
     RunWriteAction(db, [&] {
         db.lockTable(table);
+        // Under the lock: the bill checked is the bill changed.
+        refusal = shownRefusal(db, traits, id, shown);
+        if (!refusal.isEmpty())
+            return;
         if (noBillOfKind(db, traits, id)) {
             refusal = QString::fromUtf8(def.unsaved);
             return;
@@ -203,14 +219,14 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
 }
 
 bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
-                     const QString &now)
+                     const QString &now, const ShownBill *shown, QString *refusal)
 {
     return MarkDocumentPrinted(db, traits.table, traits.keyColumn, traits.stampsPrinter, interId,
-                               user, now, traits.guardsKind() ? traits.fType : 0);
+                               user, now, traits.guardsKind() ? traits.fType : 0, shown, refusal);
 }
 
 QString SetBillStatus(Db &db, const BillTraits &traits, const QString &interId,
-                      const QString &status, const QString &logModule)
+                      const QString &status, const QString &logModule, const ShownBill *shown)
 {
     if (unsaved(interId))
         return QStringLiteral("单据不存在，没有更改。");
@@ -226,6 +242,9 @@ QString SetBillStatus(Db &db, const BillTraits &traits, const QString &interId,
             refusal = QStringLiteral("单据不存在（可能已被删除），没有更改。");
             return;
         }
+        refusal = shownRefusal(db, traits, id, shown);
+        if (!refusal.isEmpty())
+            return;
         const QString stored = storedStatus(db, traits, id).trimmed();
         if (stored == voidText) {
             refusal = QStringLiteral("本单已经作废，没有更改。");

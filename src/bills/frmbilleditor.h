@@ -360,6 +360,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     // The status and print stamp as stored, after a print.
     void showStoredPrintStamp();
+    // The stored bill on screen as loaded or last saved: its commands and prints act on it only.
+    ShownBill shownBill() const { return {loadedStamp_, loadedBillNo_}; }
 
 private:
     void buildTitleBar();

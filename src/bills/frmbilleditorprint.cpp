@@ -31,6 +31,7 @@ void TfrmBillEditor::printBill(bool preview)
         Tfrmbillprintselect dialog(this);
         dialog.l_GongnengID = traits_.billKind;
         dialog.l_InterID = l_InterID;
+        dialog.l_Shown = {shownBill()};
         dialog.l_IfPreview = preview ? 1 : 0;
         ModalDialogs::exec(dialog);
         showStoredPrintStamp();
@@ -45,8 +46,8 @@ void TfrmBillEditor::printBill(bool preview)
             return;
         }
         PreparePrinterAndLogo(report);
-        RunBillPrintJob(report, db(), {traits_.billKind, PrintAllData, {*id}, {}, preview, false},
-                        this);
+        BillPrintJob job{traits_.billKind, PrintAllData, {*id}, {}, preview, false, {shownBill()}};
+        RunBillPrintJob(report, db(), job, this);
         showStoredPrintStamp();
     }
     // Logged on both paths, also when the dialog was closed without printing.
@@ -58,17 +59,18 @@ void TfrmBillEditor::showStoredPrintStamp()
 {
     const BillPrintKind *kind = FindBillPrintKind(traits_.billKind);
     const bool stamped = kind && kind->stampPrinter;
-    Query q = db().query(QStringLiteral("select FBillStatus") +
+    Query q = db().query(QStringLiteral("select FBillStatus,FSaveStamp") +
                              (stamped ? QStringLiteral(",fdayin,fdayintime") : QString()) +
                              QStringLiteral(" from ") + QLatin1String(traits_.table) +
                              QStringLiteral(" where FInterID=?"),
                          {l_InterID.trimmed().toLongLong()});
-    if (!q.next())
+    // Another bill under the id since (its print refused) is not shown here.
+    if (!q.next() || q.text(1) != loadedStamp_)
         return;
     setHeaderText(QStringLiteral("FBillStatus"), q.text(0));
     if (stamped) {
-        setHeaderText(QStringLiteral("fdayin"), q.text(1));
-        setHeaderText(QStringLiteral("fdayintime"), q.text(2));
+        setHeaderText(QStringLiteral("fdayin"), q.text(2));
+        setHeaderText(QStringLiteral("fdayintime"), q.text(3));
     }
 }
 

@@ -224,8 +224,13 @@ void TfrmBillEditor::GridppReportPrintEnd()
 {
     const QString user = SysParas.UserName;
     const QString at = now();
-    if (!MarkBillPrinted(db(), traits_, l_InterID, user, at))
+    const ShownBill shown = shownBill();
+    QString stale;
+    if (!MarkBillPrinted(db(), traits_, l_InterID, user, at, &shown, &stale)) {
+        if (!stale.isEmpty())
+            Msg::info(stale, this);
         return;
+    }
     setHeaderText(QStringLiteral("FBillStatus"), QStringLiteral("已打印"));
     setHeaderText(QStringLiteral("fdayin"), user);
     setHeaderText(QStringLiteral("fdayintime"), at);
@@ -233,16 +238,18 @@ void TfrmBillEditor::GridppReportPrintEnd()
 
 void TfrmBillEditor::runStatusCommand(BillStatusCommand command)
 {
-    const BillStatusDecision decision = DecideStatusCommand(db(), traits_, command, l_InterID);
+    const ShownBill shown = shownBill();
+    const BillStatusDecision decision =
+        DecideStatusCommand(db(), traits_, command, l_InterID, &shown);
     if (decision.kind == BillStatusDecision::Refused) {
         Msg::info(decision.message, this);
         return;
     }
     if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
         return;
-    const QString refusal = RunStatusCommand(db(), traits_, command, l_InterID);
+    const QString refusal = RunStatusCommand(db(), traits_, command, l_InterID, &shown);
     if (!refusal.isEmpty()) {
-        // Another workstation changed the bill's status since it was read.
+        // Another workstation changed the bill since it was read.
         Msg::info(refusal, this);
         return;
     }

@@ -42,6 +42,7 @@ void TfrmSaleBill::nlabelprintClick()
         Tfrmbillprintselect dialog(this);
         dialog.l_GongnengID = 103;
         dialog.l_InterID = l_InterID.trimmed();
+        dialog.l_Shown = {shownBill()};
         dialog.l_EntryID = entry;
         dialog.l_IfPreview = 1;
         dialog.l_IfPrintLabel = 1;

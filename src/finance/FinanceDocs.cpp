@@ -334,16 +334,20 @@ FinanceListStatement FinanceListSql(const FinanceKindDef &def, const QStringList
 {
     FinanceListStatement s;
     const TableDef *table = FindTableDef(tableOf(def));
-    bool hasKey = false;
+    QStringList read;
     for (const QString &field : layoutFields) {
         const ColumnDef *c = table ? table->column(field.trimmed()) : nullptr;
         // Only the catalogue's names become statement text; a field the table lacks stays empty.
         s.fields << (c ? c->name : QStringLiteral("NULL"));
-        hasKey = hasKey || (c && c->name.compare(keyOf(def), Qt::CaseInsensitive) == 0);
+        if (c)
+            read << c->name;
     }
-    // The window opens a document by its key, shown or not.
-    if (!hasKey)
-        s.fields << keyOf(def);
+    // The window opens a document by its key, shown or not; its commands act on the document
+    // as listed, known by its number and save stamp (base/SaveStamp.h).
+    for (const QString &needed :
+         {keyOf(def), QStringLiteral("fbillno"), QStringLiteral("FSaveStamp")})
+        if (!read.contains(needed, Qt::CaseInsensitive))
+            s.fields << needed;
     s.sql = QStringLiteral("select ") + s.fields.join(QLatin1Char(',')) + QStringLiteral(" from ") +
             tableOf(def) +
             QStringLiteral(" where ftype=? and fdate>=? and fdate<=? order by fdate asc") +

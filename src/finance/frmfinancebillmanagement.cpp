@@ -181,7 +181,14 @@ void Tfrmfinancebillmanagement::statusCommand(BillStatusCommand command)
     const QString id = currentId();
     if (id.isEmpty())
         return;
-    ReportErrors(this, [&] { RunAskedStatusCommand(this, k.traits(), command, id); });
+    // The document as the row lists it.
+    const int row = advgrid->row();
+    const auto cell = [&](const char *field) {
+        const int col = FindGridCol(*advgrid, QLatin1String(field));
+        return col > 0 ? advgrid->cells(col, row) : QString();
+    };
+    const ShownBill shown{cell("FSaveStamp"), cell("fbillno")};
+    ReportErrors(this, [&] { RunAskedStatusCommand(this, k.traits(), command, id, shown); });
 }
 
 void Tfrmfinancebillmanagement::nfanshenClick()

@@ -537,9 +537,11 @@ void TfrmFinanceDoc::LoadBill()
 {
     FinanceDoc d;
     loadedStamp_.clear();
+    loadedBillNo_.clear();
     if (!LoadFinanceDoc(frmData->db(), def_, l_InterID, d))
         return;
     loadedStamp_ = d.loadedStamp;
+    loadedBillNo_ = d.billNo;
     edBillNo->setText(d.billNo);
     edzbbillno->setText(d.zbBillNo);
     edaccount->setEditText(d.account);
@@ -628,6 +630,7 @@ void TfrmFinanceDoc::spsavebillClick()
     }
     l_InterID = result.id;
     loadedStamp_ = result.saveStamp;
+    loadedBillNo_ = result.billNo;
     edBillNo->setText(result.billNo);
     pResult->setText(def_.traits.modeCaption(BillMode::Edit));
     // The list and the balances show the saved document before anything is said about it: the
@@ -674,21 +677,21 @@ void TfrmFinanceDoc::spmoreClick()
 
 void TfrmFinanceDoc::runStatus(BillStatusCommand command)
 {
-    RunAskedStatusCommand(this, def_.traits, command, l_InterID);
+    RunAskedStatusCommand(this, def_.traits, command, l_InterID, {loadedStamp_, loadedBillNo_});
 }
 
 void RunAskedStatusCommand(QWidget *parent, const BillTraits &traits, BillStatusCommand command,
-                           const QString &id)
+                           const QString &id, const ShownBill &shown)
 {
     Db &db = frmData->db();
-    const BillStatusDecision decision = DecideStatusCommand(db, traits, command, id);
+    const BillStatusDecision decision = DecideStatusCommand(db, traits, command, id, &shown);
     if (decision.kind == BillStatusDecision::Refused) {
         Msg::info(decision.message, parent);
         return;
     }
     if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, parent))
         return;
-    const QString refusal = RunStatusCommand(db, traits, command, id);
+    const QString refusal = RunStatusCommand(db, traits, command, id, &shown);
     if (!refusal.isEmpty())
         Msg::info(refusal, parent);
 }
@@ -716,6 +719,7 @@ void TfrmFinanceDoc::printBill(bool preview)
     Tfrmbillprintselect dialog(this);
     dialog.l_GongnengID = def_.traits.billKind;
     dialog.l_InterID = l_InterID;
+    dialog.l_Shown = {ShownBill{loadedStamp_, loadedBillNo_}};
     dialog.l_IfPreview = preview ? 1 : 0;
     ModalDialogs::exec(dialog);
     WriteOperationLog(caption(), QStringLiteral("打印"), edBillNo->text());
@@ -899,13 +903,15 @@ void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
     }
     const FinanceListStatement s = statement(layoutFields);
     const int fieldCount = static_cast<int>(s.fields.size());
-    // The key when the layout hides it: a column of its own that nobody sees.
+    // The key, number and stamp the layout does not show: columns of their own that nobody sees.
     if (fieldCount > shown) {
-        grid.setColCount(shown + 2);
-        TCols key;
-        key.ffieldname = QLatin1String(def.traits.keyColumn);
-        grid.setColSettings(shown + 1, key);
-        grid.hideColumn(shown + 1);
+        grid.setColCount(fieldCount + 1);
+        for (int f = shown; f < fieldCount; ++f) {
+            TCols hidden;
+            hidden.ffieldname = s.fields[f];
+            grid.setColSettings(f + 1, hidden);
+            grid.hideColumn(f + 1);
+        }
     }
     const int amountCol = FindGridCol(grid, QStringLiteral("famount"));
     // Expense vouchers and refunds are listed by their size, as the footer sums them.

@@ -131,8 +131,10 @@ private:
 
     const FinanceKindDef &def_;
     bool shown_ = false;
-    // The save stamp of the document shown, as loaded or last saved.
+    // The save stamp and number of the document shown, as loaded or last saved: its commands
+    // and prints act on that document only.
     QString loadedStamp_;
+    QString loadedBillNo_;
 };
 
 class TfrmSaleShoukuan : public TfrmFinanceDoc {
@@ -169,9 +171,10 @@ void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
                      const FinanceListFromLayout &statement);
 
 // A status command on a stored document as its windows run it: decided on the stored status
-// (right, refusals, the question asked here), then run, a refusal found inside shown.
+// (right, refusals, the question asked here), then run, a refusal found inside shown. `shown` is
+// what the window or list row shows of the document (BillStatusService.h).
 void RunAskedStatusCommand(QWidget *parent, const BillTraits &traits, BillStatusCommand command,
-                           const QString &id);
+                           const QString &id, const ShownBill &shown);
 
 // The drill-downs' way to a stored document: the open right (110410, 160010, 160110) first, its
 // refusal shown; then the window on the document, modally.

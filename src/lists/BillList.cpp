@@ -401,6 +401,17 @@ void ListResult::append(const ListResult &more)
     }
 }
 
+ShownBill ListedBill(const ListResult &result, qint64 billId)
+{
+    const int stamp = result.member().fieldIndex(QStringLiteral("FSaveStamp"));
+    const int number = result.member().fieldIndex(QStringLiteral("fbillno"));
+    for (int r = 0; r < result.rows(); ++r)
+        if (result.billId(r) == billId)
+            return {stamp < 0 ? QString() : result.text(r, stamp),
+                    number < 0 ? QString() : result.text(r, number)};
+    return {};
+}
+
 QString ListResult::text(int row, int field) const
 {
     if (IsNumberRule(member_->fields[field].rule))

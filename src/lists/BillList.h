@@ -12,6 +12,7 @@
 #include "base/DateRange.h"
 #include "base/Db.h"
 #include "base/Numbers.h"
+#include "base/SaveStamp.h"
 
 #include <QString>
 
@@ -273,6 +274,11 @@ private:
     int statusField_ = -1;
     detail::ListStore store_;
 };
+
+// What the list read of bill `billId`: its save stamp (field FSaveStamp) and number (fbillno)
+// as listed, the bill a status command or a print from the list acts on. Empty when the list
+// holds no row of it or the member lists no stamp: such a bill is stored otherwise by now.
+ShownBill ListedBill(const ListResult &result, qint64 billId);
 
 // Reads the member's rows of the range (whole days, half-open on the date column), filtered by
 // the search words and, when `maker` is given, to the bills of that maker; newest bill first.

@@ -273,6 +273,12 @@ void BillListWindow::confirmDelete(const std::function<QString()> &question,
     sbsearchClick();
 }
 
+ShownBill BillListWindow::listedBill(qint64 id)
+{
+    const ListResult *result = listReading().result();
+    return result ? ListedBill(*result, id) : ShownBill{};
+}
+
 void BillListWindow::exportList(int right)
 {
     if (!CheckPermissionOrTell(right, this))

@@ -5,6 +5,8 @@
 // Enter in "到"). A window of a kind of list adds its menu items and implements its handlers; the
 // handlers that only differ by the kind's rights, editor and log module live here once.
 
+#include "base/SaveStamp.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -72,6 +74,8 @@ protected:
     // The read of the list into advgrid: a new search stops the one before, closing the window
     // stops it too.
     ListReading &listReading() { return *reading_; }
+    // The bill `id` as the list read it (ListedBill): what its commands and prints act on.
+    ShownBill listedBill(qint64 id);
 
     QAction *addMenuItem(const char *name, const char *caption);
 

@@ -5,8 +5,8 @@
 #include "base/MiscRoutines.h"
 #include "base/MoneyText.h"
 #include "base/Numbers.h"
-#include "base/SqlValues.h"
 #include "base/PrintStamp.h"
+#include "base/SqlValues.h"
 
 #include <QDate>
 
@@ -227,12 +227,22 @@ BillPrintValues ReadBillPrintValues(Db &db, int kind, qint64 id)
     return v;
 }
 
-bool MarkPrintedByKind(Db &db, int kind, const QString &id, const QString &user, const QString &now)
+bool MarkPrintedByKind(Db &db, int kind, const QString &id, const QString &user, const QString &now,
+                       const ShownBill *shown, QString *refusal)
 {
     const BillPrintKind *k = FindBillPrintKind(kind);
     if (!k)
         return false;
-    return MarkDocumentPrinted(db, k->table, k->keyColumn, k->stampPrinter, id, user, now);
+    return MarkDocumentPrinted(db, k->table, k->keyColumn, k->stampPrinter, id, user, now, 0, shown,
+                               refusal);
+}
+
+QString PrintedBillRefusal(Db &db, int kind, qint64 id, const ShownBill &shown)
+{
+    const BillPrintKind *k = FindBillPrintKind(kind);
+    if (!k)
+        return QString();
+    return ShownBillRefusal(db, k->table, k->keyColumn, 0, id, shown);
 }
 
 } // namespace vorda

@@ -5,6 +5,7 @@
 // fixed-template print and the batch print all take their values from here.
 
 #include "base/Db.h"
+#include "base/SaveStamp.h"
 #include "printing/ReportData.h"
 
 #include <QString>
@@ -86,8 +87,13 @@ BillPrintValues ReadBillPrintValues(Db &db, int kind, qint64 id);
 
 // The stamp after a print was sent: a bill whose status is "未打印" or "已打印" becomes
 // "已打印" (delivery notes and returns also with `user` and `now`); other statuses, the
-// statement and unknown kinds change nothing. True when the stamp was written.
-bool MarkPrintedByKind(Db &db, int kind, const QString &id, const QString &user,
-                       const QString &now);
+// statement and unknown kinds change nothing. With `shown`, a bill that is no longer the one
+// printed is left alone and the refusal goes to `refusal`. True when the stamp was written.
+bool MarkPrintedByKind(Db &db, int kind, const QString &id, const QString &user, const QString &now,
+                       const ShownBill *shown = nullptr, QString *refusal = nullptr);
+
+// The refusal to print bill `id` of `kind` when the bill stored under it is no longer the
+// `shown` one (ShownBillRefusal); "" when it is, and for the statement and unknown kinds.
+QString PrintedBillRefusal(Db &db, int kind, qint64 id, const ShownBill &shown);
 
 } // namespace vorda

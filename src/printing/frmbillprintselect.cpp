@@ -340,6 +340,8 @@ void Tfrmbillprintselect::btnyesClick()
     } else if (const std::optional<qint64> id = KeyFromText(l_InterID)) {
         job.ids = {*id};
     }
+    if (l_Shown.size() == job.ids.size())
+        job.shown = l_Shown;
     if (l_GongnengID == kStatementPrintKind)
         job.rows = l_Rows;
     // Label mode: the rows of the labels take the place of the bill's, and are always previewed.

@@ -7,6 +7,7 @@
 // The caller creates the dialog, sets the public fields and shows it with ModalDialogs::exec;
 // afterwards it reads the bill's status again from the database.
 
+#include "base/SaveStamp.h"
 #include "printing/ReportData.h"
 
 #include <QDialog>
@@ -41,6 +42,9 @@ public:
     int l_GongnengID = 0;      // the bill kind (103 delivery note, …, 1001 statement)
     QString l_InterID;         // the bill (FInterID; FItemID of a voucher)
     std::vector<qint64> l_IDs; // several delivery notes printed in one run
+    // What the caller shows of the bill l_InterID, or of each of l_IDs in their order: a bill
+    // stored otherwise since is neither printed nor stamped. Empty: printed as stored.
+    std::vector<ShownBill> l_Shown;
     // The ticked order lines (FInterID, FEntryID) of a label run of kind 102.
     std::vector<std::pair<qint64, int>> l_OrderLines;
     std::optional<ReportRows> l_Rows; // kind 1001: the statement's rows

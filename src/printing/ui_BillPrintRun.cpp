@@ -63,13 +63,26 @@ void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id)
 
 bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent)
 {
+    const bool checked = !job.shown.empty() && job.shown.size() == job.ids.size();
+    if (checked && job.kind != kStatementPrintKind)
+        for (size_t i = 0; i < job.ids.size(); ++i)
+            if (const QString stale = PrintedBillRefusal(db, job.kind, job.ids[i], job.shown[i]);
+                !stale.isEmpty()) {
+                Msg::info(stale, parent);
+                return false;
+            }
     qint64 printing = 0;
+    const ShownBill *printingShown = nullptr;
     const auto stamp = QObject::connect(&report, &Report::PrintEnd, [&] {
         if (printing <= 0 || job.kind == kStatementPrintKind)
             return;
         try {
+            QString stale;
             MarkPrintedByKind(db, job.kind, QString::number(printing), SysParas.UserName,
-                              QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"));
+                              QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"),
+                              printingShown, &stale);
+            if (!stale.isEmpty())
+                Msg::info(stale, parent);
         } catch (const std::exception &e) {
             Msg::error(ErrorText(e), parent);
         }
@@ -80,9 +93,11 @@ bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *p
     } guard{stamp};
 
     if (job.ids.size() > 1) {
-        for (const qint64 id : job.ids) {
+        for (size_t i = 0; i < job.ids.size(); ++i) {
+            const qint64 id = job.ids[i];
             SetBillData(report, db, job, id);
             printing = id;
+            printingShown = checked ? &job.shown[i] : nullptr;
             if (!report.Print(false, parent)) {
                 Msg::error(report.errorString(), parent);
                 return false;
@@ -93,6 +108,7 @@ bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *p
     const qint64 id = job.ids.empty() ? 0 : job.ids.front();
     SetBillData(report, db, job, id);
     printing = id;
+    printingShown = checked ? &job.shown.front() : nullptr;
     if (job.preview) {
         report.PrintPreview(true);
         return true;

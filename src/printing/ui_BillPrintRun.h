@@ -5,6 +5,7 @@
 // bill stamp "已打印" when its print was sent (also from the preview).
 
 #include "base/Db.h"
+#include "base/SaveStamp.h"
 #include "printing/ReportData.h"
 
 #include <QString>
@@ -27,6 +28,9 @@ struct BillPrintJob {
     std::optional<ReportRows> rows;
     bool preview = false;
     bool showPrintDialog = false;
+    // What the caller's window or list shows of each bill of `ids`, in their order: a bill no
+    // longer stored as shown is neither printed nor stamped. Empty: printed as stored.
+    std::vector<ShownBill> shown{};
 };
 
 // Fetches the stored template `name` (TemplateStore) and loads exactly that content into the
@@ -45,7 +49,8 @@ void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id);
 
 // Runs the job on the prepared report; each print sent stamps its bill (MarkPrintedByKind), a
 // failed stamp shows the database's message over `parent`. False when printing failed (the
-// reason shown over `parent`): the run did not happen as asked. A cancelled printer dialog and a
+// reason shown over `parent`): the run did not happen as asked. A run with a bill that is no
+// longer the shown one prints nothing and says so (also false). A cancelled printer dialog and a
 // preview are no failures.
 bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent);
 

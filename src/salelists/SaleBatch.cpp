@@ -12,8 +12,8 @@
 #include "bills/BillStatusService.h"
 #include "bills/BillStore.h"
 #include "bills/BillTraits.h"
-#include "salelists/SaleBillList.h"
 #include "lists/ReportRows.h"
+#include "salelists/SaleBillList.h"
 
 #include <QHash>
 
@@ -57,7 +57,7 @@ SqlCondition batchStatement(SaleBatchMode mode, const DateRange &range, const QS
     s.sql = QStringLiteral(
         "select FInterID,max(FDate) as FDate,max(FBillNo) as FBillNo,max(FBillStatus) as "
         "FBillStatus,max(FCS) as FCS,sum(FQty) as FQty,sum(FAmount) as FAmount,max(FMemo) as "
-        "FMemo from cqsalebill where FType=1 and FBillStatus<>?");
+        "FMemo,max(FSaveStamp) as FSaveStamp from cqsalebill where FType=1 and FBillStatus<>?");
     s.params << QString::fromUtf8(kStatusVoid);
     if (mode == SaleBatchMode::SignBack) {
         s.sql += QStringLiteral(" and FBillStatus<>?");
@@ -92,7 +92,7 @@ void readBatch(Db &db, const SqlCondition &s, const std::function<void(SaleBatch
 {
     EachRow(db, s.sql, s.params, [&bill](const RowView &r) {
         bill({r.integer(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(7), r.number(5),
-              r.number(6)});
+              r.number(6), r.text(8)});
     });
 }
 
@@ -216,6 +216,7 @@ BatchOutcome SignBackBatch(Db &db, const std::vector<BatchBill> &bills)
                 struct Stored {
                     QString status;
                     QString billNo;
+                    QString stamp;
                 };
                 QHash<qint64, Stored> stored;
                 constexpr size_t kChunk = 500;
@@ -227,15 +228,15 @@ BatchOutcome SignBackBatch(Db &db, const std::vector<BatchBill> &bills)
                         marks += i == from ? QStringLiteral("?") : QStringLiteral(",?");
                         params << bills[i].id;
                     }
-                    Query q =
-                        db.query(QStringLiteral("select FInterID,FBillStatus,fbillno from ") +
-                                     table + QStringLiteral(" where ftype=? and FInterID in (") +
-                                     marks + QLatin1Char(')'),
-                                 params);
+                    Query q = db.query(
+                        QStringLiteral("select FInterID,FBillStatus,fbillno,FSaveStamp from ") +
+                            table + QStringLiteral(" where ftype=? and FInterID in (") + marks +
+                            QLatin1Char(')'),
+                        params);
                     while (q.next()) {
                         const qint64 id = q.value(0).toLongLong();
                         if (!stored.contains(id))
-                            stored.insert(id, {q.text(1), q.text(2)});
+                            stored.insert(id, {q.text(1), q.text(2), q.text(3)});
                     }
                 }
                 for (size_t i = 0; i < bills.size(); ++i) {
@@ -243,6 +244,11 @@ BatchOutcome SignBackBatch(Db &db, const std::vector<BatchBill> &bills)
                     const QString name = b.billNo.isEmpty() ? QString::number(b.id) : b.billNo;
                     const auto it = stored.constFind(b.id);
                     QString reason = failed.value(b.id);
+                    // A bill no longer stored as listed is not the one ticked.
+                    if (reason.isEmpty() && it != stored.constEnd() && b.listed) {
+                        const QString no = it->billNo.trimmed(), listedNo = b.billNo.trimmed();
+                        reason = StaleBillRefusal({true, no, it->stamp}, b.stamp, &listedNo);
+                    }
                     if (reason.isEmpty())
                         reason = it == stored.constEnd()
                                      ? QString::fromUtf8(def.unsaved)

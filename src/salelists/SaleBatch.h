@@ -4,12 +4,14 @@
 // changes bill after bill, each in its own transaction, so that a failure or a refusal of one
 // bill neither undoes nor stops the others.
 
+#include "base/SaveStamp.h"
 #include "lists/BillList.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,6 +30,7 @@ struct SaleBatchBill {
     QString memo;
     double qty = 0;    // the sum over the bill's (matching) lines
     double amount = 0; // likewise
+    QString stamp{};   // its save stamp (FSaveStamp) as listed
 };
 
 // The columns the status change's search words are looked for in, in order.
@@ -69,10 +72,19 @@ struct BatchOutcome {
     QString report(const QString &done) const;
 };
 
-// One bill of a batch: its id and number.
+// One bill of a batch: its id and number, and the save stamp the window listed it with. A bill
+// with a stamp is changed only while the bill stored under its id is still the listed one (its
+// stamp and number, base/SaveStamp.h); without one it is taken as stored.
 struct BatchBill {
     qint64 id = 0;
     QString billNo;
+    QString stamp{};
+    bool listed = false; // `stamp` is the one the window listed: the bill is checked
+    // What the window shows of the bill; nullopt for a bill not checked.
+    std::optional<ShownBill> shown() const
+    {
+        return listed ? std::optional<ShownBill>(ShownBill{stamp, billNo}) : std::nullopt;
+    }
 };
 
 // Runs `step` on each bill in order; a step returns "" when it changed the bill, else the reason

@@ -111,7 +111,7 @@ const ListMember &deliveryLines()
         "fdescription2, fdescription3, fdescription4, fdescription5, fdescription6, "
         "fdescription7, fdescription8, fdescription9, FLinkProperty1, FLinkProperty2, "
         "FLinkProperty3, FLinkProperty4, FLinkProperty5, FBIANMA, fguige1, fguige2, fguige3, "
-        "fguige4, fguige5, fstyle, fpaystyle from cqsalebill where ftype=1 and ",
+        "fguige4, fguige5, fstyle, fpaystyle, FSaveStamp from cqsalebill where ftype=1 and ",
         nullptr,
         kLinesOrder,
         "fdate",
@@ -175,12 +175,12 @@ const ListMember &deliveryBills()
         "FOrderOutQty, sum(FTDQty1) as FTDQty1, sum(FTDQty2) as FTDQty2, sum(FTDQty3) as "
         "FTDQty3, sum(FTDQty4) as FTDQty4, sum(FJIANQTY) as FJIANQTY, fcsbianma, fcsaddress, "
         "fcsphone, fcsfax, fcslinker, fzhidan, fjingshou, fyewuyuan, faddress, fsiji, fchepai, "
-        "forderno, fmemo, fmemo2, fmemo3, fmemo4, fmemo5, fmemo6, fmemo7, fmemo8, fmemo9 "
-        "from cqsalebill where ftype=1 and ",
+        "forderno, fmemo, fmemo2, fmemo3, fmemo4, fmemo5, fmemo6, fmemo7, fmemo8, fmemo9, "
+        "FSaveStamp from cqsalebill where ftype=1 and ",
         " group by FInterID, FBillStatus, fbillno, fzbbillno, finvoiceno, FDate, fcontractno, "
         "fcs, fzhidan, fjingshou, fyewuyuan, faddress, fcsbianma, fcsaddress, fcsphone, fcsfax, "
         "fcslinker, fsiji, fchepai, forderno, fzhidantime, fmemo, fmemo2, fmemo3, fmemo4, "
-        "fmemo5, fmemo6, fmemo7, fmemo8, fmemo9",
+        "fmemo5, fmemo6, fmemo7, fmemo8, fmemo9, FSaveStamp",
         kBillsOrder,
         "fdate",
         without(kSaleKeywords, {"fdayin", "fstyle", "fpaystyle", "FStock"}),
@@ -216,7 +216,7 @@ const ListMember &returnLines()
         " select FInterID, FEntryID, fbillno, FBillStatus, fzbbillno, finvoiceno, FDate, "
         "fcontractno, fcs, fname, fxinghao, fguige, fcolor, fpack, abs(fqty) as fqty, fprice, "
         "FGRCB, funit, abs(famount) as famount, fdescription, fzhidan, fjingshou, fyewuyuan, "
-        "faddress, fmemo, FBIANMA, FCSBIANMA from cqsalebill where ftype=2 and ",
+        "faddress, fmemo, FBIANMA, FCSBIANMA, FSaveStamp from cqsalebill where ftype=2 and ",
         nullptr,
         kLinesOrder,
         "fdate",
@@ -240,10 +240,10 @@ const ListMember &returnBills()
     static const ListMember m{
         "销售查单-退货单2",
         " select FInterID, fbillno, FBillStatus, fzbbillno, FDate, fcs, sum(abs(fqty)) as fqty, "
-        "sum(abs(famount)) as famount, fzhidan, fyewuyuan, fmemo from cqsalebill "
+        "sum(abs(famount)) as famount, fzhidan, fyewuyuan, fmemo, FSaveStamp from cqsalebill "
         "where ftype=2 and ",
         " group by FInterID, fbillno, FBillStatus, fzbbillno, FDate, fcs, fzhidan, fyewuyuan, "
-        "fmemo",
+        "fmemo, FSaveStamp",
         kBillsOrder,
         "fdate",
         kSaleKeywords,
@@ -267,8 +267,8 @@ const ListMember &orderLines()
         "FTDQty2, FTDQty3, FTDQty4, FGUIGE1, FGUIGE2, FGUIGE3, FGUIGE4, FGUIGE5, FLinkProperty1, "
         "FLinkProperty2, FLinkProperty3, FLinkProperty4, FLinkProperty5, fprice, FGRCB, funit, "
         "famount, fdescription, fdescription2, fdescription3, fdescription4, fdescription5, "
-        "fzhidan, fjingshou, fyewuyuan, faddress, fmemo, FJIANQTY, FOUTQTY, FNOOUTQTY, FBIANMA "
-        "from cqorderbill where ",
+        "fzhidan, fjingshou, fyewuyuan, faddress, fmemo, FJIANQTY, FOUTQTY, FNOOUTQTY, FBIANMA, "
+        "FSaveStamp from cqorderbill where ",
         nullptr,
         kLinesOrder,
         "fdate",
@@ -307,9 +307,9 @@ const ListMember &orderBills()
         "销售查单-订单2",
         " select FInterID, FBillStatus, fbillno, fzbbillno, FDate, fcs, sum(fqty) as FQty, "
         "sum(FJIANQTY) as FJIANQTY, sum(FOUTQTY) as FOUTQTY, sum(FNOOUTQTY) as FNOOUTQTY, "
-        "sum(famount) as FAmount, fzhidan, fyewuyuan, fmemo from cqorderbill where ",
+        "sum(famount) as FAmount, fzhidan, fyewuyuan, fmemo, FSaveStamp from cqorderbill where ",
         " group by FInterID, FBillStatus, fbillno, fzbbillno, FDate, fcs, fzhidan, fyewuyuan, "
-        "fmemo",
+        "fmemo, FSaveStamp",
         kBillsOrder,
         "fdate",
         {"FCS", "fmemo", "fdescription", "faddress", "fcontractno", "fzbbillno", "fyewuyuan",
@@ -351,8 +351,11 @@ const ListMember &SaleListMember(SaleListKind kind, SaleListView view)
     static const std::array<ListMember, 6> walked = [] {
         std::array<ListMember, 6> m{deliveryLines(), deliveryBills(), returnLines(),
                                     returnBills(),   orderLines(),    orderBills()};
-        for (size_t i = 0; i < m.size(); ++i)
+        for (size_t i = 0; i < m.size(); ++i) {
             m[i].walkTable = i < 4 ? "cqsalebill" : "cqorderbill";
+            // Read, never shown: the bill a row's commands and prints act on (ListedBill).
+            m[i].fields.push_back({"FSaveStamp", T});
+        }
         return m;
     }();
     return walked[static_cast<size_t>(kind) * 2 + (view == SaleListView::Lines ? 0 : 1)];

@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -379,11 +380,16 @@ void SaleBatchWindow::sballnoClick()
 std::vector<BatchBill> SaleBatchWindow::tickedBills() const
 {
     std::vector<BatchBill> bills;
+    // The stamp each bill was listed with: the batch changes a bill only while it is still so.
+    QHash<qint64, QString> stamps;
+    if (cells_)
+        for (const SaleBatchBill &b : cells_->bills)
+            stamps.insert(b.id, b.stamp);
     for (int r = 1; r <= advgrid->lastDataRow(); ++r) {
         if (!advgrid->hasCheckBox(ColTick, r) || !advgrid->isChecked(ColTick, r))
             continue;
         if (const auto id = KeyFromText(advgrid->cells(ColId, r)))
-            bills.push_back({*id, advgrid->cells(ColBillNo, r).trimmed()});
+            bills.push_back({*id, advgrid->cells(ColBillNo, r).trimmed(), stamps.value(*id), true});
     }
     return bills;
 }
@@ -501,15 +507,23 @@ BatchOutcome PrintSaleBatch(Report &report, Db &db, const std::vector<BatchBill>
     return RunBillBatch(
         bills,
         [&](const BatchBill &b) {
+            const std::optional<ShownBill> shown = b.shown();
+            // A bill stored otherwise since it was listed is neither printed nor stamped.
+            if (shown)
+                if (QString stale = PrintedBillRefusal(db, job.kind, b.id, *shown);
+                    !stale.isEmpty())
+                    return stale;
             SetBillData(report, db, job, b.id);
             if (!report.Print(false))
                 throw std::runtime_error((report.errorString().isEmpty()
                                               ? QStringLiteral("打印失败")
                                               : report.errorString())
                                              .toStdString());
+            QString stale;
             MarkPrintedByKind(db, job.kind, QString::number(b.id), SysParas.UserName,
-                              QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"));
-            return QString();
+                              QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"),
+                              shown ? &*shown : nullptr, &stale);
+            return stale;
         },
         true);
 }
@@ -530,8 +544,10 @@ void TfrmSaleBatch::sbbatchprintClick()
         ReportErrors(this, [&] {
             Tfrmbillprintselect dialog(this);
             dialog.l_InterID.clear();
-            for (const BatchBill &b : bills)
+            for (const BatchBill &b : bills) {
                 dialog.l_IDs.push_back(b.id);
+                dialog.l_Shown.push_back(b.shown().value_or(ShownBill{}));
+            }
             dialog.l_GongnengID = 103;
             dialog.l_IfPreview = 0;
             ModalDialogs::exec(dialog);
@@ -643,7 +659,9 @@ void TfrmSaleBatchUpdateStatus::sbbatchqianhuiClick()
     Db &db = frmData->db();
     const BillTraits &traits = DeliveryNoteTraits();
     const BatchOutcome outcome = RunBillBatch(tickedBills(), [&](const BatchBill &b) {
-        return SetBillStatus(db, traits, QString::number(b.id), status, traits.captionText());
+        const std::optional<ShownBill> shown = b.shown();
+        return SetBillStatus(db, traits, QString::number(b.id), status, traits.captionText(),
+                             shown ? &*shown : nullptr);
     });
     // Each changed bill has its own log entry.
     finishBatch(outcome, QStringLiteral("批量更改状态完成，已更改为【%1】的有 ").arg(status),

@@ -8,10 +8,10 @@
 #include "bills/BillStatusService.h"
 #include "bills/BillTraits.h"
 #include "db/frmgridsetting.h"
+#include "lists/ReportRows.h"
+#include "lists/ui_BillListGrid.h"
 #include "printing/frmbillprintselect.h"
 #include "salelists/frmsalebatch.h"
-#include "lists/ui_BillListGrid.h"
-#include "lists/ReportRows.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridLayout.h"
@@ -228,6 +228,7 @@ void Tfrmsalebillmanagement::nprintClick()
     ReportErrors(this, [&] {
         Tfrmbillprintselect dialog(this);
         dialog.l_InterID = id;
+        dialog.l_Shown = {listedBill(id.toLongLong())};
         dialog.l_GongnengID = 103;
         dialog.l_IfPreview = 1;
         ModalDialogs::exec(dialog);
@@ -355,16 +356,17 @@ void Tfrmsalebillmanagement::statusAction(int which)
     if (id.isEmpty())
         return;
     const int row = advgrid->row();
+    const ShownBill shown = listedBill(id.toLongLong());
     ReportErrors(this, [&] {
         Db &db = frmData->db();
-        const BillStatusDecision decision = DecideStatusCommand(db, traits, command, id);
+        const BillStatusDecision decision = DecideStatusCommand(db, traits, command, id, &shown);
         if (decision.kind == BillStatusDecision::Refused) {
             Msg::info(decision.message, this);
             return;
         }
         if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
             return;
-        const QString refusal = RunStatusCommand(db, traits, command, id);
+        const QString refusal = RunStatusCommand(db, traits, command, id, &shown);
         if (!refusal.isEmpty())
             Msg::info(refusal, this);
         // The row shows what the bill holds now, also when another workstation got there first.

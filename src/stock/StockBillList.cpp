@@ -89,13 +89,15 @@ const char *const kLinesSelect =
     " select FInterID, FEntryID, FBillStatus, fbillno, fzbbillno, FDate, fdepartment, fstock, "
     "fuse, fname, fxinghao, fguige, fcolor, FTDQty1, FTDQty2, FTDQty3, FTDQty4, FGUIGE1, FGUIGE2, "
     "FGUIGE3, FGUIGE4, FGUIGE5, fpack, %1, fprice, funit, %2, FBatchNo, FStockPlace, "
-    "fdescription, fzhidan, fjingshou, fmemo, FBIANMA, FJIANQTY from cqstockbill where ftype=%3 "
+    "fdescription, fzhidan, fjingshou, fmemo, FBIANMA, FJIANQTY, FSaveStamp from cqstockbill "
+    "where ftype=%3 "
     "and ";
 const char *const kBillsSelect =
     " select FInterID, FBillStatus, fbillno, fzbbillno, FDate, fdepartment, fstock, fuse, "
-    "%1 as FQty, %2 as FAmount, fzhidan, fjingshou, fmemo from cqstockbill where ftype=%3 and ";
+    "%1 as FQty, %2 as FAmount, fzhidan, fjingshou, fmemo, FSaveStamp from cqstockbill "
+    "where ftype=%3 and ";
 const char *const kBillsGroup = " group by FInterID, FBillStatus, fbillno, fzbbillno, FDate, "
-                                "fdepartment, fstock, fuse, fzhidan, fjingshou, fmemo";
+                                "fdepartment, fstock, fuse, fzhidan, fjingshou, fmemo, FSaveStamp";
 
 // The statement texts live as long as the members that point into them.
 const char *keep(const QString &text)
@@ -120,6 +122,8 @@ ListMember member(const char *gridKey, const QString &from, const char *groupBy,
                      : std::vector<std::vector<ListSum>>{},
                  lines ? kHeaderFields : std::vector<const char *>{}};
     m.labelField = "fstock";
+    // Read, never shown: the bill a row's commands act on (ListedBill).
+    m.fields.push_back({"FSaveStamp", R::Text});
     // Read in spans of bill ids, in the list's order of bills.
     m.walkTable = "cqstockbill";
     m.walkOldestFirst = !QByteArray(orderBy).contains("desc");

@@ -165,17 +165,19 @@ void Tfrmckcpbillmanagement::runStatusCommand(BillStatusCommand command)
     const StockListKind k = *shownKind_;
     const BillTraits &traits = StockListKindOf(k).traits();
     const int row = advgrid->row();
+    const ShownBill shown = listedBill(id);
     ReportErrors(this, [&] {
         Db &db = frmData->db();
         const QString interId = QString::number(id);
-        const BillStatusDecision decision = DecideStatusCommand(db, traits, command, interId);
+        const BillStatusDecision decision =
+            DecideStatusCommand(db, traits, command, interId, &shown);
         if (decision.kind == BillStatusDecision::Refused) {
             Msg::info(decision.message, this);
             return;
         }
         if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
             return;
-        const QString refused = RunStatusCommand(db, traits, command, interId);
+        const QString refused = RunStatusCommand(db, traits, command, interId, &shown);
         if (!refused.isEmpty()) {
             Msg::info(refused, this);
             return;

@@ -3,24 +3,41 @@
 // under the same max + 1 id and often the same number), and not by bringing the deleted bill back
 // under its old id and number. Every kind of bill, on both engines: the save is refused, the
 // window keeps what was typed, and the database stays as it was.
+//
+// Nor does a window, a list or a batch window act on a bill stored otherwise since it was read
+// (its id taken by a new bill, or the bill saved again elsewhere): its status commands, its print
+// and the print stamp are refused and change nothing.
 
 #include "BillTestSupport.h"
 
+#include "base/Ini.h"
 #include "bills/frmorderbill.h"
 #include "bills/frmsalebill.h"
 #include "bills/frmsalebilltuihuo.h"
 #include "db/ClearData.h"
 #include "finance/FinanceBillList.h"
+#include "finance/frmfinancebillmanagement.h"
 #include "finance/frmfinancedoc.h"
+#include "printing/ReportTemplate.h"
+#include "printing/frmbillprintselect.h"
+#include "printing/ui_Report.h"
 #include "salelists/SaleBillList.h"
+#include "salelists/frmsalebatch.h"
+#include "salelists/frmsalebillmanagement.h"
 #include "stock/StockBillList.h"
+#include "stock/frmckcpbillmanagement.h"
 #include "stock/frminstockbill.h"
 #include "stock/frmoutstockbill.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -34,6 +51,9 @@ using namespace vorda::test;
 
 namespace {
 
+// The list window of a kind.
+enum class ListOf { Sales, Stock, Finance };
+
 // One kind of bill as its window and its list handle it.
 struct Kind {
     const char *name;
@@ -41,6 +61,10 @@ struct Kind {
     const char *key;
     int ftype;              // 0: the table holds one kind only
     const char *clearGroup; // the clear-data button that empties its table
+    ListOf listOf = ListOf::Sales;
+    int listIndex = 0;     // its item in the list's kind selector
+    int printKind = 0;     // the print dialog's bill kind
+    bool delivery = false; // the delivery note: signed back, printed and batched from its list
     std::function<std::unique_ptr<QDialog>()> make{};
     // Types a new bill into a window (new), or a change into one showing a stored bill, with
     // the mark as its product name or memo.
@@ -125,30 +149,54 @@ Kind financeKind(const char *name, const char *table, const char *key, int ftype
     return k;
 }
 
+Kind listed(Kind k, ListOf listOf, int listIndex, int printKind)
+{
+    k.listOf = listOf;
+    k.listIndex = listIndex;
+    k.printKind = printKind;
+    k.delivery = printKind == 103;
+    return k;
+}
+
 const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> all = {
-        editorKind<TfrmSaleBill>(
-            "delivery note", "cqsalebill", 1, "b7",
-            [](Db &db, qint64 id) { return DeleteListedBill(db, SaleListKind::Delivery, id); }),
-        editorKind<TfrmOrderBill>(
-            "order", "cqorderbill", 0, "b7",
-            [](Db &db, qint64 id) { return DeleteListedBill(db, SaleListKind::Order, id); }),
-        editorKind<TfrmSaleBillTuihuo>(
-            "return", "cqsalebill", 2, "b7",
-            [](Db &db, qint64 id) { return DeleteListedBill(db, SaleListKind::Return, id); }),
-        editorKind<TfrmInStockBill>(
-            "goods in", "cqstockbill", 1, "b10",
-            [](Db &db, qint64 id) { return DeleteStockListBill(db, StockListKind::In, id); }),
-        editorKind<TfrmOutStockBill>(
-            "goods out", "cqstockbill", 2, "b10",
-            [](Db &db, qint64 id) { return DeleteStockListBill(db, StockListKind::Out, id); }),
-        financeKind<TfrmSaleShoukuan>("receipt", "cqsaleshoukuan", "FInterID", 1, "b8",
-                                      FinanceListKind::Receipt),
-        financeKind<TfrmShouRuDan>("income voucher", "piperfinance", "FItemID", 1, "b11",
-                                   FinanceListKind::Income),
-        financeKind<TfrmZhiChuDan>("expense voucher", "piperfinance", "FItemID", 2, "b11",
-                                   FinanceListKind::Expense),
+        listed(editorKind<TfrmSaleBill>("delivery note", "cqsalebill", 1, "b7",
+                                        [](Db &db, qint64 id) {
+                                            return DeleteListedBill(db, SaleListKind::Delivery, id);
+                                        }),
+               ListOf::Sales, 0, 103),
+        listed(editorKind<TfrmOrderBill>(
+                   "order", "cqorderbill", 0, "b7",
+                   [](Db &db, qint64 id) { return DeleteListedBill(db, SaleListKind::Order, id); }),
+               ListOf::Sales, 2, 102),
+        listed(editorKind<TfrmSaleBillTuihuo>("return", "cqsalebill", 2, "b7",
+                                              [](Db &db, qint64 id) {
+                                                  return DeleteListedBill(db, SaleListKind::Return,
+                                                                          id);
+                                              }),
+               ListOf::Sales, 1, 105),
+        listed(editorKind<TfrmInStockBill>("goods in", "cqstockbill", 1, "b10",
+                                           [](Db &db, qint64 id) {
+                                               return DeleteStockListBill(db, StockListKind::In,
+                                                                          id);
+                                           }),
+               ListOf::Stock, 0, 1),
+        listed(editorKind<TfrmOutStockBill>("goods out", "cqstockbill", 2, "b10",
+                                            [](Db &db, qint64 id) {
+                                                return DeleteStockListBill(db, StockListKind::Out,
+                                                                           id);
+                                            }),
+               ListOf::Stock, 1, 2),
+        listed(financeKind<TfrmSaleShoukuan>("receipt", "cqsaleshoukuan", "FInterID", 1, "b8",
+                                             FinanceListKind::Receipt),
+               ListOf::Finance, 2, 104),
+        listed(financeKind<TfrmShouRuDan>("income voucher", "piperfinance", "FItemID", 1, "b11",
+                                          FinanceListKind::Income),
+               ListOf::Finance, 0, 150),
+        listed(financeKind<TfrmZhiChuDan>("expense voucher", "piperfinance", "FItemID", 2, "b11",
+                                          FinanceListKind::Expense),
+               ListOf::Finance, 1, 151),
     };
     return all;
 }
@@ -193,10 +241,11 @@ protected:
     }
 
     // The kind's rows, every column but the time the database stamps on its own.
-    QStringList rows(const Kind &k)
+    QStringList rows(const Kind &k) { return rows(k.table, k.key); }
+    QStringList rows(const char *table, const char *key)
     {
-        const QString sql = QStringLiteral("select * from ") + QLatin1String(k.table) +
-                            QStringLiteral(" order by ") + QLatin1String(k.key);
+        const QString sql = QStringLiteral("select * from ") + QLatin1String(table) +
+                            QStringLiteral(" order by ") + QLatin1String(key);
         QStringList out;
         Query q = db->query(sql);
         while (q.next()) {
@@ -205,6 +254,8 @@ protected:
                 fields << q.text(i);
             out << fields.join(QLatin1Char('|'));
         }
+        // The lines of a bill in one order, whatever order the engine gives them in.
+        out.sort();
         return out;
     }
     int count(const Kind &k, const QString &id)
@@ -289,6 +340,279 @@ TEST_F(StaleWindowTest, TheWindowThatHoldsTheStoredBillSavesItAgain)
         EXPECT_EQ(k.id(*reopened), id);
         EXPECT_GT(count(k, id), 0);
     }
+}
+
+// --- status commands, prints and print stamps ---------------------------------------------
+
+enum class Command { Void, SignBack, Reopen, PrintStamp };
+enum class From { Window, List, Batch };
+// What happened to the bill since the window or the list read it.
+enum class Since { Nothing, DeletedAndReplaced, ChangedElsewhere };
+
+struct CommandDef {
+    Command command;
+    const char *name;
+    const char *before; // a status the command changes
+    const char *after;  // the status it sets
+};
+const CommandDef kCommands[] = {
+    {Command::Void, "void", "未打印", "已作废"},
+    {Command::SignBack, "sign back", "已打印", "已签回"},
+    {Command::Reopen, "re-open", "已打印", "未打印"},
+    {Command::PrintStamp, "print stamp", "未打印", "已打印"},
+};
+
+// The menu item or button of a command in a window or a list.
+const char *commandControl(Command c, From from)
+{
+    switch (c) {
+    case Command::Void:
+        return "nzuofei";
+    case Command::Reopen:
+        return "nfanshen";
+    case Command::SignBack:
+        return from == From::Window ? "sbqianhui" : "nqianhui";
+    case Command::PrintStamp:
+        return from == From::Window ? "sbprintbill" : "nprint";
+    }
+    return "";
+}
+
+// Whether the path has the command for the kind: sign back belongs to the delivery note, the
+// list prints delivery notes only, and the batch windows take delivery notes only.
+bool offered(const Kind &k, Command c, From from)
+{
+    if (c == Command::SignBack || from == From::Batch)
+        return k.delivery;
+    if (from == From::List && c == Command::PrintStamp)
+        return k.delivery;
+    return true;
+}
+
+class StaleCommandTest : public StaleWindowTest {
+protected:
+    void SetUp() override
+    {
+        StaleWindowTest::SetUp();
+        output = std::make_unique<ReportOutput::Script>(out.path());
+        WriteIniString("PRINT", "SHOWDIALOG", "0");
+        // A plain template for every kind: nothing of the bill is needed to tell a print.
+        ReportTemplate t;
+        t.pageHeader.height = 12;
+        ReportItem text;
+        text.type = ReportItemType::Text;
+        text.text = QStringLiteral("衡舟");
+        text.width = 40;
+        text.height = 6;
+        t.pageHeader.items.push_back(text);
+        db->exec("delete from cq_doc_template");
+        for (const Kind &k : kinds())
+            if (!db->scalar("select count(*) from cq_doc_template where FGongneng=?", {k.printKind})
+                     .toInt())
+                db->exec("insert into cq_doc_template(FName,FGongneng,FDescription,FDefault,"
+                         "FContent) values(?,?,'',0,?)",
+                         {QStringLiteral("模板%1").arg(k.printKind), k.printKind,
+                          WriteReportTemplate(t)});
+        // The print dialog prints with its first template; a preview is closed unprinted.
+        dialogs->setHandler([](QDialog &d) {
+            if (auto *print = qobject_cast<Tfrmbillprintselect *>(&d))
+                print->btnyes->click();
+        });
+    }
+    void TearDown() override
+    {
+        output.reset();
+        StaleWindowTest::TearDown();
+    }
+
+    QString where(const Kind &k) const
+    {
+        return QStringLiteral(" where ") + QLatin1String(k.key) + QStringLiteral("=?") +
+               (k.ftype ? QStringLiteral(" and ftype=?") : QString());
+    }
+    Params keys(const Kind &k, const QString &id) const
+    {
+        Params p{id.toLongLong()};
+        if (k.ftype)
+            p << k.ftype;
+        return p;
+    }
+    void setStatus(const Kind &k, const QString &id, const char *status)
+    {
+        db->exec(QStringLiteral("update ") + QLatin1String(k.table) +
+                     QStringLiteral(" set FBillStatus=?") + where(k),
+                 Params{QString::fromUtf8(status)} + keys(k, id));
+    }
+    QString status(const Kind &k, const QString &id)
+    {
+        return db
+            ->scalar(QStringLiteral("select max(FBillStatus) from ") + QLatin1String(k.table) +
+                         where(k),
+                     keys(k, id))
+            .toString();
+    }
+
+    // The list of the kind over today, read whole, its current row on the bill `id`.
+    std::unique_ptr<BillListWindow> openList(const Kind &k, const QString &id)
+    {
+        std::unique_ptr<BillListWindow> w;
+        switch (k.listOf) {
+        case ListOf::Sales:
+            w = std::make_unique<Tfrmsalebillmanagement>();
+            break;
+        case ListOf::Stock:
+            w = std::make_unique<Tfrmckcpbillmanagement>();
+            break;
+        case ListOf::Finance:
+            w = std::make_unique<Tfrmfinancebillmanagement>();
+            break;
+        }
+        w->show();
+        w->edtype->setCurrentIndex(k.listIndex);
+        w->dtpfrom->setDate(QDate::currentDate().addDays(-1));
+        w->dtpto->setDate(QDate::currentDate().addDays(1));
+        w->sbsearch->click();
+        DataGrid &g = *w->advgrid;
+        g.completeRows();
+        const int keyCol = FindGridCol(g, QLatin1String(k.key));
+        for (int r = 1; r <= g.lastDataRow(); ++r)
+            if ((keyCol > 0 && g.cells(keyCol, r).trimmed() == id) ||
+                g.rowKey(r) == id.toLongLong()) {
+                g.setCurrentCell(1, r);
+                return w;
+            }
+        ADD_FAILURE() << "the list does not show bill " << id;
+        return w;
+    }
+
+    // The delivery-note batch window of the command, its row of the bill `id` ticked.
+    std::unique_ptr<SaleBatchWindow> openBatch(Command c, const QString &id)
+    {
+        std::unique_ptr<SaleBatchWindow> w;
+        if (c == Command::SignBack || c == Command::PrintStamp) {
+            auto batch = std::make_unique<TfrmSaleBatch>();
+            batch->l_TYPE = c == Command::SignBack ? 2 : 1;
+            w = std::move(batch);
+        } else {
+            w = std::make_unique<TfrmSaleBatchUpdateStatus>();
+        }
+        w->show();
+        DataGrid &g = *w->advgrid;
+        g.completeRows();
+        bool ticked = false;
+        for (int r = 1; r <= g.lastDataRow(); ++r)
+            if (g.cells(SaleBatchWindow::ColId, r).trimmed() == id) {
+                g.setChecked(SaleBatchWindow::ColTick, r, true);
+                ticked = true;
+            }
+        EXPECT_TRUE(ticked) << "the batch does not list bill " << id;
+        return w;
+    }
+
+    static void run(QWidget &w, Command c, From from)
+    {
+        const QString name = QString::fromLatin1(commandControl(c, from));
+        if (auto *a = w.findChild<QAction *>(name))
+            a->trigger();
+        else if (auto *b = w.findChild<QAbstractButton *>(name))
+            b->click();
+        else
+            ADD_FAILURE() << "no control " << name;
+    }
+    static void runBatch(SaleBatchWindow &w, Command c)
+    {
+        if (auto *batch = qobject_cast<TfrmSaleBatch *>(&w)) {
+            (c == Command::SignBack ? batch->sbbatchqianhui : batch->sbbatchprint)->click();
+            return;
+        }
+        auto &change = static_cast<TfrmSaleBatchUpdateStatus &>(w);
+        (c == Command::Void ? change.rb4 : change.rb1)->setChecked(true);
+        change.sbbatchqianhui->click();
+    }
+
+    QTemporaryDir out;
+    std::unique_ptr<ReportOutput::Script> output;
+};
+
+TEST_F(StaleCommandTest, CommandsAndPrintsActOnlyOnTheBillTheWindowOrListShows)
+{
+    const std::pair<Since, const char *> sinces[] = {
+        {Since::Nothing, "unchanged"},
+        {Since::DeletedAndReplaced, "deleted, a new bill saved under its id"},
+        {Since::ChangedElsewhere, "saved again elsewhere"}};
+    const std::pair<From, const char *> froms[] = {
+        {From::Window, "window"}, {From::List, "list"}, {From::Batch, "batch"}};
+    for (const Kind &k : kinds())
+        for (const CommandDef &c : kCommands)
+            for (const auto &[from, fromName] : froms) {
+                if (!offered(k, c.command, from))
+                    continue;
+                for (const auto &[since, sinceName] : sinces) {
+                    // The list's preview prints nothing by itself.
+                    if (since == Since::Nothing && from == From::List &&
+                        c.command == Command::PrintStamp)
+                        continue;
+                    SCOPED_TRACE(std::string(k.name) + ", " + c.name + " from the " + fromName +
+                                 ", " + sinceName);
+                    ClearData(*db, *FindClearDataGroup(QString::fromLatin1(k.clearGroup)));
+                    messages.reset();
+                    messages = std::make_unique<Msg::Script>();
+                    // Lists by line and by bill.
+                    SysParas.BILLSHOWSTYLE = since == Since::ChangedElsewhere ? QStringLiteral("1")
+                                                                              : QStringLiteral("0");
+                    const QString id = saveNew(k, QStringLiteral("旧单"));
+                    ASSERT_NE(id, QStringLiteral("0"));
+                    setStatus(k, id, c.before);
+
+                    // The window, the list or the batch reads the bill.
+                    std::unique_ptr<QDialog> window;
+                    std::unique_ptr<BillListWindow> list;
+                    std::unique_ptr<SaleBatchWindow> batch;
+                    if (from == From::Window)
+                        window = open(k, id);
+                    else if (from == From::List)
+                        list = openList(k, id);
+                    else
+                        batch = openBatch(c.command, id);
+
+                    // Meanwhile, elsewhere, on a bill that may be deleted or saved.
+                    setStatus(k, id, "未打印");
+                    if (since == Since::DeletedAndReplaced) {
+                        ASSERT_EQ(k.deleteFromList(*db, id.toLongLong()), QString());
+                        ASSERT_EQ(saveNew(k, QStringLiteral("新单")), id)
+                            << "the new bill takes the id";
+                    } else if (since == Since::ChangedElsewhere) {
+                        auto other = open(k, id);
+                        k.edit(*other);
+                        k.type(*other, QStringLiteral("别处改过"));
+                        k.save(*other);
+                        ASSERT_EQ(messages->texts(), QStringList{});
+                    }
+                    setStatus(k, id, c.before);
+                    const QStringList stored = rows(k);
+                    const QStringList stock = rows("cqstockbill", "FInterID");
+                    const size_t printed = output->jobs().size();
+
+                    messages->clear();
+                    messages->answer(true); // the void's or the re-open's question, if asked
+                    if (window)
+                        run(*window, c.command, from);
+                    else if (list)
+                        run(*list, c.command, from);
+                    else
+                        runBatch(*batch, c.command);
+
+                    if (since == Since::Nothing) {
+                        EXPECT_EQ(status(k, id), QString::fromUtf8(c.after));
+                        continue;
+                    }
+                    const QStringList said = messages->texts();
+                    EXPECT_EQ(said.filter(QStringLiteral("本单打开后已在别处")).size(), 1) << said;
+                    EXPECT_EQ(rows(k), stored);
+                    EXPECT_EQ(rows("cqstockbill", "FInterID"), stock);
+                    EXPECT_EQ(output->jobs().size(), printed) << "nothing printed";
+                }
+            }
 }
 
 } // namespace

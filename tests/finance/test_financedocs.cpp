@@ -254,7 +254,7 @@ TEST_F(FinanceDocs, PreviousAndNextStayWithinTheKindVoidIncluded)
             << c.def.numberLabel << " " << c.current.toStdString() << " " << c.direction;
 }
 
-TEST_F(FinanceDocs, TheListTakesTheLayoutsFieldsAndAlwaysTheKey)
+TEST_F(FinanceDocs, TheListTakesTheLayoutsFieldsAndAlwaysTheKeyNumberAndStamp)
 {
     const FinanceKindDef &receipt = FinanceKindOf(FinanceKind::Receipt);
     db->exec("delete from picxGridsetting where ftablename='cqsaleshoukuan'");
@@ -269,7 +269,7 @@ TEST_F(FinanceDocs, TheListTakesTheLayoutsFieldsAndAlwaysTheKey)
     setStatus(receipt, a, kStatusVoid);
 
     const FinanceListStatement s = FinanceListSql(*db, receipt, "2024-03-01", "2024-03-31");
-    EXPECT_EQ(s.fields, (QStringList{"fbillno", "NULL", "famount", "FInterID"}));
+    EXPECT_EQ(s.fields, (QStringList{"fbillno", "NULL", "famount", "FInterID", "FSaveStamp"}));
     Query q = db->query(s.sql, s.params);
     ASSERT_TRUE(q.next()) << "a void receipt is listed";
     EXPECT_EQ(q.text(3), a);
