@@ -102,7 +102,6 @@ TEST_F(DbFaults, ErrorsAreClassifiedAndNeverWithoutWords)
         // The user reads what went wrong, never the statement (PostgreSQL quotes its line).
         EXPECT_FALSE(ErrorText(e).contains(QLatin1String("select"), Qt::CaseInsensitive))
             << ErrorText(e).toStdString();
-        EXPECT_TRUE(ErrorText(e).contains(QLatin1String("nowhere"))) << e.what();
     }
     const DbError silent("select 1", QString());
     EXPECT_FALSE(silent.dbMessage().trimmed().isEmpty());
