@@ -441,9 +441,12 @@ TEST_F(DbFaults, ALostCommitAnswerIsSettledByWhatTheServerKnowsOfTheTransaction)
     if (!testingPostgres())
         GTEST_SKIP() << "a server connection";
     auto other = database->connect();
+    int made = 0;
     const auto endedTransaction = [&](bool commit) {
         Db::Transaction t(*other);
-        other->exec("insert into t_item (fid, fname) values (?, ?)", {9, "other"});
+        ++made;
+        other->exec("insert into t_item (fid, fname) values (?, ?)",
+                    {made, QStringLiteral("other %1").arg(made)});
         const qint64 txid = other->scalar("select txid_current()").toLongLong();
         if (commit)
             t.commit();
