@@ -554,7 +554,7 @@ bool TfrmMain2::StartAfterLogin()
         UpgradeDatabaseAtStart(db);
         LoadSysParas(db);
     } catch (const std::exception &e) {
-        Msg::error(QStringLiteral("系统启动失败，程序将退出。"), QString::fromUtf8(e.what()), this);
+        Msg::error(QStringLiteral("系统启动失败，程序将退出。"), ErrorText(e), this);
         return false;
     }
     // What backups killed midway left behind is as large as the database: gone at the next start.

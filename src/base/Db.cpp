@@ -184,13 +184,30 @@ QString DbError::userText() const
     return QStringLiteral("数据库操作失败。");
 }
 
+namespace {
+
+// The server's message without the lines that quote a statement: "LINE 3: select …" with the
+// caret line under it, and "QUERY: …" of a function's statement.
+QString withoutStatement(const QString &message)
+{
+    static const QRegularExpression quoted(
+        QStringLiteral("^\\s*(LINE \\d+:|QUERY:)|^\\s*\\^\\s*$"));
+    QStringList kept;
+    for (const QString &line : message.split(QLatin1Char('\n')))
+        if (!quoted.match(line).hasMatch())
+            kept << line;
+    return kept.join(QLatin1Char('\n')).trimmed();
+}
+
+} // namespace
+
 QString ErrorText(const std::exception &e)
 {
     if (const auto *dbError = dynamic_cast<const DbError *>(&e)) {
         // The server's own words about its disk are of no use to the user.
         if (dbError->kind() == DbErrorKind::DiskFull)
             return dbError->userText();
-        return dbError->userText() + QLatin1Char('\n') + dbError->dbMessage();
+        return dbError->userText() + QLatin1Char('\n') + withoutStatement(dbError->dbMessage());
     }
     const QString text = QString::fromUtf8(e.what());
     return text.trimmed().isEmpty() ? QString::fromUtf8(kNoDbText) : text;

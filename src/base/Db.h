@@ -100,7 +100,8 @@ private:
 };
 
 // The text of a failure as a message box shows it: for a database error the Chinese text first,
-// then the database's own words; otherwise what() as it is.
+// then the database's own words without the statement (PostgreSQL quotes the line of the
+// statement it refused, and the query of a function); otherwise what() as it is.
 QString ErrorText(const std::exception &e);
 
 // A PostgreSQL description ("postgresql://…" or "host=… password=…") without any password: the

@@ -39,6 +39,7 @@ const char *const kOutside = "此EXCEL文件引用了文件包以外的部件，
 const char *const kTooManyCells = "工作表的单元格超过%1个，请分成几个工作表后再导入。";
 const char *const kXlsFault = "读取此EXCEL文件时出错，文件可能已损坏，无法读取。";
 const char *const kCellTooLong = "此EXCEL文件中有单元格的文字超过%1个字符，无法读取。";
+const char *const kTooManyChars = "此EXCEL文件的文字超过%1个字符，无法读取。";
 
 QString tooLarge()
 {
@@ -380,10 +381,7 @@ struct Budget {
     {
         return within(n, limits.sharedStrings, "此EXCEL文件的共享字符串超过%1个，无法读取。");
     }
-    bool sharedChars(qint64 n)
-    {
-        return within(n, limits.sharedChars, "此EXCEL文件的文字超过%1个字符，无法读取。");
-    }
+    bool textChars(qint64 n) { return within(n, limits.textChars, kTooManyChars); }
     bool cellChars(qint64 n) { return within(n, limits.cellChars, kCellTooLong); }
 };
 
@@ -997,6 +995,7 @@ struct SpreadsheetReader::Xlsx {
     QString stylesPart;
     bool loadedShared = false;
     QStringList shared;
+    qint64 sharedChars = 0; // characters of `shared` together
     std::vector<QString> styleFormats; // format code per cell style (xf) index
     bool date1904 = false;
 
@@ -1088,7 +1087,7 @@ struct SpreadsheetReader::Xlsx {
                 const auto n = xml.name();
                 if (n == QLatin1String("si")) {
                     chars += current.size();
-                    if (!budget.sharedStrings(items.size() + 1) || !budget.sharedChars(chars))
+                    if (!budget.sharedStrings(items.size() + 1) || !budget.textChars(chars))
                         return false;
                     items << current;
                     inItem = false;
@@ -1102,6 +1101,7 @@ struct SpreadsheetReader::Xlsx {
         if (x.failed())
             return false;
         shared = std::move(items);
+        sharedChars = chars;
         loadedShared = true;
         return true;
     }
@@ -1321,6 +1321,10 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
         return false;
     }
     CellSink sink;
+    // Every text the range will hold counts against one budget of characters, whatever the
+    // cell took it from: a workbook of a few megabytes can hold a few thousand cells of 32,767
+    // characters each, gigabytes once read.
+    qint64 chars = 0;
 
     if (xls_) {
         QString failure;
@@ -1375,6 +1379,13 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
                     failure = positionOutOfRange(QStringLiteral("%1,%2").arg(r).arg(c));
                     return false;
                 }
+                // The decoder repeats a shared string in every cell that shows it: each is a
+                // text of its own here.
+                chars += text.size();
+                if (chars > limits_.textChars) {
+                    failure = QString::fromUtf8(kTooManyChars).arg(limits_.textChars);
+                    return false;
+                }
                 if (!sink.add(static_cast<int>(r), c, std::move(text))) {
                     failure = tooLarge();
                     return false;
@@ -1400,6 +1411,11 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
     x.budget.error.clear();
     if (!x.loadShared(progress)) {
         error_ = x.damage();
+        return false;
+    }
+    chars = x.sharedChars;
+    if (!x.budget.textChars(chars)) {
+        error_ = x.budget.error;
         return false;
     }
     ZipXml s(x.zip, x.sheetParts.value(index), x.budget);
@@ -1495,6 +1511,7 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
         if (s.failed())
             break;
         QString text;
+        bool fromShared = false;
         // No result, or an empty one where the result is no text: never calculated.
         if (hasFormula && !hasInline &&
             (!hasValue || (value.isEmpty() && type != QLatin1String("str")))) {
@@ -1504,6 +1521,7 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
             const int i = value.trimmed().toInt(&ok);
             if (ok && i >= 0 && i < x.shared.size())
                 text = x.shared.at(i);
+            fromShared = true;
         } else if (type == QLatin1String("inlineStr") || hasInline) {
             text = inlineText;
         } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
@@ -1524,6 +1542,15 @@ bool SpreadsheetReader::read(int index, SheetRange &range, const Progress &progr
         }
         if (r < 0 || c < 0)
             continue;
+        // A shared string is held once, however many cells show it; any other text is the
+        // cell's own.
+        if (!fromShared) {
+            chars += text.size();
+            if (!x.budget.textChars(chars)) {
+                error_ = x.budget.error;
+                return false;
+            }
+        }
         if (!sink.add(r, c, std::move(text))) {
             error_ = tooLarge();
             return false;

@@ -22,7 +22,8 @@
 // against the sheet's own limits (1,048,576 rows, 16,384 columns), parts of a package are only
 // looked up inside it, the work a file may cost is bounded while it is read (Limits: a cell's
 // text is refused at its first character beyond Excel's own limit, however long the text in the
-// file, and no piece of XML is held whole beyond a few megabytes), and an
+// file, all texts together are bounded, and no piece of XML is held whole beyond a few
+// megabytes), and an
 // Excel 97 workbook is decoded in a short-lived child process, so a fault of the decoder ends
 // that process, not the program. Every refused file gets its reason.
 
@@ -59,7 +60,9 @@ public:
     struct Limits {
         qint64 expandedBytes = qint64(1) << 30; // XML unpacked from an .xlsx, all parts together
         qint64 sharedStrings = 2'000'000;       // entries of the shared-string table
-        qint64 sharedChars = 100'000'000;       // characters of all shared strings together
+        // Characters of all texts together: the shared strings, and every cell's own text (an
+        // inline string, a value); about 2 bytes each in memory.
+        qint64 textChars = 100'000'000;
         qint64 cells = 5'000'000;               // cells (records) read from one sheet
         int xmlDepth = 64;                      // nesting of the XML elements
         qint64 cellChars = 32'767; // characters of one cell of an .xlsx (Excel's own limit)

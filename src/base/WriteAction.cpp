@@ -10,6 +10,10 @@ namespace {
 
 enum class Outcome { Committed, Aborted, Unknown };
 
+// SQLSTATE invalid_parameter_value: txid_status gives it for one cause only, an id beyond the
+// server's next transaction ("transaction ID … is in the future").
+constexpr char kTransactionIdInTheFuture[] = "22023";
+
 // How the transaction whose COMMIT lost its answer ended, asked of the server over a new
 // connection. A transaction still in progress belongs to a server process that has not yet
 // noticed its client is gone (or is still working through the COMMIT): it is waited for a
@@ -21,8 +25,18 @@ Outcome commitOutcome(Db &db, const DbError &e)
     for (int wait = 50;; wait = qMin(wait * 2, 500)) {
         try {
             if (db.restoreConnection()) {
-                const QString status =
-                    db.scalarText(QStringLiteral("select txid_status(?)"), {e.transactionId()});
+                QString status;
+                try {
+                    status = db.scalarText(QStringLiteral("select txid_status(?)"),
+                                           {e.transactionId()});
+                } catch (const DbError &asked) {
+                    // A transaction id the server has not reached yet: the server crashed
+                    // before the transaction reached its disk and counts from an earlier id
+                    // since its restart. Nothing of it was kept.
+                    if (asked.nativeCode() == QLatin1String(kTransactionIdInTheFuture))
+                        return Outcome::Aborted;
+                    throw;
+                }
                 if (status == QLatin1String("committed"))
                     return Outcome::Committed;
                 if (status == QLatin1String("aborted"))

@@ -44,8 +44,8 @@ struct WriteActionOptions {
 //
 // On PostgreSQL the connection may break after COMMIT was sent, its answer lost. The server is
 // then asked how the transaction ended (txid_status over a new connection): committed, the
-// action returns as saved; rolled back, a DbError of kind ConnectionRestored is thrown (nothing
-// kept, do it again); when that cannot be learnt, the DbError of kind CommitUncertain, whose
+// action returns as saved; rolled back, or unknown to a server that crashed before it reached
+// the disk, a DbError of kind ConnectionRestored is thrown (nothing kept, do it again); when that cannot be learnt, the DbError of kind CommitUncertain, whose
 // text asks the user to look before doing it again.
 //
 // The action must be repeatable: it reads what it needs, takes its keys and bill numbers inside

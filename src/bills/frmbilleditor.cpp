@@ -188,11 +188,7 @@ Db &TfrmBillEditor::db() const
 
 void TfrmBillEditor::guarded(const std::function<void()> &f)
 {
-    try {
-        f();
-    } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
-    }
+    ReportErrors(this, f);
 }
 
 void TfrmBillEditor::showSalesBars(QFrame *tools, QWidget *recentPrices)

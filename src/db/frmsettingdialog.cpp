@@ -27,7 +27,7 @@ bool OpenAdministratorDialog(QWidget *parent, const std::function<std::unique_pt
         ModalDialogs::exec(*dialog);
         return true;
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), parent);
+        Msg::failure(e, parent);
         return false;
     }
 }
@@ -122,7 +122,7 @@ void TSettingGridDialog::runLoad(const std::function<void()> &load)
     try {
         load();
     } catch (const std::exception &e) {
-        Msg::error(QString::fromUtf8(e.what()), this);
+        Msg::failure(e, this);
     }
 }
 

@@ -140,6 +140,7 @@ QString UploadTemplate(Db &db, const QString &name, const QByteArray &bytes,
         return problem;
     bool found = false;
     RunWriteAction(db, [&] {
+        RequireAdministrator(db);
         found = db.exec(QStringLiteral("update cq_doc_template set FContent=? where "
                                        "FItemID=(select min(FItemID) from cq_doc_template where "
                                        "upper(FName)=upper(?))"),
@@ -196,6 +197,7 @@ std::optional<TemplateRecordFailure> SaveTemplateRecord(Db &db, const TemplateRe
         failure.reset();
         // Locked, so a name another workstation is adding at this moment is seen here.
         db.lockTable(kTable);
+        RequireAdministrator(db);
         QString inUse = QStringLiteral("select FItemID from cq_doc_template where "
                                        "upper(FName)=upper(?)");
         Params params{name};
@@ -232,6 +234,7 @@ std::optional<TemplateRecordFailure> SaveTemplateRecord(Db &db, const TemplateRe
 void DeleteTemplate(Db &db, const QString &itemId)
 {
     RunWriteAction(db, [&] {
+        RequireAdministrator(db);
         db.exec(QStringLiteral("delete from cq_doc_template where FItemID=?"),
                 {itemId.trimmed().toLongLong()});
     });

@@ -9,6 +9,11 @@
 // name of the template folder. Content is stored only when it is a template of this program, so
 // the store never holds a file that would fail at print time. Each change (record, content and
 // log entry) is one write action: a failure leaves the stored version as it was.
+//
+// The stored templates are shared by every workstation, so only administrators change them: each
+// write tests the right again inside its own transaction (RequireAdministrator), and a window
+// opened before its user was demoted, disabled or deleted gets PermissionRefused, with nothing
+// stored.
 
 #include "base/Db.h"
 

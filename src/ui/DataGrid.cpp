@@ -794,7 +794,7 @@ void DataGrid::storeEdit(int col, int row, const QString &text)
             cellValidateFn_(col, row, value, valid);
         } catch (const std::exception &e) {
             valid = false;
-            Msg::error(QString::fromUtf8(e.what()), this);
+            Msg::failure(e, this);
         }
         validating_ = false;
     }

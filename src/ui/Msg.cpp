@@ -228,7 +228,7 @@ bool ReportErrors(QWidget *parent, const std::function<void()> &handler)
         handler();
         return true;
     } catch (const std::exception &e) {
-        Msg::error(ErrorText(e), parent);
+        Msg::failure(e, parent);
         return false;
     }
 }

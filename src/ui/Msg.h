@@ -100,9 +100,9 @@ private:
     static bool show(Kind kind, const QString &text, const QString &detail, QWidget *parent);
 };
 
-// Runs a handler of a window. An error that escapes it (a database error) is shown in the error
-// box, as the program's general error display does, and the window carries on. False when the
-// handler failed.
+// Runs a handler of a window. An error that escapes it is shown as Msg::failure shows it (the
+// program's own words for a database error, never the statement) and the window carries on.
+// Every window's handlers report through here or Msg::failure. False when the handler failed.
 bool ReportErrors(QWidget *parent, const std::function<void()> &handler);
 
 // Open and save dialogs go through this hook so that tests can supply the paths.

@@ -99,6 +99,9 @@ TEST_F(DbFaults, ErrorsAreClassifiedAndNeverWithoutWords)
     } catch (const DbError &e) {
         EXPECT_EQ(e.kind(), DbErrorKind::Other);
         EXPECT_TRUE(ErrorText(e).startsWith(QStringLiteral("数据库操作失败"))) << e.what();
+        // The user reads what went wrong, never the statement (PostgreSQL quotes its line).
+        EXPECT_FALSE(ErrorText(e).contains(QLatin1String("select"), Qt::CaseInsensitive))
+            << ErrorText(e).toStdString();
     }
     const DbError silent("select 1", QString());
     EXPECT_FALSE(silent.dbMessage().trimmed().isEmpty());
@@ -427,6 +430,59 @@ TEST_F(DbFaults, AnActionBrokenByAServerRestartSaysTheConnectionIsBack)
     EXPECT_EQ(rows(), 0);
     RunWriteAction(*db, [&] { db->exec("insert into t_item (fid, fname) values (3, 'again')"); });
     EXPECT_EQ(rows(), 1);
+}
+
+// A COMMIT whose answer was lost is settled by what the server knows of the transaction:
+// committed is saved; rolled back is not saved; an id the server has not reached yet (it
+// crashed before the transaction reached its disk and restarted from an earlier id) is not
+// saved either, and is said at once rather than left uncertain.
+TEST_F(DbFaults, ALostCommitAnswerIsSettledByWhatTheServerKnowsOfTheTransaction)
+{
+    if (!testingPostgres())
+        GTEST_SKIP() << "a server connection";
+    auto other = database->connect();
+    int made = 0;
+    const auto endedTransaction = [&](bool commit) {
+        Db::Transaction t(*other);
+        ++made;
+        other->exec("insert into t_item (fid, fname) values (?, ?)",
+                    {made, QStringLiteral("other %1").arg(made)});
+        const qint64 txid = other->scalar("select txid_current()").toLongLong();
+        if (commit)
+            t.commit();
+        return txid;
+    };
+    struct Case {
+        const char *what;
+        std::function<qint64()> transaction;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"committed", [&] { return endedTransaction(true); }, true},
+        {"rolled back", [&] { return endedTransaction(false); }, false},
+        {"beyond the server's next id",
+         [&] { return other->scalar("select txid_current()").toLongLong() + 1'000'000; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 txid = c.transaction();
+        int runs = 0;
+        try {
+            RunWriteAction(*db, [&] {
+                ++runs;
+                throw DbError("COMMIT", "server closed the connection unexpectedly",
+                              DbErrorKind::CommitUncertain)
+                    .setTransaction(txid, 0);
+            });
+            EXPECT_TRUE(c.saved) << "told saved";
+        } catch (const DbError &e) {
+            EXPECT_FALSE(c.saved) << e.what();
+            EXPECT_EQ(e.kind(), DbErrorKind::ConnectionRestored) << e.what();
+            EXPECT_TRUE(ErrorText(e).contains(QStringLiteral("刚才的操作没有保存，请再操作一次")))
+                << ErrorText(e).toStdString();
+        }
+        EXPECT_EQ(runs, 1) << "never run again by itself";
+    }
 }
 
 // A full disk is told in Chinese, without the database's own English words: SQLite's file

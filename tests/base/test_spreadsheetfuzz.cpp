@@ -189,6 +189,17 @@ qint64 peakMemorySinceLastCall()
     return peak;
 }
 
+// The memory this process holds now; -1 where the system cannot tell.
+qint64 memoryNow()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -526,6 +537,50 @@ TEST_F(DamagedWorkbookTest, HandMadeWorkbooksAreRefusedWithTheirReason)
     EXPECT_EQ(r.rows.size(), 12u);
 }
 
+// Texts a cell keeps itself (inline strings) count against the one budget of characters as
+// shared strings do: a small workbook of many long inline texts is refused at the budget, the
+// memory it took staying near the budget's size rather than the texts' size.
+TEST_F(DamagedWorkbookTest, InlineTextsCountAgainstTheBudgetOfAllTexts)
+{
+    ASSERT_TRUE(WriteXlsx(path("inlineseed.xlsx"), seedSheets(), true));
+    {
+        Parts parts = unzip(path("inlineseed.xlsx"));
+        QByteArray &sheet = parts["xl/worksheets/sheet1.xml"];
+        const qsizetype from = sheet.indexOf("<sheetData");
+        const qsizetype to = sheet.indexOf("</sheetData>");
+        ASSERT_TRUE(from >= 0 && to > from);
+        // 2,000 cells of 32,000 characters: 128 MB once read whole, 64 kB packed.
+        const QByteArray text(32000, 'a');
+        QByteArray rows("<sheetData>");
+        for (int r = 1; r <= 2000; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + text +
+                    "</t></is></c></row>";
+        }
+        sheet = sheet.left(from) + rows + sheet.mid(to);
+        ASSERT_TRUE(zipParts(path("inlinetexts.xlsx"), parts));
+    }
+    EXPECT_LT(QFileInfo(path("inlinetexts.xlsx")).size(), 1 << 20);
+
+    SpreadsheetReader::Limits limits;
+    limits.textChars = 1'000'000;
+    SpreadsheetReader reader;
+    reader.setLimits(limits);
+    ASSERT_TRUE(reader.open(path("inlinetexts.xlsx"))) << reader.errorText().toStdString();
+    peakMemorySinceLastCall();
+    const qint64 before = memoryNow();
+    SheetRange r;
+    EXPECT_FALSE(reader.read(0, r));
+    const qint64 peak = peakMemorySinceLastCall();
+    EXPECT_EQ(reader.errorText(), s("此EXCEL文件的文字超过1000000个字符，无法读取。"));
+    EXPECT_TRUE(r.isEmpty());
+    if (peak < 0 || before < 0)
+        GTEST_SKIP() << "the system does not tell the memory a process holds";
+    // The budget's 2 MB of texts and the reading's buffers, not the file's 128 MB.
+    EXPECT_LT(peak - before, qint64(48) << 20);
+    RecordProperty("inlinetexts_grew_kb", int((peak - before) / 1024));
+}
+
 // The largest depth of element nesting of an XML text.
 int xmlDepth(const QByteArray &xml)
 {
@@ -583,6 +638,26 @@ TEST_F(DamagedWorkbookTest, EachLimitHoldsAtItsEdge)
                 (xml.name() == QLatin1String("t") || xml.name() == QLatin1String("v")))
                 longestText = std::max<qint64>(longestText, xml.readElementText().size());
     }
+    // Every text the reading holds: the shared strings once, and the texts of the cells that hold
+    // no string (numbers and dates as shown) each; in an .xls every cell's text.
+    const auto readTexts = [&](const char *file) {
+        SpreadsheetReader reader;
+        SheetRange r;
+        EXPECT_TRUE(reader.open(path(file)) && reader.read(0, r)) << file;
+        return r;
+    };
+    const SheetRange xlsxRead = readTexts("w.xlsx");
+    const SheetRange xlsRead = readTexts("w.xls");
+    qint64 xlsxChars = chars;
+    qint64 xlsChars = 0;
+    for (const FixtureCell &c : sheets[0].cells) {
+        const auto at = [&](const SheetRange &r) {
+            return r.rows.at(size_t(c.row - r.top)).at(c.col - r.left).size();
+        };
+        if (!std::holds_alternative<QString>(c.value))
+            xlsxChars += at(xlsxRead);
+        xlsChars += at(xlsRead);
+    }
     const qint64 xlsxCells = qint64(sheets[0].cells.size());
     const qint64 xlsCells = 12 * 4; // the dimensions of the first sheet
 
@@ -599,8 +674,10 @@ TEST_F(DamagedWorkbookTest, EachLimitHoldsAtItsEdge)
          "解压后超过"},
         {"shared strings", "w.xlsx",
          [&](Limits &l, qint64 d) { l.sharedStrings = strings.size() + d; }, "共享字符串超过"},
-        {"shared characters", "w.xlsx", [&](Limits &l, qint64 d) { l.sharedChars = chars + d; },
-         "文字超过"},
+        {"characters of all texts", "w.xlsx",
+         [&](Limits &l, qint64 d) { l.textChars = xlsxChars + d; }, "文件的文字超过"},
+        {"characters of all texts of an xls", "w.xls",
+         [&](Limits &l, qint64 d) { l.textChars = xlsChars + d; }, "文件的文字超过"},
         {"cells", "w.xlsx", [&](Limits &l, qint64 d) { l.cells = xlsxCells + d; }, "单元格超过"},
         {"xml depth", "w.xlsx", [&](Limits &l, qint64 d) { l.xmlDepth = int(depth + d); },
          "XML层次超过"},

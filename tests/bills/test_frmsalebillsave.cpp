@@ -490,6 +490,90 @@ TEST_F(SaleBillSaveTest, StatusCommandsFromTheWindow)
     }
 }
 
+// A database failure in any command of the window is told in the program's own words, as a
+// failed save is: never the statement, whatever the command (status commands, the receipt from
+// the note, labels, the import, adding a product).
+TEST_F(SaleBillSaveTest, ADatabaseFailureInAnyCommandIsToldInTheProgramsWordsWithoutTheStatement)
+{
+    InsertProduct(*db, 1, QStringLiteral("P1"), QStringLiteral("螺栓"), QStringLiteral("M8"));
+    QString id;
+    {
+        auto w = open();
+        typeNewBill(*w);
+        button(*w, "spsavebill")->click();
+        id = w->l_InterID;
+    }
+    ASSERT_NE(id, "0");
+    const QString busy = QStringLiteral("数据库正忙，请稍后重试");
+    const QString failed = QStringLiteral("数据库操作失败。");
+    struct Case {
+        const char *what;
+        const char *status;  // the bill's status when the window opens
+        const char *failing; // the statements that fail, by their first word
+        DbErrorKind kind;
+        QString told; // the program's words the message holds
+        std::function<void(TfrmSaleBill &)> prepare;
+        std::function<void(TfrmSaleBill &)> run;
+    };
+    const auto nothing = [](TfrmSaleBill &) {};
+    const auto edit = [&](TfrmSaleBill &w) { button(w, "speditbill")->click(); };
+    const Case cases[] = {
+        {"void, the database locked", "未打印", "update", DbErrorKind::Busy, busy, nothing,
+         [&](TfrmSaleBill &w) { menuItem(w, "nzuofei")->trigger(); }},
+        {"void", "未打印", "update", DbErrorKind::Other, failed, nothing,
+         [&](TfrmSaleBill &w) { menuItem(w, "nzuofei")->trigger(); }},
+        {"re-open", "已打印", "update", DbErrorKind::Other, failed, nothing,
+         [&](TfrmSaleBill &w) { menuItem(w, "nfanshen")->trigger(); }},
+        {"sign back", "已打印", "update", DbErrorKind::Other, failed, nothing,
+         [&](TfrmSaleBill &w) { button(w, "sbqianhui")->click(); }},
+        {"mark paid", "已签回", "update", DbErrorKind::Other, failed, nothing,
+         [&](TfrmSaleBill &w) { menuItem(w, "nshoukuan")->trigger(); }},
+        {"receipt from the note", "未打印", "insert", DbErrorKind::Other, failed, edit,
+         [&](TfrmSaleBill &w) {
+             w.setHeaderText(QStringLiteral("edwei"), QStringLiteral("10"));
+             button(w, "btnshoukuan")->click();
+         }},
+        {"labels", "未打印", "select", DbErrorKind::Other, failed,
+         [](TfrmSaleBill &w) { w.advgrid->setCurrentCell(1, 2); },
+         [&](TfrmSaleBill &w) {
+             QAction *labels = w.findChild<QAction *>(QStringLiteral("nlabelprint"));
+             ASSERT_NE(labels, nullptr);
+             labels->trigger();
+         }},
+        {"import", "未打印", "select", DbErrorKind::Other, failed, nothing,
+         [&](TfrmSaleBill &w) { button(w, "spImport")->click(); }},
+        {"adding a product", "未打印", "select", DbErrorKind::Other, failed, edit,
+         [](TfrmSaleBill &w) { w.WMAddProduct(1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec("update cqsalebill set FBillStatus=? where FInterID=?",
+                 {QString::fromUtf8(c.status), id});
+        auto w = open(id);
+        c.prepare(*w);
+        Msg::Script script;
+        for (int i = 0; i < 3; ++i)
+            script.answer(true);
+        QString statement;
+        data.db().setStatementObserver([&](const QString &sql) {
+            if (sql.trimmed().startsWith(QString::fromLatin1(c.failing), Qt::CaseInsensitive)) {
+                statement = sql;
+                throw DbError(sql, QStringLiteral("injected fault"), c.kind);
+            }
+        });
+        c.run(*w);
+        data.db().setStatementObserver(nullptr);
+        ASSERT_FALSE(statement.isEmpty()) << "the command reached the database";
+        ASSERT_FALSE(script.records().empty());
+        const Msg::Record &told = script.records().back();
+        const QString shown = told.text + QLatin1Char('\n') + told.detail;
+        EXPECT_TRUE(shown.contains(c.told)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(statement.trimmed().left(20), Qt::CaseInsensitive))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1Char('['))) << shown.toStdString();
+    }
+}
+
 TEST_F(SaleBillSaveTest, CopyTurnsTheBillIntoANewOneWithTheSameLines)
 {
     InsertBillRows(*db, 30, 1,

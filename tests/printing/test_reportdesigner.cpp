@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSqlRecord>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -207,6 +208,104 @@ TEST_F(DesignerTest, AFailedSaveNamesTheFileKeepsTheWindowOpenAndStoresNothing)
             db->exec("drop trigger if exists refuse_design on cq_doc_template");
         else
             db->exec("drop trigger if exists refuse_design");
+    }
+}
+
+// An administrator demoted, disabled or deleted at another workstation while his designer is open
+// replaces no shared template: neither the designer's save nor any other change of the store
+// (the add/edit form's record, an upload, a delete) gets through, and every template stays as
+// it was.
+TEST_F(DesignerTest, AnAdministratorWhoLostTheRightChangesNoStoredTemplate)
+{
+    const QString manager = QStringLiteral("张经理");
+    db->exec("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
+             "values(?,?,'',1,1)",
+             {manager, manager});
+    const qint64 managerId =
+        db->scalar("select FUserID from cq_user where FUserName=?", {manager}).toLongLong();
+    const QByteArray original = NoteTemplateBytes("甲");
+    const QString templateFile = folder->path() + "new.grf";
+    {
+        QFile f(templateFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(NoteTemplateBytes("乙"));
+    }
+    // Everything a change of the store could touch.
+    const auto snapshot = [&] {
+        QStringList rows;
+        for (const char *sql :
+             {"select FItemID,FName,FGongneng,FDescription,FContent from cq_doc_template "
+              "order by FItemID",
+              "select FModule,FFunction,FMemo from piOperation order by FModule,FFunction"}) {
+            Query q = db->query(QString::fromLatin1(sql));
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.raw().record().count(); ++i)
+                    row << q.value(i).toString();
+                rows << row.join(QLatin1Char('|'));
+            }
+        }
+        return rows;
+    };
+    const std::pair<const char *, const char *> demotions[] = {
+        {"no longer an administrator", "update cq_user set FIfAdmin=0 where FUserID=?"},
+        {"disabled", "update cq_user set FValid=0 where FUserID=?"},
+        {"deleted", "delete from cq_user where FUserID=?"},
+    };
+    struct Write {
+        const char *what;
+        std::function<void()> write; // throws PermissionRefused when refused
+    };
+    const auto id = [&] {
+        return db->scalarText("select FItemID from cq_doc_template where FName=?", {kName});
+    };
+    const Write writes[] = {
+        {"delete", [&] { DeleteTemplate(*db, id()); }},
+        {"upload",
+         [&] { UploadTemplate(*db, kName, NoteTemplateBytes("乙"), "new.grf", "上传打印模板"); }},
+        {"record edited with its file",
+         [&] { SaveTemplateRecord(*db, {false, id(), "新名字", "销售送货单", "", false,
+                                        templateFile}); }},
+        {"record added", [&] {
+             SaveTemplateRecord(*db, {true, "0", "另一个", "销售送货单", "", true, ""});
+         }},
+    };
+    for (const auto &[how, statement] : demotions) {
+        SCOPED_TRACE(how);
+        db->exec("delete from cq_doc_template");
+        store(kName, original);
+        db->exec("delete from cq_user where FUserID=?", {managerId});
+        db->exec("insert into cq_user(FUserID,FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
+                 "values(?,?,?,'',1,1)",
+                 {managerId, manager, manager});
+        loginAs(manager);
+        messages->clear();
+        QStringList before;
+        design([&](TReportDesignForm &form) {
+            touch(form);
+            // The other workstation's change, while the designer stays open.
+            db->exec(QString::fromLatin1(statement), {managerId});
+            before = snapshot();
+            for (QPushButton *button : {form.btnSave, form.btnSaveClose}) {
+                SCOPED_TRACE(button->objectName().toStdString());
+                messages->clear();
+                button->click();
+                ASSERT_EQ(messages->records().size(), 1u);
+                EXPECT_EQ(messages->records()[0].text, kFailed);
+                EXPECT_EQ(messages->records()[0].detail, QString::fromUtf8(kNoPermissionText));
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_EQ(snapshot(), before);
+            }
+            messages->answerSave(Msg::Choice::Discard);
+            form.close();
+        });
+        EXPECT_EQ(snapshot(), before);
+        for (const Write &w : writes) {
+            SCOPED_TRACE(w.what);
+            EXPECT_THROW(w.write(), PermissionRefused);
+            EXPECT_FALSE(db->inTransaction());
+            EXPECT_EQ(snapshot(), before);
+        }
     }
 }
 

@@ -1,0 +1,2 @@
+#include "reports/frmsums.h"
+#include <QPainter>

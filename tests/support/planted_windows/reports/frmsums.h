@@ -1,0 +1,4 @@
+#pragma once
+#include <QWidget>
+#include "ui/Grid.h"
+#include "reports/Sums.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include <QTableView>
+#include <QtGui/QColor>
