@@ -314,9 +314,9 @@ TEST_F(SaleBillImportTest, AVoidNoteDeliversNothingAndGivesItsQuantityBack)
         return w->l_InterID;
     };
     const QString first = deliver("4", "10.00");
-    EXPECT_EQ(state(), "4/6 6");
+    EXPECT_EQ(state(), "4/6 6.00");
     const QString second = deliver("3", "6.00");
-    ASSERT_EQ(state(), "7/3 3");
+    ASSERT_EQ(state(), "7/3 3.00");
 
     struct Step {
         const char *what;
@@ -330,9 +330,9 @@ TEST_F(SaleBillImportTest, AVoidNoteDeliversNothingAndGivesItsQuantityBack)
              messages->answer(true);
              w->nzuofeiClick();
          },
-         QStringLiteral("确实要要将本单设置为【已作废】状态吗？"), "4/6 6"},
+         QStringLiteral("确实要要将本单设置为【已作废】状态吗？"), "4/6 6.00"},
         {"re-open it", [&] { w->nfanshenClick(); }, QStringLiteral("本单已经作废，不能反审！"),
-         "4/6 6"},
+         "4/6 6.00"},
         {"a third note of 2: delivered so far on its lines leaves the void one out",
          [&] {
              const QString third = deliver("2", "6.00");
@@ -342,20 +342,20 @@ TEST_F(SaleBillImportTest, AVoidNoteDeliversNothingAndGivesItsQuantityBack)
          },
          QStringLiteral("您正在编辑单据，引入操作将放弃现有编辑，重新新增一张") +
              BillParas.BillName_ss + QStringLiteral("，继续吗？"),
-         "6/4 4"},
+         "6/4 4.00"},
         {"delete the void note from the bill list",
          [&] { EXPECT_EQ(DeleteListedBill(*db, SaleListKind::Delivery, second.toLongLong()), ""); },
-         QString(), "6/4 4"},
+         QString(), "6/4 4.00"},
         {"void the first by the batch status change",
          [&] {
              EXPECT_EQ(SetBillStatus(*db, DeliveryNoteTraits(), first, QStringLiteral("已作废"),
                                      BillParas.BillName_ss),
                        "");
          },
-         QString(), "2/8 8"},
+         QString(), "2/8 8.00"},
         {"delete it",
          [&] { EXPECT_EQ(DeleteListedBill(*db, SaleListKind::Delivery, first.toLongLong()), ""); },
-         QString(), "2/8 8"},
+         QString(), "2/8 8.00"},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);

@@ -45,7 +45,10 @@ int main(int argc, char **argv)
         return 2;
     try {
         auto db = Db::open(args[2]);
-        SysParas.UserName = QStringLiteral("probe");
+        // Templates are the administrator's to write: the probe saves as the administrator.
+        SysParas.UserName = QStringLiteral("系统管理员");
+        SysParas.UserID = db->scalarText(
+            QStringLiteral("select FUserID from cq_user where FUserName=?"), {SysParas.UserName});
         test::say(QStringLiteral("ready"));
         for (int n = 1;; ++n) {
             const QString failure =
