@@ -8,74 +8,10 @@
 set -euo pipefail
 
 harness=$1
-deadline=${VORDA_WM_DEADLINE:-90} # seconds for one step, a last guard on a loaded machine
-for tool in Xvfb openbox xdotool xprop; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/bootstrap installs it)"; exit 1; }
-done
+source "$(dirname "$0")/../../support/wm_session.sh"
 
-work=$(mktemp -d /tmp/vorda-wm.XXXXXX)
-pids=()
-cleanup() {
-    local status=$?
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if [ "$status" -ne 0 ]; then
-        echo "--- state at the end"; cat "$work/state" 2>/dev/null || true
-        echo "--- harness output"; cat "$work/harness.log" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAILED: $*"; exit 1; }
-
-# Waits until the test holds, at most the deadline; a gone harness ends the wait at once.
-wait_until() {
-    local what=$1
-    shift
-    local end=$((SECONDS + deadline))
-    until "$@"; do
-        if [ -n "${harness_pid:-}" ] && ! kill -0 "$harness_pid" 2>/dev/null; then
-            fail "the harness ended while waiting for: $what"
-        fi
-        [ "$SECONDS" -lt "$end" ] || fail "no $what after ${deadline}s"
-        sleep 0.05
-    done
-}
-
-value() { sed -n "s/^$1=//p" "$work/state" 2>/dev/null; }
-state_is() { [ "$(value "$1")" = "$2" ]; }
-wait_state() { wait_until "$1=$2" state_is "$1" "$2"; }
-
-# The centre of a reported rectangle "x y w h", as "X Y".
-centre() {
-    local x y w h
-    read -r x y w h <<<"$(value "$1")"
-    [ -n "$h" ] || fail "no place reported for $1"
-    echo "$((x + w / 2)) $((y + h / 2))"
-}
-
-shot() {
-    [ -n "${VORDA_SCREENSHOT_DIR:-}" ] || return 0
-    echo "shot $1" >"$work/commands.tmp" && mv "$work/commands.tmp" "$work/commands"
-    wait_state shot "$1"
-}
-
-# --- an X server on a free display, and a window manager on it
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until "X display" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_until "window manager" wm_running
-
-# --- the program
-VORDA_WM_STATE=$work/state VORDA_WM_COMMANDS=$work/commands QT_QPA_PLATFORM=xcb \
-    "$harness" >"$work/harness.log" 2>&1 &
-harness_pid=$!
-pids+=("$harness_pid")
+start_x_and_wm
+start_harness "$harness"
 wait_state login active
 win=$(value login.window)
 
