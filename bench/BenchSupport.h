@@ -4,6 +4,8 @@
 // the benchmarks of windows.
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -105,6 +107,21 @@ inline int runWithApplication(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return runSpecified(argc, argv);
+}
+
+// Runs the events of the benchmark's windows until `done`.
+inline void runUntil(const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    tick.start(1);
+    loop.exec();
 }
 
 } // namespace vorda::bench

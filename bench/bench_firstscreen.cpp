@@ -64,6 +64,7 @@ using namespace vorda;
 using vorda::bench::EngineArg;
 using vorda::bench::History;
 using vorda::bench::history;
+using vorda::bench::runUntil;
 
 namespace {
 
@@ -161,21 +162,6 @@ private:
     qint64 longestCpuNs_ = 0;
     bool painting_ = false;
 };
-
-// Runs the window's events until `done`.
-void runUntil(const std::function<bool()> &done)
-{
-    if (done())
-        return;
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    tick.start(1);
-    loop.exec();
-}
 
 QStringList texts(const Params &params)
 {

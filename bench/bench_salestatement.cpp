@@ -55,6 +55,7 @@ using namespace vorda;
 using vorda::bench::EngineArg;
 using vorda::bench::History;
 using vorda::bench::history;
+using vorda::bench::runUntil;
 
 namespace {
 
@@ -194,21 +195,6 @@ bool reading(const QWidget &w)
 {
     const auto labels = w.findChildren<QLabel *>(QStringLiteral("readprogress"));
     return std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->isHidden(); });
-}
-
-// Runs the window's events until `done`.
-void runUntil(const std::function<bool()> &done)
-{
-    if (done())
-        return;
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    tick.start(1);
-    loop.exec();
 }
 
 enum Sorting { SortsFirst = 0, SortsLast = 1 };
