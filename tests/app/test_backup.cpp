@@ -115,6 +115,19 @@ protected:
     // The program's own database file.
     QString databaseFile() const { return data.DBFilePath; }
 
+    // Restores `backup` from the menu over a database whose company is "现在的公司", the user
+    // answering yes; what the user was told: the question, then the outcome.
+    std::vector<Msg::Record> restoreOverCurrent(const QString &backup)
+    {
+        setParameter(data.db(), "COMPANYNAME", QStringLiteral("现在的公司"));
+        FileDialogs::Script dialogs;
+        Msg::Script messages;
+        messages.answer(true);
+        dialogs.answer(backup);
+        trigger("nrestore");
+        return messages.records();
+    }
+
     QTemporaryDir files;
     QString file(const QString &name) const { return QDir(files.path()).filePath(name); }
 
@@ -800,20 +813,15 @@ TEST_F(SqliteBackupTest, RestoreOfADamagedHeaderLeavesAWritableDatabase)
     db.reset();
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
-        setParameter(data.db(), "COMPANYNAME", QStringLiteral("现在的公司"));
-        FileDialogs::Script dialogs;
-        Msg::Script messages;
-        messages.answer(true);
-        dialogs.answer(backups[i]);
-        trigger("nrestore");
-        ASSERT_EQ(messages.records().size(), 2u);
+        const std::vector<Msg::Record> told = restoreOverCurrent(backups[i]);
+        ASSERT_EQ(told.size(), 2u);
         ASSERT_TRUE(data.connected());
         if (cases[i].restored) {
-            EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info)
-                << messages.records().back().detail.toStdString();
+            EXPECT_EQ(told.back().kind, Msg::Kind::Info)
+                << told.back().detail.toStdString();
             EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("备份时的公司"));
         } else {
-            EXPECT_EQ(messages.lastText(), QString::fromUtf8(kRestoreNotOursText));
+            EXPECT_EQ(told.back().text, QString::fromUtf8(kRestoreNotOursText));
             EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
         }
         // The next save, new pages included, goes in and stays.
@@ -884,22 +892,17 @@ TEST_F(SqliteBackupTest, RestoreRefusesABackupInWhichNoAdministratorCanLogIn)
     db.reset();
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
-        setParameter(data.db(), "COMPANYNAME", QStringLiteral("现在的公司"));
-        FileDialogs::Script dialogs;
-        Msg::Script messages;
-        messages.answer(true);
-        dialogs.answer(backups[i]);
-        trigger("nrestore");
-        ASSERT_EQ(messages.records().size(), 2u);
+        const std::vector<Msg::Record> told = restoreOverCurrent(backups[i]);
+        ASSERT_EQ(told.size(), 2u);
         ASSERT_TRUE(data.connected());
         if (!cases[i].login) {
-            EXPECT_EQ(messages.lastText(), QString::fromUtf8(cases[i].refusal));
-            EXPECT_EQ(messages.records().back().kind, Msg::Kind::Error);
+            EXPECT_EQ(told.back().text, QString::fromUtf8(cases[i].refusal));
+            EXPECT_EQ(told.back().kind, Msg::Kind::Error);
             EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
             continue;
         }
-        EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info)
-            << messages.lastText().toStdString() << messages.records().back().detail.toStdString();
+        EXPECT_EQ(told.back().kind, Msg::Kind::Info)
+            << told.back().text.toStdString() << told.back().detail.toStdString();
         EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("备份时的公司"));
         const QStringList login = QString::fromUtf8(cases[i].login).split(QLatin1Char('/'));
         const auto user = CheckLogin(data.db(), login[0], login[1]);
