@@ -7,38 +7,18 @@
 #include "support/TestDb.h"
 
 #include "app/frmlogin.h"
+#include "support/WmHarness.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 using namespace vorda;
-
-namespace {
-
-QString rectText(const QRect &r)
-{
-    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-QString globalRect(const QWidget *w)
-{
-    return rectText(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
-}
-
-} // namespace
 
 TEST(LoginUnderWindowManager, TheFrameHasNoButtonsAndOnlyTheExitButtonEndsIt)
 {
@@ -49,49 +29,25 @@ TEST(LoginUnderWindowManager, TheFrameHasNoButtonsAndOnlyTheExitButtonEndsIt)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     test::TempProgramFolder folder;
 
-    std::map<QString, QString> state;
-    QString written;
+    test::StateFile state(statePath);
     TFRMLOGIN login;
     bool ended = false;
     const auto report = [&] {
-        state["login"] = ended                   ? QStringLiteral("ended")
-                         : login.isActiveWindow() ? QStringLiteral("active")
-                         : login.isVisible()      ? QStringLiteral("shown")
-                                                  : QStringLiteral("none");
+        state.set("login", ended                    ? QStringLiteral("ended")
+                           : login.isActiveWindow() ? QStringLiteral("active")
+                           : login.isVisible()      ? QStringLiteral("shown")
+                                                    : QStringLiteral("none"));
         if (login.isVisible()) {
-            state["login.window"] = QString::number(login.winId());
-            state["login.geometry"] = rectText(login.geometry());
-            state["lcaption"] = globalRect(login.findChild<QLabel *>(QStringLiteral("lcaption")));
-            state["btnclose"] = globalRect(login.btnclose);
-            state["edPassword"] = globalRect(login.edPassword);
+            state.set("login.window", QString::number(login.winId()));
+            state.set("login.geometry", test::rectText(login.geometry()));
+            state.set("lcaption",
+                      test::globalRect(login.findChild<QLabel *>(QStringLiteral("lcaption"))));
+            state.set("btnclose", test::globalRect(login.btnclose));
+            state.set("edPassword", test::globalRect(login.edPassword));
         }
-        QString text;
-        for (const auto &[k, v] : state)
-            text += k + QLatin1Char('=') + v + QLatin1Char('\n');
-        if (text == written)
-            return;
-        QSaveFile f(statePath);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(text.toUtf8());
-            if (f.commit())
-                written = text;
-        }
+        state.write();
     };
-    const auto command = [&] {
-        QFile f(commandPath);
-        if (commandPath.isEmpty() || !f.open(QIODevice::ReadOnly))
-            return;
-        const QStringList words = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char(' '));
-        f.close();
-        QFile::remove(commandPath);
-        if (words.size() == 2 && words[0] == QLatin1String("shot")) {
-            const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-            const bool ok =
-                !shots.isEmpty() && QDir().mkpath(shots) &&
-                screen.save(shots + QLatin1Char('/') + words[1] + QStringLiteral(".png"));
-            state["shot"] = words[1] + (ok ? QString() : QStringLiteral(" failed"));
-        }
-    };
+    const auto command = [&] { test::TakeCommand(commandPath, shots, state); };
     QTimer poll;
     poll.setInterval(25);
     QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -9,69 +9,25 @@
 #include "masterdata/MasterDataTest.h"
 
 #include "messaging/frmgg.h"
+#include "support/WmHarness.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QToolButton>
 
-#include <map>
-
 using namespace vorda;
 using vorda::test::MasterDataTest;
+using vorda::test::globalRect;
+using vorda::test::rectText;
+using vorda::test::StateFile;
 
 namespace {
-
-QString rectText(const QRect &r)
-{
-    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-QString globalRect(const QWidget *w, const QRect &local)
-{
-    return rectText(QRect(w->mapToGlobal(local.topLeft()), local.size()));
-}
-
-QString globalRect(const QWidget *w)
-{
-    return globalRect(w, w->rect());
-}
-
-class StateFile {
-public:
-    explicit StateFile(QString path) : path_(std::move(path)) {}
-    void set(const QString &key, const QString &value) { state_[key] = value; }
-    // Rewrites the file whole, when anything changed since the last time.
-    void write()
-    {
-        QString text;
-        for (const auto &[k, v] : state_)
-            text += k + QLatin1Char('=') + v + QLatin1Char('\n');
-        if (text == written_)
-            return;
-        QSaveFile f(path_);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(text.toUtf8());
-            if (f.commit())
-                written_ = text;
-        }
-    }
-
-private:
-    QString path_;
-    std::map<QString, QString> state_;
-    QString written_;
-};
 
 // Counts the times a window is shown: each opening of the list, however short.
 class ShowCounter : public QObject {
@@ -168,21 +124,7 @@ TEST_F(NoticeUnderWindowManager, TheUserListOpensTicksClosesAndTheNoticeIsSaved)
         }
         state.write();
     };
-    const auto command = [&] {
-        QFile f(commandPath);
-        if (commandPath.isEmpty() || !f.open(QIODevice::ReadOnly))
-            return;
-        const QStringList words = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char(' '));
-        f.close();
-        QFile::remove(commandPath);
-        if (words.size() == 2 && words[0] == QLatin1String("shot")) {
-            const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-            const bool ok =
-                !shots.isEmpty() && QDir().mkpath(shots) &&
-                screen.save(shots + QLatin1Char('/') + words[1] + QStringLiteral(".png"));
-            state.set("shot", words[1] + (ok ? QString() : QStringLiteral(" failed")));
-        }
-    };
+    const auto command = [&] { test::TakeCommand(commandPath, shots, state); };
     QTimer poll;
     poll.setInterval(25);
     QObject::connect(&poll, &QTimer::timeout, [&] {
