@@ -61,16 +61,45 @@ shot() {
     wait_state shot "$1"
 }
 
-# An X server on a free display, and a window manager on it; DISPLAY names it.
-start_x_and_wm() {
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
+# One try at an X server on a free display with a window manager on it; fails when either ends
+# before the manager runs (on a busy machine an X server started beside others can go).
+try_x_and_wm() {
+    local end=$((SECONDS + deadline)) xvfb wm
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    wait_until "X display" test -s "$work/display"
+    xvfb=$!
+    pids+=("$xvfb")
+    until test -s "$work/display"; do
+        kill -0 "$xvfb" 2>/dev/null || return 1
+        [ "$SECONDS" -lt "$end" ] || fail "no X display after ${deadline}s"
+        sleep 0.05
+    done
     export DISPLAY=":$(head -n1 "$work/display")"
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-    wait_until "window manager" wm_running
+    wm=$!
+    pids+=("$wm")
+    until wm_running; do
+        if ! kill -0 "$wm" 2>/dev/null || ! kill -0 "$xvfb" 2>/dev/null; then
+            kill "$wm" "$xvfb" 2>/dev/null || true
+            wait "$wm" "$xvfb" 2>/dev/null || true
+            return 1
+        fi
+        [ "$SECONDS" -lt "$end" ] || fail "no window manager after ${deadline}s"
+        sleep 0.05
+    done
+}
+
+# An X server on a free display, and a window manager on it; DISPLAY names it.
+start_x_and_wm() {
+    local attempt
+    for attempt in 1 2 3; do
+        try_x_and_wm && return 0
+        echo "the X server or the window manager ended before it ran (try $attempt):"
+        cat "$work/xvfb.log" "$work/openbox.log" 2>/dev/null || true
+    done
+    fail "no X server with a window manager after 3 tries"
 }
 
 # Starts the harness (the arguments) on the X server, reporting into $work; harness_pid is it.
