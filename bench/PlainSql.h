@@ -5,6 +5,8 @@
 // alike. The time of a case is the program's; the counters give both means (ms, wall clock and
 // this thread's CPU time) and the ratio of the wall-clock means.
 
+#include "base/SqliteWords.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,9 @@ inline QString OpenPlainClient(const QString &sqliteFile, sqlite3 *&lite, PGconn
                             nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(lite));
         sqlite3_busy_timeout(lite, 10000);
+        // The program's statements search words with its own function, which the plain
+        // client runs as the program's connection does.
+        RegisterSqliteWords(lite);
         return sqliteFile;
     }
     const QString description = qEnvironmentVariable("VORDA_BENCH_PG");

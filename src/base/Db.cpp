@@ -2,6 +2,7 @@
 
 #include "base/DbRowByRow.h"
 #include "base/Numbers.h"
+#include "base/SqliteWords.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -16,6 +17,7 @@
 #include <QUrlQuery>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <optional>
@@ -344,6 +346,19 @@ void Db::useWriteAheadLog()
         execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
 }
 
+namespace {
+
+// The program's own functions on a SQLite connection just opened (base/SqliteWords.h).
+void AddSqliteFunctions(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(QString::fromLatin1(kSqliteHasWord), QStringLiteral("no SQLite connection"));
+    RegisterSqliteWords(*static_cast<sqlite3 *const *>(handle.constData()));
+}
+
+} // namespace
+
 std::unique_ptr<Db> Db::openSqliteFileAsFound(const QString &path)
 {
     std::unique_ptr<Db> db(new Db(Engine::SQLite, nextConnectionName(), path));
@@ -354,6 +369,7 @@ std::unique_ptr<Db> Db::openSqliteFileAsFound(const QString &path)
     if (!db->db_.open())
         throw DbError(QStringLiteral("open ") + path, db->db_.lastError().text());
     db->execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    AddSqliteFunctions(db->db_);
     // The value walks behind the bill editors' lists touch a page or two per value: with the
     // default 2 MB they would read thousands of pages from the file at each list. The size is
     // also what SQLite sorts in memory before it merges sorted runs: at 32 MB and over, a
@@ -371,6 +387,7 @@ std::unique_ptr<Db> Db::openSqliteMemory()
     db->db_.setDatabaseName(QStringLiteral(":memory:"));
     if (!db->db_.open())
         throw DbError(QStringLiteral("open :memory:"), db->db_.lastError().text());
+    AddSqliteFunctions(db->db_);
     return db;
 }
 
@@ -485,11 +502,24 @@ std::unique_ptr<Db> Db::open(const QString &description)
     return openSqliteFile(description);
 }
 
+namespace {
+
+// A reading session: read-only, and nothing compiled to machine code. A server that compiles
+// (jit on, the default since PostgreSQL 12) does so for any statement it costs above a
+// threshold, in the leader and again in each parallel worker: 0.1-0.4 s before the first row of
+// a year's list, more than the compiled statement saves. A server without jit has no such
+// setting and compiles nothing.
+const char *const kReadingSession =
+    "select set_config('default_transaction_read_only', 'on', false), "
+    "(select set_config('jit', 'off', false) from pg_settings where name='jit')";
+
+} // namespace
+
 void Db::makeReadOnly()
 {
     readOnly_ = true;
     if (isPg())
-        exec(QStringLiteral("select set_config('default_transaction_read_only', 'on', false)"));
+        exec(QString::fromLatin1(kReadingSession));
     else
         execRaw(QStringLiteral("PRAGMA query_only = ON"));
 }
@@ -620,8 +650,7 @@ bool Db::reopen()
         // A session that only reads stays so in its new session.
         if (readOnly_) {
             QSqlQuery q(db_);
-            if (!q.exec(QStringLiteral(
-                    "select set_config('default_transaction_read_only', 'on', false)")))
+            if (!q.exec(QString::fromLatin1(kReadingSession)))
                 throw errorOf(QStringLiteral("default_transaction_read_only"), q.lastError());
         }
     } catch (const DbError &) {

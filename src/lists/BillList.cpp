@@ -4,12 +4,14 @@
 #include "base/BillStatus.h"
 #include "base/RowReader.h"
 #include "base/SmallSortScope.h"
+#include "base/SqliteWords.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "lists/ReportRows.h"
 
 #include <QHash>
 #include <QStringList>
+#include <QThread>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -17,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <new>
+#include <thread>
 
 namespace vorda {
 
@@ -44,7 +48,11 @@ bool Caseless(const QString &word)
     });
 }
 
-enum class WordTest { Like, Instr, Strpos };
+enum class WordTest { Like, Strpos };
+
+// SQLite takes at most 127 values in one call of a function: a longer list of columns is
+// searched by several calls.
+constexpr size_t kHasWordColumns = 100;
 
 SqlCondition keywordCondition(const QString &text, std::span<const char *const> columns,
                               Engine engine, bool cheaper)
@@ -56,33 +64,34 @@ SqlCondition keywordCondition(const QString &text, std::span<const char *const> 
     for (const QString &w : SplitBySpace(words)) {
         if (w.isEmpty())
             continue;
-        // SQLite's LIKE folds the ASCII letters only: a word without one is found by it in
-        // exactly the texts that hold the word as typed, which instr() finds without the
-        // pattern matcher's walk character by character. A blob, which that LIKE never matches
-        // (LIKE_DOESNT_MATCH_BLOBS), sorts after every text; NULL stays NULL. PostgreSQL finds a
-        // word without case with strpos(), without upper-casing every text first.
-        WordTest test = WordTest::Like;
-        if (cheaper && engine == Engine::SQLite && !HasAsciiLetter(w))
-            test = WordTest::Instr;
-        else if (cheaper && engine == Engine::PostgreSQL && Caseless(w))
-            test = WordTest::Strpos;
+        // SQLite looks for the word with the program's has_word() (base/SqliteWords.h), which
+        // finds exactly what LIKE finds, each value read once. PostgreSQL finds a word without
+        // case with strpos(), without upper-casing every text first.
+        if (cheaper && engine == Engine::SQLite) {
+            QStringList calls;
+            for (size_t at = 0; at < columns.size(); at += kHasWordColumns) {
+                QString call = QLatin1String(kSqliteHasWord) + QStringLiteral("(?");
+                for (size_t i = at; i < std::min(columns.size(), at + kHasWordColumns); ++i)
+                    call += QLatin1Char(',') + QLatin1String(columns[i]);
+                calls << call + QStringLiteral(")=1");
+                c.params << w;
+            }
+            c.sql += QStringLiteral(" and (") + calls.join(QStringLiteral(" or ")) +
+                     QLatin1Char(')');
+            continue;
+        }
+        const WordTest test =
+            cheaper && engine == Engine::PostgreSQL && Caseless(w) ? WordTest::Strpos
+                                                                    : WordTest::Like;
         const QString pattern = test == WordTest::Like ? LikeContains(w) : w;
         QStringList tests;
         tests.reserve(static_cast<qsizetype>(columns.size()));
         for (const char *column : columns) {
             const QLatin1String col(column);
-            switch (test) {
-            case WordTest::Instr:
-                tests << QStringLiteral("(") + col + QStringLiteral("<x'' and instr(") + col +
-                             QStringLiteral(",?)>0)");
-                break;
-            case WordTest::Strpos:
+            if (test == WordTest::Strpos)
                 tests << QStringLiteral("strpos(") + col + QStringLiteral(",?)>0");
-                break;
-            case WordTest::Like:
+            else
                 tests << (cheaper ? SqlLikeNoCase(col, engine) : SqlLikeNoCase(col));
-                break;
-            }
             c.params << pattern;
         }
         c.sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
@@ -820,25 +829,106 @@ std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, co
     return pieces;
 }
 
-// The customers after `after` with a line of the statement, in the statement's order, each
-// once: one pass over the period (SQLite, whose lines without a customer come first), grouped
-// apart from the lines' order. "+fcs" has the period read by date: a third less than walking
-// the customer index over it, as the lines' own order does.
-std::vector<QString> matchingCustomers(Db &db, const ListMember &member, const DateRange &range,
-                                       const QString &words, const std::optional<QString> &maker,
-                                       const QString &after)
+// The customers after `after` with a line of the statement in `range`, in the engine's order,
+// each once: one pass over the period, grouped apart from the lines' order. On SQLite "+fcs" has
+// the period read by date: a third less than walking the customer index over it, as the lines'
+// own order does.
+std::vector<QString> customersWithLines(Db &db, const ListMember &member, const DateRange &range,
+                                        const QString &words,
+                                        const std::optional<QString> &maker, const QString &after)
 {
     SqlCondition s = listStatement(member, range, words, maker, db.engine(), std::nullopt);
     const QLatin1String order(member.orderBy);
     if (s.sql.endsWith(order))
         s.sql.chop(order.size());
-    s.sql = QStringLiteral("select fcs from (") + s.sql +
-            QStringLiteral(") m where +fcs>? group by +fcs order by +fcs");
+    // PostgreSQL scans the period in parallel whatever the order.
+    const QString fcs = db.isSqlite() ? QStringLiteral("+fcs") : QStringLiteral("fcs");
+    s.sql = QStringLiteral("select fcs from (") + s.sql + QStringLiteral(") m where ") + fcs +
+            QStringLiteral(">? group by ") + fcs + QStringLiteral(" order by ") + fcs;
     s.params << NotNullText(after);
     std::vector<QString> found;
     Query q = db.query(s.sql, s.params);
     while (q.next())
         found.push_back(q.text(0));
+    return found;
+}
+
+// The period cut into `slices` runs of days, as even as the days allow.
+std::vector<DateRange> daySlices(const DateRange &range, int slices)
+{
+    const qint64 days = range.from.daysTo(range.to) + 1;
+    std::vector<DateRange> cut;
+    QDate from = range.from;
+    for (int i = 0; i < slices && from <= range.to; ++i) {
+        const QDate to = i + 1 == slices ? range.to
+                                         : range.from.addDays(days * (i + 1) / slices - 1);
+        if (to >= from)
+            cut.push_back({from, to});
+        from = to.addDays(1);
+    }
+    return cut;
+}
+
+// The customers after `after` with a line of the statement, in the statement's order (NULL has
+// none): the pass over the period that finds which customers the words find. On a SQLite file
+// the pass reads every line of the period, some forty values each, in one thread: the period is
+// cut into runs of days, each searched on a read-only connection of its own in a thread of its
+// own, a few times as fast on the processors a workstation has. A stopped read interrupts the
+// window's connection; the other slices end on their own, a part of a pass at most.
+std::vector<QString> matchingCustomers(Db &db, const ListMember &member, const DateRange &range,
+                                       const QString &words, const std::optional<QString> &maker,
+                                       const QString &after)
+{
+    const int threads = std::min(4, QThread::idealThreadCount());
+    const std::vector<DateRange> slices =
+        db.isSqlite() && db.description() != QLatin1String(":memory:") && threads > 1 &&
+                range.from.isValid() && range.to.isValid()
+            ? daySlices(range, threads)
+            : std::vector<DateRange>{};
+    std::vector<QString> found;
+    if (slices.size() < 2) {
+        found = customersWithLines(db, member, range, words, maker, after);
+    } else {
+        std::vector<std::vector<QString>> each(slices.size());
+        std::vector<std::exception_ptr> failed(slices.size());
+        std::vector<std::thread> helpers;
+        const auto join = [&] {
+            for (std::thread &t : helpers)
+                t.join();
+            helpers.clear();
+        };
+        for (size_t i = 1; i < slices.size(); ++i)
+            helpers.emplace_back([&, i] {
+                try {
+                    std::unique_ptr<Db> own = Db::open(db.description());
+                    own->makeReadOnly();
+                    each[i] = customersWithLines(*own, member, slices[i], words, maker, after);
+                } catch (...) {
+                    failed[i] = std::current_exception();
+                }
+            });
+        try {
+            each[0] = customersWithLines(db, member, slices[0], words, maker, after);
+        } catch (...) {
+            join();
+            throw;
+        }
+        join();
+        for (size_t i = 1; i < slices.size(); ++i) {
+            // A slice its connection could not read is read here.
+            if (failed[i])
+                each[i] = customersWithLines(db, member, slices[i], words, maker, after);
+        }
+        // The slices' customers merged in SQLite's order of texts, their UTF-8 bytes.
+        std::vector<std::pair<QByteArray, QString>> keyed;
+        for (auto &part : each)
+            for (QString &c : part)
+                keyed.emplace_back(c.toUtf8(), std::move(c));
+        std::sort(keyed.begin(), keyed.end());
+        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+        for (auto &k : keyed)
+            found.push_back(std::move(k.second));
+    }
     return found;
 }
 
@@ -911,16 +1001,18 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
         };
         std::optional<std::vector<QString>> matching;
         WalkCustomerSpansWhile(db, table, [&](const CustomerSpan &customers) {
-            if (!readSpan(customers))
-                return false;
-            // SQLite: the words found nothing in the first customer. Which customers they find
-            // is asked once, in one pass over the period, and only those are read, by name: a
+            const bool more = readSpan(customers);
+            // The words found nothing in the first customer. Which customers they find is
+            // asked once, in one pass over the period, and only those are read, by name: a
             // customer that sorts last shows without a statement per customer before it.
+            // PostgreSQL reads the first of them, then the rest at once.
             if (first && hasWords && !customers.nulls) {
                 matching = matchingCustomers(db, member, range, words, maker, customers.last);
+                if (restAtOnce && matching->size() > 1)
+                    matching->resize(1);
                 return false;
             }
-            return true;
+            return more;
         });
         if (matching) {
             std::optional<QString> after;

@@ -38,8 +38,9 @@ struct SqlCondition {
 // regard to case. Every character of a word is taken as typed: "%", "_", "'" and "\" find only
 // themselves. An empty text gives an empty condition.
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns);
-// The same in the cheaper form of the engine (SqlLikeNoCase; on SQLite instr() for a word
-// without an ASCII letter, on PostgreSQL strpos() for a word without case): the same rows.
+// The same in the cheaper form of the engine (on SQLite one has_word() per word over the
+// columns, base/SqliteWords.h; on PostgreSQL SqlLikeNoCase, or strpos() for a word without
+// case): the same rows.
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns,
                               Engine engine);
 

@@ -451,6 +451,16 @@ TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
         }
         EXPECT_EQ(ids(KeywordCondition(U(words), kColumns, db->engine())), ids(plain));
     }
+    // More columns than one call of SQLite's function takes: a word found only in the last.
+    std::vector<const char *> many(120, "fcsaddress");
+    many.back() = "fmemo";
+    for (const auto &[words, found] :
+         std::vector<std::pair<const char *, bool>>{{"ǆ客户", true}, {"%", true}, {"无此词", false}}) {
+        SCOPED_TRACE(words);
+        const auto expected = ids(KeywordCondition(U(words), std::span(kColumns, 2)));
+        EXPECT_EQ(ids(KeywordCondition(U(words), many, db->engine())), expected);
+        EXPECT_EQ(!expected.empty(), found);
+    }
 }
 
 // The oldest-first lists start at the period's lowest bill id and the newest-first ones end
