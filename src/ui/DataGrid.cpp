@@ -277,6 +277,9 @@ private:
 // The row numbers' header keeps the fixed column's width. The table asks for its size hint at
 // every change of its shape, and the hint of a header measures the contents of a few hundred of
 // its sections (every grid with more rows pays that on each fill); a fixed width needs none of it.
+// A change of more rows than this repaints the whole row header.
+constexpr int kRowSpanRepainted = 256;
+
 class RowNumberHeader : public QHeaderView {
 public:
     explicit RowNumberHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
@@ -301,6 +304,25 @@ DataGrid::DataGrid(QWidget *parent)
     setHorizontalHeader(new DataGridHeader(this));
     setVerticalHeader(new RowNumberHeader(this));
     setModel(model_);
+    // Qt's header looks up the place of every section a change names, one by one, to repaint
+    // their span: a long list reports a change of all its rows at each slice it takes in, which
+    // would cost a look-up per row read so far, slice after slice. A change of many rows
+    // repaints the whole header instead, which is what that span comes to.
+    disconnect(model_, SIGNAL(headerDataChanged(Qt::Orientation,int,int)), verticalHeader(),
+               SLOT(headerDataChanged(Qt::Orientation,int,int)));
+    connect(model_, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation, int first, int last) {
+                if (orientation != Qt::Vertical)
+                    return;
+                QHeaderView *rows = verticalHeader();
+                if (last - first < kRowSpanRepainted) {
+                    rows->headerDataChanged(orientation, first, last);
+                } else {
+                    // Its size hint is measured again, as after any change.
+                    rows->headerDataChanged(orientation, first, first);
+                    rows->viewport()->update();
+                }
+            });
     setItemDelegate(delegate_);
     dropDown_ = new DataGridDropDown(this);
     dropDown_->hide();
