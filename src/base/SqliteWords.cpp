@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace vorda {
@@ -72,18 +71,16 @@ void hasWord(sqlite3_context *context, int argc, sqlite3_value **argv)
     }
     // The word is the statement's bound value: SQLite keeps what was made of it for every row,
     // unless it is no constant of the statement; then it is made for this row alone.
-    Needle once;
+    Needle made;
     const auto *word = static_cast<const Needle *>(sqlite3_get_auxdata(context, 0));
     if (!word) {
-        auto made = std::make_unique<Needle>();
-        if (!makeNeedle(argv[0], *made)) {
+        if (!makeNeedle(argv[0], made)) {
             sqlite3_result_error_nomem(context);
             return;
         }
-        once = *made;
-        sqlite3_set_auxdata(context, 0, made.release(),
+        sqlite3_set_auxdata(context, 0, new Needle(made),
                             [](void *p) { delete static_cast<Needle *>(p); });
-        word = &once;
+        word = &made;
     }
     for (int i = 1; i < argc; ++i) {
         const int type = sqlite3_value_type(argv[i]);

@@ -874,7 +874,7 @@ std::vector<DateRange> daySlices(const DateRange &range, int slices)
 // the pass reads every line of the period, some forty values each, in one thread: the period is
 // cut into runs of days, each searched on a read-only connection of its own in a thread of its
 // own, a few times as fast on the processors a workstation has. A stopped read interrupts the
-// window's connection; the other slices end on their own, a part of a pass at most.
+// connection it reads on; the other slices end on their own, a part of a pass at most.
 std::vector<QString> matchingCustomers(Db &db, const ListMember &member, const DateRange &range,
                                        const QString &words, const std::optional<QString> &maker,
                                        const QString &after)

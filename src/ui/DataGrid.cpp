@@ -274,12 +274,12 @@ private:
     mutable bool measuredWithIndicator_ = false;
 };
 
-// The row numbers' header keeps the fixed column's width. The table asks for its size hint at
-// every change of its shape, and the hint of a header measures the contents of a few hundred of
-// its sections (every grid with more rows pays that on each fill); a fixed width needs none of it.
 // A change of more rows than this repaints the whole row header.
 constexpr int kRowSpanRepainted = 256;
 
+// The row numbers' header keeps the fixed column's width. The table asks for its size hint at
+// every change of its shape, and the hint of a header measures the contents of a few hundred of
+// its sections (every grid with more rows pays that on each fill); a fixed width needs none of it.
 class RowNumberHeader : public QHeaderView {
 public:
     explicit RowNumberHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)

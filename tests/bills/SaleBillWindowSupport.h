@@ -23,6 +23,19 @@ namespace vorda::test {
 
 inline constexpr const char *kNoRight = "您没有权限进行此操作！请咨询系统管理员。";
 
+// The parameters the keyboard tests type bills under: the price filled from the product, no
+// memo kept, no question at a save, no new bill after it, every figure with two decimals.
+inline void SetKeyboardTypingParameters()
+{
+    SysParas.AutoFillPrice = QStringLiteral("1");
+    SysParas.REMSALEMEMO = QStringLiteral("0");
+    SysParas.savehint = QStringLiteral("0");
+    SysParas.AutoNewBill = QStringLiteral("0");
+    for (QString *mask :
+         {&SysParas.qtyround, &SysParas.priceround, &SysParas.jineround, &SysParas.weighrround})
+        *mask = QStringLiteral("#0.00");
+}
+
 class SaleBillWindowTest : public BillDbTest {
 protected:
     std::unique_ptr<TfrmSaleBill> open(const QString &id = QStringLiteral("0"))

@@ -121,14 +121,26 @@ void AddTwoYears(Db &db)
     t.commit();
 }
 
-// Everything a grid shows: every cell (captions and footer too), row keys, colours and boxes.
+// Waits for the window's read to end (the guard only against a read that never ends).
 void WaitForTheRead(const QWidget &w, qint64 guardMs = 120000)
 {
     RunUntil([&w] { return !Reading(w); }, guardMs);
     EXPECT_FALSE(Reading(w));
 }
 
-// Reads beside the windows while it lives.
+// A window opened with `open` while reads run beside the windows, in slices of `slice` lines (0:
+// the program's own slices), once its read has ended.
+template <class Open>
+auto OpenReadBeside(int slice, const Open &open)
+{
+    std::optional<ReadInSlices> slices;
+    if (slice > 0)
+        slices.emplace(slice);
+    const ReadsBeside on;
+    auto window = open();
+    WaitForTheRead(*window);
+    return window;
+}
 
 class ListReadingTest : public LoggedInDbTest {
 protected:
@@ -546,15 +558,7 @@ TEST_F(ListReadingTest, ASaleListReadBesideShowsWhatAReadAtOnceShows)
         // As the program reads, and in slices of a few lines, each taken in a turn of its own.
         for (const int slice : {0, 7}) {
             SCOPED_TRACE(slice);
-            std::optional<ReadInSlices> slices;
-            if (slice > 0)
-                slices.emplace(slice);
-            std::unique_ptr<Tfrmsalebillmanagement> beside;
-            {
-                const ReadsBeside on;
-                beside = SaleList(c);
-                WaitForTheRead(*beside);
-            }
+            const auto beside = OpenReadBeside(slice, [&] { return SaleList(c); });
             const GridImage shown = ImageOf(*beside->advgrid);
             EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
             EXPECT_EQ(ColumnWidths(*beside->advgrid), ColumnWidths(*atOnce->advgrid));
@@ -773,15 +777,7 @@ TEST_F(ListReadingTest, TheStockListStatementAndBatchWindowsReadBesideShowWhatAR
         // The widths fit the longest texts of every row, also those read in the last slices.
         for (const int slice : {0, 7}) {
             SCOPED_TRACE(slice);
-            std::optional<ReadInSlices> slices;
-            if (slice > 0)
-                slices.emplace(slice);
-            std::unique_ptr<QWidget> beside;
-            {
-                const ReadsBeside on;
-                beside = c.open();
-                WaitForTheRead(*beside);
-            }
+            const auto beside = OpenReadBeside(slice, c.open);
             const auto *shownGrid = beside->findChild<DataGrid *>(QStringLiteral("advgrid"));
             const GridImage shown = ImageOf(*shownGrid);
             EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();

@@ -67,13 +67,7 @@ protected:
         InsertCustomer(*db, QStringLiteral("甲公司"), QStringLiteral("JA"));
         InsertProduct(*db, 1, QStringLiteral("P001"), QStringLiteral("螺丝"), QStringLiteral("M6"));
         InsertProduct(*db, 2, QStringLiteral("P002"), QStringLiteral("螺母"), QStringLiteral("M8"));
-        SysParas.AutoFillPrice = QStringLiteral("1");
-        SysParas.REMSALEMEMO = QStringLiteral("0");
-        SysParas.savehint = QStringLiteral("0");
-        SysParas.AutoNewBill = QStringLiteral("0");
-        for (QString *mask :
-             {&SysParas.qtyround, &SysParas.priceround, &SysParas.jineround, &SysParas.weighrround})
-            *mask = QStringLiteral("#0.00");
+        SetKeyboardTypingParameters();
     }
 
     // Types into the current cell and ends the edit with Enter, as a user does.

@@ -13,8 +13,10 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 namespace vorda::test {
@@ -78,6 +80,18 @@ inline void TakeCommand(const QString &commandPath, const QString &shots, StateF
                         screen.save(shots + QLatin1Char('/') + words[1] + QStringLiteral(".png"));
         state.set(QStringLiteral("shot"), words[1] + (ok ? QString() : QStringLiteral(" failed")));
     }
+}
+
+// While the harness waits on its window: every 25 ms the script's request is carried out and
+// the state reported, from start() until stop().
+inline void PollScript(QTimer &poll, const QString &commandPath, const QString &shots,
+                       StateFile &state, const std::function<void()> &report)
+{
+    poll.setInterval(25);
+    QObject::connect(&poll, &QTimer::timeout, [&commandPath, &shots, &state, report] {
+        TakeCommand(commandPath, shots, state);
+        report();
+    });
 }
 
 } // namespace vorda::test

@@ -47,13 +47,8 @@ TEST(LoginUnderWindowManager, TheFrameHasNoButtonsAndOnlyTheExitButtonEndsIt)
         }
         state.write();
     };
-    const auto command = [&] { test::TakeCommand(commandPath, shots, state); };
     QTimer poll;
-    poll.setInterval(25);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        command();
-        report();
-    });
+    test::PollScript(poll, commandPath, shots, state, report);
     poll.start();
 
     const TFRMLOGIN::Outcome outcome = login.execLogin();

@@ -124,13 +124,8 @@ TEST_F(NoticeUnderWindowManager, TheUserListOpensTicksClosesAndTheNoticeIsSaved)
         }
         state.write();
     };
-    const auto command = [&] { test::TakeCommand(commandPath, shots, state); };
     QTimer poll;
-    poll.setInterval(25);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        command();
-        report();
-    });
+    test::PollScript(poll, commandPath, shots, state, report);
     poll.start();
 
     // The dialog is opened by the script's click on 新增 and closed by its save; this wait ends

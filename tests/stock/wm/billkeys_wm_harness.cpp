@@ -58,13 +58,7 @@ protected:
             db->exec("insert into cqUnit(FItemID,FName) values(1,'个')");
             db->exec("insert into cqUnit(FItemID,FName) values(2,'箱')");
         }
-        SysParas.AutoFillPrice = QStringLiteral("1");
-        SysParas.REMSALEMEMO = QStringLiteral("0");
-        SysParas.savehint = QStringLiteral("0");
-        SysParas.AutoNewBill = QStringLiteral("0");
-        for (QString *mask :
-             {&SysParas.qtyround, &SysParas.priceround, &SysParas.jineround, &SysParas.weighrround})
-            *mask = QStringLiteral("#0.00");
+        SetKeyboardTypingParameters();
     }
 
     void clickCell(DataGrid &g, int col, int row)
