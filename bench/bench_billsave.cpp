@@ -280,8 +280,7 @@ long long pagesWritten(Db &db)
 {
     if (!db.isSqlite())
         return -1;
-    const QVariant h = db.handle().driver()->handle();
-    sqlite3 *lite = h.isValid() ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
+    sqlite3 *lite = db.sqliteConnection();
     int now = 0, highest = 0;
     if (!lite ||
         sqlite3_db_status(lite, SQLITE_DBSTATUS_CACHE_WRITE, &now, &highest, 0) != SQLITE_OK)
@@ -303,15 +302,15 @@ long long walPosition(Db &db)
 
 // The b-trees (tables and indexes) whose pages one untimed run of `work` wrote, on standard
 // error, most pages first: the run's frames read back from the write-ahead log (emptied before
-// it, not copied back into the file during it) and named through dbstat. SQLite only.
+// it; a checkpoint during the run copies frames but leaves them in the log) and named through
+// dbstat. SQLite only.
 void showPages(Db &db, const std::function<void()> &work)
 {
     if (!db.isSqlite())
         return;
     const QString file = db.scalarText(QStringLiteral("select file from pragma_database_list "
                                                       "where name='main'"));
-    db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    db.foldLog();
     work();
     QFile wal(file + QStringLiteral("-wal"));
     QSet<quint32> pages;
@@ -328,7 +327,6 @@ void showPages(Db &db, const std::function<void()> &work)
                 pages.insert(word(at));
         }
     }
-    db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
     QHash<QString, int> byName;
     Query q = db.query(QStringLiteral("select name, pageno from dbstat"));
     while (q.next())

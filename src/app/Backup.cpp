@@ -485,7 +485,7 @@ bool CompactDatabase(Db &db, QString *error)
         BackgroundReader::closeReadingConnections();
         db.exec(QStringLiteral("VACUUM"));
         // The rewritten pages sit in the write-ahead log until they are folded into the file.
-        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.foldLog();
         return true;
     } catch (const DbError &e) {
         if (error)

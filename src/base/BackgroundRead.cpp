@@ -203,11 +203,10 @@ struct BackgroundReader::Thread {
         const QVariant handle = driver ? driver->handle() : QVariant();
         const std::lock_guard lock(m);
         db = std::move(opened);
-        // The names the drivers registered the handles' types under differ between Qt versions.
+        lite = db->sqliteConnection();
+        // The names the driver registered the handle's type under differ between Qt versions.
         const char *type = handle.typeName();
-        if (qstrcmp(type, "sqlite3*") == 0)
-            lite = *static_cast<sqlite3 *const *>(handle.constData());
-        else if (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0)
+        if (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0)
             cancel = PQgetCancel(*static_cast<PGconn *const *>(handle.constData()));
     }
 

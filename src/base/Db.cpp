@@ -2,6 +2,7 @@
 
 #include "base/DbRowByRow.h"
 #include "base/Numbers.h"
+#include "base/SqliteCheckpointer.h"
 #include "base/SqliteWords.h"
 
 #include <QAtomicInt>
@@ -322,6 +323,8 @@ Db::~Db()
     if (db_.isOpen()) {
         if (depth_ > 0)
             db_.exec(QStringLiteral("ROLLBACK"));
+        // Its connection to the file goes before this one: the last to close folds the log.
+        checkpointer_.reset();
         db_.close();
     }
     db_ = QSqlDatabase();
@@ -349,12 +352,11 @@ void Db::useWriteAheadLog()
 namespace {
 
 // The program's own functions on a SQLite connection just opened (base/SqliteWords.h).
-void AddSqliteFunctions(const QSqlDatabase &db)
+void AddSqliteFunctions(sqlite3 *lite)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    if (!lite)
         throw DbError(QString::fromLatin1(kSqliteHasWord), QStringLiteral("no SQLite connection"));
-    RegisterSqliteWords(*static_cast<sqlite3 *const *>(handle.constData()));
+    RegisterSqliteWords(lite);
 }
 
 } // namespace
@@ -369,7 +371,8 @@ std::unique_ptr<Db> Db::openSqliteFileAsFound(const QString &path)
     if (!db->db_.open())
         throw DbError(QStringLiteral("open ") + path, db->db_.lastError().text());
     db->execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    AddSqliteFunctions(db->db_);
+    AddSqliteFunctions(db->sqliteConnection());
+    db->checkpointer_ = std::make_unique<SqliteCheckpointer>(db->sqliteConnection());
     // The value walks behind the bill editors' lists touch a page or two per value: with the
     // default 2 MB they would read thousands of pages from the file at each list. The size is
     // also what SQLite sorts in memory before it merges sorted runs: at 32 MB and over, a
@@ -387,7 +390,7 @@ std::unique_ptr<Db> Db::openSqliteMemory()
     db->db_.setDatabaseName(QStringLiteral(":memory:"));
     if (!db->db_.open())
         throw DbError(QStringLiteral("open :memory:"), db->db_.lastError().text());
-    AddSqliteFunctions(db->db_);
+    AddSqliteFunctions(db->sqliteConnection());
     return db;
 }
 
@@ -518,10 +521,12 @@ const char *const kReadingSession =
 void Db::makeReadOnly()
 {
     readOnly_ = true;
-    if (isPg())
+    if (isPg()) {
         exec(QString::fromLatin1(kReadingSession));
-    else
+    } else {
         execRaw(QStringLiteral("PRAGMA query_only = ON"));
+        checkpointer_.reset();
+    }
 }
 
 void Db::setBusyTimeout(int ms)
@@ -921,6 +926,23 @@ std::shared_ptr<pg_result> Db::pgRetrying(const QString &sql,
         if (!conn)
             throw DbError(sql, QString::fromUtf8(kNoDbText), DbErrorKind::ConnectionLost);
     }
+}
+
+void Db::foldLog()
+{
+    if (!isSqlite())
+        return;
+    std::unique_lock<std::mutex> quiet;
+    if (checkpointer_)
+        quiet = checkpointer_->holdOff();
+    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+sqlite3 *Db::sqliteConnection() const
+{
+    const QVariant handle = db_.driver() ? db_.driver()->handle() : QVariant();
+    const bool lite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0;
+    return lite ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
 }
 
 PGconn *Db::pgConnection() const

@@ -24,6 +24,7 @@
 class QSqlError;
 struct pg_result;
 struct pg_conn;
+struct sqlite3;
 
 namespace vorda {
 
@@ -112,6 +113,7 @@ QString DescriptionWithoutPassword(const QString &description);
 QString valueText(const QVariant &v);
 
 class Db;
+class SqliteCheckpointer;
 
 // A forward-only result. Rows are read with next(); fields by name (case-insensitive) or index.
 class Query {
@@ -206,8 +208,9 @@ public:
     void setBusyTimeout(int ms);
 
     // From now on the connection only reads: a statement that would write fails at once
-    // (SQLite's query_only; on PostgreSQL every transaction of the session is read-only, again
-    // after a reopen). For connections that must never write, such as the reads beside a window.
+    // (SQLite's query_only; on PostgreSQL every transaction of the session is read-only and
+    // compiles no statement to machine code, again after a reopen). For connections that must
+    // never write, such as the reads beside a window.
     void makeReadOnly();
     bool readOnly() const { return readOnly_; }
 
@@ -262,6 +265,12 @@ public:
 
     class Transaction;
 
+    // The SQLite connection the driver opened, or null on PostgreSQL.
+    sqlite3 *sqliteConnection() const;
+    // SQLite: copies the whole write-ahead log into the file and empties it, waiting for a
+    // checkpoint running beside; nothing on PostgreSQL.
+    void foldLog();
+
 private:
     Db(Engine engine, const QString &connectionName, const QString &description);
     struct KeptStatement;
@@ -313,6 +322,8 @@ private:
     // EXECUTE instead of PREPARE, EXECUTE and DEALLOCATE), by statement text.
     QHash<QString, std::shared_ptr<KeptStatement>> kept_;
     QHash<QString, QStringList> columnNames_;
+    // SQLite file: folds the write-ahead log into the file beside the commits that fill it.
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;
 };
 
 // One writing user action. Rolls back unless commit() was called. Nested scopes join the

@@ -6,9 +6,13 @@
 #include "base/WholeResults.h"
 
 #include <QDateTime>
-
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QSqlDatabase>
+#include <QThread>
+
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -768,6 +772,67 @@ TEST_F(DbLayer, AServerWorkMemScopeGivesTheSessionItsOwnSettingBack)
     } catch (const DbError &) {
     }
     EXPECT_EQ(workMem(), "24MB");
+}
+
+// SQLite's log index (the "-shm" file beside a database in write-ahead mode): the frames in the
+// log and how many of them have been copied into the database file.
+std::pair<quint32, quint32> LogFrames(const QString &file)
+{
+    QFile index(file + QStringLiteral("-shm"));
+    if (!index.open(QIODevice::ReadOnly))
+        return {0, 0};
+    const QByteArray head = index.read(100);
+    if (head.size() < 100)
+        return {0, 0};
+    quint32 frames = 0, copied = 0;
+    std::memcpy(&frames, head.constData() + 16, 4);  // the header's last frame
+    std::memcpy(&copied, head.constData() + 96, 4); // the checkpoint's frames copied
+    return {frames, copied};
+}
+
+// A commit that leaves the log long does not copy it into the file itself: that is done beside
+// the writer, and then the whole log is in the file. Folding the log at once (as compaction
+// does) waits for such a copy instead of giving up beside it, and closing the connection while
+// one runs loses nothing.
+TEST(SqliteLog, ALongLogIsCopiedIntoTheFileBesideTheWriter)
+{
+    if (test::testingPostgres())
+        GTEST_SKIP() << "SQLite's log";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("log.db"));
+    std::unique_ptr<Db> db = Db::openSqliteFile(file);
+    db->exec(QStringLiteral("create table t_bulk(v text)"));
+    // Some 1,500 pages of 4 KB: over the 1,000 pages at which the log is copied.
+    const auto bulk = [&] {
+        Db::Transaction t(*db);
+        for (int i = 0; i < 3000; ++i)
+            db->exec(QStringLiteral("insert into t_bulk(v) values(?)"),
+                     {QString(2000, QLatin1Char('a' + i % 26))});
+        t.commit();
+    };
+
+    bulk();
+    const QDeadlineTimer deadline(120000);
+    for (;;) {
+        const auto [frames, copied] = LogFrames(file);
+        ASSERT_GE(frames, 1000u);
+        if (copied == frames)
+            break;
+        ASSERT_FALSE(deadline.hasExpired()) << copied << " of " << frames << " frames copied";
+        QThread::msleep(5);
+    }
+
+    bulk();
+    db->foldLog();
+    EXPECT_EQ(QFile(file + QStringLiteral("-wal")).size(), 0);
+
+    bulk();
+    db.reset();
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+    db = Db::openSqliteFile(file);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from t_bulk")).toInt(), 9000);
+    EXPECT_EQ(db->scalarText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
 } // namespace
