@@ -56,9 +56,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace vorda;
 using vorda::bench::EngineArg;
@@ -82,7 +85,11 @@ int gridRows(const QWidget &w)
 
 // What the user sees of a search, from the click: the first paint of the grid's viewport that
 // shows lines (taken in the turn of the events after it, once the paint has been drawn and sent
-// out), and the longest gap between two turns of the window's events (a timer of 1 ms).
+// out), and the longest gap between two turns of the window's events. A turn is seen by an
+// event another thread posts to the window's thread every millisecond, handled in the thread's
+// next pass over its events, as a key or a click would be. (A timer would not see the turns:
+// Qt lets its timers wait while posted events keep coming, as the hand-overs of a read do, so
+// a timer's gap spans several turns of a thread that answers the user between them.)
 class UserView : public QObject {
 public:
     explicit UserView(const QWidget &window)
@@ -90,11 +97,12 @@ public:
           viewport_(window.findChild<DataGrid *>(QStringLiteral("advgrid"))->viewport())
     {
         viewport_->installEventFilter(this);
-        tick_.setTimerType(Qt::PreciseTimer);
-        tick_.setInterval(1);
-        QObject::connect(&tick_, &QTimer::timeout, this, [this] { turned(); });
     }
-    ~UserView() override { viewport_->removeEventFilter(this); }
+    ~UserView() override
+    {
+        stopProbe();
+        viewport_->removeEventFilter(this);
+    }
 
     // At the click.
     void start()
@@ -106,13 +114,23 @@ public:
         longestCpuNs_ = 0;
         paintedNs_ = -1;
         painting_ = false;
-        tick_.start();
+        stopProbe();
+        probing_ = true;
+        probe_ = std::thread([this] {
+            while (probing_) {
+                QMetaObject::invokeMethod(
+                    this, [this] { turned(); }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     }
     // Once the last line is read.
     void stop()
     {
         turned();
-        tick_.stop();
+        stopProbe();
+        // The probe's events still queued are the window's own turns from now on.
+        QCoreApplication::removePostedEvents(this);
     }
     bool painted() const { return paintedNs_ >= 0; }
     double sinceClickMs() const { return double(clock_.nsecsElapsed()) / 1e6; }
@@ -125,7 +143,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == viewport_ && event->type() == QEvent::Paint && tick_.isActive() &&
+        if (watched == viewport_ && event->type() == QEvent::Paint && probing_ &&
             !painting_ && paintedNs_ < 0 && gridRows(window_) > 1) {
             painting_ = true;
             QMetaObject::invokeMethod(
@@ -151,9 +169,17 @@ private:
         return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
     }
 
+    void stopProbe()
+    {
+        probing_ = false;
+        if (probe_.joinable())
+            probe_.join();
+    }
+
     const QWidget &window_;
     QWidget *viewport_;
-    QTimer tick_;
+    std::atomic_bool probing_{false};
+    std::thread probe_;
     QElapsedTimer clock_;
     qint64 lastTurnNs_ = 0;
     qint64 longestNs_ = 0;

@@ -5,6 +5,7 @@
 #include "reports/frmreportbase.h"
 
 #include "base/DataModule.h"
+#include "base/GrowingArray.h"
 #include "base/Numbers.h"
 #include "base/Permission.h"
 #include "base/RowReader.h"
@@ -336,7 +337,7 @@ public:
                 roughs_.push_back(roughFigureWidth(columns_[c].kind, v));
             } else {
                 const QByteArrayView bytes = line.textUtf8(at);
-                bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+                bytes_.append(bytes.data(), size_t(bytes.size()));
                 ends_.push_back(static_cast<quint32>(bytes_.size()));
                 roughs_.push_back(clampedRough(RoughUtf8Width(bytes.data(), bytes.size())));
             }
@@ -430,11 +431,11 @@ public:
 
 private:
     struct Spare {
-        std::vector<char16_t> pool;
-        std::vector<char> bytes;
-        std::vector<quint32> ends;
-        std::vector<double> figures;
-        std::vector<quint16> roughs;
+        GrowingArray<char16_t> pool;
+        GrowingArray<char> bytes;
+        GrowingArray<quint32> ends;
+        GrowingArray<double> figures;
+        GrowingArray<quint16> roughs;
     };
     static Spare &spareBuffers()
     {
@@ -442,7 +443,10 @@ private:
         return spare;
     }
 
-    void append(const QString &text) { AppendToTextPool(pool_, text); }
+    void append(const QString &text)
+    {
+        pool_.append(reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size()));
+    }
 
     // The row just stored is counted in, each cell ranked by width (the rough width of its
     // text, a figure by its size) while it is at hand: a column's ranks are then read from one
@@ -507,16 +511,17 @@ private:
     int textCount_ = 0;
     int figureCount_ = 0;
     int rows_ = 0;
-    std::vector<char16_t> pool_;
-    std::vector<char> bytes_; // the texts of lines (add(line)) as UTF-8, in place of pool_
+    // The stores grow while the window shows them, without copying what they hold.
+    GrowingArray<char16_t> pool_;
+    GrowingArray<char> bytes_; // the texts of lines (add(line)) as UTF-8, in place of pool_
     bool utf8_ = false;
-    std::vector<quint32> ends_; // rows × textCount_: end of each text in the pool (or bytes_)
-    std::vector<double> figures_;
-    std::vector<quint16> given_; // per row: how many of its cells the row gave
+    GrowingArray<quint32> ends_; // rows × textCount_: end of each text in the pool (or bytes_)
+    GrowingArray<double> figures_;
+    GrowingArray<quint16> given_; // per row: how many of its cells the row gave
     static constexpr quint8 kNumbered = 1;
     static constexpr quint8 kInTotal = 2;
-    std::vector<quint8> flags_;   // per row: kNumbered, kInTotal
-    std::vector<quint16> roughs_; // rows × columns: each cell's rough width (at most 65535)
+    GrowingArray<quint8> flags_;   // per row: kNumbered, kInTotal
+    GrowingArray<quint16> roughs_; // rows × columns: each cell's rough width (at most 65535)
     // A figure cell without a figure; the given texts by cell, in order.
     static constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::pair<size_t, QString>> givenFigures_;
