@@ -253,6 +253,14 @@ qint64 plainId(Db &db)
     return db.scalar("select max(FInterID) from cqsalebill").toLongLong() + 1000000;
 }
 
+// The plain rows go again at once, untimed: left in the history, their ids far above the bills'
+// would make the next save's bill ids jump there too, and the lists that walk the bills by spans
+// of ids would meet a history no shop has.
+void removePlain(History &h, qint64 id)
+{
+    h.data.db().exec(QStringLiteral("delete from cqsalebill where FInterID=?"), {id});
+}
+
 // The statements of one untimed run of `work`, each with the milliseconds from its start to the
 // next one's (the last one's to the end of the work, its commit included), on standard error.
 void showStatements(Db &db, const std::function<void()> &work)
@@ -355,7 +363,6 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
     History &h = *found;
     Db &db = h.use();
     const BillDocument d = make(h);
-    qint64 id = plainId(db);
     double plain = 0;
     quint64 trips = 0;
     long long chunks = 0;
@@ -387,13 +394,15 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
         }
         if (!plainToo)
             continue;
+        const qint64 id = plainId(db);
         const long long plainBefore = pagesWritten(db);
         const long long plainWalBefore = walPosition(db);
         t.restart();
-        plainInsert(h, id++, lines);
+        plainInsert(h, id, lines);
         plain += double(t.nsecsElapsed()) / 1e6;
         plainPages = pagesWritten(db) - plainBefore;
         plainWal = walPosition(db) - plainWalBefore;
+        removePlain(h, id);
     }
     state.counters["round_trips"] = double(trips);
     if (db.isSqlite()) {
@@ -563,12 +572,13 @@ void BM_PlainInsert20(benchmark::State &state)
     if (!found)
         return;
     History &h = *found;
-    qint64 id = plainId(h.use());
+    const qint64 id = plainId(h.use());
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        plainInsert(h, id++);
+        plainInsert(h, id);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        removePlain(h, id);
     }
     state.SetLabel(engineName(engine));
 }
