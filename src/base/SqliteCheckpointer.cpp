@@ -25,12 +25,6 @@ SqliteCheckpointer::~SqliteCheckpointer()
         thread_.join();
 }
 
-int SqliteCheckpointer::checkpointsRun() const
-{
-    const std::lock_guard lock(m_);
-    return runs_;
-}
-
 // Runs inside the writer's commit, once the commit is in the log.
 int SqliteCheckpointer::committed(void *self, sqlite3 *, const char *, int pages)
 {
@@ -60,8 +54,6 @@ void SqliteCheckpointer::loop()
             requested_ = false;
         }
         checkpoint();
-        const std::lock_guard lock(m_);
-        ++runs_;
     }
 }
 

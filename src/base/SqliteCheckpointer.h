@@ -35,9 +35,6 @@ public:
     // for): a checkpoint of the writer's own would give up at once beside one.
     std::unique_lock<std::mutex> holdOff() { return std::unique_lock(running_); }
 
-    // Checkpoints run so far, finished or not (for tests).
-    int checkpointsRun() const;
-
 private:
     static int committed(void *self, sqlite3 *writer, const char *schema, int pages);
     void loop();
@@ -46,11 +43,10 @@ private:
     sqlite3 *writer_;
     std::string path_; // the file, empty for a database in memory
     std::mutex running_; // held for the length of each checkpoint
-    mutable std::mutex m_;
+    std::mutex m_;
     std::condition_variable wake_;
     bool requested_ = false;
     bool quit_ = false;
-    int runs_ = 0;
     std::thread thread_;
 };
 
