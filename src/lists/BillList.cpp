@@ -50,9 +50,26 @@ bool Caseless(const QString &word)
 
 enum class WordTest { Like, Strpos };
 
-// SQLite takes at most 127 values in one call of a function: a longer list of columns is
-// searched by several calls.
+// SQLite takes at most 127 values in one call of a function, PostgreSQL 100: a longer list of
+// columns is searched by several calls.
 constexpr size_t kHasWordColumns = 100;
+constexpr size_t kJoinedColumns = 99; // beside concat_ws()'s separator
+
+// The word looked for by one call per `per` columns, the calls or'ed: `open` then ",column" for
+// each column of the call, then `close`; each call takes the word once.
+QString callsOverColumns(std::span<const char *const> columns, size_t per, const QString &open,
+                         const QString &close, const QString &word, Params &params)
+{
+    QStringList calls;
+    for (size_t at = 0; at < columns.size(); at += per) {
+        QString call = open;
+        for (size_t i = at; i < std::min(columns.size(), at + per); ++i)
+            call += QLatin1Char(',') + QLatin1String(columns[i]);
+        calls << call + close;
+        params << word;
+    }
+    return QStringLiteral(" and (") + calls.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
 
 SqlCondition keywordCondition(const QString &text, std::span<const char *const> columns,
                               Engine engine, bool cheaper)
@@ -68,21 +85,23 @@ SqlCondition keywordCondition(const QString &text, std::span<const char *const> 
         // finds exactly what LIKE finds, each value read once. PostgreSQL finds a word without
         // case with strpos(), without upper-casing every text first.
         if (cheaper && engine == Engine::SQLite) {
-            QStringList calls;
-            for (size_t at = 0; at < columns.size(); at += kHasWordColumns) {
-                QString call = QLatin1String(kSqliteHasWord) + QStringLiteral("(?");
-                for (size_t i = at; i < std::min(columns.size(), at + kHasWordColumns); ++i)
-                    call += QLatin1Char(',') + QLatin1String(columns[i]);
-                calls << call + QStringLiteral(")=1");
-                c.params << w;
-            }
-            c.sql += QStringLiteral(" and (") + calls.join(QStringLiteral(" or ")) +
-                     QLatin1Char(')');
+            c.sql += callsOverColumns(columns, kHasWordColumns,
+                                      QLatin1String(kSqliteHasWord) + QStringLiteral("(?"),
+                                      QStringLiteral(")=1"), w, c.params);
             continue;
         }
         const WordTest test =
             cheaper && engine == Engine::PostgreSQL && Caseless(w) ? WordTest::Strpos
                                                                     : WordTest::Like;
+        // Once in the row's texts joined by a character the word does not hold, rather than once
+        // per column: a third less work for the server over a period's lines. NULL is left out
+        // of the join, as strpos() finds nothing in it.
+        if (test == WordTest::Strpos && !w.contains(QChar(1))) {
+            c.sql += callsOverColumns(columns, kJoinedColumns,
+                                      QStringLiteral("strpos(concat_ws(chr(1)"),
+                                      QStringLiteral("),?)>0"), w, c.params);
+            continue;
+        }
         const QString pattern = test == WordTest::Like ? LikeContains(w) : w;
         QStringList tests;
         tests.reserve(static_cast<qsizetype>(columns.size()));

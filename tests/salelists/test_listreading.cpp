@@ -404,7 +404,7 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
 // per column, letters compared as the engine's LIKE compares them) finds: words with and without
 // ASCII letters, LIKE's own wildcards and escape, letters with case outside ASCII (a full-width
 // letter among them), digits, full-width digits and brackets, a text column holding NULL, '' or
-// (SQLite) a blob.
+// (SQLite) a blob, a word that only the end of one column and the start of the next would make.
 TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
 {
     const std::vector<QVariant> memos{
@@ -430,6 +430,9 @@ TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
             ++id;
             line(memo, id % 2 ? U("上海") : QVariant());
         }
+        // A word across two columns is in neither.
+        ++id;
+        line(U("客户上"), U("海港"));
         // A blob that holds a word's bytes: SQLite's LIKE never matches one.
         if (db->engine() == Engine::SQLite) {
             ++id;
