@@ -94,8 +94,8 @@ SqlCondition keywordCondition(const QString &text, std::span<const char *const> 
             cheaper && engine == Engine::PostgreSQL && Caseless(w) ? WordTest::Strpos
                                                                     : WordTest::Like;
         // Once in the row's texts joined by a character the word does not hold, rather than once
-        // per column: a third less work for the server over a period's lines. NULL is left out
-        // of the join, as strpos() finds nothing in it.
+        // per column: a fifth to a third less work for the server over a period's lines. NULL
+        // is left out of the join, as strpos() finds nothing in it.
         if (test == WordTest::Strpos && !w.contains(QChar(1))) {
             c.sql += callsOverColumns(columns, kJoinedColumns,
                                       QStringLiteral("strpos(concat_ws(chr(1)"),
