@@ -153,6 +153,18 @@ inline QStringList RowsOf(Db &db, std::initializer_list<const char *> statements
     return rows;
 }
 
+// The parameters the window tests type bills under: the price filled from the product, no
+// question at a save, no new bill after it, every figure with two decimals.
+inline void SetBillTypingParameters()
+{
+    SysParas.AutoFillPrice = QStringLiteral("1");
+    SysParas.savehint = QStringLiteral("0");
+    SysParas.AutoNewBill = QStringLiteral("0");
+    for (QString *mask :
+         {&SysParas.qtyround, &SysParas.priceround, &SysParas.jineround, &SysParas.weighrround})
+        *mask = QStringLiteral("#0.00");
+}
+
 // A new database held by the data module, the parameters loaded and the administrator logged in;
 // messages are recorded, and a test that expects none fails when one appears.
 class BillDbTest : public LoggedInDbTest {

@@ -23,17 +23,12 @@ namespace vorda::test {
 
 inline constexpr const char *kNoRight = "您没有权限进行此操作！请咨询系统管理员。";
 
-// The parameters the keyboard tests type bills under: the price filled from the product, no
-// memo kept, no question at a save, no new bill after it, every figure with two decimals.
+// The parameters the keyboard tests type bills under: those of the window tests, and no memo
+// kept from one bill to the next.
 inline void SetKeyboardTypingParameters()
 {
-    SysParas.AutoFillPrice = QStringLiteral("1");
+    SetBillTypingParameters();
     SysParas.REMSALEMEMO = QStringLiteral("0");
-    SysParas.savehint = QStringLiteral("0");
-    SysParas.AutoNewBill = QStringLiteral("0");
-    for (QString *mask :
-         {&SysParas.qtyround, &SysParas.priceround, &SysParas.jineround, &SysParas.weighrround})
-        *mask = QStringLiteral("#0.00");
 }
 
 class SaleBillWindowTest : public BillDbTest {

@@ -41,14 +41,9 @@ protected:
         db->exec("insert into cqdepartment(FItemID,FName) values(1,'生产部')");
         InsertProduct(*db, 1, "LS-6", "螺丝", "M6", "个", "不锈钢螺丝");
         db->exec("update cqproduct set FCBPrice=3.5, ftiaoma='6901' where FModelID=1");
+        SetBillTypingParameters();
         SysParas.savepanduan = QStringLiteral("1");
-        SysParas.AutoFillPrice = QStringLiteral("1");
         SysParas.DefaultCS = QStringLiteral("默认客户");
-        SysParas.savehint = QStringLiteral("0");
-        SysParas.AutoNewBill = QStringLiteral("0");
-        for (QString *mask :
-             {&SysParas.qtyround, &SysParas.priceround, &SysParas.jineround, &SysParas.weighrround})
-            *mask = QStringLiteral("#0.00");
     }
 
     std::unique_ptr<TfrmInStockBill> open(const QString &id = QStringLiteral("0"))
