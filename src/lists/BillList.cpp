@@ -888,6 +888,43 @@ std::vector<DateRange> daySlices(const DateRange &range, int slices)
     return cut;
 }
 
+// PostgreSQL: while it lives, the connection's statements may take up to four parallel workers
+// (the server's default is two), and no more than half of what the server allows all statements
+// together (max_parallel_workers). The pass over a period is the one statement a first screen
+// waits for, and most of it is the words' test on every line: 0.37-0.40 s with four workers
+// against 0.46-0.49 s with two on a year of 423,000 lines.
+class MoreWorkers {
+public:
+    explicit MoreWorkers(Db &db) : db_(db)
+    {
+        if (!db.isPg())
+            return;
+        was_ = db.scalarText(QStringLiteral(
+            "select current_setting('max_parallel_workers_per_gather') from (select "
+            "set_config('max_parallel_workers_per_gather', "
+            "greatest(current_setting('max_parallel_workers_per_gather')::int, "
+            "least(4, current_setting('max_parallel_workers')::int / 2))::text, false)) s"));
+    }
+    ~MoreWorkers()
+    {
+        if (was_.isEmpty())
+            return;
+        try {
+            db_.scalar(QStringLiteral(
+                           "select set_config('max_parallel_workers_per_gather', ?, false)"),
+                       {was_});
+        } catch (const std::exception &) {
+            // A connection that broke is opened again with the server's settings.
+        }
+    }
+    MoreWorkers(const MoreWorkers &) = delete;
+    MoreWorkers &operator=(const MoreWorkers &) = delete;
+
+private:
+    Db &db_;
+    QString was_;
+};
+
 // The customers after `after` with a line of the statement, in the statement's order (NULL has
 // none): the pass over the period that finds which customers the words find. On a SQLite file
 // the pass reads every line of the period, some forty values each, in one thread: the period is
@@ -898,7 +935,7 @@ std::vector<QString> matchingCustomers(Db &db, const ListMember &member, const D
                                        const QString &words, const std::optional<QString> &maker,
                                        const QString &after)
 {
-    const int threads = std::min(4, QThread::idealThreadCount());
+    const int threads = std::min(8, QThread::idealThreadCount());
     const std::vector<DateRange> slices =
         db.isSqlite() && db.description() != QLatin1String(":memory:") && threads > 1 &&
                 range.from.isValid() && range.to.isValid()
@@ -906,6 +943,7 @@ std::vector<QString> matchingCustomers(Db &db, const ListMember &member, const D
             : std::vector<DateRange>{};
     std::vector<QString> found;
     if (slices.size() < 2) {
+        const MoreWorkers workers(db);
         found = customersWithLines(db, member, range, words, maker, after);
     } else {
         std::vector<std::vector<QString>> each(slices.size());
@@ -921,6 +959,10 @@ std::vector<QString> matchingCustomers(Db &db, const ListMember &member, const D
                 try {
                     std::unique_ptr<Db> own = Db::open(db.description());
                     own->makeReadOnly();
+                    // The slice reads each page once: a cache of its own would only be fresh
+                    // memory to fault in, which cost a slice as much as its search (and more
+                    // as the slices grew in number, each growing its memory at once).
+                    own->exec(QStringLiteral("PRAGMA cache_size = -256"));
                     each[i] = customersWithLines(*own, member, slices[i], words, maker, after);
                 } catch (...) {
                     failed[i] = std::current_exception();
