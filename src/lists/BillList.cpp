@@ -890,20 +890,22 @@ std::vector<DateRange> daySlices(const DateRange &range, int slices)
 
 // PostgreSQL: while it lives, the connection's statements may take up to four parallel workers
 // (the server's default is two), and no more than half of what the server allows all statements
-// together (max_parallel_workers). The pass over a period is the one statement a first screen
-// waits for, and most of it is the words' test on every line: 0.37-0.40 s with four workers
-// against 0.46-0.49 s with two on a year of 423,000 lines.
+// together (max_parallel_workers); a server set to run none in parallel still runs none. The
+// pass over a period is the one statement a first screen waits for, and most of it is the
+// words' test on every line: 0.37-0.40 s with four workers against 0.46-0.49 s with two on a
+// year of 423,000 lines.
 class MoreWorkers {
 public:
     explicit MoreWorkers(Db &db) : db_(db)
     {
         if (!db.isPg())
             return;
+        // The setting as it was, read before it is set ("offset 0" keeps the order).
         was_ = db.scalarText(QStringLiteral(
-            "select current_setting('max_parallel_workers_per_gather') from (select "
-            "set_config('max_parallel_workers_per_gather', "
-            "greatest(current_setting('max_parallel_workers_per_gather')::int, "
-            "least(4, current_setting('max_parallel_workers')::int / 2))::text, false)) s"));
+            "select w, set_config('max_parallel_workers_per_gather', case when w::int=0 then w "
+            "else greatest(w::int, least(4, current_setting('max_parallel_workers')::int / 2))"
+            "::text end, false) "
+            "from (select current_setting('max_parallel_workers_per_gather') w offset 0) s"));
     }
     ~MoreWorkers()
     {
@@ -914,7 +916,8 @@ public:
                            "select set_config('max_parallel_workers_per_gather', ?, false)"),
                        {was_});
         } catch (const std::exception &) {
-            // A connection that broke is opened again with the server's settings.
+            // A connection that broke is opened again with the server's settings; a reset a
+            // late cancel stopped leaves this reading connection alone with more workers.
         }
     }
     MoreWorkers(const MoreWorkers &) = delete;

@@ -400,6 +400,33 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
     EXPECT_EQ(std::count_if(spans.begin(), spans.end(), [](auto &s) { return s.nulls; }), 1);
 }
 
+// On PostgreSQL the pass that finds which customers the words find may take more parallel
+// workers than the session's setting: the setting is as it was afterwards, and a server set to
+// run nothing in parallel still does not. The lines are those of the one statement each time.
+TEST_F(ListReadingTest, TheStatementsPassLeavesTheSessionsParallelWorkersAsTheyWere)
+{
+    if (db->engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL's setting";
+    AddAwkwardCustomers(*db);
+    const ListMember &m = SaleStatementMember();
+    const DateRange range{QDate(2024, 1, 1), kToday};
+    const QString setting = QStringLiteral("max_parallel_workers_per_gather");
+    for (const char *workers : {"2", "0", "1", "6"}) {
+        SCOPED_TRACE(workers);
+        db->scalar(QStringLiteral("select set_config(?, ?, false)"),
+                   {setting, QString::fromLatin1(workers)});
+        // A word the first customer's lines do not hold: the pass runs.
+        const QString words = U("乙公司");
+        ListResult read(m);
+        ReadListInParts(*db, m, range, words, std::nullopt, 5,
+                        [&](ListResult &&part) { read.append(part); });
+        EXPECT_EQ(RowsOf(read), RowsOf(SearchList(*db, m, range, words)));
+        EXPECT_GT(read.rows(), 0);
+        EXPECT_EQ(db->scalarText(QStringLiteral("select current_setting(?)"), {setting}),
+                  QString::fromLatin1(workers));
+    }
+}
+
 // The search words find, in every engine's cheaper form, exactly the lines the plain form (a LIKE
 // per column, letters compared as the engine's LIKE compares them) finds: words with and without
 // ASCII letters, LIKE's own wildcards and escape, letters with case outside ASCII (a full-width
