@@ -1,7 +1,6 @@
 #include "base/BackgroundRead.h"
 
 #include <QMetaObject>
-#include <QSqlDriver>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -199,15 +198,11 @@ struct BackgroundReader::Thread {
         closeConnection();
         std::unique_ptr<Db> opened = Db::open(description);
         opened->makeReadOnly();
-        QSqlDriver *driver = opened->handle().driver();
-        const QVariant handle = driver ? driver->handle() : QVariant();
         const std::lock_guard lock(m);
         db = std::move(opened);
         lite = db->sqliteConnection();
-        // The names the driver registered the handle's type under differ between Qt versions.
-        const char *type = handle.typeName();
-        if (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0)
-            cancel = PQgetCancel(*static_cast<PGconn *const *>(handle.constData()));
+        if (PGconn *pg = db->pgConnection())
+            cancel = PQgetCancel(pg);
     }
 
     void run(Job &job)

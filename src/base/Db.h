@@ -267,6 +267,8 @@ public:
 
     // The SQLite connection the driver opened, or null on PostgreSQL.
     sqlite3 *sqliteConnection() const;
+    // The libpq connection the driver opened, or null on SQLite.
+    pg_conn *pgConnection() const;
     // SQLite: copies the whole write-ahead log into the file and empties it, waiting for a
     // checkpoint running beside; nothing on PostgreSQL.
     void foldLog();
@@ -285,8 +287,6 @@ private:
     void retryOrThrow(DbError error, int attempt);
     bool reopen();
     void initPostgresSession();
-    // The libpq connection the driver opened (PostgreSQL), or null.
-    pg_conn *pgConnection() const;
     // Runs a simple query of one or more statements straight through libpq, which answers with
     // the first failure or the last statement's result (the driver would read only the first
     // result and pass a later failure over). Fails as a statement run by run() fails. False,
