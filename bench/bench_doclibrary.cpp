@@ -11,6 +11,7 @@
 
 #include "BenchSupport.h"
 #include "base/Db.h"
+#include "base/SysParas.h"
 #include "db/Schema.h"
 #include "masterdata/ClassRows.h"
 #include "messaging/DocLibrary.h"
@@ -104,6 +105,9 @@ Library *open(int engine)
         }
         CreateDatabase(*l->db);
         fill(*l->db, *l);
+        // The documents are stored by the administrator.
+        SysParas.UserID =
+            l->db->scalarText(QStringLiteral("select FUserID from cq_user where FIfAdmin=1"));
     } catch (const std::exception &e) {
         l->skip = QString::fromUtf8(e.what());
     }

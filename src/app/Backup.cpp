@@ -4,23 +4,24 @@
 #include "base/CarriedTotals.h"
 #include "base/DurableFiles.h"
 #include "base/Password.h"
+#include "base/Permission.h"
 #include "base/ProgramFolder.h"
 #include "base/SysParas.h"
+#include "base/WriteAction.h"
 #include "db/Schema.h"
 #include "db/Upgrade.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace vorda {
 
@@ -55,32 +56,39 @@ void replaceFile(const QString &from, const QString &to)
 // The database is to be replaced: the write-ahead log is folded into the file and switched
 // off, which SQLite allows only to the one connection left. Any other connection (another
 // program, another workstation) refuses it, and the database must then not be replaced under
-// it.
-void makeSoleOwner(const QString &path)
-{
-    static QAtomicInt counter;
-    const QString name = QStringLiteral("vorda-restore-%1").arg(counter.fetchAndAddRelaxed(1));
-    bool switched = false;
-    QString reason;
+// it. The connection then takes the write lock and, under it, finds the current user still an
+// administrator: a right withdrawn elsewhere while the user was choosing the file and answering
+// the question refuses the restore (PermissionRefused). It keeps the lock until it is let go
+// once the database is replaced, so no change comes between the check and the replacement.
+class SoleOwner {
+public:
+    explicit SoleOwner(const QString &path)
     {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        c.setDatabaseName(path);
-        c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        if (c.open()) {
-            QSqlQuery q(c);
-            switched =
-                q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next() &&
-                q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
-            reason = q.lastError().text();
-        } else {
-            reason = c.lastError().text();
+        bool switched = false;
+        QString reason;
+        try {
+            db_ = Db::openSqliteFileAsFound(path);
+            db_->setBusyTimeout(2000);
+            switched = db_->scalarText(QStringLiteral("PRAGMA journal_mode=DELETE"))
+                           .compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+        } catch (const DbError &e) {
+            reason = e.dbMessage();
         }
-        c.close();
+        if (!switched || QFileInfo::exists(path + QStringLiteral("-wal")))
+            throw BackupError(BackupError::Kind::InUse, reason);
+        try {
+            hold_.emplace(*db_);
+        } catch (const DbError &e) {
+            throw BackupError(BackupError::Kind::InUse, e.dbMessage());
+        }
+        RequireAdministrator(*db_);
     }
-    QSqlDatabase::removeDatabase(name);
-    if (!switched || QFileInfo::exists(path + QStringLiteral("-wal")))
-        throw BackupError(BackupError::Kind::InUse, reason);
-}
+
+private:
+    std::unique_ptr<Db> db_;
+    // Rolled back when let go: it has written nothing, so no journal is left to the new file.
+    std::optional<Db::Transaction> hold_;
+};
 
 // A view or trigger as SQLite keeps it: its kind and the statement that made it.
 struct StoredCode {
@@ -218,6 +226,42 @@ bool administratorCanLogIn(Db &db)
     return false;
 }
 
+// Whether this system's tables can be recognised in the file at path from its bytes alone, when
+// SQLite cannot read it whole (a damaged header, a cut or overwritten part). SQLite keeps a
+// table in its schema as one record whose values follow each other: its kind "table", its
+// name and its table's name, so one of this system's tables shows as
+// "tablecq_usercq_user"; the names are compared without case, as SQLite compares them. A text
+// that merely mentions the tables (such as their CREATE statements) does not have this form.
+bool holdsSystemTables(const QString &path)
+{
+    std::vector<QByteArray> records;
+    qsizetype longest = 0;
+    for (const char *table : kSystemTables) {
+        const QByteArray name = QByteArray(table).toLower();
+        records.push_back(QByteArrayLiteral("table") + name + name);
+        longest = std::max(longest, records.back().size());
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    // Each piece starts with the end of the one before, so a record across the border is seen.
+    QByteArray carried;
+    while (true) {
+        const QByteArray read = f.read(kChunk);
+        if (read.isEmpty())
+            return false;
+        QByteArray piece = carried + read;
+        for (char &ch : piece)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
+        for (const QByteArray &record : records)
+            if (piece.contains(record))
+                return true;
+        carried = piece.right(longest - 1);
+    }
+}
+
 // Proves that the file takes a write, page allocation included, and leaves it as it was.
 void proveWritable(Db &db)
 {
@@ -335,14 +379,26 @@ void AutoBackupDatabase(Db &db, const QString &folder)
 
 void CheckSystemDatabase(const QString &path)
 {
+    // What SQLite cannot read whole is a damaged backup of this system when its tables are
+    // still to be recognised in the file, else no backup of this system.
+    const auto unreadable = [&path](const QString &detail) {
+        return BackupError(holdsSystemTables(path) ? BackupError::Kind::Damaged
+                                                   : BackupError::Kind::NotOurs,
+                           detail);
+    };
+    std::unique_ptr<Db> db;
+    QStringList problems;
     try {
-        auto db = Db::openSqliteFile(path, false);
+        db = Db::openSqliteFile(path, false);
         Query q = db->query(QStringLiteral("PRAGMA integrity_check"));
-        QStringList problems;
         while (q.next())
             problems << q.text(0);
-        if (problems != QStringList{QStringLiteral("ok")})
-            throw BackupError(BackupError::Kind::NotOurs, problems.join(QLatin1Char('\n')));
+    } catch (const DbError &e) {
+        throw unreadable(e.dbMessage());
+    }
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw unreadable(problems.join(QLatin1Char('\n')));
+    try {
         QStringList missing;
         for (const char *table : kSystemTables) {
             if (!db->hasTable(QString::fromLatin1(table)))
@@ -398,9 +454,18 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
     };
     removeBoth();
     auto cleanup = qScopeGuard(removeBoth);
-    if (!QFile::copy(source.absoluteFilePath(), beside))
-        throw BackupError(BackupError::Kind::Failed,
-                          QStringLiteral("无法复制备份文件到 ") + beside);
+    // A copy taken by hand while a program used the database has its latest changes in the
+    // write-ahead log beside it: the log goes along, and SQLite takes it in when the copy is
+    // opened. The chosen files themselves are only read.
+    const QString log = source.absoluteFilePath() + QStringLiteral("-wal");
+    for (const auto &[from, to] : {std::pair{source.absoluteFilePath(), beside},
+                                   std::pair{log, beside + QStringLiteral("-wal")}}) {
+        if (from == log && !QFileInfo(log).isFile())
+            continue;
+        if (!QFile::copy(from, to))
+            throw BackupError(BackupError::Kind::Failed,
+                              QStringLiteral("无法复制备份文件到 ") + to);
+    }
     passed(RestoreStep::Copied);
 
     CheckSystemDatabase(beside);
@@ -452,7 +517,7 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
     BackgroundReader::closeReadingConnections();
     data.close();
     try {
-        makeSoleOwner(database);
+        const SoleOwner owner(database);
         passed(RestoreStep::Closed);
         replaceFile(fresh, database);
     } catch (...) {
@@ -481,12 +546,17 @@ bool CompactDatabase(Db &db, QString *error)
     try {
         if (!db.isSqlite())
             throw BackupError(BackupError::Kind::Failed, QString::fromUtf8(kServerBackupText));
+        // VACUUM runs outside any transaction: the right is checked just before it. Compaction
+        // changes no data, so a demotion in between costs nothing.
+        RunWriteAction(db, [&db] { RequireAdministrator(db); });
         // A reading connection left open would keep the rewritten pages from the file.
         BackgroundReader::closeReadingConnections();
         db.exec(QStringLiteral("VACUUM"));
         // The rewritten pages sit in the write-ahead log until they are folded into the file.
         db.foldLog();
         return true;
+    } catch (const PermissionRefused &) {
+        throw;
     } catch (const DbError &e) {
         if (error)
             *error = e.dbMessage();

@@ -33,6 +33,8 @@ inline constexpr const char *kBackupExistsText = "文件已存在，备份失败
 inline constexpr const char *kBackupFailedText = "数据备份失败！";
 inline constexpr const char *kRestoreNotOursText =
     "所选文件不是本系统的数据库备份，数据没有恢复，原数据保持不变。";
+inline constexpr const char *kRestoreDamagedText =
+    "所选备份文件已损坏，无法恢复。数据没有恢复，原数据保持不变。";
 inline constexpr const char *kRestoreInUseText =
     "数据库正被其他程序使用，无法恢复。请先关闭其他使用该数据库的程序（包括其他工作站）。";
 inline constexpr const char *kRestoreSameFileText =
@@ -65,6 +67,7 @@ public:
     enum class Kind {
         Exists,    // the target of a manual backup is there already
         NotOurs,   // a restore file that is no database of this system
+        Damaged,   // a database of this system whose file is damaged
         NoLogin,   // a backup in which no enabled administrator's password can be verified
         InUse,     // another connection holds the database: it cannot be replaced
         SameFile,  // a restore from the database file itself
@@ -117,28 +120,35 @@ void RecordBackupDate(Db &db, const QDate &today);
 // exit swallows it.
 void AutoBackupDatabase(Db &db, const QString &folder);
 
-// Throws BackupError::NotOurs unless the SQLite file at path opens, passes the integrity check
-// and holds this system's tables. Opening may finish a write-ahead log left beside the file.
+// Throws unless the SQLite file at path opens, passes the integrity check and holds this
+// system's tables: BackupError::Damaged when SQLite cannot read it whole but this system's
+// tables can still be recognised in it, else BackupError::NotOurs. Opening may finish a
+// write-ahead log left beside the file.
 void CheckSystemDatabase(const QString &path);
 
 // The points a restore passes, in this order (for observers that watch its progress).
 enum class RestoreStep {
     Copied,      // the chosen file is copied beside the database
     Checked,     // the copy is rebuilt, checked and brought up to date; the database is untouched
-    Closed,      // the connection is closed and the database is in one file
+    Closed,      // the connection is closed, the database is in one file and locked, and the
+                 // user is still an administrator
     Replaced,    // the copy has taken the database's place
     Reconnected, // the program is connected to the restored database
 };
 
 // Restores the data module's SQLite database from backupFile and reconnects with ConnString.
-// Throws BackupError; with any kind but Reconnect the database is as it was and the connection
-// open again.
+// A write-ahead log beside backupFile ("-wal": a copy of a database taken while a program used
+// it) is taken in with it; neither file is changed. The current user must still be an
+// administrator when the database is replaced: otherwise PermissionRefused. Throws BackupError
+// or PermissionRefused; with any kind but Reconnect the database is as it was and the
+// connection open again.
 void RestoreDatabase(TfrmData &data, const QString &backupFile,
                      const std::function<void(RestoreStep)> &observer = {});
 
 // Compacts the SQLite database in place (VACUUM); its name and the connection stay. The
-// program's reads beside the windows are stopped and their connections closed first. False with
-// *error set when the database refused.
+// program's reads beside the windows are stopped and their connections closed first. The
+// current user must still be an administrator as it starts: PermissionRefused otherwise, the
+// database untouched. False with *error set when the database refused.
 bool CompactDatabase(Db &db, QString *error = nullptr);
 
 } // namespace vorda

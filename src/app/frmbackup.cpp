@@ -132,11 +132,17 @@ void nrestoreClick(QWidget *owner)
     try {
         auto cursor = waitCursor();
         RestoreDatabase(*frmData, path);
+    } catch (const PermissionRefused &e) {
+        Msg::failure(e, owner);
+        return;
     } catch (const BackupError &e) {
         const char *text = kRestoreFailedText;
         switch (e.kind()) {
         case BackupError::Kind::NotOurs:
             text = kRestoreNotOursText;
+            break;
+        case BackupError::Kind::Damaged:
+            text = kRestoreDamagedText;
             break;
         case BackupError::Kind::NoLogin:
             text = kRestoreNoLoginText;
@@ -171,9 +177,12 @@ void nrepairClick(QWidget *owner)
         return;
     QString error;
     bool ok = false;
-    {
+    try {
         auto cursor = waitCursor();
         ok = CompactDatabase(frmData->db(), &error);
+    } catch (const PermissionRefused &e) {
+        Msg::failure(e, owner);
+        return;
     }
     if (ok)
         Msg::info(QString::fromUtf8(kCompactSucceededText), owner);

@@ -7,6 +7,7 @@
 #include "base/Ini.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
+#include "base/WriteAction.h"
 #include "ui/Msg.h"
 #include "ui/PhotoImage.h"
 
@@ -105,9 +106,24 @@ void ReplaceMainPicture(QWidget *owner, QLabel *image, const QString &storedName
         Msg::error(QString::fromUtf8(kPictureUnreadableText), path, owner);
         return;
     }
+    if (!frmData || !frmData->connected()) {
+        image->setPixmap(picture);
+        return;
+    }
+    // The pictures are shared by every workstation: the right is checked again as the picture
+    // is stored, since it may have been withdrawn while the file was being chosen.
+    const QPixmap before = image->pixmap();
     image->setPixmap(picture);
-    if (frmData && frmData->connected())
-        SavePhotoFromImage(frmData->db(), storedName, image);
+    try {
+        Db &db = frmData->db();
+        RunWriteAction(db, [&] {
+            RequireAdministrator(db);
+            SavePhotoFromImage(db, storedName, image);
+        });
+    } catch (const std::exception &e) {
+        image->setPixmap(before);
+        Msg::failure(e, owner);
+    }
 }
 
 } // namespace vorda

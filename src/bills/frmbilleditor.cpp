@@ -49,8 +49,6 @@ const QColor kReadOnlyShade(233, 236, 237);
 const char *const kVoidNoEdit = "本单在【已作废】状态，不能再次编辑！";
 const char *const kFirstBill = "已到第一张单据！";
 const char *const kLastBill = "已到最后一张单据！";
-const char *const kLayoutSaved = "表格的宽度和列顺序保存成功。";
-const char *const kLayoutNotSaved = "表格的宽度和列顺序保存失败。";
 const char *const kSaveLayoutItem = "保存表格宽度和列顺序";
 
 QString str(const char *text)
@@ -899,18 +897,7 @@ void TfrmBillEditor::nsavegridpropertyClick()
 {
     // Column layouts are shared by every workstation: only administrators change them, as in
     // the grid settings.
-    if (!CheckPermission(0)) {
-        Msg::info(str(kNoPermissionText), this);
-        return;
-    }
-    try {
-        SaveGridColumnLayout(db(), *advgrid);
-        WriteOperationLog(traits_.captionText(), QStringLiteral("其它"), str(kSaveLayoutItem));
-    } catch (const std::exception &) {
-        Msg::warning(str(kLayoutNotSaved), this);
-        return;
-    }
-    Msg::info(str(kLayoutSaved), this);
+    SaveGridColumnLayoutAsked(this, db(), *advgrid, traits_.captionText(), str(kSaveLayoutItem));
 }
 
 // --- opening a stored bill from elsewhere ---

@@ -478,6 +478,11 @@ void TfrmBillEditor::aptitleDblClick()
         Msg::error(QStringLiteral("无法读取图片：") + chosen, this);
         return;
     }
+    // The right may have been withdrawn while the file was being chosen.
+    if (!CheckPermission(0)) {
+        Msg::info(QString::fromUtf8(kNoPermissionText), this);
+        return;
+    }
     setTitlePicture(picture);
     // Every bill window shows this picture the next time it opens.
     const QString target =

@@ -388,16 +388,8 @@ void TfrmRptSale11::ngridsettingClick()
 void TfrmRptSale11::nsavegridpropertyClick()
 {
     // The layout is shared by every user: only an administrator changes it.
-    if (!CheckPermissionOrTell(0, this))
-        return;
-    try {
-        SaveGridColumnLayout(frmData->db(), *advgrid);
-        WriteOperationLog(QString::fromUtf8(kStatementGridKey), QStringLiteral("其它"),
-                          QStringLiteral("保存表格宽度和列顺序"));
-        Msg::info(QStringLiteral("表格的宽度和列顺序保存成功。"), this);
-    } catch (const std::exception &e) {
-        Msg::warning(QStringLiteral("表格的宽度和列顺序保存失败。"), ErrorText(e), this);
-    }
+    SaveGridColumnLayoutAsked(this, frmData->db(), *advgrid, QString::fromUtf8(kStatementGridKey),
+                              QStringLiteral("保存表格宽度和列顺序"));
 }
 
 } // namespace vorda

@@ -294,15 +294,7 @@ void BillListWindow::openListGridSetting(const QString &caption, const QString &
 void BillListWindow::saveListLayout(const QString &logModule, const QString &memo)
 {
     // The layout is shared by every user: only an administrator changes it.
-    if (!CheckPermissionOrTell(0, this))
-        return;
-    try {
-        SaveGridColumnLayout(frmData->db(), *advgrid);
-        WriteOperationLog(logModule, QStringLiteral("其它"), memo);
-        Msg::info(QStringLiteral("表格的宽度和列顺序保存成功。"), this);
-    } catch (const std::exception &e) {
-        Msg::warning(QStringLiteral("表格的宽度和列顺序保存失败。"), ErrorText(e), this);
-    }
+    SaveGridColumnLayoutAsked(this, frmData->db(), *advgrid, logModule, memo);
 }
 
 } // namespace vorda

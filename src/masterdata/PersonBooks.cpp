@@ -2,6 +2,7 @@
 
 #include "base/MasterIdentity.h"
 #include "base/Numbers.h"
+#include "base/Permission.h"
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
@@ -262,6 +263,7 @@ void DeletePerson(Db &db, PersonBook book, int itemId)
 void DeletePeopleOfClass(Db &db, PersonBook book, int classId)
 {
     RunWriteAction(db, [&] {
+        RequireAdministrator(db);
         db.exec(QStringLiteral("delete from ") + PersonTable(book) +
                     QStringLiteral(" where FParentID=?"),
                 {classId});

@@ -75,7 +75,8 @@ QStringList CustomerGroups(Db &db);
 const QStringList &CustomerPriceStyles();
 
 void DeletePerson(Db &db, PersonBook book, int itemId);
-// Every member of a class, hidden ones too; the class row stays.
+// Every member of a class, hidden ones too; the class row stays. Administrators only: the
+// writer must still be one when it is done (PermissionRefused otherwise, nothing deleted).
 void DeletePeopleOfClass(Db &db, PersonBook book, int classId);
 // Deletes a class row after the question: a class that holds rows (hidden ones counted) stays,
 // and so does the last customer class (staff may lose their last class). Returns the refusal

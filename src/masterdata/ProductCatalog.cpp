@@ -1,5 +1,6 @@
 #include "masterdata/ProductCatalog.h"
 
+#include "base/Permission.h"
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
@@ -40,8 +41,10 @@ void SetDescriptionOfClass(Db &db, int classId, const QString &description)
 
 void DeleteProductsOfClass(Db &db, int classId)
 {
-    RunWriteAction(
-        db, [&] { db.exec(QStringLiteral("delete from cqproduct where FClassID=?"), {classId}); });
+    RunWriteAction(db, [&] {
+        RequireAdministrator(db);
+        db.exec(QStringLiteral("delete from cqproduct where FClassID=?"), {classId});
+    });
 }
 
 QString DeleteProductClass(Db &db, const TBases &node, bool keepLastMajor)

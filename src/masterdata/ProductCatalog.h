@@ -24,7 +24,9 @@ void DeleteProduct(Db &db, int modelId);
 // Description, name and guige of a product joined by blanks (the memo of log entries).
 QString ProductLogTexts(Db &db, int modelId);
 
-// Products filed directly under the class (a major category's own products only).
+// Products filed directly under the class (a major category's own products only). Deleting them
+// is for administrators only: the writer must still be one when it is done (PermissionRefused
+// otherwise, nothing deleted).
 void SetUnitOfClass(Db &db, int classId, const QString &unit);
 void SetDescriptionOfClass(Db &db, int classId, const QString &description);
 void DeleteProductsOfClass(Db &db, int classId);

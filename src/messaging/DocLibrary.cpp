@@ -1,6 +1,7 @@
 #include "messaging/DocLibrary.h"
 
 #include "base/MiscRoutines.h"
+#include "base/Permission.h"
 #include "base/ProgramFolder.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
@@ -152,6 +153,7 @@ void SaveDocClassRights(Db &db, int classId, const QList<int> &userIds)
     for (int id : userIds)
         parts << QString::number(id);
     RunWriteAction(db, [&] {
+        RequireAdministrator(db);
         db.exec(QStringLiteral("update cq_doc_doc_class set FPermission=? where FClassID=?"),
                 {NotNullText(parts.join(QLatin1Char(','))), classId});
     });
@@ -237,6 +239,7 @@ DocSaveResult AddDocument(Db &db, int classId, const QString &name, const QStrin
     RunWriteAction(db, [&] {
         r = DocSaveResult{};
         db.lockTable(QLatin1String(kDocs));
+        RequireAdministrator(db);
         if (nameTaken(db, trimmed, 0)) {
             r = refusal(DocSaveResult::NameTaken, kNameTakenText);
             return;
@@ -262,6 +265,7 @@ DocSaveResult EditDocument(Db &db, qint64 itemId, const QString &name, const QSt
     RunWriteAction(db, [&] {
         r = DocSaveResult{};
         db.lockTable(QLatin1String(kDocs));
+        RequireAdministrator(db);
         if (nameTaken(db, trimmed, itemId)) {
             r = refusal(DocSaveResult::NameTaken, kNameTakenText);
             return;
@@ -275,8 +279,10 @@ DocSaveResult EditDocument(Db &db, qint64 itemId, const QString &name, const QSt
 
 void DeleteDocument(Db &db, qint64 itemId)
 {
-    RunWriteAction(
-        db, [&] { db.exec(QStringLiteral("delete from cq_doc_doc where FItemID=?"), {itemId}); });
+    RunWriteAction(db, [&] {
+        RequireAdministrator(db);
+        db.exec(QStringLiteral("delete from cq_doc_doc where FItemID=?"), {itemId});
+    });
 }
 
 DocSaveResult ReplaceDocumentFile(Db &db, qint64 itemId, const QString &filePath)
@@ -287,6 +293,7 @@ DocSaveResult ReplaceDocumentFile(Db &db, qint64 itemId, const QString &filePath
     DocSaveResult r;
     r.itemId = itemId;
     RunWriteAction(db, [&] {
+        RequireAdministrator(db);
         db.exec(QStringLiteral("update cq_doc_doc set FContent=?,FFileName=? where FItemID=?"),
                 {bytes, NotNullText(DocBareFileName(filePath.trimmed())), itemId});
     });

@@ -38,7 +38,8 @@ DocClassDelete DeleteDocClass(Db &db, int classId);
 // The user ids of a class's rights list; empty when every user may browse. Parts that are no
 // whole number (a hand-edited list) are left out.
 QList<int> DocClassRights(Db &db, int classId);
-// Stores the list joined with ","; an empty list opens the class to every user.
+// Stores the list joined with ","; an empty list opens the class to every user. Administrators
+// only, checked as it writes (PermissionRefused otherwise).
 void SaveDocClassRights(Db &db, int classId, const QList<int> &userIds);
 // Whether the user may list and show the class's documents: administrators always, others when
 // the class's list is empty or holds them. A class that is gone is browsable by nobody but
@@ -88,6 +89,9 @@ struct DocSaveResult {
 
 // The file name as stored: without its folder (either kind of separator).
 QString DocBareFileName(const QString &path);
+
+// The rights list and the documents are an administrator's to change: each write below checks
+// that the writer still is one as it writes (PermissionRefused otherwise, nothing changed).
 
 // Adds a document with its file: the row and the bytes in one transaction, so a new document
 // never stays without its file. Name and description are stored trimmed.

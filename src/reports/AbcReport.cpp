@@ -2,7 +2,10 @@
 
 #include "base/BillStatus.h"
 #include "base/Numbers.h"
+#include "base/Permission.h"
 #include "base/RowReader.h"
+#include "base/SysParas.h"
+#include "base/WriteAction.h"
 #include "reports/ProductReport.h"
 
 #include <algorithm>
@@ -134,6 +137,30 @@ std::vector<AbcFigures> AbcSales(Db &db, AbcKey key, const DateRange &range, Abc
 AbcLimits AbcLimitsFrom(const QString &a, const QString &b, const QString &c)
 {
     return {limitFrom(a, "A级分类"), limitFrom(b, "B级分类"), limitFrom(c, "C级分类")};
+}
+
+void SaveAbcLimits(Db &db, const QString &a, const QString &b, const QString &c)
+{
+    const std::pair<QString TSysParas::*, QString> limits[] = {
+        {&TSysParas::ABC_A, a.trimmed()},
+        {&TSysParas::ABC_B, b.trimmed()},
+        {&TSysParas::ABC_C, c.trimmed()},
+    };
+    QString before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = SysParas.*limits[i].first;
+    try {
+        RunWriteAction(db, [&] {
+            RequireAdministrator(db);
+            for (const auto &[field, value] : limits)
+                WriteSysParameter(db, field, value);
+        });
+    } catch (...) {
+        // Each write put its value into SysParas at once; none of them was kept.
+        for (int i = 0; i < 3; ++i)
+            SysParas.*limits[i].first = before[i];
+        throw;
+    }
 }
 
 QString AbcClass(const QString &ratioText, const AbcLimits &limits)

@@ -51,6 +51,12 @@ struct AbcLimits {
 // text or one that is no number fails the analysis with a message naming the parameter.
 AbcLimits AbcLimitsFrom(const QString &a, const QString &b, const QString &c);
 
+// Stores the three limits (texts as typed, trimmed) in one transaction, and SysParas.ABC_A,
+// ABC_B and ABC_C take them once they are stored. They are shared by every workstation: the
+// writer must still be an administrator when they are written (PermissionRefused otherwise, as
+// for a database failure nothing is stored and SysParas keeps the limits it had).
+void SaveAbcLimits(Db &db, const QString &a, const QString &b, const QString &c);
+
 // "A", "B", "C" (each limit included) or empty, for a ratio text such as "70.00%".
 QString AbcClass(const QString &ratioText, const AbcLimits &limits);
 

@@ -3,7 +3,7 @@
 #include "base/DataModule.h"
 #include "base/Numbers.h"
 #include "base/SysParas.h"
-#include "base/WriteAction.h"
+#include "reports/AbcReport.h"
 #include "ui/Msg.h"
 
 #include <QGridLayout>
@@ -22,13 +22,12 @@ struct Limit {
     const char *name;    // objectName of the edit
     const char *caption; // label, and the field's name in the messages
     const char *meaning; // the explanation beside it
-    QString TSysParas::*field;
 };
 
 const Limit kLimits[] = {
-    {"edA", "A类", "占累计比列A%的归为A类(含A%)", &TSysParas::ABC_A},
-    {"edB", "B类", "占累计比列A%~B%的归为B类(含B%)", &TSysParas::ABC_B},
-    {"edC", "C类", "占累计比列B%~C%的归为C类(含C%) - 一般C项为100", &TSysParas::ABC_C},
+    {"edA", "A类", "占累计比列A%的归为A类(含A%)"},
+    {"edB", "B类", "占累计比列A%~B%的归为B类(含B%)"},
+    {"edC", "C类", "占累计比列B%~C%的归为C类(含C%) - 一般C项为100"},
 };
 
 } // namespace
@@ -119,25 +118,14 @@ void TfrmMODABCCALSS::btnYESClick()
             return;
         }
     }
-    // The three limits are stored together or not at all, and the running program takes them
-    // only once they are stored.
-    QString before[3];
-    for (int i = 0; i < 3; ++i)
-        before[i] = SysParas.*kLimits[i].field;
     try {
-        RunWriteAction(frmData->db(), [&] {
-            for (int i = 0; i < 3; ++i)
-                WriteSysParameter(frmData->db(), kLimits[i].field, edits[i]->text().trimmed());
-        });
-    } catch (const std::exception &) {
-        for (int i = 0; i < 3; ++i)
-            SysParas.*kLimits[i].field = before[i];
-        Msg::info(QStringLiteral("输入错误，请检查！"), this);
+        SaveAbcLimits(frmData->db(), edA->text(), edB->text(), edC->text());
+    } catch (const std::exception &e) {
+        // A right withdrawn meanwhile, or the database refusing: the typed limits were fine.
+        Msg::failure(e, this);
         edA->setFocus();
         return;
     }
-    for (int i = 0; i < 3; ++i)
-        SysParas.*kLimits[i].field = edits[i]->text().trimmed();
     accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // "ABC分类设定": the three class limits of the ABC analyses, shared by both analyses and every
-// workstation. Administrators only; the opener checks the right.
+// workstation. Administrators only: the opener checks the right, and the save again as it
+// writes.
 
 #include <QDialog>
 

@@ -324,6 +324,9 @@ void Tfrmsalebillmanagement::aptitleDblClick()
         Msg::info(QStringLiteral("所选文件不是图片，标题图片没有更换。"), this);
         return;
     }
+    // The right may have been withdrawn while the file was being chosen.
+    if (!CheckPermissionOrTell(0, this))
+        return;
     // Written beside the old picture and renamed over it: a failure leaves the old one whole.
     QDir().mkpath(SysParas.ExePath + QStringLiteral("resource"));
     const QString error = WriteFileDurably(headerPicturePath(), bytes);

@@ -2,8 +2,12 @@
 
 #include "base/Ini.h"
 #include "base/Numbers.h"
+#include "base/Permission.h"
 #include "base/SysParas.h"
+#include "base/WriteAction.h"
 #include "ui/DataGridModel.h"
+#include "ui/Msg.h"
+#include "ui/PermissionCheck.h"
 
 namespace vorda {
 
@@ -187,15 +191,36 @@ void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &
 
 void SaveGridColumnLayout(Db &db, const DataGrid &grid)
 {
-    Db::Transaction t(db);
-    for (int c = 1; c < grid.colCount(); ++c) {
-        const TCols *s = grid.colSettings(c);
-        if (!s || s->FItemID == 0)
-            continue; // a column not laid out from a settings row has nothing to write back
-        db.exec(QStringLiteral("update picxGridsetting set FIndex=?, FWidth=? where FItemID=?"),
-                {c, grid.colWidth(c), s->FItemID});
+    RunWriteAction(db, [&] {
+        RequireAdministrator(db);
+        for (int c = 1; c < grid.colCount(); ++c) {
+            const TCols *s = grid.colSettings(c);
+            if (!s || s->FItemID == 0)
+                continue; // a column not laid out from a settings row has nothing to write back
+            db.exec(QStringLiteral("update picxGridsetting set FIndex=?, FWidth=? where FItemID=?"),
+                    {c, grid.colWidth(c), s->FItemID});
+        }
+    });
+}
+
+void SaveGridColumnLayoutAsked(QWidget *window, Db &db, const DataGrid &grid,
+                               const QString &logModule, const QString &memo)
+{
+    if (!CheckPermissionOrTell(0, window))
+        return;
+    try {
+        RunWriteAction(db, [&] {
+            SaveGridColumnLayout(db, grid);
+            WriteOperationLog(db, logModule, QStringLiteral("其它"), memo);
+        });
+    } catch (const PermissionRefused &e) {
+        Msg::failure(e, window);
+        return;
+    } catch (const std::exception &e) {
+        Msg::warning(QStringLiteral("表格的宽度和列顺序保存失败。"), ErrorText(e), window);
+        return;
     }
-    t.commit();
+    Msg::info(QStringLiteral("表格的宽度和列顺序保存成功。"), window);
 }
 
 int FindGridCol(const DataGrid &grid, const QString &fieldName)

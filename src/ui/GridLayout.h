@@ -34,8 +34,17 @@ void AppendHiddenGridColumns(Db &db, DataGrid &grid, const QString &gridKey);
 void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &gridKey);
 
 // Writes the current position (1, 2, 3, ...) and width of every column with settings back to
-// its picxGridsetting row, in one transaction. Rows not shown keep their findex.
+// its picxGridsetting row, in one transaction (or the caller's). Rows not shown keep their
+// findex. The layouts are shared by every workstation: the writer must still be an
+// administrator when they are written, else PermissionRefused and nothing is written.
 void SaveGridColumnLayout(Db &db, const DataGrid &grid);
+
+// The menu item "保存表格宽度和列顺序" of a window: for administrators only, the layout and the
+// log entry (logModule, "其它", memo) in one transaction, then "表格的宽度和列顺序保存成功。".
+// A right withdrawn meanwhile is told with the permission text, any other failure with
+// "表格的宽度和列顺序保存失败。" and what the database said.
+void SaveGridColumnLayoutAsked(QWidget *window, Db &db, const DataGrid &grid,
+                               const QString &logModule, const QString &memo);
 
 // The column whose field is `fieldName` (ASCII letters compared without case), 0 when none.
 int FindGridCol(const DataGrid &grid, const QString &fieldName);

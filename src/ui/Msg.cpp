@@ -122,6 +122,10 @@ bool Msg::show(Kind kind, const QString &text, const QString &detail, QWidget *p
                 s->shown_(s->records_.back());
             return true;
         }
+        if (s->asked_) {
+            const Record asked = s->records_.back();
+            s->asked_(asked);
+        }
         if (s->answers_.empty()) {
             ++s->unanswered_;
             return false;
@@ -250,6 +254,8 @@ bool FileDialogs::scripted(const QString &title, const QString &dir, QString *pa
         return false;
     s->titles_ << title;
     s->dirs_ << dir;
+    if (s->opened_)
+        s->opened_(title);
     if (s->answers_.empty()) {
         path->clear();
     } else {

@@ -84,10 +84,14 @@ public:
         // Called with each message box as it would be shown (not questions), while the window
         // behind it is as the user would see it.
         void onShown(std::function<void(const Record &)> f) { shown_ = std::move(f); }
+        // Called with each question as it is asked, before its answer is given: what happens
+        // elsewhere while the user reads it.
+        void onAsked(std::function<void(const Record &)> f) { asked_ = std::move(f); }
 
     private:
         friend class Msg;
         std::function<void(const Record &)> shown_;
+        std::function<void(const Record &)> asked_;
         std::deque<bool> answers_;
         std::deque<Choice> choices_;
         std::deque<std::optional<QString>> inputs_;
@@ -128,9 +132,13 @@ public:
         const QStringList &titles() const { return titles_; }
         // The folder or proposed file each dialog was opened with.
         const QStringList &dirs() const { return dirs_; }
+        // Called with each dialog's title as it opens, before its answer is given: what happens
+        // elsewhere while the user is choosing.
+        void onOpened(std::function<void(const QString &title)> f) { opened_ = std::move(f); }
 
     private:
         friend class FileDialogs;
+        std::function<void(const QString &)> opened_;
         std::deque<QString> answers_;
         QStringList titles_;
         QStringList dirs_;

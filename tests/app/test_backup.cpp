@@ -13,6 +13,7 @@
 #include "base/ProgramFolder.h"
 #include "db/Schema.h"
 #include "salelists/frmsalebillmanagement.h"
+#include "support/Demotions.h"
 #include "support/ReadsBeside.h"
 
 #include <QAction>
@@ -460,38 +461,90 @@ TEST_F(SqliteBackupTest, RestoreReplacesTheDatabaseAndReconnects)
     EXPECT_EQ(logCount(QStringLiteral("数据恢复"), QStringLiteral("进入功能")), 1);
 }
 
-// Whatever the chosen file is, if it is no database of this system nothing changes and the
-// user is told so.
-TEST_F(SqliteBackupTest, RestoreFromAFileThatIsNotOursChangesNothing)
+// Whatever the chosen file is, if it is no backup of this system, or a damaged one, nothing
+// changes and the user is told which. A file is this system's when its tables can still be
+// recognised in what is left of it, whatever SQLite makes of the rest.
+TEST_F(SqliteBackupTest, RestoreFromAFileThatIsNotOursOrDamagedChangesNothingAndSaysWhich)
 {
-    setParameter(*db, "COMPANYNAME", QStringLiteral("原来的公司"));
-
-    const QString text = file(QStringLiteral("notes.vrd"));
-    ASSERT_TRUE(writeFile(text, QByteArray("这不是数据库").repeated(500)));
-    const QString empty = file(QStringLiteral("empty.vrd"));
-    ASSERT_TRUE(writeFile(empty, QByteArray()));
-    const QString foreign = file(QStringLiteral("foreign.vrd"));
-    Db::openSqliteFile(foreign)->exec(QStringLiteral("create table addresses(name text)"));
-    // A backup cut short: its pages no longer add up.
     const QString whole = file(QStringLiteral("whole.vrd"));
     CopyDatabaseTo(data.db(), whole, false);
-    const QString cut = file(QStringLiteral("cut.vrd"));
-    ASSERT_TRUE(writeFile(cut, readFile(whole).left(int(QFileInfo(whole).size() / 2))));
+    const QByteArray ours = readFile(whole);
+    const int pageSize = (quint8(ours.at(16)) << 8) | quint8(ours.at(17));
+    const int pages = int(ours.size() / pageSize);
+    ASSERT_GT(pages, 40);
+    const auto overwritten = [&ours](qsizetype at, const QByteArray &with) {
+        QByteArray bytes = ours;
+        bytes.replace(at, with.size(), with);
+        return bytes;
+    };
 
+    // Another program's database, large enough that half of it is damaged.
+    const QString foreignFile = file(QStringLiteral("foreign.db"));
+    {
+        auto foreign = Db::openSqliteFile(foreignFile, false);
+        foreign->exec(QStringLiteral("create table addresses(name text)"));
+        foreign->exec(QStringLiteral("create index ix_addresses on addresses(name)"));
+        Db::Transaction t(*foreign);
+        for (int i = 0; i < 3000; ++i)
+            foreign->exec(QStringLiteral("insert into addresses(name) values(?)"),
+                          {QStringLiteral("地址%1").arg(i).repeated(10)});
+        t.commit();
+    }
+    const QByteArray foreign = readFile(foreignFile);
+    // The statements that made this system's tables, as a text: no database at all.
+    QByteArray statements;
+    {
+        Query q = data.db().query(
+            QStringLiteral("select sql from sqlite_master where type='table' and sql is not null"));
+        while (q.next())
+            statements += q.text(0).toUtf8() + ";\n";
+    }
+    ASSERT_TRUE(statements.contains("cq_user"));
+
+    const QString notOurs = QString::fromUtf8(kRestoreNotOursText);
+    const QString damaged = QString::fromUtf8(kRestoreDamagedText);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString told;
+    };
+    const Case cases[] = {
+        {"a text", QByteArray("这不是数据库").repeated(500), notOurs},
+        {"an empty file", QByteArray(), notOurs},
+        {"another program's database", foreign, notOurs},
+        {"another program's database cut in half", foreign.left(foreign.size() / 2), notOurs},
+        {"this system's table statements as a text", statements, notOurs},
+        {"a database header followed by noise",
+         ours.left(100) + QByteArray(pageSize * 20, '\x5a'), notOurs},
+        {"ours cut in half", ours.left(ours.size() / 2), damaged},
+        {"ours cut to a quarter", ours.left(ours.size() / 4), damaged},
+        {"ours with its header wiped", overwritten(0, QByteArray(100, '\0')), damaged},
+        {"ours with read version 3", overwritten(19, QByteArray("\x03", 1)), damaged},
+        {"ours with a page size that is none", overwritten(16, QByteArray("\x03\x00", 2)),
+         damaged},
+        {"ours with a page of noise in the middle",
+         overwritten(qsizetype(pages / 2) * pageSize, QByteArray(pageSize, '\x5a')), damaged},
+        {"ours with pages zeroed in the middle",
+         overwritten(qsizetype(pages / 3) * pageSize, QByteArray(pageSize * 4, '\0')), damaged},
+        {"ours with its last pages overwritten",
+         overwritten(qsizetype(pages - 5) * pageSize, QByteArray(pageSize * 5, '\x11')), damaged},
+    };
+    std::vector<QString> paths;
+    for (const Case &c : cases) {
+        paths.push_back(file(QStringLiteral("chosen%1.vrd").arg(paths.size())));
+        ASSERT_TRUE(writeFile(paths.back(), c.bytes));
+    }
     db.reset();
-    for (const QString &path : {text, empty, foreign, cut}) {
-        FileDialogs::Script dialogs;
-        Msg::Script messages;
-        messages.answer(true);
-        dialogs.answer(path);
-        trigger("nrestore");
-        ASSERT_EQ(messages.texts().mid(1),
-                  QStringList{QStringLiteral("所选文件不是本系统的数据库备份，数据没有恢复，原数据"
-                                             "保持不变。")})
-            << path.toStdString();
-        EXPECT_EQ(messages.records().back().kind, Msg::Kind::Error);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const std::vector<Msg::Record> told = restoreOverCurrent(paths[i]);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told.back().text, cases[i].told) << told.back().detail.toStdString();
+        EXPECT_EQ(told.back().kind, Msg::Kind::Error);
         ASSERT_TRUE(data.connected());
-        EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("原来的公司"));
+        EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
+        // The chosen file is only read.
+        EXPECT_EQ(readFile(paths[i]), cases[i].bytes);
     }
     EXPECT_EQ(integrity(databaseFile()), QStringLiteral("ok"));
     db = database->connect();
@@ -821,7 +874,7 @@ TEST_F(SqliteBackupTest, RestoreOfADamagedHeaderLeavesAWritableDatabase)
                 << told.back().detail.toStdString();
             EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("备份时的公司"));
         } else {
-            EXPECT_EQ(told.back().text, QString::fromUtf8(kRestoreNotOursText));
+            EXPECT_EQ(told.back().text, QString::fromUtf8(kRestoreDamagedText));
             EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
         }
         // The next save, new pages included, goes in and stays.
@@ -946,4 +999,129 @@ TEST_F(SqliteBackupTest, AnOpenListWindowDoesNotBlockRestoreOrCompaction)
     EXPECT_FALSE(Reading(*list));
     list.reset();
     db = database->connect();
+}
+
+// A copy taken by hand while a program used the database keeps its latest changes in the
+// write-ahead log beside it: the restore takes the log in with the file, and leaves both chosen
+// files as they were.
+TEST_F(SqliteBackupTest, RestoreOfAHandCopyTakesInTheLogBesideIt)
+{
+    setParameter(*db, "COMPANYNAME", QStringLiteral("备份时的公司"));
+    const QString running = file(QStringLiteral("running.db"));
+    CopyDatabaseTo(data.db(), running, false);
+    const QString copy = file(QStringLiteral("hand.vrd"));
+    {
+        // The other program's latest changes are still in its log when its files are copied.
+        auto other = Db::openSqliteFile(running);
+        setParameter(*other, "COMPANYNAME", QStringLiteral("日志里的公司"));
+        other->exec(QStringLiteral("create table zz_logged(v text)"));
+        Db::Transaction t(*other);
+        for (int i = 0; i < 200; ++i)
+            other->exec(QStringLiteral("insert into zz_logged(v) values(?)"),
+                        {QStringLiteral("行%1").arg(i)});
+        t.commit();
+        ASSERT_GT(QFileInfo(running + QStringLiteral("-wal")).size(), 0);
+        ASSERT_TRUE(QFile::copy(running, copy));
+        ASSERT_TRUE(QFile::copy(running + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+    }
+    const QByteArray copied = readFile(copy);
+    const QByteArray log = readFile(copy + QStringLiteral("-wal"));
+    {
+        // The copy's file alone does not hold them.
+        const QString alone = file(QStringLiteral("alone.db"));
+        ASSERT_TRUE(writeFile(alone, copied));
+        EXPECT_EQ(parameter(*Db::openSqliteFile(alone, false), "COMPANYNAME"),
+                  QStringLiteral("备份时的公司"));
+    }
+
+    db.reset();
+    const std::vector<Msg::Record> told = restoreOverCurrent(copy);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.back().text,
+              QStringLiteral("数据恢复完成。现在使用的是备份文件【hand.vrd】中的数据。"))
+        << told.back().detail.toStdString();
+    ASSERT_TRUE(data.connected());
+    EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("日志里的公司"));
+    EXPECT_EQ(data.db().scalar(QStringLiteral("select count(*) from zz_logged")).toInt(), 200);
+    EXPECT_EQ(readFile(copy), copied);
+    EXPECT_EQ(readFile(copy + QStringLiteral("-wal")), log);
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-shm")));
+    const QStringList beside = QDir(QFileInfo(databaseFile()).absolutePath())
+                                   .entryList({QStringLiteral("*.restor*")}, QDir::Files);
+    EXPECT_TRUE(beside.isEmpty()) << beside.join(QLatin1Char(' ')).toStdString();
+    db = database->connect();
+}
+
+// An administrator who loses his right at another workstation while he chooses the backup and
+// reads the question restores nothing: the right is checked again as the database is replaced.
+// Nor does a compaction begun after the loss go on.
+TEST_F(SqliteBackupTest, AnAdministratorWhoLostTheRightNeitherRestoresNorCompacts)
+{
+    setParameter(*db, "COMPANYNAME", QStringLiteral("备份时的公司"));
+    const QString backup = file(QStringLiteral("b.vrd"));
+    CopyDatabaseTo(data.db(), backup, false);
+    const QByteArray backupBytes = readFile(backup);
+    // Space for the compaction to give back.
+    db->exec(QStringLiteral("create table zz_bulk(v text)"));
+    {
+        Db::Transaction t(*db);
+        for (int i = 0; i < 2000; ++i)
+            db->exec(QStringLiteral("insert into zz_bulk(v) values(?)"),
+                     {QString(200, QLatin1Char('x'))});
+        t.commit();
+    }
+    db->exec(QStringLiteral("delete from zz_bulk"));
+    db.reset();
+
+    int managers = 0;
+    for (const Demotion &demotion : kDemotions) {
+        SCOPED_TRACE(demotion.how);
+        // An administrator of his own: the shipped one stays.
+        const QString name = QStringLiteral("经理%1").arg(++managers);
+        data.db().exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,"
+                                      "FIfAdmin) values(?,?,'',1,1)"),
+                       {name, name});
+        const qint64 manager =
+            data.db()
+                .scalar(QStringLiteral("select FUserID from cq_user where FUserName=?"), {name})
+                .toLongLong();
+        SetCurrentUser(name, QString::number(manager), QStringLiteral("1"));
+        setParameter(data.db(), "COMPANYNAME", QStringLiteral("现在的公司"));
+        {
+            FileDialogs::Script dialogs;
+            Msg::Script messages;
+            messages.answer(true);
+            dialogs.answer(backup);
+            // Another workstation, while the question is read: it connects, demotes, leaves.
+            messages.onAsked([&](const Msg::Record &) {
+                database->connect()->exec(QString::fromLatin1(demotion.statement), {manager});
+            });
+            trigger("nrestore");
+            ASSERT_EQ(messages.records().size(), 2u);
+            EXPECT_EQ(messages.records().back().text, kRefused)
+                << messages.records().back().detail.toStdString();
+            EXPECT_EQ(messages.records().back().kind, Msg::Kind::Info);
+        }
+        ASSERT_TRUE(data.connected());
+        EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
+        EXPECT_EQ(data.db().scalarText(QStringLiteral("PRAGMA integrity_check")),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(readFile(backup), backupBytes);
+        const QStringList beside = QDir(QFileInfo(databaseFile()).absolutePath())
+                                       .entryList({QStringLiteral("*.restor*")}, QDir::Files);
+        EXPECT_TRUE(beside.isEmpty()) << beside.join(QLatin1Char(' ')).toStdString();
+
+        data.db().foldLog();
+        const qint64 size = QFileInfo(databaseFile()).size();
+        EXPECT_THROW(CompactDatabase(data.db()), PermissionRefused);
+        EXPECT_EQ(QFileInfo(databaseFile()).size(), size) << "compacted";
+        ASSERT_TRUE(data.connected());
+    }
+    db = database->connect();
+    EXPECT_EQ(logCount(QStringLiteral("数据恢复"), QStringLiteral("进入功能")), 0);
+    // Still an administrator, the same compaction goes through.
+    loginAs(QStringLiteral("系统管理员"));
+    const qint64 size = QFileInfo(databaseFile()).size();
+    EXPECT_TRUE(CompactDatabase(data.db()));
+    EXPECT_LT(QFileInfo(databaseFile()).size(), size);
 }

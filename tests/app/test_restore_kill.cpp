@@ -4,6 +4,7 @@
 // restore passes, then at random moments while it restores one backup after another.
 #include "app/Backup.h"
 #include "base/DataModule.h"
+#include "base/SysParas.h"
 #include "db/Schema.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,12 @@ void setCompany(Db &db, const QString &name)
             {name, QString::fromLatin1(kCompanyParameter)});
 }
 
+// Restores are an administrator's: the one every backup here holds.
+void restoringAsAdministrator(Db &db)
+{
+    SysParas.UserID = db.scalarText(QStringLiteral("select FUserID from cq_user where FIfAdmin=1"));
+}
+
 void say(const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
@@ -59,6 +66,7 @@ void runChild(const QString &instructions)
     data.DBFilePath = parts[0];
     data.DBFolder = QFileInfo(parts[0]).absolutePath() + QLatin1Char('/');
     data.ConnString = data.db().description();
+    restoringAsAdministrator(data.db());
     setCompany(data.db(), QString::fromLatin1(kOldCompany));
 
     const auto observer = [stopAt](RestoreStep step) {
@@ -170,6 +178,7 @@ protected:
         data.setConnection(Db::openSqliteFile(database));
         data.DBFilePath = database;
         data.ConnString = database;
+        restoringAsAdministrator(data.db());
         EXPECT_NO_THROW(RestoreDatabase(data, path(QStringLiteral("B.vrd"))));
         EXPECT_EQ(company(data.db()), QStringLiteral("B"));
     }

@@ -550,6 +550,27 @@ TEST_F(SaleBillWindowTest, GridSettingsAndTitlePictureAreForAdministrators)
     const QColor corner = next->aptitle->grab().toImage().pixelColor(2, 2);
     EXPECT_LT(corner.red(), 40);
     EXPECT_GT(corner.green(), 100);
+
+    // An administrator who loses the right while he chooses the picture changes nothing.
+    QImage red(40, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString other = folder->path() + "other.jpg";
+    ASSERT_TRUE(red.save(other, "JPG"));
+    const QByteArray before = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    db->exec("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
+             "values('经理','经理','',1,1)");
+    loginAs(QStringLiteral("经理"));
+    dialogs.answer(other);
+    dialogs.onOpened(
+        [&](const QString &) { db->exec("update cq_user set FValid=0 where FUserName='经理'"); });
+    next->aptitleDblClick();
+    EXPECT_EQ(texts(), QStringList{kNoRight});
+    QFile stored(target);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
 }
 
 TEST_F(SaleBillWindowTest, BillAskedForBeforeTheWindowIsShownAndABillWithoutRows)

@@ -1,7 +1,7 @@
 // An administrator demoted or disabled at another workstation loses his rights in the windows he
-// still has open: every write that only administrators make (users, rights, clearing, settings)
-// tests the right again inside its own transaction and is refused with the permission message,
-// changing nothing.
+// still has open: every write that only administrators make (users, rights, clearing, settings,
+// shared layouts and limits, whole classes of master data, the document library) tests the right
+// again inside its own transaction and is refused with the permission message, changing nothing.
 
 #include "base/DataModule.h"
 #include "base/Password.h"
@@ -17,14 +17,22 @@
 #include "db/Users.h"
 #include "db/frmcleardata.h"
 #include "db/frmuser.h"
+#include "masterdata/PersonBooks.h"
+#include "masterdata/ProductCatalog.h"
+#include "messaging/DocLibrary.h"
+#include "reports/AbcReport.h"
 #include "ui/DataGrid.h"
+#include "ui/GridLayout.h"
 #include "ui/Msg.h"
 
+#include "support/Demotions.h"
 #include "support/TestDb.h"
 
 #include <QAction>
 #include <QDate>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -51,6 +59,17 @@ protected:
                                 "values (90,'备注一','文字',0,90)"));
         db->exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fcs) "
                                 "values (1,1,1,'XS-1','甲公司')"));
+        // A customer and a product in their classes, a document in its class.
+        db->exec(QStringLiteral("insert into picuslink(FParentID,FName,FBianma) "
+                                "values (7,'甲公司','JG')"));
+        db->exec(QStringLiteral("insert into cqproduct(FModelID,FClassID,FName,FXinghao,FGuige) "
+                                "values (1,7,'','螺丝','M6')"));
+        db->exec(QStringLiteral("insert into cq_doc_doc_class(FClassID,FParentID,FName,FIndex) "
+                                "values (7,0,'制度',1)"));
+        db->exec(QStringLiteral("insert into cq_doc_doc(FParentID,FName,FFileName,FContent) "
+                                "values (7,'考勤制度','kq.txt',?)"),
+                 {QByteArray("old")});
+        document = db->scalar(QStringLiteral("select FItemID from cq_doc_doc")).toLongLong();
         WriteOperationLog(*db, QStringLiteral("测试"), QStringLiteral("进入功能"), QString());
         // The manager works at the data module's workstation.
         test::SetCurrentUser(kManager, QString::number(manager), QStringLiteral("1"));
@@ -77,7 +96,8 @@ protected:
         for (const char *table :
              {"cq_user", "cq_UserPermission", "cq_ModulePermission", "cqsalebill", "piOperation",
               "pisysparameter", "cqcompanyinfo", "cqStockBillType", "cqprintpara",
-              "picxGridsetting", "cq_doc_photo"}) {
+              "picxGridsetting", "cq_doc_photo", "picuslink", "cqproduct", "cq_doc_doc_class",
+              "cq_doc_doc"}) {
             // Of the layouts, the two the writes below change.
             const QString only = qstrcmp(table, "picxGridsetting") == 0
                                      ? QStringLiteral(" where ftablename in ('cqsalebill', "
@@ -96,7 +116,7 @@ protected:
     }
 
     Db &workstation() { return data.db(); }
-    qint64 manager = 0, clerkA = 0, clerkB = 0;
+    qint64 manager = 0, clerkA = 0, clerkB = 0, document = 0;
 };
 
 TEST_F(RightsInWritesTest, ADemotedAdministratorsWritesAreRefused)
@@ -113,6 +133,16 @@ TEST_F(RightsInWritesTest, ADemotedAdministratorsWritesAreRefused)
     himself.valid = true;
     OperationLogFilter everything;
     everything.days = {QDate(2000, 1, 1), QDate(2100, 1, 1)};
+    // The delivery note's columns, the third dragged to the front.
+    DataGrid layout;
+    LoadGridColumns(workstation(), layout, QStringLiteral("cqsalebill"), 2);
+    layout.moveColumn(3, 1);
+    QTemporaryDir files;
+    const QString newFile = files.filePath(QStringLiteral("new.txt"));
+    {
+        QFile f(newFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("new") == 3);
+    }
     const std::pair<const char *, std::function<void(Db &)>> writes[] = {
         {"new administrator", [&](Db &d) { AddUser(d, newAdmin, QString(), acting); }},
         {"himself made administrator again",
@@ -170,13 +200,23 @@ TEST_F(RightsInWritesTest, ADemotedAdministratorsWritesAreRefused)
              rows.front().fshowname = QStringLiteral("改过的");
              SaveTitleSettingRows(d, rows);
          }},
+        {"grid column layout saved", [&](Db &d) { SaveGridColumnLayout(d, layout); }},
+        {"ABC limits saved",
+         [&](Db &d) {
+             SaveAbcLimits(d, QStringLiteral("50"), QStringLiteral("60"), QStringLiteral("95"));
+         }},
+        {"customers of a class deleted",
+         [&](Db &d) { DeletePeopleOfClass(d, PersonBook::Customers, 7); }},
+        {"products of a class deleted", [&](Db &d) { DeleteProductsOfClass(d, 7); }},
+        {"document rights saved", [&](Db &d) { SaveDocClassRights(d, 7, {int(clerkA)}); }},
+        {"document added",
+         [&](Db &d) { AddDocument(d, 7, QStringLiteral("新文档"), QString(), newFile, kManager); }},
+        {"document edited",
+         [&](Db &d) { EditDocument(d, document, QStringLiteral("改名"), QString()); }},
+        {"document file replaced", [&](Db &d) { ReplaceDocumentFile(d, document, newFile); }},
+        {"document deleted", [&](Db &d) { DeleteDocument(d, document); }},
     };
-    const std::pair<const char *, const char *> demotions[] = {
-        {"no longer an administrator", "update cq_user set FIfAdmin=0 where FUserID=?"},
-        {"disabled", "update cq_user set FValid=0 where FUserID=?"},
-        {"deleted", "delete from cq_user where FUserID=?"},
-    };
-    for (const auto &[how, statement] : demotions) {
+    for (const auto &[how, statement] : test::kDemotions) {
         // The other workstation's change, committed while the manager's windows stay open.
         Db::Transaction t(*db);
         db->exec(QString::fromLatin1(statement), {manager});
@@ -200,10 +240,21 @@ TEST_F(RightsInWritesTest, ADemotedAdministratorsWritesAreRefused)
                  {manager, kManager, kManager});
     }
 
-    // Still an administrator, the same writes go through (one of each kind suffices).
+    // Still an administrator, the same writes go through (one of each kind suffices; each of
+    // the layouts, limits, master data and documents changes something).
     AddUser(workstation(), newAdmin, QString(), acting);
     ClearData(workstation(), *FindClearDataGroup(QStringLiteral("b7")));
     EXPECT_EQ(db->scalar("select count(*) from cqsalebill").toInt(), 0);
+    bool later = false;
+    for (const auto &[what, write] : writes) {
+        later = later || qstrcmp(what, "grid column layout saved") == 0;
+        if (!later)
+            continue;
+        SCOPED_TRACE(what);
+        const QStringList before = snapshot();
+        write(workstation());
+        EXPECT_NE(snapshot(), before);
+    }
 }
 
 // The windows he had open tell him so, with the permission message and its information icon.

@@ -400,6 +400,23 @@ TEST_F(ProductBrowserTest, DeletingAllProductsOfANodeIsForAdministrators)
         action(w->pm, "mniN4")->trigger();
         EXPECT_EQ(msg.texts(), QStringList{QString::fromUtf8(kNoPermissionText)});
     }
+    // An administrator who loses the right while he reads the question deletes nothing.
+    const int products = count(QStringLiteral("select count(*) from cqproduct"));
+    db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
+                            "values('经理','经理','',1,1)"));
+    loginAs(QStringLiteral("经理"));
+    {
+        Msg::Script msg;
+        msg.answer(true);
+        msg.onAsked([&](const Msg::Record &) {
+            db->exec(QStringLiteral("delete from cq_user where FUserName='经理'"));
+        });
+        action(w->pm, "mniN4")->trigger();
+        EXPECT_EQ(msg.texts().mid(1), QStringList{QString::fromUtf8(kNoPermissionText)});
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cqproduct")), products);
+    EXPECT_EQ(logs("删除分类下资料"), 0);
+
     loginAs(QStringLiteral("系统管理员"));
     Msg::Script msg;
     msg.answer(true);

@@ -4,6 +4,7 @@
 #include "messaging/DocLibrary.h"
 
 #include "base/ProgramFolder.h"
+#include "base/SysParas.h"
 #include "masterdata/ClassRows.h"
 
 #include "TestDb.h"
@@ -29,9 +30,15 @@ protected:
     {
         SchemaDbTest::SetUp();
         folder = std::make_unique<test::TempProgramFolder>();
+        // The documents and the rights are an administrator's to change.
+        test::SetCurrentUser(
+            QStringLiteral("系统管理员"),
+            db->scalarText(QStringLiteral("select FUserID from cq_user where FIfAdmin=1")),
+            QStringLiteral("1"));
     }
     void TearDown() override
     {
+        SysParas = TSysParas();
         folder.reset();
         SchemaDbTest::TearDown();
     }

@@ -2,6 +2,7 @@
 // tables, offscreen.
 #include "ReportWindowDbTest.h"
 #include "SalesAnalysisFixture.h"
+#include "support/Demotions.h"
 
 #include "app/frmprogramwindows.h"
 #include "base/Permission.h"
@@ -57,6 +58,17 @@ protected:
                      {"丁'", "P4", "G1", "个", 1, 4, 14.5, "未打印", "2026-03-10", "d", 3.625, 0},
                  });
         AddStock(*db, {{"", "P1", "G1", "个", 1, 1, 20}});
+    }
+
+    // The class limits as the database holds them.
+    QStringList storedLimits()
+    {
+        QStringList limits;
+        for (const char *name : {"A级分类", "B级分类", "C级分类"})
+            limits << db->scalarText(
+                QStringLiteral("select fparameter from pisysparameter where fname=?"),
+                {QString::fromUtf8(name)});
+        return limits;
     }
 };
 
@@ -291,7 +303,11 @@ TEST_F(SalesAnalysisWindowsTest, TheLimitsAreStoredTogetherAndHoldFromTheNextRun
     messages->clear();
     w->sbbilv->click();
     ASSERT_EQ(dialogs.count(), 1);
-    EXPECT_EQ(messages->texts(), QStringList({"输入错误，请检查！"}));
+    // The database's refusal is told as one, not as a typing mistake.
+    ASSERT_EQ(messages->records().size(), 1u);
+    EXPECT_EQ(messages->records()[0].kind, Msg::Kind::Error);
+    EXPECT_TRUE(messages->records()[0].text.contains(QStringLiteral("limit refused")))
+        << messages->records()[0].text.toStdString();
     EXPECT_EQ(SysParas.ABC_A, QStringLiteral("70"));
     EXPECT_EQ(stored("A级分类"), QStringLiteral("70"));
     EXPECT_EQ(stored("C级分类"), QStringLiteral("100"));
@@ -315,4 +331,41 @@ TEST_F(SalesAnalysisWindowsTest, TheLimitsAreStoredTogetherAndHoldFromTheNextRun
     EXPECT_EQ(column(*w->advgrid, 12), QStringList({"A", "B", "B", "C"}));
     w->sbsearch->click();
     EXPECT_EQ(column(*w->advgrid, 12), QStringList({"A", "C", "C", ""}));
+}
+
+// A limits dialog opened before its administrator lost the right at another workstation stores
+// nothing: he is told that he has no right, and the limits stay as they were.
+TEST_F(SalesAnalysisWindowsTest, TheLimitsDialogOfAnAdministratorWhoLostTheRightStoresNothing)
+{
+    auto w = openMarch(std::make_unique<TfrmRptSale05>());
+    const QStringList limits{"70", "90", "100"};
+    ASSERT_EQ(storedLimits(), limits);
+    int managers = 0;
+    for (const Demotion &demotion : kDemotions) {
+        SCOPED_TRACE(demotion.how);
+        // An administrator of his own: the shipped one stays.
+        const QString name = QStringLiteral("经理%1").arg(++managers);
+        db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,"
+                                "FIfAdmin) values(?,?,'',1,1)"),
+                 {name, name});
+        loginAs(name);
+        ModalDialogs::Script dialogs([&](QDialog &dialog) {
+            auto &d = static_cast<TfrmMODABCCALSS &>(dialog);
+            d.edA->setText(QStringLiteral("50"));
+            d.edB->setText(QStringLiteral("60"));
+            d.edC->setText(QStringLiteral("95"));
+            db->exec(QString::fromLatin1(demotion.statement), {SysParas.UserID.toLongLong()});
+            d.btnYES->click();
+            EXPECT_TRUE(d.isVisible());
+            d.btnNO->click();
+        });
+        messages->clear();
+        w->sbbilv->click();
+        ASSERT_EQ(dialogs.count(), 1);
+        ASSERT_EQ(messages->records().size(), 1u);
+        EXPECT_EQ(messages->records()[0].kind, Msg::Kind::Info);
+        EXPECT_EQ(messages->records()[0].text, kNoRight);
+        EXPECT_EQ(storedLimits(), limits);
+        EXPECT_EQ((QStringList{SysParas.ABC_A, SysParas.ABC_B, SysParas.ABC_C}), limits);
+    }
 }

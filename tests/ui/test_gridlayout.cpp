@@ -33,6 +33,11 @@ protected:
     {
         SchemaDbTest::SetUp();
         saved_ = SysParas;
+        // The layouts are written by an administrator.
+        vorda::test::SetCurrentUser(
+            QStringLiteral("系统管理员"),
+            db->scalarText(QStringLiteral("select FUserID from cq_user where FIfAdmin=1")),
+            QStringLiteral("1"));
     }
     void TearDown() override
     {
