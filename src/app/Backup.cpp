@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -229,23 +230,45 @@ bool administratorCanLogIn(Db &db)
 // Whether this system's tables can be recognised in the file at path from its bytes alone, when
 // SQLite cannot read it whole (a damaged header, a cut or overwritten part). SQLite keeps a
 // table in its schema as one record whose values follow each other: its kind "table", its
-// name and its table's name, so one of this system's tables shows as
+// name and its table's name, so the record of one of this system's tables shows as
 // "tablecq_usercq_user"; the names are compared without case, as SQLite compares them. A text
-// that merely mentions the tables (such as their CREATE statements) does not have this form.
+// that merely names the tables (such as their CREATE statements) does not have this form. A
+// file cut before the first of these records cannot be told from another program's.
 bool holdsSystemTables(const QString &path)
 {
-    std::vector<QByteArray> records;
-    qsizetype longest = 0;
-    for (const char *table : kSystemTables) {
-        const QByteArray name = QByteArray(table).toLower();
-        records.push_back(QByteArrayLiteral("table") + name + name);
-        longest = std::max(longest, records.back().size());
-    }
+    static const auto names = [] {
+        QSet<QByteArray> set;
+        for (const TableDef &t : SchemaCatalogue())
+            set.insert(t.name.toLower().toUtf8());
+        return set;
+    }();
+    static const auto lengths = [] {
+        QList<qsizetype> found;
+        for (const QByteArray &n : names)
+            if (!found.contains(n.size()))
+                found << n.size();
+        return found;
+    }();
+    static const qsizetype longest = *std::max_element(lengths.cbegin(), lengths.cend());
+    const QByteArray kind = QByteArrayLiteral("table");
+    const auto holdsRecord = [&](const QByteArray &piece) {
+        for (qsizetype at = piece.indexOf(kind); at >= 0; at = piece.indexOf(kind, at + 1)) {
+            const qsizetype from = at + kind.size();
+            for (qsizetype length : lengths) {
+                const QByteArray name = piece.mid(from, length);
+                if (name.size() == length && names.contains(name) &&
+                    piece.mid(from + length, length) == name)
+                    return true;
+            }
+        }
+        return false;
+    };
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
     constexpr qint64 kChunk = 1 << 20;
     // Each piece starts with the end of the one before, so a record across the border is seen.
+    const qsizetype overlap = kind.size() + 2 * longest - 1;
     QByteArray carried;
     while (true) {
         const QByteArray read = f.read(kChunk);
@@ -255,10 +278,9 @@ bool holdsSystemTables(const QString &path)
         for (char &ch : piece)
             if (ch >= 'A' && ch <= 'Z')
                 ch = char(ch - 'A' + 'a');
-        for (const QByteArray &record : records)
-            if (piece.contains(record))
-                return true;
-        carried = piece.right(longest - 1);
+        if (holdsRecord(piece))
+            return true;
+        carried = piece.right(overlap);
     }
 }
 
