@@ -419,6 +419,25 @@ TEST_F(ServicesTest, ReplacedPictureIsShownAndStoredForTheNextStart)
             .toInt();
     };
     {
+        // An administrator who loses the right at another workstation while he chooses the
+        // picture stores nothing, and the window keeps the picture it showed.
+        db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,"
+                                "FIfAdmin) values('经理','经理','',1,1)"));
+        loginAs(QStringLiteral("经理"));
+        const QImage shown = main->ilogo->pixmap().toImage();
+        FileDialogs::Script dialogs;
+        dialogs.answer(logo);
+        dialogs.onOpened([&](const QString &) {
+            db->exec(QStringLiteral("update cq_user set FIfAdmin=0 where FUserName='经理'"));
+        });
+        Msg::Script messages;
+        QTest::mouseDClick(main->ilogo, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{kRefused});
+        EXPECT_EQ(main->ilogo->pixmap().toImage(), shown);
+        EXPECT_EQ(stored("mainlogo.PNG"), 0);
+        loginAs(QStringLiteral("系统管理员"));
+    }
+    {
         FileDialogs::Script dialogs;
         Msg::Script messages;
         dialogs.answer(QString());   // cancelled
@@ -443,35 +462,6 @@ TEST_F(ServicesTest, ReplacedPictureIsShownAndStoredForTheNextStart)
     startMain();
     EXPECT_EQ(main->ilogo->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
     EXPECT_FALSE(main->AP2->pixmap().isNull());
-}
-
-// An administrator who loses the right at another workstation while he chooses the picture
-// stores nothing, and the window keeps the picture it showed.
-TEST_F(ServicesTest, APictureChosenAfterTheRightWentIsNotStored)
-{
-    startMain();
-    QTemporaryDir pictures;
-    const QString logo = QDir(pictures.path()).filePath(QStringLiteral("logo.png"));
-    QImage red(220, 80, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(logo));
-    db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
-                            "values('经理','经理','',1,1)"));
-    loginAs(QStringLiteral("经理"));
-    const QImage shown = main->ilogo->pixmap().toImage();
-    FileDialogs::Script dialogs;
-    dialogs.answer(logo);
-    dialogs.onOpened([&](const QString &) {
-        db->exec(QStringLiteral("update cq_user set FIfAdmin=0 where FUserName='经理'"));
-    });
-    Msg::Script messages;
-    QTest::mouseDClick(main->ilogo, Qt::LeftButton);
-    EXPECT_EQ(messages.texts(), QStringList{kRefused});
-    EXPECT_EQ(main->ilogo->pixmap().toImage(), shown);
-    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from cq_doc_photo where "
-                                        "upper(FName)='MAINLOGO.PNG'"))
-                  .toInt(),
-              0);
 }
 
 // ---------------------------------------------------------------------------------------------

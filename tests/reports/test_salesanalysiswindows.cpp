@@ -60,6 +60,29 @@ protected:
         AddStock(*db, {{"", "P1", "G1", "个", 1, 1, 20}});
     }
 
+    // Opens the limits dialog with `opener`, types 50, 60 and 95 and confirms, `meanwhile` run
+    // just before the confirmation; the save must be refused, the dialog open (it is then
+    // cancelled). What the user was told.
+    std::vector<Msg::Record> limitsRefused(QPushButton *opener,
+                                           const std::function<void()> &meanwhile = {})
+    {
+        ModalDialogs::Script dialogs([&](QDialog &dialog) {
+            auto &d = static_cast<TfrmMODABCCALSS &>(dialog);
+            d.edA->setText(QStringLiteral("50"));
+            d.edB->setText(QStringLiteral("60"));
+            d.edC->setText(QStringLiteral("95"));
+            if (meanwhile)
+                meanwhile();
+            d.btnYES->click();
+            EXPECT_TRUE(d.isVisible());
+            d.btnNO->click();
+        });
+        messages->clear();
+        opener->click();
+        EXPECT_EQ(dialogs.count(), 1);
+        return messages->records();
+    }
+
     // The class limits as the database holds them.
     QStringList storedLimits()
     {
@@ -291,29 +314,18 @@ TEST_F(SalesAnalysisWindowsTest, TheLimitsAreStoredTogetherAndHoldFromTheNextRun
         db->exec("create trigger refuse_limit before update on pisysparameter when "
                  "new.fname='B级分类' begin select raise(abort, 'limit refused'); end");
     }
-    ModalDialogs::Script dialogs([&](QDialog &dialog) {
-        auto &d = static_cast<TfrmMODABCCALSS &>(dialog);
-        d.edA->setText(QStringLiteral("50"));
-        d.edB->setText(QStringLiteral("60"));
-        d.edC->setText(QStringLiteral("95"));
-        d.btnYES->click();
-        EXPECT_TRUE(d.isVisible());
-        d.btnNO->click();
-    });
-    messages->clear();
-    w->sbbilv->click();
-    ASSERT_EQ(dialogs.count(), 1);
     // The database's refusal is told as one, not as a typing mistake.
-    ASSERT_EQ(messages->records().size(), 1u);
-    EXPECT_EQ(messages->records()[0].kind, Msg::Kind::Error);
-    EXPECT_TRUE(messages->records()[0].text.contains(QStringLiteral("limit refused")))
-        << messages->records()[0].text.toStdString();
+    const std::vector<Msg::Record> told = limitsRefused(w->sbbilv);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, Msg::Kind::Error);
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("limit refused")))
+        << told[0].text.toStdString();
     EXPECT_EQ(SysParas.ABC_A, QStringLiteral("70"));
     EXPECT_EQ(stored("A级分类"), QStringLiteral("70"));
     EXPECT_EQ(stored("C级分类"), QStringLiteral("100"));
 
     db->exec("drop trigger refuse_limit" + QString(db->isPg() ? " on pisysparameter" : ""));
-    dialogs.setHandler([](QDialog &dialog) {
+    ModalDialogs::Script dialogs([](QDialog &dialog) {
         auto &d = static_cast<TfrmMODABCCALSS &>(dialog);
         d.edA->setText(QStringLiteral(" 50 "));
         d.edB->setText(QStringLiteral("60"));
@@ -349,22 +361,12 @@ TEST_F(SalesAnalysisWindowsTest, TheLimitsDialogOfAnAdministratorWhoLostTheRight
                                 "FIfAdmin) values(?,?,'',1,1)"),
                  {name, name});
         loginAs(name);
-        ModalDialogs::Script dialogs([&](QDialog &dialog) {
-            auto &d = static_cast<TfrmMODABCCALSS &>(dialog);
-            d.edA->setText(QStringLiteral("50"));
-            d.edB->setText(QStringLiteral("60"));
-            d.edC->setText(QStringLiteral("95"));
+        const std::vector<Msg::Record> told = limitsRefused(w->sbbilv, [&] {
             db->exec(QString::fromLatin1(demotion.statement), {SysParas.UserID.toLongLong()});
-            d.btnYES->click();
-            EXPECT_TRUE(d.isVisible());
-            d.btnNO->click();
         });
-        messages->clear();
-        w->sbbilv->click();
-        ASSERT_EQ(dialogs.count(), 1);
-        ASSERT_EQ(messages->records().size(), 1u);
-        EXPECT_EQ(messages->records()[0].kind, Msg::Kind::Info);
-        EXPECT_EQ(messages->records()[0].text, kNoRight);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].kind, Msg::Kind::Info);
+        EXPECT_EQ(told[0].text, kNoRight);
         EXPECT_EQ(storedLimits(), limits);
         EXPECT_EQ((QStringList{SysParas.ABC_A, SysParas.ABC_B, SysParas.ABC_C}), limits);
     }

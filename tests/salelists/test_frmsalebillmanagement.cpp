@@ -403,6 +403,8 @@ TEST_F(SaleBillManagementTest, AClerkWithoutTheRightSeesOnlyTheDeliveryNotesThat
     EXPECT_GT(rowOfBill(*w->advgrid, QStringLiteral("30")), 0); // orders: every maker
 }
 
+// The header picture is replaced by an image only, and only by an administrator: one who loses
+// the right at another workstation while he chooses the picture puts nothing in place.
 TEST_F(SaleBillManagementTest, TheHeaderPictureIsReplacedByAnImageOnly)
 {
     auto w = open();
@@ -417,6 +419,22 @@ TEST_F(SaleBillManagementTest, TheHeaderPictureIsReplacedByAnImageOnly)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
     }
+    db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
+                            "values('经理','经理','',1,1)"));
+    loginAs(QStringLiteral("经理"));
+    {
+        FileDialogs::Script files;
+        files.answer(picture);
+        files.onOpened([&](const QString &) {
+            db->exec(QStringLiteral("update cq_user set FIfAdmin=0 where FUserName='经理'"));
+        });
+        Msg::Script messages;
+        w->aptitleDblClick();
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(kNoPermissionText)});
+        EXPECT_FALSE(QFile::exists(target));
+    }
+
+    loginAs(QStringLiteral("系统管理员"));
     FileDialogs::Script files;
     files.answer(text);
     files.answer(picture);
@@ -424,30 +442,6 @@ TEST_F(SaleBillManagementTest, TheHeaderPictureIsReplacedByAnImageOnly)
     EXPECT_FALSE(QFile::exists(target));
     w->aptitleDblClick();
     EXPECT_FALSE(QImage(target).isNull());
-}
-
-// An administrator who loses the right at another workstation while he chooses the picture puts
-// nothing in place.
-TEST_F(SaleBillManagementTest, AHeaderPictureChosenAfterTheRightWentIsNotPut)
-{
-    auto w = open();
-    const QString target = SysParas.ExePath + QStringLiteral("resource/querytop.jpg");
-    const QString picture = SysParas.ExePath + QStringLiteral("new.jpg");
-    QImage image(20, 10, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(picture, "JPG"));
-    db->exec(QStringLiteral("insert into cq_user(FUsreCode,FUserName,FPassword,FValid,FIfAdmin) "
-                            "values('经理','经理','',1,1)"));
-    loginAs(QStringLiteral("经理"));
-    FileDialogs::Script files;
-    files.answer(picture);
-    files.onOpened([&](const QString &) {
-        db->exec(QStringLiteral("update cq_user set FIfAdmin=0 where FUserName='经理'"));
-    });
-    Msg::Script messages;
-    w->aptitleDblClick();
-    EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(kNoPermissionText)});
-    EXPECT_FALSE(QFile::exists(target));
 }
 
 } // namespace
