@@ -603,7 +603,7 @@ BillSaveResult Saver::run(bool lastAttempt)
             return refuse(stale, "", true);
     }
     if (opts_.headerCheck) {
-        BillSaveRefusal refusal = opts_.headerCheck(doc_);
+        BillSaveRefusal refusal = opts_.headerCheck(db_, doc_);
         if (!refusal.message.isEmpty()) {
             BillSaveResult r;
             r.refusal = std::move(refusal);

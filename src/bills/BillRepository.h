@@ -152,7 +152,7 @@ struct BillSaveOptions {
     int attempts = 10;
     // The kind's checks of its header, in place of the required customer: run where the
     // customer is tested, before the bill number. A refusal with a message stops the save.
-    std::function<BillSaveRefusal(const BillDocument &)> headerCheck;
+    std::function<BillSaveRefusal(Db &, const BillDocument &)> headerCheck;
     // Derived columns whose values are known before the lines are written (each one of
     // derivedColumns): written with the lines rather than by an update afterwards, which would
     // write every fresh line twice (on PostgreSQL with a new entry in each of its indexes).

@@ -160,7 +160,6 @@ LineRuleOptions OrderLineOptions()
     o.codeAtRate = false;
     o.dropDownAtRate = false;
     o.addedAtRate = false;
-    o.piecesWeight = false;
     o.piecesFailure = LineRuleOptions::PiecesFailure::QuantityAmount;
     return o;
 }
@@ -200,8 +199,11 @@ QString LineRules::text(const char *field, int row)
 void LineRules::setText(const char *field, int row, const QString &text)
 {
     const int c = col(field);
-    if (c > 0)
-        cells_.setCell(c, row, text);
+    if (c <= 0)
+        return;
+    cells_.setCell(c, row, text);
+    if (c == col("FQTY"))
+        quantitySet_ = true;
 }
 
 double LineRules::number(const char *field, int row, const char *emptyDefault)
@@ -209,12 +211,13 @@ double LineRules::number(const char *field, int row, const char *emptyDefault)
     return tolerant(text(field, row), emptyDefault);
 }
 
-QString LineRules::productField(const QString &field, int row)
+QString LineRules::productField(const QString &field, int row,
+                                const std::optional<QString> &guige)
 {
-    return GetFieldValue(
-        db_, QStringLiteral("cqproduct"), field,
-        QString::fromLatin1(kByNameGuige) + QStringLiteral(" order by FModelID"),
-        {bound(text("FXINGHAO", row).trimmed()), bound(text("FGUIGE", row).trimmed())});
+    return GetFieldValue(db_, QStringLiteral("cqproduct"), field,
+                         QString::fromLatin1(kByNameGuige) + QStringLiteral(" order by FModelID"),
+                         {bound(text("FXINGHAO", row).trimmed()),
+                          bound(guige ? guige->trimmed() : text("FGUIGE", row).trimmed())});
 }
 
 void LineRules::lineAmount(int row, const QString &field, const QString &typed)
@@ -226,7 +229,12 @@ void LineRules::lineAmount(int row, const QString &field, const QString &typed)
 
 void LineRules::weightStep(int row, const QString &q)
 {
-    const QString unitWeight = productField(QStringLiteral("FWeight"), row).trimmed();
+    weightStep(row, q, std::nullopt);
+}
+
+void LineRules::weightStep(int row, const QString &q, const std::optional<QString> &guige)
+{
+    const QString unitWeight = productField(QStringLiteral("FWeight"), row, guige).trimmed();
     if (unitWeight.isEmpty()) {
         setText("FWEIGHT", row, QString());
         return;
@@ -235,6 +243,15 @@ void LineRules::weightStep(int row, const QString &q)
     if (!w)
         return; // a weight that is no number leaves the line's weight as it was
     setText("FWEIGHT", row, FormatFloat(SysParas.weighrround, tolerant(q) * *w));
+}
+
+// The weight of the quantity a rule left on the line, an empty one weighing nothing, as a typed
+// quantity's weight is worked out: a bill whose quantities came from sizes, pieces or derived
+// inputs must not carry the weight of quantities typed before.
+void LineRules::weightOfQuantity(int row, const std::optional<QString> &guige)
+{
+    const QString q = text("FQTY", row);
+    weightStep(row, q.trimmed().isEmpty() ? QStringLiteral("0.00") : q, guige);
 }
 
 std::optional<LinePrices> LineRules::defaultPrices(const QString &name, const QString &guige,
@@ -466,8 +483,6 @@ void LineRules::piecesRule(int row, const QString &value)
             FormatFloat(SysParas.qtyround, tolerant(value) * tolerant(perPiece, "0"));
         setText("FQTY", row, qty);
         lineAmount(row, QStringLiteral("FQTY"), qty);
-        if (options_.piecesWeight)
-            weightStep(row, qty);
     } catch (...) {
         // Whatever failed leaves the line without quantity and amounts, silently.
         using F = LineRuleOptions::PiecesFailure;
@@ -590,48 +605,69 @@ CellValidateOutcome LineRules::validate(int col, int row, QString &value)
     if (col <= 0)
         return {};
     const QString typed = value;
+    quantitySet_ = false;
+    // The size being typed names the product whose weight a quantity from it takes.
+    std::optional<QString> typedGuige;
     try {
         const QString key = FieldKey(cells_.fieldName(col));
-        CellValidateOutcome out;
-        out.refreshTotals = true;
-        auto is = [&key](const char *field) { return key == QLatin1String(field); };
-        if (is("FBIANMA"))
-            return codeRule(row, value);
-        if (is("FXINGHAO") || is("FGUIGE"))
-            return nameGuigeRule(row, key, value);
-        if (is("FJIANQTY")) {
-            piecesRule(row, value);
-        } else if (is("FQTY")) {
-            lineAmount(row, key, value);
-            weightStep(row, value.trimmed().isEmpty() ? QStringLiteral("0.00") : value);
-            formatTyped(value, SysParas.qtyround);
-        } else if (is("FPRICE")) {
-            lineAmount(row, key, value);
-            formatTyped(value, SysParas.priceround);
-            if (on(SysParas.GGAUTOUNITCALC))
-                unitAmountStep(row, text("FUNIT", row).trimmed(), number("FTDQTY1", row, "0.00"),
-                               number("FTDQTY3", row, "0.00"), tolerant(typed));
-        } else if (is("FTDQTY1") || is("FTDQTY2") || is("FTDQTY3") || is("FTDQTY4")) {
-            derivedQuantityRule(row, key.right(1).toInt(), value);
-        } else if (!options_.discount) {
-            // no more rules
-        } else if (is("FZHEKOU") || is("FPRICE2")) {
-            lineAmount(row, key, value);
-        } else if (is("FZHEKOUAMOUNT")) {
-            discountAmountRule(row, value);
-        } else if (is("FTJAMOUNT1") || is("FTJAMOUNT2") || is("FTJAMOUNT3")) {
-            adjustmentRule(row, key, value);
-        } else if (is("FQTY2")) {
-            lineAmount(row, key, value);
-            weightStep(row, text("FQTY", row));
-        }
+        if (key == QLatin1String("FGUIGE"))
+            typedGuige = typed;
+        CellValidateOutcome out = rule(key, row, value);
+        if (quantitySet_)
+            weightOfQuantity(row, typedGuige);
         return out;
     } catch (...) {
         // Whatever failed (a text that is no number, a database error), the line keeps what
-        // was written so far and the typed text stays as typed.
+        // was written so far and the typed text stays as typed; a quantity the rule changed
+        // before it stopped still takes its weight.
         value = typed;
+        if (quantitySet_) {
+            try {
+                weightOfQuantity(row, typedGuige);
+            } catch (...) {
+            }
+        }
         return {};
     }
+}
+
+CellValidateOutcome LineRules::rule(const QString &key, int row, QString &value)
+{
+    const QString typed = value;
+    CellValidateOutcome out;
+    out.refreshTotals = true;
+    auto is = [&key](const char *field) { return key == QLatin1String(field); };
+    if (is("FBIANMA"))
+        return codeRule(row, value);
+    if (is("FXINGHAO") || is("FGUIGE"))
+        return nameGuigeRule(row, key, value);
+    if (is("FJIANQTY")) {
+        piecesRule(row, value);
+    } else if (is("FQTY")) {
+        lineAmount(row, key, value);
+        weightStep(row, value.trimmed().isEmpty() ? QStringLiteral("0.00") : value);
+        formatTyped(value, SysParas.qtyround);
+    } else if (is("FPRICE")) {
+        lineAmount(row, key, value);
+        formatTyped(value, SysParas.priceround);
+        if (on(SysParas.GGAUTOUNITCALC))
+            unitAmountStep(row, text("FUNIT", row).trimmed(), number("FTDQTY1", row, "0.00"),
+                           number("FTDQTY3", row, "0.00"), tolerant(typed));
+    } else if (is("FTDQTY1") || is("FTDQTY2") || is("FTDQTY3") || is("FTDQTY4")) {
+        derivedQuantityRule(row, key.right(1).toInt(), value);
+    } else if (!options_.discount) {
+        // no more rules
+    } else if (is("FZHEKOU") || is("FPRICE2")) {
+        lineAmount(row, key, value);
+    } else if (is("FZHEKOUAMOUNT")) {
+        discountAmountRule(row, value);
+    } else if (is("FTJAMOUNT1") || is("FTJAMOUNT2") || is("FTJAMOUNT3")) {
+        adjustmentRule(row, key, value);
+    } else if (is("FQTY2")) {
+        lineAmount(row, key, value);
+        weightStep(row, text("FQTY", row));
+    }
+    return out;
 }
 
 bool LineRules::takeDropDownProduct(int row, const QStringList &item)
@@ -657,10 +693,11 @@ bool LineRules::takeDropDownProduct(int row, const QStringList &item)
     setText("FBIANMA", row, product->bianma);
     WriteLineProduct(cells_, row, *product);
     setText("FXINGHAOPYM", row, product->pinyin);
-    for (const char *emptied : {"FAMOUNT", "FZhekou", "FZhekouAmount", "FQTY", "FQTY2", "FPRICE2"})
+    // The line starts afresh: no quantity, so no weight either.
+    for (const char *emptied :
+         {"FAMOUNT", "FZhekou", "FZhekouAmount", "FQTY", "FQTY2", "FPRICE2", "FWEIGHT"})
         setText(emptied, row, QString());
     if (options_.dropDownAtCost) {
-        setText("FWEIGHT", row, QString());
         setText("FPRICE", row, product->costPrice);
         return true;
     }

@@ -58,8 +58,6 @@ struct LineRuleOptions {
     bool codeAtRate = true;
     bool dropDownAtRate = true;
     bool addedAtRate = true;
-    // The pieces rule works out the line's weight too.
-    bool piecesWeight = true;
     // What a pieces rule that fails (a text that is no number) empties.
     enum class PiecesFailure {
         AllFigures,        // quantities, amounts and adjustments
@@ -85,7 +83,7 @@ LineRuleOptions StockBillLineOptions();
 // The sales order's options: the amount is quantity times price (no discount, second unit or
 // adjustments); a typed name or 规格 fills only empty cells and is priced at the customer's rate
 // when PRICEZHEKOU says so, a product found by its code, picked or added at the price source's
-// price; the pieces rule gives quantity and amount only.
+// price; a failed pieces count empties only quantity and amount.
 LineRuleOptions OrderLineOptions();
 
 // The product fields a line takes over from the product master.
@@ -155,7 +153,9 @@ public:
 
     // FWEIGHT := q * the product's unit weight (weight mask); emptied when the product has
     // none, left alone when the unit weight is no number. Throws LineRuleStopped when q is
-    // no number.
+    // no number. Every rule that sets the quantity (a typed one, the size, the pieces, the
+    // derived inputs, the amount by unit, a product added or picked) leaves the weight of the
+    // quantity it set.
     void weightStep(int row, const QString &q);
 
     // Takes the product picked in the product drop-down (the seven texts of its item) into the
@@ -179,9 +179,15 @@ private:
     QString text(const char *field, int row);
     void setText(const char *field, int row, const QString &text);
     double number(const char *field, int row, const char *emptyDefault);
-    QString productField(const QString &field, int row);
+    // A field of the line's product; `guige` stands for the size cell when it is being typed.
+    QString productField(const QString &field, int row,
+                         const std::optional<QString> &guige = std::nullopt);
+    void weightStep(int row, const QString &q, const std::optional<QString> &guige);
+    void weightOfQuantity(int row, const std::optional<QString> &guige);
     double adjustmentsOf(int row);
 
+    // The rule of the typed field `key` (FieldKey); throws where a step stops.
+    CellValidateOutcome rule(const QString &key, int row, QString &value);
     CellValidateOutcome codeRule(int row, const QString &value);
     CellValidateOutcome nameGuigeRule(int row, const QString &key, QString &value);
     bool guigeToQuantity(int row, const QString &value);
@@ -196,6 +202,7 @@ private:
     LineRuleOptions options_;
     QString customer_;
     QHash<QString, int> cols_;
+    bool quantitySet_ = false; // a rule wrote FQTY since the validation began
 };
 
 // Thrown by the public steps of LineRules when an operand is no number.

@@ -115,14 +115,24 @@ const std::vector<HeaderFieldDef> &InStockHeader()
 
 namespace {
 
+// The warehouses the stock bills offer are those of this type.
+const char *const kStockType = "产品类型";
+
 // What both stock kinds check: a warehouse, not a partner.
 BillSaveOptions stockSaveOptions()
 {
     BillSaveOptions options;
-    options.headerCheck = [](const BillDocument &doc) {
+    options.headerCheck = [](Db &db, const BillDocument &doc) {
         BillSaveRefusal refusal;
-        if (doc.header.value(QStringLiteral("fstock")).trimmed().isEmpty())
-            refusal = {QStringLiteral("必须选择【仓库】！"), false, QStringLiteral("eddepartment")};
+        if (doc.header.value(QStringLiteral("fstock")).trimmed().isEmpty()) {
+            QString text = QStringLiteral("必须选择【仓库】！");
+            // Without any warehouse there is nothing to choose: the user learns where to make one.
+            if (!db.query(QStringLiteral("select 1 from cqstock where FType=? limit 1"),
+                          {QString::fromUtf8(kStockType)})
+                     .next())
+                text += QLatin1Char('\n') + NoWarehouseHint();
+            refusal = {text, false, QStringLiteral("eddepartment")};
+        }
         return refusal;
     };
     return options;
@@ -163,6 +173,12 @@ BillSaveResult SaveOutStockBill(Db &db, const BillDocument &document)
     return SaveBill(db, OutStockTraits(), document, options);
 }
 
+QString NoWarehouseHint()
+{
+    return QStringLiteral("尚无仓库：请先在左侧功能栏点 系统管理 → 辅助设置 → 仓库设置，新增仓库类型为"
+                          "“产品类型”的仓库，再重新打开本窗口。");
+}
+
 StockHeaderLists LoadStockHeaderLists(Db &db)
 {
     auto column = [&db](const QString &sql, const Params &params = {}) {
@@ -171,7 +187,7 @@ StockHeaderLists LoadStockHeaderLists(Db &db)
     StockHeaderLists lists;
     lists.departments = column(QStringLiteral("select FName from cqdepartment order by FItemID"));
     lists.stock = column(QStringLiteral("select fname from cqstock where FType=? order by FItemID"),
-                         {QStringLiteral("产品类型")});
+                         {QString::fromUtf8(kStockType)});
     const QString bills = QStringLiteral("cqstockbill");
     lists.handlers = DistinctColumnValues(db, bills, QStringLiteral("fjingshou"));
     lists.purposes = DistinctColumnValues(db, bills, QStringLiteral("fuse"));

@@ -26,7 +26,9 @@ const BillTraits &InStockTraits();
 const std::vector<HeaderFieldDef> &InStockHeader();
 
 // The goods-in bill's save: a warehouse is required (focus to the department), the partner is
-// not; the bill's automatic-source link (fautoid) stays on every line of a re-saved bill.
+// not; the bill's automatic-source link (fautoid) stays on every line of a re-saved bill. On a
+// database without any warehouse the refusal also says where warehouses are made
+// (NoWarehouseHint).
 BillSaveResult SaveInStockBill(Db &db, const BillDocument &document);
 
 // The goods-out bill (产品出仓单): cqstockbill rows with FType 2, numbering kind 2 without a
@@ -38,6 +40,11 @@ const BillTraits &OutStockTraits();
 // The goods-out bill's save: the goods-in save with the shipped quantities (FOutQty) of every
 // delivery note the bill ships, before or after, counted again in the same transaction.
 BillSaveResult SaveOutStockBill(Db &db, const BillDocument &document);
+
+// What a stock editor says while the database has no warehouse: where the user makes one, named
+// as the main window shows the way (the 系统管理 group of the function column on the left, its
+// 辅助设置, the list 仓库设置) and with the warehouse type the stock bills offer.
+QString NoWarehouseHint();
 
 // The value lists of the stock editors' header, as the window opens.
 struct StockHeaderLists {

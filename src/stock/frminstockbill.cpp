@@ -19,7 +19,8 @@ namespace vorda {
 
 namespace {
 
-const char *const kNoWarehouseHint = "请先在 系统管理 → 辅助设置 → 仓库设置 中新增产品仓库";
+// What the empty warehouse box says: short enough for the box; the hint below it says the rest.
+const char *const kNoWarehouse = "尚无仓库";
 
 bool isDimension(const QString &key)
 {
@@ -63,6 +64,17 @@ TfrmInStockBill::TfrmInStockBill(const BillTraits &traits, QWidget *parent)
     bar->addStretch(1);
     static_cast<QVBoxLayout *>(layout())->addWidget(pfunction);
 
+    // Where warehouses are made, under the header while the database has none: a line of its
+    // own, wrapped when the window is narrow, so it is always read whole.
+    lnostock = new QLabel(NoWarehouseHint(), this);
+    lnostock->setObjectName(QStringLiteral("lnostock"));
+    lnostock->setWordWrap(true);
+    lnostock->setStyleSheet(QStringLiteral("QLabel { color: #8a1c00; background: #fff4cc;"
+                                           " border: 1px solid #e3c56b; padding: 3px 6px; }"));
+    lnostock->hide();
+    auto *rows = static_cast<QVBoxLayout *>(layout());
+    rows->insertWidget(rows->indexOf(ptitle) + 1, lnostock);
+
     for (auto [name, caption] : {std::pair{"lpqty", "数量:"}, std::pair{"lpamount", "金额:"},
                                  std::pair{"lpweight", "重量:"}, std::pair{"lpdaxie", "大写:"}})
         if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
@@ -75,10 +87,11 @@ void TfrmInStockBill::prepareHeader()
     fillHeaderList("eddepartment", lists.departments);
     fillHeaderList("edstock", lists.stock);
     // A new database has no warehouse, and a stock bill cannot be saved without one: the empty
-    // box says where they are made.
+    // box says so, and the hint under the header says where they are made.
     if (auto *stock = qobject_cast<QComboBox *>(headerControl(QStringLiteral("edstock"))))
-        stock->setPlaceholderText(lists.stock.isEmpty() ? QString::fromUtf8(kNoWarehouseHint)
+        stock->setPlaceholderText(lists.stock.isEmpty() ? QString::fromUtf8(kNoWarehouse)
                                                         : QString());
+    lnostock->setVisible(lists.stock.isEmpty());
     fillHeaderList("edjingshou", lists.handlers);
     fillHeaderList("eduse", lists.purposes);
 

@@ -20,6 +20,7 @@ public:
     explicit TfrmInStockBill(QWidget *parent = nullptr);
 
     QFrame *pfunction = nullptr; // the bottom bar: maker and handler
+    QLabel *lnostock = nullptr;  // where warehouses are made, while the database has none
 
 protected:
     // The goods-out editor is this window with another kind.

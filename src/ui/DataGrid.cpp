@@ -352,6 +352,16 @@ DataGrid::DataGrid(QWidget *parent)
     hh->setDefaultSectionSize(64);
 
     connect(model_, &DataGridModel::columnStatesChanged, this, &DataGrid::applyColumnStates);
+    // Whatever changes the texts or the rows on screen has their figures measured again before
+    // the next paint.
+    connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::figuresChanged);
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, &DataGrid::figuresChanged);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::figuresChanged);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::figuresChanged);
+    connect(model_, &QAbstractItemModel::columnsInserted, this, &DataGrid::figuresChanged);
+    connect(model_, &QAbstractItemModel::columnsRemoved, this, &DataGrid::figuresChanged);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::figuresChanged);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &DataGrid::figuresChanged);
     connect(model_, &DataGridModel::footerChanged, footer_, qOverload<>(&QWidget::update));
     connect(model_, &DataGridModel::footerChanged, this, [this] {
         if (widenForFooter())
@@ -1110,6 +1120,7 @@ void DataGrid::endUpdate()
 void DataGrid::applyColumnStates()
 {
     widenForFooter();
+    figuresStale_ = true; // a column may have become narrower, or shown again
     applyingColumns_ = true;
     QHeaderView *hh = horizontalHeader();
     for (int c = 1; c < colCount() && c - 1 < hh->count(); ++c) {
@@ -1150,6 +1161,7 @@ void DataGrid::onSectionResized(int logical, int oldSize, int newSize)
     if (!applyingColumns_ && !horizontalHeader()->isSectionHidden(logical) &&
         logical + 1 < colCount()) {
         model_->column(logical + 1).width = newSize;
+        figuresStale_ = true;
         // A column the user narrows keeps the width of its footer total.
         if (widenForFooter())
             applyColumnStates();
@@ -1237,6 +1249,8 @@ bool DataGrid::widenForFooter()
 void DataGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        figuresStale_ = true;
     if (event->type() == QEvent::FontChange && widenForFooter())
         applyColumnStates();
 }
@@ -1338,6 +1352,7 @@ void DataGrid::clearMerges()
 void DataGrid::setRowNumbersVisible(bool on)
 {
     verticalHeader()->setVisible(on);
+    figuresStale_ = true;
     placeFooter();
 }
 
@@ -1392,8 +1407,117 @@ const DataGrid::HeaderGroup *DataGrid::headerGroupOf(int col) const
     return nullptr;
 }
 
+bool DataGrid::isFigure(const QString &text)
+{
+    // Digits with what writes numbers, dates and times among them; a letter makes a name or a
+    // code, which may be cut.
+    bool digit = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c != u' ' && c != u'+' && c != u'-' && c != u'.' && c != u',' && c != u':' &&
+                 c != u'/' && c != u'%')
+            return false;
+    }
+    return digit;
+}
+
+void DataGrid::widenForFigures()
+{
+    const int top = rowAt(0);
+    if (top < 0 || model_->rowCount() == 0)
+        return;
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = model_->rowCount() - 1;
+    const int first = top + 1;
+    const int last = bottom + 1;
+    int from = first;
+    int to = last;
+    if (!figuresStale_) {
+        if (first >= figuresFirst_ && last <= figuresLast_)
+            return;
+        // Scrolled: only the rows that came into view are new.
+        if (first < figuresFirst_ && last >= figuresFirst_ && last <= figuresLast_)
+            to = figuresFirst_ - 1;
+        else if (last > figuresLast_ && first >= figuresFirst_ && first <= figuresLast_)
+            from = figuresLast_ + 1;
+    }
+    figuresStale_ = false;
+    figuresFirst_ = first;
+    figuresLast_ = last;
+
+    KnownAdvances plain(font());
+    KnownAdvances numbers(verticalHeader()->font());
+    // As the footer measures its totals: the text's margins, the cell's right line and a pixel
+    // of rounding; the row numbers as autoSizeColumns fits them.
+    constexpr int kCellRoom = 6 + 2;
+    const int headerRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
+    bool widened = false;
+    for (int c = 0; c < colCount(); ++c) {
+        DataGridModel::Column &k = model_->column(c);
+        const bool shown = c == 0 ? !k.hidden && k.width > 0 && rowNumbersVisible()
+                                  : isColumnShown(c) && !isButtonColumn(c);
+        if (!shown)
+            continue;
+        int need = 0;
+        for (int r = from; r <= to; ++r) {
+            const QString text = model_->cellRef(c, r);
+            if (!isFigure(text))
+                continue;
+            if (c == 0) {
+                need = std::max(need, numbers(text) + headerRoom);
+                continue;
+            }
+            if (columnSpan(r - 1, c - 1) > 1)
+                continue; // a merged cell shows a caption over several columns
+            int width = 0;
+            if (model_->rowHasAttrs(r)) {
+                const DataGridModel::CellAttrs a = model_->cellAttrs(c, r);
+                if (a.check >= 0)
+                    continue;
+                if (a.bold || a.italic) {
+                    QFont f = font();
+                    f.setBold(a.bold);
+                    f.setItalic(a.italic);
+                    width = QFontMetrics(f).horizontalAdvance(text);
+                }
+            }
+            if (width == 0)
+                width = plain(text);
+            need = std::max(need, width + kCellRoom);
+        }
+        if (need > k.width) {
+            k.width = need;
+            widened = true;
+            if (c > 0) {
+                // The section takes its width before the rows are painted.
+                applyingColumns_ = true;
+                horizontalHeader()->resizeSection(c - 1, need);
+                applyingColumns_ = false;
+            }
+        }
+    }
+    if (!widened || figuresLayoutQueued_)
+        return;
+    // The rest of the layout (scroll range, the row numbers' header, the footer) follows right
+    // after the paint, which must not move the viewport it paints.
+    figuresLayoutQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            figuresLayoutQueued_ = false;
+            applyColumnStates();
+            viewport()->update();
+        },
+        Qt::QueuedConnection);
+}
+
 bool DataGrid::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Paint)
+        widenForFigures();
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex i = indexAt(help->pos());

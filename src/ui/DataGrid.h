@@ -112,6 +112,13 @@ public:
     // Fits every shown column, the row numbers included, to its widest text: the caption and
     // every cell, the footer's too. Hidden columns and columns of width 0 stay as they are.
     void autoSizeColumns();
+    // A figure (a number, a date or a time: digits among signs, separators and points, no
+    // letter) is never shown cut, as a footer total is not: a shown column is widened to the
+    // figures of the rows on screen before they are painted, the row numbers' column too. Only
+    // the rows on screen are measured, and only when they or their texts changed, so a list of
+    // 100,000 rows costs what a screenful costs. Other texts keep their column's width and show
+    // themselves whole as the cell's hint.
+    static bool isFigure(const QString &text);
     void setColAlignment(int col, Qt::Alignment alignment);
     void setColReadOnly(int col, bool readOnly);
     bool colReadOnly(int col) const;
@@ -321,6 +328,10 @@ private:
     bool widenForFooter();
     // The width a shown footer cell needs to show its text whole (0 for none).
     int footerNeed(int col) const;
+    // Widens the shown columns whose figures in the rows on screen do not fit them (the model's
+    // widths and the header's sections; the rest of the layout follows at once after).
+    void widenForFigures();
+    void figuresChanged() { figuresStale_ = true; }
     // A click on a drop-down cell: starts editing it and drops its list down.
     void dropOnClick(const QModelIndex &index);
 
@@ -358,6 +369,10 @@ private:
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool applyingColumns_ = false;
+    bool figuresStale_ = true;  // texts, widths or fonts changed since the rows were measured
+    int figuresFirst_ = 0;      // the rows on screen when they were last measured
+    int figuresLast_ = -1;
+    bool figuresLayoutQueued_ = false;
     int editCol_ = -1; // the cell being edited
     int editRow_ = -1;
     int pendingKey_ = 0; // the key that ended the last edit

@@ -89,4 +89,22 @@ inline void typeText(QWidget &window, const QString &text)
     }
 }
 
+// Shows the window as the active one, as the user's click makes it: keys go to it.
+inline void ShowActive(QWidget &window)
+{
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// Types into the grid's cell and ends the edit with Enter, as a user does.
+inline void TypeIntoCell(QWidget &window, DataGrid &grid, int col, int row, const QString &text)
+{
+    grid.setFocus();
+    grid.setCurrentCell(col, row);
+    typeText(window, text);
+    press(window, Qt::Key_Return);
+}
+
 } // namespace vorda::test

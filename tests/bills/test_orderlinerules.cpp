@@ -275,19 +275,19 @@ TEST_F(OrderLineRulesTest, QuantityAndPriceAreFormattedAndGiveAmountAndWeight)
     }
 }
 
-TEST_F(OrderLineRulesTest, PiecesGiveQuantityAndAmountButNoWeight)
+TEST_F(OrderLineRulesTest, PiecesGiveQuantityAmountAndTheWeightOfThatQuantity)
 {
     struct Case {
         const char *guige, *typed;
-        const char *qty, *amount; // the weight always stays "w"
+        const char *qty, *amount, *weight;
     };
     const Case cases[] = {
-        {"M6", "3", "36.00", "180.00"},
-        // A product without package quantity gives 0.
-        {"M8", "3", "0.00", "0.00"},
-        {"M6", "", "0.00", "0.00"},
-        // Pieces that are no number empty just the quantity and the amount.
-        {"M6", "x", "", ""},
+        {"M6", "3", "36.00", "180.00", "18.000"},
+        // A product without package quantity gives 0; without unit weight, no weight.
+        {"M8", "3", "0.00", "0.00", ""},
+        {"M6", "", "0.00", "0.00", "0.000"},
+        // Pieces that are no number empty just the quantity and the amount; the weight follows.
+        {"M6", "x", "", "", "0.000"},
     };
     for (const Case &c : cases) {
         const std::string where = std::string(c.guige) + " pieces '" + c.typed + "'";
@@ -303,7 +303,7 @@ TEST_F(OrderLineRulesTest, PiecesGiveQuantityAndAmountButNoWeight)
         EXPECT_TRUE(out.refreshTotals) << where;
         expectCells({{"FQTY", c.qty},
                      {"FAMOUNT", c.amount},
-                     {"FWEIGHT", "w"},
+                     {"FWEIGHT", c.weight},
                      {"FGRCB", "g"},
                      {"FJIANQTY", c.typed}},
                     where);
@@ -324,10 +324,12 @@ TEST_F(OrderLineRulesTest, PiecesFailureEmptiesWhatTheKindSays)
         QStringList emptied;
     };
     const Case cases[] = {
-        {F::QuantityAmount, {"FQTY", "FAMOUNT"}},
-        {F::QuantitiesAmounts, {"FQTY", "FQTY2", "FAMOUNT", "FAMOUNTBEFORE", "FZHEKOUAMOUNT"}},
+        // The weight follows the emptied quantity: the line's product ("1" "1") has none.
+        {F::QuantityAmount, {"FQTY", "FAMOUNT", "FWEIGHT"}},
+        {F::QuantitiesAmounts,
+         {"FQTY", "FQTY2", "FAMOUNT", "FAMOUNTBEFORE", "FZHEKOUAMOUNT", "FWEIGHT"}},
         {F::AllFigures,
-         {"FQTY", "FQTY2", "FAMOUNT", "FAMOUNTBEFORE", "FZHEKOUAMOUNT", "FTJAmount1"}},
+         {"FQTY", "FQTY2", "FAMOUNT", "FAMOUNTBEFORE", "FZHEKOUAMOUNT", "FTJAmount1", "FWEIGHT"}},
     };
     for (const Case &c : cases) {
         MemoryLineCells line(fields, 1);

@@ -321,7 +321,7 @@ TEST_F(ReturnLineRulesTest, EveryExampleOfTheReturnsLineRules)
           {"FWEIGHT", "18.00"}},
          "3",
          true},
-        {"letters as pieces empty five cells, adjustments kept",
+        {"letters as pieces empty five cells, adjustments kept, the weight follows",
          {},
          "",
          {{"FXINGHAO", "螺丝"},
@@ -338,7 +338,8 @@ TEST_F(ReturnLineRulesTest, EveryExampleOfTheReturnsLineRules)
           {"FQTY2", ""},
           {"FAMOUNT", ""},
           {"FAMOUNTBEFORE", ""},
-          {"FZHEKOUAMOUNT", ""}},
+          {"FZHEKOUAMOUNT", ""},
+          {"FWEIGHT", "0.00"}},
          "abc",
          true},
         // A cell that is no number ends the rule silently: nothing written, totals unchanged.

@@ -800,7 +800,7 @@ TEST_F(ListReadingTest, TheStockListStatementAndBatchWindowsReadBesideShowWhatAR
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto atOnce = c.open();
-        const auto *grid = atOnce->findChild<DataGrid *>(QStringLiteral("advgrid"));
+        auto *grid = atOnce->findChild<DataGrid *>(QStringLiteral("advgrid"));
         ASSERT_NE(grid, nullptr);
         const GridImage expected = ImageOf(*grid);
         ASSERT_GT(expected.cells.size(), 3u);
@@ -808,7 +808,7 @@ TEST_F(ListReadingTest, TheStockListStatementAndBatchWindowsReadBesideShowWhatAR
         for (const int slice : {0, 7}) {
             SCOPED_TRACE(slice);
             const auto beside = OpenReadBeside(slice, c.open);
-            const auto *shownGrid = beside->findChild<DataGrid *>(QStringLiteral("advgrid"));
+            auto *shownGrid = beside->findChild<DataGrid *>(QStringLiteral("advgrid"));
             const GridImage shown = ImageOf(*shownGrid);
             EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
             EXPECT_EQ(ColumnWidths(*shownGrid), ColumnWidths(*grid));

@@ -5,12 +5,7 @@
 // next line's product and never reaches a hidden column (an adjustment of the amount, a derived
 // quantity), on screen or in the stored rows.
 
-#include "../bills/SaleBillWindowSupport.h"
-
-#include "bills/frmorderbill.h"
-#include "bills/frmsalebilltuihuo.h"
-#include "stock/frminstockbill.h"
-#include "stock/frmoutstockbill.h"
+#include "EveryBillEditor.h"
 
 #include <QToolButton>
 
@@ -22,19 +17,6 @@ using namespace vorda;
 using namespace vorda::test;
 
 namespace {
-
-struct Editor {
-    const char *what;
-    std::function<std::unique_ptr<TfrmBillEditor>()> make;
-};
-
-const Editor kEditors[] = {
-    {"delivery note", [] { return std::make_unique<TfrmSaleBill>(); }},
-    {"return", [] { return std::make_unique<TfrmSaleBillTuihuo>(); }},
-    {"order", [] { return std::make_unique<TfrmOrderBill>(); }},
-    {"goods in", [] { return std::make_unique<TfrmInStockBill>(); }},
-    {"goods out", [] { return std::make_unique<TfrmOutStockBill>(); }},
-};
 
 // How the user laid the line grid out.
 struct Layout {
@@ -87,14 +69,11 @@ protected:
 
 TEST_F(BillEditorKeysTest, EnterFromTheLastShownColumnGoesToTheNextLinesProductInEveryEditor)
 {
-    for (const Editor &e : kEditors) {
+    for (const BillEditorKind &e : EveryBillEditor()) {
         for (const Layout &l : kLayouts) {
             SCOPED_TRACE(std::string(e.what) + ", " + l.what);
             auto w = e.make();
-            w->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-            w->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            ShowActive(*w);
             w->setHeaderText(QStringLiteral("edcs"), QStringLiteral("甲公司"));
             DataGrid &g = *w->advgrid;
             l.arrange(g);

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -208,12 +210,16 @@ TEST_F(InStockWindowTest, AWarehouseNoLongerListedLoadsAsNoneAndStopsTheSave)
     EXPECT_EQ(QApplication::focusWidget(), w->headerControl("eddepartment"));
 }
 
-// A new database has no warehouse: the goods-in and goods-out editors still refuse the save in
-// the words they always used, and their empty warehouse box says where warehouses are made. Once
-// there is one, the next editor opened offers it and says nothing more.
-TEST_F(InStockWindowTest, WithoutAWarehouseTheEmptyBoxSaysWhereTheyAreMade)
+// A new database has no warehouse: the goods-in and goods-out editors refuse the save, and say
+// where warehouses are made, the way the main window shows it (the 系统管理 group of the function
+// column on the left, 辅助设置, 仓库设置): in a hint under the header, shown whole at the
+// narrowest and a wide window, and in the refusal. The empty box says only that there is none,
+// in words it shows whole. Once there is one, the next editor opened offers it and says nothing
+// more.
+TEST_F(InStockWindowTest, WithoutAWarehouseTheEditorSaysWhereTheyAreMade)
 {
     db->exec("delete from cqstock");
+    const QString path = QStringLiteral("左侧功能栏点 系统管理 → 辅助设置 → 仓库设置");
     const auto openKind = [](bool out) -> std::unique_ptr<TfrmInStockBill> {
         std::unique_ptr<TfrmInStockBill> w;
         if (out)
@@ -231,14 +237,35 @@ TEST_F(InStockWindowTest, WithoutAWarehouseTheEmptyBoxSaysWhereTheyAreMade)
         ASSERT_NE(stock, nullptr);
         EXPECT_EQ(stock->count(), 0);
         EXPECT_EQ(stock->currentText(), "");
-        EXPECT_TRUE(
-            stock->placeholderText().contains(QStringLiteral("系统管理 → 辅助设置 → 仓库设置")))
-            << stock->placeholderText().toStdString();
+        EXPECT_EQ(stock->placeholderText(), "尚无仓库");
+        QStyleOptionComboBox box;
+        box.initFrom(stock);
+        const QRect field = stock->style()->subControlRect(QStyle::CC_ComboBox, &box,
+                                                           QStyle::SC_ComboBoxEditField, stock);
+        EXPECT_GE(field.width(), stock->fontMetrics().horizontalAdvance(stock->placeholderText()));
+
+        QLabel *hint = w->lnostock;
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->text().contains(path)) << hint->text().toStdString();
+        for (int width : {900, 1600}) {
+            SCOPED_TRACE(width);
+            w->resize(width, 600);
+            QApplication::processEvents();
+            EXPECT_TRUE(hint->isVisible());
+            // Whole: on one line, or wrapped with the height of every line.
+            const bool oneLine =
+                hint->contentsRect().width() >= hint->fontMetrics().horizontalAdvance(hint->text());
+            EXPECT_TRUE(oneLine || (hint->wordWrap() &&
+                                    hint->height() >= hint->heightForWidth(hint->width())));
+            EXPECT_GE(hint->geometry().right(), hint->geometry().left());
+            EXPECT_LE(hint->geometry().right(), w->width());
+        }
+
         setCell(*w, "FXINGHAO", QStringLiteral("螺丝"));
         setCell(*w, "FQTY", QStringLiteral("2"));
         messages->clear();
         click(*w, "spsavebill");
-        EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("必须选择【仓库】！")});
+        EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("必须选择【仓库】！\n") + hint->text()});
         EXPECT_EQ(db->scalar("select count(*) from cqstockbill").toInt(), 0);
     }
     db->exec("insert into cqstock(FItemID,FName,FType) values(1,'成品仓','产品类型')");
@@ -248,6 +275,7 @@ TEST_F(InStockWindowTest, WithoutAWarehouseTheEmptyBoxSaysWhereTheyAreMade)
         ASSERT_NE(stock, nullptr);
         EXPECT_EQ(stock->currentText(), "成品仓");
         EXPECT_EQ(stock->placeholderText(), "");
+        EXPECT_FALSE(w->lnostock->isVisible());
     }
 }
 

@@ -58,6 +58,12 @@ TEST_F(InStockStoreTest, NewBillDrawsItsNumberInsideTheSaveAndSharesTheTestWithG
     EXPECT_EQ(stockRows(), before);
 }
 
+// The refusal of a bill without warehouse on a database that has none: where they are made, as
+// the main window shows the way.
+const char *const kNoWarehouseRefusal =
+    "必须选择【仓库】！\n尚无仓库：请先在左侧功能栏点 系统管理 → 辅助设置 → 仓库设置，"
+    "新增仓库类型为“产品类型”的仓库，再重新打开本窗口。";
+
 TEST_F(InStockStoreTest, RefusalsInTheOrderTheUserMeetsThem)
 {
     struct Case {
@@ -74,7 +80,7 @@ TEST_F(InStockStoreTest, RefusalsInTheOrderTheUserMeetsThem)
              d.header["fstock"] = " ";
              d.header["fbillno"] = "";
          },
-         "1", "必须选择【仓库】！", "eddepartment"},
+         "1", kNoWarehouseRefusal, "eddepartment"},
         {"empty number of a new bill", [](BillDocument &d) { d.header["fbillno"] = " "; }, "1",
          "必须输入【单号】！", "edBillNo"},
         {"no partner is needed", [](BillDocument &d) { d.header["fcs"] = ""; }, "1", nullptr,
@@ -104,6 +110,35 @@ TEST_F(InStockStoreTest, RefusalsInTheOrderTheUserMeetsThem)
         EXPECT_EQ(r.refusal.warning, c.warning) << c.what;
     }
     EXPECT_EQ(count("select count(distinct FInterID) from cqstockbill"), 1);
+}
+
+// A bill without warehouse is refused in the words it always was; while the database has no
+// warehouse the stock bills offer (of the type 产品类型), the refusal also says where one is made.
+TEST_F(InStockStoreTest, AMissingWarehouseIsRefusedWithWhereToMakeOneWhileThereIsNone)
+{
+    struct Case {
+        const char *what;
+        const char *warehouse; // a warehouse of this type exists
+        const char *message;
+    };
+    const Case cases[] = {
+        {"none at all", nullptr, kNoWarehouseRefusal},
+        {"only one of another type", "原料类型", kNoWarehouseRefusal},
+        {"one the stock bills offer", "产品类型", "必须选择【仓库】！"},
+    };
+    for (const Case &c : cases) {
+        db->exec("delete from cqstock");
+        if (c.warehouse)
+            db->exec("insert into cqstock(FItemID,FName,FType) values(1,'成品仓',?)",
+                     {QString::fromUtf8(c.warehouse)});
+        BillDocument d = StockDocument({{"螺丝", "", "3"}});
+        d.header["fstock"] = "";
+        const BillSaveResult r = SaveInStockBill(*db, d);
+        EXPECT_FALSE(r.saved) << c.what;
+        EXPECT_EQ(r.refusal.message, QString::fromUtf8(c.message)) << c.what;
+        EXPECT_EQ(r.refusal.focus, "eddepartment") << c.what;
+    }
+    EXPECT_EQ(count("select count(*) from cqstockbill"), 0);
 }
 
 TEST_F(InStockStoreTest, LinesThatCountAreStoredInOrderWithTheirFigures)

@@ -46,9 +46,12 @@ inline GridImage ImageOf(const DataGrid &g)
     return image;
 }
 
-// The widths of the grid's columns, the row numbers' first.
-inline std::vector<int> ColumnWidths(const DataGrid &g)
+// The widths of the grid's columns, the row numbers' first, as the user sees them: a shown grid
+// is painted first, since a figure on screen widens its column as its row is painted.
+inline std::vector<int> ColumnWidths(DataGrid &g)
 {
+    if (g.isVisible())
+        g.viewport()->repaint();
     std::vector<int> widths;
     for (int c = 0; c < g.colCount(); ++c)
         widths.push_back(g.colWidth(c));

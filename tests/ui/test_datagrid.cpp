@@ -515,6 +515,123 @@ TEST(DataGrid, AFooterTotalIsShownWholeAndItsColumnWidensToIt)
     QToolTip::hideText();
 }
 
+// A figure (a number, a date, a time) wider than its column is never shown cut, as a footer total
+// is not: the column widens to it before the row is painted, whether the figure comes after the width or the width after
+// the figure, the cell is bold, or the user narrows the column. Texts that are no figure keep
+// their column's width and show themselves as the cell's hint; a hidden or nearly hidden column
+// stays as it is.
+TEST(DataGrid, AFigureInACellIsShownWholeAndItsColumnWidensToIt)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        bool bold;
+        bool widthLast; // the width set after the text
+        bool widens;
+    };
+    const Case cases[] = {
+        {"twelve digits", QStringLiteral("123456789012.00"), false, false, true},
+        {"with separators, the width after the text", QStringLiteral("123,456,789,012.00"), false,
+         true, true},
+        {"negative", QStringLiteral("-1,331,054,007.07"), false, false, true},
+        {"bold", QStringLiteral("3,282,000,000.00"), true, false, true},
+        {"a date and time", QStringLiteral("2024-06-01 10:25:00"), false, false, true},
+        {"a percentage", QStringLiteral("-1,234,567.5%"), false, false, true},
+        {"a name", QStringLiteral("加厚型不锈钢重型合页"), false, false, false},
+        {"a bill number with digits", QStringLiteral("XS20240601000123"), false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(3, 4);
+        DataGrid &g = f.grid;
+        if (!c.widthLast)
+            g.setColWidth(2, 40);
+        g.setCells(2, 3, c.text);
+        if (c.bold)
+            g.setCellFont(2, 3, true, false);
+        if (c.widthLast)
+            g.setColWidth(2, 40);
+        QApplication::processEvents();
+        QFont font = g.font();
+        font.setBold(c.bold);
+        const int need = QFontMetrics(font).horizontalAdvance(c.text) + 6 + 1;
+        if (c.widens) {
+            EXPECT_GE(g.colWidth(2), need);
+            EXPECT_EQ(g.horizontalHeader()->sectionSize(1), g.colWidth(2));
+            EXPECT_FALSE(g.isCellClipped(2, 3));
+            // The user narrows it by its caption's edge: it takes its figure's width again.
+            g.horizontalHeader()->resizeSection(1, 30);
+            QApplication::processEvents();
+            EXPECT_GE(g.colWidth(2), need);
+            EXPECT_FALSE(g.isCellClipped(2, 3));
+        } else {
+            EXPECT_EQ(g.colWidth(2), 40);
+            EXPECT_TRUE(g.isCellClipped(2, 3));
+        }
+        EXPECT_EQ(g.colWidth(1), 50); // the other columns keep their widths
+        EXPECT_EQ(g.colWidth(3), 70);
+    }
+
+    // Hidden and nearly hidden columns stay so, whatever they hold.
+    Fixture f(3, 2);
+    DataGrid &g = f.grid;
+    g.setColWidth(1, 0);
+    g.setColWidth(2, DataGrid::kNarrowColumn - 1);
+    g.hideColumn(3);
+    for (int c = 1; c <= 3; ++c)
+        g.setCells(c, 1, QStringLiteral("123,456,789,012.00"));
+    QApplication::processEvents();
+    EXPECT_EQ(g.colWidth(1), 0);
+    EXPECT_EQ(g.colWidth(2), DataGrid::kNarrowColumn - 1);
+    EXPECT_TRUE(g.isColumnHidden(3));
+}
+
+// A long list measures the figures of the rows on screen only, and those again only when they or
+// the rows on screen change: a figure far down widens its column when it is scrolled into view,
+// and the row numbers' column widens to the numbers it shows.
+TEST(DataGrid, OnlyTheFiguresOnScreenAreMeasured)
+{
+    constexpr int kRows = 100000;
+    DataGrid g;
+    g.resize(600, 300);
+    g.setColCount(3);
+    g.setRowCount(kRows + 1);
+    g.setColWidth(1, 60);
+    g.setColWidth(2, 60);
+    const QString far = QStringLiteral("123,456,789,012.00");
+    int asked = 0;
+    const std::function<QString(int, int)> source = [&](int col, int row) {
+        ++asked;
+        if (col == 0)
+            return QString::number(row);
+        return col == 2 && row == 90000 ? far : QStringLiteral("12.50");
+    };
+    g.gridModel()->setCellSource(source);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QApplication::processEvents();
+    EXPECT_EQ(g.colWidth(2), 60);
+    EXPECT_LT(asked, 3000) << "more than the rows on screen were read";
+
+    // The rows are measured once after a change, not at every paint.
+    g.gridModel()->setCellSource(source);
+    asked = 0;
+    g.viewport()->repaint();
+    const int measuredAndPainted = asked;
+    asked = 0;
+    g.viewport()->repaint();
+    EXPECT_LT(asked, measuredAndPainted);
+
+    g.scrollTo(g.model()->index(90000 - 1, 1));
+    QApplication::processEvents(); // the rows are painted ...
+    QApplication::processEvents(); // ... and the row numbers' header laid out as they asked
+    EXPECT_GE(g.colWidth(2), g.fontMetrics().horizontalAdvance(far) + 6 + 1);
+    EXPECT_FALSE(g.isCellClipped(2, 90000));
+    EXPECT_EQ(g.colWidth(1), 60);
+    EXPECT_GE(g.verticalHeader()->width(),
+              g.verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("90000")));
+}
+
 TEST(DataGrid, SortingMovesWholeRowsButKeepsRowNumbersAndFooter)
 {
     Fixture f(2, 4);
