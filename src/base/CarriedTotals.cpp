@@ -286,6 +286,16 @@ QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals)
     return out;
 }
 
+QStringList CarriedTotalsTriggerNames(const QStringList &totals)
+{
+    QStringList names;
+    for (const Source &s : sources())
+        if (totals.isEmpty() || totals.contains(QLatin1String(s.totals)))
+            for (const char *when : {"_ins", "_del", "_upd"})
+                names << triggerName(s) + QLatin1String(when);
+    return names;
+}
+
 bool PgCarriedTotalsKeptPerStatement(Db &db)
 {
     QStringList names;
@@ -309,11 +319,8 @@ QStringList SqliteCarriedTotalsDropSql(const QStringList &totals)
                                                               QLatin1String(kProductTotals)}
                                                 : totals;
     QStringList out;
-    for (const Source &s : sources())
-        if (tables.contains(QLatin1String(s.totals)))
-            for (const char *when : {"_ins", "_del", "_upd"})
-                out << QStringLiteral("drop trigger if exists ") + triggerName(s) +
-                           QLatin1String(when);
+    for (const QString &name : CarriedTotalsTriggerNames(tables))
+        out << QStringLiteral("drop trigger if exists ") + name;
     if (tables.contains(QLatin1String(kProductTotals)))
         out << ProductTotalsDropSql(false);
     for (const QString &table : tables)

@@ -39,6 +39,10 @@ inline constexpr const char *kStockTotals = "cqstocktotal";
 // those named.
 QStringList CarriedTotalsTriggerSql(const Db &db, const QStringList &totals = {});
 
+// The names of those triggers (of every totals table, or of those named), as both engines name
+// them.
+QStringList CarriedTotalsTriggerNames(const QStringList &totals = {});
+
 // Whether a PostgreSQL database's triggers add a statement's lines to the totals at once, as
 // CarriedTotalsTriggerSql makes them (an earlier release made one trigger per line).
 bool PgCarriedTotalsKeptPerStatement(Db &db);

@@ -1,6 +1,8 @@
 #include "base/SqlValues.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 namespace vorda {
 
@@ -50,22 +52,76 @@ QString GetFieldValue(Db &db, const QString &table, const QString &field, const 
                          params);
 }
 
+namespace {
+
+const std::pair<const char *, const char *> kBillKeys[] = {{"cqsalebill", "FInterID"},
+                                                           {"cqorderbill", "FInterID"},
+                                                           {"cqstockbill", "FInterID"},
+                                                           {"cqsaleshoukuan", "FInterID"},
+                                                           {"piperfinance", "FItemID"}};
+
+} // namespace
+
+const char *BillKeyColumn(const QString &table)
+{
+    for (const auto &[name, key] : kBillKeys)
+        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return key;
+    return nullptr;
+}
+
+QStringList BillKeyTables()
+{
+    QStringList tables;
+    for (const auto &[name, key] : kBillKeys)
+        tables << QLatin1String(name);
+    return tables;
+}
+
+QString HighestBillKeySql(const QString &table, Params &params)
+{
+    const char *key = BillKeyColumn(table);
+    if (!key)
+        throw std::logic_error("HighestBillKeySql: not a bill table");
+    params << table.toLower();
+    // Each side reads one index entry: the key's highest, and the mark's row.
+    return QStringLiteral("(select max(k) from (select max(") + QLatin1String(key) +
+           QStringLiteral(") as k from ") + table +
+           QStringLiteral(" union all select FLastID from cq_KeyMark where FTableName=?) m)");
+}
+
+void NoteBillKeyGiven(Db &db, const QString &table, qint64 key)
+{
+    db.exec(QStringLiteral("insert into cq_KeyMark(FTableName,FLastID) values(?,?) on conflict "
+                           "(FTableName) do update set FLastID=excluded.FLastID where "
+                           "cq_KeyMark.FLastID is null or cq_KeyMark.FLastID<excluded.FLastID"),
+            {table.toLower(), key});
+}
+
 QString GetNextID(Db &db, const QString &table, const QString &field, const QString &where,
                   const Params &params)
 {
     if (db.inTransaction())
         db.lockTable(table);
-    const QString sql = QStringLiteral("select max(") + field + QStringLiteral(") as ") + field +
-                        QStringLiteral(" from ") + joinWhere(table, where);
-    const QString max = db.scalarText(sql, params).trimmed();
-    if (max.isEmpty())
-        return QStringLiteral("1");
-    bool ok = false;
-    const qlonglong n = max.toLongLong(&ok);
-    if (!ok)
-        throw DbError(sql,
-                      QStringLiteral("'") + max + QStringLiteral("' is not a valid integer value"));
-    return QString::number(n + 1);
+    const char *billKey = BillKeyColumn(table);
+    const bool kept = billKey && where.trimmed().isEmpty() &&
+                      field.compare(QLatin1String(billKey), Qt::CaseInsensitive) == 0;
+    Params values = params;
+    const QString sql = kept ? QStringLiteral("select ") + HighestBillKeySql(table, values)
+                             : QStringLiteral("select max(") + field + QStringLiteral(") as ") +
+                                   field + QStringLiteral(" from ") + joinWhere(table, where);
+    const QString max = db.scalarText(sql, values).trimmed();
+    qlonglong next = 1;
+    if (!max.isEmpty()) {
+        bool ok = false;
+        next = max.toLongLong(&ok) + 1;
+        if (!ok)
+            throw DbError(sql, QStringLiteral("'") + max +
+                                   QStringLiteral("' is not a valid integer value"));
+    }
+    if (kept)
+        NoteBillKeyGiven(db, table, next);
+    return QString::number(next);
 }
 
 QString RepeatedRows(const QString &row, int rows)

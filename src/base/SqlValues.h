@@ -22,8 +22,23 @@ QString GetFieldValue(Db &db, const QString &table, const QString &field, const 
 // Call it inside the transaction that inserts the row: the table is locked for writers until
 // that transaction ends, so two workstations never take the same key. Throws DbError when the
 // stored maximum is not an integer.
+// The key of a bill table (BillKeyColumn) is never given twice: with no `where`, the next key
+// is above the highest the table ever gave, deleted bills' included, and is noted as given.
 QString GetNextID(Db &db, const QString &table, const QString &field, const QString &where,
                   const Params &params = {});
+
+// Bills are found by their id wherever a window, a list or a dialog holds one, so a bill table
+// never gives a key twice: cq_KeyMark keeps the highest key each ever gave, in the transaction
+// that gives it. Then a window still showing a deleted bill meets "gone", never another bill.
+// The key column of such a table ("cqsalebill" -> "FInterID"), nullptr for any other table.
+const char *BillKeyColumn(const QString &table);
+// Every such table.
+QStringList BillKeyTables();
+// A select-list expression of the highest key the bill table ever gave (NULL for none): its
+// stored maximum or the mark, whichever is higher. Its one bound value is appended to `params`.
+QString HighestBillKeySql(const QString &table, Params &params);
+// Notes `key` as given by the bill table, inside the transaction that inserts its bill.
+void NoteBillKeyGiven(Db &db, const QString &table, qint64 key);
 
 // A text as a bound value that is never NULL: Qt binds a null QString (QString(), or the
 // trimmed form of an empty text) as NULL, which no "column = ?" test and no text column of a

@@ -148,8 +148,8 @@ StoredRows readStored(Db &db, const QString &table, qint64 id)
 // Whether another bill of the table has this number: the same text on any kind, or the same
 // number in another letter case on this kind. Both tests read an index (the number's own, and
 // the unique number index of the kind's first lines), so a long history costs nothing. With
-// `nextId`, the key a new bill of the table takes (the highest plus 1, as GetNextID draws it)
-// comes in the same statement.
+// `nextId`, the key a new bill of the table takes (above the highest it ever gave, as GetNextID
+// draws it) comes in the same statement.
 bool billNoTaken(Db &db, const BillTraits &traits, const QString &number, qint64 exceptId,
                  qint64 *nextId = nullptr)
 {
@@ -168,13 +168,13 @@ bool billNoTaken(Db &db, const BillTraits &traits, const QString &number, qint64
     params << number;
     if (exceptId > 0)
         params << exceptId;
-    Query q = db.query(
-        QStringLiteral("select (select 1 from ") + table + QStringLiteral(" where FBillNo=?") +
-            other + QStringLiteral(" limit 1), (select 1 from ") + table + sameKind + other +
-            QStringLiteral(" limit 1)") +
-            (nextId ? QStringLiteral(", (select max(FInterID) from ") + table + QLatin1Char(')')
-                    : QString()),
-        params);
+    QString sql = QStringLiteral("select (select 1 from ") + table +
+                  QStringLiteral(" where FBillNo=?") + other +
+                  QStringLiteral(" limit 1), (select 1 from ") + table + sameKind + other +
+                  QStringLiteral(" limit 1)");
+    if (nextId)
+        sql += QStringLiteral(", ") + HighestBillKeySql(table, params);
+    Query q = db.query(sql, params);
     if (!q.next())
         return false;
     if (nextId) {
@@ -669,6 +669,7 @@ BillSaveResult Saver::run(bool lastAttempt)
 
     if (isNew) {
         id = newId;
+        NoteBillKeyGiven(db_, table_, id);
         result.created = true;
     } else {
         if (opts_.beforeLines)

@@ -796,6 +796,16 @@ TableDef loginFailures()
     return t.done();
 }
 
+// The highest key each bill table ever gave (FTableName in lower case): a new bill takes a key
+// above it, so the id of a deleted bill is never given to another one.
+TableDef keyMarks()
+{
+    Table t(QStringLiteral("cq_KeyMark"));
+    t << T("FTableName", 64) << I("FLastID");
+    t.key({"FTableName"}).byUpgrade();
+    return t.done();
+}
+
 TableDef printParas()
 {
     Table t(QStringLiteral("cqprintpara"));
@@ -920,6 +930,7 @@ std::vector<TableDef> buildCatalogue()
     v.push_back(company());
     v.push_back(hints());
     v.push_back(loginFailures());
+    v.push_back(keyMarks());
     // Documents.
     v.push_back(withPastProducts(salebill()));
     v.push_back(withPastProducts(orderBill()));

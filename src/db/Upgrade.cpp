@@ -4,6 +4,7 @@
 #include "base/OutQty.h"
 #include "base/Permission.h"
 #include "base/RowReader.h"
+#include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WholeResults.h"
 #include "db/Catalogue.h"
@@ -41,17 +42,17 @@ constexpr int kRowsPerStatement = 50;
 
 // The work done once per database (Runner::runOnce), by its mark. Work added here changes the
 // upgrade's own mark (upgradeMark), so every database is looked at whole once more.
-const char *const kOnceMarks[] = {kSeedTemplatesMark,
-                                  kSeedStatementTemplateMark,
-                                  kSeedTemplatesRevisedMark,
-                                  "carried totals per statement",
-                                  "recount order FOutQty",
-                                  "recount orders quoted by void bills"};
+const char *const kOnceMarks[] = {
+    kSeedTemplatesMark,        kSeedStatementTemplateMark,
+    kSeedTemplatesRevisedMark, "carried totals per statement",
+    "recount order FOutQty",   "recount orders quoted by void bills",
+    "bill key marks",
+};
 
 // Raised whenever the runner itself learns to do something its data (the catalogue, the steps,
 // the views, the triggers, kOnceMarks) does not show, so that databases marked by a program
 // without it are looked at whole again.
-constexpr int kRunnerRevision = 1;
+constexpr int kRunnerRevision = 2;
 
 // The start of the mark in cq_ShippedRows of the program that last brought the database up to
 // date; the rest is that program's upgrade in brief (upgradeMark).
@@ -88,6 +89,7 @@ struct Picture {
     QSet<QString> indexes;                 // lower case
     QSet<QString> statistics;              // PostgreSQL's statistics objects, lower case
     QSet<QString> views;                   // lower case
+    QSet<QString> triggers;                // lower case; on PostgreSQL those enabled
     QSet<QString> dayColumns;              // PostgreSQL "date" columns: "table.column", lower
     QSet<QString> gridFields;              // fieldKey of every grid row
     QSet<QString> gridLabels;              // labelKey of every grid row with an FCOLID
@@ -131,10 +133,14 @@ Picture readPicture(Db &db)
                                "where table_schema = current_schema() and data_type = 'date' "
                                "union all select 'x', stxname::text, null, null, null from "
                                "pg_statistic_ext where stxnamespace = "
+                               "current_schema()::regnamespace "
+                               "union all select 't', t.tgname::text, null, null, null from "
+                               "pg_trigger t join pg_class c on c.oid = t.tgrelid where not "
+                               "t.tgisinternal and t.tgenabled <> 'D' and c.relnamespace = "
                                "current_schema()::regnamespace ");
     else
-        more += QStringLiteral("union all select 'v', name, null, null, null from sqlite_master "
-                               "where type = 'view' ");
+        more += QStringLiteral("union all select lower(substr(type, 1, 1)), name, null, null, "
+                               "null from sqlite_master where type in ('view', 'trigger') ");
     Query q = db.query(
         QStringLiteral("select 'g', ftablename, ffieldname, FCOLID, fwidth from picxGridsetting "
                        "union all select 'p', fname, null, fitemid, null from pisysparameter "
@@ -168,6 +174,8 @@ Picture readPicture(Db &db)
             p.dayColumns.insert((q.text(1) + QLatin1Char('.') + q.text(2)).toLower());
         } else if (kind == QLatin1Char('x')) {
             p.statistics.insert(q.text(1).toLower());
+        } else if (kind == QLatin1Char('t')) {
+            p.triggers.insert(q.text(1).toLower());
         } else {
             p.hiddenBillKinds.insert(number);
         }
@@ -715,6 +723,38 @@ public:
                     for (const QString &sql : CarriedTotalsTriggerSql(db_))
                         db_.exec(sql);
             });
+        for (const char *totals : {kCustomerTotals, kStockFlowTotals, kStockTotals})
+            runMissingTriggers(QLatin1String(totals));
+    }
+
+    // Totals whose triggers are gone (a file edited by hand, half restored, a trigger disabled)
+    // have gone wrong since without a word: the triggers are made again and the totals
+    // recounted, in one transaction.
+    void runMissingTriggers(const QString &totals)
+    {
+        const auto missing = [&] {
+            const QStringList names = CarriedTotalsTriggerNames({totals});
+            return std::any_of(names.begin(), names.end(), [&](const QString &name) {
+                return !picture_.triggers.contains(name.toLower());
+            });
+        };
+        if (!picture_.hasTable(totals) || !missing())
+            return;
+        lock();
+        Db::Transaction tx(db_);
+        // Another workstation may have made them meanwhile, or work of this run since the last
+        // reading (PostgreSQL's triggers per statement).
+        picture_ = readPicture(db_);
+        if (!missing())
+            return;
+        if (db_.isSqlite())
+            for (const QString &name : CarriedTotalsTriggerNames({totals}))
+                db_.exec(QStringLiteral("drop trigger if exists ") + name);
+        for (const QString &sql : CarriedTotalsTriggerSql(db_, {totals}))
+            db_.exec(sql);
+        RecountCarriedTotals(db_, {totals});
+        tx.commit();
+        picture_ = readPicture(db_);
     }
 
     // A totals table that came after the first two: the table, its triggers and its recount in
@@ -754,6 +794,23 @@ public:
         // An older program counted the lines of void sales bills as delivered.
         runOnce(QStringLiteral("recount orders quoted by void bills"),
                 [this] { RecountOrdersQuotedByVoidBills(db_); });
+    }
+
+    // A database from before the key marks: each bill table's mark starts at its highest key,
+    // so that the newest bill deleted before the next save still keeps its id to itself.
+    void runKeyMarks()
+    {
+        runOnce(QStringLiteral("bill key marks"), [this] {
+            for (const QString &table : BillKeyTables()) {
+                if (!picture_.hasTable(table))
+                    continue;
+                Params params;
+                const QString highest = db_.scalarText(
+                    QStringLiteral("select ") + HighestBillKeySql(table, params), params);
+                if (!highest.trimmed().isEmpty())
+                    NoteBillKeyGiven(db_, table, highest.toLongLong());
+            }
+        });
     }
 
     // The whole upgrade has run: the database is marked as brought up to date by this program,
@@ -998,6 +1055,7 @@ void runRest(Runner &runner)
     runner.runCarriedTotals();
     runner.runSeedTemplates();
     runner.runOrderOutQty();
+    runner.runKeyMarks();
 }
 
 } // namespace

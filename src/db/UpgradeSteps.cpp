@@ -271,7 +271,7 @@ std::vector<UpgradeStep> buildUpgradeDatabase2()
 
 std::vector<UpgradeStep> buildUpgradeDatabase3()
 {
-    std::vector<Actions> s(5);
+    std::vector<Actions> s(6);
     s[0] << columns("piperfinance", {"fzhuti", "fcontractno", "forderno", "foutstockno"})
          << columns("cqcgfukuan", {"ftype"});
     // The statistics reports check the 1651/1652 identifiers; the 1251/1252 ones are what
@@ -291,6 +291,8 @@ std::vector<UpgradeStep> buildUpgradeDatabase3()
     // The finance lists' dates were shipped 64 wide, which cuts "2026-03-20" short.
     s[4] << gridWidth("cqsaleshoukuan", "fdate", 64, kFinanceListDateWidth)
          << gridWidth("piperfinance", "fdate", 64, kFinanceListDateWidth);
+    // The highest key each bill table gave, so that a deleted bill's id is never given again.
+    s[5] << createTable("cq_KeyMark");
     return numbered("UpgradeDatabase3", std::move(s));
 }
 

@@ -368,4 +368,71 @@ TEST_F(CarriedTotalsTest, EarlierTriggersPerLineAreReplacedAtTheUpgrade)
     expectBalancesAsTheLines(40);
 }
 
+// Totals whose triggers are gone (a file edited by hand, half restored) go wrong without a word.
+// The whole upgrade, from the settings window's button or at the start after another program,
+// makes every missing trigger again and recounts the totals they keep; the start of a database
+// this program marked costs its one read and leaves them to the button.
+TEST_F(CarriedTotalsTest, TheWholeUpgradeMakesMissingTriggersAgainAndRecountsTheirTotals)
+{
+    const auto dropSql = [this](const QString &name) {
+        for (const QString &table : {QStringLiteral("cqsalebill"), QStringLiteral("cqstockbill"),
+                                     QStringLiteral("cqsaleshoukuan")})
+            if (name.startsWith(QStringLiteral("trg_") + table + QLatin1Char('_')))
+                return QStringLiteral("drop trigger ") + name +
+                       (db->isPg() ? QStringLiteral(" on ") + table : QString());
+        return QString();
+    };
+    const auto dropAll = [&](const QStringList &names) {
+        for (const QString &name : names)
+            db->exec(dropSql(name));
+    };
+    const struct {
+        const char *name;
+        std::function<void()> spoil;
+        bool byButton; // else a start after another program's upgrade
+    } cases[] = {
+        {"one trigger of the customer totals",
+         [&] { dropAll(CarriedTotalsTriggerNames({kCustomerTotals}).mid(0, 1)); }, true},
+        {"every trigger of the stock totals",
+         [&] { dropAll(CarriedTotalsTriggerNames({kStockTotals})); }, true},
+        {"every trigger", [&] { dropAll(CarriedTotalsTriggerNames()); }, false},
+        {"a trigger disabled",
+         [&] {
+             if (db->isPg())
+                 db->exec("alter table cqstockbill disable trigger trg_cqstockbill_flowtotals_ins");
+             else
+                 dropAll({QStringLiteral("trg_cqstockbill_flowtotals_ins")});
+         },
+         true},
+    };
+    QRandomGenerator r(87);
+    int step = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        // The work of a shop meanwhile.
+        for (const int end = step + 30; step < end;)
+            act(r, step++);
+        ASSERT_FALSE(CarriedTotalsDifferences(*db).isEmpty()) << "the totals went wrong";
+        // A start of the database as this program left it reads its mark only.
+        RunStartUpgrade(*db);
+        EXPECT_FALSE(CarriedTotalsDifferences(*db).isEmpty());
+
+        if (c.byButton) {
+            EXPECT_TRUE(RunDatabaseUpgradeFromSettings(*db, {}));
+        } else {
+            db->exec("update cq_ShippedRows set FName='upgraded by another program' "
+                     "where FName like 'upgraded by %'");
+            RunStartUpgrade(*db);
+        }
+        EXPECT_TRUE(CarriedTotalsDifferences(*db).isEmpty());
+        for (const int end = step + 20; step < end; ++step) {
+            actAndCompare(r, step);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    expectBalancesAsTheLines(step);
+}
+
 } // namespace

@@ -186,6 +186,8 @@ TEST_F(SaleBillSaveTest, AReSaveNeverOverwritesAnotherBill)
         auto other = open(c.clearFirst ? QStringLiteral("0") : id);
         if (c.clearFirst) {
             ClearData(data.db(), *FindClearDataGroup(QStringLiteral("b7")));
+            // The id given again, as a workstation of a release that kept no given ids does.
+            db->exec("delete from cq_KeyMark");
             typeNewBill(*other, QStringLiteral("20.00"));
         } else {
             button(*other, "speditbill")->click();

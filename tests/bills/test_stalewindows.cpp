@@ -15,6 +15,7 @@
 #include "bills/frmsalebill.h"
 #include "bills/frmsalebilltuihuo.h"
 #include "db/ClearData.h"
+#include "db/Upgrade.h"
 #include "finance/FinanceBillList.h"
 #include "finance/frmfinancebillmanagement.h"
 #include "finance/frmfinancedoc.h"
@@ -616,3 +617,58 @@ TEST_F(StaleCommandTest, CommandsAndPrintsActOnlyOnTheBillTheWindowOrListShows)
 }
 
 } // namespace
+
+// --- ids ------------------------------------------------------------------------------------
+
+// A deleted bill's id is never given to another bill, whether it was the newest of its kind or
+// its kind's bills were cleared, in a new database and in one made before the ids were kept:
+// a window or a list still holding it meets a bill that is gone. The bill numbers keep their
+// rule: the next number follows the newest bill still stored.
+TEST_F(StaleWindowTest, ADeletedBillsIdIsNeverGivenToAnotherBill)
+{
+    enum class Gone { Deleted, Cleared };
+    const struct {
+        Gone gone;
+        bool earlierDatabase; // the marks of given ids start at the upgrade
+        const char *name;
+    } cases[] = {{Gone::Deleted, false, "the newest deleted"},
+                 {Gone::Cleared, false, "the kind's bills cleared"},
+                 {Gone::Deleted, true, "the newest deleted, a database from before"}};
+    const auto numberOf = [&](const Kind &k, const QString &id) {
+        return db
+            ->scalarText(QStringLiteral("select max(fbillno) from ") + QLatin1String(k.table) +
+                             QStringLiteral(" where ") + QLatin1String(k.key) +
+                             QStringLiteral("=?"),
+                         {id.toLongLong()})
+            .trimmed();
+    };
+    for (const auto &c : cases)
+        for (const Kind &k : kinds()) {
+            SCOPED_TRACE(std::string(k.name) + ": " + c.name);
+            ClearData(*db, *FindClearDataGroup(QString::fromLatin1(k.clearGroup)));
+            messages->clear();
+            saveNew(k, QStringLiteral("甲"));
+            const QString newest = saveNew(k, QStringLiteral("乙"));
+            const QString newestNo = numberOf(k, newest);
+            if (c.earlierDatabase) {
+                // As a program from before left it: no marks, nothing to say they were kept.
+                db->exec("delete from cq_KeyMark");
+                db->exec("delete from cq_ShippedRows where FName='bill key marks' or FName "
+                         "like 'upgraded by %'");
+                RunStartUpgrade(*db);
+            }
+            if (c.gone == Gone::Cleared)
+                ClearData(*db, *FindClearDataGroup(QString::fromLatin1(k.clearGroup)));
+            else
+                ASSERT_EQ(k.deleteFromList(*db, newest.toLongLong()), QString());
+
+            const QString next = saveNew(k, QStringLiteral("丙"));
+            EXPECT_GT(next.toLongLong(), newest.toLongLong());
+            if (c.gone == Gone::Deleted) {
+                EXPECT_EQ(numberOf(k, next), newestNo) << "the number follows the stored bills";
+            }
+            // The same on the next start and after a further save.
+            RunStartUpgrade(*db);
+            EXPECT_GT(saveNew(k, QStringLiteral("丁")).toLongLong(), next.toLongLong());
+        }
+}

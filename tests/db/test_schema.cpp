@@ -138,6 +138,7 @@ const ExpectedTable kExpected[] = {
      "FShuihao:t"},
     {"cqfriendhint", "finterid:i fhint:t"},
     {"cq_LoginFailure", "FKey:t200 FFailures:i FLastFailure:t20"},
+    {"cq_KeyMark", "FTableName:t64 FLastID:i"},
 };
 
 // Tables that only the clear-data function empties: they must exist; their columns are free.

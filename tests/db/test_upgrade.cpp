@@ -8,6 +8,7 @@
 #include "support/TestDb.h"
 
 #include "app/Startup.h"
+#include "base/CarriedTotals.h"
 #include "base/DataModule.h"
 #include "base/SysParas.h"
 #include "db/Catalogue.h"
@@ -477,6 +478,22 @@ QSet<QString> statisticsNames(Db &db)
     return out;
 }
 
+// The triggers of the test's schema, on PostgreSQL with whether each is enabled.
+QSet<QString> triggerNames(Db &db)
+{
+    QSet<QString> out;
+    for (Query q = db.query(
+             db.isPg()
+                 ? QStringLiteral("select t.tgname || ' ' || t.tgenabled::text from pg_trigger t "
+                                  "join pg_class c on c.oid = t.tgrelid where not "
+                                  "t.tgisinternal and c.relnamespace = "
+                                  "current_schema()::regnamespace")
+                 : QStringLiteral("select name from sqlite_master where type='trigger'"));
+         q.next();)
+        out.insert(q.text(0));
+    return out;
+}
+
 // Rows as the guards see them, with duplicates counted.
 QStringList rowKeys(Db &db)
 {
@@ -516,6 +533,8 @@ void expectCurrent(Db &db)
         EXPECT_EQ(declaredColumns(db, t.name), declaredColumns(*fresh, t.name));
     }
     EXPECT_EQ(indexNames(db), indexNames(*fresh));
+    EXPECT_EQ(triggerNames(db), triggerNames(*fresh));
+    EXPECT_FALSE(triggerNames(*fresh).isEmpty());
     EXPECT_EQ(statisticsNames(db), statisticsNames(*fresh));
     EXPECT_EQ(statisticsNames(*fresh).size(), db.isPg() ? SchemaStatistics().size() : 0u);
     // Tables and views: the views an older release could not have are there too.
@@ -704,6 +723,28 @@ TEST_F(SchemaDbTest, IndexesAWiderOneServesGoAtTheUpgrade)
     Recorder again(*db);
     UpgradeDatabaseAtStart(*db);
     EXPECT_TRUE(again.writes().isEmpty()) << again.writes().join("\n").toStdString();
+}
+
+// A database that lost views, indexes and the triggers of its carried totals (a file edited by
+// hand or half restored) gets every one of them back from the settings window's button.
+TEST_F(SchemaDbTest, TheSettingsButtonMakesEveryMissingViewIndexAndTriggerAgain)
+{
+    for (const ViewDef &v : SchemaViews())
+        db->exec(QStringLiteral("drop view if exists ") + v.name +
+                 (db->isPg() ? QStringLiteral(" cascade") : QString()));
+    for (const TableDef &t : SchemaCatalogue())
+        for (const IndexDef &ix : t.indexes)
+            if (IndexOnEngine(ix, db->isPg()))
+                db->exec(QStringLiteral("drop index if exists ") + ix.name);
+    for (const QString &name : CarriedTotalsTriggerNames()) {
+        const QString table = name.section(QLatin1Char('_'), 1, 1);
+        db->exec(QStringLiteral("drop trigger ") + name +
+                 (db->isPg() ? QStringLiteral(" on ") + table : QString()));
+    }
+    ASSERT_TRUE(triggerNames(*db).isEmpty());
+
+    EXPECT_TRUE(RunDatabaseUpgradeFromSettings(*db, {}));
+    expectCurrent(*db);
 }
 
 TEST_F(OldestDbTest, OldestDatabaseBecomesTheCurrentOne)

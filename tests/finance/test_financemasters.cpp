@@ -187,6 +187,8 @@ TEST_F(FinanceMasters, AStaleOpeningRowNeverOverwritesTheRowThatTookItsId)
     OpeningReceivable stale;
     ASSERT_TRUE(ReadOpeningReceivable(*db, id, stale));
     DeleteOpeningReceivable(*db, id);
+    // The id given again, as a workstation of a release that kept no given ids does.
+    db->exec("delete from cq_KeyMark");
     QString other;
     ASSERT_EQ(SaveOpeningReceivable(*db, {"0", "乙", "", "200", "2024-01-01", ""}, &other).message,
               "");
