@@ -88,9 +88,9 @@ QString testsOverColumns(std::span<const char *const> columns, size_t per, const
 // otherwise strpos() of upper() of both, which holds exactly where one text's upper() holds the
 // word's (upper() maps each character by itself, chr(1) to itself), as the lists' per column
 // "upper(col) like upper(?)" does, whatever the server's letter-case rules. Upper-casing every
-// text of every row costs two thirds more than the search itself, so where the word has a run
-// of characters without case (a bill number's or a product code's digits), a row whose texts do
-// not hold that run as typed is passed over first.
+// text of every row costs about two thirds more than the search itself, so where the word has a
+// run of characters without case (a bill number's or a product code's digits), a row whose texts
+// do not hold that run as typed is passed over first.
 QString joinedTest(const QString &word, Params &values)
 {
     const QString joined = QStringLiteral("concat_ws(chr(1)%1)");
@@ -99,7 +99,8 @@ QString joinedTest(const QString &word, Params &values)
         values << word;
         return QStringLiteral("strpos(") + joined + QStringLiteral(",?)>0");
     }
-    const QString upper = QStringLiteral("strpos(upper(") + joined + QStringLiteral("),upper(?))>0");
+    const QString upper =
+        QStringLiteral("strpos(upper(") + joined + QStringLiteral("),upper(?))>0");
     if (run.isEmpty()) {
         values << word;
         return upper;
@@ -121,8 +122,10 @@ SqlCondition keywordCondition(const QString &text, std::span<const char *const> 
             continue;
         // SQLite looks for the word with the program's has_word() (base/SqliteWords.h), which
         // finds exactly what LIKE finds, each value read once. PostgreSQL looks once in a row's
-        // texts joined, rather than once per column: a fifth to a third less work for the
-        // server over a period's lines without case in the word, and two fifths less with it.
+        // texts joined rather than once per column: over a period's lines a fifth to a third
+        // less work for the server with a word without case, two fifths less than upper() and
+        // LIKE per column with letters, and two thirds less where the word's digits pass most
+        // lines over.
         if (cheaper && engine == Engine::SQLite) {
             c.sql += testsOverColumns(columns, kHasWordColumns,
                                       QLatin1String(kSqliteHasWord) + QStringLiteral("(?%1)=1"),
