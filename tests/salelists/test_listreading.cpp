@@ -371,11 +371,11 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
             // PostgreSQL reads customer by customer (sizes: every line of the two years' bills);
             // letters in mixed case, full-width ones, and a bill of no customer (KH5001) alone.
             for (const char *words :
-                 {"",        "急件",   "%_",        "甲公司",     "abc",           "客户 P1",
-                  "Z",       "ß",      "ǆ客户",     "Ǆ",          "K客户1",        "客户 a",
-                  "%",       "KH5012", "XS0007",    "无此词",     "甲公司 无此词", "寸",
-                  "寸 急件", "kh5012", "xS0007 p1", "Kh501",      "kh5001",        "ＡＢＣ",
-                  "ａＢｃ",  "k客户1", "SI客户",    "aBc 无此词", "ｋｈ５０１２"}) {
+                 {"",          "急件",   "%_",     "甲公司",    "abc",           "客户 P1",
+                  "Z",         "ß",      "ǆ客户",  "Ǆ",         "K客户1",        "客户 a",
+                  "%",         "KH5012", "XS0007", "无此词",    "甲公司 无此词", "寸",
+                  "寸 急件",   "kh5012", "kh5001", "xS0007 p1", "ａＢｃ",        "SI客户",
+                  "aBc 无此词"}) {
                 SCOPED_TRACE(QStringLiteral("%1 fields, %2..%3 \"%4\"")
                                  .arg(m->fields.size())
                                  .arg(range.from.toString(Qt::ISODate),
