@@ -1005,6 +1005,11 @@ LinesFound matchingCustomers(Db &db, const ListMember &member, const DateRange &
     LinesFound found;
     if (slices.size() < 2) {
         const MoreWorkers workers(db);
+        // With the session's large work memory PostgreSQL reads a year's lines through a
+        // bitmap of the date index that one process builds before the workers share it: the
+        // pass took 1.3-1.5 s so against 0.7-0.9 s for the workers' own scan of the table,
+        // which the server's setting has it choose. The pass keeps a group per customer.
+        const ServerWorkMemScope memory(db);
         found = customersWithLines(db, member, range, words, maker, after);
     } else {
         std::vector<LinesFound> each(slices.size());
@@ -1159,11 +1164,16 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
             if (found->nulls)
                 readSpan({true, std::nullopt, QString(), {}, std::nullopt}, false);
         }
-        if (rest)
+        if (rest) {
+            // Planned with the server's work memory, as the pass is (matchingCustomers): the
+            // workers scan the period rather than share one process's bitmap of it, and sort
+            // the lines the words find in runs of their own.
+            const ServerWorkMemScope memory(db);
             readListRows(db, member,
                          listStatement(member, range, words, maker, db.engine(), std::nullopt,
                                        nullptr, &*rest),
                          result, afterRow);
+        }
     } else if (!member.walkTable) {
         readListRows(db, member, MemberStatement(member, range, words, maker, db.engine()), result,
                      afterRow);
