@@ -12,13 +12,13 @@
 // (argument plain): 0 reads the same columns, 1 every column of the statement.
 //
 // The first screen of a year's statement with a word typed, read beside the window as the
-// program reads it (BM_StatementFirstScreen): from the click to the first lines in the grid (or
-// to the end of a read that finds one line or none), each beside the plain statement of its
-// whole answer in the same run (all_rows_ms: to the last line read). The words (argument
-// typed): the name of the year's customer that sorts first, of the one in the middle and of the
-// last; a word found nowhere; the newest bill's number and its first product's code, each typed
-// in small letters; the first two characters of the middle customer's name. Target: within
-// 0.5 s for each, never slower than the plain statement.
+// program reads it (BM_StatementFirstScreen): from the click to the first line in the grid (or
+// to the end of a read that finds none), each beside the plain statement of its whole answer in
+// the same run (all_rows_ms: to the last line read). The words (argument typed): the name of the
+// year's customer that sorts first, of the one in the middle and of the last; a word found
+// nowhere; the newest bill's number and the newest line's product code that the first customer
+// did not buy, each typed in small letters; the first two characters of the middle customer's
+// name. Target: within 0.5 s for each, never slower than the plain statement.
 //
 // Run: bench_salestatement [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
 // made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
@@ -207,7 +207,8 @@ enum Typed {
     SortsLast = 2,   // … that sorts last
     FoundNowhere = 3,
     BillNumber = 4,   // the newest bill's number, typed in small letters
-    ProductCode = 5,  // the code of that bill's first product, typed in small letters
+    ProductCode = 5,  // the newest line's product code that the first customer did not buy that
+                      // year (its first screen waits for the pass), typed in small letters
     TwoCharacters = 6 // the first two characters of the middle customer's name (its city)
 };
 const char *const kTypedNames[] = {"sorts first", "sorts middle", "sorts last",    "found nowhere",
@@ -239,7 +240,13 @@ QString typedWord(Db &db, Typed typed, const DateRange &year)
     case BillNumber:
         return db.scalarText(QStringLiteral("select fbillno") + lines + newest, period).toLower();
     case ProductCode:
-        return db.scalarText(QStringLiteral("select fbianma") + lines + newest, period).toLower();
+        return db
+            .scalarText(QStringLiteral("select fbianma from cqsalebill t where "
+                                       "FBillStatus<>? and fdate>=? and fdate<? and "
+                                       "fbianma<>'' and not exists (select 1") +
+                            lines + QStringLiteral(" and fcs=? and fbianma=t.fbianma)") + newest,
+                        Params(period) << period << customers.front())
+            .toLower();
     case TwoCharacters:
         return customers[customers.size() / 2].left(2);
     }
@@ -275,7 +282,8 @@ void BM_StatementFirstScreen(benchmark::State &state)
     bench::Side program = bench::timedOnly([&] {
         clock.start();
         w.sbsearch->click();
-        runUntil([&] { return w.advgrid->lastDataRow() > 1 || !reading(w); });
+        // The search lays the grid out afresh: its first row is empty until lines come.
+        runUntil([&] { return !ListRowBillId(*w.advgrid, 1).isEmpty() || !reading(w); });
     });
     program.after = [&] {
         runUntil([&] { return !reading(w); });
