@@ -11,12 +11,14 @@
 // The grid reads only the columns it shows, so a search has two plain statements beside it
 // (argument plain): 0 reads the same columns, 1 every column of the statement.
 //
-// The first screen of a year's statement with a customer's name typed, read beside the window
-// as the program reads it (BM_StatementFirstScreen): from the click to the first lines in the
-// grid, for the customer whose name sorts first and the one whose name sorts last among the
-// year's customers, each beside the plain statement of its whole answer in the same run
-// (all_rows_ms: to the last line read). Target: within 0.5 s for either, never slower than the
-// plain statement.
+// The first screen of a year's statement with a word typed, read beside the window as the
+// program reads it (BM_StatementFirstScreen): from the click to the first line in the grid (or
+// to the end of a read that finds none), each beside the plain statement of its whole answer in
+// the same run (all_rows_ms: to the last line read). The words (argument typed): the name of the
+// year's customer that sorts first, of the one in the middle and of the last; a word found
+// nowhere; the newest bill's number and the newest line's product code that the first customer
+// did not buy, each typed in small letters; the first two characters of the middle customer's
+// name. Target: within 0.5 s for each, never slower than the plain statement.
 //
 // Run: bench_salestatement [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
 // made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
@@ -31,6 +33,7 @@
 #include "finance/SaleStatement.h"
 #include "finance/frmrptsale11.h"
 #include "lists/ReportRows.h"
+#include "lists/ui_BillListGrid.h"
 #include "ui/DataGrid.h"
 
 #include "GenHistory.h"
@@ -197,13 +200,64 @@ bool reading(const QWidget &w)
     return std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->isHidden(); });
 }
 
-enum Sorting { SortsFirst = 0, SortsLast = 1 };
+// What is typed into the keyword box of the first-screen case.
+enum Typed {
+    SortsFirst = 0,  // the name of the year's customer that sorts first
+    SortsMiddle = 1, // … that sorts in the middle
+    SortsLast = 2,   // … that sorts last
+    FoundNowhere = 3,
+    BillNumber = 4,   // the newest bill's number, typed in small letters
+    ProductCode = 5,  // the newest line's product code that the first customer did not buy that
+                      // year (its first screen waits for the pass), typed in small letters
+    TwoCharacters = 6 // the first two characters of the middle customer's name (its city)
+};
+const char *const kTypedNames[] = {"sorts first", "sorts middle", "sorts last",    "found nowhere",
+                                   "bill number", "product code", "two characters"};
 
-// engine, sorting: the first screen of the year with a customer's name typed.
+QString typedWord(Db &db, Typed typed, const DateRange &year)
+{
+    const Params period = Params{QString::fromUtf8(kStatusVoid)} + DayRangeParams(year);
+    const QString lines =
+        QStringLiteral(" from cqsalebill where FBillStatus<>? and fdate>=? and fdate<?");
+    std::vector<QString> customers;
+    Query q = db.query(QStringLiteral("select fcs") + lines +
+                           QStringLiteral(" and fcs is not null group by fcs order by fcs"),
+                       period);
+    while (q.next())
+        customers.push_back(q.text(0));
+    if (customers.empty())
+        return QString();
+    const QString newest = QStringLiteral(" order by FInterID desc, FEntryID limit 1");
+    switch (typed) {
+    case SortsFirst:
+        return customers.front();
+    case SortsMiddle:
+        return customers[customers.size() / 2];
+    case SortsLast:
+        return customers.back();
+    case FoundNowhere:
+        return QStringLiteral("无此单号");
+    case BillNumber:
+        return db.scalarText(QStringLiteral("select fbillno") + lines + newest, period).toLower();
+    case ProductCode:
+        return db
+            .scalarText(QStringLiteral("select fbianma from cqsalebill t where "
+                                       "FBillStatus<>? and fdate>=? and fdate<? and "
+                                       "fbianma<>'' and not exists (select 1") +
+                            lines + QStringLiteral(" and fcs=? and fbianma=t.fbianma)") + newest,
+                        Params(period) << period << customers.front())
+            .toLower();
+    case TwoCharacters:
+        return customers[customers.size() / 2].left(2);
+    }
+    return QString();
+}
+
+// engine, typed: the first screen of the year with a word typed.
 void BM_StatementFirstScreen(benchmark::State &state)
 {
     const int which = int(state.range(0));
-    const auto sorting = Sorting(state.range(1));
+    const auto typed = Typed(state.range(1));
     History &h = history(which);
     if (!h.skipReason.isEmpty()) {
         state.SkipWithError(qPrintable(h.skipReason));
@@ -212,20 +266,15 @@ void BM_StatementFirstScreen(benchmark::State &state)
     const FixedToday today(h.last);
     const DateRange year{h.last.addYears(-1).addDays(1), h.last};
     Db &db = h.data.db();
-    const Params period = Params{QString::fromUtf8(kStatusVoid)} + DayRangeParams(year);
-    const QString customer = db.scalarText(
-        QStringLiteral("select %1(fcs) from cqsalebill where FBillStatus<>? and fdate>=? and "
-                       "fdate<?")
-            .arg(sorting == SortsFirst ? QLatin1String("min") : QLatin1String("max")),
-        period);
+    const QString words = typedWord(db, typed, year);
     BackgroundReader::setReadsBeside(true);
     TfrmRptSale11 w;
     w.show(); // the opening search
     runUntil([&] { return !reading(w); });
     w.dtpfrom->setDate(year.from);
     w.dtpend->setDate(year.to);
-    w.edsearchcontent->setEditText(customer);
-    const SqlCondition plain = SaleStatementSql(year, customer, w.readFields(), db.engine());
+    w.edsearchcontent->setEditText(words);
+    const SqlCondition plain = SaleStatementSql(year, words, w.readFields(), db.engine());
     const QStringList plainParams = texts(plain.params);
 
     QElapsedTimer clock;
@@ -233,7 +282,8 @@ void BM_StatementFirstScreen(benchmark::State &state)
     bench::Side program = bench::timedOnly([&] {
         clock.start();
         w.sbsearch->click();
-        runUntil([&] { return w.advgrid->lastDataRow() > 1 || !reading(w); });
+        // The search lays the grid out afresh: its first row is empty until lines come.
+        runUntil([&] { return !ListRowBillId(*w.advgrid, 1).isEmpty() || !reading(w); });
     });
     program.after = [&] {
         runUntil([&] { return !reading(w); });
@@ -248,10 +298,11 @@ void BM_StatementFirstScreen(benchmark::State &state)
     BackgroundReader::setReadsBeside(false);
     state.counters["all_rows_ms"] =
         allMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["rows"] = w.advgrid->lastDataRow();
+    // Lines found (the grid shows one empty row when there is none).
+    const int rows = w.advgrid->lastDataRow();
+    state.counters["rows"] = rows == 1 && ListRowBillId(*w.advgrid, 1).isEmpty() ? 0 : rows;
     state.SetLabel(std::string(which == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +
-                   (sorting == SortsFirst ? "sorts first, " : "sorts last, ") +
-                   customer.toStdString());
+                   kTypedNames[typed] + ", " + words.toStdString());
 }
 
 void searches(benchmark::internal::Benchmark *b)
@@ -275,10 +326,10 @@ void engines(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_StatementSearch)->Apply(searches);
 BENCHMARK(BM_StatementPanel)->Apply(engines);
 BENCHMARK(BM_StatementFirstScreen)->Apply([](benchmark::internal::Benchmark *b) {
-    b->ArgNames({"engine", "sorting"});
+    b->ArgNames({"engine", "typed"});
     for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
-        for (int sorting : {SortsFirst, SortsLast})
-            b->Args({engine, sorting});
+        for (int typed = SortsFirst; typed <= TwoCharacters; ++typed)
+            b->Args({engine, typed});
     b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 });
 BENCHMARK(BM_StatementPaidAmounts)->Apply(engines);

@@ -27,48 +27,87 @@ namespace vorda {
 
 namespace {
 
-bool HasAsciiLetter(const QString &word)
+// A character without case: ASCII other than letters, CJK punctuation, ideographs, full-width
+// punctuation and digits. upper() leaves each as it is and puts none of them into what it makes
+// of any other character.
+bool Caseless(QChar c)
 {
-    return std::any_of(word.begin(), word.end(), [](QChar c) {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-               (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-    });
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return !((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'));
+    return (u >= 0x3000 && u <= 0x303F) || (u >= 0x3400 && u <= 0x4DBF) ||
+           (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF20);
 }
 
-// A word whose characters have no case: ASCII other than letters, CJK punctuation, ideographs,
-// full-width punctuation and digits. upper() leaves each as it is and turns no other character
-// into one of them, so upper(text) holds the word upper-cased exactly where the text holds the
-// word as typed.
-bool Caseless(const QString &word)
+// The word's longest run of characters without case (the first of the longest); "" when it has
+// none. Where upper(text) holds upper(word), the text itself holds the run as typed: each of its
+// characters can only have come from itself.
+QString LongestCaselessRun(const QString &word)
 {
-    return !HasAsciiLetter(word) && std::all_of(word.begin(), word.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u < 0x80 || (u >= 0x3000 && u <= 0x303F) || (u >= 0x3400 && u <= 0x4DBF) ||
-               (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF20);
-    });
+    qsizetype best = 0, bestLength = 0;
+    for (qsizetype at = 0; at < word.size();) {
+        if (!Caseless(word[at])) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < word.size() && Caseless(word[end]))
+            ++end;
+        if (end - at > bestLength) {
+            best = at;
+            bestLength = end - at;
+        }
+        at = end;
+    }
+    return word.mid(best, bestLength);
 }
-
-enum class WordTest { Like, Strpos };
 
 // SQLite takes at most 127 values in one call of a function, PostgreSQL 100: a longer list of
 // columns is searched by several calls.
 constexpr size_t kHasWordColumns = 100;
 constexpr size_t kJoinedColumns = 99; // beside concat_ws()'s separator
 
-// The word looked for by one call per `per` columns, the calls or'ed: `open` then ",column" for
-// each column of the call, then `close`; each call takes the word once.
-QString callsOverColumns(std::span<const char *const> columns, size_t per, const QString &open,
-                         const QString &close, const QString &word, Params &params)
+// The word looked for by one test per `per` columns, the tests or'ed: each is `test` with "%1"
+// replaced by ",column" for each column of the test, and binds `values`.
+QString testsOverColumns(std::span<const char *const> columns, size_t per, const QString &test,
+                         const Params &values, Params &params)
 {
-    QStringList calls;
+    QStringList tests;
     for (size_t at = 0; at < columns.size(); at += per) {
-        QString call = open;
+        QString list;
         for (size_t i = at; i < std::min(columns.size(), at + per); ++i)
-            call += QLatin1Char(',') + QLatin1String(columns[i]);
-        calls << call + close;
-        params << word;
+            list += QLatin1Char(',') + QLatin1String(columns[i]);
+        tests << QString(test).replace(QStringLiteral("%1"), list);
+        params += values;
     }
-    return QStringLiteral(" and (") + calls.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+// PostgreSQL: the word in the texts of a row joined by chr(1), which the word does not hold,
+// NULL left out as no test finds a word in it. Without case in the word, strpos() as typed;
+// otherwise strpos() of upper() of both, which holds exactly where one text's upper() holds the
+// word's (upper() maps each character by itself, chr(1) to itself), as the lists' per column
+// "upper(col) like upper(?)" does, whatever the server's letter-case rules. Upper-casing every
+// text of every row costs about two thirds more than the search itself, so where the word has a
+// run of characters without case (a bill number's or a product code's digits), a row whose texts
+// do not hold that run as typed is passed over first.
+QString joinedTest(const QString &word, Params &values)
+{
+    const QString joined = QStringLiteral("concat_ws(chr(1)%1)");
+    const QString run = LongestCaselessRun(word);
+    if (run.size() == word.size()) {
+        values << word;
+        return QStringLiteral("strpos(") + joined + QStringLiteral(",?)>0");
+    }
+    const QString upper =
+        QStringLiteral("strpos(upper(") + joined + QStringLiteral("),upper(?))>0");
+    if (run.isEmpty()) {
+        values << word;
+        return upper;
+    }
+    values << run << word;
+    return QStringLiteral("case when strpos(") + joined + QStringLiteral(",?)>0 then ") + upper +
+           QStringLiteral(" else false end");
 }
 
 SqlCondition keywordCondition(const QString &text, std::span<const char *const> columns,
@@ -82,32 +121,30 @@ SqlCondition keywordCondition(const QString &text, std::span<const char *const> 
         if (w.isEmpty())
             continue;
         // SQLite looks for the word with the program's has_word() (base/SqliteWords.h), which
-        // finds exactly what LIKE finds, each value read once. PostgreSQL finds a word without
-        // case with strpos(), without upper-casing every text first.
+        // finds exactly what LIKE finds, each value read once. PostgreSQL looks once in a row's
+        // texts joined rather than once per column: over a period's lines a fifth to a third
+        // less work for the server with a word without case, two fifths less than upper() and
+        // LIKE per column with letters, and two thirds less where the word's digits pass most
+        // lines over.
         if (cheaper && engine == Engine::SQLite) {
-            c.sql += callsOverColumns(columns, kHasWordColumns,
-                                      QLatin1String(kSqliteHasWord) + QStringLiteral("(?"),
-                                      QStringLiteral(")=1"), w, c.params);
+            c.sql += testsOverColumns(columns, kHasWordColumns,
+                                      QLatin1String(kSqliteHasWord) + QStringLiteral("(?%1)=1"),
+                                      {w}, c.params);
             continue;
         }
-        const WordTest test =
-            cheaper && engine == Engine::PostgreSQL && Caseless(w) ? WordTest::Strpos
-                                                                    : WordTest::Like;
-        // Once in the row's texts joined by a character the word does not hold, rather than once
-        // per column: a fifth to a third less work for the server over a period's lines. NULL
-        // is left out of the join, as strpos() finds nothing in it.
-        if (test == WordTest::Strpos && !w.contains(QChar(1))) {
-            c.sql += callsOverColumns(columns, kJoinedColumns,
-                                      QStringLiteral("strpos(concat_ws(chr(1)"),
-                                      QStringLiteral("),?)>0"), w, c.params);
+        if (cheaper && engine == Engine::PostgreSQL && !w.contains(QChar(1))) {
+            Params values;
+            const QString test = joinedTest(w, values);
+            c.sql += testsOverColumns(columns, kJoinedColumns, test, values, c.params);
             continue;
         }
-        const QString pattern = test == WordTest::Like ? LikeContains(w) : w;
+        const bool caseless = cheaper && LongestCaselessRun(w).size() == w.size();
+        const QString pattern = caseless ? w : LikeContains(w);
         QStringList tests;
         tests.reserve(static_cast<qsizetype>(columns.size()));
         for (const char *column : columns) {
             const QLatin1String col(column);
-            if (test == WordTest::Strpos)
+            if (caseless)
                 tests << QStringLiteral("strpos(") + col + QStringLiteral(",?)>0");
             else
                 tests << (cheaper ? SqlLikeNoCase(col, engine) : SqlLikeNoCase(col));
@@ -726,6 +763,13 @@ SqlCondition ListStatementCustomers(const Db &db, const ListMember &member, cons
     return listStatement(member, range, words, maker, db.engine(), std::nullopt, &customers);
 }
 
+namespace {
+
+// The most customers a span of a walk holds: their names are bound one by one.
+constexpr size_t kWidestCustomerSpan = 1024;
+
+} // namespace
+
 void WalkCustomerSpans(Db &db, const QString &table,
                        const std::function<void(const CustomerSpan &)> &span)
 {
@@ -769,7 +813,7 @@ void WalkCustomerSpansWhile(Db &db, const QString &table,
         if (!span(next))
             return;
         after = next.last;
-        width = std::min<qint64>(width * 4, 1024);
+        width = std::min<qint64>(width * 4, qint64(kWidestCustomerSpan));
     }
     if (!nullsFirst)
         span({true, std::nullopt, QString(), {}, std::nullopt});
@@ -848,27 +892,41 @@ std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, co
     return pieces;
 }
 
-// The customers after `after` with a line of the statement in `range`, in the engine's order,
-// each once: one pass over the period, grouped apart from the lines' order. On SQLite "+fcs" has
-// the period read by date: a third less than walking the customer index over it, as the lines'
-// own order does.
-std::vector<QString> customersWithLines(Db &db, const ListMember &member, const DateRange &range,
-                                        const QString &words,
-                                        const std::optional<QString> &maker, const QString &after)
+// Who has a line of the statement after a customer: the customers, in the engine's order, each
+// once, and whether lines without a customer do where the engine sorts them last (PostgreSQL;
+// SQLite sorts them first, before any customer).
+struct LinesFound {
+    std::vector<QString> customers;
+    bool nulls = false;
+};
+
+// The customers after `after` with a line of the statement in `range` (and on PostgreSQL whether
+// lines without one have one): one pass over the period, grouped apart from the lines' order. On
+// SQLite "+fcs" has the period read by date: a third less than walking the customer index over
+// it, as the lines' own order does.
+LinesFound customersWithLines(Db &db, const ListMember &member, const DateRange &range,
+                              const QString &words, const std::optional<QString> &maker,
+                              const QString &after)
 {
     SqlCondition s = listStatement(member, range, words, maker, db.engine(), std::nullopt);
     const QLatin1String order(member.orderBy);
     if (s.sql.endsWith(order))
         s.sql.chop(order.size());
     // PostgreSQL scans the period in parallel whatever the order.
-    const QString fcs = db.isSqlite() ? QStringLiteral("+fcs") : QStringLiteral("fcs");
+    const bool nullsLast = db.isPg();
+    const QString fcs = nullsLast ? QStringLiteral("fcs") : QStringLiteral("+fcs");
     s.sql = QStringLiteral("select fcs from (") + s.sql + QStringLiteral(") m where ") + fcs +
-            QStringLiteral(">? group by ") + fcs + QStringLiteral(" order by ") + fcs;
+            (nullsLast ? QStringLiteral(">? or fcs is null") : QStringLiteral(">?")) +
+            QStringLiteral(" group by ") + fcs + QStringLiteral(" order by ") + fcs;
     s.params << NotNullText(after);
-    std::vector<QString> found;
+    LinesFound found;
     Query q = db.query(s.sql, s.params);
-    while (q.next())
-        found.push_back(q.text(0));
+    while (q.next()) {
+        if (q.value(0).isNull())
+            found.nulls = true;
+        else
+            found.customers.push_back(q.text(0));
+    }
     return found;
 }
 
@@ -928,15 +986,15 @@ private:
     QString was_;
 };
 
-// The customers after `after` with a line of the statement, in the statement's order (NULL has
-// none): the pass over the period that finds which customers the words find. On a SQLite file
+// Who has a line of the statement after customer `after`, in the statement's order: the pass
+// over the period that finds which customers the words find. On a SQLite file
 // the pass reads every line of the period, some forty values each, in one thread: the period is
 // cut into runs of days, each searched on a read-only connection of its own in a thread of its
 // own, a few times as fast on the processors a workstation has. A stopped read interrupts the
 // connection it reads on; the other slices end on their own, a part of a pass at most.
-std::vector<QString> matchingCustomers(Db &db, const ListMember &member, const DateRange &range,
-                                       const QString &words, const std::optional<QString> &maker,
-                                       const QString &after)
+LinesFound matchingCustomers(Db &db, const ListMember &member, const DateRange &range,
+                             const QString &words, const std::optional<QString> &maker,
+                             const QString &after)
 {
     const int threads = std::min(8, QThread::idealThreadCount());
     const std::vector<DateRange> slices =
@@ -944,12 +1002,17 @@ std::vector<QString> matchingCustomers(Db &db, const ListMember &member, const D
                 range.from.isValid() && range.to.isValid()
             ? daySlices(range, threads)
             : std::vector<DateRange>{};
-    std::vector<QString> found;
+    LinesFound found;
     if (slices.size() < 2) {
         const MoreWorkers workers(db);
+        // With the session's large work memory PostgreSQL reads a year's lines through a
+        // bitmap of the date index that one process builds before the workers share it: the
+        // pass took 1.3-1.5 s so against 0.7-0.9 s for the workers' own scan of the table,
+        // which the server's setting has it choose. The pass keeps a group per customer.
+        const ServerWorkMemScope memory(db);
         found = customersWithLines(db, member, range, words, maker, after);
     } else {
-        std::vector<std::vector<QString>> each(slices.size());
+        std::vector<LinesFound> each(slices.size());
         std::vector<std::exception_ptr> failed(slices.size());
         std::vector<std::thread> helpers;
         const auto join = [&] {
@@ -985,13 +1048,13 @@ std::vector<QString> matchingCustomers(Db &db, const ListMember &member, const D
         }
         // The slices' customers merged in SQLite's order of texts, their UTF-8 bytes.
         std::vector<std::pair<QByteArray, QString>> keyed;
-        for (auto &part : each)
-            for (QString &c : part)
+        for (LinesFound &part : each)
+            for (QString &c : part.customers)
                 keyed.emplace_back(c.toUtf8(), std::move(c));
         std::sort(keyed.begin(), keyed.end());
         keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
         for (auto &k : keyed)
-            found.push_back(std::move(k.second));
+            found.customers.push_back(std::move(k.second));
     }
     return found;
 }
@@ -1027,9 +1090,10 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
         // customer the words find late would wait for a statement per customer before it.
         const bool restAtOnce = db.engine() == Engine::PostgreSQL && hasWords;
         std::optional<CustomerSpan> rest;
-        // Reads a span of customers; before the first screen a busy customer by pieces. False
-        // when the rest is to be read at once.
-        const auto readSpan = [&](const CustomerSpan &customers) {
+        // Reads a span of customers; before the first screen a busy customer by pieces. With
+        // `thenAtOnce` the pieces end at the first screen and what follows is left to `rest`,
+        // one statement; false is then returned.
+        const auto readSpan = [&](const CustomerSpan &customers, bool thenAtOnce) {
             // Spans of customers without a line of the period show nothing: a stopped read
             // ends between them too.
             if (betweenRows)
@@ -1047,7 +1111,7 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
                 pieces = firstScreenPieces(db, member, table, range, customers,
                                            20 * qint64(std::max(firstPart, 1)));
                 for (const CustomerSpan &piece : pieces) {
-                    if (restAtOnce && !first)
+                    if (thenAtOnce && !first)
                         break;
                     if (betweenRows)
                         betweenRows();
@@ -1057,45 +1121,59 @@ void ReadListInParts(Db &db, const ListMember &member, const DateRange &range, c
             } else {
                 read(customers);
             }
-            if (restAtOnce && !customers.nulls) {
+            if (thenAtOnce && !customers.nulls) {
                 rest = *last;
                 return false;
             }
             return true;
         };
-        std::optional<std::vector<QString>> matching;
+        std::optional<LinesFound> found;
         WalkCustomerSpansWhile(db, table, [&](const CustomerSpan &customers) {
-            const bool more = readSpan(customers);
+            const bool more = readSpan(customers, restAtOnce);
             // The words found nothing in the first customer. Which customers they find is
             // asked once, in one pass over the period, and only those are read, by name: a
-            // customer that sorts last shows without a statement per customer before it.
-            // PostgreSQL reads the first of them, then the rest at once.
+            // customer that sorts last shows without a statement per customer before it, and
+            // nothing after the pass reads the period again.
             if (first && hasWords && !customers.nulls) {
-                matching = matchingCustomers(db, member, range, words, maker, customers.last);
-                if (restAtOnce && matching->size() > 1)
-                    matching->resize(1);
+                found = matchingCustomers(db, member, range, words, maker, customers.last);
+                rest.reset();
                 return false;
             }
             return more;
         });
-        if (matching) {
+        if (found) {
+            const std::vector<QString> &matching = found->customers;
             std::optional<QString> after;
             qint64 width = 1;
-            for (size_t at = 0; at < matching->size();) {
+            for (size_t at = 0; at < matching.size();) {
                 CustomerSpan span{false, after, QString(), {}, std::nullopt, true};
-                for (; at < matching->size() && qint64(span.customers.size()) < width; ++at)
-                    span.customers.push_back((*matching)[at]);
+                // PostgreSQL reads the customers after the first in one statement, by name, so
+                // that it may seek those few on a customer index or scan the period once for
+                // many; past a span's most names, as the customers after the first up to the
+                // last found, the same lines since no other customer between has one.
+                const size_t take =
+                    restAtOnce && at > 0 ? matching.size() - at : static_cast<size_t>(width);
+                for (; at < matching.size() && span.customers.size() < take; ++at)
+                    span.customers.push_back(matching[at]);
                 span.last = span.customers.back();
+                span.byName = span.customers.size() <= kWidestCustomerSpan;
                 after = span.last;
-                readSpan(span);
-                width = std::min<qint64>(width * 4, 1024);
+                readSpan(span, false);
+                width = std::min<qint64>(width * 4, qint64(kWidestCustomerSpan));
             }
+            if (found->nulls)
+                readSpan({true, std::nullopt, QString(), {}, std::nullopt}, false);
         }
-        if (rest)
+        if (rest) {
+            // Planned with the server's work memory, as the pass is (matchingCustomers): the
+            // workers scan the period rather than share one process's bitmap of it, and sort
+            // the lines the words find in runs of their own.
+            const ServerWorkMemScope memory(db);
             readListRows(db, member,
                          listStatement(member, range, words, maker, db.engine(), std::nullopt,
                                        nullptr, &*rest),
                          result, afterRow);
+        }
     } else if (!member.walkTable) {
         readListRows(db, member, MemberStatement(member, range, words, maker, db.engine()), result,
                      afterRow);

@@ -39,8 +39,8 @@ struct SqlCondition {
 // themselves. An empty text gives an empty condition.
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns);
 // The same in the cheaper form of the engine (on SQLite one has_word() per word over the
-// columns, base/SqliteWords.h; on PostgreSQL SqlLikeNoCase, or strpos() for a word without
-// case): the same rows.
+// columns, base/SqliteWords.h; on PostgreSQL one strpos() per word over the columns' texts
+// joined, of their upper() where the word has letters of case): the same rows.
 SqlCondition KeywordCondition(const QString &text, std::span<const char *const> columns,
                               Engine engine);
 

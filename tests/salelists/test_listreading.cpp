@@ -319,6 +319,10 @@ void AddAwkwardCustomers(Db &db)
     for (int i = 0; i < 24; ++i)
         names.push_back(
             QStringLiteral("%1客户%2").arg(i % 2 ? QLatin1String("k") : QLatin1String("K")).arg(i));
+    // Full-width letters, which PostgreSQL's upper() may fold and SQLite's LIKE does not, and
+    // letters that upper() turns into ASCII ones (long s, dotless i).
+    for (const char *name : {"ａｂｃ", "ＡＢＣ公司", "ſı客户"})
+        names.push_back(U(name));
     const QDate first(2024, 4, 1);
     int id = 5000;
     for (size_t c = 0; c < names.size(); ++c)
@@ -364,10 +368,14 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
         for (const DateRange &range : ranges)
             // Customer names (one sorting early and late, others between), memos, bill
             // numbers, product texts, words found nowhere, and words found on more lines than
-            // PostgreSQL reads customer by customer (sizes: every line of the two years' bills).
+            // PostgreSQL reads customer by customer (sizes: every line of the two years' bills);
+            // letters in mixed case, full-width ones, and a bill of no customer (KH5001) alone.
             for (const char *words :
-                 {"", "急件", "%_", "甲公司", "abc", "客户 P1", "Z", "ß", "ǆ客户", "Ǆ", "K客户1",
-                  "客户 a", "%", "KH5012", "XS0007", "无此词", "甲公司 无此词", "寸", "寸 急件"}) {
+                 {"",          "急件",   "%_",     "甲公司",    "abc",           "客户 P1",
+                  "Z",         "ß",      "ǆ客户",  "Ǆ",         "K客户1",        "客户 a",
+                  "%",         "KH5012", "XS0007", "无此词",    "甲公司 无此词", "寸",
+                  "寸 急件",   "kh5012", "kh5001", "xS0007 p1", "ａＢｃ",        "SI客户",
+                  "aBc 无此词"}) {
                 SCOPED_TRACE(QStringLiteral("%1 fields, %2..%3 \"%4\"")
                                  .arg(m->fields.size())
                                  .arg(range.from.toString(Qt::ISODate),
@@ -431,14 +439,20 @@ TEST_F(ListReadingTest, TheStatementsPassLeavesTheSessionsParallelWorkersAsTheyW
 // per column, letters compared as the engine's LIKE compares them) finds: words with and without
 // ASCII letters, LIKE's own wildcards and escape, letters with case outside ASCII (a full-width
 // letter among them), digits, full-width digits and brackets, a text column holding NULL, '' or
-// (SQLite) a blob, a word that only the end of one column and the start of the next would make.
+// (SQLite) a blob, a word that only the end of one column and the start of the next would make;
+// bill numbers and product codes typed in another case or in full-width letters, their digits
+// found where the letters are not, and letters that upper() makes ASCII ones (long s, dotless i).
 TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
 {
-    const std::vector<QVariant> memos{
+    std::vector<QVariant> memos{
         QVariant(), U(""),      U("上海信瑞"), U("上海%_信瑞"), U("ß"),         U("SS"),
         U("Ǆ客户"), U("ǆ客户"), U("abc上海"),  U("ABC"),        U("12.50"),     U("a\\b"),
         U("上 海"), U("上海_"), U("%"),        U("_"),          U("ǅ"),         U("σς"),
         U("ΣΣ"),    U("İi"),    U("\u00e9"),   U("e\u0301"),    U("（一）１２")};
+    for (const char *code :
+         {"XS-2025060000123", "xs-2025060000124", "送XS-20250600001 23", "Cp00159螺丝",
+          "ＣＰ００１５９", "ｃｐ00159", "ＣＰ00159", "ſı-00", "DP00159"})
+        memos.push_back(U(code));
     {
         Db::Transaction t(*db);
         int id = 9000;
@@ -477,10 +491,15 @@ TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
             found.push_back(q.value(0).toLongLong());
         return found;
     };
-    for (const char *words :
-         {"上海", "海%_信", "ß",           "Ǆ",     "ǆ客户",  "%",    "_", "\\", "12",
-          "2.5",  "abc",    "ABC 上海",    "上 海", "ς",      "Σ",    "i", "İ",  "\u0301",
-          "é",    "ǅ",      "词客户 上海", "海_",   "（一）", "１２", "ｓ"}) {
+    std::vector<const char *> table{
+        "上海", "海%_信", "ß",           "Ǆ",     "ǆ客户",  "%",    "_", "\\", "12",
+        "2.5",  "abc",    "ABC 上海",    "上 海", "ς",      "Σ",    "i", "İ",  "\u0301",
+        "é",    "ǅ",      "词客户 上海", "海_",   "（一）", "１２", "ｓ"};
+    table.insert(table.end(),
+                 {"xs-2025060000123", "XS-2025060000124", "xS-202506", "Xs-20250600001 23",
+                  "cp00159", "CP00159 螺丝", "ｃＰ００１５９", "ｃｐ", "ＣＰ00", "cp00", "Si-00",
+                  "ſı", "p0015", "ｃp00159", "s-2025"});
+    for (const char *words : table) {
         SCOPED_TRACE(words);
         SqlCondition plain;
         for (const QString &w : U(words).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -496,8 +515,8 @@ TEST_F(ListReadingTest, TheSearchWordsFindWhatTheirPlainLikeFinds)
     // More columns than one call of SQLite's function takes: a word found only in the last.
     std::vector<const char *> many(120, "fcsaddress");
     many.back() = "fmemo";
-    for (const auto &[words, found] :
-         std::vector<std::pair<const char *, bool>>{{"ǆ客户", true}, {"%", true}, {"无此词", false}}) {
+    for (const auto &[words, found] : std::vector<std::pair<const char *, bool>>{
+             {"ǆ客户", true}, {"%", true}, {"无此词", false}, {"cP00159", true}, {"dp", true}}) {
         SCOPED_TRACE(words);
         const auto expected = ids(KeywordCondition(U(words), std::span(kColumns, 2)));
         EXPECT_EQ(ids(KeywordCondition(U(words), many, db->engine())), expected);
