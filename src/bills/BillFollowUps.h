@@ -7,6 +7,7 @@
 // them there); a receipt is a user action of its own with its own transaction.
 
 #include "base/Db.h"
+#include "base/SaveStamp.h"
 #include "bills/BillRepository.h"
 
 #include <QString>
@@ -66,8 +67,7 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document);
 // --- receipts against a delivery note ---
 
 struct ReceiptInput {
-    QString billId; // the note's FInterID ("0": not saved)
-    QString billNo; // the note's number as shown
+    ShownBill note; // the note as its window shows it (id 0: not saved)
     QString amount; // as typed ("1,200.50")
     QString style;  // receipt method
     QString date;   // "yyyy-MM-dd"
@@ -86,7 +86,10 @@ inline constexpr const char *kReceiptTooLarge = "本次收款金额过大，已�
 
 // Writes one receipt (cqsaleshoukuan ftype 1, its own id and number, status "未打印") with the
 // note's customer, contract, salesperson and invoice, and its log entry, in one transaction.
-// Returns the receipt's id. Database errors are thrown with nothing written.
-qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input);
+// The note is read only once it was found, under the lock of the notes' table, to be stored as
+// input.note shows it: a note deleted, saved again elsewhere or replaced by another bill under
+// its id gets no receipt, and the refusal (ShownBillRefusal) goes to `refusal`. Returns the
+// receipt's id, 0 when refused. Database errors are thrown with nothing written.
+qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input, QString *refusal = nullptr);
 
 } // namespace vorda

@@ -82,8 +82,9 @@ OrderLinesStatement OpenOrderLinesSql(const DateRange &range, const QString &sea
     for (const ListedColumn &c : listedColumns())
         select << QString::fromLatin1(c.column);
     OrderLinesStatement s;
+    // The save stamp last, after the listed fields: what a pick of the lines takes over.
     s.sql = QStringLiteral("select ") + select.join(QLatin1Char(',')) +
-            QStringLiteral(" from cqorderbill where fdate>=? and fdate<? and ") +
+            QStringLiteral(",FSaveStamp from cqorderbill where fdate>=? and fdate<? and ") +
             OpenOrderLineCondition();
     s.params = DayRangeParams(range) + OpenOrderLineParams();
     const QString text = searchText.trimmed();
@@ -135,8 +136,10 @@ PickListing OpenOrderLinesListing(Db &db, const DateRange &range, const QString 
             break;
         }
     }
-    // FInterID first, FBillStatus third.
+    // FInterID first, FBillStatus third, fbillno fourth; the stamp after the fields.
+    const int stampColumn = int(fields.size());
     PickListing listing(std::move(fields), 0, 2);
+    listing.keepBills(stampColumn, 3);
     const OrderLinesStatement s = OpenOrderLinesSql(range, searchText);
     EachRow(db, s.sql, s.params, [&](const RowView &q) { listing.addLine(q); });
     return listing;
@@ -156,7 +159,9 @@ const QStringList &ImportedLineFields()
 }
 
 ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
-                                        const QStringList &entryIds, const QString &generalOrderNo)
+                                        const QStringList &entryIds,
+                                        const std::vector<ShownBill> &listed,
+                                        const QString &generalOrderNo)
 {
     const qsizetype n = std::min(interIds.size(), entryIds.size());
     std::vector<Pair> pairs;
@@ -204,11 +209,20 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
         }
     }
 
+    ImportedOrderLines out;
+    // Asked once the lines are read: what was read was the listed orders' lines.
+    for (qint64 id : orders) {
+        out.quoted.push_back(ListedBillOf(listed, id, ShownIn::Pick));
+        out.refusal = ShownBillRefusal(db, "cqorderbill", "FInterID", 0, out.quoted.back(),
+                                       BillAct::Import);
+        if (!out.refusal.isEmpty())
+            return {{}, {}, {}, out.refusal};
+    }
+
     const QString qtyMask = SysParas.qtyround;
     const QString priceMask = SysParas.priceround;
     const QString amountMask = SysParas.jineround;
     const QString weightMask = SysParas.weighrround;
-    ImportedOrderLines out;
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Pair &p = pairs[i];
         static const std::map<QString, QString> none;

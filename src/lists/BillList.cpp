@@ -435,9 +435,9 @@ ShownBill ListedBill(const ListResult &result, qint64 billId)
     const int number = result.member().fieldIndex(QStringLiteral("fbillno"));
     for (int r = 0; r < result.rows(); ++r)
         if (result.billId(r) == billId)
-            return {stamp < 0 ? QString() : result.text(r, stamp),
-                    number < 0 ? QString() : result.text(r, number)};
-    return {};
+            return {billId, stamp < 0 ? QString() : result.text(r, stamp),
+                    number < 0 ? QString() : result.text(r, number), ShownIn::List};
+    return {billId, QString(), QString(), ShownIn::List};
 }
 
 QString ListResult::text(int row, int field) const

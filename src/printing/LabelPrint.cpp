@@ -229,7 +229,8 @@ LabelSplit SplitLabelQuantity(const QString &quantity, const QString &labelQty, 
     return split;
 }
 
-LabelRun BuildOrderLineLabels(Db &db, const std::vector<std::pair<qint64, int>> &lines)
+LabelRun BuildOrderLineLabels(Db &db, const std::vector<std::pair<qint64, int>> &lines,
+                              const std::vector<ShownBill> &orders)
 {
     LabelRun run;
     std::vector<std::pair<qint64, int>> keys = lines;
@@ -267,6 +268,20 @@ LabelRun BuildOrderLineLabels(Db &db, const std::vector<std::pair<qint64, int>> 
         }
     }
     std::sort(read.begin(), read.end(), [](const Line &a, const Line &b) { return a.key < b.key; });
+
+    // Asked once the lines are read: what was read was the shown orders' lines.
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && keys[i].first == keys[i - 1].first)
+            continue;
+        ShownBill shown{keys[i].first};
+        for (const ShownBill &o : orders)
+            if (o.id == keys[i].first)
+                shown = o;
+        shown.in = ShownIn::Pick;
+        run.error = ShownBillRefusal(db, "cqorderbill", "FInterID", 0, shown, BillAct::Labels);
+        if (!run.error.isEmpty())
+            return run;
+    }
 
     // Counted first: a run that is too large is refused before a row is made.
     std::vector<LabelSplit> splits;

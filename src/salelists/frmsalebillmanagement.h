@@ -59,6 +59,8 @@ protected:
 
 private:
     QString billField(const QString &field, const QString &id) const;
+    // Where the bills of the listed kind are stored.
+    ListedBillTable listedTable() const;
     void statusAction(int command);
     void openBatch(int right, int type, const char *action, const char *memo);
 };

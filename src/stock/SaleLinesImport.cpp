@@ -25,7 +25,8 @@ PickListing OpenSaleLines(Db &db, int type, const QDate &from, const QDate &to,
     QString sql = QStringLiteral("select FInterID,FEntryID,fcs,FDate,fbillno,fcontractno,fxinghao,"
                                  "fguige,fcolor,fpack,abs(fqty),ffenduan,funit,") +
                   QLatin1String(kOpen) +
-                  QStringLiteral(" as leftqty from cqsalebill where ftype=? and FDate>=? and "
+                  QStringLiteral(" as leftqty,FSaveStamp from cqsalebill where ftype=? and "
+                                 "FDate>=? and "
                                  "FDate<=? and ") +
                   QLatin1String(kOpen) + QStringLiteral(">0 and coalesce(FBillStatus,'')<>?");
     Params params{type, from.toString(u"yyyy-MM-dd"), to.toString(u"yyyy-MM-dd"),
@@ -44,13 +45,18 @@ PickListing OpenSaleLines(Db &db, int type, const QDate &from, const QDate &to,
         fields[size_t(figure)].show = PickShow::Masked;
         fields[size_t(figure)].mask = SysParas.qtyround;
     }
+    // The note's save stamp after the fields (fbillno is the fifth): what a pick takes over.
+    const int stampColumn = int(fields.size());
     PickListing listing(std::move(fields));
+    listing.keepBills(stampColumn, 4);
     EachRow(db, sql, params, [&](const RowView &q) { listing.addLine(q); });
     return listing;
 }
 
 std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &interIds,
-                                                const QStringList &entryIds)
+                                                const QStringList &entryIds,
+                                                const std::vector<ShownBill> &listed,
+                                                QString *refusal)
 {
     struct Pick {
         qint64 id, entry;
@@ -104,6 +110,21 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
             l.fweight = FormatFloat(SysParas.weighrround, q.value(12).toDouble());
             l.billNo = q.text(13);
             out.push_back(std::move(l));
+        }
+    }
+    // Asked once the lines are read: what was read was the listed notes' lines.
+    QList<qint64> notes;
+    for (const auto &p : picks)
+        if (!notes.contains(p.id))
+            notes << p.id;
+    for (qint64 id : notes) {
+        const QString stale =
+            ShownBillRefusal(db, "cqsalebill", "FInterID", 0, ListedBillOf(listed, id, ShownIn::Pick),
+                             BillAct::Import);
+        if (!stale.isEmpty()) {
+            if (refusal)
+                *refusal = stale;
+            return {};
         }
     }
     return out;
