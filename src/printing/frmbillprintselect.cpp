@@ -353,6 +353,15 @@ void Tfrmbillprintselect::btnyesClick()
             labels = BuildOrderLineLabels(db(), l_OrderLines, l_Shown);
             job.bills.clear(); // the orders were asked for as their labels were read
         }
+        // A line read of a bill that is no longer the shown one is that bill's refusal, not a
+        // missing line.
+        if (!job.bills.empty())
+            if (const QString stale =
+                    PrintedBillRefusal(db(), l_GongnengID, job.bills.front(), BillAct::Labels);
+                !stale.isEmpty()) {
+                Msg::info(stale, this);
+                return;
+            }
         if (!labels.ok()) {
             Msg::warning(labels.error, this);
             return;

@@ -110,7 +110,7 @@ protected:
             // A void note refuses, as the window does; nothing changes then.
             ASSERT_TRUE(saved.saved || !saved.refusal.message.isEmpty()) << step;
         } else if (what < 70) {
-            RunStatusCommand(data.db(), DeliveryNoteTraits(), BillStatusCommand::Void, any().first);
+            RunStatusCommand(data.db(), DeliveryNoteTraits(), BillStatusCommand::Void, StoredAsShown(data.db(), DeliveryNoteTraits(), any().first));
         } else if (what < 78) {
             const QString id = any().first;
             Db::Transaction tx(data.db());
@@ -119,8 +119,9 @@ protected:
             tx.commit();
         } else if (what < 90) {
             const auto [id, number] = any();
-            MakeShoukuanBill(data.db(), {id, number, QString::number(1 + r.bounded(300)),
-                                         QStringLiteral("现金"), day(r)});
+            MakeShoukuanBill(data.db(),
+                             {StoredAsShown(data.db(), DeliveryNoteTraits(), id),
+                              QString::number(1 + r.bounded(300)), QStringLiteral("现金"), day(r)});
         } else if (what < 93) {
             ClearData(data.db(),
                       *FindClearDataGroup(QString::fromLatin1(r.bounded(2) ? "b8" : "b10")));

@@ -726,7 +726,10 @@ TEST_F(BatchPrintTest, BothPathsPrintEveryTickedBillAndMarkOnlyUnprintedAndPrint
         const size_t before = output->jobs().size();
         dialogs->setHandler([](QDialog &d) {
             auto &p = static_cast<Tfrmbillprintselect &>(d);
-            EXPECT_EQ(p.l_IDs, (std::vector<qint64>{12, 15, 16}));
+            std::vector<qint64> ids;
+            for (const ShownBill &b : p.l_Shown)
+                ids.push_back(b.id);
+            EXPECT_EQ(ids, (std::vector<qint64>{12, 15, 16}));
             EXPECT_EQ(p.l_GongnengID, 103);
             p.btnyes->click();
         });
