@@ -147,15 +147,16 @@ void BM_ImportPickedLines(benchmark::State &state)
     // The orders as the pick dialog lists them.
     std::vector<ShownBill> listed;
     for (const QString &id : ids)
-        listed.push_back(test::StoredAsShown(frmData->db(), "cqorderbill", id.toLongLong(), 0,
-                                             ShownIn::Pick));
+        listed.push_back(
+            test::StoredAsShown(frmData->db(), "cqorderbill", id.toLongLong(), 0, ShownIn::Pick));
     for (qsizetype i = 0; i < ids.size(); ++i)
         marks << QStringLiteral("?");
     const QString plain = QStringLiteral("select *, fqty-foutqty from cqorderbill where FInterID "
                                          "in (") +
                           marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    bench::RunAlternately(state, h.skipReason,
-                          bench::timedOnly([&] { w.ImportOrderLines(h.interIds, h.entryIds, listed); }),
+    bench::RunAlternately(state, h.skipReason, bench::timedOnly([&] {
+                              w.ImportOrderLines(h.interIds, h.entryIds, listed);
+                          }),
                           bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain, ids); }));
     state.SetLabel(label(which, QStringLiteral("%1 lines of %2 orders, total %3")
                                     .arg(h.interIds.size())

@@ -51,8 +51,8 @@ struct Orders {
                       QStringLiteral("不锈钢合页%1").arg(i)});
             lines.emplace_back(bill, entry);
             if (entry == 1)
-                orders.push_back({bill, QString(), QStringLiteral("DD-%1").arg(bill),
-                                  ShownIn::List});
+                orders.push_back(
+                    {bill, QString(), QStringLiteral("DD-%1").arg(bill), ShownIn::List});
         }
         t.commit();
     }

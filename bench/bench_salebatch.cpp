@@ -142,8 +142,8 @@ void BM_SaleBatchSignBack(benchmark::State &state)
                        "FInterID desc limit 1000"),
         {QStringLiteral("未打印"), QStringLiteral("已打印"), h.last.addYears(-1)});
     while (q.next()) {
-        bills.push_back(test::StoredAsShown(db, "cqsalebill", q.value(0).toLongLong(), 1,
-                                            ShownIn::List));
+        bills.push_back(
+            test::StoredAsShown(db, "cqsalebill", q.value(0).toLongLong(), 1, ShownIn::List));
         before.push_back(q.text(2));
     }
     for (auto _ : state) {

@@ -7,8 +7,8 @@
 namespace vorda {
 
 bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,
-                         const ShownBill &shown, const QString &user, const QString &now,
-                         int fType, QString *refusal)
+                         const ShownBill &shown, const QString &user, const QString &now, int fType,
+                         QString *refusal)
 {
     if (shown.id <= 0)
         return false;

@@ -85,9 +85,10 @@ QString ShownBillRefusalText(BillAct act, ShownIn in, bool gone, const QString &
         advice = QStringLiteral("录入的内容仍保留在窗口中。");
         break;
     }
-    QString text = subject + (gone ? QStringLiteral("已在别处被删除，不能")
-                                   : QStringLiteral("已在别处被修改，不能")) +
-                   QString::fromUtf8(verb(act)) + QStringLiteral("。");
+    QString text =
+        subject +
+        (gone ? QStringLiteral("已在别处被删除，不能") : QStringLiteral("已在别处被修改，不能")) +
+        QString::fromUtf8(verb(act)) + QStringLiteral("。");
     // Nothing to look at again of a bill that is gone; typed input stays in any case.
     if (!gone || in == ShownIn::Quoted)
         text += advice;

@@ -58,8 +58,8 @@ enum class ShownIn {
 // stored under the key, is not the bill the user looked at.
 struct ShownBill {
     qint64 id = 0; // FInterID (FItemID of a voucher); 0: a bill never saved
-    QString stamp;
-    QString billNo;
+    QString stamp{};
+    QString billNo{};
     ShownIn in = ShownIn::Window;
 };
 

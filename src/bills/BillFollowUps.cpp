@@ -291,9 +291,8 @@ BillSaveRefusal CheckReceiptInput(const ReceiptInput &input)
 
 ReceiptQuestion ReceiptQuestionFor(Db &db, const ReceiptInput &input)
 {
-    const double rest = StrToNum(GetReceivableBalance(db, input.note.billNo.trimmed(),
-                                                      ReceivableBill,
-                                                      QString::fromLatin1(kAnyDate)));
+    const double rest = StrToNum(GetReceivableBalance(
+        db, input.note.billNo.trimmed(), ReceivableBill, QString::fromLatin1(kAnyDate)));
     if (!(rest > 0))
         return ReceiptQuestion::AlreadyPaid;
     if (StrToNum(input.amount) > rest)

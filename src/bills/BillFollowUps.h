@@ -16,9 +16,9 @@ namespace vorda {
 
 // The note's lines' ordered quantity (FOrderQty) of the order `orderNo` and the quantity
 // delivered so far (FOrderOutQty: every line of that order number on notes up to this one that
-// are not void, the note's own `lines` included), matched by OrderLineKey, for the save to write with the
-// lines. The order is found by its system number (GENERALORDERNO "0") or its own number ("1");
-// any other setting, an empty order number or id 0 gives nothing, and a line that matches no
+// are not void, the note's own `lines` included), matched by OrderLineKey, for the save to write
+// with the lines. The order is found by its system number (GENERALORDERNO "0") or its own number
+// ("1"); any other setting, an empty order number or id 0 gives nothing, and a line that matches no
 // order line gets neither: the save leaves them empty.
 std::vector<DerivedLineValues> OrderQtyValues(Db &db, const QString &orderNo, qint64 billId,
                                               const WrittenLines &lines);

@@ -232,8 +232,8 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
 bool MarkBillPrinted(Db &db, const BillTraits &traits, const ShownBill &bill, const QString &user,
                      const QString &now, QString *refusal)
 {
-    return MarkDocumentPrinted(db, traits.table, traits.keyColumn, traits.stampsPrinter, bill,
-                               user, now, traits.guardsKind() ? traits.fType : 0, refusal);
+    return MarkDocumentPrinted(db, traits.table, traits.keyColumn, traits.stampsPrinter, bill, user,
+                               now, traits.guardsKind() ? traits.fType : 0, refusal);
 }
 
 QString SetBillStatus(Db &db, const BillTraits &traits, const ShownBill &bill,

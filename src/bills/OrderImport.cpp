@@ -213,8 +213,8 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
     // Asked once the lines are read: what was read was the listed orders' lines.
     for (qint64 id : orders) {
         out.quoted.push_back(ListedBillOf(listed, id, ShownIn::Pick));
-        out.refusal = ShownBillRefusal(db, "cqorderbill", "FInterID", 0, out.quoted.back(),
-                                       BillAct::Import);
+        out.refusal =
+            ShownBillRefusal(db, "cqorderbill", "FInterID", 0, out.quoted.back(), BillAct::Import);
         if (!out.refusal.isEmpty())
             return {{}, {}, {}, out.refusal};
     }

@@ -43,8 +43,8 @@ void TfrmSaleBill::spImportClick()
 void TfrmSaleBill::ImportOrderLines(const QStringList &interIds, const QStringList &entryIds,
                                     const std::vector<ShownBill> &listed)
 {
-    const ImportedOrderLines imported = ReadPickedOrderLines(frmData->db(), interIds, entryIds,
-                                                             listed, SysParas.GENERALORDERNO);
+    const ImportedOrderLines imported =
+        ReadPickedOrderLines(frmData->db(), interIds, entryIds, listed, SysParas.GENERALORDERNO);
     if (!imported.refusal.isEmpty()) {
         Msg::info(imported.refusal, this);
         return;

@@ -4,8 +4,8 @@
 #include "base/BillStatus.h"
 #include "base/RowReader.h"
 #include "base/SmallSortScope.h"
-#include "base/SqliteWords.h"
 #include "base/SqlValues.h"
+#include "base/SqliteWords.h"
 #include "base/SysParas.h"
 #include "lists/ReportRows.h"
 
@@ -90,16 +90,16 @@ SqlCondition keywordCondition(const QString &text, std::span<const char *const> 
                                       QStringLiteral(")=1"), w, c.params);
             continue;
         }
-        const WordTest test =
-            cheaper && engine == Engine::PostgreSQL && Caseless(w) ? WordTest::Strpos
-                                                                    : WordTest::Like;
+        const WordTest test = cheaper && engine == Engine::PostgreSQL && Caseless(w)
+                                  ? WordTest::Strpos
+                                  : WordTest::Like;
         // Once in the row's texts joined by a character the word does not hold, rather than once
         // per column: a fifth to a third less work for the server over a period's lines. NULL
         // is left out of the join, as strpos() finds nothing in it.
         if (test == WordTest::Strpos && !w.contains(QChar(1))) {
-            c.sql += callsOverColumns(columns, kJoinedColumns,
-                                      QStringLiteral("strpos(concat_ws(chr(1)"),
-                                      QStringLiteral("),?)>0"), w, c.params);
+            c.sql +=
+                callsOverColumns(columns, kJoinedColumns, QStringLiteral("strpos(concat_ws(chr(1)"),
+                                 QStringLiteral("),?)>0"), w, c.params);
             continue;
         }
         const QString pattern = test == WordTest::Like ? LikeContains(w) : w;
@@ -853,8 +853,8 @@ std::vector<CustomerSpan> firstScreenPieces(Db &db, const ListMember &member, co
 // the period read by date: a third less than walking the customer index over it, as the lines'
 // own order does.
 std::vector<QString> customersWithLines(Db &db, const ListMember &member, const DateRange &range,
-                                        const QString &words,
-                                        const std::optional<QString> &maker, const QString &after)
+                                        const QString &words, const std::optional<QString> &maker,
+                                        const QString &after)
 {
     SqlCondition s = listStatement(member, range, words, maker, db.engine(), std::nullopt);
     const QLatin1String order(member.orderBy);
@@ -879,8 +879,8 @@ std::vector<DateRange> daySlices(const DateRange &range, int slices)
     std::vector<DateRange> cut;
     QDate from = range.from;
     for (int i = 0; i < slices && from <= range.to; ++i) {
-        const QDate to = i + 1 == slices ? range.to
-                                         : range.from.addDays(days * (i + 1) / slices - 1);
+        const QDate to =
+            i + 1 == slices ? range.to : range.from.addDays(days * (i + 1) / slices - 1);
         if (to >= from)
             cut.push_back({from, to});
         from = to.addDays(1);
@@ -912,9 +912,9 @@ public:
         if (was_.isEmpty())
             return;
         try {
-            db_.scalar(QStringLiteral(
-                           "select set_config('max_parallel_workers_per_gather', ?, false)"),
-                       {was_});
+            db_.scalar(
+                QStringLiteral("select set_config('max_parallel_workers_per_gather', ?, false)"),
+                {was_});
         } catch (const std::exception &) {
             // A connection that broke is opened again with the server's settings; a reset a
             // late cancel stopped leaves this reading connection alone with more workers.

@@ -306,13 +306,13 @@ void BillListWindow::showStoredBill(int row, const ShownBill &listed, const List
     Params keys{listed.id};
     if (table.fType != 0)
         keys << table.fType;
-    advgrid->setCells(status, row,
-                      GetFieldValue(db, QLatin1String(table.table), QStringLiteral("FBillStatus"),
-                                    QStringLiteral(" where ") + QLatin1String(table.keyColumn) +
-                                        QStringLiteral("=?") +
-                                        (table.fType != 0 ? QStringLiteral(" and ftype=?")
-                                                          : QString()),
-                                    keys));
+    advgrid->setCells(
+        status, row,
+        GetFieldValue(db, QLatin1String(table.table), QStringLiteral("FBillStatus"),
+                      QStringLiteral(" where ") + QLatin1String(table.keyColumn) +
+                          QStringLiteral("=?") +
+                          (table.fType != 0 ? QStringLiteral(" and ftype=?") : QString()),
+                      keys));
 }
 
 void BillListWindow::exportList(int right)

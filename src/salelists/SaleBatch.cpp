@@ -246,11 +246,11 @@ BatchOutcome SignBackBatch(Db &db, const std::vector<BatchBill> &bills)
                     QString reason = failed.value(b.id);
                     // A bill no longer stored as listed is not the one ticked.
                     if (reason.isEmpty())
-                        reason = ShownBillRefusal(
-                            it == stored.constEnd()
-                                ? StoredBillIdentity{}
-                                : StoredBillIdentity{true, it->billNo, it->stamp},
-                            b, BillAct::SignBack);
+                        reason =
+                            ShownBillRefusal(it == stored.constEnd()
+                                                 ? StoredBillIdentity{}
+                                                 : StoredBillIdentity{true, it->billNo, it->stamp},
+                                             b, BillAct::SignBack);
                     if (reason.isEmpty())
                         reason =
                             StatusCommandRefusal(traits, BillStatusCommand::SignBack, it->status);

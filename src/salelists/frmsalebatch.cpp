@@ -389,8 +389,8 @@ std::vector<BatchBill> SaleBatchWindow::tickedBills() const
         if (!advgrid->hasCheckBox(ColTick, r) || !advgrid->isChecked(ColTick, r))
             continue;
         if (const auto id = KeyFromText(advgrid->cells(ColId, r)))
-            bills.push_back({*id, stamps.value(*id), advgrid->cells(ColBillNo, r).trimmed(),
-                             ShownIn::List});
+            bills.push_back(
+                {*id, stamps.value(*id), advgrid->cells(ColBillNo, r).trimmed(), ShownIn::List});
     }
     return bills;
 }

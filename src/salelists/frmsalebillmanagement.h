@@ -8,8 +8,8 @@
 // The editors are reached through the window registry (RegisterBillOpener, RegisterModalWindow)
 // by their form class, so a kind whose editor the program lacks is refused with a message.
 
-#include "salelists/SaleBillList.h"
 #include "lists/ui_BillListWindow.h"
+#include "salelists/SaleBillList.h"
 
 namespace vorda {
 

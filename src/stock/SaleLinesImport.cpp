@@ -119,8 +119,8 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
             notes << p.id;
     for (qint64 id : notes) {
         const QString stale =
-            ShownBillRefusal(db, "cqsalebill", "FInterID", 0, ListedBillOf(listed, id, ShownIn::Pick),
-                             BillAct::Import);
+            ShownBillRefusal(db, "cqsalebill", "FInterID", 0,
+                             ListedBillOf(listed, id, ShownIn::Pick), BillAct::Import);
         if (!stale.isEmpty()) {
             if (refusal)
                 *refusal = stale;

@@ -760,12 +760,14 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
                      {id, id});
             const QString key = QString::number(id);
             const BillStatusDecision d =
-                DecideStatusCommand(app(), DeliveryNoteTraits(), commands[c], StoredAsShown(app(), DeliveryNoteTraits(), key));
+                DecideStatusCommand(app(), DeliveryNoteTraits(), commands[c],
+                                    StoredAsShown(app(), DeliveryNoteTraits(), key));
             const QString &want = outcome[size_t(s)][c];
             if (want == QLatin1String("-")) {
                 EXPECT_EQ(d.kind, BillStatusDecision::Refused);
                 EXPECT_FALSE(d.message.isEmpty());
-                EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), commands[c], StoredAsShown(app(), DeliveryNoteTraits(), key)),
+                EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), commands[c],
+                                           StoredAsShown(app(), DeliveryNoteTraits(), key)),
                           d.message);
                 EXPECT_EQ(text(QStringLiteral("select count(*) from cqsalebill where FInterID=? "
                                               "and FBillStatus=?"),
@@ -776,7 +778,9 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
             EXPECT_EQ(d.kind, want.startsWith(QLatin1Char('?')) ? BillStatusDecision::Ask
                                                                 : BillStatusDecision::Go);
             const QString status = want.startsWith(QLatin1Char('?')) ? want.mid(1) : want;
-            EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), commands[c], StoredAsShown(app(), DeliveryNoteTraits(), key)), QString());
+            EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), commands[c],
+                                       StoredAsShown(app(), DeliveryNoteTraits(), key)),
+                      QString());
             EXPECT_EQ(count(QStringLiteral("select count(*) from cqsalebill where FInterID=? and "
                                            "FBillStatus=? and fdayin=?"),
                             {id, status, QStringLiteral("张三")}),
@@ -791,16 +795,20 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
                       1);
         }
     }
-    EXPECT_EQ(
-        DecideStatusCommand(app(), DeliveryNoteTraits(), C::Void, StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("0"))).message,
-        QStringLiteral("单据还未有保存，不能作废！"));
+    EXPECT_EQ(DecideStatusCommand(app(), DeliveryNoteTraits(), C::Void,
+                                  StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("0")))
+                  .message,
+              QStringLiteral("单据还未有保存，不能作废！"));
 
     // A status that changed after the decision is tested again by the change itself.
     InsertDeliveryNote(*db, 500, 1);
-    ASSERT_EQ(DecideStatusCommand(app(), DeliveryNoteTraits(), C::Void, StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("500"))).kind,
+    ASSERT_EQ(DecideStatusCommand(app(), DeliveryNoteTraits(), C::Void,
+                                  StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("500")))
+                  .kind,
               BillStatusDecision::Ask);
     db->exec(QStringLiteral("update cqsalebill set FBillStatus='已打印' where FInterID=500"));
-    EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), C::Void, StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("500"))),
+    EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), C::Void,
+                               StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("500"))),
               QStringLiteral("本单已在【已打印】状态，不能作废！请先执行反审操作！"));
 
     // The print stamp: only a bill not printed or printed is stamped.
@@ -809,7 +817,8 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
                                 "FInterID=500"),
                  {status});
         const bool marked =
-            MarkBillPrinted(app(), DeliveryNoteTraits(), StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("500")),
+            MarkBillPrinted(app(), DeliveryNoteTraits(),
+                            StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("500")),
                             QStringLiteral("王五"), QStringLiteral("2024-05-01 09:30:00"));
         const bool want = status == QStringLiteral("未打印") || status == QStringLiteral("已打印");
         EXPECT_EQ(marked, want) << status.toStdString();

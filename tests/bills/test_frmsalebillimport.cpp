@@ -344,17 +344,28 @@ TEST_F(SaleBillImportTest, AVoidNoteDeliversNothingAndGivesItsQuantityBack)
              BillParas.BillName_ss + QStringLiteral("，继续吗？"),
          "6/4 4.00"},
         {"delete the void note from the bill list",
-         [&] { EXPECT_EQ(DeleteListedBill(*db, SaleListKind::Delivery, StoredAsShown(*db, DeliveryNoteTraits(), second, ShownIn::List)), ""); },
+         [&] {
+             EXPECT_EQ(
+                 DeleteListedBill(*db, SaleListKind::Delivery,
+                                  StoredAsShown(*db, DeliveryNoteTraits(), second, ShownIn::List)),
+                 "");
+         },
          QString(), "6/4 4.00"},
         {"void the first by the batch status change",
          [&] {
-             EXPECT_EQ(SetBillStatus(*db, DeliveryNoteTraits(), StoredAsShown(*db, DeliveryNoteTraits(), first), QStringLiteral("已作废"),
-                                     BillParas.BillName_ss),
+             EXPECT_EQ(SetBillStatus(*db, DeliveryNoteTraits(),
+                                     StoredAsShown(*db, DeliveryNoteTraits(), first),
+                                     QStringLiteral("已作废"), BillParas.BillName_ss),
                        "");
          },
          QString(), "2/8 8.00"},
         {"delete it",
-         [&] { EXPECT_EQ(DeleteListedBill(*db, SaleListKind::Delivery, StoredAsShown(*db, DeliveryNoteTraits(), first, ShownIn::List)), ""); },
+         [&] {
+             EXPECT_EQ(
+                 DeleteListedBill(*db, SaleListKind::Delivery,
+                                  StoredAsShown(*db, DeliveryNoteTraits(), first, ShownIn::List)),
+                 "");
+         },
          QString(), "2/8 8.00"},
     };
     for (const Step &s : steps) {

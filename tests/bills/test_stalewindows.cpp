@@ -168,9 +168,8 @@ Kind listed(Kind k, ListOf listOf, int listIndex, int printKind)
 const std::vector<Kind> &kinds()
 {
     const auto sale = [](SaleListKind kind) {
-        return [kind](Db &db, const ShownBill &listed) {
-            return DeleteListedBill(db, kind, listed);
-        };
+        return
+            [kind](Db &db, const ShownBill &listed) { return DeleteListedBill(db, kind, listed); };
     };
     const auto stock = [](StockListKind kind) {
         return [kind](Db &db, const ShownBill &listed) {
@@ -181,8 +180,9 @@ const std::vector<Kind> &kinds()
         listed(editorKind<TfrmSaleBill>("delivery note", "cqsalebill", 1, "b7",
                                         sale(SaleListKind::Delivery)),
                ListOf::Sales, 0, 103),
-        listed(editorKind<TfrmOrderBill>("order", "cqorderbill", 0, "b7", sale(SaleListKind::Order)),
-               ListOf::Sales, 2, 102),
+        listed(
+            editorKind<TfrmOrderBill>("order", "cqorderbill", 0, "b7", sale(SaleListKind::Order)),
+            ListOf::Sales, 2, 102),
         listed(editorKind<TfrmSaleBillTuihuo>("return", "cqsalebill", 2, "b7",
                                               sale(SaleListKind::Return)),
                ListOf::Sales, 1, 105),
@@ -397,8 +397,8 @@ struct Path {
     const char *gone;
     const char *changed;
     // Reads the bill `id`, lets `elsewhere` happen, acts.
-    using Run =
-        std::function<void(const Kind &, const QString &id, const std::function<void()> &elsewhere)>;
+    using Run = std::function<void(const Kind &, const QString &id,
+                                   const std::function<void()> &elsewhere)>;
     Run run;
     // Whether the bill still as read was acted on; null where nothing shows it (a preview).
     std::function<bool(const Kind &, const QString &id)> acted;
@@ -553,11 +553,14 @@ protected:
         const bool gone = count(k, id) == 0;
         EXPECT_EQ(shown.empty(), gone) << "rows shown of bill " << id.toStdString();
         for (int r : shown)
-            for (const char *column : {"fbillno", "FBillStatus"})
-                if (const int c = FindGridCol(g, QLatin1String(column)); c > 0 &&
-                                                                         !g.cells(c, r).isEmpty())
+            for (const char *column : {"fbillno", "FBillStatus"}) {
+                // A later line of a bill leaves its header cells empty.
+                const int c = FindGridCol(g, QLatin1String(column));
+                if (c > 0 && !g.cells(c, r).isEmpty()) {
                     EXPECT_EQ(g.cells(c, r).trimmed(), stored(k, id, column).trimmed())
                         << column << " of row " << r;
+                }
+            }
     }
 
     // The delivery-note batch window, its row of the bill `id` ticked.
@@ -632,26 +635,37 @@ protected:
         return [this](const Kind &, const QString &) { return output->jobs().size() > printed; };
     }
 
-    // The order lines of `id` picked in the delivery note's 引入.
-    void importOrder(TfrmSaleBill &w, const QString &id, const std::function<void()> &elsewhere)
+    // 引入 in the window `w`: line 1 of the bill `id` picked in its pick dialog (which lists
+    // this month's open lines as it opens), `elsewhere` happening after the listing.
+    void importLines(QDialog &w, const QString &id, const std::function<void()> &elsewhere)
     {
         picking = [&](TfrmPickLines &d) {
-            ListPeriod(d, QDate::currentDate().addDays(-1), QDate::currentDate().addDays(1));
             elsewhere();
             TickAndImport(d, {id + QStringLiteral(":1")});
         };
         trigger(w, "spImport");
         picking = {};
     }
-    // The delivery lines of `id` picked in the goods-out bill's 引入.
-    void importNote(TfrmOutStockBill &w, const QString &id, const std::function<void()> &elsewhere)
+    // The import into a new bill of the window W: the bill its line 1 quotes (`linkField`).
+    template <class W> Path::Run importsInto(const char *linkField)
     {
-        picking = [&](TfrmPickLines &d) {
-            elsewhere();
-            TickAndImport(d, {id + QStringLiteral(":1")});
+        return [this, linkField](const Kind &, const QString &id, const auto &elsewhere) {
+            W w;
+            w.show();
+            importLines(w, id, elsewhere);
+            imported = lineLink(w, linkField);
         };
-        trigger(w, "spImport");
-        picking = {};
+    }
+    // The save of a new bill of the window W with imported lines.
+    template <class W> Path::Run savesImportedInto()
+    {
+        return [this](const Kind &, const QString &id, const auto &elsewhere) {
+            W w;
+            w.show();
+            importLines(w, id, [] {});
+            elsewhere();
+            trigger(w, "spsavebill");
+        };
     }
     // The quote of line 1 of the bill in the window.
     static QString lineLink(TfrmBillEditor &w, const char *field)
@@ -699,6 +713,13 @@ protected:
 
 std::vector<Path> StaleCommandTest::paths()
 {
+    // A bill picked in a dialog, and one the lines of the window's bill were taken over from.
+    const char *const kPickGone = "所选单据【%1】已在别处被删除，不能引入。";
+    const char *const kPickChanged = "所选单据【%1】已在别处被修改，不能引入。请重新选择后再操作。";
+    const char *const kQuotedGone =
+        "本单引用的单据【%1】已在别处被删除，不能保存。录入的内容仍保留在窗口中。";
+    const char *const kQuotedChanged =
+        "本单引用的单据【%1】已在别处被修改，不能保存。录入的内容仍保留在窗口中。";
     return {
         // Status commands, prints and print stamps.
         {"void from its window", Offered::Every, "未打印", "本单已在别处被删除，不能作废。",
@@ -707,15 +728,14 @@ std::vector<Path> StaleCommandTest::paths()
         {"re-open from its window", Offered::Every, "已打印", "本单已在别处被删除，不能反审。",
          "本单已在别处被修改，不能反审。请重新打开本单后再操作。", fromWindow("nfanshen"),
          sets("未打印")},
-        {"sign back from its window", Offered::Delivery, "已打印",
-         "本单已在别处被删除，不能签回。", "本单已在别处被修改，不能签回。请重新打开本单后再操作。",
-         fromWindow("sbqianhui"), sets("已签回")},
+        {"sign back from its window", Offered::Delivery, "已打印", "本单已在别处被删除，不能签回。",
+         "本单已在别处被修改，不能签回。请重新打开本单后再操作。", fromWindow("sbqianhui"),
+         sets("已签回")},
         {"print from its window", Offered::Every, "未打印", "本单已在别处被删除，不能打印。",
          "本单已在别处被修改，不能打印。请重新打开本单后再操作。", fromWindow("sbprintbill"),
          sets("已打印")},
         {"void from the list", Offered::Every, "未打印", "本单已在别处被删除，不能作废。",
-         "本单已在别处被修改，不能作废。请重新查询后再操作。", fromList("nzuofei"),
-         sets("已作废")},
+         "本单已在别处被修改，不能作废。请重新查询后再操作。", fromList("nzuofei"), sets("已作废")},
         {"re-open from the list", Offered::Every, "已打印", "本单已在别处被删除，不能反审。",
          "本单已在别处被修改，不能反审。请重新查询后再操作。", fromList("nfanshen"),
          sets("未打印")},
@@ -727,19 +747,18 @@ std::vector<Path> StaleCommandTest::paths()
          "本单已在别处被修改，不能打印。请重新查询后再操作。", fromList("nprint"), nullptr},
         {"sign back in a batch", Offered::Delivery, "已打印", "本单已在别处被删除，不能签回。",
          "本单已在别处被修改，不能签回。请重新查询后再操作。",
-         fromBatch(2, [](SaleBatchWindow &w) {
-             static_cast<TfrmSaleBatch &>(w).sbbatchqianhui->click();
-         }),
+         fromBatch(
+             2,
+             [](SaleBatchWindow &w) { static_cast<TfrmSaleBatch &>(w).sbbatchqianhui->click(); }),
          sets("已签回")},
         {"print in a batch", Offered::Delivery, "未打印", "本单已在别处被删除，不能打印。",
          "本单已在别处被修改，不能打印。请重新查询后再操作。",
-         fromBatch(1,
-                   [](SaleBatchWindow &w) {
-                       static_cast<TfrmSaleBatch &>(w).sbbatchprint->click();
-                   }),
+         fromBatch(
+             1, [](SaleBatchWindow &w) { static_cast<TfrmSaleBatch &>(w).sbbatchprint->click(); }),
          sets("已打印")},
         {"void in the batch status change", Offered::Delivery, "未打印",
-         "本单已在别处被删除，不能更改状态。", "本单已在别处被修改，不能更改状态。请重新查询后再操作。",
+         "本单已在别处被删除，不能更改状态。",
+         "本单已在别处被修改，不能更改状态。请重新查询后再操作。",
          fromBatch(3,
                    [](SaleBatchWindow &w) {
                        auto &change = static_cast<TfrmSaleBatchUpdateStatus &>(w);
@@ -796,36 +815,20 @@ std::vector<Path> StaleCommandTest::paths()
 
         // Lines of another bill taken over: picked in a dialog, then saved; and a copy of a
         // delivery note that quotes an order.
-        {"order lines imported into a delivery note", Offered::Order, "未打印",
-         "所选单据【%1】已在别处被删除，不能引入。",
-         "所选单据【%1】已在别处被修改，不能引入。请重新选择后再操作。",
-         [this](const Kind &, const QString &id, const auto &elsewhere) {
-             TfrmSaleBill w;
-             w.show();
-             importOrder(w, id, elsewhere);
-             imported = lineLink(w, "FQuoteInterID");
-         },
+        {"order lines imported into a delivery note", Offered::Order, "未打印", kPickGone,
+         kPickChanged, importsInto<TfrmSaleBill>("FQuoteInterID"),
          [this](const Kind &, const QString &id) { return imported == id; }},
-        {"a delivery note saved with imported order lines", Offered::Order, "未打印",
-         "本单引用的单据【%1】已在别处被删除，不能保存。录入的内容仍保留在窗口中。",
-         "本单引用的单据【%1】已在别处被修改，不能保存。录入的内容仍保留在窗口中。",
-         [this](const Kind &, const QString &id, const auto &elsewhere) {
-             TfrmSaleBill w;
-             w.show();
-             importOrder(w, id, [] {});
-             elsewhere();
-             trigger(w, "spsavebill");
-         },
+        {"a delivery note saved with imported order lines", Offered::Order, "未打印", kQuotedGone,
+         kQuotedChanged, savesImportedInto<TfrmSaleBill>(),
          [this](const Kind &, const QString &id) { return quotingNotes(id) == 1; }},
-        {"a copy of a delivery note that quotes the order", Offered::Order, "未打印",
-         "本单引用的单据【%1】已在别处被删除，不能保存。录入的内容仍保留在窗口中。",
-         "本单引用的单据【%1】已在别处被修改，不能保存。录入的内容仍保留在窗口中。",
+        {"a copy of a delivery note that quotes the order", Offered::Order, "未打印", kQuotedGone,
+         kQuotedChanged,
          [this](const Kind &, const QString &id, const auto &elsewhere) {
              QString note;
              {
                  TfrmSaleBill w;
                  w.show();
-                 importOrder(w, id, [] {});
+                 importLines(w, id, [] {});
                  trigger(w, "spsavebill");
                  note = w.l_InterID;
              }
@@ -838,26 +841,11 @@ std::vector<Path> StaleCommandTest::paths()
              trigger(w, "spsavebill");
          },
          [this](const Kind &, const QString &id) { return quotingNotes(id) == 2; }},
-        {"delivery lines imported into a goods-out bill", Offered::Delivery, "未打印",
-         "所选单据【%1】已在别处被删除，不能引入。",
-         "所选单据【%1】已在别处被修改，不能引入。请重新选择后再操作。",
-         [this](const Kind &, const QString &id, const auto &elsewhere) {
-             TfrmOutStockBill w;
-             w.show();
-             importNote(w, id, elsewhere);
-             imported = lineLink(w, "FSaleInterID");
-         },
+        {"delivery lines imported into a goods-out bill", Offered::Delivery, "未打印", kPickGone,
+         kPickChanged, importsInto<TfrmOutStockBill>("FSaleInterID"),
          [this](const Kind &, const QString &id) { return imported == id; }},
         {"a goods-out bill saved with imported delivery lines", Offered::Delivery, "未打印",
-         "本单引用的单据【%1】已在别处被删除，不能保存。录入的内容仍保留在窗口中。",
-         "本单引用的单据【%1】已在别处被修改，不能保存。录入的内容仍保留在窗口中。",
-         [this](const Kind &, const QString &id, const auto &elsewhere) {
-             TfrmOutStockBill w;
-             w.show();
-             importNote(w, id, [] {});
-             elsewhere();
-             trigger(w, "spsavebill");
-         },
+         kQuotedGone, kQuotedChanged, savesImportedInto<TfrmOutStockBill>(),
          [this](const Kind &, const QString &id) {
              return db->scalar("select count(*) from cqstockbill where FSaleInterID=?",
                                {id.toLongLong()})

@@ -15,6 +15,7 @@
 
 using namespace vorda;
 using vorda::test::SchemaDbTest;
+using vorda::test::StoredAsShown;
 
 namespace {
 
@@ -191,7 +192,8 @@ TEST_F(FinanceMasters, AStaleOpeningRowNeverOverwritesTheRowThatTookItsId)
               "");
     OpeningReceivable stale;
     ASSERT_TRUE(ReadOpeningReceivable(*db, id, stale));
-    const ShownBill listed = StoredAsShown(*db, "cqsaleshoukuan", id.toLongLong(), 2, ShownIn::List);
+    const ShownBill listed =
+        StoredAsShown(*db, "cqsaleshoukuan", id.toLongLong(), 2, ShownIn::List);
     ASSERT_EQ(DeleteOpeningReceivable(*db, listed), "");
     QString other;
     ASSERT_EQ(SaveOpeningReceivable(*db, {"0", "乙", "", "200", "2024-01-01", ""}, &other).message,
@@ -200,7 +202,8 @@ TEST_F(FinanceMasters, AStaleOpeningRowNeverOverwritesTheRowThatTookItsId)
     db->exec("update cqsaleshoukuan set FInterID=? where FInterID=?",
              {id.toLongLong(), other.toLongLong()});
     // The list still showing the deleted row deletes nothing.
-    EXPECT_EQ(DeleteOpeningReceivable(*db, listed), "本单已在别处被修改，不能删除。请重新查询后再操作。");
+    EXPECT_EQ(DeleteOpeningReceivable(*db, listed),
+              "本单已在别处被修改，不能删除。请重新查询后再操作。");
 
     stale.amount = QStringLiteral("999");
     EXPECT_EQ(SaveOpeningReceivable(*db, stale).message,

@@ -249,8 +249,8 @@ TEST_F(BillPrintTest, TheStampFollowsTheStatusAndTheKind)
                      {id, QString::fromUtf8(before)});
             const bool marks =
                 QString::fromUtf8(before) == "未打印" || QString::fromUtf8(before) == "已打印";
-            EXPECT_EQ(MarkPrintedByKind(*db, t.kind, StoredAsShownForPrint(*db, t.kind, id), "打印员",
-                                        "2024-05-06 07:08:09"),
+            EXPECT_EQ(MarkPrintedByKind(*db, t.kind, StoredAsShownForPrint(*db, t.kind, id),
+                                        "打印员", "2024-05-06 07:08:09"),
                       marks);
             EXPECT_EQ(status(t.table, t.key, id), QString::fromUtf8(after));
             if (t.stamp) {

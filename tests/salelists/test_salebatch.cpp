@@ -2,11 +2,11 @@
 // windows: the batch list and its filters, the batch print (test printer), the batch sign-back and
 // the batch status change with their reports.
 
-#include "printing/BillTemplates.h"
-#include "printing/ReportTestUtil.h"
 #include "app/FunctionTable.h"
 #include "app/frmprogramwindows.h"
 #include "bills/BillTestSupport.h"
+#include "printing/BillTemplates.h"
+#include "printing/ReportTestUtil.h"
 
 #include "base/Numbers.h"
 #include "base/SqlValues.h"
@@ -14,9 +14,9 @@
 #include "bills/frmsalebill.h"
 #include "printing/BillPrint.h"
 #include "printing/frmbillprintselect.h"
+#include "printing/ui_Report.h"
 #include "salelists/frmsalebatch.h"
 #include "salelists/frmsalebillmanagement.h"
-#include "printing/ui_Report.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/WindowRegistry.h"

@@ -50,8 +50,8 @@ int main(int argc, char **argv)
                 const QString status = random.bounded(20) == 0
                                            ? QString::fromUtf8(kStatusVoid)
                                            : QString::fromUtf8(statuses[random.bounded(4)]);
-                const QString left =
-                    SetBillStatus(*db, DeliveryNoteTraits(), b, status, QStringLiteral("销售送货单"));
+                const QString left = SetBillStatus(*db, DeliveryNoteTraits(), b, status,
+                                                   QStringLiteral("销售送货单"));
                 test::say((left.isEmpty() ? QStringLiteral("changed ") : QStringLiteral("left ")) +
                           QString::number(b.id));
             }
