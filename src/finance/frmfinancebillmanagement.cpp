@@ -203,7 +203,9 @@ void Tfrmfinancebillmanagement::statusCommand(BillStatusCommand command)
     const ShownBill listed = listedDoc(row);
     ReportErrors(this, [&] {
         RunAskedStatusCommand(this, k.traits(), command, listed);
-        showStoredBill(row, listed, listedTable());
+        // A document stored otherwise since it was listed is read anew; this list otherwise
+        // shows the old status until the next search.
+        showStoredBill(row, listed, listedTable(), false);
     });
 }
 

@@ -292,7 +292,8 @@ ShownBill BillListWindow::listedBill(qint64 id)
     return result ? ListedBill(*result, id) : ShownBill{id, QString(), QString(), ShownIn::List};
 }
 
-void BillListWindow::showStoredBill(int row, const ShownBill &listed, const ListedBillTable &table)
+void BillListWindow::showStoredBill(int row, const ShownBill &listed, const ListedBillTable &table,
+                                    bool status)
 {
     Db &db = frmData->db();
     if (!ShownBillRefusal(db, table.table, table.keyColumn, table.fType, listed, BillAct::SetStatus)
@@ -300,14 +301,14 @@ void BillListWindow::showStoredBill(int row, const ShownBill &listed, const List
         sbsearchClick();
         return;
     }
-    const int status = FindGridCol(*advgrid, QStringLiteral("FBillStatus"));
-    if (status <= 0 || row < 1 || row > advgrid->lastDataRow())
+    const int col = status ? FindGridCol(*advgrid, QStringLiteral("FBillStatus")) : 0;
+    if (col <= 0 || row < 1 || row > advgrid->lastDataRow())
         return;
     Params keys{listed.id};
     if (table.fType != 0)
         keys << table.fType;
     advgrid->setCells(
-        status, row,
+        col, row,
         GetFieldValue(db, QLatin1String(table.table), QStringLiteral("FBillStatus"),
                       QStringLiteral(" where ") + QLatin1String(table.keyColumn) +
                           QStringLiteral("=?") +

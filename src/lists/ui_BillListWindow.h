@@ -84,12 +84,13 @@ protected:
     ListReading &listReading() { return *reading_; }
     // The bill `id` as the list read it (ListedBill): what its commands and prints act on.
     ShownBill listedBill(qint64 id);
-    // After a command on the bill of `row` was done or refused: the row shows what is stored now.
-    // A bill no longer stored as the row lists it (deleted, saved again elsewhere, another bill
-    // under its key) is searched for again, so its row goes or is read anew and never shows
-    // another bill's status under the listed number; otherwise the row's status cell shows the
-    // stored status.
-    void showStoredBill(int row, const ShownBill &listed, const ListedBillTable &table);
+    // After a command on the bill of `row` was done or refused: a bill no longer stored as the
+    // row lists it (deleted, saved again elsewhere, another bill under its key) is searched for
+    // again, so its row goes or is read anew and never shows another bill's status under the
+    // listed number; otherwise, with `status`, the row's status cell shows the stored status
+    // (a list that keeps the old status until the next search passes false).
+    void showStoredBill(int row, const ShownBill &listed, const ListedBillTable &table,
+                        bool status = true);
 
     QAction *addMenuItem(const char *name, const char *caption);
 

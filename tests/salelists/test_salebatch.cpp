@@ -558,7 +558,7 @@ TEST_F(BatchListTest, BatchSignBackDecidesOnTheStatusesStoredAtTheClick)
     w->sbbatchqianhui->click();
     EXPECT_EQ(messages->lastText(), "批量签回完成，已签回 2 张单据。\n未处理 2 张单据：\n"
                                     "XS82：本单在【已作废】状态，不能签回！\n"
-                                    "XS83：本单还未有保存，不能签回！");
+                                    "XS83：本单已在别处被删除，不能签回。");
     for (qint64 id : {81, 84})
         EXPECT_EQ(status(id), "已签回") << id; // every line
     EXPECT_EQ(status(82), "已作废");

@@ -277,11 +277,11 @@ TEST_F(StockBillListTest, AGoodsOutDeleteCountsEveryNoteItShippedAgain)
               QString());
     EXPECT_EQ(outQty(), (QStringList{"50|0", "60|0"}));
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from cqstockbill")).toInt(), 0);
-    // A goods-in id is no goods-out bill: nothing of the other kind goes.
+    // A goods-in id is no goods-out bill: to the goods-in list it is gone, nothing goes.
     shippedNotes(8, {70});
     EXPECT_EQ(DeleteStockListBill(app(), StockListKind::In,
                                   StoredAsShown(app(), InStockTraits(), 8, ShownIn::List)),
-              QString());
+              QStringLiteral("本单已在别处被删除，不能删除。"));
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from cqstockbill")).toInt(), 1);
 }
 
