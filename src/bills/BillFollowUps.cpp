@@ -289,6 +289,12 @@ BillSaveRefusal CheckReceiptInput(const ReceiptInput &input)
     return {};
 }
 
+QString ReceiptNoteRefusal(Db &db, const ShownBill &note)
+{
+    return ShownBillRefusal(db, "cqsalebill", "FInterID", DeliveryNoteTraits().fType, note,
+                            BillAct::Receipt);
+}
+
 ReceiptQuestion ReceiptQuestionFor(Db &db, const ReceiptInput &input)
 {
     const double rest = StrToNum(GetReceivableBalance(
@@ -314,8 +320,7 @@ qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input, QString *refusal)
             id = 0;
             // The notes' table before the receipts', as every writer takes them.
             db.lockTables({QStringLiteral("cqsalebill"), QStringLiteral("cqsaleshoukuan")});
-            stale = ShownBillRefusal(db, "cqsalebill", "FInterID", DeliveryNoteTraits().fType,
-                                     input.note, BillAct::Receipt);
+            stale = ReceiptNoteRefusal(db, input.note);
             if (!stale.isEmpty())
                 return;
             id = GetNextID(db, QStringLiteral("cqsaleshoukuan"), QStringLiteral("FInterID"),

@@ -77,6 +77,11 @@ struct ReceiptInput {
 // that gets the focus.
 BillSaveRefusal CheckReceiptInput(const ReceiptInput &input);
 
+// The refusal of a receipt against `note` when the note stored under its id is no longer the
+// one its window shows (ShownBillRefusal); "" when it is. Asked before the questions, and again
+// by MakeShoukuanBill inside its transaction.
+QString ReceiptNoteRefusal(Db &db, const ShownBill &note);
+
 // What must be asked before a receipt of `amount` is written against the note: nothing, whether
 // to go on although the note is paid already, or although the amount is above what is open.
 enum class ReceiptQuestion { None, AlreadyPaid, TooLarge };

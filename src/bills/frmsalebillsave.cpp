@@ -85,6 +85,11 @@ void TfrmSaleBill::MakeShoukuanBill(const QString &billId)
         return;
     }
     Db &database = frmData->db();
+    // A note that is no longer the one on screen is not asked about.
+    if (const QString stale = ReceiptNoteRefusal(database, input.note); !stale.isEmpty()) {
+        Msg::info(stale, this);
+        return;
+    }
     switch (ReceiptQuestionFor(database, input)) {
     case ReceiptQuestion::AlreadyPaid:
         if (!Msg::ask(QString::fromUtf8(kReceiptAlreadyPaid), this))

@@ -727,6 +727,15 @@ TEST_F(BillRepositoryTest, Receipts)
     EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation where FMemo=?"),
                     {QStringLiteral("送货单界面收款操作")}),
               1);
+
+    // A note saved again elsewhere since its window read it gets no receipt, whatever was asked
+    // before: the refusal is found inside the receipt's own transaction.
+    ReceiptInput stale = in;
+    stale.note.stamp = QStringLiteral("别处保存后的标记");
+    QString refusal;
+    EXPECT_EQ(MakeShoukuanBill(app(), stale, &refusal), 0);
+    EXPECT_EQ(refusal, QStringLiteral("本单已在别处被修改，不能收款。请重新打开本单后再操作。"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cqsaleshoukuan")), 1);
 }
 
 // Every status command on every status, and the print stamp.

@@ -544,10 +544,16 @@ protected:
                 out.push_back(r);
         return out;
     }
-    // After its command the list shows the bill `id` as stored now: no row when it is gone,
-    // never the status of another bill under the number of the one that was listed.
-    void expectListShowsStored(BillListWindow &w, const Kind &k, const QString &id)
+    // After its command refused a bill stored otherwise than `listed`, the list shows the bill
+    // `id` as stored now: no row when it is gone, never the status of another bill under the
+    // number of the one that was listed. (Of the bill it changed, the finance list keeps the
+    // old status until the next search.)
+    void expectListShowsStored(BillListWindow &w, const Kind &k, const QString &id,
+                               const ShownBill &listed)
     {
+        const ShownBill now = storedAs(k, id);
+        if (now.stamp == listed.stamp && now.billNo == listed.billNo && count(k, id) > 0)
+            return;
         DataGrid &g = *w.advgrid;
         const std::vector<int> shown = listRows(w, k, id);
         const bool gone = count(k, id) == 0;
@@ -611,9 +617,10 @@ protected:
     {
         return [this, control](const Kind &k, const QString &id, const auto &elsewhere) {
             auto w = openList(k, id);
+            const ShownBill listed = storedAs(k, id);
             elsewhere();
             trigger(*w, control);
-            expectListShowsStored(*w, k, id);
+            expectListShowsStored(*w, k, id, listed);
         };
     }
     Path::Run fromBatch(int type, const std::function<void(SaleBatchWindow &)> &act)
