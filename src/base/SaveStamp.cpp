@@ -123,4 +123,19 @@ QString ShownBillRefusal(Db &db, const char *table, const char *keyColumn, int f
     return ShownBillRefusal(stored, shown, act);
 }
 
+QString ShownBillsRefusal(Db &db, const char *table, const char *keyColumn, int fType,
+                          const std::vector<ShownBill> &shown, const ReadBillIdentities &read,
+                          BillAct act)
+{
+    for (const ShownBill &bill : shown) {
+        const auto it = read.constFind(bill.id);
+        const QString refusal = it != read.constEnd()
+                                    ? ShownBillRefusal(*it, bill, act)
+                                    : ShownBillRefusal(db, table, keyColumn, fType, bill, act);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return QString();
+}
+
 } // namespace vorda

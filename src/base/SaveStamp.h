@@ -11,6 +11,7 @@
 
 #include "base/Db.h"
 
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -98,5 +99,17 @@ QString ShownBillRefusal(const StoredBillIdentity &stored, const ShownBill &show
 // after, so that what it read was the shown bill's. `table` and `keyColumn` are program constants.
 QString ShownBillRefusal(Db &db, const char *table, const char *keyColumn, int fType,
                          const ShownBill &shown, BillAct act);
+
+// What a statement that read the lines of several bills found of each bill: its number and save
+// stamp, by key. Read in the same statement as the lines, they tell whether the lines read are
+// those of the bills as shown.
+using ReadBillIdentities = QHash<qint64, StoredBillIdentity>;
+
+// The first refusal of `act` among the bills `shown`, in their order, given what was `read` of
+// them with their lines; a bill of which no line was read is looked up in `table` as
+// ShownBillRefusal does. "" when every bill is as shown.
+QString ShownBillsRefusal(Db &db, const char *table, const char *keyColumn, int fType,
+                          const std::vector<ShownBill> &shown, const ReadBillIdentities &read,
+                          BillAct act);
 
 } // namespace vorda

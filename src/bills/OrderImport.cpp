@@ -182,6 +182,7 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
                                        "fyewuyuan", "fbillno",  "fzbbillno"};
     std::map<std::pair<qint64, qint64>, std::map<QString, QString>> stored;
     std::map<std::pair<qint64, qint64>, std::pair<double, double>> numbers; // qty, price
+    ReadBillIdentities identities;
     if (!orders.isEmpty()) {
         QStringList marks;
         Params params;
@@ -196,12 +197,15 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
                 !f.startsWith(QLatin1String("FQuote"), Qt::CaseInsensitive))
                 select << f;
         select << headerColumns;
+        // The order's save stamp with its lines: whether they are the listed order's.
         Query q = db.query(QStringLiteral("select ") + select.join(QLatin1Char(',')) +
-                               QStringLiteral(" from cqorderbill where FInterID in (") +
+                               QStringLiteral(",FSaveStamp from cqorderbill where FInterID in (") +
                                marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                            params);
         while (q.next()) {
             const std::pair<qint64, qint64> key{q.value(0).toLongLong(), q.value(1).toLongLong()};
+            identities.insert(
+                key.first, {true, q.text(QStringLiteral("fbillno")), q.text(int(select.size()))});
             std::map<QString, QString> &row = stored[key];
             for (int i = 3; i < select.size(); ++i)
                 row[select[i].toLower()] = q.text(i);
@@ -210,14 +214,13 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
     }
 
     ImportedOrderLines out;
-    // Asked once the lines are read: what was read was the listed orders' lines.
-    for (qint64 id : orders) {
+    // What was read must be the listed orders' lines.
+    for (qint64 id : orders)
         out.quoted.push_back(ListedBillOf(listed, id, ShownIn::Pick));
-        out.refusal =
-            ShownBillRefusal(db, "cqorderbill", "FInterID", 0, out.quoted.back(), BillAct::Import);
-        if (!out.refusal.isEmpty())
-            return {{}, {}, {}, out.refusal};
-    }
+    out.refusal = ShownBillsRefusal(db, "cqorderbill", "FInterID", 0, out.quoted, identities,
+                                    BillAct::Import);
+    if (!out.refusal.isEmpty())
+        return {{}, {}, {}, out.refusal};
 
     const QString qtyMask = SysParas.qtyround;
     const QString priceMask = SysParas.priceround;

@@ -71,6 +71,7 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
             picks.push_back({id, entry});
     }
     std::vector<ImportedSaleLine> out;
+    ReadBillIdentities read;
     // A few hundred picks to a statement, each bound: the order of the picks is the order of
     // the lines.
     constexpr size_t kChunk = 300;
@@ -86,7 +87,8 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
                              int(to - from)) +
                 QStringLiteral(") select s.fbianma,s.fname,s.fxinghao,s.fguige,s.fcolor,s.fpack,"
                                "coalesce(s.fqty,0)-coalesce(s.foutqty,0),s.funit,s.fprice,"
-                               "s.fdescription,s.FInterID,s.FEntryID,s.FWeight,s.fbillno "
+                               "s.fdescription,s.FInterID,s.FEntryID,s.FWeight,s.fbillno,"
+                               "s.FSaveStamp "
                                "from v join cqsalebill s on s.FInterID=v.i and s.FEntryID=v.e "
                                "order by v.n"),
             params);
@@ -109,23 +111,23 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
             l.saleEntryId = q.text(11);
             l.fweight = FormatFloat(SysParas.weighrround, q.value(12).toDouble());
             l.billNo = q.text(13);
+            // The note's save stamp with its lines: whether they are the listed note's.
+            read.insert(q.value(10).toLongLong(), {true, l.billNo, q.text(14)});
             out.push_back(std::move(l));
         }
     }
-    // Asked once the lines are read: what was read was the listed notes' lines.
-    QList<qint64> notes;
+    // What was read must be the listed notes' lines.
+    std::vector<ShownBill> notes;
     for (const auto &p : picks)
-        if (!notes.contains(p.id))
-            notes << p.id;
-    for (qint64 id : notes) {
-        const QString stale =
-            ShownBillRefusal(db, "cqsalebill", "FInterID", 0,
-                             ListedBillOf(listed, id, ShownIn::Pick), BillAct::Import);
-        if (!stale.isEmpty()) {
-            if (refusal)
-                *refusal = stale;
-            return {};
-        }
+        if (std::none_of(notes.begin(), notes.end(),
+                         [&](const ShownBill &b) { return b.id == p.id; }))
+            notes.push_back(ListedBillOf(listed, p.id, ShownIn::Pick));
+    const QString stale =
+        ShownBillsRefusal(db, "cqsalebill", "FInterID", 0, notes, read, BillAct::Import);
+    if (!stale.isEmpty()) {
+        if (refusal)
+            *refusal = stale;
+        return {};
     }
     return out;
 }
