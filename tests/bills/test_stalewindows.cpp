@@ -741,6 +741,19 @@ std::vector<Path> StaleCommandTest::paths()
         {"print from its window", Offered::Every, "未打印", "本单已在别处被删除，不能打印。",
          "本单已在别处被修改，不能打印。请重新打开本单后再操作。", fromWindow("sbprintbill"),
          sets("已打印")},
+        {"preview from its window", Offered::Every, "未打印", "本单已在别处被删除，不能打印。",
+         "本单已在别处被修改，不能打印。请重新打开本单后再操作。",
+         [this](const Kind &k, const QString &id, const auto &elsewhere) {
+             auto w = open(k, id);
+             elsewhere();
+             output->answerPrintDialog(true); // the preview's print
+             trigger(*w, "sppreviewbill");
+         },
+         sets("已打印")},
+        {"mark paid from its window", Offered::Delivery, "未打印",
+         "本单已在别处被删除，不能设置为已收款。",
+         "本单已在别处被修改，不能设置为已收款。请重新打开本单后再操作。", fromWindow("nshoukuan"),
+         sets("已收款")},
         {"void from the list", Offered::Every, "未打印", "本单已在别处被删除，不能作废。",
          "本单已在别处被修改，不能作废。请重新查询后再操作。", fromList("nzuofei"), sets("已作废")},
         {"re-open from the list", Offered::Every, "已打印", "本单已在别处被删除，不能反审。",
@@ -749,6 +762,10 @@ std::vector<Path> StaleCommandTest::paths()
         {"sign back from the list", Offered::Delivery, "已打印", "本单已在别处被删除，不能签回。",
          "本单已在别处被修改，不能签回。请重新查询后再操作。", fromList("nqianhui"),
          sets("已签回")},
+        {"mark paid from the list", Offered::Delivery, "未打印",
+         "本单已在别处被删除，不能设置为已收款。",
+         "本单已在别处被修改，不能设置为已收款。请重新查询后再操作。", fromList("nshoukuan"),
+         sets("已收款")},
         // The list previews: nothing is printed by itself.
         {"print from the list", Offered::Delivery, "未打印", "本单已在别处被删除，不能打印。",
          "本单已在别处被修改，不能打印。请重新查询后再操作。", fromList("nprint"), nullptr},
