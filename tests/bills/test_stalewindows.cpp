@@ -780,6 +780,15 @@ std::vector<Path> StaleCommandTest::paths()
          fromBatch(
              1, [](SaleBatchWindow &w) { static_cast<TfrmSaleBatch &>(w).sbbatchprint->click(); }),
          sets("已打印")},
+        {"print in a batch with the template set for it", Offered::Delivery, "未打印",
+         "本单已在别处被删除，不能打印。", "本单已在别处被修改，不能打印。请重新查询后再操作。",
+         fromBatch(1,
+                   [](SaleBatchWindow &w) {
+                       SysParas.ONLYMODULE = QStringLiteral("模板103");
+                       static_cast<TfrmSaleBatch &>(w).sbbatchprint->click();
+                       SysParas.ONLYMODULE.clear();
+                   }),
+         sets("已打印")},
         {"void in the batch status change", Offered::Delivery, "未打印",
          "本单已在别处被删除，不能更改状态。",
          "本单已在别处被修改，不能更改状态。请重新查询后再操作。",
