@@ -13,6 +13,7 @@
 // filled by vorda_gen (else the PostgreSQL cases are skipped). The notes added for the run are
 // removed at the end.
 
+#include "../tests/support/ShownBills.h"
 #include "BenchSupport.h"
 #include "GenHistory.h"
 #include "PreparedNotes.h"
@@ -206,6 +207,10 @@ void BM_MultiBillRun(benchmark::State &state)
     History &h = *history;
     Db &db = h.data.db();
     Msg::Script noBoxes;
+    // The notes as the batch window lists them.
+    std::vector<ShownBill> shown;
+    for (qint64 id : h.notes)
+        shown.push_back(test::StoredAsShownForPrint(db, 103, id, ShownIn::List));
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir out;
@@ -213,7 +218,7 @@ void BM_MultiBillRun(benchmark::State &state)
         Report report;
         report.LoadFromBytes(h.seed, QStringLiteral("送货单.grf"));
         state.ResumeTiming();
-        RunBillPrintJob(report, db, {103, PrintAllData, h.notes, {}, false, false}, nullptr);
+        RunBillPrintJob(report, db, {103, PrintAllData, shown, {}, false, false}, nullptr);
         state.PauseTiming();
         if (printer.jobs().size() != size_t(kRunNotes) || !noBoxes.records().empty())
             state.SkipWithError("the run did not print every note");

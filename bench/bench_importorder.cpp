@@ -11,6 +11,7 @@
 // by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a database
 // filled by vorda_gen (else the PostgreSQL cases are skipped).
 
+#include "../tests/support/ShownBills.h"
 #include "BenchSupport.h"
 #include "BothSides.h"
 #include "base/DataModule.h"
@@ -143,13 +144,19 @@ void BM_ImportPickedLines(benchmark::State &state)
     for (const QString &id : h.interIds)
         if (!ids.contains(id))
             ids << id;
+    // The orders as the pick dialog lists them.
+    std::vector<ShownBill> listed;
+    for (const QString &id : ids)
+        listed.push_back(
+            test::StoredAsShown(frmData->db(), "cqorderbill", id.toLongLong(), 0, ShownIn::Pick));
     for (qsizetype i = 0; i < ids.size(); ++i)
         marks << QStringLiteral("?");
     const QString plain = QStringLiteral("select *, fqty-foutqty from cqorderbill where FInterID "
                                          "in (") +
                           marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    bench::RunAlternately(state, h.skipReason,
-                          bench::timedOnly([&] { w.ImportOrderLines(h.interIds, h.entryIds); }),
+    bench::RunAlternately(state, h.skipReason, bench::timedOnly([&] {
+                              w.ImportOrderLines(h.interIds, h.entryIds, listed);
+                          }),
                           bench::timedOnly([&] { bench::PlainRun(h.lite, h.pg, plain, ids); }));
     state.SetLabel(label(which, QStringLiteral("%1 lines of %2 orders, total %3")
                                     .arg(h.interIds.size())

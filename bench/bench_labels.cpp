@@ -4,6 +4,7 @@
 //
 // Run: bench_labels [--benchmark_filter=...]
 
+#include "../tests/support/ShownBills.h"
 #include "BenchSupport.h"
 #include "base/Db.h"
 #include "db/Schema.h"
@@ -31,6 +32,7 @@ constexpr int kLines = 1000;
 struct Orders {
     std::unique_ptr<Db> db;
     std::vector<std::pair<qint64, int>> lines;
+    std::vector<ShownBill> orders; // as the list shows them
     Orders()
     {
         db = Db::openSqliteMemory();
@@ -48,6 +50,9 @@ struct Orders {
                       QStringLiteral("P-%1").arg(i, 5, 10, QLatin1Char('0')),
                       QStringLiteral("不锈钢合页%1").arg(i)});
             lines.emplace_back(bill, entry);
+            if (entry == 1)
+                orders.push_back(
+                    {bill, QString(), QStringLiteral("DD-%1").arg(bill), ShownIn::List});
         }
         t.commit();
     }
@@ -96,7 +101,7 @@ void BM_OrderLabelRows(benchmark::State &state)
     Orders &o = orders();
     int rows = 0;
     for (auto _ : state) {
-        const LabelRun run = BuildOrderLineLabels(*o.db, o.lines);
+        const LabelRun run = BuildOrderLineLabels(*o.db, o.lines, o.orders);
         if (!run.ok()) {
             state.SkipWithError(run.error.toStdString().c_str());
             break;

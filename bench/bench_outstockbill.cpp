@@ -16,6 +16,7 @@
 // for them as a copy of the history ("create database … template …"), never the shared one;
 // without it the list runs on VORDA_BENCH_PG as generated, only read, and the others are skipped.
 
+#include "../tests/support/ShownBills.h"
 #include "BenchSupport.h"
 #include "GenHistory.h"
 #include "PlainSql.h"
@@ -175,8 +176,11 @@ void BM_ImportPicked200(benchmark::State &state)
         ids << QString::number(h.note200);
         entries << QString::number(i);
     }
+    // The note as the pick dialog lists it.
+    const std::vector<ShownBill> listed = {
+        test::StoredAsShown(h.data.db(), "cqsalebill", h.note200, 0, ShownIn::Pick)};
     for (auto _ : state) {
-        w->importSaleLines(ids, entries);
+        w->importSaleLines(ids, entries, listed);
         state.PauseTiming();
         if (w->advgrid->lastDataRow() != 200 || !noBoxes.records().empty())
             state.SkipWithError("the picked lines were not imported");

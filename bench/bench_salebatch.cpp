@@ -17,6 +17,7 @@
 // filled by vorda_gen (else the PostgreSQL cases are skipped). The signed-back bills get their
 // statuses back after each run (untimed).
 
+#include "../tests/support/ShownBills.h"
 #include "BenchSupport.h"
 #include "base/DataModule.h"
 #include "base/SysParas.h"
@@ -25,9 +26,9 @@
 #include "bills/BillTraits.h"
 #include "db/SeedTemplates.h"
 #include "printing/BillPrint.h"
-#include "salelists/frmsalebatch.h"
 #include "printing/ui_BillPrintRun.h"
 #include "printing/ui_Report.h"
+#include "salelists/frmsalebatch.h"
 #include "ui/DataGrid.h"
 #include "ui/Msg.h"
 
@@ -141,7 +142,8 @@ void BM_SaleBatchSignBack(benchmark::State &state)
                        "FInterID desc limit 1000"),
         {QStringLiteral("未打印"), QStringLiteral("已打印"), h.last.addYears(-1)});
     while (q.next()) {
-        bills.push_back({q.value(0).toLongLong(), q.text(1)});
+        bills.push_back(
+            test::StoredAsShown(db, "cqsalebill", q.value(0).toLongLong(), 1, ShownIn::List));
         before.push_back(q.text(2));
     }
     for (auto _ : state) {
@@ -204,7 +206,7 @@ void BM_SaleBatchFixedPrint(benchmark::State &state)
                          QStringLiteral("未打印"), QStringLiteral("B%1").arg(line),
                          QStringLiteral("产品%1").arg(line), QStringLiteral("规格%1").arg(line),
                          QStringLiteral("个"), 1.0 + line, 1234.5, (1.0 + line) * 1234.5, 100.0});
-            bills.push_back({id, no});
+            bills.push_back({id, QString(), no, ShownIn::List});
         }
         t.commit();
     }

@@ -7,29 +7,26 @@
 namespace vorda {
 
 bool MarkDocumentPrinted(Db &db, const char *table, const char *keyColumn, bool stampPrinter,
-                         const QString &id, const QString &user, const QString &now, int fType,
-                         const ShownBill *shown, QString *refusal)
+                         const ShownBill &shown, const QString &user, const QString &now, int fType,
+                         QString *refusal)
 {
-    const QString trimmed = id.trimmed();
-    if (trimmed.isEmpty() || trimmed == QLatin1String("0"))
+    if (shown.id <= 0)
         return false;
-    const qint64 key = id.trimmed().toLongLong();
     const QString t = QString::fromLatin1(table);
     const QString where = QStringLiteral(" where ") + QLatin1String(keyColumn) +
                           QStringLiteral("=?") +
                           (fType != 0 ? QStringLiteral(" and ftype=?") : QString());
-    const Params keys = fType != 0 ? Params{key, fType} : Params{key};
+    const Params keys = fType != 0 ? Params{shown.id, fType} : Params{shown.id};
     bool marked = false;
     RunWriteAction(db, [&] {
         db.lockTable(t);
         marked = false;
-        if (shown) {
-            const QString stale = ShownBillRefusal(db, table, keyColumn, fType, key, *shown);
-            if (refusal)
-                *refusal = stale;
-            if (!stale.isEmpty())
-                return;
-        }
+        const QString stale =
+            ShownBillRefusal(db, table, keyColumn, fType, shown, BillAct::MarkPrinted);
+        if (refusal)
+            *refusal = stale;
+        if (!stale.isEmpty())
+            return;
         const QString status =
             GetFieldValue(db, t, QStringLiteral("FBillStatus"), where, keys).trimmed();
         marked = status == QString::fromUtf8(kStatusNotPrinted) ||

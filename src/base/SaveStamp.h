@@ -4,14 +4,17 @@
 // receipts of a delivery note, opening receivables). A window remembers the stamp of the bill it
 // loaded; its re-save is refused unless the bill stored under its id is still that bill.
 //
-// Ids and numbers are drawn as max + 1: after the newest bill was deleted, or its kind's bills
-// cleared, the next new bill takes the same id and often the same number. Only the stamp tells
-// the two apart, so a window still showing the deleted bill never writes over the new one, nor
-// brings the deleted one back.
+// After the newest bill was deleted, or its kind's bills cleared, a database whose ids were drawn
+// as max + 1 may hold another bill under the same id, often with the same number. Only the stamp
+// tells the two apart, so a window still showing the deleted bill never writes over the new one,
+// nor brings the deleted one back.
 
 #include "base/Db.h"
 
+#include <QHash>
 #include <QString>
+
+#include <vector>
 
 namespace vorda {
 
@@ -41,20 +44,72 @@ struct StoredBillIdentity {
 QString StaleBillRefusal(const StoredBillIdentity &stored, const QString &loadedStamp,
                          const QString *loadedBillNo = nullptr);
 
-// What a window or a list row shows of a stored bill: the save stamp and the number it read.
-// A status command, a print and a print stamp act on the bill stored under the shown id only
-// while it is still this one: a bill saved since elsewhere, or a new bill that took the id of a
-// deleted one, is not the bill the user looked at.
-struct ShownBill {
-    QString stamp;
-    QString billNo;
+// Where the user saw a bill, which decides how a refusal names it and what it advises.
+enum class ShownIn {
+    Window, // the bill's own window: "本单", open it again
+    List,   // a row of a list or a batch window: "本单", search again
+    Pick,   // a line ticked in a dialog that lists other bills' lines: the bill by its number
+    Quoted, // a bill the lines of the window's bill take over (an order a delivery note quotes)
 };
 
-// The refusal (StaleBillRefusal's texts) when the bill stored under `id` in `table` (its rows
-// whose `keyColumn` is `id`, and of FType `fType` when not 0) is not the shown one; "" when it
-// is. Inside the caller's transaction, after its lock of the table, so that the answer holds
-// for the change that follows. `table` and `keyColumn` are program constants.
-QString ShownBillRefusal(Db &db, const char *table, const char *keyColumn, int fType, qint64 id,
-                         const ShownBill &shown);
+// A bill as a window, a list row or a dialog shows it: its key, and the save stamp and the
+// number read with it. Every action that starts from such a bill (a status command, a delete, a
+// receipt, a print and its stamp, labels, an import) takes it whole and acts on the bill stored
+// under the key only while it is still this one: a bill saved since elsewhere, or another bill
+// stored under the key, is not the bill the user looked at.
+struct ShownBill {
+    qint64 id = 0; // FInterID (FItemID of a voucher); 0: a bill never saved
+    QString stamp{};
+    QString billNo{};
+    ShownIn in = ShownIn::Window;
+};
+
+// The bill `id` among `bills`; a bill shown `in` with no stamp and no number when it is not
+// among them (only a bill stored so passes for it).
+ShownBill ListedBillOf(const std::vector<ShownBill> &bills, qint64 id, ShownIn in);
+
+// What is done with a shown bill: its refusal says which action was not done.
+enum class BillAct {
+    Delete,
+    Receipt,
+    SignBack,
+    Reopen,
+    MarkPaid,
+    Void,
+    SetStatus,
+    Print,
+    MarkPrinted,
+    Labels,
+    Import,
+    Save, // a save of the window's bill that takes over the lines of a Quoted bill
+};
+
+// The refusal of `act` on a bill shown `in` that is gone (or another kind's) or stored otherwise
+// since: "本单已在别处被删除，不能删除。", "本单已在别处被修改，不能收款。请重新打开本单后再操作。"
+// and so on. The one place these texts are made; the save of the bill itself keeps its own
+// (StaleBillRefusal).
+QString ShownBillRefusalText(BillAct act, ShownIn in, bool gone, const QString &billNo);
+
+// The refusal of `act` when the `stored` bill is not the `shown` one; "" when it is.
+QString ShownBillRefusal(const StoredBillIdentity &stored, const ShownBill &shown, BillAct act);
+
+// The same for the bill stored under shown.id in `table` (its rows whose `keyColumn` is the id,
+// and of FType `fType` when not 0). Inside the caller's transaction, after its lock of the table,
+// so that the answer holds for the change that follows; a print reads its data first and asks
+// after, so that what it read was the shown bill's. `table` and `keyColumn` are program constants.
+QString ShownBillRefusal(Db &db, const char *table, const char *keyColumn, int fType,
+                         const ShownBill &shown, BillAct act);
+
+// What a statement that read the lines of several bills found of each bill: its number and save
+// stamp, by key. Read in the same statement as the lines, they tell whether the lines read are
+// those of the bills as shown.
+using ReadBillIdentities = QHash<qint64, StoredBillIdentity>;
+
+// The first refusal of `act` among the bills `shown`, in their order, given what was `read` of
+// them with their lines; a bill of which no line was read is looked up in `table` as
+// ShownBillRefusal does. "" when every bill is as shown.
+QString ShownBillsRefusal(Db &db, const char *table, const char *keyColumn, int fType,
+                          const std::vector<ShownBill> &shown, const ReadBillIdentities &read,
+                          BillAct act);
 
 } // namespace vorda

@@ -275,7 +275,7 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document)
 
 BillSaveRefusal CheckReceiptInput(const ReceiptInput &input)
 {
-    if (input.billId.trimmed().isEmpty() || input.billId.trimmed() == QLatin1String("0"))
+    if (input.note.id <= 0)
         return {QStringLiteral("单据保存后才能进行收款！"), false, QString()};
     const QString amount = input.amount.trimmed();
     if (amount.isEmpty())
@@ -289,10 +289,16 @@ BillSaveRefusal CheckReceiptInput(const ReceiptInput &input)
     return {};
 }
 
+QString ReceiptNoteRefusal(Db &db, const ShownBill &note)
+{
+    return ShownBillRefusal(db, "cqsalebill", "FInterID", DeliveryNoteTraits().fType, note,
+                            BillAct::Receipt);
+}
+
 ReceiptQuestion ReceiptQuestionFor(Db &db, const ReceiptInput &input)
 {
-    const double rest = StrToNum(GetReceivableBalance(db, input.billNo.trimmed(), ReceivableBill,
-                                                      QString::fromLatin1(kAnyDate)));
+    const double rest = StrToNum(GetReceivableBalance(
+        db, input.note.billNo.trimmed(), ReceivableBill, QString::fromLatin1(kAnyDate)));
     if (!(rest > 0))
         return ReceiptQuestion::AlreadyPaid;
     if (StrToNum(input.amount) > rest)
@@ -300,25 +306,32 @@ ReceiptQuestion ReceiptQuestionFor(Db &db, const ReceiptInput &input)
     return ReceiptQuestion::None;
 }
 
-qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input)
+qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input, QString *refusal)
 {
-    const qint64 billId = input.billId.trimmed().toLongLong();
+    const qint64 billId = input.note.id;
     const double amount = StrToNum(input.amount);
     qint64 id = 0;
+    QString stale;
     WriteActionOptions options;
     options.retryAlso = IsBillNoConflict;
     RunWriteAction(
         db,
         [&] {
+            id = 0;
+            // The notes' table before the receipts', as every writer takes them.
+            db.lockTables({QStringLiteral("cqsalebill"), QStringLiteral("cqsaleshoukuan")});
+            stale = ReceiptNoteRefusal(db, input.note);
+            if (!stale.isEmpty())
+                return;
             id = GetNextID(db, QStringLiteral("cqsaleshoukuan"), QStringLiteral("FInterID"),
                            QString())
                      .toLongLong();
             const QString number = GetNewBillNo(db, BillKindReceipt, QString());
             QString billNo, customer, contract, salesman, invoice;
             Query q = db.query(QStringLiteral("select fbillno,fcs,fcontractno,fyewuyuan,FInvoiceNo "
-                                              "from cqsalebill where FInterID=? "
+                                              "from cqsalebill where FInterID=? and ftype=? "
                                               "order by FEntryID"),
-                               {billId});
+                               {billId, DeliveryNoteTraits().fType});
             if (q.next()) {
                 billNo = q.text(0);
                 customer = q.text(1);
@@ -341,6 +354,8 @@ qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input)
                               QStringLiteral("送货单界面收款操作"));
         },
         options);
+    if (refusal)
+        *refusal = stale;
     return id;
 }
 

@@ -7,6 +7,7 @@
 // them there); a receipt is a user action of its own with its own transaction.
 
 #include "base/Db.h"
+#include "base/SaveStamp.h"
 #include "bills/BillRepository.h"
 
 #include <QString>
@@ -15,9 +16,9 @@ namespace vorda {
 
 // The note's lines' ordered quantity (FOrderQty) of the order `orderNo` and the quantity
 // delivered so far (FOrderOutQty: every line of that order number on notes up to this one that
-// are not void, the note's own `lines` included), matched by OrderLineKey, for the save to write with the
-// lines. The order is found by its system number (GENERALORDERNO "0") or its own number ("1");
-// any other setting, an empty order number or id 0 gives nothing, and a line that matches no
+// are not void, the note's own `lines` included), matched by OrderLineKey, for the save to write
+// with the lines. The order is found by its system number (GENERALORDERNO "0") or its own number
+// ("1"); any other setting, an empty order number or id 0 gives nothing, and a line that matches no
 // order line gets neither: the save leaves them empty.
 std::vector<DerivedLineValues> OrderQtyValues(Db &db, const QString &orderNo, qint64 billId,
                                               const WrittenLines &lines);
@@ -66,8 +67,7 @@ BillSaveResult SaveDeliveryNote(Db &db, const BillDocument &document);
 // --- receipts against a delivery note ---
 
 struct ReceiptInput {
-    QString billId; // the note's FInterID ("0": not saved)
-    QString billNo; // the note's number as shown
+    ShownBill note; // the note as its window shows it (id 0: not saved)
     QString amount; // as typed ("1,200.50")
     QString style;  // receipt method
     QString date;   // "yyyy-MM-dd"
@@ -76,6 +76,11 @@ struct ReceiptInput {
 // The first refusal of the typed receipt (empty message when it may go on), with the control
 // that gets the focus.
 BillSaveRefusal CheckReceiptInput(const ReceiptInput &input);
+
+// The refusal of a receipt against `note` when the note stored under its id is no longer the
+// one its window shows (ShownBillRefusal); "" when it is. Asked before the questions, and again
+// by MakeShoukuanBill inside its transaction.
+QString ReceiptNoteRefusal(Db &db, const ShownBill &note);
 
 // What must be asked before a receipt of `amount` is written against the note: nothing, whether
 // to go on although the note is paid already, or although the amount is above what is open.
@@ -86,7 +91,10 @@ inline constexpr const char *kReceiptTooLarge = "本次收款金额过大，已�
 
 // Writes one receipt (cqsaleshoukuan ftype 1, its own id and number, status "未打印") with the
 // note's customer, contract, salesperson and invoice, and its log entry, in one transaction.
-// Returns the receipt's id. Database errors are thrown with nothing written.
-qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input);
+// The note is read only once it was found, under the lock of the notes' table, to be stored as
+// input.note shows it: a note deleted, saved again elsewhere or replaced by another bill under
+// its id gets no receipt, and the refusal (ShownBillRefusal) goes to `refusal`. Returns the
+// receipt's id, 0 when refused. Database errors are thrown with nothing written.
+qint64 MakeShoukuanBill(Db &db, const ReceiptInput &input, QString *refusal = nullptr);
 
 } // namespace vorda

@@ -221,6 +221,7 @@ private:
     std::optional<BillSaveResult> checkRequiredColumns(const std::vector<int> &lines) const;
     std::optional<BillSaveResult> checkLowestPrices(const std::vector<int> &lines);
     std::optional<BillSaveResult> checkTextLengths(const std::vector<int> &lines) const;
+    std::optional<BillSaveResult> checkQuotedBills(const std::vector<int> &lines);
     void writeLines(BillSaveResult &result, qint64 id, const StoredRows &stored);
 
     Db &db_;
@@ -332,6 +333,36 @@ std::optional<BillSaveResult> Saver::checkTextLengths(const std::vector<int> &li
         for (int line : lines)
             if (const int width = tooLong(c.field.trimmed(), doc_.lines[size_t(line)].cells[col]))
                 return refusal(c.caption, width, QString());
+    }
+    return std::nullopt;
+}
+
+std::optional<BillSaveResult> Saver::checkQuotedBills(const std::vector<int> &lines)
+{
+    const BillTraits::QuotedBills *quoted = traits_.quotedBills();
+    const int col = quoted ? doc_.columnOf(QLatin1String(quoted->linkColumn)) : -1;
+    if (col < 0 || doc_.quoted.empty())
+        return std::nullopt;
+    // Their table's writers wait too (after the bill's own table, as every writer takes them):
+    // what is asked holds until the commit.
+    db_.lockTable(QLatin1String(quoted->table));
+    QList<qint64> asked;
+    for (int line : lines) {
+        const std::optional<qint64> id = KeyFromText(doc_.lines[size_t(line)].cells[size_t(col)]);
+        if (!id || *id <= 0 || asked.contains(*id))
+            continue;
+        asked << *id;
+        for (const ShownBill &b : doc_.quoted) {
+            if (b.id != *id)
+                continue;
+            ShownBill taken = b;
+            taken.in = ShownIn::Quoted;
+            const QString stale =
+                ShownBillRefusal(db_, quoted->table, "FInterID", 0, taken, BillAct::Save);
+            if (!stale.isEmpty())
+                return refuse(stale, QString(), true);
+            break;
+        }
     }
     return std::nullopt;
 }
@@ -655,6 +686,8 @@ BillSaveResult Saver::run(bool lastAttempt)
     if (auto r = checkLowestPrices(result.savedLines))
         return *r;
     if (auto r = checkTextLengths(result.savedLines))
+        return *r;
+    if (auto r = checkQuotedBills(result.savedLines))
         return *r;
     if (opts_.check) {
         BillSaveContext context{traits_, doc_, id, result.billNo, isNew};

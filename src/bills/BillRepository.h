@@ -12,6 +12,7 @@
 // leaves the window exactly as typed.
 
 #include "base/Db.h"
+#include "base/SaveStamp.h"
 #include "bills/BillTraits.h"
 
 #include <QHash>
@@ -57,6 +58,13 @@ struct BillDocument {
     // elsewhere), nor brings back a bill deleted meanwhile.
     QString loadedBillNo;
     QString loadedStamp;
+    // The bills the lines take lines over from (BillTraits::quotedBills: the orders a delivery
+    // note's lines quote, the notes a goods-out bill's lines ship) as the window got them: with
+    // the stored bill, or as the pick dialog listed them. Inside the save's transaction, a bill
+    // named by a saved line and given here that is stored otherwise now (deleted, saved again
+    // elsewhere, another bill under its id) refuses the save: its lines may be other lines by
+    // now. A bill named but not given here is not asked about.
+    std::vector<ShownBill> quoted;
 
     int columnOf(const QString &field) const; // -1 when the grid has no such column
     QString cell(size_t line, const QString &field) const;

@@ -56,10 +56,9 @@ const std::vector<BillStatusCommandDef> &commands()
     return table;
 }
 
-bool unsaved(const QString &interId)
+bool unsaved(const ShownBill &bill)
 {
-    const QString id = interId.trimmed();
-    return id.isEmpty() || id == QLatin1String("0");
+    return bill.id <= 0;
 }
 
 // " where <key>=?": the kind's rows of one bill (FInterID; FItemID for the vouchers).
@@ -85,13 +84,11 @@ bool noBillOfKind(Db &db, const BillTraits &traits, qint64 id)
                .isEmpty();
 }
 
-// The refusal when the bill under the id is not the shown one; "" without `shown`.
-QString shownRefusal(Db &db, const BillTraits &traits, qint64 id, const ShownBill *shown)
+// The refusal when the bill under the id is not the shown one.
+QString shownRefusal(Db &db, const BillTraits &traits, const ShownBill &bill, BillAct act)
 {
-    if (!shown)
-        return QString();
     return ShownBillRefusal(db, traits.table, traits.keyColumn,
-                            traits.guardsKind() ? traits.fType : 0, id, *shown);
+                            traits.guardsKind() ? traits.fType : 0, bill, act);
 }
 
 QString storedStatus(Db &db, const BillTraits &traits, qint64 id)
@@ -144,6 +141,21 @@ void recountWhatItMoves(Db &db, const BillTraits &traits, qint64 id, const QStri
 
 } // namespace
 
+BillAct StatusCommandAct(BillStatusCommand command)
+{
+    switch (command) {
+    case BillStatusCommand::SignBack:
+        return BillAct::SignBack;
+    case BillStatusCommand::Reopen:
+        return BillAct::Reopen;
+    case BillStatusCommand::MarkPaid:
+        return BillAct::MarkPaid;
+    case BillStatusCommand::Void:
+        return BillAct::Void;
+    }
+    return BillAct::SetStatus;
+}
+
 const BillStatusCommandDef &StatusCommandDef(BillStatusCommand command)
 {
     for (const BillStatusCommandDef &d : commands())
@@ -153,23 +165,22 @@ const BillStatusCommandDef &StatusCommandDef(BillStatusCommand command)
 }
 
 BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
-                                       const QString &interId, const ShownBill *shown)
+                                       const ShownBill &bill)
 {
     const BillStatusCommandDef &def = StatusCommandDef(command);
     if (!CheckPermission(traits.right(def.action)))
         return {BillStatusDecision::Refused, QString::fromUtf8(kNoPermissionText)};
-    if (unsaved(interId))
+    if (unsaved(bill))
         return {BillStatusDecision::Refused, QString::fromUtf8(def.unsaved)};
-    if (const QString stale = shownRefusal(db, traits, interId.trimmed().toLongLong(), shown);
+    if (const QString stale = shownRefusal(db, traits, bill, StatusCommandAct(command));
         !stale.isEmpty())
         return {BillStatusDecision::Refused, stale};
-    if (noBillOfKind(db, traits, interId.trimmed().toLongLong()))
+    if (noBillOfKind(db, traits, bill.id))
         return {BillStatusDecision::Refused, QString::fromUtf8(def.unsaved)};
-    const QString refusal = refusalFor(traits, def, storedStatus(db, traits, interId.toLongLong()));
+    const QString refusal = refusalFor(traits, def, storedStatus(db, traits, bill.id));
     if (!refusal.isEmpty())
         return {BillStatusDecision::Refused, refusal};
-    if (const QString automatic =
-            automaticRefusal(db, traits, command, interId.trimmed().toLongLong());
+    if (const QString automatic = automaticRefusal(db, traits, command, bill.id);
         !automatic.isEmpty())
         return {BillStatusDecision::Refused, automatic};
     if (def.question)
@@ -178,18 +189,18 @@ BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillSta
 }
 
 QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
-                         const QString &interId, const ShownBill *shown)
+                         const ShownBill &bill)
 {
     const BillStatusCommandDef &def = StatusCommandDef(command);
-    if (unsaved(interId))
+    if (unsaved(bill))
         return QString::fromUtf8(def.unsaved);
-    const qint64 id = interId.trimmed().toLongLong();
+    const qint64 id = bill.id;
     const QString table = QString::fromLatin1(traits.table);
     QString refusal;
     RunWriteAction(db, [&] {
         db.lockTable(table);
         // Under the lock: the bill checked is the bill changed.
-        refusal = shownRefusal(db, traits, id, shown);
+        refusal = shownRefusal(db, traits, bill, StatusCommandAct(command));
         if (!refusal.isEmpty())
             return;
         if (noBillOfKind(db, traits, id)) {
@@ -218,31 +229,25 @@ QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand com
     return refusal;
 }
 
-bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
-                     const QString &now, const ShownBill *shown, QString *refusal)
+bool MarkBillPrinted(Db &db, const BillTraits &traits, const ShownBill &bill, const QString &user,
+                     const QString &now, QString *refusal)
 {
-    return MarkDocumentPrinted(db, traits.table, traits.keyColumn, traits.stampsPrinter, interId,
-                               user, now, traits.guardsKind() ? traits.fType : 0, shown, refusal);
+    return MarkDocumentPrinted(db, traits.table, traits.keyColumn, traits.stampsPrinter, bill, user,
+                               now, traits.guardsKind() ? traits.fType : 0, refusal);
 }
 
-QString SetBillStatus(Db &db, const BillTraits &traits, const QString &interId,
-                      const QString &status, const QString &logModule, const ShownBill *shown)
+QString SetBillStatus(Db &db, const BillTraits &traits, const ShownBill &bill,
+                      const QString &status, const QString &logModule)
 {
-    if (unsaved(interId))
+    if (unsaved(bill))
         return QStringLiteral("单据不存在，没有更改。");
-    const qint64 id = interId.trimmed().toLongLong();
+    const qint64 id = bill.id;
     const QString table = QString::fromLatin1(traits.table);
     const QString voidText = QString::fromUtf8(kStatusVoid);
     QString refusal;
     RunWriteAction(db, [&] {
         db.lockTable(table);
-        if (GetFieldValue(db, table, QStringLiteral("FInterID"), byKey(traits),
-                          keyParams(traits, id))
-                .isEmpty()) {
-            refusal = QStringLiteral("单据不存在（可能已被删除），没有更改。");
-            return;
-        }
-        refusal = shownRefusal(db, traits, id, shown);
+        refusal = shownRefusal(db, traits, bill, BillAct::SetStatus);
         if (!refusal.isEmpty())
             return;
         const QString stored = storedStatus(db, traits, id).trimmed();

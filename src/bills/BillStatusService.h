@@ -42,15 +42,17 @@ struct BillStatusDecision {
     QString message; // the refusal, or the question to ask
 };
 
-// Right, unsaved bill, the shown bill (below), refused statuses and question, in this order, on
-// the stored status. `interId` "0" (or empty) is a bill never saved. Database errors propagate.
+// The refusal texts (ShownBillRefusalText) name the command's action.
+BillAct StatusCommandAct(BillStatusCommand command);
+
+// Right, unsaved bill, the shown bill, refused statuses and question, in this order, on the
+// stored status. A bill of id 0 is a bill never saved. Database errors propagate.
 //
-// `shown` is what the window or the list row shows of the bill (its save stamp and number): the
-// commands, the print stamp and the status change act only while the bill stored under the id
-// is still that bill, else they give ShownBillRefusal's message and change nothing. Null only
-// where no window's view of the bill is involved.
+// `bill` is the bill as the window or the list row shows it (its key, save stamp and number):
+// the commands, the print stamp and the status change act only while the bill stored under its
+// key is still that bill, else they give ShownBillRefusal's message and change nothing.
 BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
-                                       const QString &interId, const ShownBill *shown = nullptr);
+                                       const ShownBill &bill);
 
 // The change itself, in one transaction: the status is read again and tested against the refused
 // statuses (a refusal then is returned as its message, nothing changed); otherwise every line of
@@ -59,26 +61,24 @@ BillStatusDecision DecideStatusCommand(Db &db, const BillTraits &traits, BillSta
 // status (BillTraits::knowsPaidStatus). Returns the refusal message, empty when the change was
 // made.
 QString RunStatusCommand(Db &db, const BillTraits &traits, BillStatusCommand command,
-                         const QString &interId, const ShownBill *shown = nullptr);
+                         const ShownBill &bill);
 
 // A finished print of the bill: a bill whose stored status is exactly "未打印" or "已打印" becomes
 // "已打印", with the printer `user` and the time `now` ("yyyy-MM-dd HH:mm:ss") where the kind
 // keeps them (BillTraits::stampsPrinter); any other status is left alone. True when the status
-// was written; a bill that is not the `shown` one is left alone, the refusal in `refusal`.
-bool MarkBillPrinted(Db &db, const BillTraits &traits, const QString &interId, const QString &user,
-                     const QString &now, const ShownBill *shown = nullptr,
-                     QString *refusal = nullptr);
+// was written; a bill that is not the shown one is left alone, the refusal in `refusal`.
+bool MarkBillPrinted(Db &db, const BillTraits &traits, const ShownBill &bill, const QString &user,
+                     const QString &now, QString *refusal = nullptr);
 
 // A status set by hand on a stored bill, without the commands' transition rules (the batch
-// status change): in one transaction the status is read again; a bill that is gone, void
-// meanwhile or already in `status` is left and the reason returned. Otherwise every line gets
+// status change): in one transaction the status is read again; a bill that is gone or not the
+// shown one (ShownBillRefusal), void meanwhile or already in `status` is left and the reason
+// returned. Otherwise every line gets
 // `status`; "已作废" voids the kind's generated stock bill too, as the void command does; the
 // print stamp is not touched. The change is logged under `logModule` with the bill's number and
-// the new status. A bill that is there but not the `shown` one is left with ShownBillRefusal's
-// message. Returns "" when the status was written.
-QString SetBillStatus(Db &db, const BillTraits &traits, const QString &interId,
-                      const QString &status, const QString &logModule,
-                      const ShownBill *shown = nullptr);
+// the new status. Returns "" when the status was written.
+QString SetBillStatus(Db &db, const BillTraits &traits, const ShownBill &bill,
+                      const QString &status, const QString &logModule);
 
 // The refusal `command` gives a bill of `traits` in the stored status `status`; "" when it may
 // change it. For a batch that reads the statuses of many bills at once.

@@ -109,6 +109,18 @@ StoredBill LoadStoredBill(Db &db, const BillTraits &traits, const QString &inter
         bill.lines.push_back(std::move(line));
         bill.entries.push_back(q.value(QStringLiteral("FEntryID")).toInt());
     }
+    if (const BillTraits::QuotedBills *quoted = traits.quotedBills(); quoted && bill.found()) {
+        Query b = db.query(
+            QStringLiteral("select distinct q.FInterID, q.fbillno, q.FSaveStamp "
+                           "from ") +
+                QLatin1String(quoted->table) + QStringLiteral(" q where q.FInterID in (select ") +
+                QLatin1String(quoted->linkColumn) + QStringLiteral(" from ") + table(traits) +
+                QStringLiteral(" where FInterID=?") +
+                (guarded ? QStringLiteral(" and ftype=?") : QString()) + QStringLiteral(")"),
+            params);
+        while (b.next())
+            bill.quoted.push_back({b.value(0).toLongLong(), b.text(2), b.text(1), ShownIn::Quoted});
+    }
     return bill;
 }
 
@@ -185,9 +197,8 @@ QString CustomerCodeOfName(Db &db, const QString &customerName)
 
 QString NewBillNumber(Db &db, const BillTraits &traits, const QString &customerName)
 {
-    return traits.customerCodeInNumber
-               ? GetNewBillNoOfCustomer(db, traits.billKind, customerName)
-               : GetNewBillNo(db, traits.billKind, QString());
+    return traits.customerCodeInNumber ? GetNewBillNoOfCustomer(db, traits.billKind, customerName)
+                                       : GetNewBillNo(db, traits.billKind, QString());
 }
 
 QStringList DistinctColumnValues(Db &db, const QString &table, const QString &column,

@@ -5,6 +5,7 @@
 // kind's traits and program constants.
 
 #include "base/Db.h"
+#include "base/SaveStamp.h"
 #include "bills/BillTraits.h"
 
 #include <QHash>
@@ -26,6 +27,9 @@ struct StoredBill {
     std::vector<std::vector<QString>> lines;
     // The FEntryID of each of those rows.
     std::vector<int> entries;
+    // The bills the lines take lines over from (BillTraits::quotedBills) as stored now, each
+    // once (ShownIn::Quoted): what the window's save asks again.
+    std::vector<ShownBill> quoted;
 
     bool found() const { return !lines.empty(); }
     QString headerValue(const QString &column) const { return header.value(column.toLower()); }

@@ -102,6 +102,13 @@ QString BillModeWord(BillMode mode)
     return QStringLiteral("编辑");
 }
 
+const BillTraits::QuotedBills *BillTraits::quotedBills() const
+{
+    static const QuotedBills orders{"FQuoteInterID", "cqorderbill"};
+    static const QuotedBills notes{"FSaleInterID", "cqsalebill"};
+    return quotesOrders ? &orders : shipsSaleLines ? &notes : nullptr;
+}
+
 QString BillTraits::modeCaption(BillMode mode) const
 {
     return QStringLiteral(" ") + captionText() + QStringLiteral(" - ") + BillModeWord(mode);

@@ -108,6 +108,15 @@ struct BillTraits {
     // void and not void recounts the delivered quantities of the orders they quote.
     bool quotesOrders = false;
 
+    // The bills the kind's lines take lines over from: the line column naming such a bill (the
+    // order a sales line quotes, the delivery note a stock line ships) and that bill's table.
+    struct QuotedBills {
+        const char *linkColumn;
+        const char *table;
+    };
+    // nullptr for a kind whose lines name no other bill's lines.
+    const QuotedBills *quotedBills() const;
+
     int right(int action) const { return rightsModule * 100 + action; }
     // Every statement that reads or writes one bill of the kind names its FType as well.
     bool guardsKind() const { return kindGuard && fType != 0; }

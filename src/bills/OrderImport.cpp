@@ -82,8 +82,9 @@ OrderLinesStatement OpenOrderLinesSql(const DateRange &range, const QString &sea
     for (const ListedColumn &c : listedColumns())
         select << QString::fromLatin1(c.column);
     OrderLinesStatement s;
+    // The save stamp last, after the listed fields: what a pick of the lines takes over.
     s.sql = QStringLiteral("select ") + select.join(QLatin1Char(',')) +
-            QStringLiteral(" from cqorderbill where fdate>=? and fdate<? and ") +
+            QStringLiteral(",FSaveStamp from cqorderbill where fdate>=? and fdate<? and ") +
             OpenOrderLineCondition();
     s.params = DayRangeParams(range) + OpenOrderLineParams();
     const QString text = searchText.trimmed();
@@ -135,8 +136,10 @@ PickListing OpenOrderLinesListing(Db &db, const DateRange &range, const QString 
             break;
         }
     }
-    // FInterID first, FBillStatus third.
+    // FInterID first, FBillStatus third, fbillno fourth; the stamp after the fields.
+    const int stampColumn = int(fields.size());
     PickListing listing(std::move(fields), 0, 2);
+    listing.keepBills(stampColumn, 3);
     const OrderLinesStatement s = OpenOrderLinesSql(range, searchText);
     EachRow(db, s.sql, s.params, [&](const RowView &q) { listing.addLine(q); });
     return listing;
@@ -156,7 +159,9 @@ const QStringList &ImportedLineFields()
 }
 
 ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
-                                        const QStringList &entryIds, const QString &generalOrderNo)
+                                        const QStringList &entryIds,
+                                        const std::vector<ShownBill> &listed,
+                                        const QString &generalOrderNo)
 {
     const qsizetype n = std::min(interIds.size(), entryIds.size());
     std::vector<Pair> pairs;
@@ -177,6 +182,7 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
                                        "fyewuyuan", "fbillno",  "fzbbillno"};
     std::map<std::pair<qint64, qint64>, std::map<QString, QString>> stored;
     std::map<std::pair<qint64, qint64>, std::pair<double, double>> numbers; // qty, price
+    ReadBillIdentities identities;
     if (!orders.isEmpty()) {
         QStringList marks;
         Params params;
@@ -191,12 +197,15 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
                 !f.startsWith(QLatin1String("FQuote"), Qt::CaseInsensitive))
                 select << f;
         select << headerColumns;
+        // The order's save stamp with its lines: whether they are the listed order's.
         Query q = db.query(QStringLiteral("select ") + select.join(QLatin1Char(',')) +
-                               QStringLiteral(" from cqorderbill where FInterID in (") +
+                               QStringLiteral(",FSaveStamp from cqorderbill where FInterID in (") +
                                marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                            params);
         while (q.next()) {
             const std::pair<qint64, qint64> key{q.value(0).toLongLong(), q.value(1).toLongLong()};
+            identities.insert(
+                key.first, {true, q.text(QStringLiteral("fbillno")), q.text(int(select.size()))});
             std::map<QString, QString> &row = stored[key];
             for (int i = 3; i < select.size(); ++i)
                 row[select[i].toLower()] = q.text(i);
@@ -204,11 +213,19 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
         }
     }
 
+    ImportedOrderLines out;
+    // What was read must be the listed orders' lines.
+    for (qint64 id : orders)
+        out.quoted.push_back(ListedBillOf(listed, id, ShownIn::Pick));
+    out.refusal = ShownBillsRefusal(db, "cqorderbill", "FInterID", 0, out.quoted, identities,
+                                    BillAct::Import);
+    if (!out.refusal.isEmpty())
+        return {{}, {}, {}, out.refusal};
+
     const QString qtyMask = SysParas.qtyround;
     const QString priceMask = SysParas.priceround;
     const QString amountMask = SysParas.jineround;
     const QString weightMask = SysParas.weighrround;
-    ImportedOrderLines out;
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Pair &p = pairs[i];
         static const std::map<QString, QString> none;

@@ -40,6 +40,11 @@ struct ImportedOrderLines {
     QHash<QString, QString> header;
     // The delivery line's fields (ImportedLineFields()), one entry per picked pair, in pick order.
     std::vector<std::vector<QString>> lines;
+    // The orders the lines quote, as the dialog listed them: what the note's save asks again.
+    std::vector<ShownBill> quoted;
+    // Not empty when an order was stored otherwise since the dialog listed it (ShownBillRefusal
+    // of the import): nothing is imported then.
+    QString refusal;
 };
 
 // The fields of an imported delivery line, in the order of ImportedOrderLines::lines.
@@ -51,8 +56,13 @@ const QStringList &ImportedLineFields();
 // as stored. A pair whose line is gone gives a line of empty texts, every number 0 in its mask,
 // and the quote pair; when it is the first pair, the header texts are empty too.
 // `generalOrderNo` is SysParas.GENERALORDERNO: "0" the order's fbillno, "1" its fzbbillno, any
-// other value leaves the order number alone.
+// other value leaves the order number alone. `listed` are the picked orders as the dialog listed
+// them (TfrmPickLines::sShown): once the lines are read, an order deleted, saved again elsewhere
+// or replaced by another bill under its id since (or not among them) refuses the import, so that
+// no line of another order, or of the order as it no longer is, is taken over.
 ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
-                                        const QStringList &entryIds, const QString &generalOrderNo);
+                                        const QStringList &entryIds,
+                                        const std::vector<ShownBill> &listed,
+                                        const QString &generalOrderNo);
 
 } // namespace vorda

@@ -120,8 +120,24 @@ void PickListing::appendText(const QString &text)
     ends_.push_back(static_cast<quint32>(pool_.size()));
 }
 
+void PickListing::keepBills(int stampColumn, int numberField)
+{
+    stampColumn_ = stampColumn;
+    numberField_ = numberField;
+}
+
+ShownBill PickListing::listedBill(qint64 id) const
+{
+    return ListedBillOf(bills_, id, ShownIn::Pick);
+}
+
 void PickListing::addLine(const RowView &row)
 {
+    if (stampColumn_ >= 0) {
+        const qint64 id = row.text(interIdField_).trimmed().toLongLong();
+        if (bills_.empty() || bills_.back().id != id)
+            bills_.push_back({id, row.text(stampColumn_), row.text(numberField_), ShownIn::Pick});
+    }
     for (size_t f = 0; f < slots_.size(); ++f) {
         if (slots_[f].figure)
             figures_.push_back(row.number(int(f)));

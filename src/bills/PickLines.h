@@ -8,6 +8,7 @@
 
 #include "base/Db.h"
 #include "base/RowReader.h"
+#include "base/SaveStamp.h"
 
 #include <QStringList>
 
@@ -45,6 +46,15 @@ public:
     const std::vector<PickField> &fields() const { return fields_; }
     size_t size() const { return lines_; }
     bool empty() const { return lines_ == 0; }
+
+    // The bills of the lines as listed are kept from here on: each bill's save stamp from column
+    // `stampColumn` of its first line's row (a column after the fields) and its number from the
+    // field `numberField`. What a pick of their lines takes over (ShownIn::Pick).
+    void keepBills(int stampColumn, int numberField);
+    // The bill `id` as listed; no stamp and no number when none of its lines is listed.
+    ShownBill listedBill(qint64 id) const;
+    // Every bill as listed, in list order.
+    const std::vector<ShownBill> &listedBills() const { return bills_; }
 
     // Appends a line read from a result whose columns are the fields, in order.
     void addLine(const RowView &row);
@@ -88,6 +98,9 @@ private:
     std::vector<char16_t> pool_;
     std::vector<quint32> ends_; // end of each text in the pool, line by line
     std::vector<double> figures_;
+    int stampColumn_ = -1;
+    int numberField_ = -1;
+    std::vector<ShownBill> bills_; // in list order, one per bill
 };
 
 // How many different customers (fcs) the bills `interIds` of the table have; ids that are no

@@ -580,6 +580,7 @@ void TfrmBillEditor::LoadBill()
     const StoredBill bill = LoadStoredBill(db(), traits_, l_InterID);
     loadedBillNo_ = bill.headerValue(QStringLiteral("fbillno"));
     loadedStamp_ = bill.headerValue(QStringLiteral("FSaveStamp"));
+    quoted_ = bill.quoted;
     for (const HeaderFieldDef &d : header_)
         if (d.column)
             setControlText(d, bill.headerValue(QString::fromLatin1(d.column)));
@@ -830,6 +831,7 @@ void TfrmBillEditor::spnewbillClick()
 void TfrmBillEditor::startNewBill()
 {
     l_InterID = QStringLiteral("0");
+    quoted_.clear();
     SetEditState(0);
     if (QWidget *first = headerControl(newBillFocus(false)))
         first->setFocus();

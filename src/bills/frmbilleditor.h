@@ -361,7 +361,10 @@ protected:
     // The status and print stamp as stored, after a print.
     void showStoredPrintStamp();
     // The stored bill on screen as loaded or last saved: its commands and prints act on it only.
-    ShownBill shownBill() const { return {loadedStamp_, loadedBillNo_}; }
+    ShownBill shownBill() const;
+    // The bills the lines on screen take lines over from, as the window got them (an import's
+    // pick dialog listed them): the save asks whether each is still stored so.
+    void setQuotedBills(const std::vector<ShownBill> &bills) { quoted_ = bills; }
 
 private:
     void buildTitleBar();
@@ -403,6 +406,8 @@ private:
     // refuses when the bill under l_InterID is no longer that one.
     QString loadedBillNo_;
     QString loadedStamp_;
+    // The bills the lines take lines over from, as loaded with the bill or imported.
+    std::vector<ShownBill> quoted_;
     std::vector<HeaderFieldDef> header_;
     std::map<QString, QWidget *> controls_;              // by objectName
     std::map<QString, const HeaderFieldDef *> byColumn_; // by lower-case column

@@ -46,7 +46,7 @@ void TfrmBillEditor::printBill(bool preview)
             return;
         }
         PreparePrinterAndLogo(report);
-        BillPrintJob job{traits_.billKind, PrintAllData, {*id}, {}, preview, false, {shownBill()}};
+        BillPrintJob job{traits_.billKind, PrintAllData, {shownBill()}, {}, preview, false};
         RunBillPrintJob(report, db(), job, this);
         showStoredPrintStamp();
     }

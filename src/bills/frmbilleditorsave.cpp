@@ -4,9 +4,11 @@
 
 #include "base/DataModule.h"
 #include "base/Permission.h"
+#include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "bills/BillStore.h"
 #include "bills/frmbilleditor.h"
+#include "bills/ui_StatusCommand.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
 #include "ui/GridLayout.h"
@@ -35,6 +37,7 @@ BillDocument TfrmBillEditor::GatherDocument() const
     doc.interId = l_InterID.trimmed();
     doc.loadedBillNo = loadedBillNo_;
     doc.loadedStamp = loadedStamp_;
+    doc.quoted = quoted_;
     doc.header = headerValues();
     for (const HeaderFieldDef &d : header_) {
         if (!d.column)
@@ -220,13 +223,17 @@ void TfrmBillEditor::nexcelClick()
                       headerText(QStringLiteral("edBillNo")));
 }
 
+ShownBill TfrmBillEditor::shownBill() const
+{
+    return {KeyFromText(l_InterID).value_or(0), loadedStamp_, loadedBillNo_};
+}
+
 void TfrmBillEditor::GridppReportPrintEnd()
 {
     const QString user = SysParas.UserName;
     const QString at = now();
-    const ShownBill shown = shownBill();
     QString stale;
-    if (!MarkBillPrinted(db(), traits_, l_InterID, user, at, &shown, &stale)) {
+    if (!MarkBillPrinted(db(), traits_, shownBill(), user, at, &stale)) {
         if (!stale.isEmpty())
             Msg::info(stale, this);
         return;
@@ -238,23 +245,9 @@ void TfrmBillEditor::GridppReportPrintEnd()
 
 void TfrmBillEditor::runStatusCommand(BillStatusCommand command)
 {
-    const ShownBill shown = shownBill();
-    const BillStatusDecision decision =
-        DecideStatusCommand(db(), traits_, command, l_InterID, &shown);
-    if (decision.kind == BillStatusDecision::Refused) {
-        Msg::info(decision.message, this);
-        return;
-    }
-    if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
-        return;
-    const QString refusal = RunStatusCommand(db(), traits_, command, l_InterID, &shown);
-    if (!refusal.isEmpty()) {
-        // Another workstation changed the bill since it was read.
-        Msg::info(refusal, this);
-        return;
-    }
-    setHeaderText(QStringLiteral("FBillStatus"),
-                  QString::fromUtf8(StatusCommandDef(command).status));
+    if (RunAskedStatusCommand(this, traits_, command, shownBill()))
+        setHeaderText(QStringLiteral("FBillStatus"),
+                      QString::fromUtf8(StatusCommandDef(command).status));
 }
 
 } // namespace vorda

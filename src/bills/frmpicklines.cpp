@@ -323,6 +323,7 @@ void TfrmPickLines::fillLines(PickListing listing)
     DataGrid::UpdateScope update(g);
     const auto col = [&g](const char *field) { return FindGridCol(g, QString::fromLatin1(field)); };
 
+    listedBills_ = listing.listedBills();
     auto cells = std::make_shared<PickCells>();
     cells->listing = std::move(listing);
     // Where each listed field goes (0: the layout does not show it).
@@ -484,6 +485,10 @@ void TfrmPickLines::GetCheckedEntries()
             continue;
         sInterID << id;
         sEntryID << entry;
+        const qint64 key = id.toLongLong();
+        if (std::none_of(sShown.begin(), sShown.end(),
+                         [key](const ShownBill &b) { return b.id == key; }))
+            sShown.push_back(ListedBillOf(listedBills_, key, ShownIn::Pick));
     }
 }
 

@@ -92,6 +92,9 @@ public:
     bool bOK = false;
     QStringList sInterID;
     QStringList sEntryID;
+    // The bills of the ticked lines as the dialog listed them, each once: what the caller's
+    // import takes over only while each is still stored so.
+    std::vector<ShownBill> sShown;
 
     // --- handlers ---
     void FormShow();
@@ -140,6 +143,7 @@ protected:
 private:
     PickDialogDef def_;
     bool shown_ = false;
+    std::vector<ShownBill> listedBills_; // of the lines listed now
 };
 
 // A colour given as a stored TColor number (blue in the high byte).

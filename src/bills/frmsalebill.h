@@ -37,7 +37,10 @@ public:
     // What 引入 does with the picked order lines (parallel lists of FInterID and FEntryID): the
     // grid holds exactly those lines, the header is filled, the totals counted, and the window
     // goes to edit mode as far as the bill's status lets it.
-    void ImportOrderLines(const QStringList &interIds, const QStringList &entryIds);
+    // The picked order lines into the window; `listed` are their orders as the dialog listed
+    // them: an order stored otherwise since refuses the import, the window stays as it is.
+    void ImportOrderLines(const QStringList &interIds, const QStringList &entryIds,
+                          const std::vector<ShownBill> &listed);
     // 特殊应用：标签打印: the labels of the current line of the stored bill, in the print dialog's
     // label mode; logged whatever was done there.
     void nlabelprintClick();

@@ -37,13 +37,18 @@ void TfrmSaleBill::spImportClick()
     ModalDialogs::exec(dialog);
     if (!dialog.bOK)
         return;
-    ImportOrderLines(dialog.sInterID, dialog.sEntryID);
+    ImportOrderLines(dialog.sInterID, dialog.sEntryID, dialog.sShown);
 }
 
-void TfrmSaleBill::ImportOrderLines(const QStringList &interIds, const QStringList &entryIds)
+void TfrmSaleBill::ImportOrderLines(const QStringList &interIds, const QStringList &entryIds,
+                                    const std::vector<ShownBill> &listed)
 {
     const ImportedOrderLines imported =
-        ReadPickedOrderLines(frmData->db(), interIds, entryIds, SysParas.GENERALORDERNO);
+        ReadPickedOrderLines(frmData->db(), interIds, entryIds, listed, SysParas.GENERALORDERNO);
+    if (!imported.refusal.isEmpty()) {
+        Msg::info(imported.refusal, this);
+        return;
+    }
     // Edit mode before the lines change: what a stored bill showed in view mode is what the
     // imported lines are typed over, so closing without saving asks. Refused by the bill's
     // status, the window shows the imported lines in view mode, where nothing can be saved.
@@ -73,6 +78,7 @@ void TfrmSaleBill::ImportOrderLines(const QStringList &interIds, const QStringLi
     // Written by the program while the focus is on the own number: no customer fill-in runs.
     for (auto it = imported.header.cbegin(); it != imported.header.cend(); ++it)
         setHeaderText(it.key(), it.value());
+    setQuotedBills(imported.quoted);
     RefreshTotals();
 }
 

@@ -4,6 +4,7 @@
 #include "base/Balances.h"
 #include "base/DataModule.h"
 #include "base/Permission.h"
+#include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "bills/BillFollowUps.h"
 #include "bills/frmsalebill.h"
@@ -70,8 +71,9 @@ void TfrmSaleBill::btnshoukuanClick()
 void TfrmSaleBill::MakeShoukuanBill(const QString &billId)
 {
     ReceiptInput input;
-    input.billId = billId;
-    input.billNo = headerText(QStringLiteral("edBillNo")).trimmed();
+    // The note as the window shows it (billId is the window's l_InterID).
+    input.note = shownBill();
+    input.note.id = KeyFromText(billId).value_or(0);
     input.amount = headerText(QStringLiteral("edwei"));
     input.style = headerText(QStringLiteral("edstyle"));
     input.date = headerText(QStringLiteral("edskdate"));
@@ -83,6 +85,11 @@ void TfrmSaleBill::MakeShoukuanBill(const QString &billId)
         return;
     }
     Db &database = frmData->db();
+    // A note that is no longer the one on screen is not asked about.
+    if (const QString stale = ReceiptNoteRefusal(database, input.note); !stale.isEmpty()) {
+        Msg::info(stale, this);
+        return;
+    }
     switch (ReceiptQuestionFor(database, input)) {
     case ReceiptQuestion::AlreadyPaid:
         if (!Msg::ask(QString::fromUtf8(kReceiptAlreadyPaid), this))
@@ -98,15 +105,21 @@ void TfrmSaleBill::MakeShoukuanBill(const QString &billId)
     case ReceiptQuestion::None:
         break;
     }
+    QString stale;
     try {
-        vorda::MakeShoukuanBill(database, input);
+        vorda::MakeShoukuanBill(database, input, &stale);
     } catch (const std::exception &e) {
         // The saved bill stays as it is; no receipt was written.
         Msg::error(QStringLiteral("收款失败！"), ErrorText(e), this);
         return;
     }
+    if (!stale.isEmpty()) {
+        // The note on screen is not the one stored under its id: no receipt was written.
+        Msg::info(stale, this);
+        return;
+    }
     Msg::info(QStringLiteral("成功收款！本次收款后，本单剩余未收款:") +
-                  GetReceivableBalance(database, input.billNo, ReceivableBill,
+                  GetReceivableBalance(database, input.note.billNo.trimmed(), ReceivableBill,
                                        QString::fromLatin1(kAnyDate)),
               this);
 }

@@ -64,7 +64,7 @@ QString FinanceDeleteRefusal(const QString &status)
     return QString();
 }
 
-QString DeleteFinanceDoc(Db &db, FinanceListKind kind, const QString &id)
+QString DeleteFinanceDoc(Db &db, FinanceListKind kind, const ShownBill &listed)
 {
     const FinanceListKindDef &k = FinanceListKindOf(kind);
     const BillTraits &t = k.traits();
@@ -72,11 +72,14 @@ QString DeleteFinanceDoc(Db &db, FinanceListKind kind, const QString &id)
     // The vouchers share their table and their ids: the kind's rows only.
     const QString where =
         QStringLiteral(" where ") + QLatin1String(t.keyColumn) + QStringLiteral("=? and ftype=?");
-    const Params params = {id.trimmed().toLongLong(), t.fType};
+    const Params params = {listed.id, t.fType};
     QString refused;
     RunWriteAction(db, [&] {
-        refused.clear();
         db.lockTable(table);
+        // Under the lock: the document checked is the document deleted.
+        refused = ShownBillRefusal(db, t.table, t.keyColumn, t.fType, listed, BillAct::Delete);
+        if (!refused.isEmpty())
+            return;
         Query q =
             db.query(QStringLiteral("select FBillStatus, fbillno from ") + table + where, params);
         if (!q.next())

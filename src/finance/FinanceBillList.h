@@ -44,9 +44,10 @@ FinanceListStatement FinanceListSearchSql(FinanceListKind kind, const QStringLis
 // may go, void ones included.
 QString FinanceDeleteRefusal(const QString &status);
 
-// The delete, in one write action: the status read again (a refusal is returned and nothing
-// changes), the document's one row removed, the log entry "删除" with its number written.
-// "" when the document is gone (or was already gone).
-QString DeleteFinanceDoc(Db &db, FinanceListKind kind, const QString &id);
+// The delete of the `listed` document, in one write action: under the table's lock, a document no
+// longer stored as listed is refused with ShownBillRefusal's message, and the status read again
+// (a refusal is returned); nothing changes then. Otherwise the document's one row is removed and
+// the log entry "删除" with its number written. "" when the document is gone.
+QString DeleteFinanceDoc(Db &db, FinanceListKind kind, const ShownBill &listed);
 
 } // namespace vorda

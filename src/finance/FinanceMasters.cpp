@@ -167,11 +167,12 @@ void DeleteFinanceRow(Db &db, const char *table, const QString &itemId)
 std::vector<OpeningReceivableRow> LoadOpeningReceivables(Db &db)
 {
     std::vector<OpeningReceivableRow> out;
-    Query q = db.query(QStringLiteral("select FInterID,fcs,fyewuyuan,famount,fdate,fmemo from "
-                                      "cqsaleshoukuan where ftype=2 order by FInterID"));
+    Query q = db.query(QStringLiteral("select FInterID,fcs,fyewuyuan,famount,fdate,fmemo,"
+                                      "FSaveStamp from cqsaleshoukuan where ftype=2 order by "
+                                      "FInterID"));
     while (q.next())
-        out.push_back(
-            {q.text(0), q.text(1), q.text(2), -q.value(3).toDouble() + 0.0, q.text(4), q.text(5)});
+        out.push_back({q.text(0), q.text(1), q.text(2), -q.value(3).toDouble() + 0.0, q.text(4),
+                       q.text(5), q.text(6)});
     return out;
 }
 
@@ -244,12 +245,17 @@ BillSaveRefusal SaveOpeningReceivable(Db &db, const OpeningReceivable &row, QStr
     return refusal;
 }
 
-void DeleteOpeningReceivable(Db &db, const QString &id)
+QString DeleteOpeningReceivable(Db &db, const ShownBill &listed)
 {
+    QString refused;
     RunWriteAction(db, [&] {
-        db.exec(QStringLiteral("delete from cqsaleshoukuan where FInterID=? and ftype=2"),
-                {id.trimmed().toLongLong()});
+        db.lockTable(QStringLiteral("cqsaleshoukuan"));
+        refused = ShownBillRefusal(db, "cqsaleshoukuan", "FInterID", 2, listed, BillAct::Delete);
+        if (refused.isEmpty())
+            db.exec(QStringLiteral("delete from cqsaleshoukuan where FInterID=? and ftype=2"),
+                    {listed.id});
     });
+    return refused;
 }
 
 } // namespace vorda

@@ -67,6 +67,7 @@ struct OpeningReceivableRow {
     double amount = 0;
     QString date;
     QString memo;
+    QString stamp{}; // its save stamp as read: what a delete from the list acts on
 };
 
 std::vector<OpeningReceivableRow> LoadOpeningReceivables(Db &db);
@@ -78,7 +79,10 @@ bool ReadOpeningReceivable(Db &db, const QString &id, OpeningReceivable &out);
 // under its id meanwhile is refused. Nothing is logged.
 BillSaveRefusal SaveOpeningReceivable(Db &db, const OpeningReceivable &row,
                                       QString *savedId = nullptr);
-void DeleteOpeningReceivable(Db &db, const QString &id);
+// Deletes the `listed` row, in one write action: a row no longer stored as listed (deleted,
+// changed elsewhere, another row under its id) is left and ShownBillRefusal's message returned.
+// "" when it is gone.
+QString DeleteOpeningReceivable(Db &db, const ShownBill &listed);
 
 inline constexpr const char *kOpeningGoneText = "此初始应收款已被删除，不能保存！";
 

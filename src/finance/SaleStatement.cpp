@@ -344,18 +344,19 @@ void WriteStatementPaidAmounts(Db &db, const std::vector<StatementBill> &bills)
             Params params;
             for (size_t i = from; i < to; ++i) {
                 const Paid &p = paid[bills[i].billNo];
-                params << bills[i].interId << FormatFloat(SysParas.jineround, p.amount)
-                       << NotNullText(p.lastDate);
+                params << bills[i].interId << bills[i].billNo
+                       << FormatFloat(SysParas.jineround, p.amount) << NotNullText(p.lastDate);
             }
-            db.exec(QStringLiteral("with v(id, amount, paydate) as (values ") +
-                        RepeatedRows(QStringLiteral("cast(? as integer),?,?"),
+            db.exec(QStringLiteral("with v(id, billno, amount, paydate) as (values ") +
+                        RepeatedRows(QStringLiteral("cast(? as integer),?,?,?"),
                                      static_cast<int>(to - from)) +
                         QStringLiteral(") update cqsalebill set "
                                        "FAleadyPayAmount=(select amount from v where "
                                        "v.id=cqsalebill.FInterID), "
                                        "FLastPayDate=(select paydate from v where "
                                        "v.id=cqsalebill.FInterID) "
-                                       "where FEntryID=1 and FInterID in (select id from v)"),
+                                       "where FEntryID=1 and exists (select 1 from v where "
+                                       "v.id=cqsalebill.FInterID and v.billno=cqsalebill.fbillno)"),
                     params);
         }
     });

@@ -66,8 +66,10 @@ std::vector<StatementBill> ListedStatementBills(const ListResult &result);
 
 // Writes on line 1 of every bill given (by FInterID), in one write action, FAleadyPayAmount: the
 // sum of the receipts naming its number (cqsaleshoukuan.foutstockno) that are not void, with the
-// amount mask; and FLastPayDate: the latest of their dates, "" when there is none. Either every
-// bill gets its values or, on a failure (thrown), none does.
+// amount mask; and FLastPayDate: the latest of their dates, "" when there is none. A bill stored
+// under the id with another number than the one listed (the listed one deleted since, another in
+// its place) gets nothing: the figures are those of the listed number. Either every bill gets its
+// values or, on a failure (thrown), none does.
 void WriteStatementPaidAmounts(Db &db, const std::vector<StatementBill> &bills);
 
 // What the print receives: one row per statement line of the search (read again, so a template

@@ -4,6 +4,7 @@
 #include "base/Permission.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
+#include "bills/ui_StatusCommand.h"
 #include "finance/frmfinancedoc.h"
 #include "lists/ui_BillListGrid.h"
 #include "ui/DataGrid.h"
@@ -65,6 +66,22 @@ QString Tfrmfinancebillmanagement::currentId() const
     const int col =
         FindGridCol(*advgrid, QLatin1String(FinanceListKindOf(kind()).traits().keyColumn));
     return col > 0 ? advgrid->cells(col, row).trimmed() : QString();
+}
+
+ShownBill Tfrmfinancebillmanagement::listedDoc(int row) const
+{
+    const auto cell = [&](const char *field) {
+        const int col = FindGridCol(*advgrid, QLatin1String(field));
+        return col > 0 ? advgrid->cells(col, row) : QString();
+    };
+    return {KeyFromText(currentId()).value_or(0), cell("FSaveStamp"), cell("fbillno"),
+            ShownIn::List};
+}
+
+ListedBillTable Tfrmfinancebillmanagement::listedTable() const
+{
+    const BillTraits &t = FinanceListKindOf(kind()).traits();
+    return {t.table, t.keyColumn, t.fType};
 }
 
 QString Tfrmfinancebillmanagement::billNo(const QString &id) const
@@ -149,13 +166,15 @@ void Tfrmfinancebillmanagement::sbdeleteClick()
     const FinanceListKindDef &k = FinanceListKindOf(kd);
     if (!CheckPermissionOrTell(k.right(kDeleteRight), this))
         return;
+    const ShownBill listed = listedDoc(advgrid->row());
     confirmDelete(
+        listed, listedTable(),
         [&] {
             const BillTraits &t = k.traits();
             Db &db = frmData->db();
             const QString where = QStringLiteral(" where ") + QLatin1String(t.keyColumn) +
                                   QStringLiteral("=? and ftype=?");
-            const Params params = {id.toLongLong(), t.fType};
+            const Params params = {listed.id, t.fType};
             const QString table = QLatin1String(t.table);
             const QString refusal = FinanceDeleteRefusal(
                 GetFieldValue(db, table, QStringLiteral("FBillStatus"), where, params));
@@ -164,13 +183,11 @@ void Tfrmfinancebillmanagement::sbdeleteClick()
                 return QString();
             }
             return QStringLiteral("确实要删除") + QString::fromUtf8(k.caption) +
-                   QStringLiteral("【") +
-                   GetFieldValue(db, table, QStringLiteral("fbillno"), where, params) +
-                   QLatin1Char('-') +
+                   QStringLiteral("【") + listed.billNo.trimmed() + QLatin1Char('-') +
                    GetFieldValue(db, table, QLatin1String(k.secondField), where, params) +
                    QStringLiteral("】吗？");
         },
-        [&] { return DeleteFinanceDoc(frmData->db(), kd, id); });
+        [&] { return DeleteFinanceDoc(frmData->db(), kd, listed); });
 }
 
 void Tfrmfinancebillmanagement::statusCommand(BillStatusCommand command)
@@ -183,12 +200,13 @@ void Tfrmfinancebillmanagement::statusCommand(BillStatusCommand command)
         return;
     // The document as the row lists it.
     const int row = advgrid->row();
-    const auto cell = [&](const char *field) {
-        const int col = FindGridCol(*advgrid, QLatin1String(field));
-        return col > 0 ? advgrid->cells(col, row) : QString();
-    };
-    const ShownBill shown{cell("FSaveStamp"), cell("fbillno")};
-    ReportErrors(this, [&] { RunAskedStatusCommand(this, k.traits(), command, id, shown); });
+    const ShownBill listed = listedDoc(row);
+    ReportErrors(this, [&] {
+        RunAskedStatusCommand(this, k.traits(), command, listed);
+        // A document stored otherwise since it was listed is read anew; this list otherwise
+        // shows the old status until the next search.
+        showStoredBill(row, listed, listedTable(), false);
+    });
 }
 
 void Tfrmfinancebillmanagement::nfanshenClick()

@@ -35,6 +35,9 @@ public:
 private:
     void statusCommand(BillStatusCommand command);
     QString billNo(const QString &id) const;
+    // The document of grid row `row` as the list read it (its hidden stamp and its number).
+    ShownBill listedDoc(int row) const;
+    ListedBillTable listedTable() const;
 };
 
 } // namespace vorda

@@ -11,6 +11,7 @@
 #include "base/SysParas.h"
 #include "bills/CustomerEntry.h"
 #include "bills/frmcustomerdropdown.h"
+#include "bills/ui_StatusCommand.h"
 #include "db/frmgridsetting.h"
 #include "lists/ReportRows.h"
 #include "printing/frmbillprintselect.h"
@@ -675,25 +676,14 @@ void TfrmFinanceDoc::spmoreClick()
     pm->popup(QCursor::pos());
 }
 
-void TfrmFinanceDoc::runStatus(BillStatusCommand command)
+ShownBill TfrmFinanceDoc::shownDoc() const
 {
-    RunAskedStatusCommand(this, def_.traits, command, l_InterID, {loadedStamp_, loadedBillNo_});
+    return {KeyFromText(l_InterID).value_or(0), loadedStamp_, loadedBillNo_};
 }
 
-void RunAskedStatusCommand(QWidget *parent, const BillTraits &traits, BillStatusCommand command,
-                           const QString &id, const ShownBill &shown)
+void TfrmFinanceDoc::runStatus(BillStatusCommand command)
 {
-    Db &db = frmData->db();
-    const BillStatusDecision decision = DecideStatusCommand(db, traits, command, id, &shown);
-    if (decision.kind == BillStatusDecision::Refused) {
-        Msg::info(decision.message, parent);
-        return;
-    }
-    if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, parent))
-        return;
-    const QString refusal = RunStatusCommand(db, traits, command, id, &shown);
-    if (!refusal.isEmpty())
-        Msg::info(refusal, parent);
+    RunAskedStatusCommand(this, def_.traits, command, shownDoc());
 }
 
 void TfrmFinanceDoc::nfanshenClick()
@@ -719,7 +709,7 @@ void TfrmFinanceDoc::printBill(bool preview)
     Tfrmbillprintselect dialog(this);
     dialog.l_GongnengID = def_.traits.billKind;
     dialog.l_InterID = l_InterID;
-    dialog.l_Shown = {ShownBill{loadedStamp_, loadedBillNo_}};
+    dialog.l_Shown = {shownDoc()};
     dialog.l_IfPreview = preview ? 1 : 0;
     ModalDialogs::exec(dialog);
     WriteOperationLog(caption(), QStringLiteral("打印"), edBillNo->text());

@@ -122,6 +122,8 @@ private:
     void printBill(bool preview);
     void stepTo(int direction);
     void runStatus(BillStatusCommand command);
+    // The document on screen as loaded or last saved: what its commands and prints act on.
+    ShownBill shownDoc() const;
     FinanceDoc typed() const;
     void refreshBalances();
     void showCustomerGrid();
@@ -169,12 +171,6 @@ public:
 using FinanceListFromLayout = std::function<FinanceListStatement(const QStringList &layoutFields)>;
 void ShowFinanceList(Db &db, DataGrid &grid, const FinanceKindDef &def,
                      const FinanceListFromLayout &statement);
-
-// A status command on a stored document as its windows run it: decided on the stored status
-// (right, refusals, the question asked here), then run, a refusal found inside shown. `shown` is
-// what the window or list row shows of the document (BillStatusService.h).
-void RunAskedStatusCommand(QWidget *parent, const BillTraits &traits, BillStatusCommand command,
-                           const QString &id, const ShownBill &shown);
 
 // The drill-downs' way to a stored document: the open right (110410, 160010, 160110) first, its
 // refusal shown; then the window on the document, modally.

@@ -132,8 +132,10 @@ void TfrmINIyingshou::LoadList()
     // One row stays for the footer, and an empty list shows one empty data row.
     advgrid->setRowCount(std::max(n, 1) + 2);
     double total = 0;
+    listed_.clear();
     for (int r = 0; r < n; ++r) {
         const OpeningReceivableRow &o = rows[r];
+        listed_.push_back({KeyFromText(o.id).value_or(0), o.stamp, QString(), ShownIn::List});
         const QString amount = FormatFloat(SysParas.jineround, o.amount);
         const QString cells[] = {
             QString::number(r + 1), o.id, o.customer, o.salesman, amount, o.date, o.memo};
@@ -191,18 +193,17 @@ void TfrmINIyingshou::sbdeleteClick()
     const QString id = currentId();
     if (id.isEmpty())
         return;
-    Db &db = frmData->db();
-    const std::optional<qint64> key = KeyFromText(id);
-    const QString customer =
-        GetFieldValue(db, QStringLiteral("cqsaleshoukuan"), QStringLiteral("fcs"),
-                      QStringLiteral(" where FInterID=?"), {key.value_or(0)});
-    const QString salesman =
-        GetFieldValue(db, QStringLiteral("cqsaleshoukuan"), QStringLiteral("fyewuyuan"),
-                      QStringLiteral(" where FInterID=?"), {key.value_or(0)});
-    if (Msg::ask(QStringLiteral("确实要删除客户初始应收款【") + customer + QStringLiteral("-") +
-                     salesman + QStringLiteral("】吗？"),
-                 this))
-        DeleteOpeningReceivable(db, id);
+    const int row = advgrid->row();
+    if (row < 1 || row > static_cast<int>(listed_.size()))
+        return;
+    // What the row shows: the question names the customer the user looks at.
+    if (Msg::ask(QStringLiteral("确实要删除客户初始应收款【") + advgrid->cells(2, row) +
+                     QStringLiteral("-") + advgrid->cells(3, row) + QStringLiteral("】吗？"),
+                 this)) {
+        const QString refused = DeleteOpeningReceivable(frmData->db(), listed_[size_t(row - 1)]);
+        if (!refused.isEmpty())
+            Msg::info(refused, this);
+    }
     LoadList();
 }
 

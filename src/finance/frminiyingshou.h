@@ -4,9 +4,13 @@
 // that adds or edits one. Nothing here writes the operation log. Storage lives in
 // FinanceMasters.h.
 
+#include "base/SaveStamp.h"
 #include "masterdata/frmmastershared.h"
 
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 class QComboBox;
 class QDateEdit;
@@ -43,6 +47,8 @@ private:
     void openDialog(bool isNew, const QString &id);
     bool run(const std::function<void()> &handler);
     bool shown_ = false;
+    // The rows as listed, by grid row - 1: what 删除 acts on.
+    std::vector<ShownBill> listed_;
 };
 
 class TfrmINIyingshouADD : public TFormShowDialog {

@@ -4,8 +4,8 @@
 #include "base/BillStatus.h"
 #include "base/RowReader.h"
 #include "base/SmallSortScope.h"
-#include "base/SqliteWords.h"
 #include "base/SqlValues.h"
+#include "base/SqliteWords.h"
 #include "base/SysParas.h"
 #include "lists/ReportRows.h"
 
@@ -472,9 +472,9 @@ ShownBill ListedBill(const ListResult &result, qint64 billId)
     const int number = result.member().fieldIndex(QStringLiteral("fbillno"));
     for (int r = 0; r < result.rows(); ++r)
         if (result.billId(r) == billId)
-            return {stamp < 0 ? QString() : result.text(r, stamp),
-                    number < 0 ? QString() : result.text(r, number)};
-    return {};
+            return {billId, stamp < 0 ? QString() : result.text(r, stamp),
+                    number < 0 ? QString() : result.text(r, number), ShownIn::List};
+    return {billId, QString(), QString(), ShownIn::List};
 }
 
 QString ListResult::text(int row, int field) const
@@ -937,8 +937,8 @@ std::vector<DateRange> daySlices(const DateRange &range, int slices)
     std::vector<DateRange> cut;
     QDate from = range.from;
     for (int i = 0; i < slices && from <= range.to; ++i) {
-        const QDate to = i + 1 == slices ? range.to
-                                         : range.from.addDays(days * (i + 1) / slices - 1);
+        const QDate to =
+            i + 1 == slices ? range.to : range.from.addDays(days * (i + 1) / slices - 1);
         if (to >= from)
             cut.push_back({from, to});
         from = to.addDays(1);
@@ -970,9 +970,9 @@ public:
         if (was_.isEmpty())
             return;
         try {
-            db_.scalar(QStringLiteral(
-                           "select set_config('max_parallel_workers_per_gather', ?, false)"),
-                       {was_});
+            db_.scalar(
+                QStringLiteral("select set_config('max_parallel_workers_per_gather', ?, false)"),
+                {was_});
         } catch (const std::exception &) {
             // A connection that broke is opened again with the server's settings; a reset a
             // late cancel stopped leaves this reading connection alone with more workers.

@@ -277,8 +277,9 @@ private:
 };
 
 // What the list read of bill `billId`: its save stamp (field FSaveStamp) and number (fbillno)
-// as listed, the bill a status command or a print from the list acts on. Empty when the list
-// holds no row of it or the member lists no stamp: such a bill is stored otherwise by now.
+// as listed, the bill a status command, a delete or a print from the list acts on. No stamp and
+// no number when the list holds no row of it or the member lists no stamp: such a bill is
+// stored otherwise by now.
 ShownBill ListedBill(const ListResult &result, qint64 billId);
 
 // Reads the member's rows of the range (whole days, half-open on the date column), filtered by

@@ -2,6 +2,7 @@
 
 #include "base/DataModule.h"
 #include "base/Permission.h"
+#include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
 #include "db/frmgridsetting.h"
@@ -257,9 +258,21 @@ void BillListWindow::newBill(int right, const char *editor, const char *caption,
     });
 }
 
-void BillListWindow::confirmDelete(const std::function<QString()> &question,
+void BillListWindow::confirmDelete(const ShownBill &listed, const ListedBillTable &table,
+                                   const std::function<QString()> &question,
                                    const std::function<QString()> &remove)
 {
+    QString stale;
+    if (!ReportErrors(this, [&] {
+            stale = ShownBillRefusal(frmData->db(), table.table, table.keyColumn, table.fType,
+                                     listed, BillAct::Delete);
+        }))
+        return;
+    if (!stale.isEmpty()) {
+        Msg::info(stale, this);
+        sbsearchClick();
+        return;
+    }
     QString asked;
     if (!ReportErrors(this, [&] { asked = question(); }) || asked.isEmpty())
         return;
@@ -276,7 +289,31 @@ void BillListWindow::confirmDelete(const std::function<QString()> &question,
 ShownBill BillListWindow::listedBill(qint64 id)
 {
     const ListResult *result = listReading().result();
-    return result ? ListedBill(*result, id) : ShownBill{};
+    return result ? ListedBill(*result, id) : ShownBill{id, QString(), QString(), ShownIn::List};
+}
+
+void BillListWindow::showStoredBill(int row, const ShownBill &listed, const ListedBillTable &table,
+                                    bool status)
+{
+    Db &db = frmData->db();
+    if (!ShownBillRefusal(db, table.table, table.keyColumn, table.fType, listed, BillAct::SetStatus)
+             .isEmpty()) {
+        sbsearchClick();
+        return;
+    }
+    const int col = status ? FindGridCol(*advgrid, QStringLiteral("FBillStatus")) : 0;
+    if (col <= 0 || row < 1 || row > advgrid->lastDataRow())
+        return;
+    Params keys{listed.id};
+    if (table.fType != 0)
+        keys << table.fType;
+    advgrid->setCells(
+        col, row,
+        GetFieldValue(db, QLatin1String(table.table), QStringLiteral("FBillStatus"),
+                      QStringLiteral(" where ") + QLatin1String(table.keyColumn) +
+                          QStringLiteral("=?") +
+                          (table.fType != 0 ? QStringLiteral(" and ftype=?") : QString()),
+                      keys));
 }
 
 void BillListWindow::exportList(int right)

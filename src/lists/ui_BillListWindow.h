@@ -26,6 +26,14 @@ class DataGrid;
 class ListReading;
 class QuickDateButton;
 
+// Where a list's bills are stored: the table, the key column and the FType of the kind (0 for a
+// table of one kind). Program constants.
+struct ListedBillTable {
+    const char *table;
+    const char *keyColumn = "FInterID";
+    int fType = 0;
+};
+
 struct BillListFrame {
     const char *objectName;
     const char *windowTitle;
@@ -76,6 +84,13 @@ protected:
     ListReading &listReading() { return *reading_; }
     // The bill `id` as the list read it (ListedBill): what its commands and prints act on.
     ShownBill listedBill(qint64 id);
+    // After a command on the bill of `row` was done or refused: a bill no longer stored as the
+    // row lists it (deleted, saved again elsewhere, another bill under its key) is searched for
+    // again, so its row goes or is read anew and never shows another bill's status under the
+    // listed number; otherwise, with `status`, the row's status cell shows the stored status
+    // (a list that keeps the old status until the next search passes false).
+    void showStoredBill(int row, const ShownBill &listed, const ListedBillTable &table,
+                        bool status = true);
 
     QAction *addMenuItem(const char *name, const char *caption);
 
@@ -96,10 +111,12 @@ protected:
                             const QString &id);
     // 新增: the right, then the editor registered as a modal window, logged "新增" before it shows.
     void newBill(int right, const char *editor, const char *caption, const QString &logModule);
-    // 删除 after its refusals: `question` tells what stops the delete and returns "" then, or
-    // returns the question; `remove` deletes after a Yes and returns its refusal. Any answer
-    // searches again.
-    void confirmDelete(const std::function<QString()> &question,
+    // 删除 of the `listed` bill after its refusals: a bill stored otherwise since the list read it
+    // is refused at once; `question` tells what else stops the delete and returns "" then, or
+    // returns the question (the bill stored is the listed one then); `remove` deletes after a
+    // Yes and returns its refusal. Any answer, and a bill stored otherwise, searches again.
+    void confirmDelete(const ShownBill &listed, const ListedBillTable &table,
+                       const std::function<QString()> &question,
                        const std::function<QString()> &remove);
     // 导出 behind `right`.
     void exportList(int right);

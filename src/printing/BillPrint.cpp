@@ -227,22 +227,22 @@ BillPrintValues ReadBillPrintValues(Db &db, int kind, qint64 id)
     return v;
 }
 
-bool MarkPrintedByKind(Db &db, int kind, const QString &id, const QString &user, const QString &now,
-                       const ShownBill *shown, QString *refusal)
+bool MarkPrintedByKind(Db &db, int kind, const ShownBill &printed, const QString &user,
+                       const QString &now, QString *refusal)
 {
     const BillPrintKind *k = FindBillPrintKind(kind);
     if (!k)
         return false;
-    return MarkDocumentPrinted(db, k->table, k->keyColumn, k->stampPrinter, id, user, now, 0, shown,
+    return MarkDocumentPrinted(db, k->table, k->keyColumn, k->stampPrinter, printed, user, now, 0,
                                refusal);
 }
 
-QString PrintedBillRefusal(Db &db, int kind, qint64 id, const ShownBill &shown)
+QString PrintedBillRefusal(Db &db, int kind, const ShownBill &shown, BillAct act)
 {
     const BillPrintKind *k = FindBillPrintKind(kind);
     if (!k)
         return QString();
-    return ShownBillRefusal(db, k->table, k->keyColumn, 0, id, shown);
+    return ShownBillRefusal(db, k->table, k->keyColumn, 0, shown, act);
 }
 
 } // namespace vorda

@@ -85,15 +85,16 @@ std::vector<std::pair<QString, double>> DeliveryNoteFigureParameters(const Deliv
 // delivery note the eight figures.
 BillPrintValues ReadBillPrintValues(Db &db, int kind, qint64 id);
 
-// The stamp after a print was sent: a bill whose status is "未打印" or "已打印" becomes
-// "已打印" (delivery notes and returns also with `user` and `now`); other statuses, the
-// statement and unknown kinds change nothing. With `shown`, a bill that is no longer the one
+// The stamp after a print of the bill `printed` was sent: a bill whose status is "未打印" or
+// "已打印" becomes "已打印" (delivery notes and returns also with `user` and `now`); other
+// statuses, the statement and unknown kinds change nothing. A bill that is no longer the one
 // printed is left alone and the refusal goes to `refusal`. True when the stamp was written.
-bool MarkPrintedByKind(Db &db, int kind, const QString &id, const QString &user, const QString &now,
-                       const ShownBill *shown = nullptr, QString *refusal = nullptr);
+bool MarkPrintedByKind(Db &db, int kind, const ShownBill &printed, const QString &user,
+                       const QString &now, QString *refusal = nullptr);
 
-// The refusal to print bill `id` of `kind` when the bill stored under it is no longer the
-// `shown` one (ShownBillRefusal); "" when it is, and for the statement and unknown kinds.
-QString PrintedBillRefusal(Db &db, int kind, qint64 id, const ShownBill &shown);
+// The refusal of `act` (a print, labels) on the bill `shown` of `kind` when the bill stored under
+// its key is no longer that one (ShownBillRefusal); "" when it is, and for the statement and
+// unknown kinds. Asked after the print's data were read: what was read was the shown bill's.
+QString PrintedBillRefusal(Db &db, int kind, const ShownBill &shown, BillAct act = BillAct::Print);
 
 } // namespace vorda

@@ -229,7 +229,8 @@ LabelSplit SplitLabelQuantity(const QString &quantity, const QString &labelQty, 
     return split;
 }
 
-LabelRun BuildOrderLineLabels(Db &db, const std::vector<std::pair<qint64, int>> &lines)
+LabelRun BuildOrderLineLabels(Db &db, const std::vector<std::pair<qint64, int>> &lines,
+                              const std::vector<ShownBill> &orders)
 {
     LabelRun run;
     std::vector<std::pair<qint64, int>> keys = lines;
@@ -247,7 +248,9 @@ LabelRun BuildOrderLineLabels(Db &db, const std::vector<std::pair<qint64, int>> 
     QString select = QStringLiteral("select ");
     for (int c = 0; c < kOrderLabelValues; ++c)
         select += QLatin1String(kOrderLabelSources[c]) + QStringLiteral(",");
-    select += QStringLiteral("FLABELQTY from cqorderbill where ");
+    // The order's number and save stamp with its lines: whether they are the shown order's.
+    select += QStringLiteral("FLABELQTY,fbillno,FSaveStamp from cqorderbill where ");
+    ReadBillIdentities identities;
     for (size_t from = 0; from < keys.size(); from += kPairsPerStatement) {
         const size_t to = std::min(keys.size(), from + kPairsPerStatement);
         QStringList terms;
@@ -263,10 +266,24 @@ LabelRun BuildOrderLineLabels(Db &db, const std::vector<std::pair<qint64, int>> 
                 line.values << q.text(c);
             line.key = {q.value(0).toLongLong(), q.value(1).toInt()};
             line.labelQty = q.text(kOrderLabelValues);
+            identities.insert(line.key.first,
+                              {true, q.text(kOrderLabelValues + 1), q.text(kOrderLabelValues + 2)});
             read.push_back(std::move(line));
         }
     }
     std::sort(read.begin(), read.end(), [](const Line &a, const Line &b) { return a.key < b.key; });
+
+    // What was read must be the shown orders' lines.
+    std::vector<ShownBill> shown;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i == 0 || keys[i].first != keys[i - 1].first) {
+            shown.push_back(ListedBillOf(orders, keys[i].first, ShownIn::Pick));
+            shown.back().in = ShownIn::Pick;
+        }
+    run.error =
+        ShownBillsRefusal(db, "cqorderbill", "FInterID", 0, shown, identities, BillAct::Labels);
+    if (!run.error.isEmpty())
+        return run;
 
     // Counted first: a run that is too large is refused before a row is made.
     std::vector<LabelSplit> splits;

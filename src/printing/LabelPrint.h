@@ -5,6 +5,7 @@
 // other's rows.
 
 #include "base/Db.h"
+#include "base/SaveStamp.h"
 #include "printing/ReportData.h"
 
 #include <QString>
@@ -59,7 +60,11 @@ LabelSplit SplitLabelQuantity(const QString &quantity, const QString &labelQty,
 // F7 fname, F8 fxinghao, F9 fguige, F10 the label's quantity, F11 funit, F12 fprice, F13..F17
 // fguige1..5, F18 fjhdate, F19 fpack, F20 fcolor, F21..F25 FLinkProperty1..5, F26..F30 empty;
 // then one row with an empty F1 closes the run. More than kMaxLabelsPerRun labels in all are
-// refused with the message before a row is built.
-LabelRun BuildOrderLineLabels(Db &db, const std::vector<std::pair<qint64, int>> &lines);
+// refused with the message before a row is built. `orders` are the orders of the lines as the
+// list showed them: once the lines are read, a run with an order stored otherwise since (or not
+// among them) is refused with ShownBillRefusal's message, so that no label of another order is
+// printed.
+LabelRun BuildOrderLineLabels(Db &db, const std::vector<std::pair<qint64, int>> &lines,
+                              const std::vector<ShownBill> &orders);
 
 } // namespace vorda

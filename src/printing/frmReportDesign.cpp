@@ -147,6 +147,7 @@ void TReportDesignForm::btnPreviewClick()
         BillPrintJob job;
         job.kind = kind_;
         job.preview = true;
+        qint64 sample = 0;
         if (const BillPrintKind *k = FindBillPrintKind(kind_)) {
             // The newest bill of the kind; where delivery notes and returns (goods in and out,
             // income and expense) share a table, the second of the pair has type 2.
@@ -159,13 +160,11 @@ void TReportDesignForm::btnPreviewClick()
                 sql += kind_ == 105 || kind_ == 2 || kind_ == 151
                            ? QStringLiteral(" where ftype=2")
                            : QStringLiteral(" where ftype<>2");
-            const qint64 id = db_.scalar(sql).toLongLong();
-            if (id > 0)
-                job.ids = {id};
+            sample = db_.scalar(sql).toLongLong();
         }
         // The preview's print marks no bill: only a print run stamps bills.
-        if (!job.ids.empty())
-            SetBillData(preview, db_, job, job.ids.front());
+        if (sample > 0)
+            SetBillData(preview, db_, job, sample);
         preview.PrintPreview(true);
     });
 }

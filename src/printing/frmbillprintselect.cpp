@@ -335,13 +335,11 @@ void Tfrmbillprintselect::btnyesClick()
     job.option = cbprint->currentIndex();
     job.preview = l_IfPreview == 1;
     job.showPrintDialog = cbshowdialog->isChecked();
-    if (!l_IDs.empty()) {
-        job.ids = l_IDs;
-    } else if (const std::optional<qint64> id = KeyFromText(l_InterID)) {
-        job.ids = {*id};
+    if (!l_Shown.empty()) {
+        job.bills = l_Shown;
+    } else if (const std::optional<qint64> id = KeyFromText(l_InterID); id && *id > 0) {
+        job.bills = {ShownBill{*id}};
     }
-    if (l_Shown.size() == job.ids.size())
-        job.shown = l_Shown;
     if (l_GongnengID == kStatementPrintKind)
         job.rows = l_Rows;
     // Label mode: the rows of the labels take the place of the bill's, and are always previewed.
@@ -349,23 +347,34 @@ void Tfrmbillprintselect::btnyesClick()
         LabelRun labels;
         if (l_GongnengID == 103) {
             labels = BuildDeliveryLineLabels(
-                db(), job.ids.empty() ? 0 : job.ids.front(), l_EntryID.trimmed().toInt(),
+                db(), job.bills.empty() ? 0 : job.bills.front().id, l_EntryID.trimmed().toInt(),
                 edLabelCount->text().trimmed().toInt(), ReadIniString(IniKeys::LabelPrintFields));
         } else {
-            labels = BuildOrderLineLabels(db(), l_OrderLines);
+            labels = BuildOrderLineLabels(db(), l_OrderLines, l_Shown);
+            job.bills.clear(); // the orders were asked for as their labels were read
         }
+        // A line read of a bill that is no longer the shown one is that bill's refusal, not a
+        // missing line.
+        if (!job.bills.empty())
+            if (const QString stale =
+                    PrintedBillRefusal(db(), l_GongnengID, job.bills.front(), BillAct::Labels);
+                !stale.isEmpty()) {
+                Msg::info(stale, this);
+                return;
+            }
         if (!labels.ok()) {
             Msg::warning(labels.error, this);
             return;
         }
         job.rows = std::move(labels.rows);
         job.preview = true;
+        job.act = BillAct::Labels;
     }
     // 7.-10. The run; a single bill with an unknown output value prints nothing. A print that
     // failed leaves the dialog open as it was, to try again or choose another template: its
     // options are not remembered as those of a run.
     PreparePrinterAndLogo(*GridppReport);
-    if (job.ids.size() > 1 || l_IfPreview == 0 || l_IfPreview == 1)
+    if (job.bills.size() > 1 || l_IfPreview == 0 || l_IfPreview == 1)
         if (!RunBillPrintJob(*GridppReport, db(), job, this))
             return;
     // 11. Remembered on this workstation.

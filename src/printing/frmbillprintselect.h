@@ -39,11 +39,12 @@ public:
     explicit Tfrmbillprintselect(QWidget *parent = nullptr);
     ~Tfrmbillprintselect() override;
 
-    int l_GongnengID = 0;      // the bill kind (103 delivery note, …, 1001 statement)
-    QString l_InterID;         // the bill (FInterID; FItemID of a voucher)
-    std::vector<qint64> l_IDs; // several delivery notes printed in one run
-    // What the caller shows of the bill l_InterID, or of each of l_IDs in their order: a bill
-    // stored otherwise since is neither printed nor stamped. Empty: printed as stored.
+    int l_GongnengID = 0; // the bill kind (103 delivery note, …, 1001 statement)
+    QString l_InterID;    // the bill (FInterID; FItemID of a voucher)
+    // The bill l_InterID as the caller shows it, or several delivery notes printed in one run,
+    // in their order: a bill stored otherwise since is neither printed nor stamped. A bill named
+    // by l_InterID alone is taken as shown with no stamp and no number, which only a bill
+    // stored so is.
     std::vector<ShownBill> l_Shown;
     // The ticked order lines (FInterID, FEntryID) of a label run of kind 102.
     std::vector<std::pair<qint64, int>> l_OrderLines;

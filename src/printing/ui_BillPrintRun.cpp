@@ -52,7 +52,7 @@ void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id)
         return;
     }
     if (!job.rows)
-        grid->setRecordset(ReadBillPrintRows(db, job.kind, job.option, id, job.ids.size() > 1,
+        grid->setRecordset(ReadBillPrintRows(db, job.kind, job.option, id, job.bills.size() > 1,
                                              ReportTemplateFields(report.Template())));
     const BillPrintValues values = ReadBillPrintValues(db, job.kind, id);
     for (const auto &[name, text] : values.texts)
@@ -63,24 +63,25 @@ void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id)
 
 bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent)
 {
-    const bool checked = !job.shown.empty() && job.shown.size() == job.ids.size();
-    if (checked && job.kind != kStatementPrintKind)
-        for (size_t i = 0; i < job.ids.size(); ++i)
-            if (const QString stale = PrintedBillRefusal(db, job.kind, job.ids[i], job.shown[i]);
-                !stale.isEmpty()) {
-                Msg::info(stale, parent);
-                return false;
-            }
-    qint64 printing = 0;
-    const ShownBill *printingShown = nullptr;
+    const auto refused = [&](const ShownBill &bill) {
+        const QString stale = PrintedBillRefusal(db, job.kind, bill, job.act);
+        if (!stale.isEmpty())
+            Msg::info(stale, parent);
+        return !stale.isEmpty();
+    };
+    // A run of several bills prints none when one of them is stored otherwise already.
+    for (const ShownBill &bill : job.bills)
+        if (refused(bill))
+            return false;
+    const ShownBill *printing = nullptr;
     const auto stamp = QObject::connect(&report, &Report::PrintEnd, [&] {
-        if (printing <= 0 || job.kind == kStatementPrintKind)
+        if (!printing || printing->id <= 0 || job.kind == kStatementPrintKind)
             return;
         try {
             QString stale;
-            MarkPrintedByKind(db, job.kind, QString::number(printing), SysParas.UserName,
+            MarkPrintedByKind(db, job.kind, *printing, SysParas.UserName,
                               QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"),
-                              printingShown, &stale);
+                              &stale);
             if (!stale.isEmpty())
                 Msg::info(stale, parent);
         } catch (const std::exception &e) {
@@ -92,12 +93,16 @@ bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *p
         ~Disconnect() { QObject::disconnect(c); }
     } guard{stamp};
 
-    if (job.ids.size() > 1) {
-        for (size_t i = 0; i < job.ids.size(); ++i) {
-            const qint64 id = job.ids[i];
-            SetBillData(report, db, job, id);
-            printing = id;
-            printingShown = checked ? &job.shown[i] : nullptr;
+    // The bill's data, then the question whether they were the shown bill's.
+    const auto prepare = [&](const ShownBill *bill) {
+        SetBillData(report, db, job, bill ? bill->id : 0);
+        printing = bill;
+        return !bill || !refused(*bill);
+    };
+    if (job.bills.size() > 1) {
+        for (const ShownBill &bill : job.bills) {
+            if (!prepare(&bill))
+                return false;
             if (!report.Print(false, parent)) {
                 Msg::error(report.errorString(), parent);
                 return false;
@@ -105,10 +110,8 @@ bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *p
         }
         return true;
     }
-    const qint64 id = job.ids.empty() ? 0 : job.ids.front();
-    SetBillData(report, db, job, id);
-    printing = id;
-    printingShown = checked ? &job.shown.front() : nullptr;
+    if (!prepare(job.bills.empty() ? nullptr : &job.bills.front()))
+        return false;
     if (job.preview) {
         report.PrintPreview(true);
         return true;

@@ -21,16 +21,17 @@ class Report;
 
 struct BillPrintJob {
     int kind = 103;
-    int option = 0;          // PrintOption
-    std::vector<qint64> ids; // one bill; several: a multi-bill run, printed without dialog
+    int option = 0; // PrintOption
+    // The bills as the caller's window, list or batch shows them, in print order: one bill;
+    // several: a multi-bill run, printed without dialog. A bill no longer stored as shown is
+    // neither printed nor stamped. None for the statement and a label run of order lines.
+    std::vector<ShownBill> bills;
     // Rows the caller read with bound values, printed in place of the kind's view: the
     // statement's (kind 1001), a label run's.
     std::optional<ReportRows> rows;
     bool preview = false;
     bool showPrintDialog = false;
-    // What the caller's window or list shows of each bill of `ids`, in their order: a bill no
-    // longer stored as shown is neither printed nor stamped. Empty: printed as stored.
-    std::vector<ShownBill> shown{};
+    BillAct act = BillAct::Print; // Labels for a label run: what its refusal names
 };
 
 // Fetches the stored template `name` (TemplateStore) and loads exactly that content into the
@@ -50,8 +51,9 @@ void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id);
 // Runs the job on the prepared report; each print sent stamps its bill (MarkPrintedByKind), a
 // failed stamp shows the database's message over `parent`. False when printing failed (the
 // reason shown over `parent`): the run did not happen as asked. A run with a bill that is no
-// longer the shown one prints nothing and says so (also false). A cancelled printer dialog and a
-// preview are no failures.
+// longer the shown one prints nothing (from that bill on, should it change while the run is
+// printing) and says so (also false). Each bill is asked after its data were read, so that what
+// is printed is the shown bill's. A cancelled printer dialog and a preview are no failures.
 bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *parent);
 
 } // namespace vorda

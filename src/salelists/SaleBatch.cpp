@@ -245,15 +245,15 @@ BatchOutcome SignBackBatch(Db &db, const std::vector<BatchBill> &bills)
                     const auto it = stored.constFind(b.id);
                     QString reason = failed.value(b.id);
                     // A bill no longer stored as listed is not the one ticked.
-                    if (reason.isEmpty() && it != stored.constEnd() && b.listed) {
-                        const QString no = it->billNo.trimmed(), listedNo = b.billNo.trimmed();
-                        reason = StaleBillRefusal({true, no, it->stamp}, b.stamp, &listedNo);
-                    }
                     if (reason.isEmpty())
-                        reason = it == stored.constEnd()
-                                     ? QString::fromUtf8(def.unsaved)
-                                     : StatusCommandRefusal(traits, BillStatusCommand::SignBack,
-                                                            it->status);
+                        reason =
+                            ShownBillRefusal(it == stored.constEnd()
+                                                 ? StoredBillIdentity{}
+                                                 : StoredBillIdentity{true, it->billNo, it->stamp},
+                                             b, BillAct::SignBack);
+                    if (reason.isEmpty())
+                        reason =
+                            StatusCommandRefusal(traits, BillStatusCommand::SignBack, it->status);
                     if (!reason.isEmpty()) {
                         out.left.push_back({name, reason});
                         continue;

@@ -72,20 +72,9 @@ struct BatchOutcome {
     QString report(const QString &done) const;
 };
 
-// One bill of a batch: its id and number, and the save stamp the window listed it with. A bill
-// with a stamp is changed only while the bill stored under its id is still the listed one (its
-// stamp and number, base/SaveStamp.h); without one it is taken as stored.
-struct BatchBill {
-    qint64 id = 0;
-    QString billNo;
-    QString stamp{};
-    bool listed = false; // `stamp` is the one the window listed: the bill is checked
-    // What the window shows of the bill; nullopt for a bill not checked.
-    std::optional<ShownBill> shown() const
-    {
-        return listed ? std::optional<ShownBill>(ShownBill{stamp, billNo}) : std::nullopt;
-    }
-};
+// One bill of a batch as the window listed it: its id, number and save stamp. The batch changes
+// it only while the bill stored under its id is still the listed one (base/SaveStamp.h).
+using BatchBill = ShownBill;
 
 // Runs `step` on each bill in order; a step returns "" when it changed the bill, else the reason
 // it left it. A database error of one bill is that bill's reason and the batch goes on, unless
@@ -95,7 +84,8 @@ BatchOutcome RunBillBatch(const std::vector<BatchBill> &bills,
                           bool stopOnError = false);
 
 // The batch sign-back: every bill still 未打印 or 已打印 becomes 已签回, each logged "签回" with
-// its number, the others are left with the sign-back's refusal. All in one transaction, the
+// its number, the others are left with the sign-back's refusal (a bill stored otherwise since it
+// was listed with ShownBillRefusal's). All in one transaction, the
 // statuses read together under the table's lock; a database error at one bill undoes the
 // transaction, leaves that bill with the error's text, and the others are signed back again without
 // it.

@@ -380,9 +380,10 @@ QString SaleListDeleteRefusal(SaleListKind kind, const QString &status)
     return ListDeleteRefusal(status, SaleListKindOf(kind).refusesPaid);
 }
 
-QString DeleteListedBill(Db &db, SaleListKind kind, qint64 interId)
+QString DeleteListedBill(Db &db, SaleListKind kind, const ShownBill &listed)
 {
     const SaleListKindDef &k = SaleListKindOf(kind);
+    const qint64 interId = listed.id;
     const QString table = QLatin1String(k.table);
     QString where = QStringLiteral(" where FInterID=?");
     Params params{interId};
@@ -392,8 +393,11 @@ QString DeleteListedBill(Db &db, SaleListKind kind, qint64 interId)
     }
     QString refused;
     RunWriteAction(db, [&] {
-        refused.clear();
         db.lockTable(table);
+        // Under the lock: the bill checked is the bill deleted.
+        refused = ShownBillRefusal(db, k.table, "FInterID", k.fType, listed, BillAct::Delete);
+        if (!refused.isEmpty())
+            return;
         // Decided on the status as it stands now: another workstation may have printed or
         // signed the bill back since the question was asked.
         Query q =

@@ -47,11 +47,13 @@ ListResult SearchSaleList(Db &db, SaleListKind kind, SaleListView view, const Da
 // The message that refuses deleting a bill in this status, "" when it may go.
 QString SaleListDeleteRefusal(SaleListKind kind, const QString &status);
 
-// The delete, in one write action: the status is read again (a refusal is returned as its
-// message and nothing changes), then the lines go, with the stock bill made from the bill and the
-// open quantities of the orders it quoted given back, and the log entry is written with the bill
-// number. Returns "" when the bill is gone (or was already gone).
-QString DeleteListedBill(Db &db, SaleListKind kind, qint64 interId);
+// The delete of the `listed` bill, in one write action: under the table's lock, a bill no longer
+// stored as listed (deleted, saved again elsewhere, another bill under its id) is refused with
+// ShownBillRefusal's message, and the status is read again (a refusal is returned as its
+// message); nothing changes then. Otherwise the lines go, with the stock bill made from the
+// bill and the open quantities of the orders it quoted given back, and the log entry is written
+// with the bill number. Returns "" when the bill is gone.
+QString DeleteListedBill(Db &db, SaleListKind kind, const ShownBill &listed);
 
 // The columns the search words of a delivery note or a return are looked for in, in order.
 const std::vector<const char *> &SaleListKeywordColumns();

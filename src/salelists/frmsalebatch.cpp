@@ -389,7 +389,8 @@ std::vector<BatchBill> SaleBatchWindow::tickedBills() const
         if (!advgrid->hasCheckBox(ColTick, r) || !advgrid->isChecked(ColTick, r))
             continue;
         if (const auto id = KeyFromText(advgrid->cells(ColId, r)))
-            bills.push_back({*id, advgrid->cells(ColBillNo, r).trimmed(), stamps.value(*id), true});
+            bills.push_back(
+                {*id, stamps.value(*id), advgrid->cells(ColBillNo, r).trimmed(), ShownIn::List});
     }
     return bills;
 }
@@ -502,27 +503,24 @@ BatchOutcome PrintSaleBatch(Report &report, Db &db, const std::vector<BatchBill>
     BillPrintJob job;
     job.kind = 103;
     job.option = PrintAllData;
-    for (const BatchBill &b : bills)
-        job.ids.push_back(b.id);
+    job.bills = bills;
     return RunBillBatch(
         bills,
         [&](const BatchBill &b) {
-            const std::optional<ShownBill> shown = b.shown();
-            // A bill stored otherwise since it was listed is neither printed nor stamped.
-            if (shown)
-                if (QString stale = PrintedBillRefusal(db, job.kind, b.id, *shown);
-                    !stale.isEmpty())
-                    return stale;
             SetBillData(report, db, job, b.id);
+            // A bill stored otherwise since it was listed is neither printed nor stamped: asked
+            // once its data are read, so that what is printed is the listed bill's.
+            if (QString stale = PrintedBillRefusal(db, job.kind, b); !stale.isEmpty())
+                return stale;
             if (!report.Print(false))
                 throw std::runtime_error((report.errorString().isEmpty()
                                               ? QStringLiteral("打印失败")
                                               : report.errorString())
                                              .toStdString());
             QString stale;
-            MarkPrintedByKind(db, job.kind, QString::number(b.id), SysParas.UserName,
+            MarkPrintedByKind(db, job.kind, b, SysParas.UserName,
                               QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"),
-                              shown ? &*shown : nullptr, &stale);
+                              &stale);
             return stale;
         },
         true);
@@ -544,10 +542,7 @@ void TfrmSaleBatch::sbbatchprintClick()
         ReportErrors(this, [&] {
             Tfrmbillprintselect dialog(this);
             dialog.l_InterID.clear();
-            for (const BatchBill &b : bills) {
-                dialog.l_IDs.push_back(b.id);
-                dialog.l_Shown.push_back(b.shown().value_or(ShownBill{}));
-            }
+            dialog.l_Shown = bills;
             dialog.l_GongnengID = 103;
             dialog.l_IfPreview = 0;
             ModalDialogs::exec(dialog);
@@ -659,9 +654,7 @@ void TfrmSaleBatchUpdateStatus::sbbatchqianhuiClick()
     Db &db = frmData->db();
     const BillTraits &traits = DeliveryNoteTraits();
     const BatchOutcome outcome = RunBillBatch(tickedBills(), [&](const BatchBill &b) {
-        const std::optional<ShownBill> shown = b.shown();
-        return SetBillStatus(db, traits, QString::number(b.id), status, traits.captionText(),
-                             shown ? &*shown : nullptr);
+        return SetBillStatus(db, traits, b, status, traits.captionText());
     });
     // Each changed bill has its own log entry.
     finishBatch(outcome, QStringLiteral("批量更改状态完成，已更改为【%1】的有 ").arg(status),

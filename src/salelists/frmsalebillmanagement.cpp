@@ -7,6 +7,7 @@
 #include "base/SysParas.h"
 #include "bills/BillStatusService.h"
 #include "bills/BillTraits.h"
+#include "bills/ui_StatusCommand.h"
 #include "db/frmgridsetting.h"
 #include "lists/ReportRows.h"
 #include "lists/ui_BillListGrid.h"
@@ -34,6 +35,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace vorda {
@@ -110,6 +112,12 @@ SaleListKind Tfrmsalebillmanagement::kind() const
 QString Tfrmsalebillmanagement::currentBillId() const
 {
     return ListRowBillId(*advgrid, advgrid->row());
+}
+
+ListedBillTable Tfrmsalebillmanagement::listedTable() const
+{
+    const SaleListKindDef &k = SaleListKindOf(kind());
+    return {k.table, "FInterID", k.fType};
 }
 
 QString Tfrmsalebillmanagement::billField(const QString &field, const QString &id) const
@@ -195,7 +203,9 @@ void Tfrmsalebillmanagement::sbdeleteClick()
     const SaleListKindDef &def = SaleListKindOf(k);
     if (!CheckPermissionOrTell(def.right(12), this))
         return;
+    const ShownBill listed = listedBill(id.toLongLong());
     confirmDelete(
+        listed, listedTable(),
         [&] {
             const QString refusal =
                 SaleListDeleteRefusal(k, billField(QStringLiteral("FBillStatus"), id));
@@ -203,11 +213,11 @@ void Tfrmsalebillmanagement::sbdeleteClick()
                 Msg::info(refusal, this);
                 return QString();
             }
-            return QString::fromUtf8(def.deleteQuestion) +
-                   billField(QStringLiteral("fbillno"), id) + QLatin1Char('-') +
-                   billField(QStringLiteral("fcs"), id) + QStringLiteral("】吗？");
+            return QString::fromUtf8(def.deleteQuestion) + listed.billNo.trimmed() +
+                   QLatin1Char('-') + billField(QStringLiteral("fcs"), id) +
+                   QStringLiteral("】吗？");
         },
-        [&] { return DeleteListedBill(frmData->db(), k, id.toLongLong()); });
+        [&] { return DeleteListedBill(frmData->db(), k, listed); });
 }
 
 void Tfrmsalebillmanagement::sbexcelClick()
@@ -225,21 +235,19 @@ void Tfrmsalebillmanagement::nprintClick()
     if (id.isEmpty())
         return;
     const int row = advgrid->row();
+    const ShownBill listed = listedBill(id.toLongLong());
     ReportErrors(this, [&] {
         Tfrmbillprintselect dialog(this);
         dialog.l_InterID = id;
-        dialog.l_Shown = {listedBill(id.toLongLong())};
+        dialog.l_Shown = {listed};
         dialog.l_GongnengID = 103;
         dialog.l_IfPreview = 1;
         ModalDialogs::exec(dialog);
     });
     ReportErrors(this, [&] {
-        // Whatever the dialog did, the row shows the status the bill has now.
-        const int status = FindGridCol(*advgrid, QStringLiteral("FBillStatus"));
-        if (status > 0)
-            advgrid->setCells(status, row, billField(QStringLiteral("FBillStatus"), id));
-        WriteOperationLog(BillParas.BillName_ss, QStringLiteral("打印"),
-                          billField(QStringLiteral("fbillno"), id));
+        WriteOperationLog(BillParas.BillName_ss, QStringLiteral("打印"), listed.billNo);
+        // Whatever the dialog did, the row shows what is stored now.
+        showStoredBill(row, listed, listedTable());
     });
 }
 
@@ -261,14 +269,19 @@ void Tfrmsalebillmanagement::nlabelprintClick()
     const int lineCol = FindGridCol(*advgrid, QStringLiteral("FENTRYID"));
     const int checkCol = FindGridCol(*advgrid, QStringLiteral("FCHECK"));
     std::vector<std::pair<qint64, int>> lines;
+    std::vector<ShownBill> orders; // as listed: the run prints their lines only while so stored
     if (idCol > 0 && lineCol > 0 && checkCol > 0) {
         for (int r = 1; r <= advgrid->lastDataRow(); ++r) {
             if (!advgrid->hasCheckBox(checkCol, r) || !advgrid->isChecked(checkCol, r))
                 continue;
             const auto id = KeyFromText(advgrid->cells(idCol, r));
             const auto line = KeyFromText(advgrid->cells(lineCol, r));
-            if (id && line)
-                lines.emplace_back(*id, static_cast<int>(*line));
+            if (!id || !line)
+                continue;
+            lines.emplace_back(*id, static_cast<int>(*line));
+            if (std::none_of(orders.begin(), orders.end(),
+                             [&](const ShownBill &o) { return o.id == *id; }))
+                orders.push_back(listedBill(*id));
         }
     }
     if (lines.empty()) {
@@ -279,6 +292,7 @@ void Tfrmsalebillmanagement::nlabelprintClick()
     ReportErrors(this, [&] {
         Tfrmbillprintselect dialog(this);
         dialog.l_OrderLines = lines;
+        dialog.l_Shown = orders;
         dialog.l_InterID = QStringLiteral("0");
         dialog.l_GongnengID = 102;
         dialog.l_IfPreview = 1;
@@ -359,23 +373,11 @@ void Tfrmsalebillmanagement::statusAction(int which)
     if (id.isEmpty())
         return;
     const int row = advgrid->row();
-    const ShownBill shown = listedBill(id.toLongLong());
+    const ShownBill listed = listedBill(id.toLongLong());
     ReportErrors(this, [&] {
-        Db &db = frmData->db();
-        const BillStatusDecision decision = DecideStatusCommand(db, traits, command, id, &shown);
-        if (decision.kind == BillStatusDecision::Refused) {
-            Msg::info(decision.message, this);
-            return;
-        }
-        if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
-            return;
-        const QString refusal = RunStatusCommand(db, traits, command, id, &shown);
-        if (!refusal.isEmpty())
-            Msg::info(refusal, this);
-        // The row shows what the bill holds now, also when another workstation got there first.
-        const int status = FindGridCol(*advgrid, QStringLiteral("FBillStatus"));
-        if (status > 0)
-            advgrid->setCells(status, row, billField(QStringLiteral("FBillStatus"), id));
+        RunAskedStatusCommand(this, traits, command, listed);
+        // The row shows what is stored now, also when another workstation got there first.
+        showStoredBill(row, listed, listedTable());
     });
 }
 

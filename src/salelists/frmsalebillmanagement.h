@@ -8,8 +8,8 @@
 // The editors are reached through the window registry (RegisterBillOpener, RegisterModalWindow)
 // by their form class, so a kind whose editor the program lacks is refused with a message.
 
-#include "salelists/SaleBillList.h"
 #include "lists/ui_BillListWindow.h"
+#include "salelists/SaleBillList.h"
 
 namespace vorda {
 
@@ -59,6 +59,8 @@ protected:
 
 private:
     QString billField(const QString &field, const QString &id) const;
+    // Where the bills of the listed kind are stored.
+    ListedBillTable listedTable() const;
     void statusAction(int command);
     void openBatch(int right, int type, const char *action, const char *memo);
 };

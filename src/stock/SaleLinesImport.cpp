@@ -25,7 +25,8 @@ PickListing OpenSaleLines(Db &db, int type, const QDate &from, const QDate &to,
     QString sql = QStringLiteral("select FInterID,FEntryID,fcs,FDate,fbillno,fcontractno,fxinghao,"
                                  "fguige,fcolor,fpack,abs(fqty),ffenduan,funit,") +
                   QLatin1String(kOpen) +
-                  QStringLiteral(" as leftqty from cqsalebill where ftype=? and FDate>=? and "
+                  QStringLiteral(" as leftqty,FSaveStamp from cqsalebill where ftype=? and "
+                                 "FDate>=? and "
                                  "FDate<=? and ") +
                   QLatin1String(kOpen) + QStringLiteral(">0 and coalesce(FBillStatus,'')<>?");
     Params params{type, from.toString(u"yyyy-MM-dd"), to.toString(u"yyyy-MM-dd"),
@@ -44,13 +45,18 @@ PickListing OpenSaleLines(Db &db, int type, const QDate &from, const QDate &to,
         fields[size_t(figure)].show = PickShow::Masked;
         fields[size_t(figure)].mask = SysParas.qtyround;
     }
+    // The note's save stamp after the fields (fbillno is the fifth): what a pick takes over.
+    const int stampColumn = int(fields.size());
     PickListing listing(std::move(fields));
+    listing.keepBills(stampColumn, 4);
     EachRow(db, sql, params, [&](const RowView &q) { listing.addLine(q); });
     return listing;
 }
 
 std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &interIds,
-                                                const QStringList &entryIds)
+                                                const QStringList &entryIds,
+                                                const std::vector<ShownBill> &listed,
+                                                QString *refusal)
 {
     struct Pick {
         qint64 id, entry;
@@ -65,6 +71,7 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
             picks.push_back({id, entry});
     }
     std::vector<ImportedSaleLine> out;
+    ReadBillIdentities read;
     // A few hundred picks to a statement, each bound: the order of the picks is the order of
     // the lines.
     constexpr size_t kChunk = 300;
@@ -80,7 +87,8 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
                              int(to - from)) +
                 QStringLiteral(") select s.fbianma,s.fname,s.fxinghao,s.fguige,s.fcolor,s.fpack,"
                                "coalesce(s.fqty,0)-coalesce(s.foutqty,0),s.funit,s.fprice,"
-                               "s.fdescription,s.FInterID,s.FEntryID,s.FWeight,s.fbillno "
+                               "s.fdescription,s.FInterID,s.FEntryID,s.FWeight,s.fbillno,"
+                               "s.FSaveStamp "
                                "from v join cqsalebill s on s.FInterID=v.i and s.FEntryID=v.e "
                                "order by v.n"),
             params);
@@ -103,8 +111,23 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
             l.saleEntryId = q.text(11);
             l.fweight = FormatFloat(SysParas.weighrround, q.value(12).toDouble());
             l.billNo = q.text(13);
+            // The note's save stamp with its lines: whether they are the listed note's.
+            read.insert(q.value(10).toLongLong(), {true, l.billNo, q.text(14)});
             out.push_back(std::move(l));
         }
+    }
+    // What was read must be the listed notes' lines.
+    std::vector<ShownBill> notes;
+    for (const auto &p : picks)
+        if (std::none_of(notes.begin(), notes.end(),
+                         [&](const ShownBill &b) { return b.id == p.id; }))
+            notes.push_back(ListedBillOf(listed, p.id, ShownIn::Pick));
+    const QString stale =
+        ShownBillsRefusal(db, "cqsalebill", "FInterID", 0, notes, read, BillAct::Import);
+    if (!stale.isEmpty()) {
+        if (refusal)
+            *refusal = stale;
+        return {};
     }
     return out;
 }

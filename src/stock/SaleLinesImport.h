@@ -39,8 +39,13 @@ struct ImportedSaleLine {
 };
 
 // The picked lines (`interIds[i]`, `entryIds[i]`), in pick order, read in one statement. A pick
-// that names no line (or no number) gives nothing.
+// that names no line (or no number) gives nothing. `listed` are the picked notes as the dialog
+// listed them (TfrmPickLines::sShown): once the lines are read, a note deleted, saved again
+// elsewhere or replaced since (or not among them) refuses the import: nothing is given and the
+// refusal (ShownBillRefusal) goes to `refusal`.
 std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &interIds,
-                                                const QStringList &entryIds);
+                                                const QStringList &entryIds,
+                                                const std::vector<ShownBill> &listed,
+                                                QString *refusal);
 
 } // namespace vorda

@@ -223,15 +223,20 @@ QStringList StockListSearchItems(Db &db)
     return items + products;
 }
 
-QString DeleteStockListBill(Db &db, StockListKind kind, qint64 interId)
+QString DeleteStockListBill(Db &db, StockListKind kind, const ShownBill &listed)
 {
     const BillTraits &traits = StockListKindOf(kind).traits();
+    const qint64 interId = listed.id;
     const QString where = QStringLiteral(" where FInterID=? and ftype=?");
     const Params params{interId, traits.fType};
     QString refused;
     RunWriteAction(db, [&] {
-        refused.clear();
         db.lockTable(QStringLiteral("cqstockbill"));
+        // Under the lock: the bill checked is the bill deleted.
+        refused =
+            ShownBillRefusal(db, "cqstockbill", "FInterID", traits.fType, listed, BillAct::Delete);
+        if (!refused.isEmpty())
+            return;
         // Decided on the status as it stands now: another workstation may have printed the bill
         // since the question was asked.
         QString status, billNo;

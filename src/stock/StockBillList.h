@@ -38,10 +38,11 @@ ListResult SearchStockList(Db &db, StockListKind kind, StockListView view, const
 // regard to case), walked along the (fxinghao, fguige) index pair by pair.
 QStringList StockListSearchItems(Db &db);
 
-// The delete, in one write action: the status is read again (a refusal is returned as its
-// message and nothing changes), then the bill's lines go, the shipped quantities (FOutQty) of
-// every delivery note a goods-out bill shipped are counted again, and the log entry is written
-// with the bill number. Returns "" when the bill is gone (or was already gone).
-QString DeleteStockListBill(Db &db, StockListKind kind, qint64 interId);
+// The delete of the `listed` bill, in one write action: under the table's lock, a bill no longer
+// stored as listed is refused with ShownBillRefusal's message, and the status is read again (a
+// refusal is returned as its message); nothing changes then. Otherwise the bill's lines go, the
+// shipped quantities (FOutQty) of every delivery note a goods-out bill shipped are counted
+// again, and the log entry is written with the bill number. Returns "" when the bill is gone.
+QString DeleteStockListBill(Db &db, StockListKind kind, const ShownBill &listed);
 
 } // namespace vorda

@@ -5,6 +5,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "bills/BillStatusService.h"
+#include "bills/ui_StatusCommand.h"
 #include "lists/ui_BillListGrid.h"
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
@@ -157,6 +158,11 @@ void Tfrmckcpbillmanagement::sbnewbillClick()
     newBill(def.right(BillActionEdit), def.editor, def.caption, logModule(def.kind));
 }
 
+ListedBillTable Tfrmckcpbillmanagement::listedTable(StockListKind kind) const
+{
+    return {"cqstockbill", "FInterID", StockListKindOf(kind).traits().fType};
+}
+
 void Tfrmckcpbillmanagement::runStatusCommand(BillStatusCommand command)
 {
     const qint64 id = currentBill();
@@ -165,27 +171,11 @@ void Tfrmckcpbillmanagement::runStatusCommand(BillStatusCommand command)
     const StockListKind k = *shownKind_;
     const BillTraits &traits = StockListKindOf(k).traits();
     const int row = advgrid->row();
-    const ShownBill shown = listedBill(id);
+    const ShownBill listed = listedBill(id);
     ReportErrors(this, [&] {
-        Db &db = frmData->db();
-        const QString interId = QString::number(id);
-        const BillStatusDecision decision =
-            DecideStatusCommand(db, traits, command, interId, &shown);
-        if (decision.kind == BillStatusDecision::Refused) {
-            Msg::info(decision.message, this);
-            return;
-        }
-        if (decision.kind == BillStatusDecision::Ask && !Msg::ask(decision.message, this))
-            return;
-        const QString refused = RunStatusCommand(db, traits, command, interId, &shown);
-        if (!refused.isEmpty()) {
-            Msg::info(refused, this);
-            return;
-        }
-        // The row shows the new status; its colour stays until the next search.
-        const int status = FindGridCol(*advgrid, QStringLiteral("FBillStatus"));
-        if (status > 0)
-            advgrid->setCells(status, row, QString::fromUtf8(StatusCommandDef(command).status));
+        RunAskedStatusCommand(this, traits, command, listed);
+        // The row shows what is stored now; its colour stays until the next search.
+        showStoredBill(row, listed, listedTable(k));
     });
 }
 
@@ -206,7 +196,9 @@ void Tfrmckcpbillmanagement::sbdeleteClick()
         return;
     const StockListKind k = *shownKind_;
     const StockListKindDef &def = StockListKindOf(k);
+    const ShownBill listed = listedBill(id);
     confirmDelete(
+        listed, listedTable(k),
         [&] {
             // The status is told before the right, as it always was.
             const QString refusal =
@@ -217,11 +209,11 @@ void Tfrmckcpbillmanagement::sbdeleteClick()
             }
             if (!CheckPermissionOrTell(def.right(BillActionDelete), this))
                 return QString();
-            return QString::fromUtf8(def.deleteQuestion) +
-                   billField(k, QStringLiteral("fbillno"), id) + QLatin1Char('-') +
-                   billField(k, QStringLiteral("fstock"), id) + QStringLiteral("】吗？");
+            return QString::fromUtf8(def.deleteQuestion) + listed.billNo.trimmed() +
+                   QLatin1Char('-') + billField(k, QStringLiteral("fstock"), id) +
+                   QStringLiteral("】吗？");
         },
-        [&] { return DeleteStockListBill(frmData->db(), k, id); });
+        [&] { return DeleteStockListBill(frmData->db(), k, listed); });
 }
 
 void Tfrmckcpbillmanagement::sbexcelClick()

@@ -51,6 +51,7 @@ private:
     void emptyList();
     void runStatusCommand(BillStatusCommand command);
     QString billField(StockListKind kind, const QString &field, qint64 id) const;
+    ListedBillTable listedTable(StockListKind kind) const;
 
     std::optional<StockListKind> shownKind_;
 };

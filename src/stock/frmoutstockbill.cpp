@@ -54,12 +54,19 @@ void TfrmOutStockBill::spImportClick()
     ModalDialogs::exec(dialog);
     if (!dialog.bOK)
         return;
-    importSaleLines(dialog.sInterID, dialog.sEntryID);
+    importSaleLines(dialog.sInterID, dialog.sEntryID, dialog.sShown);
 }
 
-void TfrmOutStockBill::importSaleLines(const QStringList &interIds, const QStringList &entryIds)
+void TfrmOutStockBill::importSaleLines(const QStringList &interIds, const QStringList &entryIds,
+                                       const std::vector<ShownBill> &listed)
 {
-    const std::vector<ImportedSaleLine> lines = ImportedSaleLines(db(), interIds, entryIds);
+    QString refusal;
+    const std::vector<ImportedSaleLine> lines =
+        ImportedSaleLines(db(), interIds, entryIds, listed, &refusal);
+    if (!refusal.isEmpty()) {
+        Msg::info(refusal, this);
+        return;
+    }
     // A field the layout lacks is shown nowhere.
     struct Target {
         const char *field;
@@ -108,6 +115,7 @@ void TfrmOutStockBill::importSaleLines(const QStringList &interIds, const QStrin
         }
         renumberLines();
     }
+    setQuotedBills(listed);
     RefreshTotals();
     SetEditState(0);
 }

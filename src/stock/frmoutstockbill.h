@@ -24,7 +24,10 @@ public:
     // the pick dialog; the picked lines replace the grid's lines and the bill goes to edit mode.
     void spImportClick();
     // The picked lines (pick dialog's sInterID/sEntryID) as the bill's lines.
-    void importSaleLines(const QStringList &interIds, const QStringList &entryIds);
+    // The picked delivery lines into the window; `listed` are their notes as the dialog listed
+    // them: a note stored otherwise since refuses the import, the window stays as it is.
+    void importSaleLines(const QStringList &interIds, const QStringList &entryIds,
+                         const std::vector<ShownBill> &listed);
 
 protected:
     BillSaveResult storeDocument(Db &db, const BillDocument &document) override;

@@ -5,6 +5,7 @@
 // way the program stores them. A new database holds the delivery note's grid layout and header
 // texts as the program ships them.
 
+#include "ShownBills.h"
 #include "TestDb.h"
 
 #include "base/DataModule.h"
@@ -12,6 +13,7 @@
 #include "base/SysParas.h"
 #include "bills/BillRepository.h"
 #include "bills/BillStore.h"
+#include "bills/BillTraits.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
@@ -213,5 +215,18 @@ protected:
     std::unique_ptr<Msg::Script> messages;
     std::unique_ptr<ModalDialogs::Script> dialogs;
 };
+
+// The bill `id` of the kind as stored now, as its window shows it after reading it.
+inline ShownBill StoredAsShown(Db &db, const BillTraits &traits, qint64 id,
+                               ShownIn in = ShownIn::Window)
+{
+    return StoredAsShown(db, traits.table, id, traits.guardsKind() ? traits.fType : 0, in,
+                         traits.keyColumn);
+}
+inline ShownBill StoredAsShown(Db &db, const BillTraits &traits, const QString &id,
+                               ShownIn in = ShownIn::Window)
+{
+    return StoredAsShown(db, traits, id.trimmed().toLongLong(), in);
+}
 
 } // namespace vorda::test

@@ -246,7 +246,9 @@ TEST_F(BillKindsTest, AVoidCascadesOnlyToTheKindsOwnStockBill)
     const QString stock =
         QStringLiteral("select FBillStatus from cqstockbill where FInterID=? and fautoid=?");
 
-    EXPECT_EQ(RunStatusCommand(app(), OrderTraits(), BillStatusCommand::Void, "5"), QString());
+    EXPECT_EQ(RunStatusCommand(app(), OrderTraits(), BillStatusCommand::Void,
+                               StoredAsShown(app(), OrderTraits(), "5")),
+              QString());
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqorderbill where FBillStatus='已作废'")),
               2);
     EXPECT_EQ(text(QStringLiteral("select FBillStatus from cqsalebill where FInterID=5")),
@@ -254,7 +256,8 @@ TEST_F(BillKindsTest, AVoidCascadesOnlyToTheKindsOwnStockBill)
     EXPECT_EQ(text(stock, {1, id}), QStringLiteral("已打印"));
     EXPECT_EQ(text(stock, {2, id}), QStringLiteral("已打印"));
 
-    EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), BillStatusCommand::Void, "5"),
+    EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), BillStatusCommand::Void,
+                               StoredAsShown(app(), DeliveryNoteTraits(), "5")),
               QString());
     EXPECT_EQ(text(stock, {1, id}), QStringLiteral("已作废"));
     EXPECT_EQ(text(stock, {2, id}), QStringLiteral("已打印"));
@@ -269,11 +272,14 @@ TEST_F(BillKindsTest, ThePaidStatusCountsOnlyForKindsThatKnowIt)
     InsertDeliveryNote(*db, 3, 1, QStringLiteral("已收款"));
     EXPECT_EQ(CheckEditGate(*db, OrderTraits(), "3"), EditGate::Allowed);
     EXPECT_EQ(CheckEditGate(*db, DeliveryNoteTraits(), "3"), EditGate::NoReopenRight);
-    EXPECT_EQ(DecideStatusCommand(app(), OrderTraits(), BillStatusCommand::Void, "3").kind,
+    EXPECT_EQ(DecideStatusCommand(app(), OrderTraits(), BillStatusCommand::Void,
+                                  StoredAsShown(app(), OrderTraits(), "3"))
+                  .kind,
               BillStatusDecision::Ask);
-    EXPECT_EQ(
-        DecideStatusCommand(app(), DeliveryNoteTraits(), BillStatusCommand::Void, "3").message,
-        QStringLiteral("本单已在【已收款】状态，不能作废！请先执行反审操作！"));
+    EXPECT_EQ(DecideStatusCommand(app(), DeliveryNoteTraits(), BillStatusCommand::Void,
+                                  StoredAsShown(app(), DeliveryNoteTraits(), "3"))
+                  .message,
+              QStringLiteral("本单已在【已收款】状态，不能作废！请先执行反审操作！"));
 }
 
 // Printing an order sets its status only: the table keeps no printer or print time.
@@ -282,12 +288,14 @@ TEST_F(BillKindsTest, PrintingSetsThePrintStampOnlyWhereTheKindKeepsIt)
     insertOrder(4, QStringLiteral("未打印"));
     InsertDeliveryNote(*db, 4);
     const QString user = QStringLiteral("王五"), at = QStringLiteral("2024-05-01 09:30:00");
-    EXPECT_TRUE(MarkBillPrinted(app(), OrderTraits(), "4", user, at));
+    EXPECT_TRUE(
+        MarkBillPrinted(app(), OrderTraits(), StoredAsShown(app(), OrderTraits(), "4"), user, at));
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqorderbill where FBillStatus='已打印'")),
               2);
     EXPECT_EQ(text(QStringLiteral("select FBillStatus from cqsalebill where FInterID=4")),
               QStringLiteral("未打印"));
-    EXPECT_TRUE(MarkBillPrinted(app(), DeliveryNoteTraits(), "4", user, at));
+    EXPECT_TRUE(MarkBillPrinted(app(), DeliveryNoteTraits(),
+                                StoredAsShown(app(), DeliveryNoteTraits(), "4"), user, at));
     EXPECT_EQ(text(QStringLiteral("select fdayin from cqsalebill where FInterID=4")), user);
 }
 

@@ -684,8 +684,8 @@ TEST_F(BillRepositoryTest, Receipts)
     ASSERT_TRUE(r.saved);
     db->exec(QStringLiteral("update cqsalebill set famount=100, fcontractno='HT-1', "
                             "fyewuyuan='李四', FInvoiceNo='FP-1'"));
-    ReceiptInput in{r.interId, r.billNo, QString(), QStringLiteral("现金"),
-                    QStringLiteral("2024-04-01")};
+    ReceiptInput in{StoredAsShown(app(), DeliveryNoteTraits(), r.interId), QString(),
+                    QStringLiteral("现金"), QStringLiteral("2024-04-01")};
 
     struct Check {
         const char *id, *amount, *message, *focus;
@@ -699,7 +699,7 @@ TEST_F(BillRepositoryTest, Receipts)
              {"1", "1,200.50", "", ""},
          }) {
         ReceiptInput i = in;
-        i.billId = QString::fromLatin1(c.id);
+        i.note.id = QString::fromLatin1(c.id).toLongLong();
         i.amount = QString::fromUtf8(c.amount);
         const BillSaveRefusal refusal = CheckReceiptInput(i);
         EXPECT_EQ(refusal.message, QString::fromUtf8(c.message)) << c.amount;
@@ -727,6 +727,15 @@ TEST_F(BillRepositoryTest, Receipts)
     EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation where FMemo=?"),
                     {QStringLiteral("送货单界面收款操作")}),
               1);
+
+    // A note saved again elsewhere since its window read it gets no receipt, whatever was asked
+    // before: the refusal is found inside the receipt's own transaction.
+    ReceiptInput stale = in;
+    stale.note.stamp = QStringLiteral("别处保存后的标记");
+    QString refusal;
+    EXPECT_EQ(MakeShoukuanBill(app(), stale, &refusal), 0);
+    EXPECT_EQ(refusal, QStringLiteral("本单已在别处被修改，不能收款。请重新打开本单后再操作。"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cqsaleshoukuan")), 1);
 }
 
 // Every status command on every status, and the print stamp.
@@ -760,12 +769,14 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
                      {id, id});
             const QString key = QString::number(id);
             const BillStatusDecision d =
-                DecideStatusCommand(app(), DeliveryNoteTraits(), commands[c], key);
+                DecideStatusCommand(app(), DeliveryNoteTraits(), commands[c],
+                                    StoredAsShown(app(), DeliveryNoteTraits(), key));
             const QString &want = outcome[size_t(s)][c];
             if (want == QLatin1String("-")) {
                 EXPECT_EQ(d.kind, BillStatusDecision::Refused);
                 EXPECT_FALSE(d.message.isEmpty());
-                EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), commands[c], key),
+                EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), commands[c],
+                                           StoredAsShown(app(), DeliveryNoteTraits(), key)),
                           d.message);
                 EXPECT_EQ(text(QStringLiteral("select count(*) from cqsalebill where FInterID=? "
                                               "and FBillStatus=?"),
@@ -776,7 +787,9 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
             EXPECT_EQ(d.kind, want.startsWith(QLatin1Char('?')) ? BillStatusDecision::Ask
                                                                 : BillStatusDecision::Go);
             const QString status = want.startsWith(QLatin1Char('?')) ? want.mid(1) : want;
-            EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), commands[c], key), QString());
+            EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), commands[c],
+                                       StoredAsShown(app(), DeliveryNoteTraits(), key)),
+                      QString());
             EXPECT_EQ(count(QStringLiteral("select count(*) from cqsalebill where FInterID=? and "
                                            "FBillStatus=? and fdayin=?"),
                             {id, status, QStringLiteral("张三")}),
@@ -791,16 +804,20 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
                       1);
         }
     }
-    EXPECT_EQ(
-        DecideStatusCommand(app(), DeliveryNoteTraits(), C::Void, QStringLiteral("0")).message,
-        QStringLiteral("单据还未有保存，不能作废！"));
+    EXPECT_EQ(DecideStatusCommand(app(), DeliveryNoteTraits(), C::Void,
+                                  StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("0")))
+                  .message,
+              QStringLiteral("单据还未有保存，不能作废！"));
 
     // A status that changed after the decision is tested again by the change itself.
     InsertDeliveryNote(*db, 500, 1);
-    ASSERT_EQ(DecideStatusCommand(app(), DeliveryNoteTraits(), C::Void, QStringLiteral("500")).kind,
+    ASSERT_EQ(DecideStatusCommand(app(), DeliveryNoteTraits(), C::Void,
+                                  StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("500")))
+                  .kind,
               BillStatusDecision::Ask);
     db->exec(QStringLiteral("update cqsalebill set FBillStatus='已打印' where FInterID=500"));
-    EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), C::Void, QStringLiteral("500")),
+    EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), C::Void,
+                               StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("500"))),
               QStringLiteral("本单已在【已打印】状态，不能作废！请先执行反审操作！"));
 
     // The print stamp: only a bill not printed or printed is stamped.
@@ -809,7 +826,8 @@ TEST_F(BillRepositoryTest, StatusCommandsByStoredStatus)
                                 "FInterID=500"),
                  {status});
         const bool marked =
-            MarkBillPrinted(app(), DeliveryNoteTraits(), QStringLiteral("500"),
+            MarkBillPrinted(app(), DeliveryNoteTraits(),
+                            StoredAsShown(app(), DeliveryNoteTraits(), QStringLiteral("500")),
                             QStringLiteral("王五"), QStringLiteral("2024-05-01 09:30:00"));
         const bool want = status == QStringLiteral("未打印") || status == QStringLiteral("已打印");
         EXPECT_EQ(marked, want) << status.toStdString();

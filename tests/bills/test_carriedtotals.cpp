@@ -110,7 +110,8 @@ protected:
             // A void note refuses, as the window does; nothing changes then.
             ASSERT_TRUE(saved.saved || !saved.refusal.message.isEmpty()) << step;
         } else if (what < 70) {
-            RunStatusCommand(data.db(), DeliveryNoteTraits(), BillStatusCommand::Void, any().first);
+            RunStatusCommand(data.db(), DeliveryNoteTraits(), BillStatusCommand::Void,
+                             StoredAsShown(data.db(), DeliveryNoteTraits(), any().first));
         } else if (what < 78) {
             const QString id = any().first;
             Db::Transaction tx(data.db());
@@ -119,8 +120,9 @@ protected:
             tx.commit();
         } else if (what < 90) {
             const auto [id, number] = any();
-            MakeShoukuanBill(data.db(), {id, number, QString::number(1 + r.bounded(300)),
-                                         QStringLiteral("现金"), day(r)});
+            MakeShoukuanBill(data.db(),
+                             {StoredAsShown(data.db(), DeliveryNoteTraits(), id),
+                              QString::number(1 + r.bounded(300)), QStringLiteral("现金"), day(r)});
         } else if (what < 93) {
             ClearData(data.db(),
                       *FindClearDataGroup(QString::fromLatin1(r.bounded(2) ? "b8" : "b10")));
@@ -143,14 +145,13 @@ protected:
                                           "+1,2,?,NULL,?,'未打印' from cqsaleshoukuan"),
                            {pick(r, kCustomers, 3), -12.5});
             // A stock line without a status counts in stock, as a printed one does.
-            data.db().exec(QStringLiteral("insert into cqstockbill(FInterID,FEntryID,ftype,"
-                                          "fxinghao,fguige,fqty,famount,FBillStatus,fdate) "
-                                          "select coalesce(max(FInterID),0)+1,1,1,?,?,?,?,?,? "
-                                          "from cqstockbill"),
-                           {pick(r, kProducts, 3),
-                            r.bounded(2) ? QVariant(QStringLiteral("M6")) : QVariant(), 40, 80.0,
-                            r.bounded(2) ? QVariant(QStringLiteral("未打印")) : QVariant(),
-                            day(r)});
+            data.db().exec(
+                QStringLiteral("insert into cqstockbill(FInterID,FEntryID,ftype,"
+                               "fxinghao,fguige,fqty,famount,FBillStatus,fdate) "
+                               "select coalesce(max(FInterID),0)+1,1,1,?,?,?,?,?,? "
+                               "from cqstockbill"),
+                {pick(r, kProducts, 3), r.bounded(2) ? QVariant(QStringLiteral("M6")) : QVariant(),
+                 40, 80.0, r.bounded(2) ? QVariant(QStringLiteral("未打印")) : QVariant(), day(r)});
             tx.commit();
         }
     }

@@ -204,19 +204,29 @@ TEST_F(SaleBillImportTest, AStoredBillInViewModeIsReplacedWithoutAQuestion)
     }
 }
 
-TEST_F(SaleBillImportTest, AGoneOrderLineGivesAnEmptyLineThatTheSaveDrops)
+TEST_F(SaleBillImportTest, AnOrderGoneSinceListedIsNotImportedAndAMissingLineComesEmpty)
 {
     auto w = open();
-    messages->answer(true);
-    dialogs->setHandler([this](QDialog &dialog) {
-        auto &d = dynamic_cast<TfrmImportOrder &>(dialog);
-        ListPeriod(d, QDate(2024, 3, 1), QDate(2024, 3, 31));
-        // Deleted by another workstation after it was listed.
-        db->exec(QStringLiteral("delete from cqorderbill where FInterID=2"));
-        TickAndImport(d, {"2:1", "1:2"});
-    });
-    child<QToolButton>(*w, "spImport")->click();
-    dialogs->setHandler({});
+    const auto importAfter = [&](const char *meanwhile, const QStringList &ticked) {
+        messages->answer(true);
+        dialogs->setHandler([&](QDialog &dialog) {
+            auto &d = dynamic_cast<TfrmImportOrder &>(dialog);
+            ListPeriod(d, QDate(2024, 3, 1), QDate(2024, 3, 31));
+            db->exec(QString::fromUtf8(meanwhile));
+            TickAndImport(d, ticked);
+        });
+        child<QToolButton>(*w, "spImport")->click();
+        dialogs->setHandler({});
+    };
+
+    // Deleted by another workstation after it was listed: nothing is imported.
+    importAfter("delete from cqorderbill where FInterID=2", {"2:1", "1:2"});
+    EXPECT_EQ(messages->lastText(), "所选单据【DD-2】已在别处被删除，不能引入。");
+    EXPECT_EQ(lineRows(*w), 0);
+
+    // A line missing from an order still stored as listed (gone without a save, as a damaged
+    // database holds it): an empty line with its quote, which the save drops.
+    importAfter("delete from cqorderbill where FInterID=1 and FEntryID=1", {"1:1", "1:2"});
     ASSERT_EQ(w->advgrid->lastDataRow(), 2);
     for (const char *field : {"FXINGHAO", "FGUIGE", "fcolor"})
         EXPECT_EQ(cell(*w, field, 1), "") << field;
@@ -224,7 +234,7 @@ TEST_F(SaleBillImportTest, AGoneOrderLineGivesAnEmptyLineThatTheSaveDrops)
     EXPECT_EQ(cell(*w, "FPRICE", 1), "0.00");
     EXPECT_EQ(cell(*w, "FAMOUNT", 1), "0.00");
     EXPECT_EQ(cell(*w, "FWEIGHT", 1), "0.00");
-    EXPECT_EQ(cell(*w, "FQuoteInterID", 1), "2");
+    EXPECT_EQ(cell(*w, "FQuoteInterID", 1), "1");
     EXPECT_EQ(cell(*w, "FQuoteEntryID", 1), "1");
     // The first line named the header: it is emptied.
     EXPECT_EQ(header(*w, "edcs"), "");
@@ -344,17 +354,28 @@ TEST_F(SaleBillImportTest, AVoidNoteDeliversNothingAndGivesItsQuantityBack)
              BillParas.BillName_ss + QStringLiteral("，继续吗？"),
          "6/4 4.00"},
         {"delete the void note from the bill list",
-         [&] { EXPECT_EQ(DeleteListedBill(*db, SaleListKind::Delivery, second.toLongLong()), ""); },
+         [&] {
+             EXPECT_EQ(
+                 DeleteListedBill(*db, SaleListKind::Delivery,
+                                  StoredAsShown(*db, DeliveryNoteTraits(), second, ShownIn::List)),
+                 "");
+         },
          QString(), "6/4 4.00"},
         {"void the first by the batch status change",
          [&] {
-             EXPECT_EQ(SetBillStatus(*db, DeliveryNoteTraits(), first, QStringLiteral("已作废"),
-                                     BillParas.BillName_ss),
+             EXPECT_EQ(SetBillStatus(*db, DeliveryNoteTraits(),
+                                     StoredAsShown(*db, DeliveryNoteTraits(), first),
+                                     QStringLiteral("已作废"), BillParas.BillName_ss),
                        "");
          },
          QString(), "2/8 8.00"},
         {"delete it",
-         [&] { EXPECT_EQ(DeleteListedBill(*db, SaleListKind::Delivery, first.toLongLong()), ""); },
+         [&] {
+             EXPECT_EQ(
+                 DeleteListedBill(*db, SaleListKind::Delivery,
+                                  StoredAsShown(*db, DeliveryNoteTraits(), first, ShownIn::List)),
+                 "");
+         },
          QString(), "2/8 8.00"},
     };
     for (const Step &s : steps) {

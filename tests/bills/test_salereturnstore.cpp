@@ -238,12 +238,17 @@ TEST_F(SaleReturnStoreTest, AKindNeverTouchesTheOtherKindsBill)
                   QStringLiteral(
                       "本单内码下存放的是另一类单据，不能在此保存。录入的内容仍保留在窗口中。"));
 
-        for (BillStatusCommand command : {BillStatusCommand::Void, BillStatusCommand::SignBack}) {
-            const QString unsaved = QString::fromUtf8(StatusCommandDef(command).unsaved);
-            EXPECT_EQ(DecideStatusCommand(app(), *c.traits, command, other).message, unsaved);
-            EXPECT_EQ(RunStatusCommand(app(), *c.traits, command, other), unsaved);
+        // No bill of the kind is stored under the id: to its commands it is gone.
+        for (const auto &[command, gone] :
+             {std::pair{BillStatusCommand::Void, "本单已在别处被删除，不能作废。"},
+              std::pair{BillStatusCommand::SignBack, "本单已在别处被删除，不能签回。"}}) {
+            const ShownBill shown = StoredAsShown(app(), *c.traits, other);
+            EXPECT_EQ(DecideStatusCommand(app(), *c.traits, command, shown).message,
+                      QString::fromUtf8(gone));
+            EXPECT_EQ(RunStatusCommand(app(), *c.traits, command, shown), QString::fromUtf8(gone));
         }
-        EXPECT_FALSE(MarkBillPrinted(app(), *c.traits, other, QStringLiteral("张三"),
+        EXPECT_FALSE(MarkBillPrinted(app(), *c.traits, StoredAsShown(app(), *c.traits, other),
+                                     QStringLiteral("张三"),
                                      QStringLiteral("2024-03-06 10:00:00")));
         EXPECT_EQ(CheckEditGate(app(), *c.traits, other), EditGate::Allowed);
     }
@@ -337,15 +342,17 @@ TEST_F(SaleReturnStoreTest, AReturnQuotingAnOrderLineGivesBackWhatItTookWhileNot
          "5/5"},
         {"voided",
          [&] {
-             EXPECT_EQ(
-                 RunStatusCommand(app(), ReturnTraits(), BillStatusCommand::Void, first.interId),
-                 "");
+             EXPECT_EQ(RunStatusCommand(app(), ReturnTraits(), BillStatusCommand::Void,
+                                        StoredAsShown(app(), ReturnTraits(), first.interId)),
+                       "");
          },
          "6/4"},
         {"another return of 3", [&] { second = SaveReturn(app(), quoting("3")); }, "3/7"},
         {"deleted from the bill list",
          [&] {
-             EXPECT_EQ(DeleteListedBill(app(), SaleListKind::Return, second.interId.toLongLong()),
+             EXPECT_EQ(DeleteListedBill(
+                           app(), SaleListKind::Return,
+                           StoredAsShown(app(), ReturnTraits(), second.interId, ShownIn::List)),
                        "");
          },
          "6/4"},
@@ -514,22 +521,25 @@ TEST_F(ReturnGoodsInTest, StockOnHandFollowsTheReturn)
     const BillSaveResult r = save(twoLines());
     EXPECT_DOUBLE_EQ(onHand(QStringLiteral("螺丝")), 15);
 
-    ASSERT_TRUE(MarkBillPrinted(app(), ReturnTraits(), r.interId, QStringLiteral("张三"),
-                                QStringLiteral("2024-03-06 10:00:00")));
+    ASSERT_TRUE(MarkBillPrinted(app(), ReturnTraits(),
+                                StoredAsShown(app(), ReturnTraits(), r.interId),
+                                QStringLiteral("张三"), QStringLiteral("2024-03-06 10:00:00")));
     EXPECT_EQ(RowOf(*db,
                     QStringLiteral("select FBillStatus,fdayin,fdayintime from cqsalebill where "
                                    "FInterID=? and FEntryID=1"),
                     {r.interId})
                   .mid(0, 2),
               (QStringList{"已打印", "张三"}));
-    EXPECT_EQ(RunStatusCommand(app(), ReturnTraits(), BillStatusCommand::Reopen, r.interId),
+    EXPECT_EQ(RunStatusCommand(app(), ReturnTraits(), BillStatusCommand::Reopen,
+                               StoredAsShown(app(), ReturnTraits(), r.interId)),
               QString());
     EXPECT_DOUBLE_EQ(onHand(QStringLiteral("螺丝")), 15);
     EXPECT_EQ(text(QStringLiteral("select max(FBillStatus) from cqstockbill where fautoid=?"),
                    {r.interId}),
               QStringLiteral("已打印"));
 
-    EXPECT_EQ(RunStatusCommand(app(), ReturnTraits(), BillStatusCommand::Void, r.interId),
+    EXPECT_EQ(RunStatusCommand(app(), ReturnTraits(), BillStatusCommand::Void,
+                               StoredAsShown(app(), ReturnTraits(), r.interId)),
               QString());
     EXPECT_DOUBLE_EQ(onHand(QStringLiteral("螺丝")), 10);
     EXPECT_EQ(number(QStringLiteral("select count(*) from cqstockbill where fautoid=? and "

@@ -1,16 +1,21 @@
-// A window still showing a bill that is gone never saves: not over the bill that took its id
-// since (the newest bill deleted from its list, or its kind's bills cleared, then a new one saved
-// under the same max + 1 id and often the same number), and not by bringing the deleted bill back
-// under its old id and number. Every kind of bill, on both engines: the save is refused, the
-// window keeps what was typed, and the database stays as it was.
+// A window still showing a bill that is gone never saves: not over another bill stored under its
+// id since (the newest bill deleted from its list, or its kind's bills cleared, and another bill
+// under the same id, as a database that gave ids again holds it), and not by bringing the
+// deleted bill back under its old id and number. Every kind of bill, on both engines: the save is
+// refused, the window keeps what was typed, and the database stays as it was.
 //
-// Nor does a window, a list or a batch window act on a bill stored otherwise since it was read
-// (its id taken by a new bill, or the bill saved again elsewhere): its status commands, its print
-// and the print stamp are refused and change nothing.
+// Nor does a window, a list, a batch window or a pick dialog act on a bill stored otherwise since
+// it was read (deleted, another bill under its id, or saved again elsewhere): its status
+// commands, delete, receipt, print and print stamp, labels, imports and the saves that take the
+// imported lines over are refused with a message that says what was not done, and change
+// nothing; a bill still as read is acted on.
 
 #include "BillTestSupport.h"
+#include "ImportOrderSupport.h"
 
 #include "base/Ini.h"
+#include "base/OutQty.h"
+#include "bills/frmimportorder.h"
 #include "bills/frmorderbill.h"
 #include "bills/frmsalebill.h"
 #include "bills/frmsalebilltuihuo.h"
@@ -27,6 +32,7 @@
 #include "salelists/frmsalebillmanagement.h"
 #include "stock/StockBillList.h"
 #include "stock/frmckcpbillmanagement.h"
+#include "stock/frmimportsale.h"
 #include "stock/frminstockbill.h"
 #include "stock/frmoutstockbill.h"
 #include "ui/DataGrid.h"
@@ -74,7 +80,8 @@ struct Kind {
     std::function<void(QDialog &)> save{};
     std::function<void(QDialog &)> edit{}; // a saved bill's window into edit mode
     std::function<QString(QDialog &)> id{};
-    std::function<QString(Db &, qint64 id)> deleteFromList{};
+    // The list's delete of the bill as a list shows it.
+    std::function<QString(Db &, const ShownBill &)> deleteFromList{};
 };
 
 TfrmBillEditor &editor(QDialog &w)
@@ -90,7 +97,7 @@ TfrmFinanceDoc &financeDoc(QDialog &w)
 // The bill editors share one window: the kinds differ in their class and their list.
 template <class W>
 Kind editorKind(const char *name, const char *table, int ftype, const char *clearGroup,
-                std::function<QString(Db &, qint64)> deleteFromList)
+                std::function<QString(Db &, const ShownBill &)> deleteFromList)
 {
     Kind k{name, table, "FInterID", ftype, clearGroup};
     k.make = [] { return std::make_unique<W>(); };
@@ -144,8 +151,8 @@ Kind financeKind(const char *name, const char *table, const char *key, int ftype
     k.save = [](QDialog &d) { QTest::mouseClick(financeDoc(d).spsavebill, Qt::LeftButton); };
     k.edit = [](QDialog &) {}; // a saved document stays open for editing
     k.id = [](QDialog &d) { return financeDoc(d).l_InterID; };
-    k.deleteFromList = [list](Db &db, qint64 id) {
-        return DeleteFinanceDoc(db, list, QString::number(id));
+    k.deleteFromList = [list](Db &db, const ShownBill &listed) {
+        return DeleteFinanceDoc(db, list, listed);
     };
     return k;
 }
@@ -161,33 +168,30 @@ Kind listed(Kind k, ListOf listOf, int listIndex, int printKind)
 
 const std::vector<Kind> &kinds()
 {
+    const auto sale = [](SaleListKind kind) {
+        return
+            [kind](Db &db, const ShownBill &listed) { return DeleteListedBill(db, kind, listed); };
+    };
+    const auto stock = [](StockListKind kind) {
+        return [kind](Db &db, const ShownBill &listed) {
+            return DeleteStockListBill(db, kind, listed);
+        };
+    };
     static const std::vector<Kind> all = {
         listed(editorKind<TfrmSaleBill>("delivery note", "cqsalebill", 1, "b7",
-                                        [](Db &db, qint64 id) {
-                                            return DeleteListedBill(db, SaleListKind::Delivery, id);
-                                        }),
+                                        sale(SaleListKind::Delivery)),
                ListOf::Sales, 0, 103),
-        listed(editorKind<TfrmOrderBill>(
-                   "order", "cqorderbill", 0, "b7",
-                   [](Db &db, qint64 id) { return DeleteListedBill(db, SaleListKind::Order, id); }),
-               ListOf::Sales, 2, 102),
+        listed(
+            editorKind<TfrmOrderBill>("order", "cqorderbill", 0, "b7", sale(SaleListKind::Order)),
+            ListOf::Sales, 2, 102),
         listed(editorKind<TfrmSaleBillTuihuo>("return", "cqsalebill", 2, "b7",
-                                              [](Db &db, qint64 id) {
-                                                  return DeleteListedBill(db, SaleListKind::Return,
-                                                                          id);
-                                              }),
+                                              sale(SaleListKind::Return)),
                ListOf::Sales, 1, 105),
         listed(editorKind<TfrmInStockBill>("goods in", "cqstockbill", 1, "b10",
-                                           [](Db &db, qint64 id) {
-                                               return DeleteStockListBill(db, StockListKind::In,
-                                                                          id);
-                                           }),
+                                           stock(StockListKind::In)),
                ListOf::Stock, 0, 1),
         listed(editorKind<TfrmOutStockBill>("goods out", "cqstockbill", 2, "b10",
-                                            [](Db &db, qint64 id) {
-                                                return DeleteStockListBill(db, StockListKind::Out,
-                                                                           id);
-                                            }),
+                                            stock(StockListKind::Out)),
                ListOf::Stock, 1, 2),
         listed(financeKind<TfrmSaleShoukuan>("receipt", "cqsaleshoukuan", "FInterID", 1, "b8",
                                              FinanceListKind::Receipt),
@@ -259,6 +263,41 @@ protected:
         out.sort();
         return out;
     }
+    // The bill `id` of the kind as stored now.
+    ShownBill storedAs(const Kind &k, const QString &id, ShownIn in = ShownIn::List)
+    {
+        return StoredAsShown(*db, k.table, id.toLongLong(), k.ftype, in, k.key);
+    }
+    // Deleted from its list by another workstation that has just listed it.
+    void deleteElsewhere(const Kind &k, const QString &id)
+    {
+        ASSERT_EQ(k.deleteFromList(*db, storedAs(k, id)), QString());
+    }
+    // Another bill saved and stored under `id`, as a database that gave a deleted bill's id
+    // again holds it: the bill's rows and what its save made along (its stock bill, the stock
+    // lines naming its lines) moved to the id.
+    void putAnotherUnder(const Kind &k, const QString &id, const QString &mark)
+    {
+        const QString other = saveNew(k, mark);
+        ASSERT_NE(other, QStringLiteral("0"));
+        if (other == id)
+            return;
+        const QString where = QStringLiteral(" where ") + QLatin1String(k.key) +
+                              QStringLiteral("=?") +
+                              (k.ftype ? QStringLiteral(" and ftype=?") : QString());
+        Params params{id.toLongLong(), other.toLongLong()};
+        if (k.ftype)
+            params << k.ftype;
+        db->exec(QStringLiteral("update ") + QLatin1String(k.table) + QStringLiteral(" set ") +
+                     QLatin1String(k.key) + QStringLiteral("=?") + where,
+                 params);
+        if (QLatin1String(k.table) == QLatin1String("cqsalebill"))
+            for (const char *link : {"fautoid", "FSaleInterID"})
+                db->exec(QStringLiteral("update cqstockbill set %1=? where %1=?")
+                             .arg(QLatin1String(link)),
+                         {id.toLongLong(), other.toLongLong()});
+    }
+
     int count(const Kind &k, const QString &id)
     {
         return db
@@ -296,11 +335,10 @@ TEST_F(StaleWindowTest, AWindowOfABillGoneElsewhereNeverSaves)
             if (elsewhere == Elsewhere::ClearedAndReplaced) {
                 ClearData(*db, *FindClearDataGroup(QString::fromLatin1(k.clearGroup)));
             } else {
-                ASSERT_EQ(k.deleteFromList(*db, id.toLongLong()), QString());
+                deleteElsewhere(k, id);
             }
-            if (elsewhere != Elsewhere::DeletedOnly) {
-                ASSERT_EQ(saveNew(k, QStringLiteral("新单")), id) << "the new bill takes the id";
-            }
+            if (elsewhere != Elsewhere::DeletedOnly)
+                putAnotherUnder(k, id, QStringLiteral("新单"));
             const QStringList stored = rows(k);
 
             k.save(*holder);
@@ -343,51 +381,42 @@ TEST_F(StaleWindowTest, TheWindowThatHoldsTheStoredBillSavesItAgain)
     }
 }
 
-// --- status commands, prints and print stamps ---------------------------------------------
+// --- what a window, a list, a batch or a pick dialog does with a bill it read ----------------
 
-enum class Command { Void, SignBack, Reopen, PrintStamp };
-enum class From { Window, List, Batch };
-// What happened to the bill since the window or the list read it.
-enum class Since { Nothing, DeletedAndReplaced, ChangedElsewhere };
+// What happened to the bill since the window, the list or the dialog read it.
+enum class Since { Nothing, Deleted, DeletedAndReplaced, ChangedElsewhere };
 
-struct CommandDef {
-    Command command;
+// Which kinds a path is there for.
+enum class Offered { Every, Delivery, Order };
+
+// One way from a bill on screen to a write, a print or a stamp.
+struct Path {
     const char *name;
-    const char *before; // a status the command changes
-    const char *after;  // the status it sets
-};
-const CommandDef kCommands[] = {
-    {Command::Void, "void", "未打印", "已作废"},
-    {Command::SignBack, "sign back", "已打印", "已签回"},
-    {Command::Reopen, "re-open", "已打印", "未打印"},
-    {Command::PrintStamp, "print stamp", "未打印", "已打印"},
+    Offered offered;
+    const char *before; // the bill's status when it is read, and when the path acts
+    // The refusals of a bill gone and of a bill stored otherwise; %1 is its number as read.
+    const char *gone;
+    const char *changed;
+    // Reads the bill `id`, lets `elsewhere` happen, acts.
+    using Run = std::function<void(const Kind &, const QString &id,
+                                   const std::function<void()> &elsewhere)>;
+    Run run;
+    // Whether the bill still as read was acted on; null where nothing shows it (a preview).
+    std::function<bool(const Kind &, const QString &id)> acted;
+    bool linesView = false; // the list shows lines, whatever the case
 };
 
-// The menu item or button of a command in a window or a list.
-const char *commandControl(Command c, From from)
+bool offers(const Path &p, const Kind &k)
 {
-    switch (c) {
-    case Command::Void:
-        return "nzuofei";
-    case Command::Reopen:
-        return "nfanshen";
-    case Command::SignBack:
-        return from == From::Window ? "sbqianhui" : "nqianhui";
-    case Command::PrintStamp:
-        return from == From::Window ? "sbprintbill" : "nprint";
+    switch (p.offered) {
+    case Offered::Every:
+        return true;
+    case Offered::Delivery:
+        return k.delivery;
+    case Offered::Order:
+        return k.printKind == 102;
     }
-    return "";
-}
-
-// Whether the path has the command for the kind: sign back belongs to the delivery note, the
-// list prints delivery notes only, and the batch windows take delivery notes only.
-bool offered(const Kind &k, Command c, From from)
-{
-    if (c == Command::SignBack || from == From::Batch)
-        return k.delivery;
-    if (from == From::List && c == Command::PrintStamp)
-        return k.delivery;
-    return true;
+    return false;
 }
 
 class StaleCommandTest : public StaleWindowTest {
@@ -414,10 +443,18 @@ protected:
                          "FContent) values(?,?,'',0,?)",
                          {QStringLiteral("模板%1").arg(k.printKind), k.printKind,
                           WriteReportTemplate(t)});
-        // The print dialog prints with its first template; a preview is closed unprinted.
-        dialogs->setHandler([](QDialog &d) {
-            if (auto *print = qobject_cast<Tfrmbillprintselect *>(&d))
+        // The print dialog prints with its first template, a preview prints, a pick dialog
+        // does what the case asks.
+        dialogs->setHandler([this](QDialog &d) {
+            if (auto *print = qobject_cast<Tfrmbillprintselect *>(&d)) {
                 print->btnyes->click();
+            } else if (auto *pick = qobject_cast<TfrmPickLines *>(&d)) {
+                if (picking)
+                    picking(*pick);
+            } else if (auto *preview = d.findChild<QAbstractButton *>("btnPrint")) {
+                preview->click();
+                d.reject();
+            }
         });
     }
     void TearDown() override
@@ -444,13 +481,28 @@ protected:
                      QStringLiteral(" set FBillStatus=?") + where(k),
                  Params{QString::fromUtf8(status)} + keys(k, id));
     }
-    QString status(const Kind &k, const QString &id)
+    QString stored(const Kind &k, const QString &id, const char *column)
     {
         return db
-            ->scalar(QStringLiteral("select max(FBillStatus) from ") + QLatin1String(k.table) +
-                         where(k),
+            ->scalar(QStringLiteral("select max(") + QLatin1String(column) +
+                         QStringLiteral(") from ") + QLatin1String(k.table) + where(k),
                      keys(k, id))
             .toString();
+    }
+    QString status(const Kind &k, const QString &id) { return stored(k, id, "FBillStatus"); }
+
+    // Every bill table as stored: the bills, their stock bills, the order quantities, the
+    // receipts and the vouchers.
+    QStringList everything()
+    {
+        QStringList all;
+        for (auto [table, key] : {std::pair{"cqsalebill", "FInterID"},
+                                  {"cqorderbill", "FInterID"},
+                                  {"cqstockbill", "FInterID"},
+                                  {"cqsaleshoukuan", "FInterID"},
+                                  {"piperfinance", "FItemID"}})
+            all << rows(table, key);
+        return all;
     }
 
     // The list of the kind over today, read whole, its current row on the bill `id`.
@@ -473,29 +525,61 @@ protected:
         w->dtpfrom->setDate(QDate::currentDate().addDays(-1));
         w->dtpto->setDate(QDate::currentDate().addDays(1));
         w->sbsearch->click();
-        DataGrid &g = *w->advgrid;
-        g.completeRows();
-        const int keyCol = FindGridCol(g, QLatin1String(k.key));
-        for (int r = 1; r <= g.lastDataRow(); ++r)
-            if ((keyCol > 0 && g.cells(keyCol, r).trimmed() == id) ||
-                g.rowKey(r) == id.toLongLong()) {
-                g.setCurrentCell(1, r);
-                return w;
-            }
-        ADD_FAILURE() << "the list does not show bill " << id;
+        const std::vector<int> shown = listRows(*w, k, id);
+        if (shown.empty())
+            ADD_FAILURE() << "the list does not show bill " << id.toStdString();
+        else
+            w->advgrid->setCurrentCell(1, shown.front());
         return w;
     }
+    // The rows of the list that show the bill `id`.
+    static std::vector<int> listRows(BillListWindow &w, const Kind &k, const QString &id)
+    {
+        DataGrid &g = *w.advgrid;
+        g.completeRows();
+        const int keyCol = FindGridCol(g, QLatin1String(k.key));
+        std::vector<int> out;
+        for (int r = 1; r <= g.lastDataRow(); ++r)
+            if ((keyCol > 0 && g.cells(keyCol, r).trimmed() == id) ||
+                g.rowKey(r) == id.toLongLong())
+                out.push_back(r);
+        return out;
+    }
+    // After its command refused a bill stored otherwise than `listed`, the list shows the bill
+    // `id` as stored now: no row when it is gone, never the status of another bill under the
+    // number of the one that was listed. (Of the bill it changed, the finance list keeps the
+    // old status until the next search.)
+    void expectListShowsStored(BillListWindow &w, const Kind &k, const QString &id,
+                               const ShownBill &listed)
+    {
+        const ShownBill now = storedAs(k, id);
+        if (now.stamp == listed.stamp && now.billNo == listed.billNo && count(k, id) > 0)
+            return;
+        DataGrid &g = *w.advgrid;
+        const std::vector<int> shown = listRows(w, k, id);
+        const bool gone = count(k, id) == 0;
+        EXPECT_EQ(shown.empty(), gone) << "rows shown of bill " << id.toStdString();
+        for (int r : shown)
+            for (const char *column : {"fbillno", "FBillStatus"}) {
+                // A later line of a bill leaves its header cells empty.
+                const int c = FindGridCol(g, QLatin1String(column));
+                if (c > 0 && !g.cells(c, r).isEmpty()) {
+                    EXPECT_EQ(g.cells(c, r).trimmed(), stored(k, id, column).trimmed())
+                        << column << " of row " << r;
+                }
+            }
+    }
 
-    // The delivery-note batch window of the command, its row of the bill `id` ticked.
-    std::unique_ptr<SaleBatchWindow> openBatch(Command c, const QString &id)
+    // The delivery-note batch window, its row of the bill `id` ticked.
+    std::unique_ptr<SaleBatchWindow> openBatch(int type, const QString &id)
     {
         std::unique_ptr<SaleBatchWindow> w;
-        if (c == Command::SignBack || c == Command::PrintStamp) {
-            auto batch = std::make_unique<TfrmSaleBatch>();
-            batch->l_TYPE = c == Command::SignBack ? 2 : 1;
-            w = std::move(batch);
-        } else {
+        if (type == 3) {
             w = std::make_unique<TfrmSaleBatchUpdateStatus>();
+        } else {
+            auto batch = std::make_unique<TfrmSaleBatch>();
+            batch->l_TYPE = type;
+            w = std::move(batch);
         }
         w->show();
         DataGrid &g = *w->advgrid;
@@ -506,114 +590,382 @@ protected:
                 g.setChecked(SaleBatchWindow::ColTick, r, true);
                 ticked = true;
             }
-        EXPECT_TRUE(ticked) << "the batch does not list bill " << id;
+        EXPECT_TRUE(ticked) << "the batch does not list bill " << id.toStdString();
         return w;
     }
 
-    static void run(QWidget &w, Command c, From from)
+    static void trigger(QWidget &w, const char *control)
     {
-        const QString name = QString::fromLatin1(commandControl(c, from));
+        const QString name = QString::fromLatin1(control);
         if (auto *a = w.findChild<QAction *>(name))
             a->trigger();
         else if (auto *b = w.findChild<QAbstractButton *>(name))
             b->click();
         else
-            ADD_FAILURE() << "no control " << name;
+            ADD_FAILURE() << "no control " << control;
     }
-    static void runBatch(SaleBatchWindow &w, Command c)
+
+    // Paths that read the bill in its window, in its list, in a batch window.
+    Path::Run fromWindow(const char *control)
     {
-        if (auto *batch = qobject_cast<TfrmSaleBatch *>(&w)) {
-            (c == Command::SignBack ? batch->sbbatchqianhui : batch->sbbatchprint)->click();
-            return;
-        }
-        auto &change = static_cast<TfrmSaleBatchUpdateStatus &>(w);
-        (c == Command::Void ? change.rb4 : change.rb1)->setChecked(true);
-        change.sbbatchqianhui->click();
+        return [this, control](const Kind &k, const QString &id, const auto &elsewhere) {
+            auto w = open(k, id);
+            elsewhere();
+            trigger(*w, control);
+        };
     }
+    Path::Run fromList(const char *control)
+    {
+        return [this, control](const Kind &k, const QString &id, const auto &elsewhere) {
+            auto w = openList(k, id);
+            const ShownBill listed = storedAs(k, id);
+            elsewhere();
+            trigger(*w, control);
+            expectListShowsStored(*w, k, id, listed);
+        };
+    }
+    Path::Run fromBatch(int type, const std::function<void(SaleBatchWindow &)> &act)
+    {
+        return [this, type, act](const Kind &, const QString &id, const auto &elsewhere) {
+            auto w = openBatch(type, id);
+            elsewhere();
+            act(*w);
+        };
+    }
+    std::function<bool(const Kind &, const QString &)> sets(const char *after)
+    {
+        return [this, after](const Kind &k, const QString &id) {
+            return status(k, id) == QString::fromUtf8(after);
+        };
+    }
+    std::function<bool(const Kind &, const QString &)> prints()
+    {
+        return [this](const Kind &, const QString &) { return output->jobs().size() > printed; };
+    }
+
+    // 引入 in the window `w`: line 1 of the bill `id` picked in its pick dialog (which lists
+    // this month's open lines as it opens), `elsewhere` happening after the listing.
+    void importLines(QDialog &w, const QString &id, const std::function<void()> &elsewhere)
+    {
+        picking = [&](TfrmPickLines &d) {
+            elsewhere();
+            TickAndImport(d, {id + QStringLiteral(":1")});
+        };
+        trigger(w, "spImport");
+        picking = {};
+    }
+    // The import into a new bill of the window W: the bill its line 1 quotes (`linkField`).
+    template <class W> Path::Run importsInto(const char *linkField)
+    {
+        return [this, linkField](const Kind &, const QString &id, const auto &elsewhere) {
+            W w;
+            w.show();
+            importLines(w, id, elsewhere);
+            imported = lineLink(w, linkField);
+        };
+    }
+    // The save of a new bill of the window W with imported lines.
+    template <class W> Path::Run savesImportedInto()
+    {
+        return [this](const Kind &, const QString &id, const auto &elsewhere) {
+            W w;
+            w.show();
+            importLines(w, id, [] {});
+            elsewhere();
+            trigger(w, "spsavebill");
+        };
+    }
+    // The quote of line 1 of the bill in the window.
+    static QString lineLink(TfrmBillEditor &w, const char *field)
+    {
+        const int c = FindGridCol(*w.advgrid, QLatin1String(field));
+        return c > 0 ? w.advgrid->cells(c, 1).trimmed() : QString();
+    }
+
+    // The delivery notes whose lines quote the order `id`.
+    int quotingNotes(const QString &id)
+    {
+        return db
+            ->scalar("select count(distinct FInterID) from cqsalebill where FQuoteInterID=?",
+                     {id.toLongLong()})
+            .toInt();
+    }
+
+    // Another bill of the kind under `id`, with what a sales bill's save makes along: its stock
+    // bill (the goods out of a delivery note, the goods in of a return) and the quantities it
+    // takes of an order it quotes. A path that reached it would delete, void or book them.
+    void putAnotherWithFollowUpsUnder(const Kind &k, const QString &id)
+    {
+        const bool sales = QLatin1String(k.table) == QLatin1String("cqsalebill");
+        SysParas.SSHAUTO = SysParas.STHAUTO = QLatin1String(sales ? "1" : "0");
+        putAnotherUnder(k, id, QStringLiteral("新单"));
+        SysParas.SSHAUTO = SysParas.STHAUTO = QStringLiteral("0");
+        if (!sales)
+            return;
+        InsertOrder(*db, 9000, QStringLiteral("甲公司"),
+                    QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                    {{QStringLiteral("螺丝"), 10}});
+        db->exec("update cqsalebill set FQuoteInterID=9000, FQuoteEntryID=1 where FInterID=?",
+                 {id.toLongLong()});
+        UpdateOrderOutQty(*db, {9000});
+    }
+
+    std::vector<Path> paths();
 
     QTemporaryDir out;
     std::unique_ptr<ReportOutput::Script> output;
+    std::function<void(TfrmPickLines &)> picking;
+    size_t printed = 0; // print jobs before the path acted
+    QString imported;   // the bill the lines a path imported quote
 };
 
-TEST_F(StaleCommandTest, CommandsAndPrintsActOnlyOnTheBillTheWindowOrListShows)
+std::vector<Path> StaleCommandTest::paths()
+{
+    // A bill picked in a dialog, and one the lines of the window's bill were taken over from.
+    const char *const kPickGone = "所选单据【%1】已在别处被删除，不能引入。";
+    const char *const kPickChanged = "所选单据【%1】已在别处被修改，不能引入。请重新选择后再操作。";
+    const char *const kQuotedGone =
+        "本单引用的单据【%1】已在别处被删除，不能保存。录入的内容仍保留在窗口中。";
+    const char *const kQuotedChanged =
+        "本单引用的单据【%1】已在别处被修改，不能保存。录入的内容仍保留在窗口中。";
+    return {
+        // Status commands, prints and print stamps.
+        {"void from its window", Offered::Every, "未打印", "本单已在别处被删除，不能作废。",
+         "本单已在别处被修改，不能作废。请重新打开本单后再操作。", fromWindow("nzuofei"),
+         sets("已作废")},
+        {"re-open from its window", Offered::Every, "已打印", "本单已在别处被删除，不能反审。",
+         "本单已在别处被修改，不能反审。请重新打开本单后再操作。", fromWindow("nfanshen"),
+         sets("未打印")},
+        {"sign back from its window", Offered::Delivery, "已打印", "本单已在别处被删除，不能签回。",
+         "本单已在别处被修改，不能签回。请重新打开本单后再操作。", fromWindow("sbqianhui"),
+         sets("已签回")},
+        {"print from its window", Offered::Every, "未打印", "本单已在别处被删除，不能打印。",
+         "本单已在别处被修改，不能打印。请重新打开本单后再操作。", fromWindow("sbprintbill"),
+         sets("已打印")},
+        {"preview from its window", Offered::Every, "未打印", "本单已在别处被删除，不能打印。",
+         "本单已在别处被修改，不能打印。请重新打开本单后再操作。",
+         [this](const Kind &k, const QString &id, const auto &elsewhere) {
+             auto w = open(k, id);
+             elsewhere();
+             output->answerPrintDialog(true); // the preview's print
+             trigger(*w, "sppreviewbill");
+         },
+         sets("已打印")},
+        {"mark paid from its window", Offered::Delivery, "未打印",
+         "本单已在别处被删除，不能设置为已收款。",
+         "本单已在别处被修改，不能设置为已收款。请重新打开本单后再操作。", fromWindow("nshoukuan"),
+         sets("已收款")},
+        {"void from the list", Offered::Every, "未打印", "本单已在别处被删除，不能作废。",
+         "本单已在别处被修改，不能作废。请重新查询后再操作。", fromList("nzuofei"), sets("已作废")},
+        {"re-open from the list", Offered::Every, "已打印", "本单已在别处被删除，不能反审。",
+         "本单已在别处被修改，不能反审。请重新查询后再操作。", fromList("nfanshen"),
+         sets("未打印")},
+        {"sign back from the list", Offered::Delivery, "已打印", "本单已在别处被删除，不能签回。",
+         "本单已在别处被修改，不能签回。请重新查询后再操作。", fromList("nqianhui"),
+         sets("已签回")},
+        {"mark paid from the list", Offered::Delivery, "未打印",
+         "本单已在别处被删除，不能设置为已收款。",
+         "本单已在别处被修改，不能设置为已收款。请重新查询后再操作。", fromList("nshoukuan"),
+         sets("已收款")},
+        // The list previews: nothing is printed by itself.
+        {"print from the list", Offered::Delivery, "未打印", "本单已在别处被删除，不能打印。",
+         "本单已在别处被修改，不能打印。请重新查询后再操作。", fromList("nprint"), nullptr},
+        {"sign back in a batch", Offered::Delivery, "已打印", "本单已在别处被删除，不能签回。",
+         "本单已在别处被修改，不能签回。请重新查询后再操作。",
+         fromBatch(
+             2,
+             [](SaleBatchWindow &w) { static_cast<TfrmSaleBatch &>(w).sbbatchqianhui->click(); }),
+         sets("已签回")},
+        {"print in a batch", Offered::Delivery, "未打印", "本单已在别处被删除，不能打印。",
+         "本单已在别处被修改，不能打印。请重新查询后再操作。",
+         fromBatch(
+             1, [](SaleBatchWindow &w) { static_cast<TfrmSaleBatch &>(w).sbbatchprint->click(); }),
+         sets("已打印")},
+        {"print in a batch with the template set for it", Offered::Delivery, "未打印",
+         "本单已在别处被删除，不能打印。", "本单已在别处被修改，不能打印。请重新查询后再操作。",
+         fromBatch(1,
+                   [](SaleBatchWindow &w) {
+                       SysParas.ONLYMODULE = QStringLiteral("模板103");
+                       static_cast<TfrmSaleBatch &>(w).sbbatchprint->click();
+                       SysParas.ONLYMODULE.clear();
+                   }),
+         sets("已打印")},
+        {"void in the batch status change", Offered::Delivery, "未打印",
+         "本单已在别处被删除，不能更改状态。",
+         "本单已在别处被修改，不能更改状态。请重新查询后再操作。",
+         fromBatch(3,
+                   [](SaleBatchWindow &w) {
+                       auto &change = static_cast<TfrmSaleBatchUpdateStatus &>(w);
+                       change.rb4->setChecked(true);
+                       change.sbbatchqianhui->click();
+                   }),
+         sets("已作废")},
+
+        // 删除 of every list.
+        {"delete from the list", Offered::Every, "未打印", "本单已在别处被删除，不能删除。",
+         "本单已在别处被修改，不能删除。请重新查询后再操作。", fromList("sbdelete"),
+         [this](const Kind &k, const QString &id) { return count(k, id) == 0; }},
+
+        // The delivery note's receipt, typed in its receipt panel.
+        {"receipt from the delivery note", Offered::Delivery, "未打印",
+         "本单已在别处被删除，不能收款。", "本单已在别处被修改，不能收款。请重新打开本单后再操作。",
+         [this](const Kind &k, const QString &id, const auto &elsewhere) {
+             auto w = open(k, id);
+             k.edit(*w);
+             editor(*w).setHeaderText(QStringLiteral("edwei"), QStringLiteral("5"));
+             elsewhere();
+             trigger(*w, "btnshoukuan");
+         },
+         [this](const Kind &, const QString &) {
+             return db->scalar("select count(*) from cqsaleshoukuan where ftype=1").toInt() == 1;
+         }},
+
+        // Labels: of a delivery-note line from its window, of order lines ticked in the list.
+        {"labels of a line from the delivery note", Offered::Delivery, "未打印",
+         "本单已在别处被删除，不能打印标签。",
+         "本单已在别处被修改，不能打印标签。请重新打开本单后再操作。",
+         [this](const Kind &k, const QString &id, const auto &elsewhere) {
+             auto w = open(k, id);
+             editor(*w).advgrid->setCurrentCell(1, 1);
+             elsewhere();
+             output->answerPrintDialog(true); // the preview's print
+             trigger(*w, "nlabelprint");
+         },
+         prints()},
+        {"labels of order lines ticked in the list", Offered::Order, "未打印",
+         "所选单据【%1】已在别处被删除，不能打印标签。",
+         "所选单据【%1】已在别处被修改，不能打印标签。请重新选择后再操作。",
+         [this](const Kind &k, const QString &id, const auto &elsewhere) {
+             auto w = openList(k, id);
+             DataGrid &g = *w->advgrid;
+             const int check = FindGridCol(g, QStringLiteral("FCHECK"));
+             for (int r : listRows(*w, k, id))
+                 g.setChecked(check, r, true);
+             elsewhere();
+             output->answerPrintDialog(true); // the preview's print
+             trigger(*w, "nlabelprint");
+         },
+         prints(), true},
+
+        // Lines of another bill taken over: picked in a dialog, then saved; and a copy of a
+        // delivery note that quotes an order.
+        {"order lines imported into a delivery note", Offered::Order, "未打印", kPickGone,
+         kPickChanged, importsInto<TfrmSaleBill>("FQuoteInterID"),
+         [this](const Kind &, const QString &id) { return imported == id; }},
+        {"a delivery note saved with imported order lines", Offered::Order, "未打印", kQuotedGone,
+         kQuotedChanged, savesImportedInto<TfrmSaleBill>(),
+         [this](const Kind &, const QString &id) { return quotingNotes(id) == 1; }},
+        {"a copy of a delivery note that quotes the order", Offered::Order, "未打印", kQuotedGone,
+         kQuotedChanged,
+         [this](const Kind &, const QString &id, const auto &elsewhere) {
+             QString note;
+             {
+                 TfrmSaleBill w;
+                 w.show();
+                 importLines(w, id, [] {});
+                 trigger(w, "spsavebill");
+                 note = w.l_InterID;
+             }
+             ASSERT_EQ(quotingNotes(id), 1) << messages->texts().join('|').toStdString();
+             TfrmSaleBill w;
+             w.l_InterID = note;
+             w.show();
+             elsewhere();
+             trigger(w, "ncopy");
+             trigger(w, "spsavebill");
+         },
+         [this](const Kind &, const QString &id) { return quotingNotes(id) == 2; }},
+        {"delivery lines imported into a goods-out bill", Offered::Delivery, "未打印", kPickGone,
+         kPickChanged, importsInto<TfrmOutStockBill>("FSaleInterID"),
+         [this](const Kind &, const QString &id) { return imported == id; }},
+        {"a goods-out bill saved with imported delivery lines", Offered::Delivery, "未打印",
+         kQuotedGone, kQuotedChanged, savesImportedInto<TfrmOutStockBill>(),
+         [this](const Kind &, const QString &id) {
+             return db->scalar("select count(*) from cqstockbill where FSaleInterID=?",
+                               {id.toLongLong()})
+                        .toInt() == 1;
+         }},
+    };
+}
+
+TEST_F(StaleCommandTest, EveryPathFromAShownBillActsOnlyOnTheBillItShows)
 {
     const std::pair<Since, const char *> sinces[] = {
         {Since::Nothing, "unchanged"},
-        {Since::DeletedAndReplaced, "deleted, a new bill saved under its id"},
+        {Since::Deleted, "deleted"},
+        {Since::DeletedAndReplaced, "deleted, another bill stored under its id"},
         {Since::ChangedElsewhere, "saved again elsewhere"}};
-    const std::pair<From, const char *> froms[] = {
-        {From::Window, "window"}, {From::List, "list"}, {From::Batch, "batch"}};
-    for (const Kind &k : kinds())
-        for (const CommandDef &c : kCommands)
-            for (const auto &[from, fromName] : froms) {
-                if (!offered(k, c.command, from))
+    for (const Path &path : paths())
+        for (const Kind &k : kinds()) {
+            if (!offers(path, k))
+                continue;
+            for (const auto &[since, sinceName] : sinces) {
+                if (since == Since::Nothing && !path.acted)
                     continue;
-                for (const auto &[since, sinceName] : sinces) {
-                    // The list's preview prints nothing by itself.
-                    if (since == Since::Nothing && from == From::List &&
-                        c.command == Command::PrintStamp)
-                        continue;
-                    SCOPED_TRACE(std::string(k.name) + ", " + c.name + " from the " + fromName +
-                                 ", " + sinceName);
-                    ClearData(*db, *FindClearDataGroup(QString::fromLatin1(k.clearGroup)));
-                    messages.reset();
-                    messages = std::make_unique<Msg::Script>();
-                    // Lists by line and by bill.
-                    SysParas.BILLSHOWSTYLE = since == Since::ChangedElsewhere ? QStringLiteral("1")
-                                                                              : QStringLiteral("0");
-                    const QString id = saveNew(k, QStringLiteral("旧单"));
-                    ASSERT_NE(id, QStringLiteral("0"));
-                    setStatus(k, id, c.before);
+                SCOPED_TRACE(std::string(k.name) + ", " + path.name + ", " + sinceName);
+                for (const char *group : {"b7", "b8", "b10", "b11"})
+                    ClearData(*db, *FindClearDataGroup(QString::fromLatin1(group)));
+                messages.reset();
+                messages = std::make_unique<Msg::Script>();
+                // Lists by line and by bill.
+                SysParas.BILLSHOWSTYLE = since == Since::ChangedElsewhere && !path.linesView
+                                             ? QStringLiteral("1")
+                                             : QStringLiteral("0");
+                const QString id = saveNew(k, QStringLiteral("旧单"));
+                ASSERT_NE(id, QStringLiteral("0"));
+                const QString number = stored(k, id, "fbillno").trimmed();
+                setStatus(k, id, path.before);
+                imported.clear();
 
-                    // The window, the list or the batch reads the bill.
-                    std::unique_ptr<QDialog> window;
-                    std::unique_ptr<BillListWindow> list;
-                    std::unique_ptr<SaleBatchWindow> batch;
-                    if (from == From::Window)
-                        window = open(k, id);
-                    else if (from == From::List)
-                        list = openList(k, id);
-                    else
-                        batch = openBatch(c.command, id);
-
-                    // Meanwhile, elsewhere, on a bill that may be deleted or saved.
-                    setStatus(k, id, "未打印");
+                // The questions of the path (delete, void, re-open, a receipt beyond what is
+                // open, an import over the bill on screen), answered Yes.
+                const auto yesToItsQuestions = [&] {
+                    for (int i = 0; i < 3; ++i)
+                        messages->answer(true);
+                };
+                QStringList before;
+                const auto elsewhere = [&] {
+                    messages->clear(); // what the path asked before
+                    if (since == Since::Deleted || since == Since::DeletedAndReplaced) {
+                        setStatus(k, id, "未打印");
+                        deleteElsewhere(k, id);
+                    }
                     if (since == Since::DeletedAndReplaced) {
-                        ASSERT_EQ(k.deleteFromList(*db, id.toLongLong()), QString());
-                        ASSERT_EQ(saveNew(k, QStringLiteral("新单")), id)
-                            << "the new bill takes the id";
+                        putAnotherWithFollowUpsUnder(k, id);
+                        setStatus(k, id, path.before);
                     } else if (since == Since::ChangedElsewhere) {
                         auto other = open(k, id);
+                        setStatus(k, id, "未打印");
                         k.edit(*other);
                         k.type(*other, QStringLiteral("别处改过"));
                         k.save(*other);
-                        ASSERT_EQ(messages->texts(), QStringList{});
+                        setStatus(k, id, path.before);
                     }
-                    setStatus(k, id, c.before);
-                    const QStringList stored = rows(k);
-                    const QStringList stock = rows("cqstockbill", "FInterID");
-                    const size_t printed = output->jobs().size();
-
+                    EXPECT_EQ(messages->texts(), QStringList{});
+                    before = everything();
+                    printed = output->jobs().size();
                     messages->clear();
-                    messages->answer(true); // the void's or the re-open's question, if asked
-                    if (window)
-                        run(*window, c.command, from);
-                    else if (list)
-                        run(*list, c.command, from);
-                    else
-                        runBatch(*batch, c.command);
+                    yesToItsQuestions();
+                };
+                yesToItsQuestions();
+                path.run(k, id, elsewhere);
 
-                    if (since == Since::Nothing) {
-                        EXPECT_EQ(status(k, id), QString::fromUtf8(c.after));
-                        continue;
-                    }
-                    const QStringList said = messages->texts();
-                    EXPECT_EQ(said.filter(QStringLiteral("本单打开后已在别处")).size(), 1) << said;
-                    EXPECT_EQ(rows(k), stored);
-                    EXPECT_EQ(rows("cqstockbill", "FInterID"), stock);
-                    EXPECT_EQ(output->jobs().size(), printed) << "nothing printed";
+                const QStringList said = messages->texts();
+                if (since == Since::Nothing) {
+                    EXPECT_TRUE(path.acted(k, id)) << said.join('|').toStdString();
+                    EXPECT_EQ(said.filter(QStringLiteral("已在别处")), QStringList{});
+                    continue;
                 }
+                QString refusal =
+                    QString::fromUtf8(since == Since::Deleted ? path.gone : path.changed);
+                refusal.replace(QStringLiteral("%1"), number);
+                EXPECT_EQ(said.filter(refusal).size(), 1)
+                    << refusal.toStdString() << " among " << said.join('|').toStdString();
+                EXPECT_EQ(everything(), before);
+                EXPECT_EQ(output->jobs().size(), printed) << "nothing printed";
+                EXPECT_TRUE(imported.isEmpty()) << "nothing imported";
             }
+        }
 }
 
 } // namespace

@@ -8,12 +8,14 @@
 #include "base/Numbers.h"
 #include "base/SaveStamp.h"
 #include "base/SysParas.h"
+#include "support/ShownBills.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
 
 using namespace vorda;
 using vorda::test::SchemaDbTest;
+using vorda::test::StoredAsShown;
 
 namespace {
 
@@ -167,7 +169,11 @@ TEST_F(FinanceMasters, AnOpeningRowIsEditedInPlaceAndListedAsOwed)
     EXPECT_EQ(rows[0].memo, "100%");
     EXPECT_DOUBLE_EQ(rows[0].amount, 250.5);
 
-    DeleteOpeningReceivable(*db, id);
+    // Deleted from the list as listed.
+    const OpeningReceivableRow &listed = rows[0];
+    EXPECT_EQ(DeleteOpeningReceivable(
+                  *db, {listed.id.toLongLong(), listed.stamp, QString(), ShownIn::List}),
+              "");
     EXPECT_EQ(SaveOpeningReceivable(*db, row).message, kOpeningGoneText);
     EXPECT_EQ(db->scalar("select count(*) from cqsaleshoukuan").toInt(), 1)
         << "the receipt stays, the gone row is not written again";
@@ -186,13 +192,18 @@ TEST_F(FinanceMasters, AStaleOpeningRowNeverOverwritesTheRowThatTookItsId)
               "");
     OpeningReceivable stale;
     ASSERT_TRUE(ReadOpeningReceivable(*db, id, stale));
-    DeleteOpeningReceivable(*db, id);
-    // The id given again, as a workstation of a release that kept no given ids does.
-    db->exec("delete from cq_KeyMark");
+    const ShownBill listed =
+        StoredAsShown(*db, "cqsaleshoukuan", id.toLongLong(), 2, ShownIn::List);
+    ASSERT_EQ(DeleteOpeningReceivable(*db, listed), "");
     QString other;
     ASSERT_EQ(SaveOpeningReceivable(*db, {"0", "乙", "", "200", "2024-01-01", ""}, &other).message,
               "");
-    ASSERT_EQ(other, id) << "the new row takes the id";
+    // Another row under the deleted one's id, as a database that gave ids again holds it.
+    db->exec("update cqsaleshoukuan set FInterID=? where FInterID=?",
+             {id.toLongLong(), other.toLongLong()});
+    // The list still showing the deleted row deletes nothing.
+    EXPECT_EQ(DeleteOpeningReceivable(*db, listed),
+              "本单已在别处被修改，不能删除。请重新查询后再操作。");
 
     stale.amount = QStringLiteral("999");
     EXPECT_EQ(SaveOpeningReceivable(*db, stale).message,

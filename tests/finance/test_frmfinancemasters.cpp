@@ -3,6 +3,7 @@
 // logged (a cancelled dialog too) and what is not, the delete questions.
 #include "masterdata/MasterDataTest.h"
 
+#include "finance/FinanceMasters.h"
 #include "finance/frmcwset.h"
 #include "finance/frminiyingshou.h"
 
@@ -124,6 +125,68 @@ TEST_F(FinanceMastersWindowTest, OpeningReceivablesAreListedAsOwedAndNothingIsLo
     EXPECT_EQ(messages.lastText(), "确实要删除客户初始应收款【O'Neil-】吗？");
     EXPECT_EQ(count("select count(*) from cqsaleshoukuan"), 0);
     EXPECT_EQ(logCount(), logsBefore);
+}
+
+// The list still showing a row that was deleted, replaced by another row under its id or
+// changed elsewhere deletes nothing: it says so and shows what is stored now.
+TEST_F(FinanceMastersWindowTest, TheListDeletesOnlyTheOpeningRowItShows)
+{
+    enum class Since { Deleted, Replaced, Changed };
+    const struct {
+        Since since;
+        const char *said;
+    } cases[] = {
+        {Since::Deleted, "本单已在别处被删除，不能删除。"},
+        {Since::Replaced, "本单已在别处被修改，不能删除。请重新查询后再操作。"},
+        {Since::Changed, "本单已在别处被修改，不能删除。请重新查询后再操作。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        db->exec("delete from cqsaleshoukuan");
+        QString id;
+        ASSERT_EQ(SaveOpeningReceivable(*db, {"0", "甲", "", "100", "2024-01-01", ""}, &id).message,
+                  "");
+        TfrmINIyingshou w;
+        w.show();
+        w.advgrid->setCurrentCell(2, 1);
+
+        // Meanwhile, elsewhere.
+        OpeningReceivable row;
+        ASSERT_TRUE(ReadOpeningReceivable(*db, id, row));
+        if (c.since == Since::Changed) {
+            row.amount = QStringLiteral("150");
+            ASSERT_EQ(SaveOpeningReceivable(*db, row).message, "");
+        } else {
+            db->exec("delete from cqsaleshoukuan where FInterID=?", {id.toLongLong()});
+        }
+        if (c.since == Since::Replaced) {
+            QString other;
+            ASSERT_EQ(SaveOpeningReceivable(*db, {"0", "乙", "", "200", "2024-01-01", ""}, &other)
+                          .message,
+                      "");
+            db->exec("update cqsaleshoukuan set FInterID=? where FInterID=?",
+                     {id.toLongLong(), other.toLongLong()});
+        }
+        const auto rows = [&] {
+            QStringList out;
+            Query q = db->query("select fcs, famount from cqsaleshoukuan order by FInterID");
+            while (q.next())
+                out << q.text(0) + QLatin1Char('/') + q.text(1);
+            return out;
+        };
+        const QStringList stored = rows();
+
+        Msg::Script messages;
+        messages.answer(true);
+        QTest::mouseClick(w.sbdelete, Qt::LeftButton);
+        EXPECT_EQ(messages.lastText(), QString::fromUtf8(c.said));
+        EXPECT_EQ(rows(), stored);
+        // The list shows what is stored now (an empty list one empty row).
+        const char *shown = c.since == Since::Deleted    ? ""
+                            : c.since == Since::Replaced ? "乙"
+                                                         : "甲";
+        EXPECT_EQ(column(*w.advgrid, 2), QStringList{QString::fromUtf8(shown)});
+    }
 }
 
 } // namespace

@@ -244,6 +244,8 @@ TEST_F(SaleStatementTest, PaidAmountsGoOnTheFirstLineOfEachListedBillOnly)
     const ListResult r = SearchSaleStatement(*db, kMarch, kStatementCustomer);
     const std::vector<StatementBill> bills = ListedStatementBills(r);
     ASSERT_EQ(bills.size(), 4u);
+    // Since it was listed, another bill is stored under the id of bill 3.
+    db->exec("update cqsalebill set fbillno='XS-别的单' where FInterID=3");
     WriteStatementPaidAmounts(*db, bills);
     const struct {
         int id, entry;
@@ -255,8 +257,10 @@ TEST_F(SaleStatementTest, PaidAmountsGoOnTheFirstLineOfEachListedBillOnly)
         {1, 2, "旧值", "旧日期"},
         // No receipt.
         {2, 1, "0.00", ""},
-        {3, 1, "0.00", ""},
         {5, 1, "0.00", ""},
+        // The bill under a listed id that is not the listed one: the listed number's figures
+        // are not its own.
+        {3, 1, "旧值", "旧日期"},
         // Not listed: the bill outside the range, and the return that shares a listed note's
         // number.
         {6, 1, "旧值", "旧日期"},

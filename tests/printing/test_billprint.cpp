@@ -4,6 +4,7 @@
 
 #include "BillTemplates.h"
 #include "ReportTestUtil.h"
+#include "ShownBills.h"
 #include "bills/BillTestSupport.h"
 
 #include "base/Numbers.h"
@@ -248,8 +249,8 @@ TEST_F(BillPrintTest, TheStampFollowsTheStatusAndTheKind)
                      {id, QString::fromUtf8(before)});
             const bool marks =
                 QString::fromUtf8(before) == "未打印" || QString::fromUtf8(before) == "已打印";
-            EXPECT_EQ(MarkPrintedByKind(*db, t.kind, QString::number(id), "打印员",
-                                        "2024-05-06 07:08:09"),
+            EXPECT_EQ(MarkPrintedByKind(*db, t.kind, StoredAsShownForPrint(*db, t.kind, id),
+                                        "打印员", "2024-05-06 07:08:09"),
                       marks);
             EXPECT_EQ(status(t.table, t.key, id), QString::fromUtf8(after));
             if (t.stamp) {
@@ -257,8 +258,8 @@ TEST_F(BillPrintTest, TheStampFollowsTheStatusAndTheKind)
                           marks ? "打印员" : "");
             }
         }
-    EXPECT_FALSE(MarkPrintedByKind(*db, 1001, "5", "打印员", "2024-05-06 07:08:09"));
-    EXPECT_FALSE(MarkPrintedByKind(*db, 103, "0", "打印员", "2024-05-06 07:08:09"));
+    EXPECT_FALSE(MarkPrintedByKind(*db, 1001, ShownBill{5}, "打印员", "2024-05-06 07:08:09"));
+    EXPECT_FALSE(MarkPrintedByKind(*db, 103, ShownBill{0}, "打印员", "2024-05-06 07:08:09"));
 }
 
 // --- the run on a report object ---------------------------------------------------------------
@@ -294,6 +295,9 @@ protected:
     {
         return job < output->jobs().size() ? pdfText(output->jobs()[job].file) : QString();
     }
+    // A delivery note as the window printing it shows it.
+    ShownBill shown(qint64 id) { return StoredAsShownForPrint(*db, 103, id); }
+
     QTemporaryDir out;
     std::unique_ptr<ReportOutput::Script> output;
     Report report;
@@ -303,7 +307,7 @@ TEST_F(BillPrintRunTest, AMultiBillRunResetsTheDigitsOfTheBillBefore)
 {
     note(1, "甲", {1234});
     note(2, "甲", {5});
-    RunBillPrintJob(report, *db, {103, 0, {1, 2}, {}, false, true}, nullptr);
+    RunBillPrintJob(report, *db, {103, 0, {shown(1), shown(2)}, {}, false, true}, nullptr);
     ASSERT_EQ(output->jobs().size(), 2u);
     EXPECT_EQ(output->printDialogs(), 0); // never asks for a printer between bills
     const QString first = jobText(0), second = jobText(1);
@@ -350,7 +354,7 @@ TEST_F(BillPrintRunTest, ABillIsStampedOnlyWhenItsPrintWasSent)
         if (c.arrange)
             c.arrange();
         dialogs->setHandler(c.drive ? c.drive : [](QDialog &d) { d.reject(); });
-        RunBillPrintJob(report, *db, {103, 0, {id}, {}, c.preview, c.dialog}, nullptr);
+        RunBillPrintJob(report, *db, {103, 0, {shown(id)}, {}, c.preview, c.dialog}, nullptr);
         EXPECT_EQ(status("cqsalebill", "FInterID", id), QString::fromUtf8(c.status));
     }
     // The statement's rows print as handed over; nothing is stamped.
@@ -370,7 +374,7 @@ TEST_F(BillPrintRunTest, ASignBackBetweenPrintAndStampStaysAndAFailedStampSaysWh
     auto c = QObject::connect(&report, &Report::PrintEnd, [&] {
         other->exec("update cqsalebill set FBillStatus='已签回' where FInterID=70");
     });
-    RunBillPrintJob(report, *db, {103, 0, {70}, {}, false, false}, nullptr);
+    RunBillPrintJob(report, *db, {103, 0, {shown(70)}, {}, false, false}, nullptr);
     QObject::disconnect(c);
     EXPECT_EQ(status("cqsalebill", "FInterID", 70), "已签回");
 
@@ -384,7 +388,7 @@ TEST_F(BillPrintRunTest, ASignBackBetweenPrintAndStampStaysAndAFailedStampSaysWh
         db->exec("create trigger refuse_stamp before update on cqsalebill begin select "
                  "raise(abort, 'stamp refused'); end");
     }
-    RunBillPrintJob(report, *db, {103, 0, {71}, {}, false, false}, nullptr);
+    RunBillPrintJob(report, *db, {103, 0, {shown(71)}, {}, false, false}, nullptr);
     EXPECT_EQ(status("cqsalebill", "FInterID", 71), "未打印");
     ASSERT_FALSE(messages->texts().isEmpty());
     EXPECT_TRUE(messages->lastText().contains("stamp refused"))

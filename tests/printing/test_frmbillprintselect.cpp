@@ -4,6 +4,7 @@
 
 #include "BillTemplates.h"
 #include "ReportTestUtil.h"
+#include "ShownBills.h"
 #include "bills/BillTestSupport.h"
 
 #include "base/Ini.h"
@@ -59,6 +60,8 @@ protected:
         auto d = std::make_unique<Tfrmbillprintselect>();
         d->l_GongnengID = kind;
         d->l_InterID = id;
+        if (id.toLongLong() > 0)
+            d->l_Shown = {StoredAsShownForPrint(*db, kind, id.toLongLong())};
         d->l_IfPreview = preview;
         d->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
@@ -174,7 +177,10 @@ TEST_F(PrintDialogTest, AFailedPrintKeepsTheDialogOpenAndRemembersNothing)
         output = std::make_unique<ReportOutput::Script>(out.filePath("missing"));
         messages->clear();
         auto d = open(c.id);
-        d->l_IDs = c.ids;
+        if (!c.ids.empty())
+            d->l_Shown.clear();
+        for (qint64 id : c.ids)
+            d->l_Shown.push_back(StoredAsShownForPrint(*db, 103, id, ShownIn::List));
         d->cbautoclose->setChecked(true);
         d->cbshowdialog->setChecked(false);
         d->btnyes->click();

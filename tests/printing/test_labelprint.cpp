@@ -2,6 +2,7 @@
 // labels of order lines split by their quantity per label, built in memory from bound queries.
 
 #include "LabelTestSupport.h"
+#include "ShownBills.h"
 #include "TestDb.h"
 #include "bills/BillTestSupport.h"
 
@@ -27,6 +28,15 @@ QStringList column(const ReportRows &rows, const QString &name)
 }
 
 class LabelRowsTest : public SchemaDbTest {};
+
+// The labels of order lines whose orders the list shows as stored now.
+LabelRun ListedOrderLabels(Db &db, const std::vector<std::pair<qint64, int>> &lines)
+{
+    std::vector<ShownBill> orders;
+    for (const auto &[id, entry] : lines)
+        orders.push_back(StoredAsShown(db, "cqorderbill", id, 0, ShownIn::List));
+    return BuildOrderLineLabels(db, lines, orders);
+}
 
 TEST(LabelSplit, QuantitiesPerLabelInDecimalArithmetic)
 {
@@ -125,8 +135,8 @@ TEST_F(LabelRowsTest, OrderLinesGiveTheirLabelsInKeyOrderThenTheClosingRow)
     InsertOrderLabelLine(*db, 11, 1, 10, ""); // no label quantity: no labels
     InsertOrderLabelLine(*db, 13, 1, 0.9, "0.3");
     InsertOrderLabelLine(*db, 13, 2, -5, "1");
-    const LabelRun run = BuildOrderLineLabels(
-        *db, {{13, 2}, {12, 3}, {12, 1}, {11, 2}, {11, 1}, {13, 1}, {12, 1}, {99, 1}});
+    const LabelRun run = ListedOrderLabels(
+        *db, {{13, 2}, {12, 3}, {12, 1}, {11, 2}, {11, 1}, {13, 1}, {12, 1}, {12, 9}});
     ASSERT_TRUE(run.ok()) << run.error.toStdString();
     QStringList expected = {"FID"};
     for (int i = 1; i <= 30; ++i)
@@ -147,7 +157,7 @@ TEST_F(LabelRowsTest, OrderLinesGiveTheirLabelsInKeyOrderThenTheClosingRow)
         EXPECT_EQ(run.rows.text(12, c), "") << c;
 
     // No line with a label: the closing row alone.
-    const LabelRun none = BuildOrderLineLabels(*db, {{11, 1}});
+    const LabelRun none = ListedOrderLabels(*db, {{11, 1}});
     EXPECT_EQ(none.rows.rowCount(), 1);
     // Nothing goes through the shared work table.
     EXPECT_EQ(db->scalar("select count(*) from _TMPTABLE").toInt(), 0);
@@ -172,7 +182,7 @@ TEST_F(LabelRowsTest, AnOrderLinesValuesMapToTheLabelColumnsWhole)
         {"FLinkProperty5", "p5"}, {"FLABELQTY", "7"},
     };
     InsertOrderLine(*db, line);
-    const LabelRun run = BuildOrderLineLabels(*db, {{21, 4}});
+    const LabelRun run = ListedOrderLabels(*db, {{21, 4}});
     ASSERT_EQ(run.rows.rowCount(), 2);
     const QStringList expected = {
         "21",   "4",  "DD-21", "2024-03-10", "丙公司", "P-77", "描述", longName, "M8×80",
@@ -188,13 +198,13 @@ TEST_F(LabelRowsTest, ARunOfTooManyLabelsIsRefusedBeforeAnyIsBuilt)
 {
     InsertOrderLabelLine(*db, 31, 1, 60000, "1");
     InsertOrderLabelLine(*db, 31, 2, 40000, "1");
-    EXPECT_EQ(BuildOrderLineLabels(*db, {{31, 1}, {31, 2}}).rows.rowCount(), 100001);
+    EXPECT_EQ(ListedOrderLabels(*db, {{31, 1}, {31, 2}}).rows.rowCount(), 100001);
     InsertOrderLabelLine(*db, 31, 3, 1, "1");
-    const LabelRun run = BuildOrderLineLabels(*db, {{31, 1}, {31, 2}, {31, 3}});
+    const LabelRun run = ListedOrderLabels(*db, {{31, 1}, {31, 2}, {31, 3}});
     EXPECT_EQ(run.error, "本次打印的标签超过100000张，请分批打印！");
     EXPECT_EQ(run.rows.rowCount(), 0);
     InsertOrderLabelLine(*db, 32, 1, 1e9, "0.0001");
-    EXPECT_FALSE(BuildOrderLineLabels(*db, {{32, 1}}).ok());
+    EXPECT_FALSE(ListedOrderLabels(*db, {{32, 1}}).ok());
 }
 
 TEST_F(LabelRowsTest, TwoConnectionsBuildingAtOnceEachGetOnlyTheirOwnRows)
@@ -226,7 +236,7 @@ TEST_F(LabelRowsTest, TwoConnectionsBuildingAtOnceEachGetOnlyTheirOwnRows)
                 while (ready.load() < 2)
                     std::this_thread::yield();
                 for (int round = 0; round < 5; ++round) {
-                    const LabelRun run = BuildOrderLineLabels(*own, w.lines);
+                    const LabelRun run = ListedOrderLabels(*own, w.lines);
                     w.rows = run.rows.rowCount();
                     for (int r = 0; r + 1 < run.rows.rowCount(); ++r)
                         if (run.rows.text(r, 1) != QString::number(w.bill))

@@ -4,6 +4,7 @@
 
 #include "LabelTestSupport.h"
 #include "ReportTestUtil.h"
+#include "ShownBills.h"
 #include "bills/BillTestSupport.h"
 
 #include "base/Ini.h"
@@ -69,6 +70,8 @@ protected:
         auto d = std::make_unique<Tfrmbillprintselect>();
         d->l_GongnengID = kind;
         d->l_InterID = id;
+        if (id.toLongLong() > 0)
+            d->l_Shown = {StoredAsShownForPrint(*db, kind, id.toLongLong())};
         d->l_EntryID = entry;
         d->l_IfPreview = 0; // label runs preview whatever the caller asks
         d->l_IfPrintLabel = 1;
@@ -222,6 +225,8 @@ TEST_F(LabelRunTest, ALabelPrintMarksItsDeliveryNoteAndAnOrderLabelPrintNothing)
         const int jobs = static_cast<int>(output->jobs().size());
         auto d = open(c.kind, c.id, c.entry);
         d->l_OrderLines = {{12, 2}, {12, 1}};
+        if (c.kind == 102)
+            d->l_Shown = {StoredAsShown(*db, "cqorderbill", 12, 0, ShownIn::List)};
         d->btnyes->click();
         EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("|").toStdString();
         ASSERT_EQ(static_cast<int>(output->jobs().size()), jobs + 1);

@@ -5,6 +5,7 @@
 #include "LabelTestSupport.h"
 #include "PrintToFile.h"
 #include "ReportTestUtil.h"
+#include "ShownBills.h"
 #include "bills/BillTestSupport.h"
 
 #include "base/Ini.h"
@@ -164,6 +165,7 @@ protected:
         auto d = std::make_unique<Tfrmbillprintselect>();
         d->l_GongnengID = 103;
         d->l_InterID = QStringLiteral("5");
+        d->l_Shown = {StoredAsShownForPrint(*db, 103, 5)};
         d->l_IfPreview = 0;
         if (labelLine > 0) {
             d->l_EntryID = QString::number(labelLine);

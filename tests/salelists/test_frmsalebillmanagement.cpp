@@ -1,5 +1,6 @@
 // The sales bill list window, offscreen, on the small sales history of SaleListFixture.h.
 #include "SaleListFixture.h"
+#include "ShownBills.h"
 #include "TestDb.h"
 
 #include "app/frmmain2.h"
@@ -294,7 +295,9 @@ TEST_F(SaleBillDeleteTest, AFailureAnywhereInTheDeleteChangesNothing)
             if (sql.contains(QLatin1String(failing), Qt::CaseInsensitive))
                 throw DbError(sql, QStringLiteral("injected"));
         });
-        EXPECT_THROW(DeleteListedBill(*db, SaleListKind::Delivery, 51), DbError);
+        EXPECT_THROW(DeleteListedBill(*db, SaleListKind::Delivery,
+                                      test::StoredAsShown(*db, "cqsalebill", 51, 1, ShownIn::List)),
+                     DbError);
         db->setStatementObserver({});
         EXPECT_TRUE(untouched());
     }
@@ -306,8 +309,10 @@ TEST_F(SaleBillDeleteTest, ABillPrintedElsewhereAfterTheQuestionIsRefused)
     EXPECT_EQ(SaleListDeleteRefusal(SaleListKind::Delivery, U("未打印")), QString());
     db->exec(QStringLiteral("update cqsalebill set FBillStatus=? where FInterID=51"),
              {U("已打印")});
-    EXPECT_EQ(DeleteListedBill(frmData->db(), SaleListKind::Delivery, 51),
-              U("本单已在【已打印】状态，不能删除！请先执行反审操作！"));
+    EXPECT_EQ(
+        DeleteListedBill(frmData->db(), SaleListKind::Delivery,
+                         test::StoredAsShown(frmData->db(), "cqsalebill", 51, 1, ShownIn::List)),
+        U("本单已在【已打印】状态，不能删除！请先执行反审操作！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqsalebill where FInterID=51")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cqstockbill where fautoid=51")), 1);
 }

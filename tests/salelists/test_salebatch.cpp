@@ -2,11 +2,11 @@
 // windows: the batch list and its filters, the batch print (test printer), the batch sign-back and
 // the batch status change with their reports.
 
-#include "printing/BillTemplates.h"
-#include "printing/ReportTestUtil.h"
 #include "app/FunctionTable.h"
 #include "app/frmprogramwindows.h"
 #include "bills/BillTestSupport.h"
+#include "printing/BillTemplates.h"
+#include "printing/ReportTestUtil.h"
 
 #include "base/Numbers.h"
 #include "base/SqlValues.h"
@@ -14,9 +14,9 @@
 #include "bills/frmsalebill.h"
 #include "printing/BillPrint.h"
 #include "printing/frmbillprintselect.h"
+#include "printing/ui_Report.h"
 #include "salelists/frmsalebatch.h"
 #include "salelists/frmsalebillmanagement.h"
-#include "printing/ui_Report.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/WindowRegistry.h"
@@ -558,7 +558,7 @@ TEST_F(BatchListTest, BatchSignBackDecidesOnTheStatusesStoredAtTheClick)
     w->sbbatchqianhui->click();
     EXPECT_EQ(messages->lastText(), "批量签回完成，已签回 2 张单据。\n未处理 2 张单据：\n"
                                     "XS82：本单在【已作废】状态，不能签回！\n"
-                                    "XS83：本单还未有保存，不能签回！");
+                                    "XS83：本单已在别处被删除，不能签回。");
     for (qint64 id : {81, 84})
         EXPECT_EQ(status(id), "已签回") << id; // every line
     EXPECT_EQ(status(82), "已作废");
@@ -726,7 +726,10 @@ TEST_F(BatchPrintTest, BothPathsPrintEveryTickedBillAndMarkOnlyUnprintedAndPrint
         const size_t before = output->jobs().size();
         dialogs->setHandler([](QDialog &d) {
             auto &p = static_cast<Tfrmbillprintselect &>(d);
-            EXPECT_EQ(p.l_IDs, (std::vector<qint64>{12, 15, 16}));
+            std::vector<qint64> ids;
+            for (const ShownBill &b : p.l_Shown)
+                ids.push_back(b.id);
+            EXPECT_EQ(ids, (std::vector<qint64>{12, 15, 16}));
             EXPECT_EQ(p.l_GongnengID, 103);
             p.btnyes->click();
         });

@@ -197,7 +197,7 @@ TEST_F(OutStockWindowTest, ACopyShipsNothingTheOriginalShips)
 {
     note(1, {{10, QVariant()}});
     auto w = open();
-    w->importSaleLines({"1"}, {"1"});
+    w->importSaleLines({"1"}, {"1"}, {StoredAsShown(*db, DeliveryNoteTraits(), 1, ShownIn::Pick)});
     click(*w, "spsavebill");
     ASSERT_EQ(db->scalarText("select FOutQty from cqsalebill"), "10");
     auto *copy = w->pm1->findChild<QAction *>("ncopy");

@@ -217,11 +217,15 @@ TEST_F(InStockStoreTest, EditVoidAndReopenByStatus)
         }
         const std::string where = c.status ? c.status : "unsaved";
         EXPECT_EQ(CheckEditGate(*db, in, interId), c.edit) << where;
-        EXPECT_EQ(DecideStatusCommand(*db, in, BillStatusCommand::Void, interId).message,
-                  QString::fromUtf8(c.voidAnswer))
+        EXPECT_EQ(
+            DecideStatusCommand(*db, in, BillStatusCommand::Void, StoredAsShown(*db, in, interId))
+                .message,
+            QString::fromUtf8(c.voidAnswer))
             << where;
-        EXPECT_EQ(DecideStatusCommand(*db, in, BillStatusCommand::Reopen, interId).message,
-                  QString::fromUtf8(c.reopenAnswer))
+        EXPECT_EQ(
+            DecideStatusCommand(*db, in, BillStatusCommand::Reopen, StoredAsShown(*db, in, interId))
+                .message,
+            QString::fromUtf8(c.reopenAnswer))
             << where;
     }
     // Printed and signed-back bills need the re-open right to be edited.
@@ -238,8 +242,8 @@ TEST_F(InStockStoreTest, AFinishedPrintSetsTheStatusOnly)
     qint64 id = 0;
     for (const auto &[before, after] : statuses) {
         InsertStockBill(*db, ++id, 1, QString::fromUtf8(before), 0, 2);
-        MarkBillPrinted(*db, in, QString::number(id), QStringLiteral("系统管理员"),
-                        QStringLiteral("2024-03-05 08:00:00"));
+        MarkBillPrinted(*db, in, StoredAsShown(*db, in, QString::number(id)),
+                        QStringLiteral("系统管理员"), QStringLiteral("2024-03-05 08:00:00"));
         EXPECT_EQ(RowOf(*db,
                         "select count(distinct FBillStatus), min(FBillStatus) from cqstockbill "
                         "where FInterID=?",
@@ -254,7 +258,9 @@ TEST_F(InStockStoreTest, VoidingStockBillNLeavesTheGoodsOutBillOfNoteNAlone)
     InsertDeliveryNote(*db, 5);
     InsertStockBill(*db, 5, 1);                              // goods-in bill 5
     InsertStockBill(*db, 6, 2, QStringLiteral("已打印"), 5); // note 5's goods-out bill
-    EXPECT_EQ(RunStatusCommand(*db, in, BillStatusCommand::Void, QStringLiteral("5")), "");
+    EXPECT_EQ(RunStatusCommand(*db, in, BillStatusCommand::Void,
+                               StoredAsShown(*db, in, QStringLiteral("5"))),
+              "");
     EXPECT_EQ(RowsOf(*db, {"select FInterID,FBillStatus from cqstockbill order by FInterID"}),
               QStringList({"5|已作废", "6|已打印"}));
 }
@@ -264,11 +270,13 @@ TEST_F(InStockStoreTest, AutomaticBillKeepsItsSourceThroughEveryResave)
     // Delivery note 5 and the stock bill it stands behind (its goods-in counterpart here).
     InsertDeliveryNote(*db, 5, 2);
     InsertStockBill(*db, 9, 1, QStringLiteral("已打印"), 5, 2);
-    EXPECT_EQ(DecideStatusCommand(*db, in, BillStatusCommand::Void, "9").message,
-              "本单已在【已打印】状态，不能作废！请先执行反审操作！");
-    EXPECT_EQ(DecideStatusCommand(*db, in, BillStatusCommand::Reopen, "9").message,
+    EXPECT_EQ(
+        DecideStatusCommand(*db, in, BillStatusCommand::Void, StoredAsShown(*db, in, "9")).message,
+        "本单已在【已打印】状态，不能作废！请先执行反审操作！");
+    EXPECT_EQ(DecideStatusCommand(*db, in, BillStatusCommand::Reopen, StoredAsShown(*db, in, "9"))
+                  .message,
               "本单是系统自动生成的单据，不能反审！");
-    EXPECT_EQ(RunStatusCommand(*db, in, BillStatusCommand::Reopen, "9"),
+    EXPECT_EQ(RunStatusCommand(*db, in, BillStatusCommand::Reopen, StoredAsShown(*db, in, "9")),
               "本单是系统自动生成的单据，不能反审！");
 
     // Edited (a user with the re-open right), a line added, saved again.

@@ -194,7 +194,9 @@ TEST_F(OutStockStoreTest, ShippedQuantitiesFollowEveryNoteTheBillShipsBeforeAndA
     const BillSaveResult b2 = save(shipping({{2, 1, "2"}, {1, 1, "1"}}, &b));
     EXPECT_EQ(shipped(), "1.1=5 1.2=0 2.1=3");
     // A void bill ships nothing, in the void's own transaction.
-    EXPECT_EQ(RunStatusCommand(app(), out, BillStatusCommand::Void, b2.interId), "");
+    EXPECT_EQ(RunStatusCommand(app(), out, BillStatusCommand::Void,
+                               StoredAsShown(app(), out, b2.interId)),
+              "");
     EXPECT_EQ(shipped(), "1.1=4 1.2=0 2.1=1");
     // The stored figures stay negative, the links as imported.
     EXPECT_EQ(RowOf(*db, "select fqty,FSaleInterID,FSaleEntryID from cqstockbill where FInterID=?",
@@ -230,7 +232,11 @@ TEST_F(OutStockStoreTest, AReturnLineKeepsWhatItsGoodsInBillBookedWhateverGoodsO
          },
          "1.1=4"},
         {"the bill voided",
-         [&] { RunStatusCommand(app(), out, BillStatusCommand::Void, a.interId); }, "1.1=0"},
+         [&] {
+             RunStatusCommand(app(), out, BillStatusCommand::Void,
+                              StoredAsShown(app(), out, a.interId));
+         },
+         "1.1=0"},
         {"another names it, then the link is taken off",
          [&] {
              const BillSaveResult b = save(shipping({{7, 1, "1"}, {1, 1, "5"}}));

@@ -135,14 +135,18 @@ TEST_F(StockBillListTest, StockOnHandFollowsEveryDocumentThatMovesStock)
     saved(SaveReturn(app(), saleDocument("2")));
     expectStock(4);
     // Voids: the goods-out bill, then the delivery note with its goods-out bill.
-    EXPECT_EQ(RunStatusCommand(app(), OutStockTraits(), BillStatusCommand::Void, out.interId),
+    EXPECT_EQ(RunStatusCommand(app(), OutStockTraits(), BillStatusCommand::Void,
+                               StoredAsShown(app(), OutStockTraits(), out.interId)),
               QString());
     expectStock(7);
-    EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), BillStatusCommand::Void, again.interId),
+    EXPECT_EQ(RunStatusCommand(app(), DeliveryNoteTraits(), BillStatusCommand::Void,
+                               StoredAsShown(app(), DeliveryNoteTraits(), again.interId)),
               QString());
     expectStock(12);
     // The finder's delete of the goods-in bill.
-    EXPECT_EQ(DeleteStockListBill(app(), StockListKind::In, in.interId.toLongLong()), QString());
+    EXPECT_EQ(DeleteStockListBill(app(), StockListKind::In,
+                                  StoredAsShown(app(), InStockTraits(), in.interId, ShownIn::List)),
+              QString());
     expectStock(2);
 }
 
@@ -268,12 +272,16 @@ TEST_F(StockBillListTest, AGoodsOutDeleteCountsEveryNoteItShippedAgain)
 {
     shippedNotes(7, {50, 60});
     ASSERT_EQ(outQty(), (QStringList{"50|2", "60|2"}));
-    EXPECT_EQ(DeleteStockListBill(app(), StockListKind::Out, 7), QString());
+    EXPECT_EQ(DeleteStockListBill(app(), StockListKind::Out,
+                                  StoredAsShown(app(), OutStockTraits(), 7, ShownIn::List)),
+              QString());
     EXPECT_EQ(outQty(), (QStringList{"50|0", "60|0"}));
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from cqstockbill")).toInt(), 0);
-    // A goods-in id is no goods-out bill: nothing of the other kind goes.
+    // A goods-in id is no goods-out bill: to the goods-in list it is gone, nothing goes.
     shippedNotes(8, {70});
-    EXPECT_EQ(DeleteStockListBill(app(), StockListKind::In, 8), QString());
+    EXPECT_EQ(DeleteStockListBill(app(), StockListKind::In,
+                                  StoredAsShown(app(), InStockTraits(), 8, ShownIn::List)),
+              QStringLiteral("本单已在别处被删除，不能删除。"));
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from cqstockbill")).toInt(), 1);
 }
 
@@ -289,7 +297,9 @@ TEST_F(StockBillListTest, AFailureAtTheRecountOrTheLogLeavesBillAndShippedQuanti
             if (sql.contains(QLatin1String(failing), Qt::CaseInsensitive))
                 throw DbError(sql, QStringLiteral("injected"));
         });
-        EXPECT_THROW(DeleteStockListBill(app(), StockListKind::Out, 7), DbError);
+        EXPECT_THROW(DeleteStockListBill(app(), StockListKind::Out,
+                                         StoredAsShown(app(), OutStockTraits(), 7, ShownIn::List)),
+                     DbError);
         app().setStatementObserver({});
         EXPECT_EQ(RowsOf(*db, {"select FInterID,FOutQty from cqsalebill order by FInterID",
                                "select FInterID,FEntryID,fqty from cqstockbill order by "
@@ -311,8 +321,12 @@ TEST_F(StockBillListTest, ADeleteRacingAGoodsOutSaveOfTheSameNoteLeavesARecount)
         BillDocument other = StockDocument({{"螺丝", "", "1"}});
         other.lines[0].cells[11] = QStringLiteral("50");
         other.lines[0].cells[12] = QStringLiteral("1");
-        std::thread deleting(
-            [&] { EXPECT_EQ(DeleteStockListBill(*deleter, StockListKind::Out, 7), QString()); });
+        std::thread deleting([&] {
+            EXPECT_EQ(
+                DeleteStockListBill(*deleter, StockListKind::Out,
+                                    StoredAsShown(*deleter, OutStockTraits(), 7, ShownIn::List)),
+                QString());
+        });
         std::thread saving([&] { EXPECT_TRUE(SaveOutStockBill(*saver, other).saved); });
         deleting.join();
         saving.join();

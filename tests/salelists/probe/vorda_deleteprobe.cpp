@@ -10,6 +10,7 @@
 #include "base/SysParas.h"
 #include "salelists/SaleBillList.h"
 #include "support/ProbeOutput.h"
+#include "support/ShownBills.h"
 
 #include <QCoreApplication>
 
@@ -31,7 +32,10 @@ int main(int argc, char **argv)
                 QStringLiteral("select max(FInterID) from cqsalebill where ftype=1"));
             if (id.isEmpty())
                 break;
-            const QString refused = DeleteListedBill(*db, SaleListKind::Delivery, id.toLongLong());
+            // Listed, then deleted, as the list does.
+            const QString refused = DeleteListedBill(
+                *db, SaleListKind::Delivery,
+                test::StoredAsShown(*db, "cqsalebill", id.toLongLong(), 1, ShownIn::List));
             test::say(refused.isEmpty() ? QStringLiteral("deleted ") + id
                                         : QStringLiteral("fail ") + refused);
         }

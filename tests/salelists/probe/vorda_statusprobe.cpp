@@ -14,6 +14,7 @@
 #include "bills/BillTraits.h"
 #include "salelists/SaleBatch.h"
 #include "support/ProbeOutput.h"
+#include "support/ShownBills.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -37,9 +38,10 @@ int main(int argc, char **argv)
         const int passes = args[6].toInt();
         const char *statuses[] = {kStatusNotPrinted, kStatusPrinted, kStatusSignedBack,
                                   kStatusPaid};
+        // Listed once, as the batch window lists them.
         std::vector<BatchBill> bills;
         for (qint64 id = first; id <= last; ++id)
-            bills.push_back({id, QStringLiteral("XS%1").arg(id)});
+            bills.push_back(test::StoredAsShown(*db, "cqsalebill", id, 1, ShownIn::List));
         test::say(QStringLiteral("ready"));
         for (int pass = 0; passes == 0 || pass < passes; ++pass) {
             std::shuffle(bills.begin(), bills.end(), random);
@@ -48,8 +50,8 @@ int main(int argc, char **argv)
                 const QString status = random.bounded(20) == 0
                                            ? QString::fromUtf8(kStatusVoid)
                                            : QString::fromUtf8(statuses[random.bounded(4)]);
-                const QString left = SetBillStatus(*db, DeliveryNoteTraits(), QString::number(b.id),
-                                                   status, QStringLiteral("销售送货单"));
+                const QString left = SetBillStatus(*db, DeliveryNoteTraits(), b, status,
+                                                   QStringLiteral("销售送货单"));
                 test::say((left.isEmpty() ? QStringLiteral("changed ") : QStringLiteral("left ")) +
                           QString::number(b.id));
             }
