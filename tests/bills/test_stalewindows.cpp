@@ -1012,7 +1012,7 @@ TEST_F(StaleWindowTest, ADeletedBillsIdIsNeverGivenToAnotherBill)
             if (c.gone == Gone::Cleared)
                 ClearData(*db, *FindClearDataGroup(QString::fromLatin1(k.clearGroup)));
             else
-                ASSERT_EQ(k.deleteFromList(*db, newest.toLongLong()), QString());
+                deleteElsewhere(k, newest);
 
             const QString next = saveNew(k, QStringLiteral("丙"));
             EXPECT_GT(next.toLongLong(), newest.toLongLong());
