@@ -66,6 +66,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <benchmark/benchmark.h>
 
@@ -505,6 +506,30 @@ void BM_FirstScreen(benchmark::State &state)
     BackgroundReader::setReadsBeside(true);
     const FixedToday today(h.last);
     const DateRange year{h.last.addYears(-1).addDays(1), h.last};
+    // VORDA_BENCH_SHOW_SQL=1: each statement the window's thread runs on the program's
+    // connection (the reads beside the window have connections of their own), with the
+    // milliseconds from its start to the next one's.
+    const bool showSql = qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_SQL") == 1;
+    QElapsedTimer sqlClock;
+    sqlClock.start();
+    qint64 lastSqlNs = -1;
+    QString lastSql;
+    const auto printLastSql = [&] {
+        if (lastSqlNs >= 0)
+            fprintf(stderr, "  %8.2f ms sql: %s\n",
+                    double(sqlClock.nsecsElapsed() - lastSqlNs) / 1e6, qPrintable(lastSql));
+        lastSqlNs = -1;
+    };
+    if (showSql)
+        frmData->db().setStatementObserver([&](const QString &sql) {
+            printLastSql();
+            lastSqlNs = sqlClock.nsecsElapsed();
+            lastSql = sql.simplified().left(140);
+        });
+    const auto noObserver = qScopeGuard([&] {
+        if (showSql)
+            frmData->db().setStatementObserver({});
+    });
 
     // Each run opens a fresh window; its first paint after the click, then every line read.
     std::unique_ptr<FreshWindow> fresh;
@@ -524,6 +549,10 @@ void BM_FirstScreen(benchmark::State &state)
         }
     };
     program.run = [&] {
+        if (showSql) {
+            printLastSql();
+            fprintf(stderr, "  -- the click\n");
+        }
         fresh->view->click();
         fresh->w.search();
         runUntil([&] {
