@@ -3,6 +3,8 @@
 // that runs the cases inside a QCoreApplication, or a QApplication on the offscreen platform for
 // the benchmarks of windows.
 
+#include "base/ProcessMemory.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -81,6 +83,7 @@ inline void AtRunEnd(std::function<void()> action)
 // Runs the cases named on the command line; the application object must exist.
 inline int runSpecified(int argc, char **argv)
 {
+    KeepLargeBlocksMapped(); // as the program does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

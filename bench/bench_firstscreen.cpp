@@ -1,27 +1,38 @@
-// The first screen of the year-wide lists, read beside the window as the program reads them, as
-// the user sees it: from the click on the search button to the first paint of the grid that
-// shows lines (first_paint_ms, the time of a case), the longest the window's thread went without
-// turning its events from the click until the last line was read (stall_ms: the window frozen,
-// the worst of the runs; stall_mean_ms the mean of the runs' worst; stall_cpu_ms the most
-// processor time it spent between two turns, the stall without the waits of a loaded machine
-// for a processor), and the last line read
-// (all_rows_ms), each beside the plain SQL of the whole list run straight on the engine's own
-// client in the same run (plain_ms), program and plain alternating (PlainSql.h), on a three-year
-// history:
+// The first search of a freshly opened window over a year-wide list, read beside the window as
+// the program reads it, as the user sees it. Each run opens a new window and shows it (its own
+// first search, of the days the parameter 自动查单天数 names, runs at its show and is read to its
+// end), sets the case's search fields and clicks the search button once. Counted:
+//   - first_paint_ms (the time of a case): from the click to the first paint of the grid that
+//     shows lines;
+//   - stall_ms: the longest the window's thread went without turning its events, from the show
+//     until the click's last line was read (the window frozen; the worst of the runs),
+//     stall_mean_ms the mean of the runs' worst, stall_cpu_ms the most processor time the thread
+//     spent between two turns (the stall's own work, without the waits of a loaded machine for
+//     a processor); show_stall_ms and show_stall_cpu_ms the same of the show and its own search
+//     alone; first_window_stall_ms and first_window_stall_cpu_ms the same of the case's first
+//     window (untimed: it reads the pages first, and what the process does once falls on it
+//     when the case runs first);
+//   - all_rows_ms: from the click to the last line read; create_ms the window's making before its
+//     show, close_ms the longest its closing took;
+// each beside the plain SQL of the whole list run straight on the engine's own client in the
+// same run (plain_ms), program and plain alternating (PlainSql.h), on a three-year history:
 //   - the sales bill list: delivery notes, returns and orders, one row per line and per bill, no
 //     search word, one, two;
 //   - the stock bill list: goods in per line, goods out per bill;
 //   - the customer statement: every customer, the busiest one;
-//   - the batch windows: batch print, batch sign-back, the status change;
+//   - the batch windows: batch print, batch sign-back, the status change (these search the year
+//     at their show already);
 //   - the customer-product table (a report window read in spans of customers) and the
 //     product-customer table (ordered by the description, which no index leads: the period's
 //     descriptions first, then the least of them, then all the others).
 // Targets: the first paint within 0.5 s, no stall of 0.1 s or more; every line still listed
 // (rows: the lines the grid shows at the end, beside plain_values, the values of the plain SQL).
 //
-// The window is shown at 1280 x 800. With DISPLAY set (and QT_QPA_PLATFORM not), it is shown on
-// that X server (Xvfb: xvfb-run -a -s "-screen 0 1600x1000x24" bench_firstscreen), where a paint
-// is drawn and sent to the server as on a user's screen; otherwise it is painted offscreen.
+// The window is opened maximized in an MDI area as the main window's, at about 1280 x 800 (the
+// area is shown once and kept, as the main window is). With DISPLAY set (and QT_QPA_PLATFORM not),
+// it is shown on that X server (Xvfb: xvfb-run -a -s "-screen 0 1600x1000x24" bench_firstscreen),
+// where a paint is drawn and sent to the server as on a user's screen; otherwise it is painted
+// offscreen.
 //
 // Run: bench_firstscreen [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
 // made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
@@ -52,12 +63,16 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -83,13 +98,15 @@ int gridRows(const QWidget &w)
     return grid ? grid->lastDataRow() : 0;
 }
 
-// What the user sees of a search, from the click: the first paint of the grid's viewport that
-// shows lines (taken in the turn of the events after it, once the paint has been drawn and sent
-// out), and the longest gap between two turns of the window's events. A turn is seen by an
-// event another thread posts to the window's thread every millisecond, handled in the thread's
-// next pass over its events, as a key or a click would be. (A timer would not see the turns:
-// Qt lets its timers wait while posted events keep coming, as the hand-overs of a read do, so
-// a timer's gap spans several turns of a thread that answers the user between them.)
+// What the user sees of a fresh window, from its show: the first paint of the grid's viewport
+// that shows lines after the click (taken in the turn of the events after it, once the paint
+// has been drawn and sent out), and the longest gap between two turns of the window's events,
+// from the show (which runs the window's own first search) through the last line read of the
+// click's search. A turn is seen by an event another thread posts to the window's thread every
+// millisecond, handled in the thread's next pass over its events, as a key or a click would be.
+// (A timer would not see the turns: Qt lets its timers wait while posted events keep coming, as
+// the hand-overs of a read do, so a timer's gap spans several turns of a thread that answers the
+// user between them.)
 class UserView : public QObject {
 public:
     explicit UserView(const QWidget &window)
@@ -104,16 +121,17 @@ public:
         viewport_->removeEventFilter(this);
     }
 
-    // At the click.
+    // Before the show.
     void start()
     {
         clock_.start();
         lastTurnNs_ = 0;
-        longestNs_ = 0;
         lastTurnCpuNs_ = threadCpuNs();
-        longestCpuNs_ = 0;
+        longest_ = {};
+        shown_ = {};
+        clickNs_ = -1;
         paintedNs_ = -1;
-        painting_ = false;
+        ++paintWatch_;
         stopProbe();
         probing_ = true;
         probe_ = std::thread([this] {
@@ -124,6 +142,15 @@ public:
             }
         });
     }
+    // At the click: the turns of the show and of its own search are over.
+    void click()
+    {
+        turned();
+        shown_ = longest_;
+        clickNs_ = clock_.nsecsElapsed();
+        paintedNs_ = -1;
+        ++paintWatch_; // a paint of the show's search seen late is not the click's
+    }
     // Once the last line is read.
     void stop()
     {
@@ -133,32 +160,53 @@ public:
         QCoreApplication::removePostedEvents(this);
     }
     bool painted() const { return paintedNs_ >= 0; }
-    double sinceClickMs() const { return double(clock_.nsecsElapsed()) / 1e6; }
-    double firstPaintMs() const { return double(paintedNs_) / 1e6; }
-    double longestStallMs() const { return double(longestNs_) / 1e6; }
-    // The most processor time the window's thread spent between two turns: the stall's own
-    // work, without the waits for a processor of a loaded machine.
-    double longestStallCpuMs() const { return double(longestCpuNs_) / 1e6; }
+    double sinceClickMs() const { return double(clock_.nsecsElapsed() - clickNs_) / 1e6; }
+    double firstPaintMs() const { return double(paintedNs_ - clickNs_) / 1e6; }
+    // The longest turn from the show on (wall clock), and the most processor time the window's
+    // thread spent between two turns: the stall's own work, without the waits for a processor
+    // of a loaded machine. The same of the show and its own search alone.
+    double longestStallMs() const { return double(longest_.wallNs) / 1e6; }
+    double longestStallCpuMs() const { return double(longest_.cpuNs) / 1e6; }
+    double showStallMs() const { return double(shown_.wallNs) / 1e6; }
+    double showStallCpuMs() const { return double(shown_.cpuNs) / 1e6; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == viewport_ && event->type() == QEvent::Paint && probing_ &&
-            !painting_ && paintedNs_ < 0 && gridRows(window_) > 1) {
-            painting_ = true;
+        if (watched == viewport_ && event->type() == QEvent::Paint && probing_ && clickNs_ >= 0 &&
+            paintedNs_ < 0 && paintSeen_ != paintWatch_ && gridRows(window_) > 1) {
+            paintSeen_ = paintWatch_;
             QMetaObject::invokeMethod(
-                this, [this] { paintedNs_ = clock_.nsecsElapsed(); }, Qt::QueuedConnection);
+                this,
+                [this, watch = paintWatch_] {
+                    if (watch == paintWatch_)
+                        paintedNs_ = clock_.nsecsElapsed();
+                },
+                Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    struct Longest {
+        qint64 wallNs = 0;
+        qint64 cpuNs = 0;
+    };
     void turned()
     {
         const qint64 now = clock_.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
-        longestNs_ = std::max(longestNs_, now - lastTurnNs_);
-        longestCpuNs_ = std::max(longestCpuNs_, cpu - lastTurnCpuNs_);
+        if (const int shown = qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_STALLS");
+            shown > 0 && now - lastTurnNs_ >= qint64(shown) * 1000000) {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            const double end = double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+            fprintf(stderr, "  stall %.6f-%.6f %.1f ms (cpu %.1f ms)%s\n",
+                    end - double(now - lastTurnNs_) / 1e9, end, double(now - lastTurnNs_) / 1e6,
+                    double(cpu - lastTurnCpuNs_) / 1e6, clickNs_ >= 0 ? " after the click" : "");
+        }
+        longest_.wallNs = std::max(longest_.wallNs, now - lastTurnNs_);
+        longest_.cpuNs = std::max(longest_.cpuNs, cpu - lastTurnCpuNs_);
         lastTurnNs_ = now;
         lastTurnCpuNs_ = cpu;
     }
@@ -182,11 +230,13 @@ private:
     std::thread probe_;
     QElapsedTimer clock_;
     qint64 lastTurnNs_ = 0;
-    qint64 longestNs_ = 0;
-    qint64 paintedNs_ = -1;
     qint64 lastTurnCpuNs_ = 0;
-    qint64 longestCpuNs_ = 0;
-    bool painting_ = false;
+    Longest longest_;
+    Longest shown_;
+    qint64 clickNs_ = -1;
+    qint64 paintedNs_ = -1;
+    int paintWatch_ = 0;
+    int paintSeen_ = -1;
 };
 
 QStringList texts(const Params &params)
@@ -197,11 +247,16 @@ QStringList texts(const Params &params)
     return t;
 }
 
-// What a case opens and searches, and the plain SQL of its whole list.
+// What a case opens and searches: the window made but not yet shown, what is set before its
+// show (the batch windows search at their show) and after it (the search fields of the case,
+// as the user sets them in the window the show left), the click, and the plain SQL of the whole
+// list (once the fields are set).
 struct Window {
     std::unique_ptr<QWidget> widget;
+    std::function<void()> beforeShow = [] {};
+    std::function<void()> afterShow = [] {};
     std::function<void()> search;
-    SqlCondition plain;
+    std::function<SqlCondition()> plain;
 };
 
 enum Which {
@@ -242,112 +297,200 @@ const char *const kNames[] = {"sales list, notes per line",
                               "customer-product table",
                               "product-customer table"};
 
-Window open(Which which, History &h, const DateRange &year)
+Window create(Which which, History &h, const DateRange &year)
 {
-    Db &db = frmData->db();
+    const Engine engine = frmData->db().engine();
     Window w;
     if (which <= OrderBills) {
         const bool bills = which == DeliveryBills || which == ReturnBills || which == OrderBills;
         SysParas.BILLSHOWSTYLE = bills ? QStringLiteral("1") : QStringLiteral("0");
         const int kind = which <= DeliveryBills ? 0 : which <= ReturnBills ? 1 : 2;
-        auto list = std::make_unique<Tfrmsalebillmanagement>();
-        list->show();
-        runUntil([&] { return !reading(*list); });
-        list->cbshowxiaoji->setChecked(true);
-        {
-            const QSignalBlocker quiet(list->edtype);
-            list->edtype->setCurrentIndex(kind);
-        }
-        list->dtpfrom->setDate(year.from);
-        list->dtpto->setDate(year.to);
+        auto *list = new Tfrmsalebillmanagement();
+        w.widget.reset(list);
         QStringList words;
         if (which == DeliveryLinesWord || which == DeliveryLinesTwoWords)
             words << h.customer.left(2);
         if (which == DeliveryLinesTwoWords)
             words << h.product.left(2);
-        list->edsearchtext->setEditText(words.join(QLatin1Char(' ')));
-        const SaleListKind k = SaleListKind(kind);
-        w.plain =
-            MemberStatement(SaleListMember(k, bills ? SaleListView::Bills : SaleListView::Lines),
-                            year, words.join(QLatin1Char(' ')), std::nullopt, db.engine());
-        w.search = [p = list.get()] { p->sbsearch->click(); };
-        w.widget = std::move(list);
+        const QString text = words.join(QLatin1Char(' '));
+        w.afterShow = [list, kind, year, text] {
+            list->cbshowxiaoji->setChecked(true);
+            {
+                const QSignalBlocker quiet(list->edtype);
+                list->edtype->setCurrentIndex(kind);
+            }
+            list->dtpfrom->setDate(year.from);
+            list->dtpto->setDate(year.to);
+            list->edsearchtext->setEditText(text);
+        };
+        w.plain = [kind, bills, year, text, engine] {
+            return MemberStatement(SaleListMember(SaleListKind(kind), bills ? SaleListView::Bills
+                                                                            : SaleListView::Lines),
+                                   year, text, std::nullopt, engine);
+        };
+        w.search = [list] { list->sbsearch->click(); };
     } else if (which <= GoodsOutBills) {
         const bool in = which == GoodsInLines;
         SysParas.BILLSHOWSTYLE = in ? QStringLiteral("0") : QStringLiteral("1");
-        auto list = std::make_unique<Tfrmckcpbillmanagement>();
-        list->show();
-        runUntil([&] { return !reading(*list); });
-        list->cbshowxiaoji->setChecked(true);
-        {
-            const QSignalBlocker quiet(list->edtype);
-            list->edtype->setCurrentIndex(in ? 0 : 1);
-        }
-        list->dtpfrom->setDate(year.from);
-        list->dtpto->setDate(year.to);
-        list->edsearchtext->setEditText(QString());
-        w.plain = MemberStatement(StockListMember(in ? StockListKind::In : StockListKind::Out,
-                                                  in ? StockListView::Lines : StockListView::Bills),
-                                  year, QString(), std::nullopt, db.engine());
-        w.search = [p = list.get()] { p->sbsearch->click(); };
-        w.widget = std::move(list);
+        auto *list = new Tfrmckcpbillmanagement();
+        w.widget.reset(list);
+        w.afterShow = [list, in, year] {
+            list->cbshowxiaoji->setChecked(true);
+            {
+                const QSignalBlocker quiet(list->edtype);
+                list->edtype->setCurrentIndex(in ? 0 : 1);
+            }
+            list->dtpfrom->setDate(year.from);
+            list->dtpto->setDate(year.to);
+            list->edsearchtext->setEditText(QString());
+        };
+        w.plain = [in, year, engine] {
+            return MemberStatement(
+                StockListMember(in ? StockListKind::In : StockListKind::Out,
+                                in ? StockListView::Lines : StockListView::Bills),
+                year, QString(), std::nullopt, engine);
+        };
+        w.search = [list] { list->sbsearch->click(); };
     } else if (which <= StatementCustomer) {
-        auto statement = std::make_unique<TfrmRptSale11>();
-        statement->show();
-        runUntil([&] { return !reading(*statement); });
-        statement->dtpfrom->setDate(year.from);
-        statement->dtpend->setDate(year.to);
+        auto *statement = new TfrmRptSale11();
+        w.widget.reset(statement);
         const QString words = which == StatementCustomer ? h.customer : QString();
-        statement->edsearchcontent->setEditText(words);
-        w.plain = SaleStatementSql(year, words, statement->readFields(), db.engine());
-        w.search = [p = statement.get()] { p->sbsearch->click(); };
-        w.widget = std::move(statement);
+        w.afterShow = [statement, year, words] {
+            statement->dtpfrom->setDate(year.from);
+            statement->dtpend->setDate(year.to);
+            statement->edsearchcontent->setEditText(words);
+        };
+        w.plain = [statement, year, words, engine] {
+            return SaleStatementSql(year, words, statement->readFields(), engine);
+        };
+        w.search = [statement] { statement->sbsearch->click(); };
     } else if (which <= BatchStatus) {
-        std::unique_ptr<SaleBatchWindow> batch;
+        SaleBatchWindow *batch = nullptr;
         SaleBatchMode mode = SaleBatchMode::Status;
         if (which == BatchStatus) {
-            batch = std::make_unique<TfrmSaleBatchUpdateStatus>();
+            batch = new TfrmSaleBatchUpdateStatus();
         } else {
-            auto b = std::make_unique<TfrmSaleBatch>();
+            auto *b = new TfrmSaleBatch();
             b->l_TYPE = which == BatchPrint ? 1 : 2;
             mode = which == BatchPrint ? SaleBatchMode::Print : SaleBatchMode::SignBack;
-            batch = std::move(b);
+            batch = b;
         }
-        batch->dtpfrom->setDate(year.from);
-        batch->dtpto->setDate(year.to);
-        batch->show();
-        runUntil([&] { return !reading(*batch); });
-        w.plain = SaleBatchStatement(mode, year, QString(), db.engine());
-        w.search = [p = batch.get()] { p->sbsearch->click(); };
-        w.widget = std::move(batch);
+        w.widget.reset(batch);
+        w.beforeShow = [batch, year] {
+            batch->dtpfrom->setDate(year.from);
+            batch->dtpto->setDate(year.to);
+        };
+        w.plain = [mode, year, engine] {
+            return SaleBatchStatement(mode, year, QString(), engine);
+        };
+        w.search = [batch] { batch->sbsearch->click(); };
     } else {
         const bool byCustomer = which == CustomerProducts;
-        std::unique_ptr<TfrmReportSummary> table;
+        TfrmReportSummary *table = nullptr;
         if (byCustomer)
-            table = std::make_unique<TfrmRptSale03>();
+            table = new TfrmRptSale03();
         else
-            table = std::make_unique<TfrmRptSale04>();
-        table->show();
-        runUntil([&] { return !reading(*table); });
-        table->dtpfrom->setDate(year.from);
-        table->dtpend->setDate(year.to);
-        w.plain.sql =
-            byCustomer
-                ? QStringLiteral("select fcs, fname, fxinghao, fguige, funit, sum(fqty), "
-                                 "sum(famount), sum(fqty*(fprice-fgrcb)) from cqsalebill where "
-                                 "fdate>=? and fdate<? and FBillStatus<>? group by fcs, fname, "
-                                 "fxinghao, fguige, funit order by fcs")
-                : QStringLiteral("select fname, fxinghao, fguige, funit, fcs, sum(fqty), "
-                                 "sum(famount), sum(fqty*(fprice-fgrcb)) from cqsalebill where "
-                                 "fdate>=? and fdate<? and FBillStatus<>? group by fname, "
-                                 "fxinghao, fguige, funit, fcs order by fname, fxinghao, fguige, "
-                                 "funit, fcs");
-        w.plain.params = {year.from.toString(Qt::ISODate), year.to.addDays(1).toString(Qt::ISODate),
-                          QStringLiteral("已作废")};
-        w.search = [p = table.get()] { p->sbsearch->click(); };
-        w.widget = std::move(table);
+            table = new TfrmRptSale04();
+        w.widget.reset(table);
+        w.afterShow = [table, year] {
+            table->dtpfrom->setDate(year.from);
+            table->dtpend->setDate(year.to);
+        };
+        w.plain = [byCustomer, year] {
+            SqlCondition plain;
+            plain.sql =
+                byCustomer
+                    ? QStringLiteral("select fcs, fname, fxinghao, fguige, funit, sum(fqty), "
+                                     "sum(famount), sum(fqty*(fprice-fgrcb)) from cqsalebill "
+                                     "where fdate>=? and fdate<? and FBillStatus<>? group by fcs, "
+                                     "fname, fxinghao, fguige, funit order by fcs")
+                    : QStringLiteral("select fname, fxinghao, fguige, funit, fcs, sum(fqty), "
+                                     "sum(famount), sum(fqty*(fprice-fgrcb)) from cqsalebill "
+                                     "where fdate>=? and fdate<? and FBillStatus<>? group by "
+                                     "fname, fxinghao, fguige, funit, fcs order by fname, "
+                                     "fxinghao, fguige, funit, fcs");
+            plain.params = {year.from.toString(Qt::ISODate),
+                            year.to.addDays(1).toString(Qt::ISODate), QStringLiteral("已作废")};
+            return plain;
+        };
+        w.search = [table] { table->sbsearch->click(); };
     }
     return w;
+}
+
+// Sets `painted` once `widget` has been painted.
+class PaintSeen : public QObject {
+public:
+    PaintSeen(QWidget &widget, bool &painted) : widget_(widget), painted_(painted)
+    {
+        widget_.installEventFilter(this);
+    }
+    ~PaintSeen() override { widget_.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &widget_ && event->type() == QEvent::Paint)
+            painted_ = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget &widget_;
+    bool &painted_;
+};
+
+// What the windows open in: an MDI area as the main window's, shown once for the whole run and
+// kept, with a text of its own on screen (the main window's are, before any list opens). A list
+// opens in it maximized, as the main window opens it, the area sized so that the list gets about
+// 1280 x 800.
+QMdiArea &host()
+{
+    static QMdiArea *area = [] {
+        auto *a = new QMdiArea();
+        a->setWindowTitle(QStringLiteral("衡舟销售管理系统"));
+        auto *caption = new QLabel(QStringLiteral("销售管理 对账单 查找历史单据"), a);
+        caption->move(8, 8);
+        a->resize(1280, 830);
+        a->show();
+        // Painted once, as the main window is before a list opens.
+        bool painted = false;
+        PaintSeen seen(*a->viewport(), painted);
+        runUntil([&] { return painted; });
+        vorda::bench::AtRunEnd([a] { delete a; });
+        return a;
+    }();
+    return *area;
+}
+
+// A fresh window of the case, shown as the user opens it: its own first search (at its show)
+// read to the end, then the search fields of the case set. `view` watches it from the show.
+struct FreshWindow {
+    Window w;
+    QWidget *window = nullptr; // w's widget, in `sub`
+    std::unique_ptr<QMdiSubWindow> sub;
+    std::unique_ptr<UserView> view;
+    double createMs = 0; // the window made, before its show
+};
+
+std::unique_ptr<FreshWindow> openFresh(Which which, History &h, const DateRange &year)
+{
+    QMdiArea &area = host();
+    auto f = std::make_unique<FreshWindow>();
+    QElapsedTimer made;
+    made.start();
+    f->w = create(which, h, year);
+    f->createMs = double(made.nsecsElapsed()) / 1e6;
+    f->window = f->w.widget.get();
+    f->view = std::make_unique<UserView>(*f->window);
+    f->w.beforeShow();
+    f->view->start();
+    f->sub.reset(area.addSubWindow(f->w.widget.release()));
+    f->sub->showMaximized();
+    area.setActiveSubWindow(f->sub.get());
+    runUntil([&] { return !reading(*f->window); });
+    f->w.afterShow();
+    return f;
 }
 
 // engine, window
@@ -363,52 +506,105 @@ void BM_FirstScreen(benchmark::State &state)
     BackgroundReader::setReadsBeside(true);
     const FixedToday today(h.last);
     const DateRange year{h.last.addYears(-1).addDays(1), h.last};
-    Window w = open(which, h, year);
-    w.widget->resize(1280, 800);
-    runUntil([&] { return !reading(*w.widget); });
-    const QStringList params = texts(w.plain.params);
-
-    // The first paint that shows lines, then every line read.
-    UserView view(*w.widget);
-    double allMs = 0;
-    double stallMs = 0;
-    double stallSumMs = 0;
-    double stallCpuMs = 0;
-    int rows = 0;
-    bench::Side program = bench::timedOnly([&] {
-        view.start();
-        w.search();
-        runUntil(
-            [&] { return view.painted() || (!reading(*w.widget) && gridRows(*w.widget) <= 1); });
+    // VORDA_BENCH_SHOW_SQL=1: each statement the window's thread runs on the program's
+    // connection (the reads beside the window have connections of their own), with the
+    // milliseconds from its start to the next one's.
+    const bool showSql = qEnvironmentVariableIntValue("VORDA_BENCH_SHOW_SQL") == 1;
+    QElapsedTimer sqlClock;
+    sqlClock.start();
+    qint64 lastSqlNs = -1;
+    QString lastSql;
+    const auto printLastSql = [&] {
+        if (lastSqlNs >= 0)
+            fprintf(stderr, "  %8.2f ms sql: %s\n",
+                    double(sqlClock.nsecsElapsed() - lastSqlNs) / 1e6, qPrintable(lastSql));
+        lastSqlNs = -1;
+    };
+    if (showSql)
+        frmData->db().setStatementObserver([&](const QString &sql) {
+            printLastSql();
+            lastSqlNs = sqlClock.nsecsElapsed();
+            lastSql = sql.simplified().left(140);
+        });
+    const auto noObserver = qScopeGuard([&] {
+        if (showSql)
+            frmData->db().setStatementObserver({});
     });
+
+    // Each run opens a fresh window; its first paint after the click, then every line read.
+    std::unique_ptr<FreshWindow> fresh;
+    SqlCondition plainSql;
+    QStringList params;
+    struct Seen {
+        double allMs = 0, stallMs = 0, stallSumMs = 0, stallCpuMs = 0, showStallMs = 0,
+               showStallCpuMs = 0, createMs = 0, closeMs = 0;
+        int rows = 0;
+    } seen;
+    bench::Side program;
+    program.before = [&] {
+        fresh = openFresh(which, h, year);
+        if (plainSql.sql.isEmpty()) {
+            plainSql = fresh->w.plain();
+            params = texts(plainSql.params);
+        }
+    };
+    program.run = [&] {
+        if (showSql) {
+            printLastSql();
+            fprintf(stderr, "  -- the click\n");
+        }
+        fresh->view->click();
+        fresh->w.search();
+        runUntil([&] {
+            return fresh->view->painted() ||
+                   (!reading(*fresh->window) && gridRows(*fresh->window) <= 1);
+        });
+    };
     program.after = [&] {
-        runUntil([&] { return !reading(*w.widget); });
+        QWidget &window = *fresh->window;
+        UserView &view = *fresh->view;
+        runUntil([&] { return !reading(window); });
         view.stop();
-        allMs += view.sinceClickMs();
-        stallMs = std::max(stallMs, view.longestStallMs());
-        stallSumMs += view.longestStallMs();
-        stallCpuMs = std::max(stallCpuMs, view.longestStallCpuMs());
-        rows = gridRows(*w.widget);
+        seen.allMs += view.sinceClickMs();
+        seen.stallMs = std::max(seen.stallMs, view.longestStallMs());
+        seen.stallSumMs += view.longestStallMs();
+        seen.stallCpuMs = std::max(seen.stallCpuMs, view.longestStallCpuMs());
+        seen.showStallMs = std::max(seen.showStallMs, view.showStallMs());
+        seen.showStallCpuMs = std::max(seen.showStallCpuMs, view.showStallCpuMs());
+        seen.createMs += fresh->createMs;
+        seen.rows = gridRows(window);
+        fresh->view.reset();
+        QElapsedTimer closing;
+        closing.start();
+        fresh.reset();
+        seen.closeMs = std::max(seen.closeMs, double(closing.nsecsElapsed()) / 1e6);
     };
     long long plainValues = 0;
-    bench::Side plain =
-        bench::timedOnly([&] { plainValues = bench::PlainRun(h.lite, h.pg, w.plain.sql, params); });
-    bench::WarmBoth(QString(), program.run, plain.run);
-    if (program.after)
-        program.after();
-    allMs = 0;
-    stallMs = 0;
-    stallSumMs = 0;
-    stallCpuMs = 0;
+    bench::Side plain = bench::timedOnly(
+        [&] { plainValues = bench::PlainRun(h.lite, h.pg, plainSql.sql, params); });
+    // The pages read once by each side, and the program's first window of the case (whatever
+    // its process opens first, once) before the runs timed.
+    program.before();
+    program.run();
+    program.after();
+    plain.run();
+    const Seen first = seen;
+    seen = Seen{};
     bench::RunAlternately(state, QString(), program, plain);
     BackgroundReader::setReadsBeside(false);
     const double runs = double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["all_rows_ms"] = allMs / runs;
+    state.counters["all_rows_ms"] = seen.allMs / runs;
     state.counters["first_paint_ms"] = state.counters["program_ms"];
-    state.counters["stall_ms"] = stallMs;
-    state.counters["stall_mean_ms"] = stallSumMs / runs;
-    state.counters["stall_cpu_ms"] = stallCpuMs;
-    state.counters["rows"] = rows;
+    state.counters["stall_ms"] = seen.stallMs;
+    state.counters["stall_mean_ms"] = seen.stallSumMs / runs;
+    state.counters["stall_cpu_ms"] = seen.stallCpuMs;
+    state.counters["show_stall_ms"] = seen.showStallMs;
+    state.counters["show_stall_cpu_ms"] = seen.showStallCpuMs;
+    state.counters["create_ms"] = seen.createMs / runs;
+    state.counters["close_ms"] = seen.closeMs;
+    state.counters["first_window_stall_ms"] = first.stallMs;
+    state.counters["first_window_stall_cpu_ms"] = first.stallCpuMs;
+    state.counters["rows"] = seen.rows;
     state.counters["plain_values"] = double(plainValues);
     state.SetLabel(std::string(engine == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +
                    kNames[which]);

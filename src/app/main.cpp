@@ -6,6 +6,7 @@
 #include "base/BackgroundRead.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
+#include "base/ProcessMemory.h"
 #include "base/ProgramFolder.h"
 #include "ui/Msg.h"
 #include "ui/Translations.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char *argv[])
 {
+    vorda::KeepLargeBlocksMapped();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORDA"));
 

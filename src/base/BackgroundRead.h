@@ -148,22 +148,25 @@ private:
     QElapsedTimer since_;
 };
 
-// Hands `rows` over in slices of at most BackgroundReader::sliceRows(), in order: `take` runs on
-// the window's thread with each slice.
-template <typename Row, typename Take>
-void HandOverInSlices(BackgroundReader::Read &read, std::vector<Row> &&rows, Take take)
+// Hands `rows` over in slices of at most BackgroundReader::sliceRows(), in order: `ready` makes
+// each slice into what the window takes, here in the reading thread (the work the window would
+// otherwise do with the rows in its turn), and `take` runs on the window's thread with it.
+template <typename Row, typename Ready, typename Take>
+void HandOverInSlices(BackgroundReader::Read &read, std::vector<Row> &&rows, Ready ready, Take take)
 {
     const size_t slice = static_cast<size_t>(std::max(1, BackgroundReader::sliceRows()));
-    if (rows.size() <= slice) {
-        auto whole = std::make_shared<std::vector<Row>>(std::move(rows));
-        read.handOver([whole, take] { take(std::move(*whole)); });
-        return;
-    }
-    for (size_t from = 0; from < rows.size(); from += slice) {
+    for (size_t from = 0; from < rows.size() || from == 0; from += slice) {
         const size_t to = std::min(rows.size(), from + slice);
-        auto part = std::make_shared<std::vector<Row>>(std::make_move_iterator(rows.begin() + from),
-                                                       std::make_move_iterator(rows.begin() + to));
-        read.handOver([part, take] { take(std::move(*part)); });
+        std::vector<Row> part;
+        if (from == 0 && to == rows.size())
+            part = std::move(rows);
+        else
+            part.assign(std::make_move_iterator(rows.begin() + from),
+                        std::make_move_iterator(rows.begin() + to));
+        auto made = std::make_shared<decltype(ready(std::move(part)))>(ready(std::move(part)));
+        read.handOver([made, take] { take(std::move(*made)); });
+        if (to >= rows.size())
+            break;
     }
 }
 

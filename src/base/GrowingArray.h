@@ -1,21 +1,25 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
-#include <unistd.h>
 #include <type_traits>
+#include <unistd.h>
 #include <utility>
 
 namespace vorda {
 
 // An array of plain values that only grows at its end, for stores filled while a window shows
-// them. Its memory is mapped pages of its own, and it grows by remapping them: the values
-// already held stay in their pages and no page is copied, where a std::vector (or realloc() of a
-// block the C library keeps in its heap) copies every value before it into fresh memory. Filling
-// the array then never stops for a copy of all that came before, whatever its length; a page is
-// touched first when a value is written to it.
+// them. Once it holds a megabyte its memory is mapped pages of its own, and it grows by
+// remapping them: the values already held stay in their pages and no page is copied, where a
+// std::vector (or realloc() of a block the C library keeps in its heap) copies every value before
+// it into fresh memory. Filling the array then never stops for a copy of all that came before,
+// whatever its length; a page is touched first when a value is written to it. A smaller array
+// lives in the C library's heap: a part of a read, made in one thread and let go in another,
+// then costs no mapping of its own, whose removal stops the thread that lets it go until every
+// processor has forgotten its pages.
 template <class T> class GrowingArray {
     static_assert(std::is_trivially_copyable_v<T>);
 
@@ -23,7 +27,7 @@ public:
     GrowingArray() = default;
     GrowingArray(GrowingArray &&other) noexcept
         : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0))
+          capacity_(std::exchange(other.capacity_, 0)), mapped_(std::exchange(other.mapped_, false))
     {
     }
     GrowingArray &operator=(GrowingArray &&other) noexcept
@@ -33,6 +37,7 @@ public:
             data_ = std::exchange(other.data_, nullptr);
             size_ = std::exchange(other.size_, 0);
             capacity_ = std::exchange(other.capacity_, 0);
+            mapped_ = std::exchange(other.mapped_, false);
         }
         return *this;
     }
@@ -77,27 +82,51 @@ private:
     }
     void grow(size_t atLeast)
     {
-        const size_t wanted =
-            mappedBytes(std::max({atLeast, 2 * capacity_, kFirstBytes / sizeof(T)}));
-        void *moved = data_ ? mremap(data_, mappedBytes(capacity_), wanted, MREMAP_MAYMOVE)
-                            : mmap(nullptr, wanted, PROT_READ | PROT_WRITE,
-                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        size_t wanted = std::max({atLeast, 2 * capacity_, kFirstBytes / sizeof(T)});
+        if (wanted * sizeof(T) < kMappedBytes) {
+            void *moved = std::realloc(data_, wanted * sizeof(T));
+            if (!moved)
+                throw std::bad_alloc();
+            data_ = static_cast<T *>(moved);
+            capacity_ = wanted;
+            return;
+        }
+        wanted = std::max(wanted, (kMappedBytes + sizeof(T) - 1) / sizeof(T));
+        const size_t bytes = mappedBytes(wanted);
+        void *moved = nullptr;
+        if (mapped_) {
+            moved = mremap(data_, mappedBytes(capacity_), bytes, MREMAP_MAYMOVE);
+        } else {
+            moved =
+                mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (moved != MAP_FAILED && data_) {
+                std::memcpy(moved, data_, size_ * sizeof(T));
+                std::free(data_);
+            }
+        }
         if (moved == MAP_FAILED)
             throw std::bad_alloc();
         data_ = static_cast<T *>(moved);
-        capacity_ = wanted / sizeof(T);
+        capacity_ = bytes / sizeof(T);
+        mapped_ = true;
     }
     void release()
     {
-        if (data_)
+        if (!data_)
+            return;
+        if (mapped_)
             munmap(data_, mappedBytes(capacity_));
+        else
+            std::free(data_);
     }
 
     static constexpr size_t kFirstBytes = size_t(64) << 10;
+    static constexpr size_t kMappedBytes = size_t(1) << 20;
 
     T *data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
+    bool mapped_ = false; // pages of its own (else a block of the heap)
 };
 
 } // namespace vorda

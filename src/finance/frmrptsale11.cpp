@@ -128,6 +128,7 @@ TfrmRptSale11::TfrmRptSale11(QWidget *parent) : QWidget(parent)
 
     advgrid = new DataGrid(this);
     reading_ = std::make_unique<ListReading>(*advgrid);
+    customers_ = std::make_unique<FieldListsReading>(*this);
     advgrid->setObjectName(QStringLiteral("advgrid"));
     advgrid->setEditable(false);
     advgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -205,11 +206,11 @@ void TfrmRptSale11::FormShow()
     KeepWideEnough(*this, kMinWidth);
     last_.reset();
     edsearchcontent->clear();
-    ReportErrors(this, [&] {
-        SetReportKeys(*edsearchcontent,
-                      SaleReportQuery(frmData->db(), SaleKey::Customer).keys(false));
-    });
     edsearchcontent->setEditText(QString());
+    customers_->start(
+        frmData->db(),
+        {{[](Db &db) { return SaleReportQuery(db, SaleKey::Customer).keys(false); },
+          [this](const QStringList &keys) { SetReportKeys(*edsearchcontent, keys); }}});
     dates_->setRange(DefaultReportRange(Today(), SysParas.AutoSearchDay));
     sbsearchClick();
 }

@@ -22,6 +22,7 @@ namespace vorda {
 
 class DataGrid;
 class DateRangeEdit;
+class FieldListsReading;
 class ListReading;
 class QuickDateButton;
 
@@ -83,6 +84,8 @@ private:
     // The lines are read beside the window: the first screen at once, the rest while the user
     // looks.
     std::unique_ptr<ListReading> reading_;
+    // The customers of the drop-down, read beside the window.
+    std::unique_ptr<FieldListsReading> customers_;
 };
 
 } // namespace vorda

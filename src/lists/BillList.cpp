@@ -259,10 +259,19 @@ ListBlock::ListBlock(size_t bytes) : bytes_(wholeBlocks(bytes))
 #endif
 }
 
+ListBlock::ListBlock(size_t bytes, Fitted)
+    : data_(new char[std::max<size_t>(bytes, 1)]), bytes_(bytes), fitted_(true)
+{
+}
+
 ListBlock::~ListBlock()
 {
     if (!data_)
         return;
+    if (fitted_) {
+        delete[] data_;
+        return;
+    }
 #ifdef Q_OS_LINUX
     munmap(data_, bytes_);
 #else
@@ -276,6 +285,7 @@ ListBlock &ListBlock::operator=(ListBlock &&other) noexcept
         ListBlock gone(std::move(*this));
         data_ = std::exchange(other.data_, nullptr);
         bytes_ = std::exchange(other.bytes_, 0);
+        fitted_ = std::exchange(other.fitted_, false);
     }
     return *this;
 }
@@ -366,6 +376,19 @@ size_t TextPieces::bytes() const
     return n;
 }
 
+TextPieces TextPieces::fitted() const
+{
+    TextPieces f;
+    for (size_t i = 0; i < starts_.size(); ++i) {
+        const Piece &from = pieces_[i];
+        f.pieces_.push_back(Piece{ListBlock(from.size, ListBlock::Fitted{}), from.size});
+        std::copy_n(from.block.data(), from.size, f.pieces_.back().block.data());
+    }
+    f.starts_ = starts_;
+    f.rowStart_ = rowStart_;
+    return f;
+}
+
 void ListStore::clear()
 {
     billIds.clear();
@@ -377,6 +400,11 @@ void ListStore::clear()
 size_t ListStore::bytes() const
 {
     return billIds.bytes() + texts.bytes() + ends.bytes() + numbers.bytes();
+}
+
+ListStore ListStore::fitted() const
+{
+    return ListStore{billIds.fitted(), texts.fitted(), ends.fitted(), numbers.fitted()};
 }
 
 } // namespace detail
@@ -395,74 +423,171 @@ detail::ListStore &spareRoom()
 
 } // namespace
 
-ListResult::~ListResult()
+namespace {
+
+// Leaves `store`'s room, its contents dropped, to the next result made on this thread, when it is
+// more than the room kept so far and not too much to keep.
+void leaveRoom(detail::ListStore &store)
 {
-    const size_t bytes = store_.bytes();
+    const size_t bytes = store.bytes();
     detail::ListStore &room = spareRoom();
     if (bytes > kSpareBytes || bytes <= room.bytes())
         return;
-    std::swap(room, store_);
+    std::swap(room, store);
+}
+
+} // namespace
+
+ListResult::~ListResult()
+{
+    for (Piece &p : pieces_)
+        leaveRoom(p.store);
 }
 
 ListResult::ListResult(const ListMember &member) : member_(&member)
 {
-    std::swap(store_, spareRoom());
-    store_.clear();
+    pieces_.emplace_back();
+    std::swap(pieces_.back().store, spareRoom());
+    pieces_.back().store.clear();
     slot_.reserve(member.fields.size());
     for (const ListField &f : member.fields)
         slot_.push_back(IsNumberRule(f.rule) ? numberCount_++ : textCount_++);
     statusField_ = member.fieldIndex(QStringLiteral("FBillStatus"));
 }
 
+ListResult::ListResult(ListResult &&other) noexcept
+    : member_(other.member_), slot_(std::move(other.slot_)), textCount_(other.textCount_),
+      numberCount_(other.numberCount_), statusField_(other.statusField_),
+      rows_(std::exchange(other.rows_, 0)), pieces_(std::move(other.pieces_))
+{
+    other.pieces_.clear();
+}
+
+ListResult &ListResult::operator=(ListResult &&other) noexcept
+{
+    if (this != &other) {
+        ListResult gone(std::move(*this));
+        member_ = other.member_;
+        slot_ = std::move(other.slot_);
+        textCount_ = other.textCount_;
+        numberCount_ = other.numberCount_;
+        statusField_ = other.statusField_;
+        rows_ = std::exchange(other.rows_, 0);
+        pieces_ = std::move(other.pieces_);
+        other.pieces_.clear();
+    }
+    return *this;
+}
+
+const detail::ListStore &ListResult::piece(int row, size_t &local) const
+{
+    // Most look-ups are of the rows just added, or of a result read in one piece.
+    const Piece *p = &pieces_.back();
+    if (row < p->first) {
+        const auto after =
+            std::upper_bound(pieces_.begin(), pieces_.end(), row,
+                             [](int r, const Piece &piece) { return r < piece.first; });
+        p = &*std::prev(after);
+    }
+    local = static_cast<size_t>(row - p->first);
+    return p->store;
+}
+
+detail::ListStore &ListResult::lastStore()
+{
+    if (pieces_.empty())
+        pieces_.push_back(Piece{rows_, {}});
+    return pieces_.back().store;
+}
+
 void ListResult::addRow(qint64 billId, const std::vector<QString> &texts,
                         const std::vector<double> &numbers)
 {
-    store_.billIds.push_back(billId);
-    store_.texts.beginRow();
+    detail::ListStore &store = lastStore();
+    store.billIds.push_back(billId);
+    store.texts.beginRow();
     for (int i = 0; i < textCount_; ++i) {
         if (i < static_cast<int>(texts.size())) {
             const QByteArray utf8 = texts[i].toUtf8();
-            store_.texts.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+            store.texts.append(utf8.constData(), static_cast<size_t>(utf8.size()));
         }
-        store_.ends.push_back(store_.texts.end());
+        store.ends.push_back(store.texts.end());
     }
     for (int i = 0; i < numberCount_; ++i)
-        store_.numbers.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
+        store.numbers.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
+    ++rows_;
 }
 
 void ListResult::addRow(qint64 billId, const RowView &row, const std::vector<int> &textColumns,
                         const std::vector<double> &numbers)
 {
-    store_.billIds.push_back(billId);
-    store_.texts.beginRow();
+    detail::ListStore &store = lastStore();
+    store.billIds.push_back(billId);
+    store.texts.beginRow();
     for (int i = 0; i < textCount_; ++i) {
         const int column = i < static_cast<int>(textColumns.size()) ? textColumns[i] : -1;
         if (column >= 0) {
             const QByteArrayView utf8 = row.textUtf8(column);
-            store_.texts.append(utf8.data(), static_cast<size_t>(utf8.size()));
+            store.texts.append(utf8.data(), static_cast<size_t>(utf8.size()));
         }
-        store_.ends.push_back(store_.texts.end());
+        store.ends.push_back(store.texts.end());
     }
     for (int i = 0; i < numberCount_; ++i)
-        store_.numbers.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
+        store.numbers.push_back(i < static_cast<int>(numbers.size()) ? numbers[i] : 0.0);
+    ++rows_;
 }
 
 void ListResult::append(const ListResult &more)
 {
     for (int r = 0; r < more.rows(); ++r) {
-        store_.billIds.push_back(more.billId(r));
-        store_.texts.beginRow();
+        size_t local = 0;
+        const detail::ListStore &from = more.piece(r, local);
+        detail::ListStore &store = lastStore();
+        store.billIds.push_back(from.billIds[local]);
+        store.texts.beginRow();
         for (int i = 0; i < textCount_; ++i) {
-            const size_t cell = static_cast<size_t>(r) * textCount_ + i;
-            const quint32 begin = cell == 0 ? 0 : more.store_.ends[cell - 1];
-            const quint32 end = more.store_.ends[cell];
+            const size_t cell = local * textCount_ + i;
+            const quint32 begin = cell == 0 ? 0 : from.ends[cell - 1];
+            const quint32 end = from.ends[cell];
             if (end != begin)
-                store_.texts.append(more.store_.texts.at(begin), end - begin);
-            store_.ends.push_back(store_.texts.end());
+                store.texts.append(from.texts.at(begin), end - begin);
+            store.ends.push_back(store.texts.end());
         }
         for (int i = 0; i < numberCount_; ++i)
-            store_.numbers.push_back(
-                more.store_.numbers[static_cast<size_t>(r) * numberCount_ + i]);
+            store.numbers.push_back(from.numbers[local * numberCount_ + i]);
+        ++rows_;
+    }
+}
+
+void ListResult::append(ListResult &&more)
+{
+    if (more.rows_ == 0)
+        return;
+    if (rows_ == 0) {
+        // The room of this empty result stays for the next one.
+        for (Piece &p : pieces_)
+            leaveRoom(p.store);
+        pieces_.clear();
+    } else if (pieces_.back().store.billIds.size() == 0) {
+        pieces_.pop_back();
+    }
+    for (Piece &p : more.pieces_) {
+        if (p.store.billIds.size() == 0)
+            continue;
+        p.first += rows_;
+        pieces_.push_back(std::move(p));
+    }
+    rows_ += more.rows_;
+    more.pieces_.clear();
+    more.rows_ = 0;
+}
+
+void ListResult::fitMemory()
+{
+    for (Piece &p : pieces_) {
+        detail::ListStore fitted = p.store.fitted();
+        std::swap(fitted, p.store);
+        leaveRoom(fitted);
     }
 }
 
@@ -481,20 +606,23 @@ QString ListResult::text(int row, int field) const
 {
     if (IsNumberRule(member_->fields[field].rule))
         return QString();
-    const size_t cell = static_cast<size_t>(row) * textCount_ + slot_[field];
-    const quint32 begin = cell == 0 ? 0 : store_.ends[cell - 1];
-    const quint32 end = store_.ends[cell];
+    size_t local = 0;
+    const detail::ListStore &store = piece(row, local);
+    const size_t cell = local * textCount_ + slot_[field];
+    const quint32 begin = cell == 0 ? 0 : store.ends[cell - 1];
+    const quint32 end = store.ends[cell];
     if (end == begin)
         return QStringLiteral("");
     // Decoded as the value read would have been: the bytes are the stored text's own.
-    return QString::fromUtf8(store_.texts.at(begin), static_cast<qsizetype>(end - begin));
+    return QString::fromUtf8(store.texts.at(begin), static_cast<qsizetype>(end - begin));
 }
 
 double ListResult::number(int row, int field) const
 {
     if (!IsNumberRule(member_->fields[field].rule))
         return 0;
-    return store_.numbers[static_cast<size_t>(row) * numberCount_ + slot_[field]];
+    size_t local = 0;
+    return piece(row, local).numbers[local * numberCount_ + slot_[field]];
 }
 
 QString ListResult::cellText(int row, int field) const

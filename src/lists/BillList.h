@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,14 +124,18 @@ namespace detail {
 
 // Memory for a list's values, in blocks of 2 MB placed so that the system can back each with one
 // large page: a year of lines fills hundreds of megabytes of fresh memory, and taking it 4 KB at
-// a time (a page fault each, dear in a virtual machine) cost more than reading the rows.
+// a time (a page fault each, dear in a virtual machine) cost more than reading the rows. A fitted
+// block (Fitted) holds just its bytes, for values that are done growing.
 class ListBlock {
 public:
     static constexpr size_t kBytes = size_t(2) << 20;
     explicit ListBlock(size_t bytes); // rounded up to whole blocks
+    struct Fitted {};
+    ListBlock(size_t bytes, Fitted);
     ~ListBlock();
     ListBlock(ListBlock &&other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0))
+        : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0)),
+          fitted_(std::exchange(other.fitted_, false))
     {
     }
     ListBlock &operator=(ListBlock &&other) noexcept;
@@ -142,6 +147,7 @@ public:
 private:
     char *data_ = nullptr;
     size_t bytes_ = 0;
+    bool fitted_ = false;
 };
 
 // Values appended at the end and read by index, held in blocks that never move: a long list grows
@@ -151,13 +157,15 @@ template <typename T> class BlockArray {
 public:
     BlockArray() = default;
     BlockArray(BlockArray &&other) noexcept
-        : blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0))
+        : blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0))
     {
     }
     BlockArray &operator=(BlockArray &&other) noexcept
     {
         blocks_ = std::move(other.blocks_);
         size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
         return *this;
     }
     BlockArray(const BlockArray &other) { *this = other; }
@@ -173,21 +181,58 @@ public:
 
     void push_back(T value)
     {
-        if (size_ == blocks_.size() * kBlock)
-            blocks_.emplace_back(ListBlock::kBytes);
+        if (size_ == capacity_)
+            grow();
         slot(size_) = value;
         ++size_;
     }
     const T &operator[](size_t i) const { return const_cast<BlockArray *>(this)->slot(i); }
     size_t size() const { return size_; }
     void clear() { size_ = 0; }
-    size_t bytes() const { return blocks_.size() * ListBlock::kBytes; }
+    size_t bytes() const
+    {
+        size_t n = 0;
+        for (const ListBlock &b : blocks_)
+            n += b.bytes();
+        return n;
+    }
+    // The same values, the last block fitted to them.
+    BlockArray fitted() const
+    {
+        BlockArray f;
+        const size_t full = size_ / kBlock;
+        for (size_t b = 0; b < full; ++b) {
+            f.blocks_.emplace_back(ListBlock::kBytes);
+            std::copy_n(blocks_[b].data(), ListBlock::kBytes, f.blocks_.back().data());
+        }
+        if (const size_t rest = size_ - full * kBlock; rest > 0) {
+            f.blocks_.emplace_back(rest * sizeof(T), ListBlock::Fitted{});
+            std::copy_n(blocks_[full].data(), rest * sizeof(T), f.blocks_.back().data());
+        }
+        f.size_ = size_;
+        f.capacity_ = size_;
+        return f;
+    }
 
 private:
     static constexpr size_t kBlock = ListBlock::kBytes / sizeof(T);
     T &slot(size_t i) { return reinterpret_cast<T *>(blocks_[i / kBlock].data())[i % kBlock]; }
+    void grow()
+    {
+        const size_t inLast = size_ - (blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock);
+        if (!blocks_.empty() && inLast < kBlock) {
+            // A fitted last block grows again to a whole one.
+            ListBlock whole(ListBlock::kBytes);
+            std::copy_n(blocks_.back().data(), inLast * sizeof(T), whole.data());
+            blocks_.back() = std::move(whole);
+        } else {
+            blocks_.emplace_back(ListBlock::kBytes);
+        }
+        capacity_ = blocks_.size() * kBlock;
+    }
     std::vector<ListBlock> blocks_;
     size_t size_ = 0;
+    size_t capacity_ = 0; // whole blocks but a fitted last one
 };
 
 // The texts of a list, one after another as UTF-8, in pieces that never move. A position counts
@@ -208,6 +253,8 @@ public:
     const char *at(quint32 position) const;
     void clear();
     size_t bytes() const;
+    // The same texts, each piece fitted to them.
+    TextPieces fitted() const;
 
 private:
     struct Piece {
@@ -229,12 +276,14 @@ struct ListStore {
     BlockArray<double> numbers;
     void clear();
     size_t bytes() const;
+    ListStore fitted() const;
 };
 
 } // namespace detail
 
 // A search's rows, the values kept compactly: per row the bill id, its texts in one pool and its
-// numbers in one array; cells are formatted when asked for.
+// numbers in one array; cells are formatted when asked for. The rows of a list read in parts are
+// kept as the parts came, each in the memory it was read into (append of a part moves it in).
 class ListResult {
 public:
     explicit ListResult(const ListMember &member);
@@ -242,14 +291,18 @@ public:
     // busy shop's lines): a list searched again fills memory it already has, instead of growing
     // fresh memory by copies and page faults each time.
     ~ListResult();
-    ListResult(ListResult &&) noexcept = default;
-    ListResult &operator=(ListResult &&) noexcept = default;
+    ListResult(ListResult &&other) noexcept;
+    ListResult &operator=(ListResult &&other) noexcept;
     ListResult(const ListResult &) = default;
     ListResult &operator=(const ListResult &) = default;
 
     const ListMember &member() const { return *member_; }
-    int rows() const { return static_cast<int>(store_.billIds.size()); }
-    qint64 billId(int row) const { return store_.billIds[static_cast<size_t>(row)]; }
+    int rows() const { return rows_; }
+    qint64 billId(int row) const
+    {
+        size_t local = 0;
+        return piece(row, local).billIds[local];
+    }
     // The cell of a field as the list shows it.
     QString cellText(int row, int field) const;
     // The value of a number field (0 for a text field).
@@ -264,16 +317,31 @@ public:
     // The same, the texts taken straight from the columns of a result row (-1: empty).
     void addRow(qint64 billId, const RowView &row, const std::vector<int> &textColumns,
                 const std::vector<double> &numbers);
-    // Appends the rows of `more`, a result of the same member, after these.
+    // Appends the rows of `more`, a result of the same member, after these: a copy of them, or
+    // `more`'s own memory, taken as it is (no value is copied: a window takes each part of a
+    // read in the same short time, however long the list it shows already).
     void append(const ListResult &more);
+    void append(ListResult &&more);
+    // Moves the values into memory of just their size, and leaves the room they were read into
+    // to the next result made on this thread: a part of a read that a window keeps as it is.
+    void fitMemory();
 
 private:
+    // Rows first.. of the result, in a store of their own.
+    struct Piece {
+        int first = 0;
+        detail::ListStore store;
+    };
+    const detail::ListStore &piece(int row, size_t &local) const;
+    detail::ListStore &lastStore();
+
     const ListMember *member_;
     std::vector<int> slot_; // per field: its index among the texts or the numbers
     int textCount_ = 0;
     int numberCount_ = 0;
     int statusField_ = -1;
-    detail::ListStore store_;
+    int rows_ = 0;
+    std::vector<Piece> pieces_; // in the order of their rows; rows are added to the last
 };
 
 // What the list read of bill `billId`: its save stamp (field FSaveStamp) and number (fbillno)

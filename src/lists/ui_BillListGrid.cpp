@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <deque>
+#include <exception>
 #include <memory>
 
 namespace vorda {
@@ -37,7 +39,9 @@ struct ListCells {
     {
     }
     ListResult result;
-    std::vector<ListGridRow> plan;
+    // Grows by each part read without moving the rows planned before (a vector moved all of
+    // them at each doubling, in one turn of the window).
+    std::deque<ListGridRow> plan;
     bool subtotals = false;
     const DataGrid *grid = nullptr;
     QHash<QString, int> fieldOf;      // lower-case field name -> field
@@ -139,11 +143,8 @@ void ListGridFill::append(ListResult &&part)
         return;
     ListResult &res = cells_->result;
     const int from = res.rows();
-    if (from == 0)
-        res = std::move(part);
-    else
-        res.append(part);
-    std::vector<ListGridRow> &plan = cells_->plan;
+    res.append(std::move(part));
+    std::deque<ListGridRow> &plan = cells_->plan;
     const size_t planFrom = plan.size();
     // The lines in the plan; a bill's subtotal row once its last line is known, that is when
     // the next bill's first line is read or at the end.
@@ -186,7 +187,7 @@ void ListGridFill::closeBill(int lastLine)
 
 void ListGridFill::showRows(size_t planFrom)
 {
-    const std::vector<ListGridRow> &plan = cells_->plan;
+    const std::deque<ListGridRow> &plan = cells_->plan;
     if (planFrom == plan.size() && planFrom > 0)
         return;
     const ListResult &res = cells_->result;
@@ -279,6 +280,63 @@ bool ReadProgress::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+FieldListsReading::FieldListsReading(QWidget &window) : window_(window) {}
+
+FieldListsReading::~FieldListsReading() = default;
+
+void FieldListsReading::start(Db &db, std::vector<List> lists)
+{
+    if (reader_)
+        reader_->stop();
+    else
+        reader_ = std::make_unique<BackgroundReader>();
+    kept_ = std::make_shared<std::vector<bool>>(lists.size(), false);
+    auto shared = std::make_shared<std::vector<List>>(std::move(lists));
+    reader_->start(
+        db,
+        [this, shared, kept = kept_](Db &reading, BackgroundReader::Read &read) {
+            for (size_t i = 0; i < shared->size(); ++i) {
+                read.checkStopped();
+                auto items = std::make_shared<QStringList>();
+                std::exception_ptr failure;
+                try {
+                    *items = (*shared)[i].read(reading);
+                } catch (const ReadStopped &) {
+                    throw;
+                } catch (const std::exception &) {
+                    if (read.stopped())
+                        throw ReadStopped{};
+                    failure = std::current_exception();
+                }
+                read.handOver([this, shared, kept, i, items, failure] {
+                    if (failure)
+                        ReportErrors(&window_, [&] { std::rethrow_exception(failure); });
+                    else if (!(*kept)[i])
+                        (*shared)[i].show(*items);
+                });
+            }
+        },
+        [this](const QString &failure) {
+            if (!failure.isEmpty())
+                Msg::error(failure, &window_);
+            // The reading connection goes once the read has ended, not inside its end.
+            if (reader_ && !reader_->reading())
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (reader_ && !reader_->reading())
+                            reader_.reset();
+                    },
+                    Qt::QueuedConnection);
+        });
+}
+
+void FieldListsReading::keep(size_t index)
+{
+    if (kept_ && index < kept_->size())
+        (*kept_)[index] = true;
+}
+
 GridReading::GridReading(DataGrid &grid, std::function<int()> rowsShown)
     : grid_(grid), rowsShown_(std::move(rowsShown)), progress_(grid)
 {
@@ -349,7 +407,10 @@ void ListReading::start(Db &db, const ListMember &member, const DateRange &range
             ReadListInParts(
                 reading, *m, range, words, maker, kFirstPart,
                 [this, &read, added](ListResult &&part) {
+                    // The window keeps the part as it is: its values go into memory of their
+                    // size here, and the room they were read into serves the next part.
                     auto lines = std::make_shared<ListResult>(std::move(part));
+                    lines->fitMemory();
                     read.handOver([this, lines, added] {
                         const int from = fill_->result().rows();
                         fill_->append(std::move(*lines));

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -85,6 +86,37 @@ private:
     void place();
     DataGrid &grid_;
     QLabel *label_ = nullptr;
+};
+
+// The lists a window's search fields offer (the customers, products or warehouses of their
+// drop-downs), read beside the window (base/BackgroundRead.h): the distinct texts of years of
+// lines take tens of milliseconds to read, seconds while their pages are not yet in memory (the
+// first window after a start), and the window opens and runs its first search meanwhile. Each
+// list is shown as it comes, in the order given; a list that fails to read is reported as a
+// window's handler reports an error, and the others still come. The reading connection is let
+// go once every list is shown.
+class FieldListsReading : public QObject {
+public:
+    using Read = std::function<QStringList(Db &db)>;
+    using Show = std::function<void(const QStringList &items)>;
+    struct List {
+        Read read;
+        Show show;
+    };
+
+    explicit FieldListsReading(QWidget &window);
+    ~FieldListsReading() override;
+
+    // Reads `lists` in turn; the lists of a read still running are not shown.
+    void start(Db &db, std::vector<List> lists);
+    // The window has set list `index` itself meanwhile (a field narrowed by another): the read
+    // does not show it.
+    void keep(size_t index);
+
+private:
+    QWidget &window_;
+    std::unique_ptr<BackgroundReader> reader_;
+    std::shared_ptr<std::vector<bool>> kept_;
 };
 
 // A read beside a window (base/BackgroundRead.h) into its grid: the progress over the grid's

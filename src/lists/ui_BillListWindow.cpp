@@ -212,6 +212,19 @@ void BillListWindow::startList(int kindIndex)
     sbsearchClick();
 }
 
+void BillListWindow::fillSearchItems(std::function<QStringList(Db &db)> items)
+{
+    if (!searchItems_)
+        searchItems_ = std::make_unique<FieldListsReading>(*this);
+    searchItems_->start(frmData->db(), {{std::move(items), [this](const QStringList &list) {
+                                             const QString typed = edsearchtext->currentText();
+                                             const QSignalBlocker quiet(edsearchtext);
+                                             edsearchtext->clear();
+                                             edsearchtext->addItems(list);
+                                             edsearchtext->setEditText(typed);
+                                         }}});
+}
+
 void BillListWindow::openBill(int right, const QString &logModule,
                               const std::function<QString()> &billNo,
                               const std::function<void()> &open)

@@ -23,6 +23,8 @@ class QPushButton;
 namespace vorda {
 
 class DataGrid;
+class Db;
+class FieldListsReading;
 class ListReading;
 class QuickDateButton;
 
@@ -98,6 +100,9 @@ protected:
     // search of its own, the dates of the automatic search, then the search.
     void startList(int kindIndex);
     void loadTitlePicture();
+    // The items of edsearchtext, read beside the window (FieldListsReading): what the user has
+    // typed meanwhile stays.
+    void fillSearchItems(std::function<QStringList(Db &db)> items);
 
     // A double-click's opening: the right (none when `right` is kNoRight), the log entry "编辑"
     // with the bill's number, then `open`.
@@ -132,6 +137,7 @@ protected:
 private:
     bool shown_ = false;
     std::unique_ptr<ListReading> reading_;
+    std::unique_ptr<FieldListsReading> searchItems_;
 };
 
 } // namespace vorda

@@ -97,16 +97,30 @@ void onExit(QComboBox *combo, QWidget *window, std::function<void()> exit)
                      WhileWhole(window, std::move(exit)));
 }
 
-void narrow(Db &db, const ReportKeyField &field, QComboBox *combo, QComboBox *next)
+// True when `next` got the narrowed list.
+bool narrow(Db &db, const ReportKeyField &field, QComboBox *combo, QComboBox *next)
 {
     const QString text = combo->currentText().trimmed();
     if (!field.narrowNext || !next || text.isEmpty())
-        return;
+        return false;
     const QStringList keys = field.narrowNext(db, text);
     const QSignalBlocker block(next);
     next->clear();
     next->addItems(keys);
     next->setEditText(QString());
+    return true;
+}
+
+// The lists of `combos` as `fields` read them, beside the window.
+void readKeyLists(FieldListsReading &reading, const std::vector<ReportKeyField> &fields,
+                  const std::vector<QComboBox *> &combos)
+{
+    std::vector<FieldListsReading::List> lists;
+    for (size_t f = 0; f < combos.size() && f < fields.size(); ++f)
+        lists.push_back({fields[f].keys, [combo = combos[f]](const QStringList &keys) {
+                             SetReportKeys(*combo, keys);
+                         }});
+    reading.start(frmData->db(), std::move(lists));
 }
 
 QHash<QString, QPointer<TfrmReportDetail>> &newestDetails()
@@ -196,7 +210,8 @@ struct TfrmReportSummary::PartsReading {
 };
 
 TfrmReportSummary::TfrmReportSummary(ReportSummaryDef def, QWidget *parent)
-    : QWidget(parent), def_(std::move(def))
+    : QWidget(parent), def_(std::move(def)),
+      filterLists_(std::make_unique<FieldListsReading>(*this))
 {
     setObjectName(def_.formClass);
     setWindowTitle(def_.caption.isEmpty() ? def_.title : def_.caption);
@@ -355,9 +370,7 @@ void TfrmReportSummary::resizeEvent(QResizeEvent *event)
 void TfrmReportSummary::FormShow()
 {
     KeepWideEnough(*this, kMinWidth);
-    for (size_t f = 0; f < filterCombos.size(); ++f)
-        ReportErrors(this,
-                     [&] { SetReportKeys(*filterCombos[f], def_.filters[f].keys(frmData->db())); });
+    readKeyLists(*filterLists_, def_.filters, filterCombos);
     if (def_.fillLists)
         ReportErrors(this, def_.fillLists);
     dates_->setRange(DefaultReportRange(Today(), SysParas.AutoSearchDay));
@@ -386,11 +399,15 @@ void TfrmReportSummary::filterExit(int field)
     if (field < 0 || field + 1 >= static_cast<int>(filterCombos.size()))
         return;
     ReportErrors(this, [&] {
-        narrow(frmData->db(), def_.filters[field], filterCombos[field], filterCombos[field + 1]);
+        if (narrow(frmData->db(), def_.filters[field], filterCombos[field],
+                   filterCombos[field + 1]))
+            filterLists_->keep(size_t(field) + 1);
     });
 }
 
 TfrmReportSummary::~TfrmReportSummary() = default;
+
+TfrmReportDetail::~TfrmReportDetail() = default;
 
 bool TfrmReportSummary::reading() const
 {
@@ -416,7 +433,7 @@ void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList
     p.reading.start(
         frmData->db(),
         [this, source = v.parts, grouping = v.grouping, sessionWorkMem = v.sessionWorkMem, range,
-         filters](Db &db, BackgroundReader::Read &read) {
+         filters, columns = currentColumns()](Db &db, BackgroundReader::Read &read) {
             // As FillReport groups on the program's connection.
             std::optional<SmallSortScope> sorting;
             std::optional<ServerWorkMemScope> parallel;
@@ -428,12 +445,18 @@ void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList
             const WholeResultScope whole;
             source(
                 db, range, filters,
-                [this, &read](std::vector<ReportRow> &&part) {
-                    // A span may hold most of a year's rows.
-                    HandOverInSlices(read, std::move(part), [this](std::vector<ReportRow> &&rows) {
-                        partsReading_->fill->append(std::move(rows));
-                        partsReading_->reading.showProgress();
-                    });
+                [this, &read, &columns](std::vector<ReportRow> &&part) {
+                    // A span may hold most of a year's rows. Each slice is made ready for the
+                    // grid here: the window only takes it in.
+                    HandOverInSlices(
+                        read, std::move(part),
+                        [&columns](std::vector<ReportRow> &&rows) {
+                            return ReportGridParts::prepare(columns, std::move(rows));
+                        },
+                        [this](const std::shared_ptr<ReportGridParts::Prepared> &rows) {
+                            partsReading_->fill->append(*rows);
+                            partsReading_->reading.showProgress();
+                        });
                 },
                 [&read] { read.checkStopped(); });
         },
@@ -572,7 +595,7 @@ TfrmReportDetail::TfrmReportDetail(ReportDetailDef def, QWidget *owner)
               Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                   Qt::WindowCloseButtonHint),
-      def_(std::move(def))
+      def_(std::move(def)), keyLists_(std::make_unique<FieldListsReading>(*this))
 {
     setObjectName(def_.formClass);
     setWindowTitle(def_.caption);
@@ -654,11 +677,9 @@ void TfrmReportDetail::showEvent(QShowEvent *event)
 
 void TfrmReportDetail::FormShow()
 {
-    for (size_t f = 0; f < keyCombos.size(); ++f) {
-        ReportErrors(this,
-                     [&] { SetReportKeys(*keyCombos[f], def_.keyFields[f].keys(frmData->db())); });
+    for (size_t f = 0; f < keyCombos.size(); ++f)
         keyCombos[f]->setEditText(f < static_cast<size_t>(l_keys.size()) ? l_keys[f] : QString());
-    }
+    readKeyLists(*keyLists_, def_.keyFields, keyCombos);
     sbsearchClick();
 }
 
@@ -667,7 +688,8 @@ void TfrmReportDetail::keyFieldExit(int field)
     if (field < 0 || field + 1 >= static_cast<int>(keyCombos.size()))
         return;
     ReportErrors(this, [&] {
-        narrow(frmData->db(), def_.keyFields[field], keyCombos[field], keyCombos[field + 1]);
+        if (narrow(frmData->db(), def_.keyFields[field], keyCombos[field], keyCombos[field + 1]))
+            keyLists_->keep(size_t(field) + 1);
     });
 }
 

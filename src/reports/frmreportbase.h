@@ -30,6 +30,7 @@ namespace vorda {
 
 class DataGrid;
 class DateRangeEdit;
+class FieldListsReading;
 class RowView;
 class QuickDateButton;
 
@@ -214,6 +215,7 @@ class TfrmReportDetail : public QWidget {
 public:
     // A top-level window owned by `owner`'s window (the main window), on top of it.
     TfrmReportDetail(ReportDetailDef def, QWidget *owner);
+    ~TfrmReportDetail() override;
 
     QStringList l_keys; // the keys to show, one per key field, set before the window is shown
 
@@ -249,6 +251,8 @@ private:
     ReportDetailDef def_;
     DateRangeEdit *dates_ = nullptr;
     bool shown_ = false;
+    // The lists of the key combos, read beside the window.
+    std::unique_ptr<FieldListsReading> keyLists_;
 };
 
 class TfrmReportSummary : public QWidget {
@@ -314,6 +318,8 @@ private:
     DateRangeEdit *dates_ = nullptr;
     int view_ = 0;
     bool shown_ = false;
+    // The lists of the filter combos, read beside the window.
+    std::unique_ptr<FieldListsReading> filterLists_;
 };
 
 // Helpers of both windows, for the report windows that lay out their own grids.
@@ -367,6 +373,12 @@ public:
     ReportGridParts &operator=(const ReportGridParts &) = delete;
     // Rows that follow those appended before.
     void append(std::vector<ReportRow> &&part);
+    // The same rows made ready for the grid's store where they are read (prepare, in the
+    // reading thread): the window then takes them in without converting a cell.
+    struct Prepared;
+    static std::shared_ptr<Prepared> prepare(const std::vector<ReportGridColumn> &columns,
+                                             std::vector<ReportRow> &&rows);
+    void append(const Prepared &part);
     // No more rows: the widths fitted to every row.
     void end();
     int rows() const;

@@ -237,7 +237,10 @@ int roughShortestLength(double v)
 // grid asks for it.
 class ReportCells {
 public:
-    explicit ReportCells(const std::vector<ReportGridColumn> &columns) : columns_(columns)
+    // Without `reuse`, the store takes no buffers of an earlier result and leaves none behind:
+    // a part of a read made ready beside the window, which the window's store takes in.
+    explicit ReportCells(const std::vector<ReportGridColumn> &columns, bool reuse = true)
+        : columns_(columns), widest_(columns.size()), spare_(reuse)
     {
         for (const ReportGridColumn &c : columns_) {
             if (c.kind == ReportGridColumn::Button)
@@ -247,6 +250,8 @@ public:
             else
                 slot_.push_back(textCount_++);
         }
+        if (!spare_)
+            return;
         // The buffers of the previous result, emptied: a search repeated with other dates
         // writes into memory already at hand instead of growing fresh buffers page by page.
         Spare &spare = spareBuffers();
@@ -254,24 +259,21 @@ public:
         bytes_ = std::move(spare.bytes);
         ends_ = std::move(spare.ends);
         figures_ = std::move(spare.figures);
-        roughs_ = std::move(spare.roughs);
         pool_.clear();
         bytes_.clear();
         ends_.clear();
         figures_.clear();
-        roughs_.clear();
     }
     ~ReportCells()
     {
         // Kept unless very large (a detail of hundreds of thousands of lines).
         constexpr size_t kKeptChars = size_t(1) << 24;
-        if (pool_.capacity() <= kKeptChars && bytes_.capacity() <= 2 * kKeptChars) {
+        if (spare_ && pool_.capacity() <= kKeptChars && bytes_.capacity() <= 2 * kKeptChars) {
             Spare &spare = spareBuffers();
             spare.pool = std::move(pool_);
             spare.bytes = std::move(bytes_);
             spare.ends = std::move(ends_);
             spare.figures = std::move(figures_);
-            spare.roughs = std::move(roughs_);
         }
     }
     ReportCells(const ReportCells &) = delete;
@@ -326,20 +328,18 @@ public:
         utf8_ = true;
         for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
             const int s = slot_[c];
-            if (s < 0) {
-                roughs_.push_back(0);
+            if (s < 0)
                 continue;
-            }
             const int at = keyColumn >= 0 && c >= keyColumn ? c + 1 : c;
             if (isFigure(columns_[c].kind)) {
                 const double v = line.number(at);
                 figures_.push_back(v);
-                roughs_.push_back(roughFigureWidth(columns_[c].kind, v));
+                offerWidth(c, roughFigureWidth(columns_[c].kind, v), rows_);
             } else {
                 const QByteArrayView bytes = line.textUtf8(at);
                 bytes_.append(bytes.data(), size_t(bytes.size()));
                 ends_.push_back(static_cast<quint32>(bytes_.size()));
-                roughs_.push_back(clampedRough(RoughUtf8Width(bytes.data(), bytes.size())));
+                offerWidth(c, clampedRough(RoughUtf8Width(bytes.data(), bytes.size())), rows_);
             }
         }
         given_.push_back(static_cast<quint16>(columns_.size()));
@@ -423,10 +423,33 @@ public:
         }
         if (col > static_cast<int>(columns_.size()) || slot_[col - 1] < 0)
             return {rows_};
-        const size_t stride = columns_.size();
-        const quint16 *rough = roughs_.data() + (col - 1);
-        return RoughlyWidestRows(1, rows_,
-                                 [&](int row) { return rough[size_t(row - 1) * stride]; });
+        std::vector<int> rows;
+        for (const auto &[rough, row] : widest_[size_t(col - 1)])
+            rows.push_back(row + 1);
+        return rows;
+    }
+
+    // Takes the rows of `part`, a store of the same columns filled by add(row), after these:
+    // their values are copied as they are, no cell converted again.
+    void append(const ReportCells &part)
+    {
+        if (rows_ == 0)
+            utf8_ = part.utf8_;
+        const quint32 textBase = static_cast<quint32>(utf8_ ? bytes_.size() : pool_.size());
+        pool_.append(part.pool_.data(), part.pool_.size());
+        bytes_.append(part.bytes_.data(), part.bytes_.size());
+        for (const quint32 end : part.ends_)
+            ends_.push_back(end + textBase);
+        const size_t figureBase = figures_.size();
+        for (const auto &[at, text] : part.givenFigures_)
+            givenFigures_.emplace_back(at + figureBase, text);
+        figures_.append(part.figures_.data(), part.figures_.size());
+        given_.append(part.given_.data(), part.given_.size());
+        flags_.append(part.flags_.data(), part.flags_.size());
+        for (size_t c = 0; c < widest_.size(); ++c)
+            for (const auto &[rough, row] : part.widest_[c])
+                offerWidth(static_cast<int>(c), rough, row + rows_);
+        rows_ += part.rows_;
     }
 
 private:
@@ -435,7 +458,6 @@ private:
         GrowingArray<char> bytes;
         GrowingArray<quint32> ends;
         GrowingArray<double> figures;
-        GrowingArray<quint16> roughs;
     };
     static Spare &spareBuffers()
     {
@@ -449,13 +471,33 @@ private:
     }
 
     // The row just stored is counted in, each cell ranked by width (the rough width of its
-    // text, a figure by its size) while it is at hand: a column's ranks are then read from one
-    // small array, not a cell at a time across the whole store.
+    // text, a figure by its size) while it is at hand: each column keeps the rows of its widest
+    // cells as they come, so a fit measures those without going over every row.
     void addRoughWidths()
     {
         const int r = rows_++;
         for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
-            roughs_.push_back(slot_[c] < 0 || c + 1 > given_[r] ? 0 : roughCellWidth(c, r));
+            if (slot_[c] >= 0 && c + 1 <= given_[r])
+                offerWidth(c, roughCellWidth(c, r), r);
+    }
+    // Row `row` (from 0) among the kMeasuredTexts widest cells of column `c` (from 0) so far, if
+    // it is one of them: of equal widths, the first met stays.
+    void offerWidth(int c, quint16 rough, int row)
+    {
+        std::vector<std::pair<quint16, int>> &heap = widest_[size_t(c)];
+        if (heap.size() == size_t(kMeasuredTexts) && rough <= heap.front().first)
+            return;
+        heap.emplace_back(rough, row);
+        std::push_heap(heap.begin(), heap.end(), narrowerFirst);
+        if (heap.size() > size_t(kMeasuredTexts)) {
+            std::pop_heap(heap.begin(), heap.end(), narrowerFirst);
+            heap.pop_back();
+        }
+    }
+    // The narrowest on top, of equal widths the row met last.
+    static bool narrowerFirst(const std::pair<quint16, int> &a, const std::pair<quint16, int> &b)
+    {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
     }
     quint16 roughCellWidth(int c, int row) const
     {
@@ -520,8 +562,11 @@ private:
     GrowingArray<quint16> given_; // per row: how many of its cells the row gave
     static constexpr quint8 kNumbered = 1;
     static constexpr quint8 kInTotal = 2;
-    GrowingArray<quint8> flags_;   // per row: kNumbered, kInTotal
-    GrowingArray<quint16> roughs_; // rows × columns: each cell's rough width (at most 65535)
+    GrowingArray<quint8> flags_; // per row: kNumbered, kInTotal
+    // Per column: its widest cells so far as (rough width, row from 0), a heap with the
+    // narrowest on top (offerWidth), at most kMeasuredTexts of them.
+    std::vector<std::vector<std::pair<quint16, int>>> widest_;
+    bool spare_ = true;
     // A figure cell without a figure; the given texts by cell, in order.
     static constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::pair<size_t, QString>> givenFigures_;
@@ -765,7 +810,37 @@ int ReportGridParts::rows() const
     return s_->cells->rows();
 }
 
+// A part's rows as the grid's store keeps them, with their kinds and looks (rows from 0).
+struct ReportGridParts::Prepared {
+    explicit Prepared(const std::vector<ReportGridColumn> &columns) : cells(columns, false) {}
+    ReportCells cells;
+    std::vector<std::pair<int, int>> billTypes;
+    std::vector<RowLook> looks;
+};
+
+std::shared_ptr<ReportGridParts::Prepared>
+ReportGridParts::prepare(const std::vector<ReportGridColumn> &columns,
+                         std::vector<ReportRow> &&rows)
+{
+    auto part = std::make_shared<Prepared>(columns);
+    ReportCells &cells = part->cells;
+    for (ReportRow &row : rows) {
+        if (row.bold || row.background || !row.cellStyles.empty())
+            part->looks.push_back(
+                {cells.rows(), row.bold, row.background, std::move(row.cellStyles)});
+        if (row.billType != 0)
+            part->billTypes.emplace_back(cells.rows(), row.billType);
+        cells.add(row);
+    }
+    return part;
+}
+
 void ReportGridParts::append(std::vector<ReportRow> &&part)
+{
+    append(*prepare(s_->columns, std::move(part)));
+}
+
+void ReportGridParts::append(const Prepared &part)
 {
     DataGrid &grid = s_->grid;
     DataGrid::UpdateScope update(grid);
@@ -774,21 +849,13 @@ void ReportGridParts::append(std::vector<ReportRow> &&part)
     // The total row moves down: the row it leaves becomes a plain row of the report.
     grid.clearRows(grid.footerRow(), 1);
     const int from = cells.rows();
-    std::vector<std::pair<int, int>> billTypes;
-    std::vector<RowLook> looks;
-    for (ReportRow &row : part) {
-        if (row.bold || row.background || !row.cellStyles.empty())
-            looks.push_back({cells.rows(), row.bold, row.background, std::move(row.cellStyles)});
-        if (row.billType != 0)
-            billTypes.emplace_back(cells.rows(), row.billType);
-        cells.add(row);
-    }
+    cells.append(part.cells);
     // Header, the rows so far (at least one, empty) and the total row.
     grid.setRowCount(std::max(cells.rows() + 1, 2) + 1);
-    for (const auto &[r, type] : billTypes)
-        grid.setRowKey(r + 1, type);
-    for (const RowLook &l : looks)
-        applyRowLook(grid, l.row + 1, l.bold, l.background, l.cellStyles, colCount);
+    for (const auto &[r, type] : part.billTypes)
+        grid.setRowKey(from + r + 1, type);
+    for (const RowLook &l : part.looks)
+        applyRowLook(grid, from + l.row + 1, l.bold, l.background, l.cellStyles, colCount);
     if (from == 0)
         grid.gridModel()->setCellSource(
             [cells = s_->cells](int col, int row) { return cells->text(col, row); });

@@ -39,6 +39,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <deque>
 #include <memory>
 #include <stdexcept>
 
@@ -139,17 +140,24 @@ void SaleBatchWindow::showEvent(QShowEvent *event)
     FormShow();
 }
 
-QStringList SaleBatchWindow::customers() const
+void SaleBatchWindow::fillCustomers(QComboBox &box)
 {
-    QStringList names;
-    ReportErrors(const_cast<SaleBatchWindow *>(this),
-                 [&] { names = SaleBatchCustomers(frmData->db()); });
-    return names;
+    if (!customers_)
+        customers_ = std::make_unique<FieldListsReading>(*this);
+    customers_->start(frmData->db(), {{[](Db &db) { return SaleBatchCustomers(db); },
+                                       [&box](const QStringList &names) {
+                                           const QString typed = box.currentText();
+                                           const QSignalBlocker quiet(box);
+                                           box.clear();
+                                           box.addItems(names);
+                                           box.setEditText(typed);
+                                       }}});
 }
 
 SaleBatchWindow::~SaleBatchWindow()
 {
     reading_.reset(); // stopped while the bills it adds to are still there
+    customers_.reset();
 }
 
 void SaleBatchWindow::InitGrid()
@@ -172,7 +180,9 @@ void SaleBatchWindow::InitGrid()
 // The bills as the grid shows them, formatted when a cell is painted: a year of bills costs its
 // values and no text per cell.
 struct BatchCells {
-    std::vector<SaleBatchBill> bills;
+    // Grows by each part read without moving the bills before it (a vector moved all of them at
+    // each doubling, in one turn of the window).
+    std::deque<SaleBatchBill> bills;
     QString qtyMask, amountMask;
     // What the widths fit, kept as the bills come (fitting over every bill at the end would
     // stop the window): per column the first row of its longest text, and the first rows of
@@ -469,13 +479,13 @@ QString TfrmSaleBatch::searchText() const
 void TfrmSaleBatch::FormShow()
 {
     edcs->clear();
-    edcs->addItems(customers());
     const bool signBack = l_TYPE == 2;
     ltitle->setText(signBack ? QStringLiteral("批量签回 - 送货单")
                              : QStringLiteral("批量打印 - 送货单"));
     pprint->setVisible(!signBack);
     pqianhui->setVisible(signBack);
     edcs->setEditText(l_cs);
+    fillCustomers(*edcs);
     sbsearchClick();
 }
 
@@ -632,8 +642,8 @@ QString TfrmSaleBatchUpdateStatus::searchText() const
 void TfrmSaleBatchUpdateStatus::FormShow()
 {
     edsearchcontent->clear();
-    edsearchcontent->addItems(customers());
     edsearchcontent->setEditText(QString());
+    fillCustomers(*edsearchcontent);
     sbsearchClick();
 }
 

@@ -23,6 +23,7 @@ class QRadioButton;
 namespace vorda {
 
 class DataGrid;
+class FieldListsReading;
 class GridReading;
 class Report;
 struct BatchCells;
@@ -84,8 +85,9 @@ protected:
     void appendBills(std::vector<SaleBatchBill> &&bills);
     void endBills();
     int billsShown() const;
-    // The customer names of the delivery notes, for the search box's list.
-    QStringList customers() const;
+    // The customer names of the delivery notes as the search box's list, read beside the window
+    // (what the user types meanwhile stays).
+    void fillCustomers(QComboBox &box);
     // Shows what the batch did, writes the log entry (none for an empty action) and searches
     // again.
     void finishBatch(const BatchOutcome &outcome, const QString &done, const QString &action,
@@ -101,6 +103,7 @@ private:
     // The bills are read beside the window: the first screen at once, the rest while the user
     // looks; a new search or the window's end stops the read.
     std::unique_ptr<GridReading> reading_;
+    std::unique_ptr<FieldListsReading> customers_;
     std::shared_ptr<BatchCells> cells_;
     double qty_ = 0, amount_ = 0; // the footer's sums so far
 };

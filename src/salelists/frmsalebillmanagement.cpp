@@ -6,6 +6,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "bills/BillStatusService.h"
+#include "bills/BillStore.h"
 #include "bills/BillTraits.h"
 #include "bills/ui_StatusCommand.h"
 #include "db/frmgridsetting.h"
@@ -130,15 +131,10 @@ QString Tfrmsalebillmanagement::billField(const QString &field, const QString &i
 void Tfrmsalebillmanagement::FormShow()
 {
     dtpfrom->setFocus();
-    ReportErrors(this, [this] {
-        Query q = frmData->db().query(QStringLiteral(
-            "select distinct fname from picuslink where FParentID<>0 and FHide=0 order by fname"));
-        QStringList names;
-        while (q.next())
-            names << q.text(0);
-        edsearchtext->clear();
-        edsearchtext->addItems(names);
-        edsearchtext->setEditText(QString());
+    edsearchtext->clear();
+    fillSearchItems([](Db &db) {
+        return FirstColumnValues(db, QStringLiteral("select distinct fname from picuslink where "
+                                                    "FParentID<>0 and FHide=0 order by fname"));
     });
     startList(0);
 }

@@ -100,12 +100,8 @@ void Tfrmckcpbillmanagement::emptyList()
 void Tfrmckcpbillmanagement::FormShow()
 {
     dtpfrom->setFocus();
-    ReportErrors(this, [this] {
-        const QStringList items = StockListSearchItems(frmData->db());
-        edsearchtext->clear();
-        edsearchtext->addItems(items);
-        edsearchtext->setEditText(QString());
-    });
+    edsearchtext->clear();
+    fillSearchItems([](Db &db) { return StockListSearchItems(db); });
     startList(0);
 }
 

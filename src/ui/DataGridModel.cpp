@@ -235,9 +235,6 @@ void DataGridModel::setGridRowCount(int n)
     if (want < rows_.size()) {
         rows_.resize(want);
     } else {
-        // Lists grow one row at a time: keep the growth geometric.
-        if (want > rows_.capacity())
-            rows_.reserve(std::max(want, rows_.capacity() * 2));
         while (rows_.size() < want)
             rows_.push_back(makeRow());
     }
@@ -665,8 +662,7 @@ void DataGridModel::sortRows(int col, Qt::SortOrder order)
         if (cellSource_ && r.source == 0)
             r.source = static_cast<quint32>(k + 1);
     }
-    std::vector<Row> sorted;
-    sorted.reserve(rows_.size());
+    std::deque<Row> sorted;
     for (int k = 0; k < n; ++k)
         sorted.push_back(std::move(rows_[idx[k]]));
     for (size_t k = n; k < rows_.size(); ++k)

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QHash>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -198,7 +199,10 @@ private:
     void flush();
 
     std::vector<Column> cols_;
-    std::vector<Row> rows_; // grid rows 1..
+    // Grid rows 1..: a list grows by a slice of rows at each hand-over of its read, and a deque
+    // grows without moving the rows it holds, where a vector moved all of them at each doubling
+    // (a year of lines stopped the window for that move alone).
+    std::deque<Row> rows_;
     bool footer_ = false;
     bool editable_ = false;
     bool alignFromSettings_ = false;

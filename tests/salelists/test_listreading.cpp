@@ -9,6 +9,7 @@
 #include "support/ReadsBeside.h"
 
 #include "base/BackgroundRead.h"
+#include "base/DataModule.h"
 #include "base/Numbers.h"
 #include "base/SpreadsheetReader.h"
 #include "base/SqlValues.h"
@@ -16,7 +17,10 @@
 #include "base/Today.h"
 #include "finance/SaleStatement.h"
 #include "finance/frmrptsale11.h"
+#include "bills/BillStore.h"
 #include "lists/ReportRows.h"
+#include "lists/ui_BillListGrid.h"
+#include "reports/frmrptsale03.h"
 #include "salelists/SaleBillList.h"
 #include "salelists/frmsalebatch.h"
 #include "salelists/frmsalebillmanagement.h"
@@ -34,6 +38,8 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -42,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace vorda;
 using namespace vorda::test;
@@ -406,6 +413,140 @@ TEST_F(ListReadingTest, TheStatementReadInSpansOfCustomersHoldsWhatItsOneStateme
     ASSERT_GE(spans.size(), 4u);
     EXPECT_TRUE((db->engine() == Engine::SQLite ? spans.front() : spans.back()).nulls);
     EXPECT_EQ(std::count_if(spans.begin(), spans.end(), [](auto &s) { return s.nulls; }), 1);
+}
+
+// A list kept as its read handed its parts over, each fitted to its size where it was read and
+// then moved in whole (as a window keeps them), reads back what its one statement holds: row by
+// row, out of order, copied, and with rows added after the parts.
+TEST_F(ListReadingTest, AListKeptAsItsPartsCameHoldsWhatItsOneStatementHolds)
+{
+    const ReadInSlices slices(7);
+    const DateRange range{QDate(2024, 1, 1), kToday};
+    for (const ListMember *m :
+         {&SaleListMember(SaleListKind::Delivery, SaleListView::Lines), &SaleStatementMember()}) {
+        SCOPED_TRACE(m->gridKey);
+        const ListResult whole = SearchList(*db, *m, range, QString());
+        ListResult kept(*m);
+        int parts = 0;
+        ReadListInParts(*db, *m, range, QString(), std::nullopt, 5, [&](ListResult &&part) {
+            ListResult lines(std::move(part));
+            lines.fitMemory();
+            kept.append(std::move(lines));
+            ++parts;
+        });
+        EXPECT_GT(parts, 100);
+        const auto rows = RowsOf(whole);
+        ASSERT_EQ(RowsOf(kept), rows);
+        for (int r = kept.rows() - 1; r >= 0; r -= 37)
+            EXPECT_EQ(kept.cellText(r, 2), whole.cellText(r, 2)) << r;
+        // Rows after the fitted parts grow the last of them again.
+        ListResult more = kept;
+        more.append(whole);
+        auto twice = rows;
+        twice.insert(twice.end(), rows.begin(), rows.end());
+        EXPECT_EQ(RowsOf(more), twice);
+        EXPECT_EQ(RowsOf(kept), rows);
+    }
+}
+
+// The lists of a window's search fields come beside the window, each shown once in the order
+// given; a list the window has set itself meanwhile (a field narrowed by another) is left as the
+// window set it, and a list that fails to read is told while the lists after it still come.
+TEST_F(ListReadingTest, TheFieldsListsComeBesideTheWindowAndLeaveWhatTheWindowSetMeanwhile)
+{
+    const ReadsBeside on;
+    QWidget window;
+    std::vector<QStringList> shown(4);
+    std::vector<int> times(4, 0);
+    const auto show = [&](size_t i) {
+        return [&, i](const QStringList &items) {
+            shown[i] = items;
+            ++times[i];
+        };
+    };
+    FieldListsReading lists(window);
+    lists.start(*db, {{[](Db &) { return QStringList{U("甲公司")}; }, show(0)},
+                      {[](Db &) { return QStringList{U("乙公司")}; }, show(1)},
+                      {[](Db &reading) {
+                           reading.query(QStringLiteral("select nosuchcolumn from cqsalebill"));
+                           return QStringList{};
+                       },
+                       show(2)},
+                      {[](Db &reading) {
+                           return FirstColumnValues(
+                               reading,
+                               QStringLiteral("select distinct fcs from cqsalebill order by fcs"));
+                       },
+                       show(3)}});
+    // Before the window's next turn, where what the read hands over is shown.
+    lists.keep(1);
+    RunUntil([&] { return times[3] > 0; });
+    EXPECT_EQ(times, (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_EQ(shown[0], QStringList{U("甲公司")});
+    EXPECT_EQ(shown[3].size(), 5);
+    ASSERT_EQ(messages->records().size(), 1u);
+    EXPECT_TRUE(messages->lastText().contains(QStringLiteral("nosuchcolumn"), Qt::CaseInsensitive))
+        << messages->lastText().toStdString();
+}
+
+// While a fresh window shows, runs its own first search and the user's, the window's thread (the
+// program's connection) reads nothing of the bills' lines: the lines and the lists of the search
+// fields, years of them, are read beside it, and those lists still come to their fields.
+TEST_F(ListReadingTest, AFreshWindowReadsNoLinesOnItsOwnThreadAndItsFieldsListsStillCome)
+{
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        const char *field; // the search field whose list is read from the lines
+    };
+    const auto window = [](auto made) {
+        return [made]() -> std::unique_ptr<QWidget> { return made(); };
+    };
+    const Case cases[] = {
+        {"sale list", window([] { return std::make_unique<Tfrmsalebillmanagement>(); }), nullptr},
+        {"stock list", window([] { return std::make_unique<Tfrmckcpbillmanagement>(); }),
+         "edsearchtext"},
+        {"statement", window([] { return std::make_unique<TfrmRptSale11>(); }),
+         "edsearchcontent"},
+        {"batch print", window([] {
+             auto w = std::make_unique<TfrmSaleBatch>();
+             w->l_TYPE = 1;
+             return w;
+         }),
+         "edcs"},
+        {"status change", window([] { return std::make_unique<TfrmSaleBatchUpdateStatus>(); }),
+         "edsearchcontent"},
+        {"customer-product table", window([] { return std::make_unique<TfrmRptSale03>(); }),
+         "edcs"},
+    };
+    const QRegularExpression lineTables(QStringLiteral("\\b(cqsalebill|cqstockbill|cqorderbill)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const ReadsBeside on;
+    const FixedToday day(kToday);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList onWindowThread;
+        frmData->db().setStatementObserver(
+            [&](const QString &sql) { onWindowThread << sql.simplified(); });
+        const auto forget = qScopeGuard([] { frmData->db().setStatementObserver({}); });
+        auto w = c.make();
+        w->show();
+        WaitForTheRead(*w);
+        auto *search = w->findChild<QPushButton *>(QStringLiteral("sbsearch"));
+        ASSERT_NE(search, nullptr);
+        search->click();
+        WaitForTheRead(*w);
+        if (c.field) {
+            auto *field = w->findChild<QComboBox *>(QString::fromLatin1(c.field));
+            ASSERT_NE(field, nullptr);
+            RunUntil([&] { return field->count() > 0; });
+            EXPECT_GT(field->count(), 0);
+        }
+        const QStringList lineReads = onWindowThread.filter(lineTables);
+        EXPECT_TRUE(lineReads.isEmpty()) << lineReads.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(onWindowThread.isEmpty()); // the observer saw the window's own statements
+    }
+    EXPECT_TRUE(messages->records().empty()) << messages->lastText().toStdString();
 }
 
 // On PostgreSQL the pass that finds which customers the words find may take more parallel
