@@ -1,10 +1,10 @@
 #include "app/frmmainservices.h"
 
-#include "base/MakerContacts.h"
 #include "app/Skins.h"
 #include "app/UpdateCheck.h"
 #include "base/DataModule.h"
 #include "base/Ini.h"
+#include "base/MakerContacts.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"

@@ -211,8 +211,7 @@ double LineRules::number(const char *field, int row, const char *emptyDefault)
     return tolerant(text(field, row), emptyDefault);
 }
 
-QString LineRules::productField(const QString &field, int row,
-                                const std::optional<QString> &guige)
+QString LineRules::productField(const QString &field, int row, const std::optional<QString> &guige)
 {
     return GetFieldValue(db_, QStringLiteral("cqproduct"), field,
                          QString::fromLatin1(kByNameGuige) + QStringLiteral(" order by FModelID"),

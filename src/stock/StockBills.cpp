@@ -175,8 +175,9 @@ BillSaveResult SaveOutStockBill(Db &db, const BillDocument &document)
 
 QString NoWarehouseHint()
 {
-    return QStringLiteral("尚无仓库：请先在左侧功能栏点 系统管理 → 辅助设置 → 仓库设置，新增仓库类型为"
-                          "“产品类型”的仓库，再重新打开本窗口。");
+    return QStringLiteral(
+        "尚无仓库：请先在左侧功能栏点 系统管理 → 辅助设置 → 仓库设置，新增仓库类型为"
+        "“产品类型”的仓库，再重新打开本窗口。");
 }
 
 StockHeaderLists LoadStockHeaderLists(Db &db)

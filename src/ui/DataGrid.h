@@ -369,8 +369,8 @@ private:
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool applyingColumns_ = false;
-    bool figuresStale_ = true;  // texts, widths or fonts changed since the rows were measured
-    int figuresFirst_ = 0;      // the rows on screen when they were last measured
+    bool figuresStale_ = true; // texts, widths or fonts changed since the rows were measured
+    int figuresFirst_ = 0;     // the rows on screen when they were last measured
     int figuresLast_ = -1;
     bool figuresLayoutQueued_ = false;
     int editCol_ = -1; // the cell being edited

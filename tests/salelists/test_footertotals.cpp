@@ -231,8 +231,8 @@ TEST_F(FooterTotalsTest, TwelveDigitFiguresShowWholeInTheCellsOfEveryListReportA
     DataGrid &g = *bill->advgrid;
     const int amount = FindGridCol(g, QStringLiteral("FAMOUNT"));
     const int shipped = g.colWidth(amount);
-    for (const auto &[field, text] : {std::pair{"FBIANMA", "P001"}, std::pair{"FQTY", "1"},
-                                      std::pair{"FPRICE", "3282000000"}})
+    for (const auto &[field, text] :
+         {std::pair{"FBIANMA", "P001"}, std::pair{"FQTY", "1"}, std::pair{"FPRICE", "3282000000"}})
         TypeIntoCell(*bill, g, FindGridCol(g, QString::fromLatin1(field)), 1,
                      QString::fromLatin1(text));
     ASSERT_EQ(g.cells(amount, 1), "3282000000.00");

@@ -15,9 +15,9 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/Today.h"
+#include "bills/BillStore.h"
 #include "finance/SaleStatement.h"
 #include "finance/frmrptsale11.h"
-#include "bills/BillStore.h"
 #include "lists/ReportRows.h"
 #include "lists/ui_BillListGrid.h"
 #include "reports/frmrptsale03.h"
@@ -506,8 +506,7 @@ TEST_F(ListReadingTest, AFreshWindowReadsNoLinesOnItsOwnThreadAndItsFieldsListsS
         {"sale list", window([] { return std::make_unique<Tfrmsalebillmanagement>(); }), nullptr},
         {"stock list", window([] { return std::make_unique<Tfrmckcpbillmanagement>(); }),
          "edsearchtext"},
-        {"statement", window([] { return std::make_unique<TfrmRptSale11>(); }),
-         "edsearchcontent"},
+        {"statement", window([] { return std::make_unique<TfrmRptSale11>(); }), "edsearchcontent"},
         {"batch print", window([] {
              auto w = std::make_unique<TfrmSaleBatch>();
              w->l_TYPE = 1;
@@ -519,8 +518,9 @@ TEST_F(ListReadingTest, AFreshWindowReadsNoLinesOnItsOwnThreadAndItsFieldsListsS
         {"customer-product table", window([] { return std::make_unique<TfrmRptSale03>(); }),
          "edcs"},
     };
-    const QRegularExpression lineTables(QStringLiteral("\\b(cqsalebill|cqstockbill|cqorderbill)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression lineTables(
+        QStringLiteral("\\b(cqsalebill|cqstockbill|cqorderbill)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     const ReadsBeside on;
     const FixedToday day(kToday);
     for (const Case &c : cases) {

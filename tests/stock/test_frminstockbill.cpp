@@ -265,7 +265,8 @@ TEST_F(InStockWindowTest, WithoutAWarehouseTheEditorSaysWhereTheyAreMade)
         setCell(*w, "FQTY", QStringLiteral("2"));
         messages->clear();
         click(*w, "spsavebill");
-        EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("必须选择【仓库】！\n") + hint->text()});
+        EXPECT_EQ(messages->texts(),
+                  QStringList{QStringLiteral("必须选择【仓库】！\n") + hint->text()});
         EXPECT_EQ(db->scalar("select count(*) from cqstockbill").toInt(), 0);
     }
     db->exec("insert into cqstock(FItemID,FName,FType) values(1,'成品仓','产品类型')");

@@ -67,11 +67,7 @@ const Case kCases[] = {
      {{"FXINGHAO", "PLATE"}, {"FQTY", "4"}, {"FGUIGE", "2*3"}},
      "6.00",
      "3.00"},
-    {"pieces",
-     [] {},
-     {{"FBIANMA", "P002"}, {"FQTY", "4"}, {"FJIANQTY", "2"}},
-     "24.00",
-     "13.20"},
+    {"pieces", [] {}, {{"FBIANMA", "P002"}, {"FQTY", "4"}, {"FJIANQTY", "2"}}, "24.00", "13.20"},
 };
 
 class LineWeightTest : public BillDbTest {
@@ -82,7 +78,8 @@ protected:
         db->exec("insert into cqstock(FItemID,FName,FType) values(1,'成品仓','产品类型')");
         InsertCustomer(*db, QStringLiteral("甲公司"), QStringLiteral("JA"));
         InsertProduct(*db, 2, QStringLiteral("P002"), QStringLiteral("螺母"), QStringLiteral("M8"));
-        InsertProduct(*db, 3, QStringLiteral("P003"), QStringLiteral("PLATE"), QStringLiteral("2*3"));
+        InsertProduct(*db, 3, QStringLiteral("P003"), QStringLiteral("PLATE"),
+                      QStringLiteral("2*3"));
         db->exec("update cqproduct set FWeight=0.55, FJIANQTY=12 where FModelID=2");
         db->exec("update cqproduct set FWeight=0.5 where FModelID=3");
         defaults();
@@ -145,9 +142,9 @@ TEST_F(LineWeightTest, TheWeightFollowsEveryQuantityARuleSetsInEveryEditor)
         ASSERT_TRUE(w->SaveBill()) << messages->texts().join('\n').toStdString();
         const QString table = QString::fromLatin1(w->traits().table);
         const double stored =
-            db->scalar(QStringLiteral("select sum(abs(fweight)) from %1 where FInterID=?")
-                           .arg(table),
-                       {w->l_InterID})
+            db->scalar(
+                  QStringLiteral("select sum(abs(fweight)) from %1 where FInterID=?").arg(table),
+                  {w->l_InterID})
                 .toDouble();
         EXPECT_NEAR(stored, weights, 1e-9);
         EXPECT_EQ(w->pweight->text(), QString::number(weights, 'f', 2));

@@ -516,10 +516,10 @@ TEST(DataGrid, AFooterTotalIsShownWholeAndItsColumnWidensToIt)
 }
 
 // A figure (a number, a date, a time) wider than its column is never shown cut, as a footer total
-// is not: the column widens to it before the row is painted, whether the figure comes after the width or the width after
-// the figure, the cell is bold, or the user narrows the column. Texts that are no figure keep
-// their column's width and show themselves as the cell's hint; a hidden or nearly hidden column
-// stays as it is.
+// is not: the column widens to it before the row is painted, whether the figure comes after the
+// width or the width after the figure, the cell is bold, or the user narrows the column. Texts that
+// are no figure keep their column's width and show themselves as the cell's hint; a hidden or
+// nearly hidden column stays as it is.
 TEST(DataGrid, AFigureInACellIsShownWholeAndItsColumnWidensToIt)
 {
     struct Case {
