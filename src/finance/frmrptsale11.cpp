@@ -210,7 +210,7 @@ void TfrmRptSale11::FormShow()
     customers_->start(
         frmData->db(),
         {{[](Db &db) { return SaleReportQuery(db, SaleKey::Customer).keys(false); },
-          [this](const QStringList &keys) { SetReportKeys(*edsearchcontent, keys); }}});
+          [this](const QStringList &keys) { ShowItemsKeepingText(*edsearchcontent, keys); }}});
     dates_->setRange(DefaultReportRange(Today(), SysParas.AutoSearchDay));
     sbsearchClick();
 }

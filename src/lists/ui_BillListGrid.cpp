@@ -10,6 +10,7 @@
 #include "ui/Msg.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
@@ -329,6 +330,15 @@ void FieldListsReading::start(Db &db, std::vector<List> lists)
                     },
                     Qt::QueuedConnection);
         });
+}
+
+void ShowItemsKeepingText(QComboBox &box, const QStringList &items)
+{
+    const QString typed = box.currentText();
+    const QSignalBlocker quiet(box);
+    box.clear();
+    box.addItems(items);
+    box.setEditText(typed);
 }
 
 void FieldListsReading::keep(size_t index)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -118,6 +119,10 @@ private:
     std::unique_ptr<BackgroundReader> reader_;
     std::shared_ptr<std::vector<bool>> kept_;
 };
+
+// A search field's list as it comes: the items of `box` replaced without a signal of the change,
+// the text in its edit field (typed meanwhile) kept.
+void ShowItemsKeepingText(QComboBox &box, const QStringList &items);
 
 // A read beside a window (base/BackgroundRead.h) into its grid: the progress over the grid's
 // corner counts the rows shown (`rowsShown`), and the grid's completer (a sort, an export, ticking

@@ -216,13 +216,10 @@ void BillListWindow::fillSearchItems(std::function<QStringList(Db &db)> items)
 {
     if (!searchItems_)
         searchItems_ = std::make_unique<FieldListsReading>(*this);
-    searchItems_->start(frmData->db(), {{std::move(items), [this](const QStringList &list) {
-                                             const QString typed = edsearchtext->currentText();
-                                             const QSignalBlocker quiet(edsearchtext);
-                                             edsearchtext->clear();
-                                             edsearchtext->addItems(list);
-                                             edsearchtext->setEditText(typed);
-                                         }}});
+    searchItems_->start(frmData->db(),
+                        {{std::move(items), [this](const QStringList &list) {
+                              ShowItemsKeepingText(*edsearchtext, list);
+                          }}});
 }
 
 void BillListWindow::openBill(int right, const QString &logModule,

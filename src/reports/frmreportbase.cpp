@@ -118,7 +118,7 @@ void readKeyLists(FieldListsReading &reading, const std::vector<ReportKeyField> 
     std::vector<FieldListsReading::List> lists;
     for (size_t f = 0; f < combos.size() && f < fields.size(); ++f)
         lists.push_back({fields[f].keys, [combo = combos[f]](const QStringList &keys) {
-                             SetReportKeys(*combo, keys);
+                             ShowItemsKeepingText(*combo, keys);
                          }});
     reading.start(frmData->db(), std::move(lists));
 }
@@ -186,15 +186,6 @@ QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name)
     completer->setCompletionMode(QCompleter::PopupCompletion);
     combo->setCompleter(completer);
     return combo;
-}
-
-void SetReportKeys(QComboBox &combo, const QStringList &keys)
-{
-    const QString typed = combo.currentText();
-    const QSignalBlocker block(combo);
-    combo.clear();
-    combo.addItems(keys);
-    combo.setEditText(typed);
 }
 
 // --- summary window ---

@@ -390,7 +390,6 @@ private:
 };
 // A key combo whose list drops down and narrows to the keys containing the typed text.
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name = QStringLiteral("edcs"));
-void SetReportKeys(QComboBox &combo, const QStringList &keys);
 // The export of a report grid to a sheet: the button is disabled while it runs; an export asked
 // for (saved or cancelled) is logged under `module`, a failure is shown and not logged.
 void ExportReportGrid(QWidget *window, QPushButton *button, const DataGrid &grid,

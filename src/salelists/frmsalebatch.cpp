@@ -146,11 +146,7 @@ void SaleBatchWindow::fillCustomers(QComboBox &box)
         customers_ = std::make_unique<FieldListsReading>(*this);
     customers_->start(frmData->db(), {{[](Db &db) { return SaleBatchCustomers(db); },
                                        [&box](const QStringList &names) {
-                                           const QString typed = box.currentText();
-                                           const QSignalBlocker quiet(box);
-                                           box.clear();
-                                           box.addItems(names);
-                                           box.setEditText(typed);
+                                           ShowItemsKeepingText(box, names);
                                        }}});
 }
 
