@@ -1151,6 +1151,12 @@ QString Db::sqlNow() const
                   : QStringLiteral("datetime('now','localtime')");
 }
 
+QString Db::sqlGreater(const QString &a, const QString &b) const
+{
+    return (isPg() ? QStringLiteral("greatest(") : QStringLiteral("max(")) + a +
+           QLatin1Char(',') + b + QLatin1Char(')');
+}
+
 QString Db::sqlTrimmed(const QString &expr) const
 {
     // QChar::isSpace(): the ASCII controls \t to \r, the blank, and Unicode's spaces (the

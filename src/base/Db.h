@@ -262,6 +262,8 @@ public:
     QString sqlTrimmed(const QString &expr) const;
     // Cast of a text expression to a number.
     QString sqlToNumber(const QString &expr) const;
+    // The greater of two values, neither NULL.
+    QString sqlGreater(const QString &a, const QString &b) const;
 
     class Transaction;
 

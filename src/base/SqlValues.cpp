@@ -54,35 +54,70 @@ QString GetFieldValue(Db &db, const QString &table, const QString &field, const 
 
 namespace {
 
-const std::pair<const char *, const char *> kBillKeys[] = {{"cqsalebill", "FInterID"},
-                                                           {"cqorderbill", "FInterID"},
-                                                           {"cqstockbill", "FInterID"},
-                                                           {"cqsaleshoukuan", "FInterID"},
-                                                           {"piperfinance", "FItemID"}};
+// The tables that take their keys from GetNextID, and their key columns. Names as the catalogue
+// spells them; looked up without regard to case.
+const std::pair<const char *, const char *> kKeptKeys[] = {
+    // bills and vouchers
+    {"cqsalebill", "FInterID"},
+    {"cqorderbill", "FInterID"},
+    {"cqstockbill", "FInterID"},
+    {"cqsaleshoukuan", "FInterID"},
+    {"piperfinance", "FItemID"},
+    // master data
+    {"cqproduct", "FModelID"},
+    {"cqproductclass", "FClassID"},
+    {"cqcwaccount", "FItemID"},
+    {"cqcwszitem", "FItemID"},
+    {"cqunit", "FItemID"},
+    {"cqcolor", "FItemID"},
+    {"cqpack", "FItemID"},
+    {"cqdepartment", "FItemID"},
+    {"cqstock", "FItemID"},
+    {"cqstockplace", "FItemID"},
+    // settings, notices, documents and messages
+    {"cqprintpara", "FItemID"},
+    {"pisysparameter", "fitemid"},
+    {"cq_doc_doc_class", "FClassID"},
+    {"cq_gg", "FItemID"},
+    {"SMS_Linker", "FItemID"},
+    {"SMS_Muban", "FItemID"},
+    {"SMS_SendDuanxin", "FItemID"},
+};
 
-} // namespace
-
-const char *BillKeyColumn(const QString &table)
+const char *keptKey(const QString &table)
 {
-    for (const auto &[name, key] : kBillKeys)
+    for (const auto &[name, key] : kKeptKeys)
         if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return key;
     return nullptr;
 }
 
-QStringList BillKeyTables()
+const char *requireKeptKey(const QString &table)
+{
+    const char *key = keptKey(table);
+    if (!key)
+        throw std::logic_error("not a table that keeps its keys: " + table.toStdString());
+    return key;
+}
+
+} // namespace
+
+const char *KeptKeyColumn(const QString &table)
+{
+    return keptKey(table);
+}
+
+QStringList KeptKeyTables()
 {
     QStringList tables;
-    for (const auto &[name, key] : kBillKeys)
+    for (const auto &[name, key] : kKeptKeys)
         tables << QLatin1String(name);
     return tables;
 }
 
-QString HighestBillKeySql(const QString &table, Params &params)
+QString HighestKeySql(const QString &table, Params &params)
 {
-    const char *key = BillKeyColumn(table);
-    if (!key)
-        throw std::logic_error("HighestBillKeySql: not a bill table");
+    const char *key = requireKeptKey(table);
     params << table.toLower();
     // Each side reads one index entry: the key's highest, and the mark's row.
     return QStringLiteral("(select max(k) from (select max(") + QLatin1String(key) +
@@ -90,7 +125,22 @@ QString HighestBillKeySql(const QString &table, Params &params)
            QStringLiteral(" union all select FLastID from cq_KeyMark where FTableName=?) m)");
 }
 
-void NoteBillKeyGiven(Db &db, const QString &table, qint64 key)
+QString DrawKeySql(const Db &db, const QString &table, Params &params)
+{
+    const char *key = requireKeptKey(table);
+    params << table.toLower();
+    // The mark's row is made with the table's highest key + 1, or raised to the higher of that
+    // and the mark + 1: one statement (one round trip) draws the key and keeps it drawn. SQLite
+    // wants a WHERE in an upsert's SELECT, so that its ON is not read as a join's.
+    return QStringLiteral("insert into cq_KeyMark(FTableName,FLastID) select ?, coalesce(max(") +
+           QLatin1String(key) + QStringLiteral("),0)+1 from ") + table +
+           QStringLiteral(" where 1=1 on conflict (FTableName) do update set FLastID=") +
+           db.sqlGreater(QStringLiteral("coalesce(cq_KeyMark.FLastID,0)+1"),
+                         QStringLiteral("excluded.FLastID")) +
+           QStringLiteral(" returning FLastID");
+}
+
+void NoteKeyGiven(Db &db, const QString &table, qint64 key)
 {
     db.exec(QStringLiteral("insert into cq_KeyMark(FTableName,FLastID) values(?,?) on conflict "
                            "(FTableName) do update set FLastID=excluded.FLastID where "
@@ -103,14 +153,16 @@ QString GetNextID(Db &db, const QString &table, const QString &field, const QStr
 {
     if (db.inTransaction())
         db.lockTable(table);
-    const char *billKey = BillKeyColumn(table);
-    const bool kept = billKey && where.trimmed().isEmpty() &&
-                      field.compare(QLatin1String(billKey), Qt::CaseInsensitive) == 0;
-    Params values = params;
-    const QString sql = kept ? QStringLiteral("select ") + HighestBillKeySql(table, values)
-                             : QStringLiteral("select max(") + field + QStringLiteral(") as ") +
-                                   field + QStringLiteral(" from ") + joinWhere(table, where);
-    const QString max = db.scalarText(sql, values).trimmed();
+    const char *key = keptKey(table);
+    if (key && where.trimmed().isEmpty() &&
+        field.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) {
+        Params values;
+        const QString sql = DrawKeySql(db, table, values);
+        return QString::number(db.scalar(sql, values).toLongLong());
+    }
+    const QString sql = QStringLiteral("select max(") + field + QStringLiteral(") as ") + field +
+                        QStringLiteral(" from ") + joinWhere(table, where);
+    const QString max = db.scalarText(sql, params).trimmed();
     qlonglong next = 1;
     if (!max.isEmpty()) {
         bool ok = false;
@@ -119,8 +171,6 @@ QString GetNextID(Db &db, const QString &table, const QString &field, const QStr
             throw DbError(sql, QStringLiteral("'") + max +
                                    QStringLiteral("' is not a valid integer value"));
     }
-    if (kept)
-        NoteBillKeyGiven(db, table, next);
     return QString::number(next);
 }
 

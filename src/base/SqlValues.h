@@ -22,23 +22,31 @@ QString GetFieldValue(Db &db, const QString &table, const QString &field, const 
 // Call it inside the transaction that inserts the row: the table is locked for writers until
 // that transaction ends, so two workstations never take the same key. Throws DbError when the
 // stored maximum is not an integer.
-// The key of a bill table (BillKeyColumn) is never given twice: with no `where`, the next key
-// is above the highest the table ever gave, deleted bills' included, and is noted as given.
+// The key of a table that keeps its keys (KeptKeyColumn) is never given twice: with no `where`,
+// the next key is above the highest the table ever gave, deleted rows' included, and is noted
+// as given in the same statement. Ordering columns (FIndex) are no keys and keep max + 1.
 QString GetNextID(Db &db, const QString &table, const QString &field, const QString &where,
                   const Params &params = {});
 
-// Bills are found by their id wherever a window, a list or a dialog holds one, so a bill table
-// never gives a key twice: cq_KeyMark keeps the highest key each ever gave, in the transaction
-// that gives it. Then a window still showing a deleted bill meets "gone", never another bill.
+// Windows, lists and dialogs find their rows by key (bills, accounts, items, products, the
+// auxiliary lists, classes, print parameters, notices, the SMS rows), so no table gives a key
+// twice: cq_KeyMark keeps the highest key each table ever gave, raised in the transaction that
+// gives it. A window still showing a deleted row then meets "gone", never another row. Tables
+// whose keys the database gives (an identity column) never give one twice by themselves.
 // The key column of such a table ("cqsalebill" -> "FInterID"), nullptr for any other table.
-const char *BillKeyColumn(const QString &table);
+const char *KeptKeyColumn(const QString &table);
 // Every such table.
-QStringList BillKeyTables();
-// A select-list expression of the highest key the bill table ever gave (NULL for none): its
-// stored maximum or the mark, whichever is higher. Its one bound value is appended to `params`.
-QString HighestBillKeySql(const QString &table, Params &params);
-// Notes `key` as given by the bill table, inside the transaction that inserts its bill.
-void NoteBillKeyGiven(Db &db, const QString &table, qint64 key);
+QStringList KeptKeyTables();
+// A select-list expression of the highest key the table ever gave (NULL for none): its stored
+// maximum or the mark, whichever is higher. Its one bound value is appended to `params`.
+QString HighestKeySql(const QString &table, Params &params);
+// The statement that draws the table's next key and raises its mark to it at once, yielding
+// the key as its one column of one row ("insert … returning"; PostgreSQL takes it as the body
+// of a "with" too). Its one bound value is appended to `params`. Inside the transaction that
+// inserts the row, after the table's lock.
+QString DrawKeySql(const Db &db, const QString &table, Params &params);
+// Notes `key` as given by the table, inside the transaction that inserts its row.
+void NoteKeyGiven(Db &db, const QString &table, qint64 key);
 
 // A text as a bound value that is never NULL: Qt binds a null QString (QString(), or the
 // trimmed form of an empty text) as NULL, which no "column = ?" test and no text column of a

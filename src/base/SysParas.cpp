@@ -298,7 +298,7 @@ void insertParameterRow(Db &db, const SysParameterDef &p, const QString &value)
     if (!db.scalarText(QStringLiteral("select fitemid from pisysparameter where fitemid=?"),
                        {p.fitemid})
              .isEmpty())
-        id = db.scalar(QStringLiteral("select coalesce(max(fitemid),0)+1 from pisysparameter"))
+        id = GetNextID(db, QStringLiteral("pisysparameter"), QStringLiteral("fitemid"), QString())
                  .toLongLong();
     db.exec(QStringLiteral("insert into pisysparameter(fitemid,fname,fparameter,fbianliang,fhide,"
                            "findex) values(?,?,?,?,0,?)"),

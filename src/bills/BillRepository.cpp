@@ -149,13 +149,21 @@ StoredRows readStored(Db &db, const QString &table, qint64 id)
 // number in another letter case on this kind. Both tests read an index (the number's own, and
 // the unique number index of the kind's first lines), so a long history costs nothing. With
 // `nextId`, the key a new bill of the table takes (above the highest it ever gave, as GetNextID
-// draws it) comes in the same statement.
+// draws it) comes in the same statement; on PostgreSQL that statement also notes the key as
+// given (`keyNoted`), which SQLite, whose statements cost no round trip, leaves to a statement of
+// its own (NoteKeyGiven) once the bill is known to be saved.
 bool billNoTaken(Db &db, const BillTraits &traits, const QString &number, qint64 exceptId,
-                 qint64 *nextId = nullptr)
+                 qint64 *nextId = nullptr, bool *keyNoted = nullptr)
 {
     const QString table = QString::fromLatin1(traits.table);
     const QString other = exceptId > 0 ? QStringLiteral(" and FInterID<>?") : QString();
-    Params params{number};
+    const bool drawn = nextId && db.isPg();
+    Params params;
+    QString with;
+    if (drawn)
+        with = QStringLiteral("with drawn(k) as (") + DrawKeySql(db, table, params) +
+               QStringLiteral(") ");
+    params << number;
     if (exceptId > 0)
         params << exceptId;
     QString sameKind = QStringLiteral(" where FEntryID = 1 and fbillno <> '' and "
@@ -168,19 +176,23 @@ bool billNoTaken(Db &db, const BillTraits &traits, const QString &number, qint64
     params << number;
     if (exceptId > 0)
         params << exceptId;
-    QString sql = QStringLiteral("select (select 1 from ") + table +
+    QString sql = with + QStringLiteral("select (select 1 from ") + table +
                   QStringLiteral(" where FBillNo=?") + other +
                   QStringLiteral(" limit 1), (select 1 from ") + table + sameKind + other +
                   QStringLiteral(" limit 1)");
-    if (nextId)
-        sql += QStringLiteral(", ") + HighestBillKeySql(table, params);
+    if (drawn)
+        sql += QStringLiteral(", (select k from drawn)");
+    else if (nextId)
+        sql += QStringLiteral(", coalesce(") + HighestKeySql(table, params) +
+               QStringLiteral(",0)+1");
     Query q = db.query(sql, params);
     if (!q.next())
         return false;
     if (nextId) {
         // Inside the save's transaction, which holds the table's lock (GetNextID).
-        const QVariant max = q.value(2);
-        *nextId = max.isNull() ? 1 : max.toLongLong() + 1;
+        *nextId = q.value(2).toLongLong();
+        if (keyNoted)
+            *keyNoted = drawn;
     }
     return !q.value(0).isNull() || !q.value(1).isNull();
 }
@@ -648,13 +660,14 @@ BillSaveResult Saver::run(bool lastAttempt)
 
     BillSaveResult result;
     qint64 newId = 0;
+    bool newIdNoted = false;
     if (isNew) {
         result.billNo = NewBillNumber(db_, traits_, header("fcs"));
         result.zhidantime =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         result.status = QStringLiteral("未打印");
         result.dayin = header("fdayin").trimmed();
-        if (billNoTaken(db_, traits_, result.billNo, 0, &newId)) {
+        if (billNoTaken(db_, traits_, result.billNo, 0, &newId, &newIdNoted)) {
             // Another workstation took the same time-stamped number this very second: a later
             // run draws a fresh one.
             if (!lastAttempt && timeStampedNumbers())
@@ -702,7 +715,8 @@ BillSaveResult Saver::run(bool lastAttempt)
 
     if (isNew) {
         id = newId;
-        NoteBillKeyGiven(db_, table_, id);
+        if (!newIdNoted)
+            NoteKeyGiven(db_, table_, id);
         result.created = true;
     } else {
         if (opts_.beforeLines)

@@ -318,10 +318,12 @@ void ResyncIdentity(Db &db, const QString &table, const QString &keyColumn)
                                                             table);
     if (!db.isPg())
         return;
-    // Names come from the catalogue, never from the caller's text.
-    db.scalar(QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce((select max(") +
-                  t->autoKey() + QStringLiteral(") from ") + t->name +
-                  QStringLiteral("), 0) + 1, false)"),
+    // Names come from the catalogue, never from the caller's text. The sequence only moves on:
+    // set back to max + 1 it would give the key of the newest row deleted again.
+    db.scalar(QStringLiteral("select setval(s, greatest(coalesce((select max(") + t->autoKey() +
+                  QStringLiteral(") from ") + t->name +
+                  QStringLiteral("), 0) + 1, nextval(s)), false) from (select "
+                                 "pg_get_serial_sequence(?, ?) as s) q"),
               {t->name.toLower(), t->autoKey().toLower()});
 }
 

@@ -46,7 +46,7 @@ const char *const kOnceMarks[] = {
     kSeedTemplatesMark,        kSeedStatementTemplateMark,
     kSeedTemplatesRevisedMark, "carried totals per statement",
     "recount order FOutQty",   "recount orders quoted by void bills",
-    "bill key marks",
+    "key marks",
 };
 
 // Raised whenever the runner itself learns to do something its data (the catalogue, the steps,
@@ -796,19 +796,20 @@ public:
                 [this] { RecountOrdersQuotedByVoidBills(db_); });
     }
 
-    // A database from before the key marks: each bill table's mark starts at its highest key,
-    // so that the newest bill deleted before the next save still keeps its id to itself.
+    // A database from before the key marks of a table: its mark starts at its highest key, so
+    // that the newest row deleted before the next save still keeps its key to itself. The bill
+    // tables were marked first; a mark is only ever raised, so marking them again is harmless.
     void runKeyMarks()
     {
-        runOnce(QStringLiteral("bill key marks"), [this] {
-            for (const QString &table : BillKeyTables()) {
+        runOnce(QStringLiteral("key marks"), [this] {
+            for (const QString &table : KeptKeyTables()) {
                 if (!picture_.hasTable(table))
                     continue;
                 Params params;
                 const QString highest = db_.scalarText(
-                    QStringLiteral("select ") + HighestBillKeySql(table, params), params);
+                    QStringLiteral("select ") + HighestKeySql(table, params), params);
                 if (!highest.trimmed().isEmpty())
-                    NoteBillKeyGiven(db_, table, highest.toLongLong());
+                    NoteKeyGiven(db_, table, highest.toLongLong());
             }
         });
     }

@@ -37,46 +37,67 @@ bool taken(Db &db, const char *table, const char *column, const QString &value,
     return q.next() && q.text(0) == value;
 }
 
+const char *const kAccountColumns = "select FItemID,FNAME,FBANK,FACCOUNT,FBALANCE,";
+const char *const kItemColumns = "select FItemID,FNAME,FTYPE,";
+
+FinanceAccount accountOf(const Query &q)
+{
+    return {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), ShownRowOf(q, kAccountNaming, 5)};
+}
+
+FinanceItem itemOf(const Query &q)
+{
+    return {q.text(0), q.text(1), q.text(2), ShownRowOf(q, kFinanceItemNaming, 3)};
+}
+
+// The stored row a save acts on: none for a new one, else the row as read, which must be the
+// one under the key saved.
+ShownRow savedRow(const QString &itemId, const ShownRow &shown)
+{
+    return shown.key == itemId.trimmed().toLongLong() ? shown : ShownRow{};
+}
+
 } // namespace
 
 std::vector<FinanceAccount> LoadFinanceAccounts(Db &db)
 {
     std::vector<FinanceAccount> out;
-    Query q = db.query(QStringLiteral("select FItemID,FNAME,FBANK,FACCOUNT,FBALANCE from "
-                                      "cqcwaccount order by FItemID asc"));
+    Query q = db.query(QLatin1String(kAccountColumns) + ShownRowColumns(kAccountNaming) +
+                       QStringLiteral(" from cqcwaccount order by FItemID asc"));
     while (q.next())
-        out.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)});
+        out.push_back(accountOf(q));
     return out;
 }
 
 std::vector<FinanceItem> LoadFinanceItems(Db &db)
 {
     std::vector<FinanceItem> out;
-    Query q =
-        db.query(QStringLiteral("select FItemID,FNAME,FTYPE from cqcwszitem order by FItemID asc"));
+    Query q = db.query(QLatin1String(kItemColumns) + ShownRowColumns(kFinanceItemNaming) +
+                       QStringLiteral(" from cqcwszitem order by FItemID asc"));
     while (q.next())
-        out.push_back({q.text(0), q.text(1), q.text(2)});
+        out.push_back(itemOf(q));
     return out;
 }
 
 bool ReadFinanceAccount(Db &db, const QString &itemId, FinanceAccount &out)
 {
-    Query q = db.query(QStringLiteral("select FItemID,FNAME,FBANK,FACCOUNT,FBALANCE from "
-                                      "cqcwaccount where FItemID=?"),
+    Query q = db.query(QLatin1String(kAccountColumns) + ShownRowColumns(kAccountNaming) +
+                           QStringLiteral(" from cqcwaccount where FItemID=?"),
                        {itemId.trimmed().toLongLong()});
     if (!q.next())
         return false;
-    out = {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
+    out = accountOf(q);
     return true;
 }
 
 bool ReadFinanceItem(Db &db, const QString &itemId, FinanceItem &out)
 {
-    Query q = db.query(QStringLiteral("select FItemID,FNAME,FTYPE from cqcwszitem where FItemID=?"),
+    Query q = db.query(QLatin1String(kItemColumns) + ShownRowColumns(kFinanceItemNaming) +
+                           QStringLiteral(" from cqcwszitem where FItemID=?"),
                        {itemId.trimmed().toLongLong()});
     if (!q.next())
         return false;
-    out = {q.text(0), q.text(1), q.text(2)};
+    out = itemOf(q);
     return true;
 }
 
@@ -103,6 +124,14 @@ BillSaveRefusal SaveFinanceAccount(Db &db, const FinanceAccount &a)
     RunWriteAction(db, [&] {
         refusal = {};
         db.lockTable(QLatin1String(kAccountTable));
+        if (!isNew(a.itemId)) {
+            const QString stale = ShownRowRefusal(db, kAccountNaming,
+                                                  savedRow(a.itemId, a.shown), RowAct::Save);
+            if (!stale.isEmpty()) {
+                refusal = {stale, false, QString()};
+                return;
+            }
+        }
         if (taken(db, kAccountTable, "faccount", number, a.itemId)) {
             refusal = {QStringLiteral("【银行账号】已经使用，请重新输入！"), false,
                        QStringLiteral("edaccount")};
@@ -135,6 +164,14 @@ BillSaveRefusal SaveFinanceItem(Db &db, const FinanceItem &item)
     RunWriteAction(db, [&] {
         refusal = {};
         db.lockTable(QLatin1String(kFinanceItemTable));
+        if (!isNew(item.itemId)) {
+            const QString stale = ShownRowRefusal(db, kFinanceItemNaming,
+                                                  savedRow(item.itemId, item.shown), RowAct::Save);
+            if (!stale.isEmpty()) {
+                refusal = {stale, false, QString()};
+                return;
+            }
+        }
         if (taken(db, kFinanceItemTable, "fname", name, item.itemId)) {
             refusal = {QStringLiteral("【项目名称】已经使用，请重新输入！"), false,
                        QStringLiteral("edname")};
@@ -153,14 +190,16 @@ BillSaveRefusal SaveFinanceItem(Db &db, const FinanceItem &item)
     return refusal;
 }
 
-void DeleteFinanceRow(Db &db, const char *table, const QString &itemId)
+QString DeleteFinanceRow(Db &db, const char *table, const ShownRow &listed)
 {
     const QString t = QLatin1String(table);
     if (t != QLatin1String(kAccountTable) && t != QLatin1String(kFinanceItemTable))
-        return;
-    RunWriteAction(db, [&] {
+        return QString();
+    const RowNaming &naming =
+        t == QLatin1String(kAccountTable) ? kAccountNaming : kFinanceItemNaming;
+    return WriteShownRow(db, naming, listed, RowAct::Delete, [&] {
         db.exec(QStringLiteral("delete from ") + t + QStringLiteral(" where FItemID=?"),
-                {itemId.trimmed().toLongLong()});
+                {listed.key});
     });
 }
 

@@ -8,6 +8,7 @@
 // runs, so two workstations cannot both add the same account number.
 
 #include "base/Db.h"
+#include "base/ShownRow.h"
 #include "bills/BillRepository.h"
 
 #include <QString>
@@ -18,6 +19,9 @@ namespace vorda {
 
 inline constexpr const char *kAccountTable = "cqcwaccount";
 inline constexpr const char *kFinanceItemTable = "cqcwszitem";
+// An account is known by its name and number, an item by its name.
+inline constexpr RowNaming kAccountNaming{kAccountTable, "FItemID", "FNAME,FACCOUNT"};
+inline constexpr RowNaming kFinanceItemNaming{kFinanceItemTable, "FItemID", "FNAME"};
 
 struct FinanceAccount {
     QString itemId; // "0" or empty: a new account
@@ -25,12 +29,14 @@ struct FinanceAccount {
     QString bank;
     QString account;
     QString balance; // as typed; empty is stored as 0
+    ShownRow shown{}; // the stored row as read: what the save of a stored account acts on
 };
 
 struct FinanceItem {
     QString itemId;
     QString name;
-    QString type; // "收入" or "支出"
+    QString type;     // "收入" or "支出"
+    ShownRow shown{}; // the stored row as read
 };
 
 // The rows in FItemID order, as the settings window lists them (the balance as stored).
@@ -39,14 +45,18 @@ std::vector<FinanceItem> LoadFinanceItems(Db &db);
 bool ReadFinanceAccount(Db &db, const QString &itemId, FinanceAccount &out);
 bool ReadFinanceItem(Db &db, const QString &itemId, FinanceItem &out);
 
-// Checks in their order (name, bank, number, balance, number in use by another row) and writes
-// the account: a new one under max + 1, a stored one in place. Texts trimmed. The refusal names
-// the control to focus. Empty message: written.
+// Checks in their order (name, bank, number, balance; then in the write's transaction the stored
+// row still the one read (`shown`), the number in use by another row) and writes the account: a
+// new one under a key never given before, a stored one in place. Texts trimmed. The refusal
+// names the control to focus. Empty message: written.
 BillSaveRefusal SaveFinanceAccount(Db &db, const FinanceAccount &account);
-// Checks (name, type, name in use by another item of either type) and writes the item.
+// Checks (name, type; the stored row still the one read, the name in use by another item of
+// either type) and writes the item.
 BillSaveRefusal SaveFinanceItem(Db &db, const FinanceItem &item);
-// Deletes the row of the table (kAccountTable or kFinanceItemTable), nothing asked about its use.
-void DeleteFinanceRow(Db &db, const char *table, const QString &itemId);
+// Deletes the `listed` row of the table (kAccountTable or kFinanceItemTable), nothing asked about
+// its use, in one write action: a row gone since or stored otherwise is left and the refusal
+// returned (ShownRowRefusal); "" when it is deleted.
+QString DeleteFinanceRow(Db &db, const char *table, const ShownRow &listed);
 
 // One opening receivable as its dialog holds it.
 struct OpeningReceivable {

@@ -199,12 +199,17 @@ void Tfrmcwset::tvcwsetChange()
     SetGridTitle(n);
     DataGrid::UpdateScope update(*advgrid);
     std::vector<QStringList> rows;
+    listed_.clear();
     if (n == 1) {
-        for (const FinanceAccount &a : LoadFinanceAccounts(db))
+        for (const FinanceAccount &a : LoadFinanceAccounts(db)) {
             rows.push_back({a.itemId, a.name, a.bank, a.account, a.balance});
+            listed_.push_back(a.shown);
+        }
     } else {
-        for (const FinanceItem &i : LoadFinanceItems(db))
+        for (const FinanceItem &i : LoadFinanceItems(db)) {
             rows.push_back({i.itemId, i.name, i.type});
+            listed_.push_back(i.shown);
+        }
     }
     advgrid->setRowCount(std::max<int>(static_cast<int>(rows.size()), 1) + 1);
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -264,16 +269,28 @@ void Tfrmcwset::sbdeleteLinkerClick()
         return;
     const QString text = nodeText();
     const QString name = advgrid->cells(2, row).trimmed();
-    if (!Msg::ask(QStringLiteral("确实要删除") + text + QStringLiteral("【") + name +
-                      QStringLiteral("】吗？"),
-                  this))
-        return;
     Db &db = frmData->db();
-    RunWriteAction(db, [&] {
-        DeleteFinanceRow(db, node() == 1 ? kAccountTable : kFinanceItemTable, id);
-        WriteOperationLog(db, str(kModule), str("删除财务资料"), text + QStringLiteral(" ") + name);
-    });
+    const bool accounts = node() == 1;
+    const ShownRow listed = ListedRowOf(listed_, id.toLongLong());
+    // Nothing is asked about a row that is no longer the one listed.
+    QString refused = ShownRowRefusal(db, accounts ? kAccountNaming : kFinanceItemNaming, listed,
+                                      RowAct::Delete);
+    if (refused.isEmpty()) {
+        if (!Msg::ask(QStringLiteral("确实要删除") + text + QStringLiteral("【") + name +
+                          QStringLiteral("】吗？"),
+                      this))
+            return;
+        RunWriteAction(db, [&] {
+            refused = DeleteFinanceRow(db, accounts ? kAccountTable : kFinanceItemTable, listed);
+            if (refused.isEmpty())
+                WriteOperationLog(db, str(kModule), str("删除财务资料"),
+                                  text + QStringLiteral(" ") + name);
+        });
+    }
+    // What is stored now, the refused row's present state among it.
     tvcwsetChange();
+    if (!refused.isEmpty())
+        Msg::info(refused, this);
 }
 
 void Tfrmcwset::sbexcelClick()
@@ -331,7 +348,9 @@ void Tfrmaddcwaccount::FormShow()
         return;
     }
     FinanceAccount a;
+    loaded_ = {};
     if (ReadFinanceAccount(frmData->db(), l_ItemID, a)) {
+        loaded_ = a.shown;
         edname->setText(a.name);
         edbank->setText(a.bank);
         edaccount->setText(a.account);
@@ -343,8 +362,9 @@ void Tfrmaddcwaccount::FormShow()
 void Tfrmaddcwaccount::btnYESClick()
 {
     const BillSaveRefusal r =
-        SaveFinanceAccount(frmData->db(), {l_IFNEW ? QStringLiteral("0") : l_ItemID, edname->text(),
-                                           edbank->text(), edaccount->text(), edbalance->text()});
+        SaveFinanceAccount(frmData->db(),
+                           {l_IFNEW ? QStringLiteral("0") : l_ItemID, edname->text(),
+                            edbank->text(), edaccount->text(), edbalance->text(), loaded_});
     if (!r.message.isEmpty()) {
         Msg::info(r.message, this);
         focusNamed(this, r.focus);
@@ -381,7 +401,9 @@ void Tfrmaddcwszitem::FormShow()
         return;
     }
     FinanceItem item;
+    loaded_ = {};
     if (ReadFinanceItem(frmData->db(), l_ItemID, item)) {
+        loaded_ = item.shown;
         edname->setText(item.name);
         edtype->setCurrentIndex(edtype->findText(item.type.trimmed()));
     }
@@ -392,7 +414,7 @@ void Tfrmaddcwszitem::btnYESClick()
 {
     const BillSaveRefusal r =
         SaveFinanceItem(frmData->db(), {l_IFNEW ? QStringLiteral("0") : l_ItemID, edname->text(),
-                                        edtype->currentText()});
+                                        edtype->currentText(), loaded_});
     if (!r.message.isEmpty()) {
         Msg::info(r.message, this);
         focusNamed(this, r.focus);

@@ -4,9 +4,12 @@
 // chosen, and the two dialogs that add or edit one row, Tfrmaddcwaccount "银行账户" and
 // Tfrmaddcwszitem "收支项目". Storage lives in FinanceMasters.h.
 
+#include "base/ShownRow.h"
 #include "masterdata/frmmastershared.h"
 
 #include <QWidget>
+
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -47,6 +50,7 @@ private:
     void openDialog(bool isNew, const QString &itemId);
     bool run(const std::function<void()> &handler);
     bool shown_ = false;
+    std::vector<ShownRow> listed_; // the rows as the grid shows them: what a delete acts on
 };
 
 class Tfrmaddcwaccount : public TFormShowDialog {
@@ -70,6 +74,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    ShownRow loaded_; // the account as the dialog read it
 };
 
 class Tfrmaddcwszitem : public TFormShowDialog {
@@ -88,6 +95,9 @@ public:
     QComboBox *edtype = nullptr;
     QPushButton *btnYES = nullptr;
     QPushButton *btnNO = nullptr;
+
+private:
+    ShownRow loaded_; // the item as the dialog read it
 };
 
 } // namespace vorda

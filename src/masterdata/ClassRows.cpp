@@ -2,7 +2,6 @@
 
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
-#include "db/Schema.h"
 
 namespace vorda {
 
@@ -107,18 +106,33 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
 
         const int parent = category ? parentId : 0;
         if (isNew) {
-            r.key = GetNextID(db, table, key, QString()).toInt();
             const int order = GetNextID(db, table, QStringLiteral("FIndex"),
                                         QStringLiteral(" where FParentID=?"), {parent})
                                   .toInt();
-            db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(") + key +
-                        (t.hasHide ? QStringLiteral(",FParentID,FName,FHide,FIndex) values "
-                                                    "(?,?,?,0,?)")
-                                   : QStringLiteral(",FParentID,FName,FIndex) values (?,?,?,?)")),
-                    {r.key, parent, trimmed, order});
-            // Customer and contact rows otherwise get their keys from the database.
-            if (kind == ClassRowKind::CustomerClass || kind == ClassRowKind::LinkerClass)
-                ResyncIdentity(db, table, key);
+            // Customer and contact classes share their table with the customers and contacts,
+            // whose keys the database gives and never gives twice: max + 1 would give a class
+            // the key of the newest customer deleted.
+            const bool keyOfTheDatabase =
+                kind == ClassRowKind::CustomerClass || kind == ClassRowKind::LinkerClass;
+            QStringList columns{QStringLiteral("FParentID"), QStringLiteral("FName"),
+                                QStringLiteral("FIndex")};
+            Params values{parent, trimmed, order};
+            if (t.hasHide) {
+                columns << QStringLiteral("FHide");
+                values << 0;
+            }
+            if (!keyOfTheDatabase) {
+                r.key = GetNextID(db, table, key, QString()).toInt();
+                columns << key;
+                values << r.key;
+            }
+            db.exec(QStringLiteral("insert into ") + table + QLatin1Char('(') +
+                        columns.join(QLatin1Char(',')) + QStringLiteral(") values (") +
+                        QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')'),
+                    values);
+            if (keyOfTheDatabase)
+                r.key = static_cast<int>(db.lastInsertId(table, key));
         } else {
             r.key = classId;
             if (category)

@@ -1005,7 +1005,7 @@ TEST_F(StaleWindowTest, ADeletedBillsIdIsNeverGivenToAnotherBill)
             if (c.earlierDatabase) {
                 // As a program from before left it: no marks, nothing to say they were kept.
                 db->exec("delete from cq_KeyMark");
-                db->exec("delete from cq_ShippedRows where FName='bill key marks' or FName "
+                db->exec("delete from cq_ShippedRows where FName in ('bill key marks','key marks') or FName "
                          "like 'upgraded by %'");
                 RunStartUpgrade(*db);
             }

@@ -3,6 +3,8 @@
 #include "support/TestDb.h"
 
 #include "base/Password.h"
+#include "base/SqlValues.h"
+#include "db/Catalogue.h"
 #include "db/Schema.h"
 
 #include <QDateTime>
@@ -714,7 +716,7 @@ TEST_F(SchemaDbTest, MemberRowAfterExplicitClassKeyGetsAFreshKey)
         Db::Transaction tx(*db);
         db->exec("insert into " + t + "(FParentID,fname) values (0,'auto')");
         const qint64 first = db->lastInsertId(t, "FItemID");
-        // A class row written with max + 1, as the class dialogs do.
+        // A class row written with max + 1, as the class dialogs of an earlier release did.
         const int classKey = db->scalar("select max(FItemID) from " + t).toInt() + 1;
         db->exec("insert into " + t + "(FItemID,FParentID,fname) values (?,0,'class')", {classKey});
         ResyncIdentity(*db, t, "FItemID");
@@ -736,6 +738,40 @@ TEST_F(SchemaDbTest, ResyncOnAnEmptyTableStartsAtOne)
     ResyncIdentity(*db, "picuslink", "FItemID");
     db->exec("insert into picuslink(FParentID,fname) values (0,'a')");
     EXPECT_EQ(db->lastInsertId("picuslink", "FItemID"), 1);
+}
+
+TEST_F(SchemaDbTest, ResyncNeverGivesTheNewestDeletedRowsKeyAgain)
+{
+    db->exec("insert into picuslink(FParentID,fname) values (0,'a'),(0,'b')");
+    const qint64 newest = db->scalar("select max(FItemID) from picuslink").toLongLong();
+    db->exec("delete from picuslink where FItemID=?", {newest});
+    ResyncIdentity(*db, "picuslink", "FItemID");
+    db->exec("insert into picuslink(FParentID,fname) values (0,'c')");
+    EXPECT_GT(db->lastInsertId("picuslink", "FItemID"), newest);
+}
+
+// Every table keyed by one integer column of the program's own drawing keeps its keys
+// (GetNextID never gives one twice), but for the few whose rows carry keys fixed by the program.
+TEST(SchemaCatalogueTest, EveryDrawnKeyIsKept)
+{
+    const QStringList fixedKeys = {
+        "cqStockBillType", "cq_Module", "cq_ModulePermission", // shipped rows, numbered by design
+        "cqcompanyinfo",   "cqfriendhint",                     // one row, shipped hints
+        "cqstandard",                                          // read only: no routine adds a row
+    };
+    for (const TableDef &t : SchemaCatalogue()) {
+        if (t.primaryKey.size() != 1 || fixedKeys.contains(t.name, Qt::CaseInsensitive))
+            continue;
+        const ColumnDef *key = t.column(t.primaryKey.first());
+        if (!key || key->type != ColType::Integer)
+            continue;
+        SCOPED_TRACE(t.name.toStdString());
+        const char *kept = KeptKeyColumn(t.name);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(QString::fromLatin1(kept).compare(key->name, Qt::CaseInsensitive), 0);
+    }
+    for (const QString &table : KeptKeyTables())
+        EXPECT_NE(FindTableDef(table), nullptr) << table.toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -189,4 +189,83 @@ TEST_F(FinanceMastersWindowTest, TheListDeletesOnlyTheOpeningRowItShows)
     }
 }
 
+// The accounts list (and the items list) still showing a row that was deleted, replaced by
+// another row under its key or renamed elsewhere: the delete asks nothing, names what happened,
+// deletes nothing and logs nothing, and the list shows what is stored; the dialog opened on the
+// row before keeps what was typed and saves nothing.
+TEST_F(FinanceMastersWindowTest, TheListAndItsDialogActOnlyOnTheRowTheyRead)
+{
+    enum class Since { Deleted, Replaced, Renamed };
+    const struct {
+        Since since;
+        const char *deleteSaid;
+        const char *saveSaid;
+    } cases[] = {
+        {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
+        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+        {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+    };
+    const auto rows = [&] {
+        QStringList out;
+        Query q = db->query("select FItemID, FNAME, FACCOUNT, FBALANCE from cqcwaccount order by 1");
+        while (q.next())
+            out << q.text(0) + QLatin1Char('/') + q.text(1) + QLatin1Char('/') + q.text(2) +
+                       QLatin1Char('/') + q.text(3);
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.deleteSaid);
+        db->exec("delete from cqcwaccount");
+        ASSERT_EQ(SaveFinanceAccount(*db, {"0", "工行", "工商银行", "6222-01", "100"}).message, "");
+        const QString id = db->scalarText("select FItemID from cqcwaccount");
+        Tfrmcwset w;
+        w.show();
+        w.advgrid->setCurrentCell(2, 1);
+        ASSERT_EQ(w.advgrid->cells(2, 1), "工行");
+
+        // The dialog is opened on the row before it changes, and saved after.
+        Tfrmaddcwaccount dialog;
+        dialog.l_IFNEW = false;
+        dialog.l_Title = QStringLiteral("银行账户");
+        dialog.l_ItemID = id;
+        dialog.show();
+        ASSERT_EQ(dialog.edname->text(), "工行");
+
+        // Meanwhile, elsewhere.
+        if (c.since == Since::Renamed) {
+            db->exec("update cqcwaccount set FNAME='工行二部' where FItemID=?", {id.toLongLong()});
+        } else {
+            db->exec("delete from cqcwaccount where FItemID=?", {id.toLongLong()});
+            ASSERT_EQ(SaveFinanceAccount(*db, {"0", "农行", "农业银行", "6228-02", "500"}).message,
+                      "");
+        }
+        if (c.since == Since::Replaced)
+            db->exec("update cqcwaccount set FItemID=? where FNAME='农行'", {id.toLongLong()});
+        const QStringList stored = rows();
+        const int logsBefore = logCount();
+
+        Msg::Script messages;
+        messages.answer(true);
+        QTest::mouseClick(w.sbdeleteLinker, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.deleteSaid)})
+            << "nothing is asked about a row that is no longer the one listed";
+        EXPECT_EQ(rows(), stored);
+        EXPECT_EQ(logCount(), logsBefore);
+        // The list shows what is stored now (an empty list one empty row).
+        const QStringList shown = c.since == Since::Deleted    ? QStringList{"农行"}
+                                  : c.since == Since::Replaced ? QStringList{"农行"}
+                                                               : QStringList{"工行二部"};
+        EXPECT_EQ(column(*w.advgrid, 2), shown);
+
+        typeInto(dialog.edbalance, "999");
+        QTest::mouseClick(dialog.btnYES, Qt::LeftButton);
+        EXPECT_EQ(messages.lastText(), QString::fromUtf8(c.saveSaid));
+        EXPECT_TRUE(dialog.isVisible()) << "the typed input stays in the dialog";
+        EXPECT_EQ(dialog.edbalance->text(), "999");
+        EXPECT_EQ(rows(), stored);
+    }
+}
+
 } // namespace
