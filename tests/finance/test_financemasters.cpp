@@ -56,7 +56,12 @@ TEST_F(FinanceMasters, AccountChecksRunInOrderAndTheNumberIsUnique)
         {{"0", "丁", "戊", "6222'%X", ""}, "", ""},
     };
     for (const Case &c : cases) {
-        const BillSaveRefusal r = SaveFinanceAccount(*db, c.a);
+        // A stored account is saved as its dialog read it.
+        FinanceAccount a = c.a;
+        FinanceAccount read;
+        if (a.itemId != "0" && ReadFinanceAccount(*db, a.itemId, read))
+            a.shown = read.shown;
+        const BillSaveRefusal r = SaveFinanceAccount(*db, a);
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.a.account.toStdString();
         EXPECT_EQ(r.focus, QString::fromUtf8(c.focus));
     }
@@ -71,7 +76,7 @@ TEST_F(FinanceMasters, AccountChecksRunInOrderAndTheNumberIsUnique)
     EXPECT_EQ(StrToNum(rows[2].balance), 0) << "an empty balance is stored as 0";
     EXPECT_FALSE(db->scalar("select FBALANCE from cqcwaccount where FItemID=3").isNull());
 
-    DeleteFinanceRow(*db, kAccountTable, rows[1].itemId);
+    EXPECT_EQ(DeleteFinanceRow(*db, kAccountTable, rows[1].shown), "");
     EXPECT_EQ(LoadFinanceAccounts(*db).size(), 2u);
 }
 
@@ -92,7 +97,11 @@ TEST_F(FinanceMasters, AnItemNameIsUniqueOverBothTypes)
         {{"0", "房租 ", "支出"}, "【项目名称】已经使用，请重新输入！", "edname"},
     };
     for (const Case &c : cases) {
-        const BillSaveRefusal r = SaveFinanceItem(*db, c.item);
+        FinanceItem item = c.item;
+        FinanceItem read;
+        if (item.itemId != "0" && ReadFinanceItem(*db, item.itemId, read))
+            item.shown = read.shown;
+        const BillSaveRefusal r = SaveFinanceItem(*db, item);
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.item.name.toStdString();
         EXPECT_EQ(r.focus, QString::fromUtf8(c.focus));
     }
