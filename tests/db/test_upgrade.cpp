@@ -908,9 +908,10 @@ TEST_F(SchemaDbTest, ChangedRowsSurviveAndDeletedDefaultsComeBack)
              "991|111"},
         });
     // A list row, a header row, the product memos and one parameter: nothing else, and no
-    // update of the missing bill kind. Besides them only the marks of what is now put in.
+    // update of the missing bill kind. Besides them only the marks of what is now put in, and of
+    // the highest keys the tables hold.
     const QStringList rows = r.writes().filter(QRegularExpression(
-        "^insert into cq_ShippedRows", QRegularExpression::CaseInsensitiveOption));
+        "^insert into (cq_ShippedRows|cq_KeyMark)", QRegularExpression::CaseInsensitiveOption));
     QStringList others = r.writes();
     for (const QString &w : rows)
         others.removeOne(w);

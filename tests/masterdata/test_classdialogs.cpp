@@ -3,6 +3,7 @@
 // with their products, and the change-class dialogs. Runs on both engines (SchemaDbTest).
 
 #include "MasterDataTest.h"
+#include "db/Schema.h"
 
 #include "masterdata/ClassRows.h"
 #include "masterdata/frmclassdialogs.h"
@@ -29,12 +30,15 @@ protected:
         db->exec(QStringLiteral("insert into picuslink(FItemID,FParentID,fname,FHide,FIndex) "
                                 "values (?,?,?,0,?)"),
                  {id, parent, name, id});
+        // The database gives these tables' keys: it learns of one written here.
+        ResyncIdentity(*db, QStringLiteral("picuslink"), QStringLiteral("FItemID"));
     }
     void linkerClass(int id, const QString &name)
     {
         db->exec(QStringLiteral("insert into piperlink(FItemID,FParentID,fname,FHide,FIndex) "
                                 "values (?,0,?,0,?)"),
                  {id, name, id});
+        ResyncIdentity(*db, QStringLiteral("piperlink"), QStringLiteral("FItemID"));
     }
 };
 
