@@ -392,6 +392,8 @@ void saves(benchmark::State &state, const std::function<BillDocument(History &)>
             state.SkipWithError(r.refusal.message.toStdString().c_str());
             return;
         }
+        // A window saving its bill again holds the stamp of its last save.
+        each.loadedStamp = r.saveStamp;
         if (!plainToo)
             continue;
         const qint64 id = plainId(db);
@@ -477,7 +479,13 @@ void BM_ResaveNote20(benchmark::State &state)
             h.resaveId = r.interId;
             h.resaveNo = r.billNo;
         }
-        return note(h, 20, h.resaveId, h.resaveNo);
+        // As the window that has just read the bill holds it.
+        BillDocument d = note(h, 20, h.resaveId, h.resaveNo);
+        d.loadedStamp = h.data.db().scalarText(
+            QStringLiteral("select FSaveStamp from cqsalebill where FInterID=? and FEntryID=1"),
+            {h.resaveId.toLongLong()});
+        d.loadedBillNo = h.resaveNo;
+        return d;
     });
 }
 BENCHMARK(BM_ResaveNote20)->Apply([](auto *b) { engines(b, 40); });
