@@ -6,6 +6,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "bills/OrderBill.h"
+#include "bills/SaleLineRules.h"
 #include "lists/ReportRows.h"
 
 #include <QSet>
@@ -181,7 +182,10 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
     const QStringList headerColumns = {"fcs",       "faddress", "fmemo",
                                        "fyewuyuan", "fbillno",  "fzbbillno"};
     std::map<std::pair<qint64, qint64>, std::map<QString, QString>> stored;
-    std::map<std::pair<qint64, qint64>, std::pair<double, double>> numbers; // qty, price
+    struct Numbers {
+        double left = 0, price = 0, qty = 0; // open quantity, price, the line's quantity
+    };
+    std::map<std::pair<qint64, qint64>, Numbers> numbers;
     ReadBillIdentities identities;
     if (!orders.isEmpty()) {
         QStringList marks;
@@ -190,7 +194,7 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
             marks << QStringLiteral("?");
             params << id;
         }
-        QStringList select = {"FInterID", "FEntryID", "fqty-foutqty as leftqty"};
+        QStringList select = {"FInterID", "FEntryID", "fqty-foutqty as leftqty", "fqty as lineqty"};
         for (const QString &f : fields)
             if (f.compare(QLatin1String("FQty"), Qt::CaseInsensitive) != 0 &&
                 f.compare(QLatin1String("FAMOUNT"), Qt::CaseInsensitive) != 0 &&
@@ -207,9 +211,10 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
             identities.insert(
                 key.first, {true, q.text(QStringLiteral("fbillno")), q.text(int(select.size()))});
             std::map<QString, QString> &row = stored[key];
-            for (int i = 3; i < select.size(); ++i)
+            for (int i = 4; i < select.size(); ++i)
                 row[select[i].toLower()] = q.text(i);
-            numbers[key] = {q.value(2).toDouble(), q.value(QStringLiteral("fprice")).toDouble()};
+            numbers[key] = {q.value(2).toDouble(), q.value(QStringLiteral("fprice")).toDouble(),
+                            q.value(3).toDouble()};
         }
     }
 
@@ -225,16 +230,17 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
     const QString qtyMask = SysParas.qtyround;
     const QString priceMask = SysParas.priceround;
     const QString amountMask = SysParas.jineround;
-    const QString weightMask = SysParas.weighrround;
+    TakenOverWeights weights(db);
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Pair &p = pairs[i];
         static const std::map<QString, QString> none;
         const std::pair<qint64, qint64> key{p.interId.value_or(0), p.entryId.value_or(0)};
         const auto found = p.interId && p.entryId ? stored.find(key) : stored.end();
         const std::map<QString, QString> &row = found == stored.end() ? none : found->second;
-        const auto nums = numbers.find(key);
-        const double left = found == stored.end() ? 0 : nums->second.first;
-        const double price = found == stored.end() ? 0 : nums->second.second;
+        static const Numbers noNumbers;
+        const Numbers &nums = found == stored.end() ? noNumbers : numbers.at(key);
+        const double left = nums.left;
+        const double price = nums.price;
         auto text = [&row](const QString &field) {
             const auto it = row.find(field.toLower());
             return it == row.end() ? QString() : it->second;
@@ -258,7 +264,10 @@ ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
             else if (key == QLatin1String("fgrcb"))
                 line.push_back(FormatFloat(priceMask, number(f)));
             else if (key == QLatin1String("fweight"))
-                line.push_back(FormatFloat(weightMask, number(f)));
+                // What is left to deliver weighs as much as it is, not the whole line.
+                line.push_back(weights.weight(text(QStringLiteral("fxinghao")),
+                                              text(QStringLiteral("fguige")), nums.qty, number(f),
+                                              left));
             else
                 line.push_back(text(f));
         }

@@ -52,14 +52,14 @@ const QStringList &ImportedLineFields();
 
 // The picked pairs (sInterID[i], sEntryID[i]) read in one statement. Each line gets its open
 // quantity FQty - FOutQty (quantity mask), its price (price mask), amount = price x open quantity
-// (amount mask), cost (price mask), weight unchanged (weight mask), the quote pair and the texts
-// as stored. A pair whose line is gone gives a line of empty texts, every number 0 in its mask,
-// and the quote pair; when it is the first pair, the header texts are empty too.
-// `generalOrderNo` is SysParas.GENERALORDERNO: "0" the order's fbillno, "1" its fzbbillno, any
-// other value leaves the order number alone. `listed` are the picked orders as the dialog listed
-// them (TfrmPickLines::sShown): once the lines are read, an order deleted, saved again elsewhere
-// or replaced by another bill under its id since (or not among them) refuses the import, so that
-// no line of another order, or of the order as it no longer is, is taken over.
+// (amount mask), cost (price mask), the weight of the open quantity (TakenOverWeights, weight
+// mask), the quote pair and the texts as stored. A pair whose line is gone gives a line of empty
+// texts, every number 0 in its mask, and the quote pair; when it is the first pair, the header
+// texts are empty too. `generalOrderNo` is SysParas.GENERALORDERNO: "0" the order's fbillno, "1"
+// its fzbbillno, any other value leaves the order number alone. `listed` are the picked orders as
+// the dialog listed them (TfrmPickLines::sShown): once the lines are read, an order deleted, saved
+// again elsewhere or replaced by another bill under its id since (or not among them) refuses the
+// import, so that no line of another order, or of the order as it no longer is, is taken over.
 ImportedOrderLines ReadPickedOrderLines(Db &db, const QStringList &interIds,
                                         const QStringList &entryIds,
                                         const std::vector<ShownBill> &listed,

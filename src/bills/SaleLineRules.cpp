@@ -60,6 +60,14 @@ std::optional<double> strict(const QString &text)
     return v;
 }
 
+// A field of the first product (lowest key) of that name and size.
+QString productFieldOf(Db &db, const QString &field, const QString &name, const QString &guige)
+{
+    return GetFieldValue(db, QStringLiteral("cqproduct"), field,
+                         QString::fromLatin1(kByNameGuige) + QStringLiteral(" order by FModelID"),
+                         {bound(name.trimmed()), bound(guige.trimmed())});
+}
+
 double finite(double v)
 {
     if (!std::isfinite(v))
@@ -211,12 +219,17 @@ double LineRules::number(const char *field, int row, const char *emptyDefault)
     return tolerant(text(field, row), emptyDefault);
 }
 
-QString LineRules::productField(const QString &field, int row, const std::optional<QString> &guige)
+QString LineRules::productField(const QString &field, int row, const TypedProduct &typed)
 {
-    return GetFieldValue(db_, QStringLiteral("cqproduct"), field,
-                         QString::fromLatin1(kByNameGuige) + QStringLiteral(" order by FModelID"),
-                         {bound(text("FXINGHAO", row).trimmed()),
-                          bound(guige ? guige->trimmed() : text("FGUIGE", row).trimmed())});
+    return productFieldOf(db_, field, typed.name ? *typed.name : text("FXINGHAO", row),
+                          typed.guige ? *typed.guige : text("FGUIGE", row));
+}
+
+QString LineRules::productKey(int row, const TypedProduct &typed)
+{
+    const QString name = typed.name ? *typed.name : text("FXINGHAO", row);
+    const QString guige = typed.guige ? *typed.guige : text("FGUIGE", row);
+    return name.trimmed().toUpper() + QLatin1Char('\n') + guige.trimmed().toUpper();
 }
 
 void LineRules::lineAmount(int row, const QString &field, const QString &typed)
@@ -228,29 +241,32 @@ void LineRules::lineAmount(int row, const QString &field, const QString &typed)
 
 void LineRules::weightStep(int row, const QString &q)
 {
-    weightStep(row, q, std::nullopt);
+    weightStep(row, q, TypedProduct{});
 }
 
-void LineRules::weightStep(int row, const QString &q, const std::optional<QString> &guige)
+void LineRules::weightStep(int row, const QString &q, const TypedProduct &typed)
 {
-    const QString unitWeight = productField(QStringLiteral("FWeight"), row, guige).trimmed();
-    if (unitWeight.isEmpty()) {
-        setText("FWEIGHT", row, QString());
-        return;
-    }
-    const std::optional<double> w = strict(unitWeight);
-    if (!w)
-        return; // a weight that is no number leaves the line's weight as it was
-    setText("FWEIGHT", row, FormatFloat(SysParas.weighrround, tolerant(q) * *w));
+    if (const std::optional<QString> w =
+            LineWeight(productField(QStringLiteral("FWeight"), row, typed), q))
+        setText("FWEIGHT", row, *w);
 }
 
 // The weight of the quantity a rule left on the line, an empty one weighing nothing, as a typed
 // quantity's weight is worked out: a bill whose quantities came from sizes, pieces or derived
-// inputs must not carry the weight of quantities typed before.
-void LineRules::weightOfQuantity(int row, const std::optional<QString> &guige)
+// inputs, or whose product was corrected, must not carry the weight of what was typed before.
+void LineRules::weightOfQuantity(int row, const TypedProduct &typed)
 {
     const QString q = text("FQTY", row);
-    weightStep(row, q.trimmed().isEmpty() ? QStringLiteral("0.00") : q, guige);
+    weightStep(row, q.trimmed().isEmpty() ? QStringLiteral("0.00") : q, typed);
+}
+
+void LineRules::weightAfterRule(int row, const QString &productBefore, const TypedProduct &typed)
+{
+    // A line without quantity has nothing to weigh when only its product changed: a fresh line
+    // stays without weight, and a weight typed there stays.
+    const bool productChanged = productKey(row, typed) != productBefore;
+    if (quantitySet_ || (productChanged && !text("FQTY", row).trimmed().isEmpty()))
+        weightOfQuantity(row, typed);
 }
 
 std::optional<LinePrices> LineRules::defaultPrices(const QString &name, const QString &guige,
@@ -605,26 +621,26 @@ CellValidateOutcome LineRules::validate(int col, int row, QString &value)
         return {};
     const QString typed = value;
     quantitySet_ = false;
-    // The size being typed names the product whose weight a quantity from it takes.
-    std::optional<QString> typedGuige;
+    const QString key = FieldKey(cells_.fieldName(col));
+    // The name or size being typed names the product whose weight the line takes.
+    TypedProduct typedProduct;
+    if (key == QLatin1String("FXINGHAO"))
+        typedProduct.name = typed;
+    else if (key == QLatin1String("FGUIGE"))
+        typedProduct.guige = typed;
+    const QString productBefore = productKey(row, {});
     try {
-        const QString key = FieldKey(cells_.fieldName(col));
-        if (key == QLatin1String("FGUIGE"))
-            typedGuige = typed;
         CellValidateOutcome out = rule(key, row, value);
-        if (quantitySet_)
-            weightOfQuantity(row, typedGuige);
+        weightAfterRule(row, productBefore, typedProduct);
         return out;
     } catch (...) {
         // Whatever failed (a text that is no number, a database error), the line keeps what
-        // was written so far and the typed text stays as typed; a quantity the rule changed
-        // before it stopped still takes its weight.
+        // was written so far and the typed text stays as typed; a quantity or product the rule
+        // changed before it stopped still gives the weight.
         value = typed;
-        if (quantitySet_) {
-            try {
-                weightOfQuantity(row, typedGuige);
-            } catch (...) {
-            }
+        try {
+            weightAfterRule(row, productBefore, typedProduct);
+        } catch (...) {
         }
         return {};
     }
@@ -705,6 +721,7 @@ bool LineRules::takeDropDownProduct(int row, const QStringList &item)
 
 void LineRules::addProduct(int row, const ProductLine &product)
 {
+    const QString productBefore = productKey(row, {});
     setText("FBIANMA", row, product.bianma);
     WriteLineProduct(cells_, row, product);
     for (const char *emptied :
@@ -712,8 +729,11 @@ void LineRules::addProduct(int row, const ProductLine &product)
         setText(emptied, row, QString());
     if (options_.addedAtFactoryPrice)
         setText("FPRICE", row, product.factoryPrice);
-    if (fillProductPrices(row, product, options_.addedAtRate) != PriceFillResult::Filled)
+    if (fillProductPrices(row, product, options_.addedAtRate) != PriceFillResult::Filled) {
+        // The quantity stays as it was, and weighs as much of the product added.
+        weightAfterRule(row, productBefore, {});
         return;
+    }
     const QString quantity = SysParas.TIAOMAINPUTQTY.trimmed();
     if (quantity.isEmpty()) {
         // No quantity, no weight: the row may hold one left from a line it replaces.
@@ -735,6 +755,41 @@ void LineRules::addProduct(int row, const ProductLine &product)
 }
 
 // --- free functions ---
+
+std::optional<QString> LineWeight(const QString &unitWeight, const QString &q)
+{
+    if (unitWeight.trimmed().isEmpty())
+        return QString();
+    const std::optional<double> w = strict(unitWeight);
+    if (!w)
+        return std::nullopt;
+    return FormatFloat(SysParas.weighrround, tolerant(q) * *w);
+}
+
+QString ProductUnitWeight(Db &db, const QString &name, const QString &guige)
+{
+    return productFieldOf(db, QStringLiteral("FWeight"), name, guige);
+}
+
+QString TakenOverWeights::weight(const QString &name, const QString &guige, double lineQty,
+                                 double lineWeight, double taken)
+{
+    const QString mask = SysParas.weighrround;
+    if (taken == lineQty || lineQty == 0)
+        return FormatFloat(mask, lineWeight);
+    const QString shown = FormatFloat(SysParas.qtyround, taken);
+    const QString key = name.trimmed().toUpper() + QLatin1Char('\n') + guige.trimmed().toUpper();
+    auto known = unitWeights_.constFind(key);
+    if (known == unitWeights_.constEnd())
+        known = unitWeights_.insert(key, ProductUnitWeight(db_, name, guige));
+    try {
+        const std::optional<QString> w = LineWeight(*known, shown);
+        if (w && !w->isEmpty())
+            return *w;
+    } catch (const LineRuleStopped &) {
+    }
+    return FormatFloat(mask, lineWeight * StrToNum(shown) / lineQty);
+}
 
 int RowForAddedProduct(const LineCells &cells)
 {

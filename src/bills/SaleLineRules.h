@@ -120,6 +120,13 @@ enum class PriceFillResult {
                 // be written, the prices are not; the caller ends its work there
 };
 
+// The name or size of a line's product as being typed: the grid stores the text only after the
+// rules ran, so look-ups of the product take it from here instead of the cell.
+struct TypedProduct {
+    std::optional<QString> name;
+    std::optional<QString> guige;
+};
+
 // The rules of one grid for one customer. Cheap to make: the window makes one per validation
 // (the columns may have been moved since the last one). Column positions are looked up once.
 class LineRules {
@@ -151,11 +158,10 @@ public:
     // `typed` (the text being validated). Throws LineRuleStopped when an operand is no number.
     void lineAmount(int row, const QString &field = QString(), const QString &typed = QString());
 
-    // FWEIGHT := q * the product's unit weight (weight mask); emptied when the product has
-    // none, left alone when the unit weight is no number. Throws LineRuleStopped when q is
-    // no number. Every rule that sets the quantity (a typed one, the size, the pieces, the
-    // derived inputs, the amount by unit, a product added or picked) leaves the weight of the
-    // quantity it set.
+    // FWEIGHT := LineWeight of q by the line's product. Every rule that sets the quantity (a
+    // typed one, the size, the pieces, the derived inputs, the amount by unit, a product added
+    // or picked) and every rule that changes the line's product (its code, name or size typed,
+    // a product added) leaves the weight of the line's quantity of the line's product.
     void weightStep(int row, const QString &q);
 
     // Takes the product picked in the product drop-down (the seven texts of its item) into the
@@ -179,11 +185,15 @@ private:
     QString text(const char *field, int row);
     void setText(const char *field, int row, const QString &text);
     double number(const char *field, int row, const char *emptyDefault);
-    // A field of the line's product; `guige` stands for the size cell when it is being typed.
-    QString productField(const QString &field, int row,
-                         const std::optional<QString> &guige = std::nullopt);
-    void weightStep(int row, const QString &q, const std::optional<QString> &guige);
-    void weightOfQuantity(int row, const std::optional<QString> &guige);
+    // A field of the line's product; `typed` stands for the name or size cell being typed.
+    QString productField(const QString &field, int row, const TypedProduct &typed = {});
+    void weightStep(int row, const QString &q, const TypedProduct &typed);
+    void weightOfQuantity(int row, const TypedProduct &typed);
+    // After a rule: the weight of the quantity the rule set, or of the line's quantity when the
+    // rule changed the line's product from the one that `productBefore` (productKey) named.
+    void weightAfterRule(int row, const QString &productBefore, const TypedProduct &typed);
+    // The product the line names: its name and size as the look-ups compare them.
+    QString productKey(int row, const TypedProduct &typed);
     double adjustmentsOf(int row);
 
     // The rule of the typed field `key` (FieldKey); throws where a step stops.
@@ -207,6 +217,38 @@ private:
 
 // Thrown by the public steps of LineRules when an operand is no number.
 struct LineRuleStopped {};
+
+// What a line of quantity `q` (a cell's text, read the tolerant way) weighs by its product's unit
+// weight `unitWeight` (cqproduct.FWeight as text): q times it in the weight mask; empty when the
+// product has none; nullopt when the unit weight is no number, which leaves the line's weight as
+// it was (a weight typed for such a product stays). The one rule every editor and every import
+// weighs a line by. Throws LineRuleStopped when q is no number and the unit weight is one.
+std::optional<QString> LineWeight(const QString &unitWeight, const QString &q);
+
+// The unit weight (cqproduct.FWeight as text) of the first product (lowest key) of that name and
+// size, each compared without regard to case; empty when there is none.
+QString ProductUnitWeight(Db &db, const QString &name, const QString &guige);
+
+// The weights of lines taken over from other bills: order lines into a delivery note, delivery
+// lines into a goods-out bill. A line taken whole keeps the weight it has, typed or worked out. A
+// part of a line weighs what its quantity weighs by the product's unit weight (LineWeight), as
+// that quantity typed on the line would; where the product gives no weight (none, or a unit
+// weight that is no number) the part takes its share of the line's weight, so a weight typed for
+// such a product is divided among the parts, never dropped. Unit weights are looked up once per
+// product; database errors propagate.
+class TakenOverWeights {
+public:
+    explicit TakenOverWeights(Db &db) : db_(db) {}
+    // The weight, in the weight mask, of `taken` of a line of quantity `lineQty` and weight
+    // `lineWeight` of the product (name, guige); `taken` counts as the line shows it, in the
+    // quantity mask.
+    QString weight(const QString &name, const QString &guige, double lineQty, double lineWeight,
+                   double taken);
+
+private:
+    Db &db_;
+    QHash<QString, QString> unitWeights_; // by name and size as compared
+};
 
 // The delivery note's cell-validation (LineRules with the delivery note's options).
 CellValidateOutcome SaleLineCellValidate(Db &db, LineCells &cells, int col, int row, QString &value,

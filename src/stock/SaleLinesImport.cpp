@@ -4,6 +4,7 @@
 #include "base/RowReader.h"
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
+#include "bills/SaleLineRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,11 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
             picks.push_back({id, entry});
     }
     std::vector<ImportedSaleLine> out;
+    // Per line: its quantity, its weight and the open quantity, which is what it takes.
+    struct Figures {
+        double qty, weight, open;
+    };
+    std::vector<Figures> figures;
     ReadBillIdentities read;
     // A few hundred picks to a statement, each bound: the order of the picks is the order of
     // the lines.
@@ -88,7 +94,7 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
                 QStringLiteral(") select s.fbianma,s.fname,s.fxinghao,s.fguige,s.fcolor,s.fpack,"
                                "coalesce(s.fqty,0)-coalesce(s.foutqty,0),s.funit,s.fprice,"
                                "s.fdescription,s.FInterID,s.FEntryID,s.FWeight,s.fbillno,"
-                               "s.FSaveStamp "
+                               "s.FSaveStamp,coalesce(s.fqty,0) "
                                "from v join cqsalebill s on s.FInterID=v.i and s.FEntryID=v.e "
                                "order by v.n"),
             params);
@@ -109,7 +115,7 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
             l.fdescription = q.text(9);
             l.saleInterId = q.text(10);
             l.saleEntryId = q.text(11);
-            l.fweight = FormatFloat(SysParas.weighrround, q.value(12).toDouble());
+            figures.push_back({q.value(15).toDouble(), q.value(12).toDouble(), open});
             l.billNo = q.text(13);
             // The note's save stamp with its lines: whether they are the listed note's.
             read.insert(q.value(10).toLongLong(), {true, l.billNo, q.text(14)});
@@ -129,6 +135,11 @@ std::vector<ImportedSaleLine> ImportedSaleLines(Db &db, const QStringList &inter
             *refusal = stale;
         return {};
     }
+    // What is still to leave the stock weighs as much as it is, not the whole line.
+    TakenOverWeights weights(db);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i].fweight = weights.weight(out[i].fxinghao, out[i].fguige, figures[i].qty,
+                                        figures[i].weight, figures[i].open);
     return out;
 }
 

@@ -34,7 +34,7 @@ struct ImportedSaleLine {
     QString famount; // price x open quantity
     QString fdescription;
     QString saleInterId, saleEntryId; // the link to the delivery line
-    QString fweight;                  // the delivery line's whole weight
+    QString fweight;                  // what the open quantity weighs (TakenOverWeights)
     QString billNo;                   // the note's number
 };
 

@@ -86,8 +86,8 @@ TEST_F(SaleBillImportTest, EachLineComesWithItsOpenQuantityAndItsOrderLine)
     EXPECT_EQ(cell(*w, "FQTY", 1), "6.00");
     EXPECT_EQ(cell(*w, "FPRICE", 1), "2.50");
     EXPECT_EQ(cell(*w, "FAMOUNT", 1), "15.00");
-    // The weight of the whole order line, not scaled to what is left.
-    EXPECT_EQ(cell(*w, "FWEIGHT", 1), "7.00");
+    // What is left weighs its share of the line's 7: no product gives a unit weight to go by.
+    EXPECT_EQ(cell(*w, "FWEIGHT", 1), "4.20");
     EXPECT_EQ(cell(*w, "FXINGHAO", 1), "螺丝");
     EXPECT_EQ(cell(*w, "FGUIGE", 1), "M6");
     EXPECT_EQ(cell(*w, "fcolor", 1), "红");

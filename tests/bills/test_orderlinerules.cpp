@@ -150,7 +150,8 @@ TEST_F(OrderLineRulesTest, TypedCodeOverwritesTheProductAndPricesItWithoutTheCus
         EXPECT_EQ(at("FPRICE"), c.price ? c.price : "old") << where;
         EXPECT_EQ(at("FGRCB"), c.cost ? c.cost : "old") << where;
         EXPECT_EQ(at("FAMOUNT"), c.amount ? c.amount : "old") << where;
-        EXPECT_EQ(at("FWEIGHT"), "old") << where;
+        // The line's product changed: its quantity weighs 2 x 0.5.
+        EXPECT_EQ(at("FWEIGHT"), c.found ? "1.000" : "old") << where;
     }
 }
 

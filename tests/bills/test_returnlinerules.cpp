@@ -131,7 +131,9 @@ TEST_F(ReturnLineRulesTest, EveryExampleOfTheReturnsLineRules)
           {"FUNIT2", "包"},
           {"FSHUILV", "13"},
           {"FLinkProperty1", "属性LS-6"},
-          {"FLinkProperty2", "属性二"}},
+          {"FLinkProperty2", "属性二"},
+          // The product the code names weighs the line's quantity: 2 x 0.5.
+          {"FWEIGHT", "1.00"}},
          "LS-6",
          true,
          "FQTY"},
@@ -240,7 +242,9 @@ TEST_F(ReturnLineRulesTest, EveryExampleOfTheReturnsLineRules)
           {"FSHUILV", "13"},
           {"FBIANMA", "LS-6"},
           {"FLinkProperty1", "属性LS-6"},
-          {"FLinkProperty2", "属性二"}},
+          {"FLinkProperty2", "属性二"},
+          // The line's product is now known: its quantity weighs 1 x 0.5.
+          {"FWEIGHT", "0.50"}},
          "螺丝",
          false},
         {"customer rate 0.9",

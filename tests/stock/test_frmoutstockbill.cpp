@@ -330,7 +330,9 @@ TEST_F(OutStockWindowTest, ImportedLinesCarryTheOpenQuantityAndGoOnceSaved)
     struct Row {
         const char *qty, *price, *amount, *weight, *saleId, *saleEntry;
     };
-    const Row rows[] = {{"6.00", "2.50", "15.00", "8.00", "1", "1"},
+    // The part of a line weighs its share of the line's weight (no product gives a unit weight
+    // here); a line taken whole keeps its weight.
+    const Row rows[] = {{"6.00", "2.50", "15.00", "4.80", "1", "1"},
                         {"-3.00", "2.50", "-7.50", "8.00", "1", "2"},
                         {"7.00", "2.50", "17.50", "8.00", "2", "1"}};
     ASSERT_EQ(w->advgrid->lastDataRow(), 3);
