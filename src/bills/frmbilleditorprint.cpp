@@ -26,6 +26,9 @@ void TfrmBillEditor::printBill(bool preview)
         Msg::info(QStringLiteral("单据保存后才能进行打印操作，请先保存单据!"), this);
         return;
     }
+    // Logged by the run on both paths, once a print was sent.
+    const PrintLog log{traits_.captionText(), QStringLiteral("打印"),
+                       headerText(QStringLiteral("edBillNo"))};
     const QString fixed = SysParas.ONLYMODULE.trimmed();
     if (fixed.isEmpty() || traits_.billKind != 103) {
         Tfrmbillprintselect dialog(this);
@@ -33,6 +36,7 @@ void TfrmBillEditor::printBill(bool preview)
         dialog.l_InterID = l_InterID;
         dialog.l_Shown = {shownBill()};
         dialog.l_IfPreview = preview ? 1 : 0;
+        dialog.l_Log = log;
         ModalDialogs::exec(dialog);
         showStoredPrintStamp();
     } else {
@@ -47,12 +51,10 @@ void TfrmBillEditor::printBill(bool preview)
         }
         PreparePrinterAndLogo(report);
         BillPrintJob job{traits_.billKind, PrintAllData, {shownBill()}, {}, preview, false};
+        job.log = log;
         RunBillPrintJob(report, db(), job, this);
         showStoredPrintStamp();
     }
-    // Logged on both paths, also when the dialog was closed without printing.
-    WriteOperationLog(traits_.captionText(), QStringLiteral("打印"),
-                      headerText(QStringLiteral("edBillNo")));
 }
 
 void TfrmBillEditor::showStoredPrintStamp()

@@ -46,12 +46,12 @@ void TfrmSaleBill::nlabelprintClick()
         dialog.l_EntryID = entry;
         dialog.l_IfPreview = 1;
         dialog.l_IfPrintLabel = 1;
+        // Logged by the run once the labels were printed from its preview.
+        dialog.l_Log = PrintLog{traits().captionText(), kLabelPrintCaption,
+                                headerText(QStringLiteral("edBillNo"))};
         ModalDialogs::exec(dialog);
     }
     showStoredPrintStamp();
-    // Logged whatever the user did in the dialog.
-    WriteOperationLog(traits().captionText(), kLabelPrintCaption,
-                      headerText(QStringLiteral("edBillNo")));
 }
 
 } // namespace vorda

@@ -711,8 +711,8 @@ void TfrmFinanceDoc::printBill(bool preview)
     dialog.l_InterID = l_InterID;
     dialog.l_Shown = {shownDoc()};
     dialog.l_IfPreview = preview ? 1 : 0;
+    dialog.l_Log = PrintLog{caption(), QStringLiteral("打印"), edBillNo->text()};
     ModalDialogs::exec(dialog);
-    WriteOperationLog(caption(), QStringLiteral("打印"), edBillNo->text());
 }
 
 void TfrmFinanceDoc::nexcelClick()

@@ -372,10 +372,8 @@ void TfrmRptSale11::sbprintClick()
     dialog.l_GongnengID = kStatementPrintKind;
     dialog.l_Rows = std::move(rows);
     dialog.l_IfPreview = 1;
+    dialog.l_Log = PrintLog{module(), QStringLiteral("打印"), QStringLiteral("报表打印")};
     ModalDialogs::exec(dialog);
-    ReportErrors(this, [&] {
-        WriteOperationLog(module(), QStringLiteral("打印"), QStringLiteral("报表打印"));
-    });
 }
 
 void TfrmRptSale11::ngridsettingClick()

@@ -5,8 +5,10 @@
 #include "base/MiscRoutines.h"
 #include "base/MoneyText.h"
 #include "base/Numbers.h"
+#include "base/Permission.h"
 #include "base/PrintStamp.h"
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 
 #include <QDate>
 
@@ -235,6 +237,18 @@ bool MarkPrintedByKind(Db &db, int kind, const ShownBill &printed, const QString
         return false;
     return MarkDocumentPrinted(db, k->table, k->keyColumn, k->stampPrinter, printed, user, now, 0,
                                refusal);
+}
+
+bool RecordPrintSent(Db &db, int kind, const ShownBill *printed, const PrintLog *log,
+                     const QString &user, const QString &now, QString *refusal)
+{
+    bool marked = false;
+    RunWriteAction(db, [&] {
+        marked = printed && MarkPrintedByKind(db, kind, *printed, user, now, refusal);
+        if (log)
+            WriteOperationLog(db, log->module, log->action, log->memo);
+    });
+    return marked;
 }
 
 QString PrintedBillRefusal(Db &db, int kind, const ShownBill &shown, BillAct act)

@@ -92,6 +92,22 @@ BillPrintValues ReadBillPrintValues(Db &db, int kind, qint64 id);
 bool MarkPrintedByKind(Db &db, int kind, const ShownBill &printed, const QString &user,
                        const QString &now, QString *refusal = nullptr);
 
+// The operation-log entry of a print (WriteOperationLog's module, action and memo), as the window
+// that starts it names the print.
+struct PrintLog {
+    QString module;
+    QString action;
+    QString memo;
+};
+
+// What a print leaves once its job was sent, in one transaction: the stamp of the bill `printed`
+// (MarkPrintedByKind; none when null) and, when given, the `log` entry. The entry is written
+// whatever the stamp does (a status kept, a bill stored otherwise since the print read it): the
+// print itself went out. A print that was refused, cancelled or failed comes nowhere near here,
+// so it leaves no entry. True when the stamp was written.
+bool RecordPrintSent(Db &db, int kind, const ShownBill *printed, const PrintLog *log,
+                     const QString &user, const QString &now, QString *refusal = nullptr);
+
 // The refusal of `act` (a print, labels) on the bill `shown` of `kind` when the bill stored under
 // its key is no longer that one (ShownBillRefusal); "" when it is, and for the statement and
 // unknown kinds. Asked after the print's data were read: what was read was the shown bill's.

@@ -335,6 +335,7 @@ void Tfrmbillprintselect::btnyesClick()
     job.option = cbprint->currentIndex();
     job.preview = l_IfPreview == 1;
     job.showPrintDialog = cbshowdialog->isChecked();
+    job.log = l_Log;
     if (!l_Shown.empty()) {
         job.bills = l_Shown;
     } else if (const std::optional<qint64> id = KeyFromText(l_InterID); id && *id > 0) {

@@ -5,9 +5,11 @@
 // everyone).
 //
 // The caller creates the dialog, sets the public fields and shows it with ModalDialogs::exec;
-// afterwards it reads the bill's status again from the database.
+// afterwards it reads the bill's status again from the database. The caller does not log the
+// print itself: the run logs l_Log when, and only when, it sent a print.
 
 #include "base/SaveStamp.h"
+#include "printing/BillPrint.h"
 #include "printing/ReportData.h"
 
 #include <QDialog>
@@ -49,6 +51,9 @@ public:
     // The ticked order lines (FInterID, FEntryID) of a label run of kind 102.
     std::vector<std::pair<qint64, int>> l_OrderLines;
     std::optional<ReportRows> l_Rows; // kind 1001: the statement's rows
+    // The caller's operation-log entry of the print: written by a run once a print of it was
+    // sent (to the printer, also from the preview), never for a refused, cancelled or failed one.
+    std::optional<PrintLog> l_Log;
     int l_IfPreview = 0;              // 1 preview, 0 print
     QString l_EntryID = QStringLiteral("0");
     int l_IfPrintLabel = 0;

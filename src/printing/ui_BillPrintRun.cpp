@@ -74,14 +74,18 @@ bool RunBillPrintJob(Report &report, Db &db, const BillPrintJob &job, QWidget *p
         if (refused(bill))
             return false;
     const ShownBill *printing = nullptr;
+    bool logged = false;
     const auto stamp = QObject::connect(&report, &Report::PrintEnd, [&] {
-        if (!printing || printing->id <= 0 || job.kind == kStatementPrintKind)
+        const ShownBill *stamped =
+            printing && printing->id > 0 && job.kind != kStatementPrintKind ? printing : nullptr;
+        const PrintLog *log = job.log && !logged ? &*job.log : nullptr;
+        if (!stamped && !log)
             return;
         try {
             QString stale;
-            MarkPrintedByKind(db, job.kind, *printing, SysParas.UserName,
-                              QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"),
-                              &stale);
+            RecordPrintSent(db, job.kind, stamped, log, SysParas.UserName,
+                            QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"), &stale);
+            logged = logged || log;
             if (!stale.isEmpty())
                 Msg::info(stale, parent);
         } catch (const std::exception &e) {

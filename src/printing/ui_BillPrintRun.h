@@ -2,10 +2,12 @@
 // One print run of bills on a report object, shared by the print dialog, the delivery-note
 // editor's fixed template and the batch print: the stored template fetched and loaded, the
 // printer and logo set, each bill's rows and values handed over, printed or previewed, and every
-// bill stamp "已打印" when its print was sent (also from the preview).
+// bill stamp "已打印" when its print was sent (also from the preview), the run's log entry with the
+// first of them.
 
 #include "base/Db.h"
 #include "base/SaveStamp.h"
+#include "printing/BillPrint.h"
 #include "printing/ReportData.h"
 
 #include <QString>
@@ -32,6 +34,9 @@ struct BillPrintJob {
     bool preview = false;
     bool showPrintDialog = false;
     BillAct act = BillAct::Print; // Labels for a label run: what its refusal names
+    // The operation-log entry of the run: written with the stamp of its first print sent, once
+    // however many prints the run sends; a run that sends none writes none.
+    std::optional<PrintLog> log{};
 };
 
 // Fetches the stored template `name` (TemplateStore) and loads exactly that content into the
@@ -48,8 +53,10 @@ void PreparePrinterAndLogo(Report &report);
 // a detail grid) its rows, boxed digits and, for a delivery note, the figures.
 void SetBillData(Report &report, Db &db, const BillPrintJob &job, qint64 id);
 
-// Runs the job on the prepared report; each print sent stamps its bill (MarkPrintedByKind), a
-// failed stamp shows the database's message over `parent`. False when printing failed (the
+// Runs the job on the prepared report; each print sent stamps its bill and the first writes the
+// job's log entry (RecordPrintSent), a failed stamp shows the database's message over `parent`.
+// Only a print sent is logged: a refusal, a cancelled printer dialog, a preview closed without
+// printing and a failure leave no entry. False when printing failed (the
 // reason shown over `parent`): the run did not happen as asked. A run with a bill that is no
 // longer the shown one prints nothing (from that bill on, should it change while the run is
 // printing) and says so (also false). Each bill is asked after its data were read, so that what

@@ -504,12 +504,14 @@ void TfrmSaleBatch::advgridDblClick()
     ReportErrors(this, [&] { (*opener)(id, this); });
 }
 
-BatchOutcome PrintSaleBatch(Report &report, Db &db, const std::vector<BatchBill> &bills)
+BatchOutcome PrintSaleBatch(Report &report, Db &db, const std::vector<BatchBill> &bills,
+                            const std::optional<PrintLog> &log)
 {
     BillPrintJob job;
     job.kind = 103;
     job.option = PrintAllData;
     job.bills = bills;
+    bool logged = false;
     return RunBillBatch(
         bills,
         [&](const BatchBill &b) {
@@ -524,9 +526,9 @@ BatchOutcome PrintSaleBatch(Report &report, Db &db, const std::vector<BatchBill>
                                               : report.errorString())
                                              .toStdString());
             QString stale;
-            MarkPrintedByKind(db, job.kind, b, SysParas.UserName,
-                              QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"),
-                              &stale);
+            RecordPrintSent(db, job.kind, &b, log && !logged ? &*log : nullptr, SysParas.UserName,
+                            QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"), &stale);
+            logged = true;
             return stale;
         },
         true);
@@ -541,6 +543,8 @@ void TfrmSaleBatch::sbbatchprintClick()
         Msg::info(QStringLiteral("您还没有选择批量打印的单据!"), this);
         return;
     }
+    // Logged by the run with the first print it sent: a batch refused or cancelled logs nothing.
+    const PrintLog log{ltitle->text(), QStringLiteral("打印"), QStringLiteral("批量打印")};
     const QString fixed = SysParas.ONLYMODULE.trimmed();
     if (fixed.isEmpty()) {
         // The dialog's run prints every bill with the template the user picks and marks each
@@ -551,9 +555,10 @@ void TfrmSaleBatch::sbbatchprintClick()
             dialog.l_Shown = bills;
             dialog.l_GongnengID = 103;
             dialog.l_IfPreview = 0;
+            dialog.l_Log = log;
             ModalDialogs::exec(dialog);
         });
-        finishBatch({}, QString(), QStringLiteral("打印"), QStringLiteral("批量打印"));
+        finishBatch({}, QString(), QString(), QString());
         return;
     }
     BatchOutcome outcome;
@@ -569,12 +574,11 @@ void TfrmSaleBatch::sbbatchprintClick()
             return;
         }
         PreparePrinterAndLogo(*GridppReport);
-        outcome = PrintSaleBatch(*GridppReport, db, bills);
+        outcome = PrintSaleBatch(*GridppReport, db, bills, log);
         ran = true;
     });
     if (ran)
-        finishBatch(outcome, QStringLiteral("批量打印完成，已打印 "), QStringLiteral("打印"),
-                    QStringLiteral("批量打印"));
+        finishBatch(outcome, QStringLiteral("批量打印完成，已打印 "), QString(), QString());
 }
 
 void TfrmSaleBatch::sbbatchqianhuiClick()

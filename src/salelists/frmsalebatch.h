@@ -8,11 +8,13 @@
 // The caller creates the window, may set its dates (and l_TYPE, l_cs), shows it with
 // ModalDialogs::exec and deletes it.
 
+#include "printing/BillPrint.h"
 #include "salelists/SaleBatch.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -157,8 +159,10 @@ protected:
 };
 
 // The fixed-template batch print: every bill printed from the loaded report at once, without the
-// printer choice, and marked "已打印" right after its print was sent (in its own transaction). A
-// failed print stops the batch; the bills after it are reported as not printed.
-BatchOutcome PrintSaleBatch(Report &report, Db &db, const std::vector<BatchBill> &bills);
+// printer choice, and marked "已打印" right after its print was sent (in its own transaction, with
+// `log` at the first print sent: a batch that prints nothing logs nothing). A failed print stops
+// the batch; the bills after it are reported as not printed.
+BatchOutcome PrintSaleBatch(Report &report, Db &db, const std::vector<BatchBill> &bills,
+                            const std::optional<PrintLog> &log = std::nullopt);
 
 } // namespace vorda

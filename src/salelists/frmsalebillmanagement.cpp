@@ -238,10 +238,10 @@ void Tfrmsalebillmanagement::nprintClick()
         dialog.l_Shown = {listed};
         dialog.l_GongnengID = 103;
         dialog.l_IfPreview = 1;
+        dialog.l_Log = PrintLog{BillParas.BillName_ss, QStringLiteral("打印"), listed.billNo};
         ModalDialogs::exec(dialog);
     });
     ReportErrors(this, [&] {
-        WriteOperationLog(BillParas.BillName_ss, QStringLiteral("打印"), listed.billNo);
         // Whatever the dialog did, the row shows what is stored now.
         showStoredBill(row, listed, listedTable());
     });
@@ -293,9 +293,9 @@ void Tfrmsalebillmanagement::nlabelprintClick()
         dialog.l_GongnengID = 102;
         dialog.l_IfPreview = 1;
         dialog.l_IfPrintLabel = 1;
+        dialog.l_Log = PrintLog{BillParas.BillName_sd, QStringLiteral("标签打印"),
+                                QStringLiteral("销售查单功能")};
         ModalDialogs::exec(dialog);
-        WriteOperationLog(BillParas.BillName_sd, QStringLiteral("标签打印"),
-                          QStringLiteral("销售查单功能"));
     });
 }
 

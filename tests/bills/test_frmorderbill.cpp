@@ -6,6 +6,7 @@
 #include "BillTestSupport.h"
 
 #include "bills/frmorderbill.h"
+#include "printing/frmbillprintselect.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 
@@ -399,9 +400,9 @@ TEST_F(OrderWindowTest, NewOrderAndAutoNewBill)
               QStringLiteral("2"));
 }
 
-// Preview and print refuse an unsaved order; a saved one goes to the print dialog and both log
-// "打印".
-TEST_F(OrderWindowTest, PrintingNeedsASavedOrderAndIsLogged)
+// Preview and print refuse an unsaved order; a saved one goes to the print dialog, which logs
+// "打印" only for a print it sent.
+TEST_F(OrderWindowTest, PrintingNeedsASavedOrderAndIsLoggedWhenSent)
 {
     auto w = open();
     for (auto command : {&TfrmOrderBill::sppreviewbillClick, &TfrmOrderBill::sbprintbillClick}) {
@@ -413,13 +414,21 @@ TEST_F(OrderWindowTest, PrintingNeedsASavedOrderAndIsLogged)
     typeLine(*w, 1, QStringLiteral("螺丝"), QStringLiteral("M6"));
     w->spsavebillClick();
     ASSERT_NE(w->l_InterID, QStringLiteral("0"));
+    QStringList handed;
+    dialogs->setHandler([&](QDialog &d) {
+        if (const auto *print = qobject_cast<Tfrmbillprintselect *>(&d); print && print->l_Log)
+            handed << QStringList{print->l_Log->module, print->l_Log->action, print->l_Log->memo}
+                          .join('|');
+    });
     w->sppreviewbillClick();
     w->sbprintbillClick();
     EXPECT_EQ(dialogs->names().size(), 2);
-    EXPECT_EQ(text(QStringLiteral("select count(*) from piOperation where FFunction='打印' and "
-                                  "FMemo=?"),
-                   {w->headerText(QStringLiteral("edBillNo"))}),
-              QStringLiteral("2"));
+    const QString entry = BillParas.BillName_sd + QStringLiteral("|打印|") +
+                          w->headerText(QStringLiteral("edBillNo"));
+    EXPECT_EQ(handed, QStringList({entry, entry}));
+    // Both closed without printing.
+    EXPECT_EQ(text(QStringLiteral("select count(*) from piOperation where FFunction='打印'")),
+              QStringLiteral("0"));
 }
 
 // A fault in the middle of a save from the window leaves the order as typed and unsaved; the

@@ -1,5 +1,6 @@
 // 特殊应用：标签打印 of the delivery-note window: the right, a stored bill and a stored line before
-// the print dialog opens in label mode for that line; logged whatever was done there.
+// the print dialog opens in label mode for that line, with the entry its run logs once the labels
+// were printed.
 
 #include "SaleBillWindowSupport.h"
 
@@ -81,7 +82,7 @@ TEST_F(SaleBillLabelTest, RefusalsOpenNoDialogAndLogNothing)
     }
 }
 
-TEST_F(SaleBillLabelTest, AStoredLineOpensTheLabelDialogAndIsLoggedWhateverHappensThere)
+TEST_F(SaleBillLabelTest, AStoredLineOpensTheLabelDialogWhichLogsOnlyLabelsPrinted)
 {
     InsertDeliveryNote(*db, 4, 2);
     loginAsClerk({110210, 110213});
@@ -92,15 +93,15 @@ TEST_F(SaleBillLabelTest, AStoredLineOpensTheLabelDialogAndIsLoggedWhateverHappe
         auto &dialog = static_cast<Tfrmbillprintselect &>(d);
         seen << QString::number(dialog.l_GongnengID) << dialog.l_InterID << dialog.l_EntryID
              << QString::number(dialog.l_IfPreview) << QString::number(dialog.l_IfPrintLabel);
+        if (dialog.l_Log)
+            seen << dialog.l_Log->module << dialog.l_Log->action << dialog.l_Log->memo;
         dialog.sbclose->click(); // cancelled
     });
     trigger(*w);
-    EXPECT_EQ(seen, QStringList({"103", "4", "2", "1", "1"}));
+    EXPECT_EQ(seen, QStringList({"103", "4", "2", "1", "1", BillParas.BillName_ss,
+                                 "特殊应用：标签打印", "XS-4"}));
     EXPECT_TRUE(texts().isEmpty()) << texts().join("|").toStdString();
-    EXPECT_EQ(labelLogs(), 1);
-    EXPECT_EQ(db->scalarText("select FMemo from piOperation where FFunction=?",
-                             {QStringLiteral("特殊应用：标签打印")}),
-              "XS-4");
+    EXPECT_EQ(labelLogs(), 0) << "nothing printed";
     EXPECT_EQ(textOf(*w, "lBillStatus"), "未打印");
 }
 

@@ -1,5 +1,5 @@
 // 预览F7 and 打印F8 of the delivery note: the right, a stored bill, the print dialog or the fixed
-// template of ONLYMODULE, the status shown afterwards and the log entry "打印".
+// template of ONLYMODULE, the status shown afterwards and the log entry "打印" of a print sent.
 
 #include "SaleBillWindowSupport.h"
 #include "printing/BillTemplates.h"
@@ -9,6 +9,7 @@
 #include "printing/frmbillprintselect.h"
 #include "printing/ui_Report.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -78,11 +79,11 @@ TEST_F(SaleBillPrintTest, PrintsThroughTheDialogAndShowsTheStoredStatus)
 {
     InsertDeliveryNote(*db, 4, 2);
     auto w = open("4");
-    // Closed unused: nothing printed, still logged.
+    // Closed unused: nothing printed, nothing logged.
     click(*w, "sbprintbill");
     EXPECT_EQ(dialogs->names(), QStringList{"Tfrmbillprintselect"});
     EXPECT_TRUE(output->jobs().empty());
-    EXPECT_EQ(printLogs(), 1);
+    EXPECT_EQ(printLogs(), 0);
     EXPECT_EQ(textOf(*w, "lBillStatus"), "未打印");
 
     dialogs->setHandler([](QDialog &d) {
@@ -99,7 +100,11 @@ TEST_F(SaleBillPrintTest, PrintsThroughTheDialogAndShowsTheStoredStatus)
         << text.toStdString();
     EXPECT_EQ(textOf(*w, "lBillStatus"), "已打印");
     EXPECT_EQ(textOf(*w, "eddayin"), SysParas.UserName);
-    EXPECT_EQ(printLogs(), 2);
+    EXPECT_EQ(printLogs(), 1);
+    EXPECT_EQ(count("select count(*) from piOperation where FModule=? and FFunction='打印' and "
+                    "FMemo='XS-4'",
+                    {BillParas.BillName_ss}),
+              1);
     EXPECT_TRUE(texts().isEmpty()) << texts().join("|").toStdString();
 }
 
@@ -119,13 +124,23 @@ TEST_F(SaleBillPrintTest, TheFixedTemplatePrintsWithoutTheDialog)
     EXPECT_EQ(textOf(*w, "lBillStatus"), "已打印");
     EXPECT_EQ(printLogs(), 1);
 
-    // The preview closed without printing marks nothing; a missing template says so, unlogged.
+    // The preview closed without printing marks and logs nothing; printed from it, both.
     db->exec("update cqsalebill set FBillStatus='未打印' where FInterID=6");
     w->GetBillStatus();
     click(*w, "sppreviewbill");
     EXPECT_EQ(dialogs->names(), QStringList{"frmReportPreview"});
     EXPECT_EQ(count("select count(*) from cqsalebill where FBillStatus='未打印'"), 1);
+    EXPECT_EQ(printLogs(), 1);
+    dialogs->setHandler([](QDialog &d) {
+        d.findChild<QAbstractButton *>("btnPrint")->click();
+        d.reject();
+    });
+    output->answerPrintDialog(true);
+    click(*w, "sppreviewbill");
+    EXPECT_EQ(output->jobs().size(), 2u);
+    EXPECT_EQ(textOf(*w, "lBillStatus"), "已打印");
     EXPECT_EQ(printLogs(), 2);
+    // A missing template says so, unlogged.
     setParameter(&TSysParas::ONLYMODULE, "没有的模板");
     click(*w, "sbprintbill");
     EXPECT_EQ(texts(),
@@ -140,7 +155,7 @@ TEST_F(SaleBillPrintTest, TheFixedTemplatePrintsWithoutTheDialog)
     EXPECT_EQ(texts(), QStringList{TemplateNameProblem("../setting")});
     EXPECT_FALSE(QFile::exists(folder->path() + "setting.grf"));
     EXPECT_EQ(printLogs(), 2);
-    EXPECT_EQ(output->jobs().size(), 1u);
+    EXPECT_EQ(output->jobs().size(), 2u);
 }
 
 } // namespace

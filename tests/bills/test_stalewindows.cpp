@@ -72,6 +72,7 @@ struct Kind {
     int listIndex = 0;     // its item in the list's kind selector
     int printKind = 0;     // the print dialog's bill kind
     bool delivery = false; // the delivery note: signed back, printed and batched from its list
+    QString TBillParas::*caption = nullptr; // its window's caption, the module of its log entries
     std::function<std::unique_ptr<QDialog>()> make{};
     // Types a new bill into a window (new), or a change into one showing a stored bill, with
     // the mark as its product name or memo.
@@ -157,12 +158,13 @@ Kind financeKind(const char *name, const char *table, const char *key, int ftype
     return k;
 }
 
-Kind listed(Kind k, ListOf listOf, int listIndex, int printKind)
+Kind listed(Kind k, ListOf listOf, int listIndex, int printKind, QString TBillParas::*caption)
 {
     k.listOf = listOf;
     k.listIndex = listIndex;
     k.printKind = printKind;
     k.delivery = printKind == 103;
+    k.caption = caption;
     return k;
 }
 
@@ -180,28 +182,28 @@ const std::vector<Kind> &kinds()
     static const std::vector<Kind> all = {
         listed(editorKind<TfrmSaleBill>("delivery note", "cqsalebill", 1, "b7",
                                         sale(SaleListKind::Delivery)),
-               ListOf::Sales, 0, 103),
+               ListOf::Sales, 0, 103, &TBillParas::BillName_ss),
         listed(
             editorKind<TfrmOrderBill>("order", "cqorderbill", 0, "b7", sale(SaleListKind::Order)),
-            ListOf::Sales, 2, 102),
+            ListOf::Sales, 2, 102, &TBillParas::BillName_sd),
         listed(editorKind<TfrmSaleBillTuihuo>("return", "cqsalebill", 2, "b7",
                                               sale(SaleListKind::Return)),
-               ListOf::Sales, 1, 105),
+               ListOf::Sales, 1, 105, &TBillParas::BillName_st),
         listed(editorKind<TfrmInStockBill>("goods in", "cqstockbill", 1, "b10",
                                            stock(StockListKind::In)),
-               ListOf::Stock, 0, 1),
+               ListOf::Stock, 0, 1, &TBillParas::BillName_pi),
         listed(editorKind<TfrmOutStockBill>("goods out", "cqstockbill", 2, "b10",
                                             stock(StockListKind::Out)),
-               ListOf::Stock, 1, 2),
+               ListOf::Stock, 1, 2, &TBillParas::BillName_po),
         listed(financeKind<TfrmSaleShoukuan>("receipt", "cqsaleshoukuan", "FInterID", 1, "b8",
                                              FinanceListKind::Receipt),
-               ListOf::Finance, 2, 104),
+               ListOf::Finance, 2, 104, &TBillParas::BillName_sk),
         listed(financeKind<TfrmShouRuDan>("income voucher", "piperfinance", "FItemID", 1, "b11",
                                           FinanceListKind::Income),
-               ListOf::Finance, 0, 150),
+               ListOf::Finance, 0, 150, &TBillParas::BillName_fs),
         listed(financeKind<TfrmZhiChuDan>("expense voucher", "piperfinance", "FItemID", 2, "b11",
                                           FinanceListKind::Expense),
-               ListOf::Finance, 1, 151),
+               ListOf::Finance, 1, 151, &TBillParas::BillName_fz),
     };
     return all;
 }
@@ -404,6 +406,9 @@ struct Path {
     // Whether the bill still as read was acted on; null where nothing shows it (a preview).
     std::function<bool(const Kind &, const QString &id)> acted;
     bool linesView = false; // the list shows lines, whatever the case
+    // A print's one operation-log entry ("module|action|memo") when the bill still as read was
+    // printed; a refused print writes none. Null for the paths that are no print.
+    std::function<QString(const Kind &, const QString &number)> logged{};
 };
 
 bool offers(const Path &p, const Kind &k)
@@ -642,6 +647,37 @@ protected:
     {
         return [this](const Kind &, const QString &) { return output->jobs().size() > printed; };
     }
+    // The entry of a print logged under the kind's caption, with the bill's number as its memo
+    // unless another is named.
+    static std::function<QString(const Kind &, const QString &)> entryOf(const char *action,
+                                                                         const char *memo = nullptr)
+    {
+        return [=](const Kind &k, const QString &number) {
+            return QStringList{BillParas.*k.caption, QString::fromUtf8(action),
+                               memo ? QString::fromUtf8(memo) : number}
+                .join('|');
+        };
+    }
+    static std::function<QString(const Kind &, const QString &)>
+    entry(const char *module, const char *action, const char *memo)
+    {
+        return [=](const Kind &, const QString &) {
+            return QStringList{QString::fromUtf8(module), QString::fromUtf8(action),
+                               QString::fromUtf8(memo)}
+                .join('|');
+        };
+    }
+    // The log entries written since the first `from`, as "module|action|memo", but for the
+    // searches a window runs again to show what is stored now.
+    QStringList logEntries(int from = 0)
+    {
+        QStringList out;
+        Query q = db->query("select FModule,FFunction,FMemo from piOperation order by FItemID");
+        for (int i = 0; q.next(); ++i)
+            if (i >= from && q.text(1) != QStringLiteral("查询"))
+                out << QStringList{q.text(0), q.text(1), q.text(2)}.join('|');
+        return out;
+    }
 
     // 引入 in the window `w`: line 1 of the bill `id` picked in its pick dialog (which lists
     // this month's open lines as it opens), `elsewhere` happening after the listing.
@@ -741,7 +777,7 @@ std::vector<Path> StaleCommandTest::paths()
          sets("已签回")},
         {"print from its window", Offered::Every, "未打印", "本单已在别处被删除，不能打印。",
          "本单已在别处被修改，不能打印。请重新打开本单后再操作。", fromWindow("sbprintbill"),
-         sets("已打印")},
+         sets("已打印"), false, entryOf("打印")},
         {"preview from its window", Offered::Every, "未打印", "本单已在别处被删除，不能打印。",
          "本单已在别处被修改，不能打印。请重新打开本单后再操作。",
          [this](const Kind &k, const QString &id, const auto &elsewhere) {
@@ -750,7 +786,7 @@ std::vector<Path> StaleCommandTest::paths()
              output->answerPrintDialog(true); // the preview's print
              trigger(*w, "sppreviewbill");
          },
-         sets("已打印")},
+         sets("已打印"), false, entryOf("打印")},
         {"mark paid from its window", Offered::Delivery, "未打印",
          "本单已在别处被删除，不能设置为已收款。",
          "本单已在别处被修改，不能设置为已收款。请重新打开本单后再操作。", fromWindow("nshoukuan"),
@@ -767,9 +803,16 @@ std::vector<Path> StaleCommandTest::paths()
          "本单已在别处被删除，不能设置为已收款。",
          "本单已在别处被修改，不能设置为已收款。请重新查询后再操作。", fromList("nshoukuan"),
          sets("已收款")},
-        // The list previews: nothing is printed by itself.
+        // The list previews; the preview prints.
         {"print from the list", Offered::Delivery, "未打印", "本单已在别处被删除，不能打印。",
-         "本单已在别处被修改，不能打印。请重新查询后再操作。", fromList("nprint"), nullptr},
+         "本单已在别处被修改，不能打印。请重新查询后再操作。",
+         [this](const Kind &k, const QString &id, const auto &elsewhere) {
+             fromList("nprint")(k, id, [&] {
+                 elsewhere();
+                 output->answerPrintDialog(true); // the preview's print
+             });
+         },
+         sets("已打印"), false, entryOf("打印")},
         {"sign back in a batch", Offered::Delivery, "已打印", "本单已在别处被删除，不能签回。",
          "本单已在别处被修改，不能签回。请重新查询后再操作。",
          fromBatch(
@@ -780,7 +823,7 @@ std::vector<Path> StaleCommandTest::paths()
          "本单已在别处被修改，不能打印。请重新查询后再操作。",
          fromBatch(
              1, [](SaleBatchWindow &w) { static_cast<TfrmSaleBatch &>(w).sbbatchprint->click(); }),
-         sets("已打印")},
+         sets("已打印"), false, entry("批量打印 - 送货单", "打印", "批量打印")},
         {"print in a batch with the template set for it", Offered::Delivery, "未打印",
          "本单已在别处被删除，不能打印。", "本单已在别处被修改，不能打印。请重新查询后再操作。",
          fromBatch(1,
@@ -789,7 +832,7 @@ std::vector<Path> StaleCommandTest::paths()
                        static_cast<TfrmSaleBatch &>(w).sbbatchprint->click();
                        SysParas.ONLYMODULE.clear();
                    }),
-         sets("已打印")},
+         sets("已打印"), false, entry("批量打印 - 送货单", "打印", "批量打印")},
         {"void in the batch status change", Offered::Delivery, "未打印",
          "本单已在别处被删除，不能更改状态。",
          "本单已在别处被修改，不能更改状态。请重新查询后再操作。",
@@ -831,7 +874,7 @@ std::vector<Path> StaleCommandTest::paths()
              output->answerPrintDialog(true); // the preview's print
              trigger(*w, "nlabelprint");
          },
-         prints()},
+         prints(), false, entryOf("特殊应用：标签打印")},
         {"labels of order lines ticked in the list", Offered::Order, "未打印",
          "所选单据【%1】已在别处被删除，不能打印标签。",
          "所选单据【%1】已在别处被修改，不能打印标签。请重新选择后再操作。",
@@ -845,7 +888,7 @@ std::vector<Path> StaleCommandTest::paths()
              output->answerPrintDialog(true); // the preview's print
              trigger(*w, "nlabelprint");
          },
-         prints(), true},
+         prints(), true, entryOf("标签打印", "销售查单功能")},
 
         // Lines of another bill taken over: picked in a dialog, then saved; and a copy of a
         // delivery note that quotes an order.
@@ -924,6 +967,7 @@ TEST_F(StaleCommandTest, EveryPathFromAShownBillActsOnlyOnTheBillItShows)
                         messages->answer(true);
                 };
                 QStringList before;
+                int logsBefore = 0;
                 const auto elsewhere = [&] {
                     messages->clear(); // what the path asked before
                     if (since == Since::Deleted || since == Since::DeletedAndReplaced) {
@@ -943,6 +987,7 @@ TEST_F(StaleCommandTest, EveryPathFromAShownBillActsOnlyOnTheBillItShows)
                     }
                     EXPECT_EQ(messages->texts(), QStringList{});
                     before = everything();
+                    logsBefore = db->scalar("select count(*) from piOperation").toInt();
                     printed = output->jobs().size();
                     messages->clear();
                     yesToItsQuestions();
@@ -951,9 +996,13 @@ TEST_F(StaleCommandTest, EveryPathFromAShownBillActsOnlyOnTheBillItShows)
                 path.run(k, id, elsewhere);
 
                 const QStringList said = messages->texts();
+                const QStringList logged = logEntries(logsBefore);
                 if (since == Since::Nothing) {
                     EXPECT_TRUE(path.acted(k, id)) << said.join('|').toStdString();
                     EXPECT_EQ(said.filter(QStringLiteral("已在别处")), QStringList{});
+                    if (path.logged) {
+                        EXPECT_EQ(logged, QStringList{path.logged(k, number)});
+                    }
                     continue;
                 }
                 QString refusal =
@@ -963,6 +1012,13 @@ TEST_F(StaleCommandTest, EveryPathFromAShownBillActsOnlyOnTheBillItShows)
                     << refusal.toStdString() << " among " << said.join('|').toStdString();
                 EXPECT_EQ(everything(), before);
                 EXPECT_EQ(output->jobs().size(), printed) << "nothing printed";
+                // A refused print logs nothing at all; the batch sign-back's summary entry,
+                // which names no bill, is written however the batch went.
+                if (path.logged) {
+                    EXPECT_EQ(logged, QStringList{}) << "nothing logged";
+                } else {
+                    EXPECT_EQ(logged.filter(number), QStringList{}) << "nothing logged of the bill";
+                }
                 EXPECT_TRUE(imported.isEmpty()) << "nothing imported";
             }
         }

@@ -211,17 +211,23 @@ TEST_F(FinanceWindowTest, PreviousAndNextWalkTheKindAndPrintHandsKindAndId)
     int kind = 0;
     QString id;
     int preview = -1;
+    std::optional<PrintLog> log;
     onModal = [&](QDialog &dialog) {
         auto &d = dynamic_cast<Tfrmbillprintselect &>(dialog);
         kind = d.l_GongnengID;
         id = d.l_InterID;
         preview = d.l_IfPreview;
+        log = d.l_Log;
     };
     QTest::mouseClick(w->sppreviewbill, Qt::LeftButton);
     EXPECT_EQ(kind, 150);
     EXPECT_EQ(id, last);
     EXPECT_EQ(preview, 1);
-    EXPECT_EQ(logCount(BillParas.BillName_fs, "打印"), 1);
+    // The entry the dialog's run logs once a print was sent; closed unused, none.
+    ASSERT_TRUE(log.has_value());
+    EXPECT_EQ(QStringList({log->module, log->action, log->memo}),
+              QStringList({BillParas.BillName_fs, "打印", w->edBillNo->text()}));
+    EXPECT_EQ(logCount(BillParas.BillName_fs, "打印"), 0);
 
     w->spnewbillClick();
     kind = 0;

@@ -318,6 +318,9 @@ TEST_F(FrmRptSale11Test, PrintingWritesPaidAmountsThenPreviewsTheLastSearch)
         auto &p = static_cast<Tfrmbillprintselect &>(d);
         EXPECT_EQ(p.l_GongnengID, 1001);
         EXPECT_EQ(p.l_IfPreview, 1);
+        ASSERT_TRUE(p.l_Log.has_value());
+        EXPECT_EQ(QStringList({p.l_Log->module, p.l_Log->action, p.l_Log->memo}),
+                  QStringList({kModule, "打印", "报表打印"}));
         ASSERT_TRUE(p.l_Rows.has_value());
         printed.push_back(*p.l_Rows);
     });
@@ -343,7 +346,7 @@ TEST_F(FrmRptSale11Test, PrintingWritesPaidAmountsThenPreviewsTheLastSearch)
     EXPECT_EQ(rows.text(0, rows.columnIndex("FAleadyPayAmount")), "20.00");
     EXPECT_EQ(paidOf(1), "20.00");
     EXPECT_EQ(paidOf(2), "0.00");
-    EXPECT_EQ(logCount(kModule, "打印"), 1);
+    EXPECT_EQ(logCount(kModule, "打印"), 0) << "the dialog printed nothing";
 
     // Without words: nothing written, no customer columns.
     db->exec("update cqsalebill set FAleadyPayAmount='旧值'");
@@ -422,6 +425,7 @@ TEST_F(FrmRptSale11Test, AStatementPrintedToAFileCarriesItsText)
     const QString flat = QString(text).remove(QRegularExpression("\\s"));
     for (const QString &s : {customer, QStringLiteral("胶水"), QStringLiteral("人字梯")})
         EXPECT_TRUE(flat.contains(s)) << s << "\n" << text;
+    EXPECT_EQ(logCount(kModule, "打印"), 1);
 }
 
 } // namespace

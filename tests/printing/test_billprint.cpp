@@ -1,6 +1,6 @@
 // What a print of a bill hands its template: the view of the kind and option, the rows in line
 // order, the boxed digits of the total, the eight figures of a delivery note, and the "已打印"
-// stamp after each print sent.
+// stamp after each print sent, with the run's log entry once it sent one.
 
 #include "BillTemplates.h"
 #include "ReportTestUtil.h"
@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace vorda;
@@ -297,6 +298,22 @@ protected:
     }
     // A delivery note as the window printing it shows it.
     ShownBill shown(qint64 id) { return StoredAsShownForPrint(*db, 103, id); }
+    // A run of the job that logs "打印" with `memo`.
+    static BillPrintJob logged(BillPrintJob job, const QString &memo)
+    {
+        job.log = PrintLog{QStringLiteral("送货单"), QStringLiteral("打印"), memo};
+        return job;
+    }
+    // The entries "module|action|memo" logged with `memo`.
+    QStringList entries(const QString &memo)
+    {
+        QStringList out;
+        Query q =
+            db->query("select FModule,FFunction,FMemo from piOperation where FMemo=?", {memo});
+        while (q.next())
+            out << QStringList{q.text(0), q.text(1), q.text(2)}.join('|');
+        return out;
+    }
 
     QTemporaryDir out;
     std::unique_ptr<ReportOutput::Script> output;
@@ -307,8 +324,11 @@ TEST_F(BillPrintRunTest, AMultiBillRunResetsTheDigitsOfTheBillBefore)
 {
     note(1, "甲", {1234});
     note(2, "甲", {5});
-    RunBillPrintJob(report, *db, {103, 0, {shown(1), shown(2)}, {}, false, true}, nullptr);
+    RunBillPrintJob(report, *db,
+                    logged({103, 0, {shown(1), shown(2)}, {}, false, true}, QStringLiteral("批量")),
+                    nullptr);
     ASSERT_EQ(output->jobs().size(), 2u);
+    EXPECT_EQ(entries(QStringLiteral("批量")), QStringList{"送货单|打印|批量"}) << "one per run";
     EXPECT_EQ(output->printDialogs(), 0); // never asks for a printer between bills
     const QString first = jobText(0), second = jobText(1);
     EXPECT_TRUE(first.contains("壹") && first.contains("贰") && first.contains("XS-1"))
@@ -321,47 +341,87 @@ TEST_F(BillPrintRunTest, AMultiBillRunResetsTheDigitsOfTheBillBefore)
     EXPECT_EQ(status("cqsalebill", "FInterID", 2), "已打印");
 }
 
-TEST_F(BillPrintRunTest, ABillIsStampedOnlyWhenItsPrintWasSent)
+TEST_F(BillPrintRunTest, ABillIsStampedAndTheRunLoggedOnlyWhenItsPrintWasSent)
 {
+    const auto fromThePreview = [](int prints) {
+        return [prints](QDialog &d) {
+            for (int i = 0; i < prints; ++i)
+                d.findChild<QAbstractButton *>("btnPrint")->click();
+            d.reject();
+        };
+    };
     struct Case {
         const char *what;
         bool preview, dialog;
-        std::function<void()> arrange; // queued answers
+        std::function<void(qint64 id)> arrange; // queued answers, what happens meanwhile
         std::function<void(QDialog &)> drive;
-        const char *status;
+        const char *status; // 已打印: printed, and logged once
+        const char *told = "";
     };
     const Case cases[] = {
         {"printed", false, false, {}, {}, "已打印"},
         {"printer dialog accepted",
          false,
          true,
-         [&] { output->answerPrintDialog(true); },
+         [&](qint64) { output->answerPrintDialog(true); },
          {},
          "已打印"},
         {"printer dialog cancelled", false, true, {}, {}, "未打印"},
-        {"preview closed", true, false, {}, {}, "未打印"},
-        {"printed from the preview", true, false, [&] { output->answerPrintDialog(true); },
-         [](QDialog &d) {
-             d.findChild<QAbstractButton *>("btnPrint")->click();
-             d.reject();
+        {"printer failed",
+         false,
+         false,
+         [&](qint64) {
+             // The job's file cannot be written: the printer fails.
+             ASSERT_TRUE(QDir(out.path())
+                             .mkdir(QStringLiteral("job-%1.pdf").arg(output->jobs().size() + 1)));
          },
-         "已打印"},
+         {},
+         "未打印",
+         "打印失败，请检查打印机是否可用！"},
+        {"saved again elsewhere since it was shown",
+         false,
+         false,
+         [&](qint64 id) {
+             db->exec("update cqsalebill set FSaveStamp='elsewhere' where FInterID=?", {id});
+         },
+         {},
+         "未打印",
+         "本单已在别处被修改，不能打印。请重新打开本单后再操作。"},
+        {"preview closed", true, false, {}, {}, "未打印"},
+        {"printed from the preview", true, false, [&](qint64) { output->answerPrintDialog(true); },
+         fromThePreview(1), "已打印"},
+        {"printed twice from the preview", true, false,
+         [&](qint64) {
+             output->answerPrintDialog(true);
+             output->answerPrintDialog(true);
+         },
+         fromThePreview(2), "已打印"},
     };
     qint64 id = 60;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         note(++id, "甲", {10});
+        const ShownBill bill = shown(id);
+        const QString memo = QStringLiteral("XS-%1").arg(id);
         if (c.arrange)
-            c.arrange();
+            c.arrange(id);
+        messages->clear();
         dialogs->setHandler(c.drive ? c.drive : [](QDialog &d) { d.reject(); });
-        RunBillPrintJob(report, *db, {103, 0, {shown(id)}, {}, c.preview, c.dialog}, nullptr);
+        RunBillPrintJob(report, *db, logged({103, 0, {bill}, {}, c.preview, c.dialog}, memo),
+                        nullptr);
+        QDir(out.path()).rmdir(QStringLiteral("job-%1.pdf").arg(output->jobs().size() + 1));
         EXPECT_EQ(status("cqsalebill", "FInterID", id), QString::fromUtf8(c.status));
+        const bool sent = QLatin1String(c.status) == QLatin1String("已打印");
+        EXPECT_EQ(entries(memo), sent ? QStringList{"送货单|打印|" + memo} : QStringList{});
+        EXPECT_EQ(messages->texts(), *c.told ? QStringList{c.told} : QStringList{});
     }
-    // The statement's rows print as handed over; nothing is stamped.
+    // The statement's rows print as handed over; nothing is stamped, the print is logged.
     ReportRows rows(QStringList{"规格", "单号"});
     rows.addRow({"对账行", "对账单"});
-    RunBillPrintJob(report, *db, {kStatementPrintKind, 0, {}, rows, false, false}, nullptr);
+    RunBillPrintJob(report, *db,
+                    logged({kStatementPrintKind, 0, {}, rows, false, false}, "报表打印"), nullptr);
     EXPECT_TRUE(jobText(output->jobs().size() - 1).contains("对账行"));
+    EXPECT_EQ(entries("报表打印"), QStringList{"送货单|打印|报表打印"});
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("|").toStdString();
 }
 
@@ -374,9 +434,10 @@ TEST_F(BillPrintRunTest, ASignBackBetweenPrintAndStampStaysAndAFailedStampSaysWh
     auto c = QObject::connect(&report, &Report::PrintEnd, [&] {
         other->exec("update cqsalebill set FBillStatus='已签回' where FInterID=70");
     });
-    RunBillPrintJob(report, *db, {103, 0, {shown(70)}, {}, false, false}, nullptr);
+    RunBillPrintJob(report, *db, logged({103, 0, {shown(70)}, {}, false, false}, "XS-70"), nullptr);
     QObject::disconnect(c);
     EXPECT_EQ(status("cqsalebill", "FInterID", 70), "已签回");
+    EXPECT_EQ(entries("XS-70"), QStringList{"送货单|打印|XS-70"}) << "the print went out";
 
     note(71, "甲", {10});
     if (db->isPg()) {
@@ -388,8 +449,9 @@ TEST_F(BillPrintRunTest, ASignBackBetweenPrintAndStampStaysAndAFailedStampSaysWh
         db->exec("create trigger refuse_stamp before update on cqsalebill begin select "
                  "raise(abort, 'stamp refused'); end");
     }
-    RunBillPrintJob(report, *db, {103, 0, {shown(71)}, {}, false, false}, nullptr);
+    RunBillPrintJob(report, *db, logged({103, 0, {shown(71)}, {}, false, false}, "XS-71"), nullptr);
     EXPECT_EQ(status("cqsalebill", "FInterID", 71), "未打印");
+    EXPECT_EQ(entries("XS-71"), QStringList{}) << "the entry goes with the stamp";
     ASSERT_FALSE(messages->texts().isEmpty());
     EXPECT_TRUE(messages->lastText().contains("stamp refused"))
         << messages->lastText().toStdString();

@@ -357,11 +357,14 @@ TEST_F(SaleBillManagementTest, LabelPrintHandsTheTickedOrderLinesToThePrintDialo
 
     std::vector<std::pair<qint64, int>> handed;
     int kind = 0;
+    QStringList log;
     dialogs.setHandler([&](QDialog &d) {
         auto *print = qobject_cast<Tfrmbillprintselect *>(&d);
         ASSERT_NE(print, nullptr);
         handed = print->l_OrderLines;
         kind = print->l_GongnengID;
+        if (print->l_Log)
+            log = {print->l_Log->module, print->l_Log->action, print->l_Log->memo};
     });
     w->sbsearch->click(); // the order lines, one row each
     DataGrid &grid = *w->advgrid;
@@ -374,7 +377,9 @@ TEST_F(SaleBillManagementTest, LabelPrintHandsTheTickedOrderLinesToThePrintDialo
     EXPECT_TRUE(messages->records().empty());
     EXPECT_EQ(handed, (std::vector<std::pair<qint64, int>>{{30, 2}}));
     EXPECT_EQ(kind, 102);
-    EXPECT_EQ(logCount(QStringLiteral("标签打印")), 1);
+    // The entry the dialog's run logs once the labels were printed; closed unused, none.
+    EXPECT_EQ(log, QStringList({BillParas.BillName_sd, U("标签打印"), U("销售查单功能")}));
+    EXPECT_EQ(logCount(QStringLiteral("标签打印")), 0);
 }
 
 TEST_F(SaleBillManagementTest, AfterPrintingTheRowShowsTheStatusStoredThen)
@@ -383,14 +388,20 @@ TEST_F(SaleBillManagementTest, AfterPrintingTheRowShowsTheStatusStoredThen)
     DataGrid &grid = *w->advgrid;
     const int row = rowOfBill(grid, QStringLiteral("11"));
     grid.setCurrentCell(1, row);
-    ModalDialogs::Script dialogs([&](QDialog &) {
+    QStringList log;
+    ModalDialogs::Script dialogs([&](QDialog &d) {
         db->exec(QStringLiteral("update cqsalebill set FBillStatus=? where FInterID=11"),
                  {U("已打印")});
+        if (const auto *print = qobject_cast<Tfrmbillprintselect *>(&d); print && print->l_Log)
+            log = {print->l_Log->module, print->l_Log->action, print->l_Log->memo};
     });
     w->nprintClick();
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_EQ(grid.cells(FindGridCol(grid, QStringLiteral("FBillStatus")), row), U("已打印"));
-    EXPECT_EQ(logCount(QStringLiteral("打印")), 1);
+    EXPECT_EQ(log, QStringList({BillParas.BillName_ss, U("打印"),
+                                db->scalarText("select max(fbillno) from cqsalebill where "
+                                               "FInterID=11")}));
+    EXPECT_EQ(logCount(QStringLiteral("打印")), 0) << "the dialog printed nothing";
     // Nothing at all while another kind is listed.
     w->edtype->setCurrentIndex(1);
     w->advgrid->setCurrentCell(1, 1);
