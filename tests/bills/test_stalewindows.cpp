@@ -985,8 +985,9 @@ TEST_F(StaleCommandTest, EveryPathFromAShownBillActsOnlyOnTheBillItShows)
 
 // A list whose command met a row stored otherwise since the list read it searches again and
 // leaves no row current: the row where the bill was may list another bill now, under the same
-// number even, and the next 删除 must not take it for the bill refused. The refusal says that the
-// list now shows what is stored. Every list, its delete and its void.
+// number even, and the next 删除 must not take it for the bill refused, until the user chooses a
+// row. The refusal says that the list now shows what is stored. Every list, its delete and its
+// void.
 TEST_F(StaleCommandTest, AListThatRefusedAStaleRowOffersNoOtherBillToTheNextCommand)
 {
     const char *const kSearchedAgain = "列表已重新查询，现显示的是库中当前的单据。";
@@ -1054,13 +1055,28 @@ TEST_F(StaleCommandTest, AListThatRefusedAStaleRowOffersNoOtherBillToTheNextComm
                 messages->onAsked([&](const Msg::Record &) { askedAbout << currentBill(*w, k); });
                 messages->answer(true);
                 trigger(*w, "sbdelete");
-                messages->onAsked({});
                 for (const QString &bill : askedAbout)
                     EXPECT_EQ(bill, id) << "asked about another bill";
                 EXPECT_GT(count(k, older), 0);
                 if (!numberTaker.isEmpty()) {
                     EXPECT_GT(count(k, numberTaker), 0);
                 }
+
+                // A row the user clicks is current again: 删除 asks about its bill.
+                const std::vector<int> olderRows = listRows(*w, k, older);
+                ASSERT_FALSE(olderRows.empty());
+                DataGrid &g = *w->advgrid;
+                int shownCol = 1;
+                while (shownCol < g.colCount() - 1 && !g.isColumnShown(shownCol))
+                    ++shownCol;
+                const QModelIndex cell = g.model()->index(olderRows.front() - 1, shownCol - 1);
+                g.scrollTo(cell);
+                QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
+                askedAbout.clear();
+                messages->answer(false);
+                trigger(*w, "sbdelete");
+                messages->onAsked({});
+                EXPECT_EQ(askedAbout, QStringList{older});
             }
 }
 
