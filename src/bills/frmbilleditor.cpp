@@ -845,6 +845,10 @@ void TfrmBillEditor::startNewBill()
         renumberLines();
     }
     resetHeaderForNewBill();
+    // The focus given to the customer box above, and the default customer written into it,
+    // drop its list: a new bill opens ready to type, as a fresh window does.
+    if (customerDropDown_)
+        advcsgrid->hide();
     setHeaderText(QStringLiteral("edBillNo"), NewBillNumber(db(), traits_, customerName()));
     pqty->clear();
     pamount->clear();

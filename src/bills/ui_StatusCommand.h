@@ -11,8 +11,9 @@ class QWidget;
 namespace vorda {
 
 // True when the status was changed. `bill` is the bill as the window or list row shows it.
-// Database errors propagate.
+// A refusal is shown over `parent`; with `refused` it is handed over instead, for a list that
+// shows the bill as stored before it tells the refusal. Database errors propagate.
 bool RunAskedStatusCommand(QWidget *parent, const BillTraits &traits, BillStatusCommand command,
-                           const ShownBill &bill);
+                           const ShownBill &bill, QString *refused = nullptr);
 
 } // namespace vorda

@@ -202,10 +202,11 @@ void Tfrmfinancebillmanagement::statusCommand(BillStatusCommand command)
     const int row = advgrid->row();
     const ShownBill listed = listedDoc(row);
     ReportErrors(this, [&] {
-        RunAskedStatusCommand(this, k.traits(), command, listed);
+        QString refused;
+        RunAskedStatusCommand(this, k.traits(), command, listed, &refused);
         // A document stored otherwise since it was listed is read anew; this list otherwise
         // shows the old status until the next search.
-        showStoredBill(row, listed, listedTable(), false);
+        showStoredBill(row, listed, listedTable(), false, refused);
     });
 }
 

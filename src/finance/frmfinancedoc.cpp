@@ -515,10 +515,17 @@ void TfrmFinanceDoc::FormShow()
     GetBillStatus();
     spkuaijie->choose(QuickDate::ThisMonth);
     if (edcs) {
-        edcs->setFocus();
         LoadCustomerGrid();
-        advcsgrid->hide();
+        focusCustomerBox();
     }
+}
+
+void TfrmFinanceDoc::focusCustomerBox()
+{
+    // Entering the box drops the customer list down; a window that hands it the focus itself
+    // opens ready to type, with nothing dropped over the entry.
+    edcs->setFocus();
+    advcsgrid->hide();
 }
 
 void TfrmFinanceDoc::GetBillStatus()
@@ -660,15 +667,21 @@ void TfrmFinanceDoc::spnewbillClick()
     eddate->setDate(QDate::currentDate());
     edzhidan->setText(SysParas.UserName);
     if (def_.hasCustomer) {
-        // The delivery-note number, the payment method and the balances stay.
+        // Nothing of the customer of the receipt left stays: not its balances, nor its open
+        // numbers offered or chosen, which a receipt of the next customer would settle. The
+        // payment method stays.
         edcs->setText(SysParas.DefaultCS);
-        edInvoiceNo->setEditText(QString());
-        edcontractno->setEditText(QString());
+        for (QComboBox *numbers : {edInvoiceNo, edcontractno, edoutstockno}) {
+            numbers->clear();
+            numbers->setEditText(QString());
+        }
+        for (QLabel *balance : {pcs, pht, pfp})
+            balance->clear();
         edyewuyuan->setEditText(QString());
     }
     reloadLists();
     if (edcs)
-        edcs->setFocus();
+        focusCustomerBox();
 }
 
 void TfrmFinanceDoc::spmoreClick()

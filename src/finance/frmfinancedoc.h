@@ -127,6 +127,7 @@ private:
     FinanceDoc typed() const;
     void refreshBalances();
     void showCustomerGrid();
+    void focusCustomerBox();
     bool run(const std::function<void()> &handler);
     QString caption() const;
     int listKeyCol() const;

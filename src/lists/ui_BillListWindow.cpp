@@ -39,6 +39,8 @@ namespace vorda {
 namespace {
 
 const char *const kSearchHint = "录入单据上的内容试试吧。可输入多个条件，以空格分隔";
+// Follows a refusal that made the list search again: the rows changed under the user's eyes.
+const char *const kSearchedAgainText = "列表已重新查询，现显示的是库中当前的单据。";
 
 } // namespace
 
@@ -279,21 +281,49 @@ void BillListWindow::confirmDelete(const ShownBill &listed, const ListedBillTabl
         }))
         return;
     if (!stale.isEmpty()) {
-        Msg::info(stale, this);
-        sbsearchClick();
+        searchAgainRefused(stale);
         return;
     }
     QString asked;
     if (!ReportErrors(this, [&] { asked = question(); }) || asked.isEmpty())
         return;
     if (Msg::ask(asked, this)) {
+        bool searched = false;
         ReportErrors(this, [&] {
+            // The delete checks the bill again under its lock: it may have gone or changed
+            // while the question was open.
             const QString refused = remove();
             if (!refused.isEmpty())
-                Msg::info(refused, this);
+                searched = tellRefusal(listed, table, refused);
         });
+        if (searched)
+            return;
     }
     sbsearchClick();
+}
+
+bool BillListWindow::tellRefusal(const ShownBill &listed, const ListedBillTable &table,
+                                 const QString &refusal)
+{
+    if (!ShownBillRefusal(frmData->db(), table.table, table.keyColumn, table.fType, listed,
+                          BillAct::SetStatus)
+             .isEmpty()) {
+        searchAgainRefused(refusal);
+        return true;
+    }
+    if (!refusal.isEmpty())
+        Msg::info(refusal, this);
+    return false;
+}
+
+void BillListWindow::searchAgainRefused(const QString &refusal)
+{
+    sbsearchClick();
+    // The row where the bill was may list another bill now, under the same number even: none
+    // stays current, so that the next command asks about no bill the user did not choose.
+    advgrid->clearCurrentRow();
+    if (!refusal.isEmpty())
+        Msg::info(refusal + QString::fromUtf8(kSearchedAgainText), this);
 }
 
 ShownBill BillListWindow::listedBill(qint64 id)
@@ -303,14 +333,11 @@ ShownBill BillListWindow::listedBill(qint64 id)
 }
 
 void BillListWindow::showStoredBill(int row, const ShownBill &listed, const ListedBillTable &table,
-                                    bool status)
+                                    bool status, const QString &refusal)
 {
-    Db &db = frmData->db();
-    if (!ShownBillRefusal(db, table.table, table.keyColumn, table.fType, listed, BillAct::SetStatus)
-             .isEmpty()) {
-        sbsearchClick();
+    if (tellRefusal(listed, table, refusal))
         return;
-    }
+    Db &db = frmData->db();
     const int col = status ? FindGridCol(*advgrid, QStringLiteral("FBillStatus")) : 0;
     if (col <= 0 || row < 1 || row > advgrid->lastDataRow())
         return;

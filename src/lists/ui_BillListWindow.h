@@ -86,13 +86,12 @@ protected:
     ListReading &listReading() { return *reading_; }
     // The bill `id` as the list read it (ListedBill): what its commands and prints act on.
     ShownBill listedBill(qint64 id);
-    // After a command on the bill of `row` was done or refused: a bill no longer stored as the
-    // row lists it (deleted, saved again elsewhere, another bill under its key) is searched for
-    // again, so its row goes or is read anew and never shows another bill's status under the
-    // listed number; otherwise, with `status`, the row's status cell shows the stored status
-    // (a list that keeps the old status until the next search passes false).
+    // After a command on the bill of `row` was done or refused (`refusal`, "" when it went
+    // through): the refusal is told as tellRefusal tells it; otherwise, with `status`, the row's
+    // status cell shows the stored status (a list that keeps the old status until the next
+    // search passes false).
     void showStoredBill(int row, const ShownBill &listed, const ListedBillTable &table,
-                        bool status = true);
+                        bool status = true, const QString &refusal = QString());
 
     QAction *addMenuItem(const char *name, const char *caption);
 
@@ -119,7 +118,8 @@ protected:
     // 删除 of the `listed` bill after its refusals: a bill stored otherwise since the list read it
     // is refused at once; `question` tells what else stops the delete and returns "" then, or
     // returns the question (the bill stored is the listed one then); `remove` deletes after a
-    // Yes and returns its refusal. Any answer, and a bill stored otherwise, searches again.
+    // Yes and returns its refusal. Any answer searches again; a bill stored otherwise is refused
+    // as tellRefusal refuses it.
     void confirmDelete(const ShownBill &listed, const ListedBillTable &table,
                        const std::function<QString()> &question,
                        const std::function<QString()> &remove);
@@ -135,6 +135,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Tells `refusal` ("" for none) of a command on the `listed` bill. A bill no longer stored as
+    // listed (deleted, saved again elsewhere, another bill under its key) is searched for again
+    // first, so its row goes or is read anew and never shows another bill's status under the
+    // listed number; true then.
+    bool tellRefusal(const ShownBill &listed, const ListedBillTable &table, const QString &refusal);
+    // The list searched again after a command on a bill no longer stored as listed: no row stays
+    // current, and `refusal` (when not "") is told followed by the sentence that the list now
+    // shows what is stored.
+    void searchAgainRefused(const QString &refusal);
+
     bool shown_ = false;
     std::unique_ptr<ListReading> reading_;
     std::unique_ptr<FieldListsReading> searchItems_;

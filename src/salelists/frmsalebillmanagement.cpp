@@ -371,9 +371,10 @@ void Tfrmsalebillmanagement::statusAction(int which)
     const int row = advgrid->row();
     const ShownBill listed = listedBill(id.toLongLong());
     ReportErrors(this, [&] {
-        RunAskedStatusCommand(this, traits, command, listed);
+        QString refused;
+        RunAskedStatusCommand(this, traits, command, listed, &refused);
         // The row shows what is stored now, also when another workstation got there first.
-        showStoredBill(row, listed, listedTable());
+        showStoredBill(row, listed, listedTable(), true, refused);
     });
 }
 

@@ -169,9 +169,10 @@ void Tfrmckcpbillmanagement::runStatusCommand(BillStatusCommand command)
     const int row = advgrid->row();
     const ShownBill listed = listedBill(id);
     ReportErrors(this, [&] {
-        RunAskedStatusCommand(this, traits, command, listed);
+        QString refused;
+        RunAskedStatusCommand(this, traits, command, listed, &refused);
         // The row shows what is stored now; its colour stays until the next search.
-        showStoredBill(row, listed, listedTable(k));
+        showStoredBill(row, listed, listedTable(k), true, refused);
     });
 }
 

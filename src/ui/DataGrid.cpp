@@ -1028,7 +1028,9 @@ int DataGrid::row() const
     if (validating_ && pendingRow_ >= 0)
         return pendingRow_;
     const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() + 1 : 1;
+    if (i.isValid())
+        return i.row() + 1;
+    return noCurrentRow_ ? 0 : 1;
 }
 
 void DataGrid::setCol(int col)
@@ -1056,6 +1058,14 @@ void DataGrid::setCurrentCell(int col, int row)
     setCurrentIndex(i);
 }
 
+void DataGrid::clearCurrentRow()
+{
+    commitEdit();
+    setCurrentIndex(QModelIndex());
+    clearSelection();
+    noCurrentRow_ = true;
+}
+
 void DataGrid::commitEdit()
 {
     if (editCol_ < 0 || !isEditing() || validating_)
@@ -1069,8 +1079,10 @@ void DataGrid::commitEdit()
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (current.isValid())
+    if (current.isValid()) {
+        noCurrentRow_ = false;
         emit currentCellChanged(current.column() + 1, current.row() + 1);
+    }
 }
 
 // --- sorting ---

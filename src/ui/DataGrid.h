@@ -221,11 +221,16 @@ public:
     QIcon image(int index) const;
 
     // --- current cell ---
+    // Before any cell is current the grid answers with its first one (1, 1), as the grids
+    // always did; after clearCurrentRow() row() is 0 until a cell is made current again.
     int col() const;
     int row() const;
     void setCol(int col);
     void setRow(int row);
     void setCurrentCell(int col, int row);
+    // No row stays current or selected: whatever acts on the current row finds none until the
+    // user or the program chooses a cell.
+    void clearCurrentRow();
 
     // --- sorting (lists) ---
     void setSortOnHeaderClick(bool on) { sortOnClick_ = on; }
@@ -380,6 +385,7 @@ private:
     bool validating_ = false;
     int pendingCol_ = -1; // current cell asked for while the edit was validated
     int pendingRow_ = -1;
+    bool noCurrentRow_ = false; // clearCurrentRow() and no cell chosen since
     struct ClickedKind {
         int col;
         int row;

@@ -8,7 +8,8 @@
 // it was read (deleted, another bill under its id, or saved again elsewhere): its status
 // commands, delete, receipt, print and print stamp, labels, imports and the saves that take the
 // imported lines over are refused with a message that says what was not done, and change
-// nothing; a bill still as read is acted on.
+// nothing; a bill still as read is acted on. A list that refused such a bill shows what is
+// stored, says so, and leaves no other bill current for its next command.
 
 #include "BillTestSupport.h"
 #include "ImportOrderSupport.h"
@@ -550,16 +551,30 @@ protected:
                 out.push_back(r);
         return out;
     }
+    // The bill of the list's current row, "" when no row is current.
+    static QString currentBill(BillListWindow &w, const Kind &k)
+    {
+        DataGrid &g = *w.advgrid;
+        const int r = g.row();
+        if (r < 1 || r > g.lastDataRow())
+            return QString();
+        const int keyCol = FindGridCol(g, QLatin1String(k.key));
+        if (keyCol > 0)
+            return g.cells(keyCol, r).trimmed();
+        return g.rowKey(r) > 0 ? QString::number(g.rowKey(r)) : QString();
+    }
     // After its command refused a bill stored otherwise than `listed`, the list shows the bill
     // `id` as stored now: no row when it is gone, never the status of another bill under the
-    // number of the one that was listed. (Of the bill it changed, the finance list keeps the
-    // old status until the next search.)
+    // number of the one that was listed; and no row is current, the row where the bill was
+    // may list another one now. (Of the bill it changed, the finance list keeps the old status
+    // until the next search.)
     void expectListShowsStored(BillListWindow &w, const Kind &k, const QString &id,
                                const ShownBill &listed)
     {
         const ShownBill now = storedAs(k, id);
         if (now.stamp == listed.stamp && now.billNo == listed.billNo && count(k, id) > 0)
             return;
+        EXPECT_EQ(currentBill(w, k), QString());
         DataGrid &g = *w.advgrid;
         const std::vector<int> shown = listRows(w, k, id);
         const bool gone = count(k, id) == 0;
@@ -1022,6 +1037,103 @@ TEST_F(StaleCommandTest, EveryPathFromAShownBillActsOnlyOnTheBillItShows)
                 EXPECT_TRUE(imported.isEmpty()) << "nothing imported";
             }
         }
+}
+
+// A list whose command met a row stored otherwise since the list read it searches again and
+// leaves no row current: the row where the bill was may list another bill now, under the same
+// number even, and the next 删除 must not take it for the bill refused, until the user chooses a
+// row. The refusal says that the list now shows what is stored. Every list, its delete and its
+// void.
+TEST_F(StaleCommandTest, AListThatRefusedAStaleRowOffersNoOtherBillToTheNextCommand)
+{
+    const char *const kSearchedAgain = "列表已重新查询，现显示的是库中当前的单据。";
+    enum class Then { Gone, GoneAndNumberGivenAgain, SavedAgain };
+    const std::pair<Then, const char *> cases[] = {
+        {Then::Gone, "deleted"},
+        {Then::GoneAndNumberGivenAgain, "deleted, a new bill saved under its number"},
+        {Then::SavedAgain, "saved again elsewhere"}};
+    const struct {
+        const char *control;
+        const char *gone;
+        const char *changed;
+    } commands[] = {{"sbdelete", "本单已在别处被删除，不能删除。",
+                     "本单已在别处被修改，不能删除。请重新查询后再操作。"},
+                    {"nzuofei", "本单已在别处被删除，不能作废。",
+                     "本单已在别处被修改，不能作废。请重新查询后再操作。"}};
+    SysParas.BILLSHOWSTYLE = QStringLiteral("0");
+    const QString yesterday =
+        QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    for (const Kind &k : kinds())
+        for (const auto &command : commands)
+            for (const auto &[then, thenName] : cases) {
+                SCOPED_TRACE(std::string(k.name) + ", " + command.control + ", " + thenName);
+                ClearData(*db, *FindClearDataGroup(QString::fromLatin1(k.clearGroup)));
+                messages->clear();
+                // An older bill, listed below the newest one, which the user chooses.
+                const QString older = saveNew(k, QStringLiteral("较早的单"));
+                db->exec(QStringLiteral("update ") + QLatin1String(k.table) +
+                             QStringLiteral(" set fdate=?") + where(k),
+                         Params{yesterday} + keys(k, older));
+                const QString id = saveNew(k, QStringLiteral("旧单"));
+                const QString number = stored(k, id, "fbillno").trimmed();
+                auto w = openList(k, id);
+                ASSERT_EQ(currentBill(*w, k), id);
+
+                QString numberTaker;
+                if (then == Then::SavedAgain) {
+                    auto other = open(k, id);
+                    k.edit(*other);
+                    k.type(*other, QStringLiteral("别处改过"));
+                    k.save(*other);
+                } else {
+                    deleteElsewhere(k, id);
+                }
+                if (then == Then::GoneAndNumberGivenAgain) {
+                    numberTaker = saveNew(k, QStringLiteral("新单"));
+                    ASSERT_EQ(stored(k, numberTaker, "fbillno").trimmed(), number);
+                }
+                ASSERT_EQ(messages->texts(), QStringList{});
+                const QStringList before = everything();
+
+                messages->answer(true);
+                trigger(*w, command.control);
+                const char *refusal = then == Then::SavedAgain ? command.changed : command.gone;
+                EXPECT_EQ(messages->texts(), QStringList{QString::fromUtf8(refusal) +
+                                                         QString::fromUtf8(kSearchedAgain)});
+                EXPECT_EQ(everything(), before);
+                const QString current = currentBill(*w, k);
+                EXPECT_TRUE(current.isEmpty() || (then == Then::SavedAgain && current == id))
+                    << "row of bill " << current.toStdString() << " current";
+
+                // 删除 once more, answered Yes: a question about the bill refused at most.
+                messages->clear();
+                QStringList askedAbout;
+                messages->onAsked([&](const Msg::Record &) { askedAbout << currentBill(*w, k); });
+                messages->answer(true);
+                trigger(*w, "sbdelete");
+                for (const QString &bill : askedAbout)
+                    EXPECT_EQ(bill, id) << "asked about another bill";
+                EXPECT_GT(count(k, older), 0);
+                if (!numberTaker.isEmpty()) {
+                    EXPECT_GT(count(k, numberTaker), 0);
+                }
+
+                // A row the user clicks is current again: 删除 asks about its bill.
+                const std::vector<int> olderRows = listRows(*w, k, older);
+                ASSERT_FALSE(olderRows.empty());
+                DataGrid &g = *w->advgrid;
+                int shownCol = 1;
+                while (shownCol < g.colCount() - 1 && !g.isColumnShown(shownCol))
+                    ++shownCol;
+                const QModelIndex cell = g.model()->index(olderRows.front() - 1, shownCol - 1);
+                g.scrollTo(cell);
+                QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
+                askedAbout.clear();
+                messages->answer(false);
+                trigger(*w, "sbdelete");
+                messages->onAsked({});
+                EXPECT_EQ(askedAbout, QStringList{older});
+            }
 }
 
 } // namespace

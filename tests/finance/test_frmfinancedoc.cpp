@@ -1,7 +1,8 @@
 // The receipt and voucher windows offscreen, on both engines: a new document's number, the save
 // and what the window shows after it, the month's list with void documents in absolute amounts,
 // a failed save that leaves the window as typed, navigation, the receipt's offered numbers and
-// balances, and the print dialog handed the kind and the id (a SchemaDbTest: both engines).
+// balances (none of them left over into the next new receipt), and the print dialog handed the
+// kind and the id (a SchemaDbTest: both engines).
 #include "masterdata/MasterDataTest.h"
 
 #include "base/Balances.h"
@@ -271,6 +272,56 @@ TEST_F(FinanceWindowTest, LeavingTheCustomerOffersTheOpenNumbersAndFillsBalances
     w->edcsExit();
     EXPECT_EQ(w->pcs->text(), "50.00");
     EXPECT_EQ(w->edoutstockno->count(), 0);
+}
+
+// 新增F2 after a receipt starts one of no customer yet, as a fresh window does: nothing of the
+// customer left stays (its balances, the open numbers offered and the one chosen), and the
+// customer list is not dropped over the entry; the payment method stays. Typing a customer
+// drops the list again.
+TEST_F(FinanceWindowTest, F2AfterAReceiptShowsNoCustomersFiguresAndNoDroppedList)
+{
+    db->exec("insert into picuslink(FParentID,FName,FBianma,FHide) values (1,?,'HX',0)",
+             {kCustomer});
+    db->exec("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,fdate,fcs,fcontractno,"
+             "finvoiceno,FBillStatus,famount) values(1,1,1,'XS-1',?,?,'HT-1','FP-1',?,124)",
+             {QDate::currentDate().toString("yyyy-MM-dd"), kCustomer,
+              QString::fromUtf8(kStatusPrinted)});
+    Msg::Script messages;
+    auto w = open<TfrmSaleShoukuan>();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+
+    // The customer's 100 against the note, its contract and its invoice, saved with F3.
+    ASSERT_EQ(QApplication::focusWidget(), w->edcs);
+    QTest::mouseClick(w->edamount, Qt::LeftButton); // leaves the customer box
+    ASSERT_EQ(QApplication::focusWidget(), w->edamount);
+    typeInto(w->edamount, "100");
+    w->edstyle->setEditText(QStringLiteral("转账"));
+    for (auto [box, number] :
+         {std::pair{w->edcontractno, "HT-1"}, {w->edInvoiceNo, "FP-1"}, {w->edoutstockno, "XS-1"}})
+        box->setEditText(QString::fromLatin1(number));
+    key(Qt::Key_F3);
+    ASSERT_NE(w->l_InterID, "0") << messages.texts().join('|').toStdString();
+    for (QLabel *balance : {w->pcs, w->pht, w->pfp})
+        ASSERT_EQ(balance->text(), "24.00") << balance->objectName().toStdString();
+
+    key(Qt::Key_F2);
+    EXPECT_EQ(w->l_InterID, "0");
+    EXPECT_EQ(w->pResult->text(), " 销售收款单 - 新增");
+    EXPECT_EQ(w->edcs->text(), kCustomer);
+    EXPECT_EQ(QApplication::focusWidget(), w->edcs);
+    for (QLabel *balance : {w->pcs, w->pht, w->pfp})
+        EXPECT_EQ(balance->text(), "") << balance->objectName().toStdString();
+    for (QComboBox *numbers : {w->edcontractno, w->edInvoiceNo, w->edoutstockno}) {
+        EXPECT_EQ(numbers->currentText(), "") << numbers->objectName().toStdString();
+        EXPECT_EQ(numbers->count(), 0) << numbers->objectName().toStdString();
+    }
+    EXPECT_EQ(w->edstyle->currentText(), "转账");
+    EXPECT_FALSE(w->advcsgrid->isVisible());
+
+    typeInto(w->edcs, "HX");
+    EXPECT_TRUE(w->advcsgrid->isVisible());
 }
 
 TEST_F(FinanceWindowTest, OpeningAStoredDocumentNeedsItsRight)

@@ -3,7 +3,7 @@
 // column the user can see, a value typed there, Enter, the next product's code, Enter. The line
 // ends at the last column shown, whatever the layout hides after it: what is typed next is the
 // next line's product and never reaches a hidden column (an adjustment of the amount, a derived
-// quantity), on screen or in the stored rows.
+// quantity), on screen or in the stored rows. F2 starts a new bill with the customer list closed.
 
 #include "EveryBillEditor.h"
 
@@ -140,6 +140,31 @@ TEST_F(BillEditorKeysTest, EnterFromTheLastShownColumnGoesToTheNextLinesProductI
             for (const char *t : {"cqsalebill", "cqorderbill", "cqstockbill"})
                 db->exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
         }
+    }
+}
+
+// 新增F2 opens a new bill ready to type, as a fresh window does: the customer list is closed,
+// although the new bill enters the customer box and gives it the default customer.
+TEST_F(BillEditorKeysTest, F2StartsANewBillWithTheCustomerListClosedInEveryEditor)
+{
+    SysParas.DefaultCS = QStringLiteral("甲公司");
+    for (const BillEditorKind &kind : EveryBillEditor()) {
+        SCOPED_TRACE(kind.what);
+        auto w = kind.make();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        if (!w->advcsgrid)
+            continue;
+        // A memo typed after the customer: work the new bill drops.
+        auto *memo = qobject_cast<QLineEdit *>(w->headerControl(QStringLiteral("edmemo")));
+        ASSERT_NE(memo, nullptr);
+        memo->setFocus();
+        typeText(*w, QStringLiteral("memo"));
+        messages->answerSave(Msg::Choice::Discard);
+        press(*w, Qt::Key_F2);
+        EXPECT_EQ(memo->text(), "") << "a new bill";
+        EXPECT_FALSE(w->advcsgrid->isVisible());
     }
 }
 
