@@ -322,8 +322,14 @@ void BillListWindow::searchAgainRefused(const QString &refusal)
     // The row where the bill was may list another bill now, under the same number even: none
     // stays current, so that the next command asks about no bill the user did not choose.
     advgrid->clearCurrentRow();
-    if (!refusal.isEmpty())
-        Msg::info(refusal + QString::fromUtf8(kSearchedAgainText), this);
+    if (refusal.isEmpty())
+        return;
+    // The advice to search again is done already: it says so instead.
+    QString told = refusal;
+    const QString advice = QStringLiteral("请重新查询后再操作。");
+    if (told.endsWith(advice))
+        told.chop(advice.size());
+    Msg::info(told + QString::fromUtf8(kSearchedAgainText), this);
 }
 
 ShownBill BillListWindow::listedBill(qint64 id)

@@ -1023,6 +1023,8 @@ TEST_F(StaleCommandTest, EveryPathFromAShownBillActsOnlyOnTheBillItShows)
                 QString refusal =
                     QString::fromUtf8(since == Since::Deleted ? path.gone : path.changed);
                 refusal.replace(QStringLiteral("%1"), number);
+                // A list that searched again says so in place of advising it.
+                refusal.remove(QStringLiteral("请重新查询后再操作。"));
                 EXPECT_EQ(said.filter(refusal).size(), 1)
                     << refusal.toStdString() << " among " << said.join('|').toStdString();
                 EXPECT_EQ(everything(), before);
@@ -1056,10 +1058,8 @@ TEST_F(StaleCommandTest, AListThatRefusedAStaleRowOffersNoOtherBillToTheNextComm
         const char *control;
         const char *gone;
         const char *changed;
-    } commands[] = {{"sbdelete", "本单已在别处被删除，不能删除。",
-                     "本单已在别处被修改，不能删除。请重新查询后再操作。"},
-                    {"nzuofei", "本单已在别处被删除，不能作废。",
-                     "本单已在别处被修改，不能作废。请重新查询后再操作。"}};
+    } commands[] = {{"sbdelete", "本单已在别处被删除，不能删除。", "本单已在别处被修改，不能删除。"},
+                    {"nzuofei", "本单已在别处被删除，不能作废。", "本单已在别处被修改，不能作废。"}};
     SysParas.BILLSHOWSTYLE = QStringLiteral("0");
     const QString yesterday =
         QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
