@@ -1,11 +1,5 @@
 #include "base/ProcessMemory.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
-#include <atomic>
-#include <thread>
-
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -19,23 +13,10 @@ void KeepLargeBlocksMapped()
 #endif
 }
 
-void GiveBackFreeMemorySoon()
+void KeepOneMemoryPool()
 {
 #if defined(__GLIBC__)
-    static std::atomic_bool asked{false};
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || asked.exchange(true))
-        return;
-    // After the turn: what the caller's window frees as it goes is free by then. The trim walks
-    // every pool and hands back its free pages, tens of milliseconds for a year's lines: in a
-    // thread of its own, so the window's thread never waits for it.
-    QMetaObject::invokeMethod(
-        app,
-        [] {
-            asked = false;
-            std::thread([] { malloc_trim(0); }).detach();
-        },
-        Qt::QueuedConnection);
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// How the C library gives this process its memory, set once at the start, and given back.
+// How the C library gives this process its memory, set once at the start.
 
 namespace vorda {
 
@@ -10,12 +10,13 @@ namespace vorda {
 // from then on grows such blocks in its heap by copying them.
 void KeepLargeBlocksMapped();
 
-// Gives the memory the C library holds free back to the system, beside the window's thread,
-// after the caller's turn of the events (a window that closes: once it is gone). A window that
-// read a year's lines leaves hundreds of megabytes free when it closes, much of it in the pools
-// the library keeps for each reading thread; the library trims only the free end of a pool, and
-// a window opened again reads into fresh pages while the old ones stay the process's. Asked
-// several times in one turn, it runs once.
-void GiveBackFreeMemorySoon();
+// Every thread takes its memory from the C library's one pool. By default each reading thread
+// gets a pool of its own, which the library keeps for the threads after it: what a window's read
+// left free there stayed the process's, and the next window's reading thread, given another
+// pool, took fresh pages. A year's sales list opened again kept 400, 670, then 910 MB. In one
+// pool every read takes the pages the reads before let go. (Giving the free pages back to the
+// system instead, with malloc_trim after a window closed, stopped the next window's thread for
+// 0.2-0.5 s while the pools were swept.) Set before any thread is started.
+void KeepOneMemoryPool();
 
 } // namespace vorda

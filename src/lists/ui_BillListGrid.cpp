@@ -1,7 +1,6 @@
 #include "lists/ui_BillListGrid.h"
 
 #include "base/Permission.h"
-#include "base/ProcessMemory.h"
 #include "base/SysParas.h"
 #include "lists/ReportRows.h"
 #include "ui/DataGrid.h"
@@ -360,11 +359,6 @@ GridReading::~GridReading()
 {
     reader_.stop();
     grid_.setRowsCompleter({});
-    // The window goes: what its reads left in the reading thread's pool, and the lines the
-    // window held, go back to the system once it is gone. Not at the end of each read: the
-    // window's next turns would take the pages again one by one.
-    if (BackgroundReader::readsBeside())
-        GiveBackFreeMemorySoon();
 }
 
 void GridReading::start(Db &db, BackgroundReader::Work work, BackgroundReader::Ended ended)
