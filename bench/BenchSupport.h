@@ -84,6 +84,7 @@ inline void AtRunEnd(std::function<void()> action)
 inline int runSpecified(int argc, char **argv)
 {
     KeepLargeBlocksMapped(); // as the program does
+    KeepOneMemoryPool();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -24,7 +24,13 @@
 //     at their show already);
 //   - the customer-product table (a report window read in spans of customers) and the
 //     product-customer table (ordered by the description, which no index leads: the period's
-//     descriptions first, then the least of them, then all the others).
+//     descriptions first, then the least of them, then all the others);
+//   - the customer sales summary ("客户销售汇总表", its grouping read beside the window) opened
+//     right after a year-wide customer statement was read to its end and closed: the statement
+//     has filled the server's cache (and SQLite's) with other pages than the summary reads.
+// BM_ListMemory opens, reads to the end and closes the year's sales list per line seven times in
+// a row and counts the process's resident memory with each window open and after each closed
+// (closed_ratio: the last closed over the first).
 // Targets: the first paint within 0.5 s, no stall of 0.1 s or more; every line still listed
 // (rows: the lines the grid shows at the end, beside plain_values, the values of the plain SQL).
 //
@@ -36,7 +42,10 @@
 //
 // Run: bench_firstscreen [--benchmark_filter=...]. VORDA_BENCH_HISTORY names a SQLite history
 // made by vorda_gen (else one is made first); VORDA_BENCH_PG a PostgreSQL description of a
-// database filled by vorda_gen (else the PostgreSQL cases are skipped).
+// database filled by vorda_gen (else the PostgreSQL cases are skipped). VORDA_BENCH_PG_RESTART, a
+// shell command that restarts that server keeping its data (e.g. pg_ctl restart as its owner),
+// is run before each run of a PostgreSQL case: its first screen is then read with nothing in the
+// server's cache (server_restarted=1); the system's file cache stays as it was.
 
 #include "BenchSupport.h"
 #include "base/BackgroundRead.h"
@@ -45,6 +54,7 @@
 #include "base/Today.h"
 #include "finance/SaleStatement.h"
 #include "finance/frmrptsale11.h"
+#include "reports/frmrptsale01.h"
 #include "reports/frmrptsale03.h"
 #include "salelists/frmsalebatch.h"
 #include "salelists/frmsalebillmanagement.h"
@@ -65,6 +75,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -72,10 +83,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 using namespace vorda;
@@ -247,6 +261,23 @@ QStringList texts(const Params &params)
     return t;
 }
 
+QMdiArea &host();
+
+// A year-wide statement (every customer) opened in the main window's area, searched to its last
+// line and closed, as a user does before opening a report.
+void yearStatement(const DateRange &year)
+{
+    auto *statement = new TfrmRptSale11();
+    std::unique_ptr<QMdiSubWindow> sub(host().addSubWindow(statement));
+    sub->showMaximized();
+    vorda::bench::runUntil([&] { return !reading(*statement); });
+    statement->dtpfrom->setDate(year.from);
+    statement->dtpend->setDate(year.to);
+    statement->edsearchcontent->setEditText(QString());
+    statement->sbsearch->click();
+    vorda::bench::runUntil([&] { return !reading(*statement); });
+}
+
 // What a case opens and searches: the window made but not yet shown, what is set before its
 // show (the batch windows search at their show) and after it (the search fields of the case,
 // as the user sets them in the window the show left), the click, and the plain SQL of the whole
@@ -277,6 +308,7 @@ enum Which {
     BatchStatus,
     CustomerProducts,
     ProductCustomers,
+    CustomerSales,
 };
 
 const char *const kNames[] = {"sales list, notes per line",
@@ -295,7 +327,8 @@ const char *const kNames[] = {"sales list, notes per line",
                               "batch sign-back",
                               "batch status change",
                               "customer-product table",
-                              "product-customer table"};
+                              "product-customer table",
+                              "customer sales summary, after a year's statement"};
 
 Window create(Which which, History &h, const DateRange &year)
 {
@@ -384,6 +417,25 @@ Window create(Which which, History &h, const DateRange &year)
             return SaleBatchStatement(mode, year, QString(), engine);
         };
         w.search = [batch] { batch->sbsearch->click(); };
+    } else if (which == CustomerSales) {
+        auto *summary = new TfrmRptSale01();
+        w.widget.reset(summary);
+        w.afterShow = [summary, year] {
+            summary->dtpfrom->setDate(year.from);
+            summary->dtpend->setDate(year.to);
+            summary->edcs->setEditText(QString());
+        };
+        w.plain = [year] {
+            SqlCondition plain;
+            plain.sql = QStringLiteral("select fcs, sum(fqty), sum(famount), "
+                                       "sum(fqty*(fprice-fgrcb)) from cqsalebill where "
+                                       "FBillStatus<>? and fdate>=? and fdate<? group by fcs "
+                                       "order by fcs");
+            plain.params = {QStringLiteral("已作废"), year.from.toString(Qt::ISODate),
+                            year.to.addDays(1).toString(Qt::ISODate)};
+            return plain;
+        };
+        w.search = [summary] { summary->sbsearch->click(); };
     } else {
         const bool byCustomer = which == CustomerProducts;
         TfrmReportSummary *table = nullptr;
@@ -477,6 +529,11 @@ std::unique_ptr<FreshWindow> openFresh(Which which, History &h, const DateRange 
 {
     QMdiArea &area = host();
     auto f = std::make_unique<FreshWindow>();
+    // The customer sales summary opens right after a year-wide statement, whose read has filled
+    // the server's cache (and SQLite's) with the year's lines rather than the pages the summary
+    // reads.
+    if (which == CustomerSales)
+        yearStatement(year);
     QElapsedTimer made;
     made.start();
     f->w = create(which, h, year);
@@ -491,6 +548,26 @@ std::unique_ptr<FreshWindow> openFresh(Which which, History &h, const DateRange 
     runUntil([&] { return !reading(*f->window); });
     f->w.afterShow();
     return f;
+}
+
+// VORDA_BENCH_PG_RESTART: a shell command that restarts the PostgreSQL server of VORDA_BENCH_PG,
+// its data kept. Run before each run of a PostgreSQL case, it empties the server's cache (not
+// the system's file cache, which a restart keeps); the program and the plain client connect
+// anew. True when the server was restarted.
+bool restartServer(History &h)
+{
+    const QString command = qEnvironmentVariable("VORDA_BENCH_PG_RESTART");
+    if (command.isEmpty() || !h.pg)
+        return false;
+    BackgroundReader::closeReadingConnections();
+    h.data.close();
+    if (QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}) != 0)
+        qFatal("VORDA_BENCH_PG_RESTART failed");
+    h.data.setConnection(Db::open(qEnvironmentVariable("VORDA_BENCH_PG")));
+    PQreset(h.pg);
+    if (PQstatus(h.pg) != CONNECTION_OK)
+        qFatal("the plain client did not connect again");
+    return true;
 }
 
 // engine, window
@@ -541,7 +618,9 @@ void BM_FirstScreen(benchmark::State &state)
         int rows = 0;
     } seen;
     bench::Side program;
+    bool restarted = false;
     program.before = [&] {
+        restarted = restartServer(h);
         fresh = openFresh(which, h, year);
         if (plainSql.sql.isEmpty()) {
             plainSql = fresh->w.plain();
@@ -606,6 +685,7 @@ void BM_FirstScreen(benchmark::State &state)
     state.counters["first_window_stall_cpu_ms"] = first.stallCpuMs;
     state.counters["rows"] = seen.rows;
     state.counters["plain_values"] = double(plainValues);
+    state.counters["server_restarted"] = restarted ? 1 : 0;
     state.SetLabel(std::string(engine == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +
                    kNames[which]);
 }
@@ -614,12 +694,89 @@ void cases(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"engine", "window"});
     for (int engine : {EngineArg::SQLite, EngineArg::PostgreSQL})
-        for (int which = DeliveryLines; which <= ProductCustomers; ++which)
+        for (int which = DeliveryLines; which <= CustomerSales; ++which)
             b->Args({engine, which});
     b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 BENCHMARK(BM_FirstScreen)->Apply(cases);
+
+// The process's resident memory now, in MB.
+double residentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0; // kB
+    return 0;
+}
+
+// The year's sales list per line opened, searched to its last line and closed seven times in a
+// row, as fresh windows of the first-screen cases: the process's resident memory with each
+// window open (its lines read) and after each has closed. What a closed window read is given
+// back: the last close ends near the first (closed_ratio, the last over the first).
+void BM_ListMemory(benchmark::State &state)
+{
+    const int engine = int(state.range(0));
+    History &h = history(engine);
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return;
+    }
+    BackgroundReader::setReadsBeside(true);
+    const FixedToday today(h.last);
+    const DateRange year{h.last.addYears(-1).addDays(1), h.last};
+    std::vector<double> open;
+    std::vector<double> closed;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int round = 0; round < 7; ++round) {
+            std::unique_ptr<FreshWindow> fresh = openFresh(DeliveryLines, h, year);
+            fresh->w.search();
+            runUntil([&] { return !reading(*fresh->window); });
+            open.push_back(residentMb());
+            fresh->view.reset();
+            fresh.reset();
+            // What the closing posted (deferred deletions, the memory given back beside the
+            // window) runs before the memory is read: the memory is read once it holds still.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QElapsedTimer settling;
+            settling.start();
+            double last = residentMb();
+            int still = 0;
+            while (still < 10 && settling.elapsed() < 5000) {
+                QCoreApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                const double now = residentMb();
+                still = std::abs(now - last) < 1 ? still + 1 : 0;
+                last = now;
+            }
+            closed.push_back(last);
+            fprintf(stderr, "  round %d: %.0f MB open, %.0f MB closed\n", round + 1, open.back(),
+                    closed.back());
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    BackgroundReader::setReadsBeside(false);
+    state.counters["open_first_mb"] = open.front();
+    state.counters["open_last_mb"] = open.back();
+    state.counters["open_max_mb"] = *std::max_element(open.begin(), open.end());
+    state.counters["closed_first_mb"] = closed.front();
+    state.counters["closed_last_mb"] = closed.back();
+    state.counters["closed_max_mb"] = *std::max_element(closed.begin(), closed.end());
+    state.counters["closed_ratio"] = closed.back() / closed.front();
+    state.SetLabel(std::string(engine == EngineArg::SQLite ? "SQLite, " : "PostgreSQL, ") +
+                   kNames[DeliveryLines]);
+}
+BENCHMARK(BM_ListMemory)
+    ->ArgName("engine")
+    ->Arg(EngineArg::SQLite)
+    ->Arg(EngineArg::PostgreSQL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

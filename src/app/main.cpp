@@ -17,6 +17,7 @@
 int main(int argc, char *argv[])
 {
     vorda::KeepLargeBlocksMapped();
+    vorda::KeepOneMemoryPool();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORDA"));
 

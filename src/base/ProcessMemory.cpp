@@ -13,4 +13,11 @@ void KeepLargeBlocksMapped()
 #endif
 }
 
+void KeepOneMemoryPool()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 } // namespace vorda

@@ -248,16 +248,21 @@ TableDef salebill()
       << F("FOrderOutQty").up() << F("FOutQty") << T("FSaveStamp", 40).up();
     t.unique({"FInterID", "FEntryID"})
         // Balances and sales per customer over any period: the sums are read from this index
-        // alone. SQLite reads them from the wider ix_cqsalebill_cs_sums below instead: every
-        // index costs each saved line its own pages.
-        .named("ix_cqsalebill_cs_date", {"fcs", "fdate", "FBillStatus", "ftype", "famount", "fqty"})
+        // alone. So are a few customers' products of a period (the customer-product table's
+        // first screen): their lines lie on nearly every page of the period's, which the server
+        // read whole at every first screen, from the disk whenever its cache held other pages.
+        // SQLite reads the sums from the wider ix_cqsalebill_cs_sums below instead, and the
+        // products from the lines it finds there: every index costs each saved line its own
+        // pages.
+        .named("ix_cqsalebill_cs_products",
+               {"fcs", "fdate", "FBillStatus", "ftype", "famount", "fqty", "fname", "fxinghao",
+                "fguige", "funit", "fprice", "fgrcb"})
         .onPostgresOnly()
         // A customer's bill before a given one (the previous bill of a print), the customer's
         // balance over all dates, and the numbers of the customer's notes, contracts and
         // invoices (the receipt's lists), all read from this index alone.
-        .named("ix_cqsalebill_cs_numbers",
-               {"fcs", "FInterID", "ftype", "FBillStatus", "famount", "fqty", "fbillno",
-                "fcontractno", "finvoiceno"})
+        .named("ix_cqsalebill_cs_numbers", {"fcs", "FInterID", "ftype", "FBillStatus", "famount",
+                                            "fqty", "fbillno", "fcontractno", "finvoiceno"})
         // What a note, contract or invoice number was sold for, from an index alone: the
         // receipt window sums it for each number its customer ever had.
         .named("ix_cqsalebill_billno_sums", {"fbillno", "FBillStatus", "famount"})
@@ -1102,22 +1107,22 @@ const QStringList &SqliteKeyOrderedTables()
 
 const QStringList &ObsoleteIndexes()
 {
-    static const QStringList names = {QStringLiteral("ix_cqsalebill_fquoteinterid_fquoteentryid"),
-                                      QStringLiteral("ix_cqstockbill_fsaleinterid_fsaleentryid"),
-                                      QStringLiteral("ix_pioperation_fdatetime"),
-                                      QStringLiteral("ix_cqsalebill_cs_date_profit"),
-                                      QStringLiteral("ix_cqsalebill_product_unit_date"),
-                                      QStringLiteral("ix_cqstockbill_product_unit_type_date"),
-                                      // The stock windows read the carried stock totals.
-                                      QStringLiteral("ix_cqstockbill_stock_on_hand"),
-                                      QStringLiteral("ix_cqstockbill_past_products"),
-                                      // Widened to serve the receipt's lists from the index.
-                                      QStringLiteral("ix_cqsalebill_cs_interid"),
-                                      QStringLiteral("ix_cqsalebill_fbillno"),
-                                      QStringLiteral("ix_cqsalebill_fcontractno"),
-                                      QStringLiteral("ix_cqsalebill_finvoiceno"),
-                                      // Widened by the bill id (ix_cqstockbill_date_id).
-                                      QStringLiteral("ix_cqstockbill_fdate")};
+    static const QStringList names = {
+        QStringLiteral("ix_cqsalebill_fquoteinterid_fquoteentryid"),
+        QStringLiteral("ix_cqstockbill_fsaleinterid_fsaleentryid"),
+        QStringLiteral("ix_pioperation_fdatetime"), QStringLiteral("ix_cqsalebill_cs_date_profit"),
+        QStringLiteral("ix_cqsalebill_product_unit_date"),
+        QStringLiteral("ix_cqstockbill_product_unit_type_date"),
+        // The stock windows read the carried stock totals.
+        QStringLiteral("ix_cqstockbill_stock_on_hand"),
+        QStringLiteral("ix_cqstockbill_past_products"),
+        // Widened to serve the receipt's lists from the index.
+        QStringLiteral("ix_cqsalebill_cs_interid"), QStringLiteral("ix_cqsalebill_fbillno"),
+        QStringLiteral("ix_cqsalebill_fcontractno"), QStringLiteral("ix_cqsalebill_finvoiceno"),
+        // Widened by the bill id (ix_cqstockbill_date_id).
+        QStringLiteral("ix_cqstockbill_fdate"),
+        // Widened by the products (ix_cqsalebill_cs_products).
+        QStringLiteral("ix_cqsalebill_cs_date")};
     return names;
 }
 

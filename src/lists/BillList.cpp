@@ -259,9 +259,38 @@ ListBlock::ListBlock(size_t bytes) : bytes_(wholeBlocks(bytes))
 #endif
 }
 
-ListBlock::ListBlock(size_t bytes, Fitted)
-    : data_(new char[std::max<size_t>(bytes, 1)]), bytes_(bytes), fitted_(true)
+namespace {
+
+// A fitted block of a part's values is made in the reading thread and kept by the window until
+// it closes. From the C library's heap, what the window lets go at its close (a year's lines,
+// some 300 MB) would stay free but the process's. A block of some size is mapped pages of its
+// own instead, given back to the system as the window lets it go.
+constexpr size_t kMappedFitted = size_t(64) << 10;
+
+bool mappedFitted(size_t bytes)
 {
+#ifdef Q_OS_LINUX
+    return bytes >= kMappedFitted;
+#else
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
+
+} // namespace
+
+ListBlock::ListBlock(size_t bytes, Fitted) : bytes_(bytes), fitted_(true)
+{
+#ifdef Q_OS_LINUX
+    if (mappedFitted(bytes)) {
+        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        data_ = static_cast<char *>(p);
+        return;
+    }
+#endif
+    data_ = new char[std::max<size_t>(bytes, 1)];
 }
 
 ListBlock::~ListBlock()
@@ -269,6 +298,12 @@ ListBlock::~ListBlock()
     if (!data_)
         return;
     if (fitted_) {
+#ifdef Q_OS_LINUX
+        if (mappedFitted(bytes_)) {
+            munmap(data_, bytes_);
+            return;
+        }
+#endif
         delete[] data_;
         return;
     }

@@ -419,12 +419,15 @@ void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList
     PartsReading &p = *partsReading_;
     p.reading.stop();
     const ReportView &v = current();
-    p.fill = std::make_unique<ReportGridParts>(*advgrid, currentColumns(), v.labelColumn,
-                                               v.totalCaption);
+    p.fill.reset();
+    if (v.parts)
+        p.fill = std::make_unique<ReportGridParts>(*advgrid, currentColumns(), v.labelColumn,
+                                                   v.totalCaption);
     p.reading.start(
         frmData->db(),
-        [this, source = v.parts, grouping = v.grouping, sessionWorkMem = v.sessionWorkMem, range,
-         filters, columns = currentColumns()](Db &db, BackgroundReader::Read &read) {
+        [this, source = v.parts, whole = v.rows, grouping = v.grouping,
+         sessionWorkMem = v.sessionWorkMem, range, filters,
+         columns = currentColumns()](Db &db, BackgroundReader::Read &read) {
             // As FillReport groups on the program's connection.
             std::optional<SmallSortScope> sorting;
             std::optional<ServerWorkMemScope> parallel;
@@ -433,7 +436,23 @@ void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList
                 if (!sessionWorkMem)
                     parallel.emplace(db);
             }
-            const WholeResultScope whole;
+            const WholeResultScope wholeResult;
+            if (!source) {
+                // A summary's rows (some hundreds or thousands of groups) are laid out at once.
+                auto rows = std::make_shared<std::vector<ReportRow>>();
+                whole(db, range, filters, [&](ReportRow &&r) {
+                    rows->push_back(std::move(r));
+                    if (rows->size() % 4096 == 0)
+                        read.checkStopped();
+                });
+                read.handOver([this, rows] {
+                    fillRows([&rows](const auto &row) {
+                        for (ReportRow &r : *rows)
+                            row(std::move(r));
+                    });
+                });
+                return;
+            }
             source(
                 db, range, filters,
                 [this, &read, &columns](std::vector<ReportRow> &&part) {
@@ -453,7 +472,8 @@ void TfrmReportSummary::startPartsRead(const DateRange &range, const QStringList
         },
         [this, ended](const QString &failure) {
             if (failure.isEmpty()) {
-                partsReading_->fill->end();
+                if (partsReading_->fill)
+                    partsReading_->fill->end();
                 if (current().afterFill)
                     current().afterFill(*advgrid);
             } else {
@@ -494,19 +514,26 @@ void TfrmReportSummary::FillReport(const DateRange &range, const QStringList &fi
     }
     // The grid keeps every row: the result is read whole, not a result per row.
     const WholeResultScope whole;
-    const auto rows = [&](const auto &row) { v.rows(frmData->db(), range, filters, row); };
     if (v.lines)
         FillReportGridFromLines(
             *advgrid, currentColumns(), v.labelColumn,
             [&](const auto &line) { v.lines(frmData->db(), range, filters, line); }, -1,
             v.totalCaption);
-    else if (v.formatOnDemand)
+    else
+        fillRows([&](const auto &row) { v.rows(frmData->db(), range, filters, row); });
+    if (v.afterFill)
+        v.afterFill(*advgrid);
+}
+
+void TfrmReportSummary::fillRows(
+    const std::function<void(const std::function<void(ReportRow &&)> &)> &rows)
+{
+    const ReportView &v = current();
+    if (v.formatOnDemand)
         FillReportGridOnDemand(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption);
     else
         FillReportGrid(*advgrid, currentColumns(), v.labelColumn, rows, v.totalCaption, v.footer,
                        !v.ownWidths);
-    if (v.afterFill)
-        v.afterFill(*advgrid);
 }
 
 void TfrmReportSummary::sbsearchClick()
@@ -525,7 +552,7 @@ void TfrmReportSummary::sbsearchClick()
     QStringList filters;
     for (int f : current().filters)
         filters << filterCombos[f]->currentText().trimmed();
-    if (current().parts) {
+    if (current().parts || (current().readBeside && current().rows && !current().lines)) {
         // The first rows show at once and the search is logged; the rest follows beside the
         // window. A read that failed shows no half-filled result; one that failed before the
         // click returned (read at once) is not logged.

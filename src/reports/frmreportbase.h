@@ -161,6 +161,12 @@ struct ReportView {
     // place of `rows`: the first rows show at once, the rest follow with a progress label, and
     // a new search or the window's end stops the read; an export reads the rest first.
     ReportPartSource parts;
+    // The view's `rows` take nothing of the window but their arguments: they are read beside
+    // the window as its parts would be (the first rows are all of them), and the window only
+    // lays them out. A grouping of a year that waits for the server's disk (its pages pushed
+    // out of the server's cache by another year-wide read) then never stops the window. A view
+    // whose rows read the window's own controls reads them at once, on the window's thread.
+    bool readBeside = false;
     // Runs after each successful fill, before the search is logged (hides columns of a mode).
     std::function<void(DataGrid &grid)> afterFill;
     // Columns that follow the window's own options (which are hidden): asked at each layout and
@@ -302,10 +308,13 @@ protected:
 private:
     void SetGridHeader();
     void FillReport(const DateRange &range, const QStringList &filters);
+    // Lays the view's rows out in the grid, as `rows` hands them over (read here or beside).
+    void fillRows(const std::function<void(const std::function<void(ReportRow &&)> &)> &rows);
     const ReportView &current() const { return def_.views[view_]; }
     std::vector<ReportGridColumn> currentColumns() const;
 
-    // The read of a view with parts; ended: "" or the failure's text (shown already).
+    // The read beside the window of a view with parts or read beside; ended: "" or the
+    // failure's text (shown already).
     void startPartsRead(const DateRange &range, const QStringList &filters,
                         const std::function<void(const QString &failure)> &ended);
 

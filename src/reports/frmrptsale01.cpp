@@ -108,6 +108,7 @@ ReportSummaryDef SaleSummaryDef(const SaleKeyReport &report)
         for (ReportRow &r : SaleReportQuery(db, key).summary(range, filters.value(0)))
             row(std::move(r));
     };
+    v.readBeside = true;
     v.drillColumns = {1};
     v.detail = std::move(d);
     s.views = {std::move(v)};

@@ -71,6 +71,7 @@ ReportSummaryDef ProductSaleSummaryDef()
              ProductReportQuery(db, ReportTable::Sales).summary(range, f.value(0), f.value(1)))
             row(std::move(r));
     };
+    v.readBeside = true;
     // The detail covers every description of the product name and size.
     v.drillColumns = {2, 3};
     v.drillNeedsEvery = false;

@@ -152,6 +152,7 @@ ReportSummaryDef OrderSummaryDef()
              SaleReportQuery(db, SaleKey::Customer, ReportTable::Orders).summary(range, f.value(0)))
             row(std::move(r));
     };
+    byCustomer.readBeside = true;
     byCustomer.drillColumns = {1};
     byCustomer.detail = byCustomerDetail();
 
@@ -171,6 +172,7 @@ ReportSummaryDef OrderSummaryDef()
              ProductReportQuery(db, ReportTable::Orders).summary(range, f.value(0), f.value(1)))
             row(std::move(r));
     };
+    byProduct.readBeside = true;
     // A product without a name or without a size opens no detail.
     byProduct.drillColumns = {2, 3};
     byProduct.drillNeedsEvery = true;

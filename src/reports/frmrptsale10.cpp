@@ -49,6 +49,7 @@ ReportSummaryDef SalesProfitSummaryDef()
         for (ReportRow &r : SalesProfitRows(db, range))
             row(std::move(r));
     };
+    v.readBeside = true;
     s.views = {std::move(v)};
     return s;
 }

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -319,4 +320,66 @@ TEST_F(CrossPartsTest, ANewSearchOrClosingTheWindowStopsTheRead)
     const GridImage shown = ImageOf(*w->advgrid);
     EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
     EXPECT_TRUE(messages->records().empty()) << messages->lastText().toStdString();
+}
+
+// On PostgreSQL the customer table's spans (a few customers' products of the period, whose lines
+// lie on nearly every page of the period's) are summed from an index alone: what the first screen
+// reads is the span's own index entries, whatever the server has cached of the table.
+TEST_F(CrossPartsTest, TheCustomerSpansAreSummedFromAnIndexAloneOnPostgres)
+{
+    if (!db->isPg())
+        GTEST_SKIP() << "SQLite finds the span's lines in its customer index and reads them";
+    // A span that holds the lines without a customer (NULL) finds them beside the others, which
+    // no single index condition does: it reads its lines as before.
+    QStringList spans;
+    db->setStatementObserver([&](const QString &sql) {
+        if (sql.contains(QLatin1String("fcs in ("), Qt::CaseInsensitive) &&
+            !sql.contains(QLatin1String("is null"), Qt::CaseInsensitive))
+            spans << sql;
+    });
+    const auto forget = qScopeGuard([&] { db->setStatementObserver({}); });
+    CrossRowsInParts(*db, CrossGroup::Customer, DateRange{QDate(2025, 1, 1), QDate(2026, 12, 31)},
+                     QString(), QString(), SysParas.qtyround, SysParas.jineround,
+                     [](std::vector<ReportRow> &&) {});
+    db->setStatementObserver({});
+    ASSERT_GE(spans.size(), 2);
+    // A shop's history as the planner sees it: many customers' lines over the period (a table
+    // of a few lines is read along whatever index comes first).
+    db->exec(QStringLiteral(
+        "insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,FDate,fcs,FBillStatus,fname,"
+        "fxinghao,fguige,funit,fqty,fprice,famount,FGRCB) select 100000+g,1,1,'H'||g,"
+        "date '2025-01-01'+g%700,'客户H'||g%400,'未打印','描述'||g%50,'产品'||g%300,'规格',"
+        "'个',1,2,2,1 from generate_series(1,20000) g"));
+    db->exec(QStringLiteral("analyze cqsalebill"));
+    // The plan as prepared for any values, with the table's pages out of the question.
+    const auto reset = qScopeGuard([&] {
+        db->exec(QStringLiteral("reset enable_seqscan"));
+        db->exec(QStringLiteral("reset enable_bitmapscan"));
+        db->exec(QStringLiteral("reset plan_cache_mode"));
+    });
+    db->exec(QStringLiteral("set enable_seqscan = off"));
+    db->exec(QStringLiteral("set enable_bitmapscan = off"));
+    db->exec(QStringLiteral("set plan_cache_mode = force_generic_plan"));
+    for (const QString &sql : spans) {
+        QString numbered;
+        QStringList nulls;
+        for (const QChar c : sql) {
+            if (c != QLatin1Char('?')) {
+                numbered += c;
+                continue;
+            }
+            nulls << QStringLiteral("null");
+            numbered += QStringLiteral("$%1").arg(nulls.size());
+        }
+        db->exec(QStringLiteral("prepare span as ") + numbered);
+        QStringList plan;
+        Query q = db->query(QStringLiteral("explain execute span(") + nulls.join(QLatin1Char(',')) +
+                            QLatin1Char(')'));
+        while (q.next())
+            plan << q.text(0);
+        db->exec(QStringLiteral("deallocate span"));
+        EXPECT_TRUE(plan.join(QLatin1Char('\n')).contains(QLatin1String("Index Only Scan")))
+            << sql.toStdString() << "\n"
+            << plan.join(QLatin1Char('\n')).toStdString();
+    }
 }

@@ -2,6 +2,8 @@
 // offscreen, on the small history of sales and order lines.
 #include "ProductReportFixture.h"
 #include "ReportWindowDbTest.h"
+#include "support/GridImage.h"
+#include "support/ReadsBeside.h"
 
 #include "app/frmprogramwindows.h"
 #include "base/DataModule.h"
@@ -12,18 +14,22 @@
 #include "reports/frmrptsale01.h"
 #include "reports/frmrptsale02.h"
 #include "reports/frmrptsale07.h"
+#include "reports/frmrptsale10.h"
 #include "ui/DataGrid.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -548,4 +554,78 @@ TEST_F(ReportWindowsTest, ARowsDetailListsExactlyTheLinesTheRowSummed)
             d->close();
         }
     }
+}
+
+// The summaries whose rows take nothing of their window but the period and the filters are read
+// beside it: the window's own thread reads none of the lines (a year's grouping waiting for the
+// server's disk would stop it), and the grid is what a read at once gives, widths and all. A new
+// search or closing the window in the middle of a read leaves nothing of it behind.
+TEST_F(ReportWindowsTest, SummariesReadBesideTheirWindowShowWhatAReadAtOnceShows)
+{
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<TfrmReportSummary>()> make;
+        int view;
+    };
+    const auto summary = [](auto make) {
+        return [make]() -> std::unique_ptr<TfrmReportSummary> { return make(); };
+    };
+    const Case cases[] = {
+        {"customer sales", summary([] { return std::make_unique<TfrmRptSale01>(); }), 0},
+        {"salesperson sales",
+         summary([] { return std::make_unique<TfrmSaleKeyReport>(SaleKey::Salesperson); }), 0},
+        {"product sales", summary([] { return std::make_unique<TfrmRptSale02>(); }), 0},
+        {"orders by customer", summary([] { return std::make_unique<TfrmRptSale07>(); }),
+         kOrdersByCustomerView},
+        {"orders by product", summary([] { return std::make_unique<TfrmRptSale07>(); }),
+         kOrdersByProductView},
+        {"sales profit", summary([] { return std::make_unique<TfrmRptSale10>(); }), 0},
+    };
+    const QRegularExpression lineTables(
+        QStringLiteral("\\b(cqsalebill|cqstockbill|cqorderbill)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto search = [&c](TfrmReportSummary &w) {
+            w.setView(c.view);
+            w.sbsearch->click();
+        };
+        auto atOnce = openMarch(c.make());
+        search(*atOnce);
+        const GridImage expected = ImageOf(*atOnce->advgrid);
+        const std::vector<int> widths = ColumnWidths(*atOnce->advgrid);
+        ASSERT_GE(atOnce->advgrid->lastDataRow(), 2);
+        atOnce.reset();
+
+        const ReadsBeside on;
+        auto beside = openMarch(c.make());
+        RunUntil([&] { return !beside->reading(); });
+        QStringList onWindowThread;
+        frmData->db().setStatementObserver(
+            [&](const QString &sql) { onWindowThread << sql.simplified(); });
+        const auto forget = qScopeGuard([] { frmData->db().setStatementObserver({}); });
+        search(*beside);
+        RunUntil([&] { return !beside->reading(); });
+        frmData->db().setStatementObserver({});
+        const GridImage shown = ImageOf(*beside->advgrid);
+        EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected).toStdString();
+        EXPECT_EQ(ColumnWidths(*beside->advgrid), widths);
+        const QStringList lineReads = onWindowThread.filter(lineTables);
+        EXPECT_TRUE(lineReads.isEmpty()) << lineReads.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(onWindowThread.isEmpty()); // the search's log row
+
+        // Another period while a read runs: nothing of the first follows into the second's grid.
+        beside->dtpfrom->setDate(QDate(2025, 1, 1));
+        search(*beside);
+        beside->dtpfrom->setDate(QDate(2026, 3, 1));
+        search(*beside);
+        RunUntil([&] { return !beside->reading(); });
+        const GridImage again = ImageOf(*beside->advgrid);
+        EXPECT_TRUE(again == expected) << FirstDifference(again, expected).toStdString();
+        // Closed in the middle of a read: nothing of it runs afterwards.
+        search(*beside);
+        beside.reset();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(messages->records().empty()) << messages->lastText().toStdString();
 }
