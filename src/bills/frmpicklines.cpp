@@ -11,6 +11,7 @@
 #include "ui/GridExport.h"
 #include "ui/GridLayout.h"
 #include "ui/Msg.h"
+#include "ui/SearchField.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -121,10 +122,7 @@ TfrmPickLines::TfrmPickLines(const PickDialogDef &def, QWidget *parent) : QDialo
     Panel22->setObjectName(QStringLiteral("Panel22"));
     auto *filterLabel = new QLabel(QString::fromUtf8(def_.filterLabel), Panel22);
     filterLabel->setObjectName(QStringLiteral("lfilter"));
-    filterBox = new QComboBox(Panel22);
-    filterBox->setObjectName(QString::fromLatin1(def_.filterName));
-    filterBox->setEditable(true);
-    filterBox->setInsertPolicy(QComboBox::NoInsert);
+    filterBox = NewSearchField(Panel22, QString::fromLatin1(def_.filterName));
     filterBox->setToolTip(QString::fromUtf8(def_.filterHint));
     filterBox->setMinimumWidth(260);
     filterLabel->setBuddy(filterBox);

@@ -7,6 +7,7 @@
 #include "ui/DataGridModel.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/Msg.h"
+#include "ui/SearchField.h"
 #include "ui/TitlePanel.h"
 #include "ui/WindowRegistry.h"
 
@@ -94,10 +95,7 @@ TfrmOperationRecord::TfrmOperationRecord(QWidget *parent) : QWidget(parent)
     dtpend = dates->to();
     auto *luser = new QLabel(QStringLiteral("用户名称:"), ptitle);
     luser->setObjectName(QStringLiteral("luser"));
-    edusername = new QComboBox(ptitle);
-    edusername->setObjectName(QStringLiteral("edusername"));
-    edusername->setEditable(true);
-    edusername->setInsertPolicy(QComboBox::NoInsert);
+    edusername = NewSearchField(ptitle, QStringLiteral("edusername"));
     edusername->setMinimumWidth(110);
     spb = new QuickDateButton(dates, QuickDateButton::Items::All, ptitle);
     sbsearch = button("sbsearch", QStringLiteral("查询"), QStringLiteral("搜索"), ptitle);

@@ -11,6 +11,7 @@
 #include "ui/GridExport.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
+#include "ui/SearchField.h"
 #include "ui/TitlePanel.h"
 #include "ui/WindowFrame.h"
 
@@ -232,6 +233,7 @@ TfrmINIyingshouADD::TfrmINIyingshouADD(QWidget *parent) : TFormShowDialog(parent
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->completer()->setCompletionMode(QCompleter::PopupCompletion);
+        LetPressesPastLists(*c);
         c->setMinimumWidth(240);
         return c;
     };

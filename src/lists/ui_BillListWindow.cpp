@@ -15,6 +15,7 @@
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/PermissionCheck.h"
+#include "ui/SearchField.h"
 #include "ui/TitleBand.h"
 #include "ui/WindowRegistry.h"
 
@@ -58,10 +59,7 @@ BillListWindow::BillListWindow(const BillListFrame &frame, QWidget *parent) : QW
     aptitle = bands.aptitle;
     aptitle2 = bands.aptitle2;
     aptitle3 = bands.aptitle3;
-    edsearchtext = new QComboBox(aptitle2);
-    edsearchtext->setObjectName(QStringLiteral("edsearchtext"));
-    edsearchtext->setEditable(true);
-    edsearchtext->setInsertPolicy(QComboBox::NoInsert);
+    edsearchtext = NewSearchField(aptitle2, QStringLiteral("edsearchtext"));
     edsearchtext->setMinimumWidth(260);
     edsearchtext->setToolTip(QString::fromUtf8(kSearchHint));
     edsearchtext->lineEdit()->setPlaceholderText(QString::fromUtf8(kSearchHint));

@@ -15,6 +15,7 @@
 #include "ui/GridExport.h"
 #include "ui/Msg.h"
 #include "ui/PermissionCheck.h"
+#include "ui/SearchField.h"
 #include "ui/TitlePanel.h"
 #include "ui/WindowRegistry.h"
 
@@ -96,10 +97,7 @@ TfrmSMS::TfrmSMS(QWidget *parent) : QWidget(parent)
     lcscaption->setObjectName(QStringLiteral("lcscaption"));
     const QString searchHint = QStringLiteral("录入手机号码或者短信内容，多条件以空格分隔");
     lcscaption->setToolTip(searchHint);
-    edsearch = new QComboBox(Panel8);
-    edsearch->setObjectName(QStringLiteral("edsearch"));
-    edsearch->setEditable(true);
-    edsearch->setInsertPolicy(QComboBox::NoInsert);
+    edsearch = NewSearchField(Panel8, QStringLiteral("edsearch"));
     edsearch->setMinimumWidth(160);
     edsearch->setToolTip(searchHint);
     sbsearch = toolButton("sbsearch", QStringLiteral("检索(刷新)"), QStringLiteral("搜索"), Panel8);

@@ -18,13 +18,13 @@
 #include "ui/GridExport.h"
 #include "ui/Msg.h"
 #include "ui/PermissionCheck.h"
+#include "ui/SearchField.h"
 #include "ui/TextWidths.h"
 #include "ui/WhileWhole.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -173,18 +173,9 @@ ReportKeyCheck KeyRequired(const QString &keyName)
 
 QComboBox *NewReportKeyCombo(QWidget *parent, const QString &name)
 {
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
+    QComboBox *combo = NewSearchField(parent, name, FieldList::WhileTyping);
     combo->setMinimumWidth(160);
     combo->setMaxVisibleItems(20);
-    // The list drops down as soon as the user types, narrowed to the keys containing the text.
-    auto *completer = new QCompleter(combo->model(), combo);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    combo->setCompleter(completer);
     return combo;
 }
 

@@ -22,6 +22,7 @@
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/PermissionCheck.h"
+#include "ui/SearchField.h"
 #include "ui/WindowRegistry.h"
 
 #include <QButtonGroup>
@@ -49,10 +50,7 @@ namespace {
 
 QComboBox *newSearchBox(const char *name, QWidget *parent)
 {
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
+    QComboBox *box = NewSearchField(parent, QString::fromLatin1(name));
     box->setMinimumWidth(220);
     return box;
 }

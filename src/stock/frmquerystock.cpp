@@ -4,12 +4,13 @@
 #include "base/Numbers.h"
 #include "base/Permission.h"
 #include "base/SysParas.h"
-#include "lists/ui_BillListGrid.h"
 #include "lists/ProductTexts.h"
+#include "lists/ui_BillListGrid.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridModel.h"
 #include "ui/GridExport.h"
 #include "ui/Msg.h"
+#include "ui/SearchField.h"
 #include "ui/TitleBand.h"
 #include "ui/WindowRegistry.h"
 
@@ -79,11 +80,9 @@ struct StockCells {
 
 QComboBox *newCombo(const char *name, bool editable, int width, QWidget *parent)
 {
-    auto *c = new QComboBox(parent);
+    QComboBox *c =
+        editable ? NewSearchField(parent, QString::fromLatin1(name)) : new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(editable);
-    if (editable)
-        c->setInsertPolicy(QComboBox::NoInsert);
     c->setMinimumWidth(width);
     return c;
 }
