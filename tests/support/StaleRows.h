@@ -43,7 +43,7 @@ inline QStringList EveryRowOf(Db &db, const StaleRowKind &kind)
         Query q = db.query(QStringLiteral("select * from ") + table + QStringLiteral(" order by 1"));
         while (q.next()) {
             QStringList cells;
-            for (int c = 0; c < q.record().count(); ++c)
+            for (int c = 0; c < q.fieldCount(); ++c)
                 cells << q.text(c);
             out << table + QLatin1Char(':') + cells.join(QLatin1Char('|'));
         }
