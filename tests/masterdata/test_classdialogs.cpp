@@ -4,6 +4,7 @@
 
 #include "MasterDataTest.h"
 
+#include "db/Schema.h"
 #include "masterdata/ClassRows.h"
 #include "masterdata/frmclassdialogs.h"
 #include "ui/ClassTree.h"
@@ -24,17 +25,21 @@ protected:
         QTest::keyClick(d.edClass, Qt::Key_Return);
     }
 
+    // Rows put in under keys of their own: the database's next key goes on after them, as it
+    // does after rows it keyed itself.
     void customerClass(int id, const QString &name, int parent = 0)
     {
         db->exec(QStringLiteral("insert into picuslink(FItemID,FParentID,fname,FHide,FIndex) "
                                 "values (?,?,?,0,?)"),
                  {id, parent, name, id});
+        ResyncIdentity(*db, QStringLiteral("picuslink"), QStringLiteral("FItemID"));
     }
     void linkerClass(int id, const QString &name)
     {
         db->exec(QStringLiteral("insert into piperlink(FItemID,FParentID,fname,FHide,FIndex) "
                                 "values (?,0,?,0,?)"),
                  {id, name, id});
+        ResyncIdentity(*db, QStringLiteral("piperlink"), QStringLiteral("FItemID"));
     }
 };
 
