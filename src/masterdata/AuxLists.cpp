@@ -44,6 +44,11 @@ const AuxList *FindAuxListByTable(const QString &table)
     return nullptr;
 }
 
+RowNaming AuxListNaming(const AuxList &list)
+{
+    return RowNaming{list.table, "FItemID", "FName"};
+}
+
 QStringList WarehouseTypes()
 {
     return {QStringLiteral("产品类型"), QStringLiteral("材料类型")};
@@ -52,12 +57,13 @@ QStringList WarehouseTypes()
 std::vector<AuxEntry> LoadAuxList(Db &db, const AuxList &list)
 {
     const QString third = hasThird(list) ? QLatin1String(list.third) : QStringLiteral("NULL");
-    Query q =
-        db.query(QStringLiteral("select FItemID, FName, ") + third + QStringLiteral(" from ") +
-                 QLatin1String(list.table) + QStringLiteral(" order by FItemID asc"));
+    const RowNaming naming = AuxListNaming(list);
+    Query q = db.query(QStringLiteral("select FItemID, FName, ") + third + QLatin1Char(',') +
+                       ShownRowColumns(naming) + QStringLiteral(" from ") +
+                       QLatin1String(list.table) + QStringLiteral(" order by FItemID asc"));
     std::vector<AuxEntry> out;
     while (q.next())
-        out.push_back({q.text(0), q.text(1), q.text(2)});
+        out.push_back({q.text(0), q.text(1), q.text(2), ShownRowOf(q, naming, 3)});
     return out;
 }
 
@@ -71,7 +77,7 @@ QStringList WarehouseNames(Db &db)
 }
 
 AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId, const QString &name,
-                           const QString &choice)
+                           const QString &choice, const ShownRow &read)
 {
     AuxSaveResult r;
     const QString n = name.trimmed();
@@ -90,6 +96,14 @@ AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId, 
     RunWriteAction(db, [&] {
         r = AuxSaveResult{};
         db.lockTable(table);
+        if (!isNew) {
+            r.message = ShownRowRefusal(db, AuxListNaming(list),
+                                        read.key == itemId ? read : ShownRow{}, RowAct::Save);
+            if (!r.message.isEmpty()) {
+                r.outcome = AuxSaveResult::Stale;
+                return;
+            }
+        }
         // Both engines compare with letter case here: only the exact name is taken.
         QString sql =
             QStringLiteral("select count(*) from ") + table + QStringLiteral(" where FName=?");
@@ -129,12 +143,12 @@ AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId, 
     return r;
 }
 
-void DeleteAuxEntry(Db &db, const AuxList &list, int itemId)
+QString DeleteAuxEntry(Db &db, const AuxList &list, const ShownRow &listed)
 {
-    RunWriteAction(db, [&] {
+    return WriteShownRow(db, AuxListNaming(list), listed, RowAct::Delete, [&] {
         db.exec(QStringLiteral("delete from ") + QLatin1String(list.table) +
                     QStringLiteral(" where FItemID=?"),
-                {itemId});
+                {listed.key});
     });
 }
 

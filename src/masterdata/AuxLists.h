@@ -7,6 +7,7 @@
 // typed or stored ever names a table.
 
 #include "base/Db.h"
+#include "base/ShownRow.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,8 @@ struct AuxList {
 std::span<const AuxList> AuxLists();
 const AuxList *FindAuxListByTitle(const QString &title);
 const AuxList *FindAuxListByTable(const QString &table);
+// An entry is known by its name.
+RowNaming AuxListNaming(const AuxList &list);
 
 // The two warehouse types.
 QStringList WarehouseTypes();
@@ -37,6 +40,7 @@ struct AuxEntry {
     QString id;
     QString name;
     QString third;
+    ShownRow shown; // the entry as read: what a delete or a rename of it acts on
 };
 
 // Every entry of the list, by FItemID.
@@ -46,7 +50,7 @@ std::vector<AuxEntry> LoadAuxList(Db &db, const AuxList &list);
 QStringList WarehouseNames(Db &db);
 
 struct AuxSaveResult {
-    enum Outcome { Saved, EmptyName, NoType, NameTaken };
+    enum Outcome { Saved, EmptyName, NoType, NameTaken, Stale };
     Outcome outcome = Saved;
     QString message;
     int key = 0;
@@ -54,10 +58,14 @@ struct AuxSaveResult {
 
 // Adds an entry (isNew) or renames the entry `itemId`, with the choice for lists that have a
 // third column. Name and choice are stored trimmed. Only an exact namesake in the same list
-// refuses ("kg" and "KG" may both exist); a rename leaves the entry itself out.
+// refuses ("kg" and "KG" may both exist); a rename leaves the entry itself out. A rename acts on
+// the entry as the list read it (`read`): one deleted since or stored otherwise is refused first
+// (Stale, ShownRowRefusal's text), and so is a rename without what was read.
 AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId, const QString &name,
-                           const QString &choice);
+                           const QString &choice, const ShownRow &read = {});
 
-void DeleteAuxEntry(Db &db, const AuxList &list, int itemId);
+// Deletes the entry as the list read it, in one write action: one gone since or stored otherwise
+// is left and the refusal returned; "" when deleted.
+QString DeleteAuxEntry(Db &db, const AuxList &list, const ShownRow &listed);
 
 } // namespace vorda

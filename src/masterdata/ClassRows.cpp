@@ -2,6 +2,8 @@
 
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
+#include "masterdata/PersonBooks.h"
+#include "masterdata/ProductRecord.h"
 
 namespace vorda {
 
@@ -59,10 +61,63 @@ const ClassTable &tableOf(ClassRowKind kind)
     return linker;
 }
 
+// Whether the top class a category goes under is still stored: the dialog's tree read it, and
+// no category goes under one deleted since.
+bool topClassStored(Db &db, const ClassTable &t, int parentId)
+{
+    return db.scalar(QStringLiteral("select count(*) from ") + QLatin1String(t.table) +
+                         QStringLiteral(" where ") + QLatin1String(t.key) +
+                         QStringLiteral("=? and FParentID=0"),
+                     {parentId})
+               .toInt() > 0;
+}
+
 } // namespace
 
+const RowNaming &ClassRowNaming(ClassRowKind kind)
+{
+    static const RowNaming product{"cqproductclass", "FClassID", "FName"};
+    static const RowNaming customer{"picuslink", "FItemID", "FName"};
+    static const RowNaming linker{"piperlink", "FItemID", "FName"};
+    static const RowNaming doc{"cq_doc_doc_class", "FClassID", "FName"};
+    switch (kind) {
+    case ClassRowKind::ProductMajor:
+    case ClassRowKind::ProductCategory:
+        return product;
+    case ClassRowKind::CustomerClass:
+        return customer;
+    case ClassRowKind::DocClass:
+    case ClassRowKind::DocSubClass:
+        return doc;
+    case ClassRowKind::LinkerClass:
+        break;
+    }
+    return linker;
+}
+
+ShownRow ClassRowAsRead(const TBases &node)
+{
+    return ShownRow{node.FClassID, {node.FName}};
+}
+
+QString ClassGoneText(const QString &verb)
+{
+    return QStringLiteral("该分类已在别处被删除，不能") + verb + QStringLiteral("。");
+}
+
+QString ClassGoneRefusal(Db &db, ClassRowKind kind, int classId, const QString &verb)
+{
+    const RowNaming &naming = ClassRowNaming(kind);
+    const bool stored = db.scalar(QStringLiteral("select count(*) from ") +
+                                      QLatin1String(naming.table) + QStringLiteral(" where ") +
+                                      QLatin1String(naming.keyColumn) + QStringLiteral("=?"),
+                                  {classId})
+                            .toInt() > 0;
+    return stored ? QString() : ClassGoneText(verb);
+}
+
 ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
-                             const QString &name, int parentId)
+                             const QString &name, int parentId, const ShownRow &read)
 {
     const ClassTable &t = tableOf(kind);
     const QString table = QLatin1String(t.table);
@@ -84,6 +139,20 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
     RunWriteAction(db, [&] {
         r = ClassSaveResult{};
         db.lockTable(table);
+        if (!isNew) {
+            // A rename without what was read acts on no row.
+            const ShownRow renamed = read.key == classId ? read : ShownRow{};
+            r.message = ShownRowRefusal(db, ClassRowNaming(kind), renamed, RowAct::Save);
+            if (!r.message.isEmpty()) {
+                r.outcome = ClassSaveResult::Stale;
+                return;
+            }
+        }
+        if (category && !topClassStored(db, t, parentId)) {
+            r.outcome = ClassSaveResult::Stale;
+            r.message = ClassGoneText(QStringLiteral("保存"));
+            return;
+        }
         // Both engines compare text with its letter case here, so only an exact namesake is found.
         QString sql = QStringLiteral("select count(*) from ") + table +
                       (category ? QStringLiteral(" where FParentID<>0")
@@ -149,20 +218,37 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
     return r;
 }
 
-void ChangeProductClass(Db &db, int modelId, int classId)
+namespace {
+
+// Moves the row `read` of the naming's table to the class, as one write action.
+QString changeClass(Db &db, const RowNaming &naming, const ShownRow &read, ClassRowKind kind,
+                    const char *classColumn, int classId)
 {
-    RunWriteAction(db, [&] {
-        db.exec(QStringLiteral("update cqproduct set FClassID=? where FModelID=?"),
-                {classId, modelId});
+    QString gone;
+    QString refused = WriteShownRow(db, naming, read, RowAct::Save, [&] {
+        gone = ClassGoneRefusal(db, kind, classId, QStringLiteral("保存"));
+        if (gone.isEmpty())
+            db.exec(QStringLiteral("update ") + QLatin1String(naming.table) +
+                        QStringLiteral(" set ") + QLatin1String(classColumn) +
+                        QStringLiteral("=? where ") + QLatin1String(naming.keyColumn) +
+                        QStringLiteral("=?"),
+                    {classId, read.key});
     });
+    return refused.isEmpty() ? gone : refused;
 }
 
-void ChangeCustomerClass(Db &db, int customerId, int classId)
+} // namespace
+
+QString ChangeProductClass(Db &db, const ShownRow &product, int classId)
 {
-    RunWriteAction(db, [&] {
-        db.exec(QStringLiteral("update picuslink set FParentID=? where FItemID=?"),
-                {classId, customerId});
-    });
+    return changeClass(db, kProductNaming, product, ClassRowKind::ProductCategory, "FClassID",
+                       classId);
+}
+
+QString ChangeCustomerClass(Db &db, const ShownRow &customer, int classId)
+{
+    return changeClass(db, PersonNaming(PersonBook::Customers), customer,
+                       ClassRowKind::CustomerClass, "FParentID", classId);
 }
 
 } // namespace vorda

@@ -7,6 +7,8 @@
 // same ones.
 
 #include "base/Db.h"
+#include "base/GridTypes.h"
+#include "base/ShownRow.h"
 
 #include <QString>
 
@@ -21,12 +23,18 @@ enum class ClassRowKind {
     DocSubClass,     // cq_doc_doc_class, under a top class
 };
 
+// A class row is known by its name: the trees read its key and name (TBases FClassID, FName).
+const RowNaming &ClassRowNaming(ClassRowKind kind);
+// The class row of a tree node as the tree read it.
+ShownRow ClassRowAsRead(const TBases &node);
+
 struct ClassSaveResult {
     enum Outcome {
         Saved,
         EmptyName, // the trimmed name is empty
         NoParent,  // a category without its major category
         NameTaken, // another class row of the same level has exactly this name
+        Stale,     // the row renamed, or the top class chosen, is no longer the one read
     };
     Outcome outcome = Saved;
     QString message; // the text the dialog shows; empty when saved
@@ -41,12 +49,27 @@ struct ClassSaveResult {
 // products (they keep their FClassID) and its FIndex. Document sub-classes are compared with the
 // sub-classes of the same top class only (the one they are added under or moved to), so one name
 // may stand under two top classes; a rename moves the sub-class with its documents.
+// A rename acts on the row `classId` only while it is still the row its tree read (`read`, its
+// key and name): one deleted since or stored otherwise is left, and so is a rename without what
+// was read (Stale, with ShownRowRefusal's text), before any other check but the empty name. A
+// category is not added under, nor moved to, a top class deleted since its tree read it.
 ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
-                             const QString &name, int parentId = 0);
+                             const QString &name, int parentId = 0, const ShownRow &read = {});
 
-// Files a product under another class (a category or a major category).
-void ChangeProductClass(Db &db, int modelId, int classId);
-// Moves a customer to another customer class.
-void ChangeCustomerClass(Db &db, int customerId, int classId);
+// "该分类已在别处被删除，不能保存。" and the like, `verb` ("保存", "删除", "导入") in its place.
+QString ClassGoneText(const QString &verb);
+// A write into the class `classId` (a new member, a member moved there, an import, the members
+// deleted) meets the class row it was chosen by, or none, since no class key is given twice.
+// The refusal when there is none (ClassGoneText), "" while it is stored. Inside the write's
+// transaction, after the lock of the table it writes.
+QString ClassGoneRefusal(Db &db, ClassRowKind kind, int classId, const QString &verb);
+
+// Files the product as the change-class dialog read it (its key, name, guige and code) under
+// another class (a category or a major category): refused, nothing written, when the product
+// is no longer the one read (ShownRowRefusal) or the class is gone (ClassGoneRefusal). "" when
+// moved.
+QString ChangeProductClass(Db &db, const ShownRow &product, int classId);
+// Moves the customer as the dialog read it to another customer class, refused as the above.
+QString ChangeCustomerClass(Db &db, const ShownRow &customer, int classId);
 
 } // namespace vorda

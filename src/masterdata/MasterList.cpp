@@ -2,6 +2,8 @@
 
 #include "base/SqlValues.h"
 #include "db/Catalogue.h"
+#include "masterdata/PersonBooks.h"
+#include "masterdata/ProductRecord.h"
 
 namespace vorda {
 
@@ -19,6 +21,7 @@ const MasterListSource &ProductListSource()
         // As expressions: SQLite would otherwise walk the whole name index to spare the sort
         // of the few rows found, several times slower; empty and missing texts sort alike.
         QStringLiteral("coalesce(fxinghao,'') asc,coalesce(fguige,'') asc"),
+        kProductNaming,
     };
     return source;
 }
@@ -37,6 +40,7 @@ const MasterListSource &CustomerListSource()
          QStringLiteral("fcountry"), QStringLiteral("flinker"), QStringLiteral("ffax"),
          QStringLiteral("flinkerphone")},
         QStringLiteral("FItemID asc"),
+        PersonNaming(PersonBook::Customers),
     };
     return source;
 }
@@ -53,6 +57,7 @@ const MasterListSource &StaffListSource()
         {QStringLiteral("fname"), QStringLiteral("ffamilyphone"), QStringLiteral("fxiaolingtong"),
          QStringLiteral("fmobile")},
         QStringLiteral("FItemID asc"),
+        PersonNaming(PersonBook::Staff),
     };
     return source;
 }
@@ -75,23 +80,26 @@ QStringList MasterListColumns(Db &db, const MasterListSource &source)
 
 namespace {
 
-QString selectFrom(Db &db, const MasterListSource &source)
+// "select <layout columns>,<the row as read> from table"; the statement's shownFrom set.
+QString selectFrom(Db &db, const MasterListSource &source, ListStatement &s)
 {
-    QStringList columns = MasterListColumns(db, source);
-    // A key without layout rows shows no column; the statement still needs one.
-    if (columns.isEmpty())
-        columns << source.keyColumn;
-    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") +
-           source.table;
+    const QStringList columns = MasterListColumns(db, source);
+    s.shownFrom = static_cast<int>(columns.size());
+    // A key without layout rows shows no column; the row as read still holds the key.
+    return QStringLiteral("select ") +
+           (columns.isEmpty() ? QString() : columns.join(QLatin1Char(',')) + QLatin1Char(',')) +
+           ShownRowColumns(source.naming) + QStringLiteral(" from ") + source.table;
 }
 
 } // namespace
 
 ListStatement MasterNodeListSql(Db &db, const MasterListSource &source, int nodeKey)
 {
-    return {selectFrom(db, source) + QStringLiteral(" where ") + source.nodeWhere +
-                QStringLiteral(" order by ") + source.nodeOrder,
-            {nodeKey}};
+    ListStatement s;
+    s.sql = selectFrom(db, source, s) + QStringLiteral(" where ") + source.nodeWhere +
+            QStringLiteral(" order by ") + source.nodeOrder;
+    s.params = {nodeKey};
+    return s;
 }
 
 std::optional<ListStatement> MasterSearchSql(Db &db, const MasterListSource &source,
@@ -110,7 +118,7 @@ std::optional<ListStatement> MasterSearchSql(Db &db, const MasterListSource &sou
         }
         groups << QLatin1Char('(') + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
     }
-    s.sql = selectFrom(db, source) + QStringLiteral(" where ") + source.searchWhere +
+    s.sql = selectFrom(db, source, s) + QStringLiteral(" where ") + source.searchWhere +
             QStringLiteral(" and ") + groups.join(QStringLiteral(" and ")) +
             QStringLiteral(" order by ") + source.searchOrder;
     return s;

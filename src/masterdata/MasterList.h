@@ -8,6 +8,7 @@
 // up with the layout's captions.
 
 #include "base/Db.h"
+#include "base/ShownRow.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,11 +26,15 @@ struct MasterListSource {
     QString searchWhere;       // rows a search may find
     QStringList searchColumns; // each word must occur in one of these
     QString searchOrder;       // order of the rows found
+    RowNaming naming{};        // how a row is known: read with it, behind the layout's columns
 };
 
+// The rows' layout columns, then the columns of the row as read (ShownRowColumns of the
+// source's naming) from `shownFrom` on, which the list does not show.
 struct ListStatement {
     QString sql;
     Params params;
+    int shownFrom = 0;
 };
 
 // The products of a category ("cqproduct"), searched by description, code, barcode, name and

@@ -37,26 +37,19 @@ QByteArray LoadRecordPhoto(Db &db, const QString &table, const QString &keyColum
     return q.value(0).toByteArray();
 }
 
-bool StoreRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qint64 key,
-                      const QByteArray &contents)
+QString StoreRecordPhoto(Db &db, const RowNaming &naming, const ShownRow &row,
+                         const QByteArray &contents)
 {
-    if (contents.isEmpty())
-        return false;
-    int n = 0;
-    RunWriteAction(db, [&] {
-        n = db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FPhoto=? where ") +
-                        keyColumn + QStringLiteral("=?"),
-                    {contents, key});
-    });
-    return n > 0;
-}
-
-void ClearRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qint64 key)
-{
-    RunWriteAction(db, [&] {
-        db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FPhoto=NULL where ") +
-                    keyColumn + QStringLiteral("=?"),
-                {key});
+    const QString where =
+        QStringLiteral(" where ") + QLatin1String(naming.keyColumn) + QStringLiteral("=?");
+    const QString table = QLatin1String(naming.table);
+    return WriteShownRow(db, naming, row, RowAct::Save, [&] {
+        if (contents.isEmpty())
+            db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FPhoto=NULL") + where,
+                    {row.key});
+        else
+            db.exec(QStringLiteral("update ") + table + QStringLiteral(" set FPhoto=?") + where,
+                    {contents, row.key});
     });
 }
 

@@ -5,6 +5,7 @@
 // Table, column and expression arguments are program constants; values are bound.
 
 #include "base/Db.h"
+#include "base/ShownRow.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,10 +26,11 @@ bool TakenIgnoringAsciiCase(Db &db, const QString &table, const QString &express
 
 // The photo column FPhoto of the row `key`: its contents, empty when it has none.
 QByteArray LoadRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qint64 key);
-// Stores the file contents unchanged, in one transaction. False when nothing was stored.
-bool StoreRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qint64 key,
-                      const QByteArray &contents);
-void ClearRecordPhoto(Db &db, const QString &table, const QString &keyColumn, qint64 key);
+// Stores the file contents unchanged as the photo of the row as its editor read it, or clears
+// the photo (empty contents), in one write action (WriteShownRow): the refusal when the row
+// stored under its key is no longer the one read, nothing written; "" when done.
+QString StoreRecordPhoto(Db &db, const RowNaming &naming, const ShownRow &row,
+                         const QByteArray &contents);
 
 // The operation-log entry of one change to the master data. A window decides the texts and hands
 // the entry to whatever writes the change, which writes it in the change's own transaction: a

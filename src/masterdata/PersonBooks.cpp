@@ -6,6 +6,7 @@
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
+#include "masterdata/ClassRows.h"
 #include "masterdata/MasterRecords.h"
 
 #include <QDate>
@@ -51,6 +52,22 @@ QString PersonTable(PersonBook book)
     return book == PersonBook::Customers ? QStringLiteral("picuslink")
                                          : QStringLiteral("piperlink");
 }
+
+const RowNaming &PersonNaming(PersonBook book)
+{
+    static const RowNaming customers{"picuslink", "FItemID", "fname,fbianma"};
+    static const RowNaming staff{"piperlink", "FItemID", "fname"};
+    return book == PersonBook::Customers ? customers : staff;
+}
+
+namespace {
+
+ClassRowKind classKind(PersonBook book)
+{
+    return book == PersonBook::Customers ? ClassRowKind::CustomerClass : ClassRowKind::LinkerClass;
+}
+
+} // namespace
 
 const std::vector<PersonField> &PersonFields(PersonBook book)
 {
@@ -160,13 +177,22 @@ std::optional<PersonCheck> CheckPerson(Db &db, PersonBook book, const PersonText
     return std::nullopt;
 }
 
-PersonSaveResult SavePerson(Db &db, PersonBook book, const PersonTexts &t, int itemId, int classId)
+PersonSaveResult SavePerson(Db &db, PersonBook book, const PersonTexts &t, int itemId, int classId,
+                            const ShownRow &read)
 {
     const QString table = PersonTable(book);
     PersonSaveResult r;
     RunWriteAction(db, [&] {
         r = PersonSaveResult();
         db.lockTable(table);
+        const QString stale =
+            itemId > 0 ? ShownRowRefusal(db, PersonNaming(book),
+                                         read.key == itemId ? read : ShownRow{}, RowAct::Save)
+                       : ClassGoneRefusal(db, classKind(book), classId, QStringLiteral("保存"));
+        if (!stale.isEmpty()) {
+            r.refused = PersonCheck{stale, QString(), false};
+            return;
+        }
         if (auto refused = CheckPerson(db, book, t, itemId)) {
             r.refused = refused;
             return;
@@ -217,18 +243,23 @@ PersonSaveResult SavePerson(Db &db, PersonBook book, const PersonTexts &t, int i
     return r;
 }
 
-PersonTexts LoadPerson(Db &db, PersonBook book, int itemId)
+PersonTexts LoadPerson(Db &db, PersonBook book, int itemId, ShownRow *read)
 {
     QStringList columns;
     for (const PersonField &f : PersonFields(book))
         columns << f.column;
-    Query q = db.query(QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
-                           QStringLiteral(" from ") + PersonTable(book) +
-                           QStringLiteral(" where FItemID=?"),
-                       {itemId});
+    Query q =
+        db.query(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QLatin1Char(',') +
+                     ShownRowColumns(PersonNaming(book)) + QStringLiteral(" from ") +
+                     PersonTable(book) + QStringLiteral(" where FItemID=?"),
+                 {itemId});
     PersonTexts t;
+    if (read)
+        *read = ShownRow{};
     if (!q.next())
         return t;
+    if (read)
+        *read = ShownRowOf(q, PersonNaming(book), static_cast<int>(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
         const QVariant v = q.value(i);
         if (v.isNull())
@@ -251,12 +282,12 @@ QStringList CustomerGroups(Db &db)
     return groups;
 }
 
-void DeletePerson(Db &db, PersonBook book, int itemId)
+QString DeletePerson(Db &db, PersonBook book, const ShownRow &listed)
 {
-    RunWriteAction(db, [&] {
+    return WriteShownRow(db, PersonNaming(book), listed, RowAct::Delete, [&] {
         db.exec(QStringLiteral("delete from ") + PersonTable(book) +
                     QStringLiteral(" where FItemID=? and FParentID<>0"),
-                {itemId});
+                {listed.key});
     });
 }
 
@@ -278,6 +309,10 @@ QString DeletePersonClass(Db &db, PersonBook book, const TBases &node)
         refused.clear();
         // A member added meanwhile on another workstation must be seen by the rules.
         db.lockTable(table);
+        refused = ShownRowRefusal(db, ClassRowNaming(classKind(book)), ClassRowAsRead(node),
+                                  RowAct::Delete);
+        if (!refused.isEmpty())
+            return;
         const QString key = QStringLiteral("FItemID");
         if (GetRecordCount(db, table, key, QStringLiteral(" where FParentID=?"), {node.FClassID}) >
             0) {
@@ -331,15 +366,14 @@ QByteArray LoadStaffPhoto(Db &db, int itemId)
     return LoadRecordPhoto(db, QStringLiteral("piperlink"), QStringLiteral("FItemID"), itemId);
 }
 
-bool StoreStaffPhoto(Db &db, int itemId, const QByteArray &contents)
+QString StoreStaffPhoto(Db &db, const ShownRow &member, const QByteArray &contents)
 {
-    return StoreRecordPhoto(db, QStringLiteral("piperlink"), QStringLiteral("FItemID"), itemId,
-                            contents);
+    return StoreRecordPhoto(db, PersonNaming(PersonBook::Staff), member, contents);
 }
 
-void ClearStaffPhoto(Db &db, int itemId)
+QString ClearStaffPhoto(Db &db, const ShownRow &member)
 {
-    ClearRecordPhoto(db, QStringLiteral("piperlink"), QStringLiteral("FItemID"), itemId);
+    return StoreRecordPhoto(db, PersonNaming(PersonBook::Staff), member, QByteArray());
 }
 
 } // namespace vorda

@@ -9,6 +9,7 @@
 
 #include "base/Db.h"
 #include "base/GridTypes.h"
+#include "base/ShownRow.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -26,6 +27,9 @@ enum class PersonBook {
 };
 
 QString PersonTable(PersonBook book);
+// A customer is known by its name and code, a staff member by the name: what the lists and the
+// editors read with its key, and what a delete or a save of it checks.
+const RowNaming &PersonNaming(PersonBook book);
 
 // An edited column, its edit's objectName and its label.
 struct PersonField {
@@ -62,11 +66,15 @@ struct PersonSaveResult {
 // goes into classId with today's date, visible, at the end of the class's order. An edited member
 // keeps its class, date, order and visibility. Customers store their discount rate ("0" when
 // empty), and their pinyin codes (FCSPYM, FQUANPIN) from the name on every save.
+// An edit acts on the member as the editor read it (`read`): one deleted since or stored
+// otherwise is refused before the checks (ShownRowRefusal's text), and so is an edit without
+// what was read; a new member is refused when its class was deleted since (ClassGoneRefusal).
 PersonSaveResult SavePerson(Db &db, PersonBook book, const PersonTexts &texts, int itemId,
-                            int classId);
+                            int classId, const ShownRow &read = {});
 
-// The stored texts of a member; empty when there is none.
-PersonTexts LoadPerson(Db &db, PersonBook book, int itemId);
+// The stored texts of a member; empty when there is none. `read`, when given, gets the member
+// as read (key 0 when there is none): what the editor's save and photo buttons act on.
+PersonTexts LoadPerson(Db &db, PersonBook book, int itemId, ShownRow *read = nullptr);
 
 // The group words of a customer editor's drop-down: distinct fgroup of the visible rows.
 QStringList CustomerGroups(Db &db);
@@ -74,13 +82,16 @@ QStringList CustomerGroups(Db &db);
 // The customer price levels, in the order of the editor's list.
 const QStringList &CustomerPriceStyles();
 
-void DeletePerson(Db &db, PersonBook book, int itemId);
+// Deletes the member as the list read it (`listed`), in one write action: one gone since or
+// stored otherwise is left and the refusal returned (ShownRowRefusal); "" when deleted.
+QString DeletePerson(Db &db, PersonBook book, const ShownRow &listed);
 // Every member of a class, hidden ones too; the class row stays. Administrators only: the
 // writer must still be one when it is done (PermissionRefused otherwise, nothing deleted).
 void DeletePeopleOfClass(Db &db, PersonBook book, int classId);
-// Deletes a class row after the question: a class that holds rows (hidden ones counted) stays,
-// and so does the last customer class (staff may lose their last class). Returns the refusal
-// text, or empty when the class was deleted.
+// Deletes a class row after the question: a node that is no longer the class the tree read
+// (ShownRowRefusal) stays, a class that holds rows (hidden ones counted) stays, and so does the
+// last customer class (staff may lose their last class). Returns the refusal text, or empty when
+// the class was deleted.
 QString DeletePersonClass(Db &db, PersonBook book, const TBases &node);
 
 // Rewrites FCSPYM and FQUANPIN of every customer (hidden ones too) from its trimmed name;
@@ -89,7 +100,9 @@ void RebuildCustomerPinyin(Db &db);
 
 // A staff member's photo (JPEG file contents); empty when there is none.
 QByteArray LoadStaffPhoto(Db &db, int itemId);
-bool StoreStaffPhoto(Db &db, int itemId, const QByteArray &contents);
-void ClearStaffPhoto(Db &db, int itemId);
+// Stores or clears the photo of the member as the editor read it: the refusal when it is no
+// longer that member (nothing written), "" when done.
+QString StoreStaffPhoto(Db &db, const ShownRow &member, const QByteArray &contents);
+QString ClearStaffPhoto(Db &db, const ShownRow &member);
 
 } // namespace vorda

@@ -4,15 +4,18 @@
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
+#include "masterdata/ClassRows.h"
+#include "masterdata/ProductRecord.h"
 
 #include <vector>
 
 namespace vorda {
 
-void DeleteProduct(Db &db, int modelId)
+QString DeleteProduct(Db &db, const ShownRow &listed)
 {
-    RunWriteAction(
-        db, [&] { db.exec(QStringLiteral("delete from cqproduct where FModelID=?"), {modelId}); });
+    return WriteShownRow(db, kProductNaming, listed, RowAct::Delete, [&] {
+        db.exec(QStringLiteral("delete from cqproduct where FModelID=?"), {listed.key});
+    });
 }
 
 QString ProductLogTexts(Db &db, int modelId)
@@ -57,6 +60,10 @@ QString DeleteProductClass(Db &db, const TBases &node, bool keepLastMajor)
         db.lockTable(QStringLiteral("cqproductclass"));
         db.lockTable(QStringLiteral("cqproduct"));
         const QString table = QStringLiteral("cqproductclass");
+        refusal = ShownRowRefusal(db, ClassRowNaming(ClassRowKind::ProductMajor),
+                                  ClassRowAsRead(node), RowAct::Delete);
+        if (!refusal.isEmpty())
+            return;
         if (GetRecordCount(db, table, QStringLiteral("FClassID"),
                            QStringLiteral(" where FParentID=?"), {node.FClassID}) > 0)
             refusal = QStringLiteral("产品大类【") + node.FName +

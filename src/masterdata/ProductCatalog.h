@@ -5,6 +5,7 @@
 
 #include "base/Db.h"
 #include "base/GridTypes.h"
+#include "base/ShownRow.h"
 
 #include <QString>
 
@@ -19,7 +20,10 @@ inline constexpr BulkUnit kBulkUnits[] = {
     {"tokm", "KM"}, {"togl", "公里"}, {"toqm", "千米"}, {"tom", "M"}, {"tomi", "米"},
 };
 
-void DeleteProduct(Db &db, int modelId);
+// Deletes the product as the list read it (`listed`: its key, name, guige and code), in one
+// write action: a product gone since or stored otherwise is left and the refusal returned
+// (ShownRowRefusal); "" when it is deleted.
+QString DeleteProduct(Db &db, const ShownRow &listed);
 
 // Description, name and guige of a product joined by blanks (the memo of log entries).
 QString ProductLogTexts(Db &db, int modelId);
@@ -31,9 +35,11 @@ void SetUnitOfClass(Db &db, int classId, const QString &unit);
 void SetDescriptionOfClass(Db &db, int classId, const QString &description);
 void DeleteProductsOfClass(Db &db, int classId);
 
-// Deletes a category node after its rules, in this order: a major category with categories
-// under it stays; a class holding products (hidden ones too) stays; with `keepLastMajor`, the
-// only major category stays. Returns the refusal text, or empty when the node was deleted.
+// Deletes a category node after its rules, in this order: a node that is no longer the class
+// the tree read (gone since, or stored otherwise: ShownRowRefusal) stays; a major category with
+// categories under it stays; a class holding products (hidden ones too) stays; with
+// `keepLastMajor`, the only major category stays. Returns the refusal text, or empty when the
+// node was deleted.
 QString DeleteProductClass(Db &db, const TBases &node, bool keepLastMajor);
 
 // Rewrites the pinyin code FXINGHAOPYM of every product (hidden ones too) from its trimmed

@@ -6,6 +6,7 @@
 #include "base/Pinyin.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
+#include "masterdata/ClassRows.h"
 #include "masterdata/MasterRecords.h"
 
 namespace vorda {
@@ -184,7 +185,8 @@ std::optional<ProductCheck> CheckProduct(Db &db, const ProductTexts &t, int mode
 }
 
 ProductSaveResult SaveProduct(Db &db, const ProductTexts &t, int modelId, int classId,
-                              const QString &repeatPolicy, bool duplicateAccepted)
+                              const QString &repeatPolicy, bool duplicateAccepted,
+                              const ShownRow &read)
 {
     ProductSaveResult r;
     // The field checks first: a value that is no number never reaches the statement.
@@ -195,6 +197,15 @@ ProductSaveResult SaveProduct(Db &db, const ProductTexts &t, int modelId, int cl
     RunWriteAction(db, [&] {
         r = ProductSaveResult{};
         db.lockTable(QStringLiteral("cqproduct"));
+        const QString stale =
+            modelId > 0 ? ShownRowRefusal(db, kProductNaming,
+                                          read.key == modelId ? read : ShownRow{}, RowAct::Save)
+                        : ClassGoneRefusal(db, ClassRowKind::ProductCategory, classId,
+                                           QStringLiteral("保存"));
+        if (!stale.isEmpty()) {
+            r.refused = ProductCheck{0, stale, QString(), false};
+            return;
+        }
         if (auto refused = checkDuplicates(db, t, modelId, repeatPolicy, duplicateAccepted)) {
             r.refused = refused;
             return;
@@ -240,19 +251,24 @@ ProductSaveResult SaveProduct(Db &db, const ProductTexts &t, int modelId, int cl
     return r;
 }
 
-ProductTexts LoadProduct(Db &db, int modelId)
+ProductTexts LoadProduct(Db &db, int modelId, ShownRow *read)
 {
     QStringList columns;
     for (const ProductColumn &c : ProductColumns())
         columns << c.column;
     Query q = db.query(QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
+                           QLatin1Char(',') + ShownRowColumns(kProductNaming) +
                            QStringLiteral(" from cqproduct where FModelID=?"),
                        {modelId});
     ProductTexts t;
+    if (read)
+        *read = ShownRow{};
     if (!q.next())
         return t;
     for (int i = 0; i < columns.size(); ++i)
         t.insert(columns[i], q.value(i).isNull() ? QString() : q.text(i));
+    if (read)
+        *read = ShownRowOf(q, kProductNaming, static_cast<int>(columns.size()));
     return t;
 }
 
@@ -281,15 +297,14 @@ QByteArray LoadProductPhoto(Db &db, int modelId)
     return LoadRecordPhoto(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), modelId);
 }
 
-bool StoreProductPhoto(Db &db, int modelId, const QByteArray &contents)
+QString StoreProductPhoto(Db &db, const ShownRow &product, const QByteArray &contents)
 {
-    return StoreRecordPhoto(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), modelId,
-                            contents);
+    return StoreRecordPhoto(db, kProductNaming, product, contents);
 }
 
-void ClearProductPhoto(Db &db, int modelId)
+QString ClearProductPhoto(Db &db, const ShownRow &product)
 {
-    ClearRecordPhoto(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), modelId);
+    return StoreRecordPhoto(db, kProductNaming, product, QByteArray());
 }
 
 } // namespace vorda

@@ -8,6 +8,7 @@
 // where a rule gives it one (stock limits -1, packing quantity 0, lowest price 0).
 
 #include "base/Db.h"
+#include "base/ShownRow.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace vorda {
+
+// A product is known by its name, guige and code: what the lists, the editor and the dialogs
+// read with its key, and what a delete or a save of it checks.
+inline constexpr RowNaming kProductNaming{"cqproduct", "FModelID", "FXinghao,FGuige,FBianma"};
 
 // A column of cqproduct that the editor reads and writes through one of its edits.
 struct ProductColumn {
@@ -61,12 +66,18 @@ struct ProductSaveResult {
 // flag and photo stay). The refusing checks run again inside the transaction, so a product
 // saved meanwhile on another workstation cannot slip through; the question of check 15 is not
 // asked again when `duplicateAccepted`.
+// An edit acts on the product as the editor read it (`read`): one deleted since or stored
+// otherwise is refused first (ShownRowRefusal's text, no check number), and so is an edit
+// without what was read. A new product is refused when its class was deleted since
+// (ClassGoneRefusal).
 ProductSaveResult SaveProduct(Db &db, const ProductTexts &texts, int modelId, int classId,
-                              const QString &repeatPolicy, bool duplicateAccepted);
+                              const QString &repeatPolicy, bool duplicateAccepted,
+                              const ShownRow &read = {});
 
 // The stored texts of a product for the editor's fields: numbers in their plain form, NULL as
-// empty. Empty when the product does not exist.
-ProductTexts LoadProduct(Db &db, int modelId);
+// empty. Empty when the product does not exist. `read`, when given, gets the product as read
+// (key 0 when there is none): what the editor's save and photo buttons act on.
+ProductTexts LoadProduct(Db &db, int modelId, ShownRow *read = nullptr);
 
 // Labels of the linked-property and memo edits by column ("FMemo3" -> "颜色"), from the rows
 // of grid key "cqproduct" that have both a caption and a field name; the caption as stored,
@@ -75,8 +86,9 @@ QHash<QString, QString> ProductFieldCaptions(Db &db);
 
 // The product's photo (JPEG file contents); empty when it has none.
 QByteArray LoadProductPhoto(Db &db, int modelId);
-// Stores the file contents unchanged as the product's photo. False when nothing was stored.
-bool StoreProductPhoto(Db &db, int modelId, const QByteArray &contents);
-void ClearProductPhoto(Db &db, int modelId);
+// Stores the file contents unchanged as the photo of the product as the editor read it, or
+// clears it: the refusal when it is no longer that product (nothing written), "" when done.
+QString StoreProductPhoto(Db &db, const ShownRow &product, const QByteArray &contents);
+QString ClearProductPhoto(Db &db, const ShownRow &product);
 
 } // namespace vorda

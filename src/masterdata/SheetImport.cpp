@@ -7,6 +7,7 @@
 #include "base/SpreadsheetReader.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
+#include "masterdata/ClassRows.h"
 
 #include <stdexcept>
 
@@ -180,6 +181,13 @@ int SheetImport::importRows(Db &db, int classId, const std::vector<QStringList> 
     RunWriteAction(db, [&] {
         count = 0;
         db.lockTable(table);
+        const QString gone =
+            ClassGoneRefusal(db,
+                             kind_ == ImportKind::Customers ? ClassRowKind::CustomerClass
+                                                            : ClassRowKind::ProductCategory,
+                             classId, QStringLiteral("导入"));
+        if (!gone.isEmpty())
+            throw ImportRefused(gone);
         // What was added meanwhile on another workstation counts too.
         loadExisting(db);
         for (const QStringList &row : rows)
@@ -201,6 +209,9 @@ int SheetImport::importRows(Db &db, int classId, const std::vector<QStringList> 
             if (progress)
                 progress(count);
         }
+        // The keys after the first one drawn were given here: none of them is given again.
+        if (kind_ == ImportKind::Products && count > 0)
+            NoteKeyGiven(db, table, key - 1);
     });
     return count;
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace vorda {
@@ -33,6 +34,13 @@ enum class ImportRowMark {
     Unreadable, // red: a cell holds a formula the workbook kept without its result
 };
 
+// The import refused as a whole, nothing written: what() is the text to show.
+class ImportRefused : public std::runtime_error {
+public:
+    explicit ImportRefused(const QString &text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
 class SheetImport {
 public:
     explicit SheetImport(ImportKind kind);
@@ -49,9 +57,11 @@ public:
     using Progress = std::function<void(int inserted)>;
 
     // Inserts every row into the class in one transaction, with running display orders within
-    // the class (and running product keys) after the largest ones stored. The rows are checked
-    // again inside the transaction: a refused row, or a value the table cannot take (a price
-    // that is no number), throws and nothing is written. Returns the number of rows inserted.
+    // the class (and running product keys, never given before, the last one noted as given)
+    // after the largest ones stored. The rows are checked again inside the transaction: a
+    // refused row, or a value the table cannot take (a price that is no number), throws and
+    // nothing is written; so does a class deleted since it was chosen (ImportRefused, with
+    // ClassGoneText). Returns the number of rows inserted.
     int importRows(Db &db, int classId, const std::vector<QStringList> &rows,
                    const Progress &progress = {});
 

@@ -311,7 +311,7 @@ void TfrmAddGuige::LoadFieldCaptions()
 
 void TfrmAddGuige::LoadRecord()
 {
-    const ProductTexts t = LoadProduct(frmData->db(), l_ModelID.toInt());
+    const ProductTexts t = LoadProduct(frmData->db(), l_ModelID.toInt(), &loaded_);
     for (const ProductColumn &c : ProductColumns())
         setFieldText(c.column, t.value(c.column));
 }
@@ -341,9 +341,20 @@ void TfrmAddGuige::ShowPhoto()
 
 void TfrmAddGuige::SavePhoto(const QString &fileName)
 {
-    StorePhotoFile(fileName, iphoto, [this](const QByteArray &contents) {
-        StoreProductPhoto(frmData->db(), l_ModelID.toInt(), contents);
+    QString refused;
+    StorePhotoFile(fileName, iphoto, [this, &refused](const QByteArray &contents) {
+        refused = StoreProductPhoto(frmData->db(), loaded_, contents);
     });
+    photoRefused(refused);
+}
+
+void TfrmAddGuige::photoRefused(const QString &refused)
+{
+    if (refused.isEmpty())
+        return;
+    // The picture shows what is stored: a photo that was not stored is not shown as set.
+    ShowPhoto();
+    Msg::info(refused, this);
 }
 
 void TfrmAddGuige::sbaddphotoClick()
@@ -364,7 +375,7 @@ void TfrmAddGuige::sbclearphotoClick()
         return;
     }
     iphoto->clear();
-    ReportErrors(this, [this] { ClearProductPhoto(frmData->db(), l_ModelID.toInt()); });
+    ReportErrors(this, [this] { photoRefused(ClearProductPhoto(frmData->db(), loaded_)); });
 }
 
 void TfrmAddGuige::setExpandedHeight(int height)
@@ -407,6 +418,14 @@ void TfrmAddGuige::btnYESClick()
             if (QWidget *w = field(c.focusColumn))
                 w->setFocus();
         };
+        // Nothing is asked about a product that is no longer the one read.
+        if (!l_IFNEW) {
+            const QString stale = ShownRowRefusal(db, kProductNaming, loaded_, RowAct::Save);
+            if (!stale.isEmpty()) {
+                Msg::info(stale, this);
+                return;
+            }
+        }
         std::optional<ProductCheck> check = CheckProduct(db, texts, modelId, policy, false);
         if (check && check->question) {
             if (!Msg::ask(check->message, this)) {
@@ -422,7 +441,7 @@ void TfrmAddGuige::btnYESClick()
         }
         ProductSaveResult r;
         RunWriteAction(db, [&] {
-            r = SaveProduct(db, texts, modelId, l_ClassID.toInt(), policy, accepted);
+            r = SaveProduct(db, texts, modelId, l_ClassID.toInt(), policy, accepted, loaded_);
             if (!r.refused)
                 WriteOperationLog(db, l_Log);
         });

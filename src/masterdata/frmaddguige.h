@@ -7,7 +7,8 @@
 // the dialog modally and reads l_IFOK: true only after the product was saved. The log entry the
 // caller puts in l_Log is written with the product, in its transaction; the caller refreshes its
 // list. The photo buttons store or clear the photo at once, in edit mode only, whatever the
-// dialog ends with.
+// dialog ends with. The save and the photo buttons of an edit act on the product as the editor
+// read it: one deleted or changed elsewhere since is refused with the typed input kept.
 
 #include "masterdata/MasterRecords.h"
 #include "masterdata/frmmastershared.h"
@@ -76,6 +77,10 @@ private:
     void setExpandedHeight(int height);
     void showPicture(const QByteArray &contents);
     bool editing() const;
+    // A photo write refused (the product no longer the one read): said, the stored one shown.
+    void photoRefused(const QString &refused);
+
+    ShownRow loaded_; // the product as LoadRecord read it: what the save and the photos act on
 
     QHash<QString, QWidget *> fields_;
     QHash<QString, QLabel *> labels_;

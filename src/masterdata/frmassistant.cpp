@@ -105,6 +105,7 @@ void TfrmAssistant::tvAssistChange()
     const std::vector<AuxEntry> entries = LoadAuxList(frmData->db(), *list);
     DataGrid::UpdateScope update(*advgrid);
     SetGridTitle(*list);
+    listed_.clear();
     // An empty list keeps one empty row under the header.
     advgrid->setRowCount(std::max<int>(2, static_cast<int>(entries.size()) + 1));
     int r = 1;
@@ -114,8 +115,14 @@ void TfrmAssistant::tvAssistChange()
         advgrid->setCells(2, r, e.name);
         if (advgrid->colCount() > 3)
             advgrid->setCells(3, r, e.third);
+        listed_.push_back(e.shown);
         ++r;
     }
+}
+
+void TfrmAssistant::refresh()
+{
+    tvAssistChange();
 }
 
 void TfrmAssistant::openEditor(bool isNew)
@@ -130,6 +137,7 @@ void TfrmAssistant::openEditor(bool isNew)
         dialog.l_Name = rowText(2);
         if (list->third[0] != '\0')
             dialog.l_Stock = rowText(3);
+        dialog.l_Listed = listedRow();
     }
     const QString action = isNew ? QStringLiteral("新增辅助资料") : QStringLiteral("编辑辅助资料");
     dialog.l_Log = logEntry(action, QString::fromUtf8(list->title));
@@ -165,15 +173,12 @@ void TfrmAssistant::sbdeleteLinkerClick()
         return;
     const QString title = QString::fromUtf8(list->title);
     const QString name = rowText(2);
-    if (!Msg::ask(QStringLiteral("确实要删除") + title + QStringLiteral("【") + name +
-                      QStringLiteral("】吗？"),
-                  this))
-        return;
-    writeLogged(QStringLiteral("删除辅助资料"), title + QLatin1Char('-') + name, [&](Db &db) {
-        DeleteAuxEntry(db, *list, id.toInt());
-        return true;
-    });
-    tvAssistChange();
+    deleteListedRow(
+        AuxListNaming(*list),
+        QStringLiteral("确实要删除") + title + QStringLiteral("【") + name +
+            QStringLiteral("】吗？"),
+        QStringLiteral("删除辅助资料"), title + QLatin1Char('-') + name,
+        [list](Db &db, const ShownRow &listed) { return DeleteAuxEntry(db, *list, listed); });
 }
 
 void TfrmAssistant::sbexcelClick()
@@ -266,7 +271,7 @@ void TfrmAddAssistant::btnYESClick()
         AuxSaveResult r;
         RunWriteAction(db, [&] {
             r = SaveAuxEntry(db, *list, l_IFNEW, l_ItemID.toInt(), edName->text(),
-                             edstock->currentText());
+                             edstock->currentText(), l_Listed);
             if (r.outcome == AuxSaveResult::Saved)
                 WriteOperationLog(db, l_Log);
         });

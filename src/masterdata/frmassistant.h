@@ -28,6 +28,9 @@ public:
     QToolButton *&sbAddLinker = sbAdd;
     QToolButton *&sbdeleteLinker = sbDelete;
 
+    // Lists the selected node again.
+    void refresh() override;
+
 protected:
     void loadTree() override;
 
@@ -49,6 +52,7 @@ public:
     QString l_ItemID;
     QString l_Name;
     QString l_Stock; // warehouses and storage places: the third column now
+    ShownRow l_Listed; // edit: the entry as the list read it, what the rename acts on
     // Written with the entry, in its transaction.
     std::optional<ChangeLogEntry> l_Log;
 

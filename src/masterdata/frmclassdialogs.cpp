@@ -2,6 +2,8 @@
 
 #include "base/DataModule.h"
 #include "base/WriteAction.h"
+#include "masterdata/PersonBooks.h"
+#include "masterdata/ProductRecord.h"
 #include "masterdata/frmmastershared.h"
 #include "ui/ClassTree.h"
 #include "ui/Msg.h"
@@ -79,6 +81,17 @@ QLabel *label(QWidget *owner, const char *name, const QString &text)
     return l;
 }
 
+// The row a rename acts on: the node the opener's tree read, its key and name as given.
+ShownRow renamedRow(bool isNew, const QString &classId, const QString &name)
+{
+    if (isNew)
+        return ShownRow{};
+    TBases node;
+    node.FClassID = classId.toInt();
+    node.FName = name;
+    return ClassRowAsRead(node);
+}
+
 // The first node (any level) whose class key equals the text.
 QTreeWidgetItem *findNode(QTreeWidget &tree, const QString &key)
 {
@@ -132,7 +145,8 @@ void TClassNameDialog::FormShow()
 void TClassNameDialog::btnYESClick()
 {
     if (!saveClass(this, edClass, l_Log, [this](Db &db) {
-            return SaveClassRow(db, kind_, l_IFNEW, l_ClassID.toInt(), edClass->text());
+            return SaveClassRow(db, kind_, l_IFNEW, l_ClassID.toInt(), edClass->text(), 0,
+                                renamedRow(l_IFNEW, l_ClassID, l_Name));
         }))
         return;
     l_IFOK = true;
@@ -237,7 +251,8 @@ void TSubClassDialog::btnYESClick()
     }
     if (!saveClass(this, edModel, l_Log, [&](Db &db) {
             return SaveClassRow(db, texts_.kind, l_IFNEW, l_ClassID.toInt(), edModel->text(),
-                                ClassTreeNodeData(node).FClassID);
+                                ClassTreeNodeData(node).FClassID,
+                                renamedRow(l_IFNEW, l_ClassID, l_Name));
         }))
         return;
     l_IFOK = true;
@@ -297,16 +312,22 @@ void TChangeClassDialog::btnYESClick()
     }
     // Choosing the record's own class writes all the same.
     const int classId = ClassTreeNodeData(node).FClassID;
-    if (ReportErrors(this, [&] {
+    QString refused;
+    if (!ReportErrors(this, [&] {
             Db &db = frmData->db();
             RunWriteAction(db, [&] {
-                moveTo(classId);
-                WriteOperationLog(db, l_Log);
+                refused = moveTo(db, classId);
+                if (refused.isEmpty())
+                    WriteOperationLog(db, l_Log);
             });
-        })) {
-        l_IFOK = true;
-        accept();
+        }))
+        return;
+    if (!refused.isEmpty()) {
+        Msg::info(refused, this);
+        return;
     }
+    l_IFOK = true;
+    accept();
 }
 
 void TChangeClassDialog::btnNOClick()
@@ -323,12 +344,16 @@ TfrmChangeProductClass::TfrmChangeProductClass(QWidget *parent)
 void TfrmChangeProductClass::FormShow()
 {
     Db &db = frmData->db();
-    Query q = db.query(QStringLiteral("select FName, FXinghao, FGuige from cqproduct where "
-                                      "FModelID=?"),
+    Query q = db.query(QStringLiteral("select FName, FXinghao, FGuige, ") +
+                           ShownRowColumns(kProductNaming) +
+                           QStringLiteral(" from cqproduct where FModelID=?"),
                        {l_ItemID.toInt()});
     QString name;
-    if (q.next())
+    loaded_ = {};
+    if (q.next()) {
         name = q.text(0) + QLatin1Char(' ') + q.text(1) + QLatin1Char(' ') + q.text(2);
+        loaded_ = ShownRowOf(q, kProductNaming, 3);
+    }
     lname->setText(QStringLiteral("资料名称：") + name);
     // The whole two-level tree, expanded; nothing chosen yet.
     LoadProductClassRoots(db, *tree);
@@ -337,9 +362,9 @@ void TfrmChangeProductClass::FormShow()
     tree->setCurrentItem(nullptr);
 }
 
-void TfrmChangeProductClass::moveTo(int classId)
+QString TfrmChangeProductClass::moveTo(Db &db, int classId)
 {
-    ChangeProductClass(frmData->db(), l_ItemID.toInt(), classId);
+    return ChangeProductClass(db, loaded_, classId);
 }
 
 TfrmChangeCustomerClass::TfrmChangeCustomerClass(QWidget *parent)
@@ -351,16 +376,24 @@ TfrmChangeCustomerClass::TfrmChangeCustomerClass(QWidget *parent)
 void TfrmChangeCustomerClass::FormShow()
 {
     Db &db = frmData->db();
-    lname->setText(QStringLiteral("资料名称：") +
-                   db.scalarText(QStringLiteral("select FName from picuslink where FItemID=?"),
-                                 {l_ItemID.toInt()}));
+    const RowNaming &naming = PersonNaming(PersonBook::Customers);
+    Query q = db.query(QStringLiteral("select FName, ") + ShownRowColumns(naming) +
+                           QStringLiteral(" from picuslink where FItemID=?"),
+                       {l_ItemID.toInt()});
+    QString name;
+    loaded_ = {};
+    if (q.next()) {
+        name = q.text(0);
+        loaded_ = ShownRowOf(q, naming, 1);
+    }
+    lname->setText(QStringLiteral("资料名称：") + name);
     LoadCustomerClassTree(db, *tree);
     tree->setCurrentItem(nullptr);
 }
 
-void TfrmChangeCustomerClass::moveTo(int classId)
+QString TfrmChangeCustomerClass::moveTo(Db &db, int classId)
 {
-    ChangeCustomerClass(frmData->db(), l_ItemID.toInt(), classId);
+    return ChangeCustomerClass(db, loaded_, classId);
 }
 
 } // namespace vorda

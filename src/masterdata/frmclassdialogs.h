@@ -10,7 +10,10 @@
 //   TfrmChangeCustomerClass  moves a customer to another class
 // The caller sets the public fields before showing the dialog. l_IFOK becomes true only when the
 // row was written; the dialog then closes. The log entry the caller puts in l_Log is written
-// with the row, in its transaction.
+// with the row, in its transaction. A rename acts on the class its opener's tree read
+// (l_ClassID and l_Name), a move on the record as FormShow read it: one deleted or changed
+// elsewhere since, or a class chosen that was deleted since, is refused and the dialog stays
+// open as it is.
 
 #include "masterdata/ClassRows.h"
 #include "masterdata/MasterRecords.h"
@@ -134,7 +137,11 @@ public:
 
 protected:
     TChangeClassDialog(const QString &treeName, QWidget *parent);
-    virtual void moveTo(int classId) = 0;
+    // Moves the record as read (loaded_) to the class, inside the write's transaction: the
+    // refusal when it is no longer that record or the class is gone, "" when moved.
+    virtual QString moveTo(Db &db, int classId) = 0;
+
+    ShownRow loaded_; // the record as FormShow read it
 };
 
 class TfrmChangeProductClass : public TChangeClassDialog {
@@ -144,7 +151,7 @@ public:
     void FormShow() override;
 
 protected:
-    void moveTo(int classId) override;
+    QString moveTo(Db &db, int classId) override;
 };
 
 class TfrmChangeCustomerClass : public TChangeClassDialog {
@@ -154,7 +161,7 @@ public:
     void FormShow() override;
 
 protected:
-    void moveTo(int classId) override;
+    QString moveTo(Db &db, int classId) override;
 };
 
 } // namespace vorda

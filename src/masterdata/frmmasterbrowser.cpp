@@ -2,6 +2,7 @@
 
 #include "base/DataModule.h"
 #include "base/Permission.h"
+#include "base/SqlValues.h"
 #include "masterdata/frmclassdialogs.h"
 #include "masterdata/frmmastershared.h"
 #include "ui/ClassTree.h"
@@ -244,7 +245,10 @@ void MasterBrowser::fillList(const ListStatement &statement)
 {
     Db &db = frmData->db();
     Query q = db.query(statement.sql, statement.params);
-    FillGridFromDataset(db, *advgrid, q, source_.gridKey);
+    listed_.clear();
+    FillGridFromDataset(db, *advgrid, q, source_.gridKey, [&](const Query &record) {
+        listed_.push_back(ShownRowOf(record, source_.naming, statement.shownFrom));
+    });
     advgrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
@@ -290,6 +294,12 @@ QString MasterBrowser::rowText(int col) const
     if (row < 1 || row > advgrid->lastDataRow() || col >= advgrid->colCount())
         return QString();
     return advgrid->cells(col, row).trimmed();
+}
+
+ShownRow MasterBrowser::listedRow() const
+{
+    const std::optional<qint64> key = KeyFromText(currentKey());
+    return key ? ListedRowOf(listed_, *key) : ShownRow{};
 }
 
 QString MasterBrowser::rowTexts(std::initializer_list<int> cols) const
@@ -344,7 +354,8 @@ void MasterBrowser::exportList(const QString &sheetName, const QString &logActio
     log(logAction, logMemo);
 }
 
-void MasterBrowser::deleteAllOfNode(const std::function<void(Db &, int)> &deleteAll)
+void MasterBrowser::deleteAllOfNode(ClassRowKind kind,
+                                    const std::function<void(Db &, int)> &deleteAll)
 {
     if (!permitted(0) || !hasNode())
         return;
@@ -353,12 +364,44 @@ void MasterBrowser::deleteAllOfNode(const std::function<void(Db &, int)> &delete
                       QStringLiteral("】下所有资料，确认继续吗？"),
                   this))
         return;
+    QString refused;
     writeLogged(QStringLiteral("删除分类下资料"), QStringLiteral(" 分类名称:") + node.FName,
                 [&](Db &db) {
+                    db.lockTable(QLatin1String(ClassRowNaming(kind).table));
+                    refused = ClassGoneRefusal(db, kind, node.FClassID, QStringLiteral("删除"));
+                    if (!refused.isEmpty())
+                        return false;
                     deleteAll(db, node.FClassID);
                     return true;
                 });
+    if (!refused.isEmpty()) {
+        loadTree();
+        Msg::info(refused, this);
+        return;
+    }
     listNode();
+}
+
+void MasterBrowser::deleteListedRow(const RowNaming &naming, const QString &question,
+                                    const QString &logAction, const QString &logMemo,
+                                    const std::function<QString(Db &, const ShownRow &)> &remove)
+{
+    const ShownRow listed = listedRow();
+    Db &db = frmData->db();
+    // Nothing is asked about a row that is no longer the one listed.
+    QString refused = ShownRowRefusal(db, naming, listed, RowAct::Delete);
+    if (refused.isEmpty()) {
+        if (!Msg::ask(question, this))
+            return;
+        writeLogged(logAction, logMemo, [&](Db &writer) {
+            refused = remove(writer, listed);
+            return refused.isEmpty();
+        });
+    }
+    // What is stored now, the refused row's present state among it.
+    refresh();
+    if (!refused.isEmpty())
+        Msg::info(refused, this);
 }
 
 void MasterBrowser::changeClassOfRow(TChangeClassDialog &dialog, int permissionId,

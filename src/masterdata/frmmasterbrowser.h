@@ -23,6 +23,8 @@
 // more than one node, and the list gets the focus.
 
 #include "base/GridTypes.h"
+#include "base/ShownRow.h"
+#include "masterdata/ClassRows.h"
 #include "masterdata/MasterList.h"
 #include "masterdata/MasterRecords.h"
 
@@ -30,6 +32,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class QAbstractScrollArea;
 class QAction;
@@ -65,7 +68,8 @@ public:
     void listNode();
     // A browser with a list of its own (not laid out from the grid settings) searches its own way.
     virtual void search();
-    void refresh();
+    // A browser with a list of its own lists it again its own way.
+    virtual void refresh();
 
     // --- what the actions work on ---
     bool hasNode() const;
@@ -74,6 +78,9 @@ public:
     QString rowText(int col) const;
     // The current row's key (column 1).
     QString currentKey() const { return rowText(1); }
+    // The current row as the list read it (its key and the texts it is known by); one with no
+    // names when the list read no such row.
+    ShownRow listedRow() const;
     // Texts of the given columns of the current row, trimmed, joined by single blanks.
     QString rowTexts(std::initializer_list<int> cols) const;
     // Every node of the tree, both levels counted.
@@ -100,12 +107,22 @@ public:
 
     // --- actions of the list and tree menus, the same in every browser ---
     // Every record of the selected node, after the administrator's right and the question;
-    // `deleteAll` deletes them (node key). The node is listed again and the action logged.
-    void deleteAllOfNode(const std::function<void(Db &, int)> &deleteAll);
+    // `deleteAll` deletes them (node key). The node is listed again and the action logged. A
+    // class (of `kind`) deleted since the tree read it is told (ClassGoneRefusal), nothing
+    // deleted nor logged, and the tree read again.
+    void deleteAllOfNode(ClassRowKind kind, const std::function<void(Db &, int)> &deleteAll);
     // The change-class dialog for the current row (its key in column 1), after the node and the
     // row and then the right; when it saved, the node is listed again and the move logged with
     // `memo`.
     void changeClassOfRow(TChangeClassDialog &dialog, int permissionId, const QString &memo);
+    // Deletes the current row as the list read it (its key in column 1), after the right, the
+    // row and the question `question`: nothing is asked about a row that is no longer the one
+    // listed (`naming`). `remove` deletes it in one write action with the log entry (`logAction`,
+    // `logMemo`), checking it again under the table's lock, and returns its refusal. The list is
+    // read again; a refusal is shown after it, and no entry is written for it.
+    void deleteListedRow(const RowNaming &naming, const QString &question, const QString &logAction,
+                         const QString &logMemo,
+                         const std::function<QString(Db &, const ShownRow &)> &remove);
     // Rewrites the pinyin codes through `rebuild` and says how it went.
     void rebuildPinyin(const std::function<void(Db &)> &rebuild, const QString &doneText,
                        const QString &failedText);
@@ -137,8 +154,11 @@ protected:
                             int standardIcon);
     // Hides the search box and its button (lists without a search).
     void setSearchVisible(bool on);
-    // Fills the list from a statement of MasterList.h.
+    // Fills the list from a statement of MasterList.h, keeping its rows as read.
     void fillList(const ListStatement &statement);
+    // The rows as the list read them, in no particular order (the list sorts by its titles):
+    // what a delete acts on. A browser with a list of its own fills it too.
+    std::vector<ShownRow> listed_;
     // A popup menu shown at the mouse over a view (the tree or the list).
     QMenu *popupMenu(QAbstractScrollArea *view, const QString &name);
     // A menu item named `name` that calls `slot`.

@@ -125,14 +125,23 @@ void TPersonBrowser::sbdeleteClick()
     if (!permitted(texts_.permission + 2) || !hasNode())
         return;
     const TBases node = currentNode();
-    if (!Msg::ask(u(texts_.deleteClassQuestion) + node.FName + QStringLiteral("】吗？"), this))
-        return;
-    QString refused;
-    writeLogged(u(texts_.logDeleteClass), node.FName, [&](Db &db) {
-        refused = DeletePersonClass(db, book_, node);
-        return refused.isEmpty();
-    });
+    Db &db = frmData->db();
+    const RowNaming &naming = ClassRowNaming(
+        book_ == PersonBook::Customers ? ClassRowKind::CustomerClass : ClassRowKind::LinkerClass);
+    // Nothing is asked about a node that is no longer the class the tree read.
+    QString refused = ShownRowRefusal(db, naming, ClassRowAsRead(node), RowAct::Delete);
+    if (refused.isEmpty()) {
+        if (!Msg::ask(u(texts_.deleteClassQuestion) + node.FName + QStringLiteral("】吗？"), this))
+            return;
+        writeLogged(u(texts_.logDeleteClass), node.FName, [&](Db &writer) {
+            refused = DeletePersonClass(writer, book_, node);
+            return refused.isEmpty();
+        });
+    }
     if (!refused.isEmpty()) {
+        // A node no longer the class read shows what is stored; a rule keeps the tree as it is.
+        if (!ShownRowRefusal(db, naming, ClassRowAsRead(node), RowAct::Delete).isEmpty())
+            loadTree();
         Msg::info(refused, this);
         return;
     }
@@ -192,18 +201,15 @@ void TPersonBrowser::sbDeleteClick()
 {
     if (!permitted(texts_.permission + 2))
         return;
-    const QString id = currentKey();
-    if (id.isEmpty())
+    if (currentKey().isEmpty())
         return;
     const QString name = rowText(3);
-    if (!Msg::ask(u(texts_.deleteQuestion) + name + QStringLiteral("】吗？"), this))
-        return;
-    writeLogged(u(texts_.logDelete), name, [&](Db &db) {
-        DeletePerson(db, book_, id.toInt());
-        return true;
-    });
+    const PersonBook book = book_;
     // A search result is searched again too, so the deleted row never stays in the list.
-    refresh();
+    deleteListedRow(PersonNaming(book), u(texts_.deleteQuestion) + name + QStringLiteral("】吗？"),
+                    u(texts_.logDelete), name, [book](Db &db, const ShownRow &listed) {
+                        return DeletePerson(db, book, listed);
+                    });
 }
 
 void TPersonBrowser::sbexcelClick()
@@ -296,8 +302,9 @@ void TfrmCustomer::mniN2Click()
 
 void TfrmCustomer::mniN4Click()
 {
-    deleteAllOfNode(
-        [](Db &db, int classId) { DeletePeopleOfClass(db, PersonBook::Customers, classId); });
+    deleteAllOfNode(ClassRowKind::CustomerClass, [](Db &db, int classId) {
+        DeletePeopleOfClass(db, PersonBook::Customers, classId);
+    });
 }
 
 void TfrmCustomer::mniN5Click()

@@ -205,7 +205,7 @@ void TPersonEditor::FormShow()
 
 void TPersonEditor::LoadRecord()
 {
-    const PersonTexts t = LoadPerson(frmData->db(), book_, l_ItemID.toInt());
+    const PersonTexts t = LoadPerson(frmData->db(), book_, l_ItemID.toInt(), &loaded_);
     for (const PersonField &f : PersonFields(book_))
         setFieldText(f.column, t.value(f.column));
 }
@@ -220,7 +220,7 @@ void TPersonEditor::btnSaveClick()
         Db &db = frmData->db();
         PersonSaveResult r;
         RunWriteAction(db, [&] {
-            r = SavePerson(db, book_, texts, itemId, l_ParentID.toInt());
+            r = SavePerson(db, book_, texts, itemId, l_ParentID.toInt(), loaded_);
             if (!r.refused)
                 WriteOperationLog(db, l_Log);
         });
@@ -414,11 +414,21 @@ void TfrmModLinker::ShowPhoto()
 
 void TfrmModLinker::SavePhoto(const QString &fileName)
 {
-    const int id = l_ItemID.toInt();
-    if (!StorePhotoFile(fileName, iphoto, [id](const QByteArray &contents) {
-            StoreStaffPhoto(frmData->db(), id, contents);
+    QString refused;
+    if (!StorePhotoFile(fileName, iphoto, [this, &refused](const QByteArray &contents) {
+            refused = StoreStaffPhoto(frmData->db(), loaded_, contents);
         }))
         Msg::error(QStringLiteral("无法读取图片文件：") + fileName, this);
+    photoRefused(refused);
+}
+
+void TfrmModLinker::photoRefused(const QString &refused)
+{
+    if (refused.isEmpty())
+        return;
+    // The picture shows what is stored: a photo that was not stored is not shown as set.
+    ShowPhoto();
+    Msg::info(refused, this);
 }
 
 void TfrmModLinker::sbaddphotoClick()
@@ -439,7 +449,7 @@ void TfrmModLinker::sbclearphotoClick()
         return;
     }
     iphoto->clear();
-    ReportErrors(this, [this] { ClearStaffPhoto(frmData->db(), l_ItemID.toInt()); });
+    ReportErrors(this, [this] { photoRefused(ClearStaffPhoto(frmData->db(), loaded_)); });
 }
 
 } // namespace vorda

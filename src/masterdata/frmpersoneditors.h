@@ -7,7 +7,8 @@
 // The caller sets l_IFNEW, l_ItemID (the member's key; "0" when adding) and l_ParentID (the class
 // a new member goes into), shows the dialog and reads l_IFOK: true only when the member was saved.
 // An edited member stays in its own class. The log entry the caller puts in l_Log is written with
-// the member, in its transaction.
+// the member, in its transaction. The save and the photo buttons of an edit act on the member as
+// the editor read it: one deleted or changed elsewhere since is refused with the typed input kept.
 //
 // Keys: Enter moves on to the next field; in the notes Enter does nothing and Ctrl+Enter starts a
 // new line.
@@ -74,6 +75,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     PersonBook book_;
+    ShownRow loaded_; // the member as LoadRecord read it: what the save and the photos act on
 
 private:
     QHash<QString, QWidget *> fields_;
@@ -112,6 +114,8 @@ protected:
 
 private:
     bool saved() const;
+    // A photo write refused (the member no longer the one read): said, the stored one shown.
+    void photoRefused(const QString &refused);
 };
 
 } // namespace vorda

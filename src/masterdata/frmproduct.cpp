@@ -3,6 +3,7 @@
 #include "base/DataModule.h"
 #include "db/frmgridsetting.h"
 #include "masterdata/ProductCatalog.h"
+#include "masterdata/ProductRecord.h"
 #include "masterdata/frmaddguige.h"
 #include "masterdata/frmclassdialogs.h"
 #include "masterdata/frmmastershared.h"
@@ -253,17 +254,12 @@ void TfrmProduct::sbdeleteGuigeClick()
 {
     if (!permitted(100012) || !hasNode())
         return;
-    const QString id = currentKey();
-    if (id.isEmpty())
+    if (currentKey().isEmpty())
         return;
     const QString texts = rowTexts({4, 5, 6});
-    if (!Msg::ask(QStringLiteral("确实要删除产品【") + texts + QStringLiteral("】吗？"), this))
-        return;
-    writeLogged(QStringLiteral("删除产品"), texts, [&](Db &db) {
-        DeleteProduct(db, id.toInt());
-        return true;
-    });
-    refresh();
+    deleteListedRow(kProductNaming,
+                    QStringLiteral("确实要删除产品【") + texts + QStringLiteral("】吗？"),
+                    QStringLiteral("删除产品"), texts, &DeleteProduct);
 }
 
 void TfrmProduct::sbaddclassClick()
@@ -325,14 +321,22 @@ void TfrmProduct::sbdeleteClick()
             major ? QStringLiteral("确实要删除产品大类【") : QStringLiteral("确实要删除产品分类【");
     else
         question = major ? QStringLiteral("确实要删除大类【") : QStringLiteral("确实要删除分类【");
-    if (!Msg::ask(question + node.FName + QStringLiteral("】吗？"), this))
-        return;
-    QString refused;
-    writeLogged(QStringLiteral("删除产品分类"), node.FName, [&](Db &db) {
-        refused = DeleteProductClass(db, node, mode_ == Mode::Browser);
-        return refused.isEmpty();
-    });
+    Db &db = frmData->db();
+    const RowNaming &naming = ClassRowNaming(ClassRowKind::ProductMajor);
+    // Nothing is asked about a node that is no longer the class the tree read.
+    QString refused = ShownRowRefusal(db, naming, ClassRowAsRead(node), RowAct::Delete);
+    if (refused.isEmpty()) {
+        if (!Msg::ask(question + node.FName + QStringLiteral("】吗？"), this))
+            return;
+        writeLogged(QStringLiteral("删除产品分类"), node.FName, [&](Db &writer) {
+            refused = DeleteProductClass(writer, node, mode_ == Mode::Browser);
+            return refused.isEmpty();
+        });
+    }
     if (!refused.isEmpty()) {
+        // A node no longer the class read shows what is stored; a rule keeps the tree as it is.
+        if (!ShownRowRefusal(db, naming, ClassRowAsRead(node), RowAct::Delete).isEmpty())
+            rebuildTree(true);
         Msg::info(refused, this);
         return;
     }
@@ -403,7 +407,7 @@ void TfrmProduct::N2Click()
 
 void TfrmProduct::mniN4Click()
 {
-    deleteAllOfNode(&DeleteProductsOfClass);
+    deleteAllOfNode(ClassRowKind::ProductCategory, &DeleteProductsOfClass);
 }
 
 void TfrmProduct::mgridsettingClick()

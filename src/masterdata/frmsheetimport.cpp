@@ -489,6 +489,9 @@ void TSheetImportWindow::btnImportToDataBaseClick()
                       QStringLiteral("】下成功导入了【") + QString::number(count) +
                       QString::fromUtf8(texts_.success2),
                   this);
+    } catch (const ImportRefused &e) {
+        hideProgress();
+        Msg::info(e.text(), this);
     } catch (const std::exception &e) {
         hideProgress();
         Msg::warning(QString::fromUtf8(kImportFailed) + QLatin1Char('\n') +

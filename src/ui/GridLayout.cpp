@@ -135,7 +135,8 @@ void AppendHiddenGridColumns(Db &db, DataGrid &grid, const QString &gridKey)
     }
 }
 
-void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &gridKey)
+void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &gridKey,
+                         const std::function<void(const Query &)> &eachRecord)
 {
     DataGrid::UpdateScope update(grid);
     // The records go straight into the cells, all of them before the settings are read: on
@@ -149,6 +150,8 @@ void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &
         grid.setCells(0, r, QString::number(r));
         for (int j = 0; j < fieldCount; ++j)
             grid.setCells(j + 1, r, dataset.text(j));
+        if (eachRecord)
+            eachRecord(dataset);
         ++r;
     }
     grid.setRowCount(std::max(r, 2));

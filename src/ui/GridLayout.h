@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace vorda {
 
 // What GetGridColumnTotal gives when a cell of the column is not a number, whatever the mask:
@@ -30,8 +32,10 @@ void AppendHiddenGridColumns(Db &db, DataGrid &grid, const QString &gridKey);
 // with every row of the dataset: the dataset's fields in order go to columns 1, 2, ...; column
 // 0 numbers the rows. An empty dataset leaves one empty data row. Fields beyond the settings
 // rows are not shown; settings rows beyond the fields stay empty. Each column carries a TCols
-// with only FCOLID set (so FindGridCol finds nothing here).
-void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &gridKey);
+// with only FCOLID set (so FindGridCol finds nothing here). `eachRecord`, when set, sees each
+// record as its row is filled: what a list keeps of its rows beside the cells.
+void FillGridFromDataset(Db &db, DataGrid &grid, Query &dataset, const QString &gridKey,
+                         const std::function<void(const Query &)> &eachRecord = {});
 
 // Writes the current position (1, 2, 3, ...) and width of every column with settings back to
 // its picxGridsetting row, in one transaction (or the caller's). Rows not shown keep their

@@ -44,6 +44,14 @@ protected:
         d->l_Table = QLatin1String(table);
         return d;
     }
+    // The entry `id` as the list reads it, which the list hands to the dialog that renames it.
+    ShownRow listedEntry(const char *table, int id)
+    {
+        for (const AuxEntry &e : LoadAuxList(*db, *FindAuxListByTable(QLatin1String(table))))
+            if (e.shown.key == id)
+                return e.shown;
+        return {};
+    }
     static void confirm(TfrmAddAssistant &d, const QString &name)
     {
         typeInto(d.edName, name);
@@ -110,6 +118,7 @@ TEST_F(AuxListTest, NamesAreUniqueByExactTextWithinOneList)
         if (!c.isNew) {
             d->l_ItemID = QStringLiteral("1");
             d->l_Name = QStringLiteral("kg");
+            d->l_Listed = listedEntry(c.table, 1);
         }
         d->show();
         Msg::Script msg;
@@ -147,6 +156,7 @@ TEST_F(AuxListTest, WarehouseTypesAndStoragePlaces)
         d->l_ItemID = QStringLiteral("3");
         d->l_Name = QStringLiteral("旧库");
         d->l_Stock = QStringLiteral("其他");
+        d->l_Listed = listedEntry("cqstock", 3);
         d->show();
         EXPECT_EQ(d->windowTitle(), QStringLiteral("仓库设置 - 编辑"));
         EXPECT_EQ(d->edstock->currentIndex(), -1);
@@ -174,6 +184,7 @@ TEST_F(AuxListTest, WarehouseTypesAndStoragePlaces)
         e->l_ItemID = QStringLiteral("1");
         e->l_Name = QStringLiteral("A-01");
         e->l_Stock = QStringLiteral("料库");
+        e->l_Listed = listedEntry("cqstockplace", 1);
         e->show();
         EXPECT_EQ(e->edstock->currentText(), QStringLiteral("料库"));
         QTest::mouseClick(e->btnYES, Qt::LeftButton);

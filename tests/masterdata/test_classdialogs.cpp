@@ -3,8 +3,8 @@
 // with their products, and the change-class dialogs. Runs on both engines (SchemaDbTest).
 
 #include "MasterDataTest.h"
-#include "db/Schema.h"
 
+#include "db/Schema.h"
 #include "masterdata/ClassRows.h"
 #include "masterdata/frmclassdialogs.h"
 #include "ui/ClassTree.h"
@@ -25,12 +25,13 @@ protected:
         QTest::keyClick(d.edClass, Qt::Key_Return);
     }
 
+    // Rows put in under keys of their own: the database's next key goes on after them, as it
+    // does after rows it keyed itself.
     void customerClass(int id, const QString &name, int parent = 0)
     {
         db->exec(QStringLiteral("insert into picuslink(FItemID,FParentID,fname,FHide,FIndex) "
                                 "values (?,?,?,0,?)"),
                  {id, parent, name, id});
-        // The database gives these tables' keys: it learns of one written here.
         ResyncIdentity(*db, QStringLiteral("picuslink"), QStringLiteral("FItemID"));
     }
     void linkerClass(int id, const QString &name)

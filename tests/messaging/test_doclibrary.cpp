@@ -127,8 +127,11 @@ TEST_F(DocLibraryTest, ClassNamesAreUniquePerLevelAndSubClassesMayMove)
          ClassSaveResult::Saved, ""},
     };
     for (const Case &c : cases) {
-        const ClassSaveResult r =
-            SaveClassRow(*db, c.kind, c.isNew, c.classId, QString::fromUtf8(c.name), c.parent);
+        // A rename acts on the class as its tree read it.
+        const ShownRow read =
+            c.isNew ? ShownRow{} : ReadShownRow(*db, ClassRowNaming(c.kind), c.classId);
+        const ClassSaveResult r = SaveClassRow(*db, c.kind, c.isNew, c.classId,
+                                               QString::fromUtf8(c.name), c.parent, read);
         EXPECT_EQ(r.outcome, c.outcome) << c.what;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.what;
     }
