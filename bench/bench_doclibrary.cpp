@@ -145,7 +145,7 @@ void BM_Upload50MB(benchmark::State &state)
         if (r.outcome != DocSaveResult::Saved)
             state.SkipWithError("not stored");
         state.PauseTiming();
-        DeleteDocument(*l->db, r.itemId);
+        DeleteDocument(*l->db, ReadShownRow(*l->db, kDocNaming, r.itemId));
         state.ResumeTiming();
     }
     state.counters["peak_rss_mb"] = peakRssMb();
@@ -164,7 +164,7 @@ void BM_Download50MB(benchmark::State &state)
         if (!WriteDocumentBytes(target, f.content).isEmpty())
             state.SkipWithError("not written");
     }
-    DeleteDocument(*l->db, r.itemId);
+    DeleteDocument(*l->db, ReadShownRow(*l->db, kDocNaming, r.itemId));
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 

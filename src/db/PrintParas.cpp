@@ -18,30 +18,40 @@ qint64 keyOf(const QString &itemId)
     throw std::invalid_argument("print parameter key is not a number");
 }
 
+// FItemID and FName are also the columns a parameter is known by (kPrintParaNaming).
+const char *const kColumns = "select FItemID, FName, FValue";
+
+PrintParaRow rowOf(const Query &q)
+{
+    return {q.text(0), q.text(1), q.text(2), ShownRowOf(q, kPrintParaNaming)};
+}
+
 } // namespace
 
 std::vector<PrintParaRow> LoadPrintParaRows(Db &db)
 {
     std::vector<PrintParaRow> rows;
-    Query q = db.query(QStringLiteral("select FItemID, FName, FValue from cqprintpara "
-                                      "where FHide=0 order by FIndex asc, FItemID asc"));
+    Query q =
+        db.query(QLatin1String(kColumns) + QStringLiteral(" from cqprintpara where FHide=0 "
+                                                          "order by FIndex asc, FItemID asc"));
     while (q.next())
-        rows.push_back({q.text(0), q.text(1), q.text(2)});
+        rows.push_back(rowOf(q));
     return rows;
 }
 
 std::optional<PrintParaRow> LoadPrintPara(Db &db, const QString &itemId)
 {
     Query q =
-        db.query(QStringLiteral("select FItemID, FName, FValue from cqprintpara where FItemID=?"),
+        db.query(QLatin1String(kColumns) + QStringLiteral(" from cqprintpara where FItemID=?"),
                  {keyOf(itemId)});
     if (!q.next())
         return std::nullopt;
-    return PrintParaRow{q.text(0), q.text(1), q.text(2)};
+    return rowOf(q);
 }
 
 std::optional<PrintParaFailure> SavePrintPara(Db &db, bool isNew, const QString &itemId,
-                                              const QString &name, const QString &value)
+                                              const QString &name, const QString &value,
+                                              const ShownRow &read)
 {
     const QString n = TrimBlanks(name);
     const QString v = TrimBlanks(value);
@@ -61,6 +71,15 @@ std::optional<PrintParaFailure> SavePrintPara(Db &db, bool isNew, const QString 
         // name free and both take it.
         db.lockTable(QStringLiteral("cqprintpara"));
         RequireAdministrator(db);
+        if (!isNew) {
+            // Only the row the editor read: not one deleted since, nor one stored otherwise.
+            const QString stale = ShownRowRefusal(
+                db, kPrintParaNaming, read.key == keyOf(itemId) ? read : ShownRow{}, RowAct::Save);
+            if (!stale.isEmpty()) {
+                failed = PrintParaFailure{stale, PrintParaFailure::None};
+                return;
+            }
+        }
         QString sql = QStringLiteral("select FItemID from cqprintpara where FName=?");
         Params params{n};
         if (!isNew) {
@@ -88,12 +107,17 @@ std::optional<PrintParaFailure> SavePrintPara(Db &db, bool isNew, const QString 
     return failed;
 }
 
-void DeletePrintPara(Db &db, const QString &itemId)
+QString DeletePrintPara(Db &db, const ShownRow &listed)
 {
+    QString refused;
     RunWriteAction(db, [&] {
+        db.lockTable(QLatin1String(kPrintParaNaming.table));
         RequireAdministrator(db);
-        db.exec(QStringLiteral("delete from cqprintpara where FItemID=?"), {keyOf(itemId)});
+        refused = ShownRowRefusal(db, kPrintParaNaming, listed, RowAct::Delete);
+        if (refused.isEmpty())
+            db.exec(QStringLiteral("delete from cqprintpara where FItemID=?"), {listed.key});
     });
+    return refused;
 }
 
 } // namespace vorda

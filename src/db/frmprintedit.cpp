@@ -63,10 +63,12 @@ bool TfrmPrintEdit::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmPrintEdit::FormShow()
 {
+    loaded_ = {};
     if (l_IFNEW)
         return;
     try {
         if (const std::optional<PrintParaRow> row = LoadPrintPara(frmData->db(), ITEMID)) {
+            loaded_ = row->shown;
             edname->setText(row->FName);
             edvalue->setPlainText(row->FValue);
         }
@@ -78,13 +80,13 @@ void TfrmPrintEdit::FormShow()
 void TfrmPrintEdit::btnYESClick()
 {
     try {
-        const std::optional<PrintParaFailure> failed =
-            SavePrintPara(frmData->db(), l_IFNEW, ITEMID, edname->text(), edvalue->toPlainText());
+        const std::optional<PrintParaFailure> failed = SavePrintPara(
+            frmData->db(), l_IFNEW, ITEMID, edname->text(), edvalue->toPlainText(), loaded_);
         if (failed) {
             Msg::info(failed->message, this);
             if (failed->field == PrintParaFailure::Name)
                 edname->setFocus();
-            else
+            else if (failed->field == PrintParaFailure::Value)
                 edvalue->setFocus();
             return;
         }

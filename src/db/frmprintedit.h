@@ -3,6 +3,8 @@
 // under that name. The system settings window opens it for a new parameter (l_IFNEW) or for the
 // row ITEMID; the dialog checks and writes the parameter itself.
 
+#include "base/ShownRow.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -31,6 +33,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ShownRow loaded_; // the parameter as FormShow read it: what the save acts on
 };
 
 } // namespace vorda

@@ -14,6 +14,7 @@
 #include "db/frmupgradedatabase.h"
 #include "ui/ColorBox.h"
 #include "ui/DataGrid.h"
+#include "ui/ListedRowDelete.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/PhotoImage.h"
@@ -899,6 +900,9 @@ void TFRMSYSSETTING::APLOGODblClick()
 void TFRMSYSSETTING::LoadPrintParaGrid()
 {
     const std::vector<PrintParaRow> rows = LoadPrintParaRows(frmData->db());
+    pntListed_.clear();
+    for (const PrintParaRow &r : rows)
+        pntListed_.push_back(r.shown);
     DataGrid::UpdateScope update(*pntgrid);
     pntgrid->setCells(pntItemId, 0, QStringLiteral("FITEMID"));
     pntgrid->setCells(pntName, 0, QStringLiteral("参数名称"));
@@ -989,11 +993,20 @@ void TFRMSYSSETTING::sbpntdeleteClick()
         Msg::info(QStringLiteral("请首先选择一个打印参数！"), this);
         return;
     }
-    if (!Msg::ask(QStringLiteral("确实要删除打印参数【") + name + QStringLiteral("】吗？"), this))
-        return;
     try {
-        DeletePrintPara(frmData->db(), id);
+        Db &db = frmData->db();
+        const std::optional<qint64> key = KeyFromText(id);
+        const ShownRow listed = key ? ListedRowOf(pntListed_, *key) : ShownRow{};
+        const std::optional<QString> refused = DeleteListedRow(
+            this, db, kPrintParaNaming, listed,
+            QStringLiteral("确实要删除打印参数【") + name + QStringLiteral("】吗？"),
+            [&] { return DeletePrintPara(db, listed); });
+        if (!refused)
+            return;
+        // What is stored now, the refused row's present state among it.
         LoadPrintParaGrid();
+        if (!refused->isEmpty())
+            Msg::info(*refused, this);
     } catch (const std::exception &e) {
         Msg::failure(e, this);
     }

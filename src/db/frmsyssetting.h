@@ -8,6 +8,7 @@
 // (db/SysSettings.h). The logo, the print parameters and the bill types are written as soon as
 // the user acts on them.
 
+#include "base/ShownRow.h"
 #include "base/SysParas.h"
 #include "db/SysSettings.h"
 
@@ -178,6 +179,7 @@ private:
     std::vector<std::pair<QString TSysParas::*, ColorBox *>> colors_;
     std::vector<RadioGroup> radios_;
     std::vector<std::pair<QString TCompanyInfo::*, QLineEdit *>> companyEdits_;
+    std::vector<ShownRow> pntListed_; // the print parameters as pntgrid shows them
 };
 
 } // namespace vorda

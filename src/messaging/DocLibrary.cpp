@@ -19,7 +19,12 @@ namespace {
 const char *const kDocs = "cq_doc_doc";
 const char *const kClasses = "cq_doc_doc_class";
 const char *const kListColumns =
-    "select FItemID,FParentID,FName,FCreateDate,FCreateMan,FDescription from cq_doc_doc ";
+    "select FItemID,FParentID,FName,FCreateDate,FCreateMan,FDescription,FItemID,FName from "
+    "cq_doc_doc ";
+// Where the columns a document is known by (kDocNaming) start in kListColumns.
+constexpr int kListShownFrom = 6;
+
+const char *const kClassGoneText = "该分类已在别处被删除，不能保存。";
 
 QList<int> parseRights(const QString &stored)
 {
@@ -49,6 +54,7 @@ std::vector<DocRow> readRows(Query q)
         r.createDate = q.text(3);
         r.createMan = q.text(4);
         r.description = q.text(5);
+        r.shown = ShownRowOf(q, kDocNaming, kListShownFrom);
         rows.push_back(std::move(r));
     }
     return rows;
@@ -119,12 +125,19 @@ bool isPlainExtension(const QString &ext)
 
 // ---- classes and rights -----------------------------------------------------------------------
 
-DocClassDelete DeleteDocClass(Db &db, int classId)
+DocClassDelete DeleteDocClass(Db &db, const ShownRow &listed)
 {
+    const qint64 classId = listed.key;
     DocClassDelete outcome = DocClassDelete::Deleted;
     RunWriteAction(db, [&] {
         db.lockTable(QLatin1String(kClasses));
         db.lockTable(QLatin1String(kDocs));
+        if (const QString stale = ShownRowRefusal(db, kDocClassNaming, listed, RowAct::Delete);
+            !stale.isEmpty()) {
+            outcome = stale == ShownRowRefusalText(RowAct::Delete, true) ? DocClassDelete::Gone
+                                                                         : DocClassDelete::Changed;
+            return;
+        }
         if (GetRecordCount(db, QLatin1String(kClasses), QStringLiteral("FClassID"),
                            QStringLiteral(" where FParentID=?"), {classId}) > 0) {
             outcome = DocClassDelete::HasSubClasses;
@@ -141,22 +154,47 @@ DocClassDelete DeleteDocClass(Db &db, int classId)
     return outcome;
 }
 
+QString DocClassDeleteText(DocClassDelete outcome, const QString &name)
+{
+    switch (outcome) {
+    case DocClassDelete::Deleted:
+        break;
+    case DocClassDelete::HasSubClasses:
+        return QStringLiteral("公司文档大类【") + name +
+               QStringLiteral("】下存在公司文档分类，不能删除此公司文档大类！");
+    case DocClassDelete::HasDocuments:
+        return QStringLiteral("公司文档分类【") + name +
+               QStringLiteral("】下存在公司文档文件，不能删除此公司文档分类！");
+    case DocClassDelete::Gone:
+        return ShownRowRefusalText(RowAct::Delete, true);
+    case DocClassDelete::Changed:
+        return ShownRowRefusalText(RowAct::Delete, false);
+    }
+    return QString();
+}
+
 QList<int> DocClassRights(Db &db, int classId)
 {
     return parseRights(GetFieldValue(db, QLatin1String(kClasses), QStringLiteral("FPermission"),
                                      QStringLiteral(" where FClassID=?"), {classId}));
 }
 
-void SaveDocClassRights(Db &db, int classId, const QList<int> &userIds)
+QString SaveDocClassRights(Db &db, int classId, const QList<int> &userIds)
 {
     QStringList parts;
     for (int id : userIds)
         parts << QString::number(id);
+    QString refused;
     RunWriteAction(db, [&] {
         RequireAdministrator(db);
-        db.exec(QStringLiteral("update cq_doc_doc_class set FPermission=? where FClassID=?"),
-                {NotNullText(parts.join(QLatin1Char(','))), classId});
+        // No class key is given twice: the row met is the class the dialog was opened on, or none.
+        refused = db.exec(QStringLiteral("update cq_doc_doc_class set FPermission=? where "
+                                         "FClassID=?"),
+                          {NotNullText(parts.join(QLatin1Char(','))), classId}) == 0
+                      ? ShownRowRefusalText(RowAct::Save, true)
+                      : QString();
     });
+    return refused;
 }
 
 bool MayBrowseDocClass(Db &db, int classId, int userId, bool isAdmin)
@@ -238,10 +276,17 @@ DocSaveResult AddDocument(Db &db, int classId, const QString &name, const QStrin
     DocSaveResult r;
     RunWriteAction(db, [&] {
         r = DocSaveResult{};
-        db.lockTable(QLatin1String(kDocs));
+        // In the order a class's delete takes them.
+        db.lockTables({QLatin1String(kClasses), QLatin1String(kDocs)});
         RequireAdministrator(db);
         if (nameTaken(db, trimmed, 0)) {
             r = refusal(DocSaveResult::NameTaken, kNameTakenText);
+            return;
+        }
+        // The class the tree showed, unless it was deleted since (no class key is given twice).
+        if (GetRecordCount(db, QLatin1String(kClasses), QStringLiteral("FClassID"),
+                           QStringLiteral(" where FClassID=?"), {classId}) == 0) {
+            r = refusal(DocSaveResult::ClassGone, kClassGoneText);
             return;
         }
         db.exec(QStringLiteral("insert into cq_doc_doc(FParentID,FName,FFileName,FCreateMan,"
@@ -256,7 +301,8 @@ DocSaveResult AddDocument(Db &db, int classId, const QString &name, const QStrin
     return r;
 }
 
-DocSaveResult EditDocument(Db &db, qint64 itemId, const QString &name, const QString &description)
+DocSaveResult EditDocument(Db &db, qint64 itemId, const QString &name, const QString &description,
+                           const ShownRow &read)
 {
     const QString trimmed = TrimBlanks(name);
     if (auto refused = checkName(trimmed))
@@ -266,6 +312,12 @@ DocSaveResult EditDocument(Db &db, qint64 itemId, const QString &name, const QSt
         r = DocSaveResult{};
         db.lockTable(QLatin1String(kDocs));
         RequireAdministrator(db);
+        r.message =
+            ShownRowRefusal(db, kDocNaming, read.key == itemId ? read : ShownRow{}, RowAct::Save);
+        if (!r.message.isEmpty()) {
+            r.outcome = DocSaveResult::Stale;
+            return;
+        }
         if (nameTaken(db, trimmed, itemId)) {
             r = refusal(DocSaveResult::NameTaken, kNameTakenText);
             return;
@@ -277,12 +329,17 @@ DocSaveResult EditDocument(Db &db, qint64 itemId, const QString &name, const QSt
     return r;
 }
 
-void DeleteDocument(Db &db, qint64 itemId)
+QString DeleteDocument(Db &db, const ShownRow &listed)
 {
+    QString refused;
     RunWriteAction(db, [&] {
+        db.lockTable(QLatin1String(kDocs));
         RequireAdministrator(db);
-        db.exec(QStringLiteral("delete from cq_doc_doc where FItemID=?"), {itemId});
+        refused = ShownRowRefusal(db, kDocNaming, listed, RowAct::Delete);
+        if (refused.isEmpty())
+            db.exec(QStringLiteral("delete from cq_doc_doc where FItemID=?"), {listed.key});
     });
+    return refused;
 }
 
 DocSaveResult ReplaceDocumentFile(Db &db, qint64 itemId, const QString &filePath)
@@ -293,9 +350,16 @@ DocSaveResult ReplaceDocumentFile(Db &db, qint64 itemId, const QString &filePath
     DocSaveResult r;
     r.itemId = itemId;
     RunWriteAction(db, [&] {
+        r = DocSaveResult{};
+        r.itemId = itemId;
         RequireAdministrator(db);
-        db.exec(QStringLiteral("update cq_doc_doc set FContent=?,FFileName=? where FItemID=?"),
-                {bytes, NotNullText(DocBareFileName(filePath.trimmed())), itemId});
+        // The document's key is the database's, never given twice: the row met is the one the
+        // list showed, or none.
+        if (db.exec(QStringLiteral("update cq_doc_doc set FContent=?,FFileName=? where FItemID=?"),
+                    {bytes, NotNullText(DocBareFileName(filePath.trimmed())), itemId}) == 0) {
+            r.outcome = DocSaveResult::Stale;
+            r.message = ShownRowRefusalText(RowAct::Save, true);
+        }
     });
     return r;
 }

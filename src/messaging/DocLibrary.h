@@ -9,6 +9,7 @@
 // (masterdata/ClassRows.h, kinds DocClass and DocSubClass).
 
 #include "base/Db.h"
+#include "base/ShownRow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,22 +26,32 @@ namespace vorda {
 inline constexpr qint64 kDocMaxFileBytes = 50LL * 1024 * 1024;
 inline constexpr const char *kDocTooLargeText = "文件超过50MB，不能保存到文档库。";
 
+// A document and a class are each known by their name.
+inline constexpr RowNaming kDocNaming{"cq_doc_doc", "FItemID", "FName"};
+inline constexpr RowNaming kDocClassNaming{"cq_doc_doc_class", "FClassID", "FName"};
+
 // ---- classes and browsing rights --------------------------------------------------------------
 
 enum class DocClassDelete {
     Deleted,
     HasSubClasses, // a top class with sub-classes, even empty ones
     HasDocuments,  // documents filed directly under the class
+    Gone,          // deleted since the tree read it
+    Changed,       // stored otherwise since the tree read it (another name, another row)
 };
-// Deletes the class unless something hangs under it; the test and the delete are one transaction.
-DocClassDelete DeleteDocClass(Db &db, int classId);
+// Deletes the class as the tree read it unless something hangs under it; the tests and the
+// delete are one transaction.
+DocClassDelete DeleteDocClass(Db &db, const ShownRow &listed);
+// What the window says when the class `name` was not deleted; "" for Deleted.
+QString DocClassDeleteText(DocClassDelete outcome, const QString &name);
 
 // The user ids of a class's rights list; empty when every user may browse. Parts that are no
 // whole number (a hand-edited list) are left out.
 QList<int> DocClassRights(Db &db, int classId);
 // Stores the list joined with ","; an empty list opens the class to every user. Administrators
-// only, checked as it writes (PermissionRefused otherwise).
-void SaveDocClassRights(Db &db, int classId, const QList<int> &userIds);
+// only, checked as it writes (PermissionRefused otherwise). The refusal when the class is gone
+// (nothing written), "" when stored.
+QString SaveDocClassRights(Db &db, int classId, const QList<int> &userIds);
 // Whether the user may list and show the class's documents: administrators always, others when
 // the class's list is empty or holds them. A class that is gone is browsable by nobody but
 // administrators.
@@ -62,6 +73,7 @@ struct DocRow {
     QString description;
     QString createMan;
     QString createDate;
+    ShownRow shown{}; // the document as read: what a delete from the list acts on
 };
 
 // The documents of one class, in key order (only those filed directly under it).
@@ -81,6 +93,8 @@ struct DocSaveResult {
         FileMissing, // a new document names no existing file
         TooLarge,    // the file exceeds kDocMaxFileBytes
         ReadFailed,  // the file exists but could not be read
+        Stale,       // the document is gone or stored otherwise since it was read
+        ClassGone,   // a new document's class was deleted since the tree read it
     };
     Outcome outcome = Saved;
     QString message; // what the dialog shows; empty when saved
@@ -94,14 +108,20 @@ QString DocBareFileName(const QString &path);
 // that the writer still is one as it writes (PermissionRefused otherwise, nothing changed).
 
 // Adds a document with its file: the row and the bytes in one transaction, so a new document
-// never stays without its file. Name and description are stored trimmed.
+// never stays without its file. Name and description are stored trimmed. A class deleted since
+// takes no document (ClassGone).
 DocSaveResult AddDocument(Db &db, int classId, const QString &name, const QString &description,
                           const QString &filePath, const QString &userName);
-// Renames a document and changes its description; the file stays.
-DocSaveResult EditDocument(Db &db, qint64 itemId, const QString &name, const QString &description);
-void DeleteDocument(Db &db, qint64 itemId);
+// Renames the document as its dialog read it (`read`) and changes its description; the file
+// stays. A document gone or stored otherwise since is left (Stale, ShownRowRefusal's text).
+DocSaveResult EditDocument(Db &db, qint64 itemId, const QString &name, const QString &description,
+                           const ShownRow &read);
+// Deletes the document as the list read it: the refusal when it is gone or stored otherwise
+// since (nothing deleted), "" when deleted.
+QString DeleteDocument(Db &db, const ShownRow &listed);
 // Replaces the stored bytes and file name with the file's, in one transaction; name, description,
-// creator and date stay. Outcomes: Saved, FileMissing, TooLarge, ReadFailed.
+// creator and date stay. Outcomes: Saved, FileMissing, TooLarge, ReadFailed, and Stale for a
+// document deleted since.
 DocSaveResult ReplaceDocumentFile(Db &db, qint64 itemId, const QString &filePath);
 
 struct DocFile {

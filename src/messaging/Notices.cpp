@@ -11,9 +11,6 @@ namespace vorda {
 
 namespace {
 
-const char *const kInsertNotice = "insert into cq_gg(FCaption,fbegdate,fenddate,FContent,"
-                                  "fcreateman,fcreatedate,FValid,FItemID) values (?,?,?,?,?,?,?,?)";
-
 QString filterCondition(NoticeFilter filter)
 {
     switch (filter) {
@@ -49,6 +46,8 @@ std::vector<NoticeListRow> LoadNoticeList(Db &db, NoticeFilter filter)
         r.createMan = q.text(5);
         r.createDate = q.text(6);
         r.valid = q.text(7);
+        // FItemID and FCaption lead the select list: the columns a notice is known by.
+        r.shown = ShownRowOf(q, kNoticeNaming);
         index.insert(r.itemId, qsizetype(rows.size()));
         rows.push_back(std::move(r));
     }
@@ -86,9 +85,10 @@ std::vector<NoticeListRow> LoadNoticeList(Db &db, NoticeFilter filter)
 
 bool ReadNotice(Db &db, int itemId, Notice &notice)
 {
-    Query q = db.query(QStringLiteral("select FCaption,fbegdate,fenddate,FContent,FValid from "
-                                      "cq_gg where FItemID=?"),
-                       {itemId});
+    Query q =
+        db.query(QStringLiteral("select FCaption,fbegdate,fenddate,FContent,FValid,") +
+                     ShownRowColumns(kNoticeNaming) + QStringLiteral(" from cq_gg where FItemID=?"),
+                 {itemId});
     if (!q.next())
         return false;
     notice = Notice{};
@@ -97,6 +97,7 @@ bool ReadNotice(Db &db, int itemId, Notice &notice)
     notice.endDate = q.text(2);
     notice.content = q.text(3);
     notice.valid = q.value(4).toInt() == 1;
+    notice.shown = ShownRowOf(q, kNoticeNaming, 5);
     Query u =
         db.query(QStringLiteral("select FUserID from cq_gg_user where FItemID=? order by FUserID"),
                  {itemId});
@@ -116,15 +117,16 @@ std::vector<NoticeUser> ActiveNoticeUsers(Db &db)
     return users;
 }
 
-int SaveNotice(Db &db, int itemId, const Notice &notice, const QString &userName)
+NoticeSave SaveNotice(Db &db, int itemId, const Notice &notice, const QString &userName)
 {
-    int key = itemId;
+    NoticeSave saved;
     const QString today = QDate::currentDate().toString(QLatin1String(kShortDateFormat));
     const auto dateOrNull = [](const QString &d) {
         return d.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d);
     };
     RunWriteAction(db, [&] {
-        db.lockTable(QStringLiteral("cq_gg"));
+        saved = NoticeSave{itemId, QString()};
+        db.lockTable(QLatin1String(kNoticeNaming.table));
         const Params values{NotNullText(TrimBlanks(notice.caption)),
                             dateOrNull(notice.begDate),
                             dateOrNull(notice.endDate),
@@ -133,30 +135,37 @@ int SaveNotice(Db &db, int itemId, const Notice &notice, const QString &userName
                             today,
                             notice.valid ? 1 : 0};
         if (itemId == 0) {
-            key = GetNextID(db, QStringLiteral("cq_gg"), QStringLiteral("FItemID"), QString())
-                      .toInt();
-            db.exec(QLatin1String(kInsertNotice), values + Params{key});
-        } else if (db.exec(QStringLiteral("update cq_gg set FCaption=?,fbegdate=?,fenddate=?,"
-                                          "FContent=?,fcreateman=?,fcreatedate=?,FValid=? where "
-                                          "FItemID=?"),
-                           values + Params{key}) == 0) {
-            // Deleted at another workstation while it was being edited: saved again under its key.
-            db.exec(QLatin1String(kInsertNotice), values + Params{key});
+            saved.key = GetNextID(db, QStringLiteral("cq_gg"), QStringLiteral("FItemID"), QString())
+                            .toInt();
+            db.exec(QStringLiteral("insert into cq_gg(FCaption,fbegdate,fenddate,FContent,"
+                                   "fcreateman,fcreatedate,FValid,FItemID) values "
+                                   "(?,?,?,?,?,?,?,?)"),
+                    values + Params{saved.key});
+        } else {
+            // Only the notice the dialog read: one deleted elsewhere since stays deleted.
+            saved.refused = ShownRowRefusal(db, kNoticeNaming,
+                                            notice.shown.key == itemId ? notice.shown : ShownRow{},
+                                            RowAct::Save);
+            if (!saved.refused.isEmpty())
+                return;
+            db.exec(QStringLiteral("update cq_gg set FCaption=?,fbegdate=?,fenddate=?,FContent=?,"
+                                   "fcreateman=?,fcreatedate=?,FValid=? where FItemID=?"),
+                    values + Params{saved.key});
         }
-        db.exec(QStringLiteral("delete from cq_gg_user where FItemID=?"), {key});
+        db.exec(QStringLiteral("delete from cq_gg_user where FItemID=?"), {saved.key});
         const QList<int> ids = notice.userIds.isEmpty() ? QList<int>{0} : notice.userIds;
         for (int id : ids)
             db.exec(QStringLiteral("insert into cq_gg_user(FItemID,FUserID) values (?,?)"),
-                    {key, id});
+                    {saved.key, id});
     });
-    return key;
+    return saved;
 }
 
-void DeleteNotice(Db &db, int itemId)
+QString DeleteNotice(Db &db, const ShownRow &listed)
 {
-    RunWriteAction(db, [&] {
-        db.exec(QStringLiteral("delete from cq_gg where FItemID=?"), {itemId});
-        db.exec(QStringLiteral("delete from cq_gg_user where FItemID=?"), {itemId});
+    return WriteShownRow(db, kNoticeNaming, listed, RowAct::Delete, [&] {
+        db.exec(QStringLiteral("delete from cq_gg where FItemID=?"), {listed.key});
+        db.exec(QStringLiteral("delete from cq_gg_user where FItemID=?"), {listed.key});
     });
 }
 

@@ -4,6 +4,7 @@
 // in the same transaction as the notice, so a failure keeps the old notice as it was.
 
 #include "base/Db.h"
+#include "base/ShownRow.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +14,9 @@
 namespace vorda {
 
 inline constexpr const char *kAllUsersText = "[所有用户]";
+
+// A notice is known by its title.
+inline constexpr RowNaming kNoticeNaming{"cq_gg", "FItemID", "FCaption"};
 
 enum class NoticeFilter {
     All = 1,     // 所有
@@ -32,6 +36,7 @@ struct NoticeListRow {
     QString recipients;
     QString createMan;
     QString createDate;
+    ShownRow shown{}; // the notice as read: what a delete from the list acts on
 };
 
 // The notices of the filter in key order, their recipients read with one joined statement.
@@ -45,6 +50,7 @@ struct Notice {
     bool valid = true;
     // Empty: all users.
     QList<int> userIds;
+    ShownRow shown{}; // the stored notice as read: what the save of it acts on
 };
 
 // The stored notice; false when there is none.
@@ -57,12 +63,20 @@ struct NoticeUser {
 // The active users by id: those a notice may be addressed to.
 std::vector<NoticeUser> ActiveNoticeUsers(Db &db);
 
-// Writes a new notice (itemId 0: the key is drawn inside the transaction) or the notice itemId in
-// place, with its recipients, as one write action. The caption and text are stored trimmed; the
-// editor and the date are the user given and today. Returns the notice's key.
-int SaveNotice(Db &db, int itemId, const Notice &notice, const QString &userName);
+struct NoticeSave {
+    int key = 0;     // the notice's key when saved
+    QString refused; // ShownRowRefusal's text when the stored notice is not the one read
+};
 
-// Deletes the notice and its recipients in one transaction.
-void DeleteNotice(Db &db, int itemId);
+// Writes a new notice (itemId 0: a key never given before is drawn inside the transaction) or
+// the notice itemId in place, with its recipients, as one write action. A stored notice is
+// written only while it is still the one read (`notice.shown`): one deleted since is not brought
+// back, one stored otherwise not written over; nothing is written then. The caption and text are
+// stored trimmed; the editor and the date are the user given and today.
+NoticeSave SaveNotice(Db &db, int itemId, const Notice &notice, const QString &userName);
+
+// Deletes the notice as the list read it and its recipients in one write action: a notice gone
+// since or stored otherwise is left and the refusal returned; "" when deleted.
+QString DeleteNotice(Db &db, const ShownRow &listed);
 
 } // namespace vorda

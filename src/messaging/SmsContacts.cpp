@@ -10,12 +10,26 @@ namespace vorda {
 namespace {
 
 const QString kTable = QStringLiteral("SMS_Linker");
+// FItemID, FName and FPhone lead: the columns a contact is known by.
 const char *const kContactColumns =
     "select FItemID, FName, FPhone, FCompany, FAddress, FPostCode from SMS_Linker";
 
 SmsContact contactOf(const Query &q)
 {
-    return {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)};
+    return {q.text(0),
+            q.text(1),
+            q.text(2),
+            q.text(3),
+            q.text(4),
+            q.text(5),
+            ShownRowOf(q, kSmsContactNaming)};
+}
+
+// The stored row the write acts on is still the one read; a key without what was read is no
+// row read.
+QString staleRefusal(Db &db, const RowNaming &naming, qint64 key, const ShownRow &read, RowAct act)
+{
+    return ShownRowRefusal(db, naming, read.key == key ? read : ShownRow{}, act);
 }
 
 bool phoneTaken(Db &db, const QString &phone, qint64 except)
@@ -95,7 +109,14 @@ QString CheckSmsContact(Db &db, const SmsContactInput &input, QString *field)
         return refuse("edname", QStringLiteral("必须输入【联系人姓名】！"));
     if (phone.isEmpty())
         return refuse("edphone", QStringLiteral("必须输入【电话号码】！"));
-    if (phoneTaken(db, phone, KeyFromText(input.itemId).value_or(0)))
+    const qint64 existing = KeyFromText(input.itemId).value_or(0);
+    if (existing != 0) {
+        const QString stale =
+            staleRefusal(db, kSmsContactNaming, existing, input.read, RowAct::Save);
+        if (!stale.isEmpty())
+            return refuse("", stale);
+    }
+    if (phoneTaken(db, phone, existing))
         return refuse("edphone", QStringLiteral("【电话号码:") + phone +
                                      QStringLiteral("】已经使用，请重新输入！"));
     return QString();
@@ -137,19 +158,22 @@ QString SaveSmsContact(Db &db, const SmsContactInput &input)
     return key;
 }
 
-void DeleteSmsContact(Db &db, qint64 id)
+QString DeleteSmsContact(Db &db, const ShownRow &listed)
 {
-    RunWriteAction(db, [&] {
+    return WriteShownRow(db, kSmsContactNaming, listed, RowAct::Delete, [&] {
         db.exec(QStringLiteral("delete from SMS_Linker where FItemID = ? and FParentID <> 0"),
-                {id});
+                {listed.key});
     });
 }
 
-void ChangeSmsContactGroup(Db &db, qint64 contact, qint64 group, const QString &logModule,
+void ChangeSmsContactGroup(Db &db, const ShownRow &contact, qint64 group, const QString &logModule,
                            const QString &logMemo)
 {
     RunWriteAction(db, [&] {
         db.lockTable(kTable);
+        const QString stale = ShownRowRefusal(db, kSmsContactNaming, contact, RowAct::Save);
+        if (!stale.isEmpty())
+            throw UserActionRefused(stale);
         if (db.scalar(QStringLiteral("select count(*) from SMS_Linker where FItemID = ? and "
                                      "FParentID = 0"),
                       {group})
@@ -157,12 +181,12 @@ void ChangeSmsContactGroup(Db &db, qint64 contact, qint64 group, const QString &
             throw UserActionRefused(QStringLiteral("请先选择一个短信联系人分组！"));
         db.exec(QStringLiteral("update SMS_Linker set FParentID = ? where FItemID = ? and "
                                "FParentID <> 0"),
-                {group, contact});
+                {group, contact.key});
         WriteOperationLog(db, logModule, QStringLiteral("更改短信联系人分组"), logMemo);
     });
 }
 
-QString SaveSmsGroup(Db &db, const QString &classId, const QString &name)
+QString SaveSmsGroup(Db &db, const QString &classId, const QString &name, const ShownRow &read)
 {
     const QString trimmed = TrimBlanks(name);
     if (trimmed.isEmpty())
@@ -171,6 +195,11 @@ QString SaveSmsGroup(Db &db, const QString &classId, const QString &name)
     QString key;
     RunWriteAction(db, [&] {
         db.lockTable(kTable);
+        if (existing != 0) {
+            const QString stale = staleRefusal(db, kSmsGroupNaming, existing, read, RowAct::Save);
+            if (!stale.isEmpty())
+                throw UserActionRefused(stale);
+        }
         if (groupNameTaken(db, trimmed, existing))
             throw UserActionRefused(QStringLiteral("【分组名称】已经使用，请重新输入！"));
         if (existing == 0) {
@@ -188,10 +217,12 @@ QString SaveSmsGroup(Db &db, const QString &classId, const QString &name)
     return key;
 }
 
-void DeleteSmsGroup(Db &db, qint64 id, const QString &name)
+QString DeleteSmsGroup(Db &db, const ShownRow &listed)
 {
-    RunWriteAction(db, [&] {
-        db.lockTable(kTable);
+    const qint64 id = listed.key;
+    // Asked about, refused and deleted under the name listed, which is the stored one.
+    const QString name = listed.names.value(0);
+    return WriteShownRow(db, kSmsGroupNaming, listed, RowAct::Delete, [&] {
         if (GetRecordCount(db, kTable, QStringLiteral("FItemID"),
                            QStringLiteral(" where FParentID = ?"), {id}) > 0)
             throw UserActionRefused(

@@ -15,7 +15,10 @@ const QString kTable = QStringLiteral("SMS_SendDuanxin");
 
 SmsHistoryRow rowOf(const Query &q)
 {
-    return {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
+    SmsHistoryRow r{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
+    // The columns of kSmsHistoryNaming, as read.
+    r.shown = ShownRow{q.value(0).toLongLong(), {r.sendTime, r.phones}};
+    return r;
 }
 
 const char *const kColumns = "select FItemID, FSendTime, FSendPhone, FSendContent, FSendResult "
@@ -113,13 +116,10 @@ std::optional<SmsHistoryRow> ReadStoredMessage(Db &db, const QString &itemId)
     return rowOf(q);
 }
 
-void DeleteSendHistory(Db &db, const QString &itemId)
+QString DeleteSendHistory(Db &db, const ShownRow &listed)
 {
-    const auto key = KeyFromText(itemId);
-    if (!key)
-        return;
-    RunWriteAction(db, [&] {
-        db.exec(QStringLiteral("delete from SMS_SendDuanxin where FItemID = ?"), {*key});
+    return WriteShownRow(db, kSmsHistoryNaming, listed, RowAct::Delete, [&] {
+        db.exec(QStringLiteral("delete from SMS_SendDuanxin where FItemID = ?"), {listed.key});
         WriteOperationLog(db, QStringLiteral("短信群发"), QString(),
                           QStringLiteral("删除历史短信"));
     });

@@ -4,6 +4,7 @@
 
 #include "base/DateRange.h"
 #include "base/Db.h"
+#include "base/ShownRow.h"
 
 #include <QString>
 
@@ -13,12 +14,16 @@
 
 namespace vorda {
 
+// A history row is known by its time and its numbers.
+inline constexpr RowNaming kSmsHistoryNaming{"SMS_SendDuanxin", "FItemID", "FSendTime,FSendPhone"};
+
 struct SmsHistoryRow {
     QString itemId;
     QString sendTime; // "yyyy-MM-dd HH:mm:ss"
     QString phones;   // one number per line
     QString content;  // the text sent, signature included
     QString result;
+    ShownRow shown{}; // the row as read (its texts shared with the two above, not copied)
 };
 
 struct SmsHistoryFilter {
@@ -57,7 +62,9 @@ void RemovePendingSendHistory(Db &db, const QString &itemId);
 // The stored row of a key; nothing when it is gone.
 std::optional<SmsHistoryRow> ReadStoredMessage(Db &db, const QString &itemId);
 
-// Deletes one row with its log entry ("删除历史短信") as one write action.
-void DeleteSendHistory(Db &db, const QString &itemId);
+// Deletes the row as the list read it, with its log entry ("删除历史短信"), as one write action:
+// the refusal when it is gone or stored otherwise since (nothing deleted, nothing logged), ""
+// when deleted.
+QString DeleteSendHistory(Db &db, const ShownRow &listed);
 
 } // namespace vorda

@@ -7,6 +7,16 @@
 
 namespace vorda {
 
+namespace {
+
+// FItemID and FContent: also the columns a template is known by.
+SmsTemplate templateOf(const Query &q)
+{
+    return {q.text(0), q.text(1), ShownRowOf(q, kSmsTemplateNaming)};
+}
+
+} // namespace
+
 std::vector<SmsTemplate> ReadSmsTemplates(Db &db, const QString &search)
 {
     Query q = db.query(QStringLiteral("select FItemID, FContent from SMS_Muban where ") +
@@ -15,7 +25,7 @@ std::vector<SmsTemplate> ReadSmsTemplates(Db &db, const QString &search)
                        {LikeContains(TrimBlanks(search))});
     std::vector<SmsTemplate> rows;
     while (q.next())
-        rows.push_back({q.text(0), q.text(1)});
+        rows.push_back(templateOf(q));
     return rows;
 }
 
@@ -25,10 +35,10 @@ std::optional<SmsTemplate> ReadSmsTemplate(Db &db, qint64 id)
         db.query(QStringLiteral("select FItemID, FContent from SMS_Muban where FItemID = ?"), {id});
     if (!q.next())
         return std::nullopt;
-    return SmsTemplate{q.text(0), q.text(1)};
+    return templateOf(q);
 }
 
-QString SaveSmsTemplate(Db &db, const QString &itemId, const QString &content)
+QString SaveSmsTemplate(Db &db, const QString &itemId, const QString &content, const ShownRow &read)
 {
     const QString text = TrimBlanks(content);
     if (text.isEmpty())
@@ -36,11 +46,16 @@ QString SaveSmsTemplate(Db &db, const QString &itemId, const QString &content)
     const qint64 existing = KeyFromText(itemId).value_or(0);
     QString key;
     RunWriteAction(db, [&] {
+        db.lockTable(QLatin1String(kSmsTemplateNaming.table));
         if (existing == 0) {
             key = GetNextID(db, QStringLiteral("SMS_Muban"), QStringLiteral("FItemID"), QString());
             db.exec(QStringLiteral("insert into SMS_Muban(FItemID, FContent) values (?, ?)"),
                     {key.toLongLong(), text});
         } else {
+            const QString stale = ShownRowRefusal(
+                db, kSmsTemplateNaming, read.key == existing ? read : ShownRow{}, RowAct::Save);
+            if (!stale.isEmpty())
+                throw UserActionRefused(stale);
             key = QString::number(existing);
             db.exec(QStringLiteral("update SMS_Muban set FContent = ? where FItemID = ?"),
                     {text, existing});
@@ -51,10 +66,11 @@ QString SaveSmsTemplate(Db &db, const QString &itemId, const QString &content)
     return key;
 }
 
-void DeleteSmsTemplate(Db &db, qint64 id)
+QString DeleteSmsTemplate(Db &db, const ShownRow &listed)
 {
-    RunWriteAction(
-        db, [&] { db.exec(QStringLiteral("delete from SMS_Muban where FItemID = ?"), {id}); });
+    return WriteShownRow(db, kSmsTemplateNaming, listed, RowAct::Delete, [&] {
+        db.exec(QStringLiteral("delete from SMS_Muban where FItemID = ?"), {listed.key});
+    });
 }
 
 } // namespace vorda

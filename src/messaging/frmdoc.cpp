@@ -8,6 +8,7 @@
 #include "messaging/frmdocshared.h"
 #include "ui/ClassTree.h"
 #include "ui/DataGrid.h"
+#include "ui/ListedRowDelete.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
@@ -218,6 +219,9 @@ void Tfrmdoc::LoadDocList(const QString &classKey)
 
 void Tfrmdoc::fillList(const std::vector<DocRow> &rows)
 {
+    listedDocs_.clear();
+    for (const DocRow &d : rows)
+        listedDocs_.push_back(d.shown);
     DataGrid::UpdateScope update(*advgrid);
     advgrid->clearRows(1, advgrid->rowCount() - 1);
     advgrid->setRowCount(std::max<int>(2, int(rows.size()) + 1));
@@ -319,33 +323,32 @@ void Tfrmdoc::sbdeleteClick()
         return;
     const TBases node = currentNode();
     const bool top = node.FParentID == 0;
-    if (!Msg::ask((top ? QStringLiteral("确实要删除公司文档大类【")
-                       : QStringLiteral("确实要删除公司文档分类【")) +
-                      node.FName + QStringLiteral("】吗？"),
-                  this))
-        return;
+    // The class as the tree read it: its key and its name.
+    const ShownRow listed{node.FClassID, {node.FName}};
     Db &db = frmData->db();
-    DocClassDelete outcome = DocClassDelete::Deleted;
-    RunWriteAction(db, [&] {
-        outcome = DeleteDocClass(db, node.FClassID);
-        if (outcome == DocClassDelete::Deleted)
-            WriteOperationLog(db, caption(), QStringLiteral("删除文档分类"), node.FName);
-    });
-    switch (outcome) {
-    case DocClassDelete::HasSubClasses:
-        Msg::info(QStringLiteral("公司文档大类【") + node.FName +
-                      QStringLiteral("】下存在公司文档分类，不能删除此公司文档大类！"),
-                  this);
+    // What the check before the question finds when it refuses.
+    DocClassDelete outcome = DocClassDelete::Gone;
+    const std::optional<QString> refused = DeleteListedRow(
+        this, db, kDocClassNaming, listed,
+        (top ? QStringLiteral("确实要删除公司文档大类【")
+             : QStringLiteral("确实要删除公司文档分类【")) +
+            node.FName + QStringLiteral("】吗？"),
+        [&] {
+            RunWriteAction(db, [&] {
+                outcome = DeleteDocClass(db, listed);
+                if (outcome == DocClassDelete::Deleted)
+                    WriteOperationLog(db, caption(), QStringLiteral("删除文档分类"), node.FName);
+            });
+            return DocClassDeleteText(outcome, node.FName);
+        });
+    if (!refused)
         return;
-    case DocClassDelete::HasDocuments:
-        Msg::info(QStringLiteral("公司文档分类【") + node.FName +
-                      QStringLiteral("】下存在公司文档文件，不能删除此公司文档分类！"),
-                  this);
-        return;
-    case DocClassDelete::Deleted:
-        break;
-    }
-    reloadTree();
+    // A class with something under it stays as the tree shows it; otherwise the tree shows what
+    // is stored now, the refused class's present state among it.
+    if (outcome != DocClassDelete::HasSubClasses && outcome != DocClassDelete::HasDocuments)
+        reloadTree();
+    if (!refused->isEmpty())
+        Msg::info(*refused, this);
 }
 
 void Tfrmdoc::N1Click()
@@ -414,13 +417,23 @@ void Tfrmdoc::sbdeleteGuigeClick()
     if (!key)
         return;
     const QString name = rowText(ColName);
-    if (!Msg::ask(QStringLiteral("确实要删除公司文档【") + name + QStringLiteral("】吗？"), this))
+    const ShownRow listed = ListedRowOf(listedDocs_, *key);
+    const std::optional<QString> refused = DeleteListedRow(
+        this, frmData->db(), kDocNaming, listed,
+        QStringLiteral("确实要删除公司文档【") + name + QStringLiteral("】吗？"), [&] {
+            QString r;
+            writeLogged(QStringLiteral("删除文档"), name, [&](Db &db) {
+                r = DeleteDocument(db, listed);
+                return r.isEmpty();
+            });
+            return r;
+        });
+    if (!refused)
         return;
-    writeLogged(QStringLiteral("删除文档"), name, [&](Db &db) {
-        DeleteDocument(db, *key);
-        return true;
-    });
+    // What is stored now, the refused document's present state among it.
     listAgain();
+    if (!refused->isEmpty())
+        Msg::info(*refused, this);
 }
 
 void Tfrmdoc::sbuploadClick()
@@ -428,30 +441,36 @@ void Tfrmdoc::sbuploadClick()
     fileAction(QStringLiteral("上传文档"), &Tfrmdoc::UploadDoc);
 }
 
-void Tfrmdoc::UploadDoc(qint64 key)
+bool Tfrmdoc::UploadDoc(qint64 key)
 {
     Db &db = frmData->db();
     Query q =
         db.query(QStringLiteral("select FName,FFileName from cq_doc_doc where FItemID=?"), {key});
-    if (!q.next())
-        return;
-    const QString name = q.text(0);
-    const QString fileName = q.text(1);
-    if (!Msg::ask(QStringLiteral("上传将覆盖原来的文档文件【") + name +
-                      QStringLiteral("】，继续上传吗？"),
-                  this))
-        return;
-    const QString path = FileDialogs::getOpenFileName(this, QStringLiteral("打开"), fileName,
-                                                      QString::fromUtf8(kDocFileFilter));
-    if (path.isEmpty())
-        return;
+    const bool stored = q.next();
     DocSaveResult r;
-    {
+    if (stored) {
+        const QString name = q.text(0);
+        const QString fileName = q.text(1);
+        if (!Msg::ask(QStringLiteral("上传将覆盖原来的文档文件【") + name +
+                          QStringLiteral("】，继续上传吗？"),
+                      this))
+            return true;
+        const QString path = FileDialogs::getOpenFileName(this, QStringLiteral("打开"), fileName,
+                                                          QString::fromUtf8(kDocFileFilter));
+        if (path.isEmpty())
+            return true;
         WaitCursor wait;
         r = ReplaceDocumentFile(db, key, path);
     }
+    if (!stored || r.outcome == DocSaveResult::Stale) {
+        // Deleted since the list showed it: the list shows what is stored, and nothing is logged.
+        listAgain();
+        Msg::info(ShownRowRefusalText(RowAct::Save, true), this);
+        return false;
+    }
     if (r.outcome != DocSaveResult::Saved)
         Msg::info(r.message, this);
+    return true;
 }
 
 void Tfrmdoc::sbdownloadClick()
@@ -459,35 +478,39 @@ void Tfrmdoc::sbdownloadClick()
     fileAction(QStringLiteral("下载文档"), &Tfrmdoc::DownloadDoc);
 }
 
-void Tfrmdoc::fileAction(const QString &logAction, void (Tfrmdoc::*action)(qint64))
+void Tfrmdoc::fileAction(const QString &logAction, bool (Tfrmdoc::*action)(qint64))
 {
     const std::optional<qint64> key = documentKey();
     if (!key)
         return;
-    // The entry is written however the action ends, as the trail of an attempt.
-    const auto logged = qScopeGuard([&] { log(logAction, docName(frmData->db(), *key)); });
-    (this->*action)(*key);
+    // The entry is written however the action ends, as the trail of an attempt; an error too.
+    bool logged = true;
+    const auto trail = qScopeGuard([&] {
+        if (logged)
+            log(logAction, docName(frmData->db(), *key));
+    });
+    logged = (this->*action)(*key);
 }
 
-void Tfrmdoc::DownloadDoc(qint64 key)
+bool Tfrmdoc::DownloadDoc(qint64 key)
 {
     const DocFile f = ReadDocumentFile(frmData->db(), key);
     if (!f.found)
-        return;
+        return true;
     if (!f.hasFile) {
         Msg::info(QStringLiteral("还没有上传文件，下载失败！"), this);
-        return;
+        return true;
     }
     const QString path =
         FileDialogs::getSaveFileName(this, QStringLiteral("保存"), DocShowFileName(f.fileName, key),
                                      QString::fromUtf8(kDocFileFilter), false);
     if (path.isEmpty())
-        return;
+        return true;
     if (QFileInfo::exists(path) &&
         !Msg::ask(QStringLiteral("文件【") + path +
                       QStringLiteral("】已存在，下载将覆盖原文件，继续吗？"),
                   this))
-        return;
+        return true;
     QString failure;
     {
         WaitCursor wait;
@@ -495,9 +518,10 @@ void Tfrmdoc::DownloadDoc(qint64 key)
     }
     if (!failure.isEmpty()) {
         Msg::warning(QStringLiteral("下载失败，请检查文件是否正在使用！"), failure, this);
-        return;
+        return true;
     }
     Msg::info(QStringLiteral("下载成功。存放地址：") + path, this);
+    return true;
 }
 
 void Tfrmdoc::showEmptyPage()
@@ -719,7 +743,12 @@ void TfrmUserPermissionDOC::btnYESClick()
     for (int r = 1; r < ALLEMPLOYEEGRID->rowCount(); ++r)
         if (const std::optional<qint64> id = KeyFromText(ALLEMPLOYEEGRID->cells(RightsId, r)))
             ids << int(*id);
-    SaveDocClassRights(frmData->db(), l_ClassID, ids);
+    const QString refused = SaveDocClassRights(frmData->db(), l_ClassID, ids);
+    if (!refused.isEmpty()) {
+        // The class was deleted since the dialog opened: the choice stays on screen.
+        Msg::info(refused, this);
+        return;
+    }
     accept();
 }
 
@@ -783,13 +812,16 @@ bool Tfrmadddoc::eventFilter(QObject *watched, QEvent *event)
 
 void Tfrmadddoc::FormShow()
 {
+    loaded_ = {};
     if (l_IFNEW) {
         setWindowTitle(QStringLiteral("公司文档 - 新增"));
     } else {
-        Query q = frmData->db().query(
-            QStringLiteral("select FName,FFileName,FDescription from cq_doc_doc where FItemID=?"),
-            {l_ItemID});
+        Query q = frmData->db().query(QStringLiteral("select FName,FFileName,FDescription,") +
+                                          ShownRowColumns(kDocNaming) +
+                                          QStringLiteral(" from cq_doc_doc where FItemID=?"),
+                                      {l_ItemID});
         if (q.next()) {
+            loaded_ = ShownRowOf(q, kDocNaming, 3);
             edname->setText(q.text(0));
             edfilename->setText(q.text(1));
             eddescription->setText(q.text(2));
@@ -818,9 +850,10 @@ void Tfrmadddoc::btnYESClick()
     {
         WaitCursor wait;
         RunWriteAction(db, [&] {
-            r = l_IFNEW ? AddDocument(db, l_ParentID, edname->text(), eddescription->text(),
-                                      edfilename->text().trimmed(), SysParas.UserName)
-                        : EditDocument(db, l_ItemID, edname->text(), eddescription->text());
+            r = l_IFNEW
+                    ? AddDocument(db, l_ParentID, edname->text(), eddescription->text(),
+                                  edfilename->text().trimmed(), SysParas.UserName)
+                    : EditDocument(db, l_ItemID, edname->text(), eddescription->text(), loaded_);
             if (r.outcome == DocSaveResult::Saved)
                 WriteOperationLog(db, l_Log);
         });
@@ -841,6 +874,11 @@ void Tfrmadddoc::btnYESClick()
     case DocSaveResult::ReadFailed:
         Msg::info(r.message, this);
         edfilename->setFocus();
+        return;
+    case DocSaveResult::Stale:
+    case DocSaveResult::ClassGone:
+        // The typed input stays in the dialog.
+        Msg::info(r.message, this);
         return;
     }
 }

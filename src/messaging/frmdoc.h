@@ -10,6 +10,8 @@
 #include "masterdata/frmmasterbrowser.h"
 #include "messaging/DocLibrary.h"
 
+#include <vector>
+
 class QAction;
 class QMenu;
 class QTextBrowser;
@@ -72,11 +74,13 @@ private:
     // The current row's document, after the administrator's right; nothing without a class or
     // a row.
     std::optional<qint64> documentKey();
-    // Upload and download: the action on the current document, logged however it ends.
-    void fileAction(const QString &logAction, void (Tfrmdoc::*action)(qint64));
-    void UploadDoc(qint64 key);
-    void DownloadDoc(qint64 key);
+    // Upload and download: the action on the current document, logged however it ends unless
+    // it returns false (a refusal, which writes nothing).
+    void fileAction(const QString &logAction, bool (Tfrmdoc::*action)(qint64));
+    bool UploadDoc(qint64 key);
+    bool DownloadDoc(qint64 key);
     void showEmptyPage();
+    std::vector<ShownRow> listedDocs_; // the documents as the grid shows them
 };
 
 class TfrmAddDOCClass : public TClassNameDialog {
@@ -139,6 +143,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ShownRow loaded_; // the document as FormShow read it: what the save acts on
 };
 
 // The filter of the document file dialogs.

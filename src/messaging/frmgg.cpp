@@ -9,6 +9,7 @@
 #include "ui/CheckListPopup.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
+#include "ui/ListedRowDelete.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/WindowFrame.h"
@@ -207,6 +208,9 @@ void Tfrmgg::InitNoticeGrid(DataGrid &grid)
 void Tfrmgg::LoadNoticeList(DataGrid &grid, NoticeFilter mode)
 {
     const std::vector<NoticeListRow> rows = vorda::LoadNoticeList(frmData->db(), mode);
+    listed_.clear();
+    for (const NoticeListRow &n : rows)
+        listed_.push_back(n.shown);
     DataGrid::UpdateScope update(grid);
     InitNoticeGrid(grid);
     grid.setRowCount(std::max<int>(2, int(rows.size()) + 1));
@@ -266,14 +270,26 @@ void Tfrmgg::sbdeleteGuigeClick()
     if (!id)
         return;
     Db &db = frmData->db();
-    const QString title = noticeTitle(db, int(*id));
-    if (!Msg::ask(QStringLiteral("确实要删除公告【") + title + QStringLiteral("】吗？"), this))
+    const ShownRow listed = ListedRowOf(listed_, *id);
+    // The question is asked only while the stored title is the one listed.
+    const QString title = listed.names.value(0);
+    const std::optional<QString> refused = DeleteListedRow(
+        this, db, kNoticeNaming, listed,
+        QStringLiteral("确实要删除公告【") + title + QStringLiteral("】吗？"), [&] {
+            QString r;
+            RunWriteAction(db, [&] {
+                r = DeleteNotice(db, listed);
+                if (r.isEmpty())
+                    WriteOperationLog(db, module(), QStringLiteral("删除公告"), title);
+            });
+            return r;
+        });
+    if (!refused)
         return;
-    RunWriteAction(db, [&] {
-        DeleteNotice(db, int(*id));
-        WriteOperationLog(db, module(), QStringLiteral("删除公告"), title);
-    });
+    // What is stored now, the refused notice's present state among it.
     reload();
+    if (!refused->isEmpty())
+        Msg::info(*refused, this);
 }
 
 void Tfrmgg::sbexcelClick()
@@ -492,9 +508,11 @@ void TfrmggADD::FormShow()
     }
     edusers->setText(QString::fromUtf8(kAllUsersText));
     setWindowTitle(l_IFNEW ? QStringLiteral("公告 【新增】") : QStringLiteral("公告 【编辑】"));
+    loaded_ = {};
     if (!l_IFNEW) {
         Notice n;
         if (ReadNotice(db, l_ItemID.toInt(), n)) {
+            loaded_ = n.shown;
             edCaption->setText(n.caption);
             edcontent->setPlainText(n.content);
             edbegdate->setDate(QDate::fromString(n.begDate, QLatin1String(kShortDateFormat)));
@@ -527,13 +545,20 @@ void TfrmggADD::btnYESClick()
             n.userIds << edusers->itemData(i).INT1;
     if (n.userIds.isEmpty())
         edusers->setText(QString::fromUtf8(kAllUsersText));
+    n.shown = loaded_;
     Db &db = frmData->db();
-    int key = 0;
+    NoticeSave saved;
     RunWriteAction(db, [&] {
-        key = SaveNotice(db, l_IFNEW ? 0 : l_ItemID.toInt(), n, SysParas.UserName);
-        WriteOperationLog(db, l_Log);
+        saved = SaveNotice(db, l_IFNEW ? 0 : l_ItemID.toInt(), n, SysParas.UserName);
+        if (saved.refused.isEmpty())
+            WriteOperationLog(db, l_Log);
     });
-    l_ItemID = QString::number(key);
+    if (!saved.refused.isEmpty()) {
+        // The typed notice stays in the dialog.
+        Msg::info(saved.refused, this);
+        return;
+    }
+    l_ItemID = QString::number(saved.key);
     l_IFOK = true;
     accept();
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QDateEdit;
@@ -58,6 +59,7 @@ private:
     void reload();
     bool run(const std::function<void()> &handler);
     bool shown_ = false;
+    std::vector<ShownRow> listed_; // the notices as the grid shows them: what a delete acts on
 };
 
 // A line that shows the checked entries of its drop-down list as "[a,b]".
@@ -117,6 +119,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ShownRow loaded_; // the notice as FormShow read it: what the save acts on
 };
 
 } // namespace vorda

@@ -2,6 +2,7 @@
 
 #include "base/DataModule.h"
 #include "base/Permission.h"
+#include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "db/frmuserdialogs.h"
 #include "messaging/SmsHistory.h"
@@ -13,6 +14,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
+#include "ui/ListedRowDelete.h"
 #include "ui/Msg.h"
 #include "ui/PermissionCheck.h"
 #include "ui/SearchField.h"
@@ -177,9 +179,11 @@ void TfrmSMS::LoadHistory()
         DataGrid::UpdateScope update(*advgrid);
         advgrid->clearRows(1, advgrid->rowCount() - 1);
         advgrid->setRowCount(1);
+        listed_.clear();
         int row = 1;
         ReadSendHistory(frmData->db(), {dates->range(), edsearch->currentText()},
                         [&](const SmsHistoryRow &r) {
+                            listed_.push_back(r.shown);
                             if (row >= advgrid->rowCount())
                                 advgrid->setRowCount(row + 1024);
                             advgrid->setCells(kNo, row, QString::number(row));
@@ -267,10 +271,21 @@ void TfrmSMS::ndeletemessageClick()
         Msg::warning(QStringLiteral("请选择历史短信后，再进行删除操作！"), this);
         return;
     }
-    if (!Msg::ask(QStringLiteral("确实要删除选中的历史短信吗？"), this))
+    std::optional<QString> refused;
+    const auto act = [&] {
+        Db &db = frmData->db();
+        const auto id = KeyFromText(key);
+        const ShownRow listed = id ? ListedRowOf(listed_, *id) : ShownRow{};
+        refused = DeleteListedRow(this, db, kSmsHistoryNaming, listed,
+                                  QStringLiteral("确实要删除选中的历史短信吗？"),
+                                  [&] { return DeleteSendHistory(db, listed); });
+    };
+    if (!ReportErrors(this, act) || !refused)
         return;
-    if (ReportErrors(this, [&] { DeleteSendHistory(frmData->db(), key); }))
-        LoadHistory();
+    // What is stored now, the refused row's present state among it.
+    LoadHistory();
+    if (!refused->isEmpty())
+        Msg::info(*refused, this);
 }
 
 void TfrmSMS::nrepeatmessageClick()

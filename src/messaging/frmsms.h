@@ -3,7 +3,11 @@
 // toolbar that sends, sets up the gateway and asks for the balance. An MDI child of the main
 // window.
 
+#include "base/ShownRow.h"
+
 #include <QWidget>
+
+#include <vector>
 
 class QComboBox;
 class QDateEdit;
@@ -58,6 +62,7 @@ private:
     QString currentKey() const;
     void closeWindow();
     bool shown_ = false;
+    std::vector<ShownRow> listed_; // the history rows as the grid shows them
 };
 
 } // namespace vorda

@@ -3,10 +3,12 @@
 #include "base/DataModule.h"
 #include "base/Permission.h"
 #include "base/SqlValues.h"
+#include "base/WriteAction.h"
 #include "messaging/SmsContacts.h"
 #include "messaging/frmsmsdialogs.h"
 #include "ui/ClickLabel.h"
 #include "ui/DataGrid.h"
+#include "ui/ListedRowDelete.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -37,6 +39,13 @@ std::optional<qint64> itemKey(const QListWidgetItem *item)
 QString itemName(const QListWidgetItem *item)
 {
     return item ? item->data(Qt::UserRole + 1).toString() : QString();
+}
+
+// The group of a list item as the list read it: its key and its name, which is what a group is
+// known by (kSmsGroupNaming).
+ShownRow groupAsRead(qint64 key, const QString &name)
+{
+    return ShownRow{key, {name}};
 }
 
 } // namespace
@@ -80,11 +89,13 @@ TfrmSMSLinkerEdit::TfrmSMSLinkerEdit(QWidget *parent)
 
 void TfrmSMSLinkerEdit::FormShow()
 {
+    loaded_ = {};
     const auto key = KeyFromText(l_ItemID);
     if (!key || *key == 0)
         return;
     RunUserAction(this, [&] {
         if (const auto c = ReadSmsContact(frmData->db(), *key)) {
+            loaded_ = c->shown;
             edname->setText(c->name);
             edphone->setText(c->phone);
             edcompany->setText(c->company);
@@ -96,16 +107,16 @@ void TfrmSMSLinkerEdit::FormShow()
 
 void TfrmSMSLinkerEdit::btnYESClick()
 {
-    const SmsContactInput input{l_ItemID,          l_ParentID,        edname->text(),
-                                edphone->text(),   edcompany->text(), edaddress->text(),
-                                edpostcode->text()};
+    const SmsContactInput input{
+        l_ItemID,          l_ParentID,        edname->text(),     edphone->text(),
+        edcompany->text(), edaddress->text(), edpostcode->text(), loaded_};
     QString field;
     QString refused;
     if (!RunUserAction(this, [&] { refused = CheckSmsContact(frmData->db(), input, &field); }))
         return;
     if (!refused.isEmpty()) {
         Msg::info(refused, this);
-        if (auto *e = findChild<QLineEdit *>(field))
+        if (auto *e = field.isEmpty() ? nullptr : findChild<QLineEdit *>(field))
             e->setFocus();
         return;
     }
@@ -142,7 +153,9 @@ void TfrmSMSLinkerAddClass::FormShow()
 void TfrmSMSLinkerAddClass::btnYESClick()
 {
     if (RunUserAction(this, [&] {
-            SaveSmsGroup(frmData->db(), l_IFNEW ? QString() : l_ClassID, edClass->text());
+            SaveSmsGroup(frmData->db(), l_IFNEW ? QString() : l_ClassID, edClass->text(),
+                         l_IFNEW ? ShownRow{}
+                                 : groupAsRead(KeyFromText(l_ClassID).value_or(0), l_Name));
         })) {
         l_IFOK = true;
         accept();
@@ -171,9 +184,12 @@ TfrmSMSLinkerChangeClass::TfrmSMSLinkerChangeClass(QWidget *parent)
 
 void TfrmSMSLinkerChangeClass::FormShow()
 {
+    loaded_ = {};
     RunUserAction(this, [&] {
         const auto key = KeyFromText(l_ItemID);
         const auto c = key ? ReadSmsContact(frmData->db(), *key) : std::nullopt;
+        if (c)
+            loaded_ = c->shown;
         lbName->setText(QStringLiteral("短信联系人：") + (c ? c->name : QString()));
         FillSmsGroupList(LBSMSCLASS);
     });
@@ -182,13 +198,12 @@ void TfrmSMSLinkerChangeClass::FormShow()
 void TfrmSMSLinkerChangeClass::btnYESClick()
 {
     const auto group = itemKey(LBSMSCLASS->currentItem());
-    const auto contact = KeyFromText(l_ItemID);
-    if (!group || !contact) {
+    if (!group) {
         Msg::info(QStringLiteral("请先选择一个短信联系人分组！"), this);
         return;
     }
     if (RunUserAction(this, [&] {
-            ChangeSmsContactGroup(frmData->db(), *contact, *group, logModule, logMemo);
+            ChangeSmsContactGroup(frmData->db(), loaded_, *group, logModule, logMemo);
         })) {
         l_IFOK = true;
         accept();
@@ -319,6 +334,9 @@ void TfrmSMSLinker::LoadLinkers(const QString &groupKey)
     RunUserAction(this, [&] {
         const auto contacts =
             ReadSmsContacts(frmData->db(), KeyFromText(groupKey), edsearch->text());
+        listed_.clear();
+        for (const SmsContact &c : contacts)
+            listed_.push_back(c.shown);
         DataGrid::UpdateScope update(*advgrid);
         advgrid->clearRows(1, advgrid->rowCount() - 1);
         advgrid->setRowCount(std::max<int>(2, static_cast<int>(contacts.size()) + 1));
@@ -408,16 +426,39 @@ void TfrmSMSLinker::sbdelclassClick()
         return;
     }
     const QString name = selectedGroupName();
-    if (!Msg::ask(QStringLiteral("确实要删除短信联系人分组【") + name + QStringLiteral("】吗？"),
-                  this))
-        return;
-    if (RunUserAction(this, [&] {
-            DeleteSmsGroup(frmData->db(), key.toLongLong(), name);
-            WriteOperationLog(windowTitle(), QStringLiteral("删除短信联系人分组"), name);
-        }))
-        LoadGroups();
+    const ShownRow listed = groupAsRead(key.toLongLong(), name);
+    deleteListed(
+        kSmsGroupNaming, listed,
+        QStringLiteral("确实要删除短信联系人分组【") + name + QStringLiteral("】吗？"),
+        [&](Db &db) {
+            QString refused;
+            RunWriteAction(db, [&] {
+                refused = DeleteSmsGroup(db, listed);
+                if (refused.isEmpty())
+                    WriteOperationLog(db, windowTitle(), QStringLiteral("删除短信联系人分组"),
+                                      name);
+            });
+            return refused;
+        },
+        &TfrmSMSLinker::LoadGroups);
 }
 
+void TfrmSMSLinker::deleteListed(const RowNaming &naming, const ShownRow &listed,
+                                 const QString &question,
+                                 const std::function<QString(Db &)> &remove,
+                                 void (TfrmSMSLinker::*reload)())
+{
+    std::optional<QString> refused;
+    const auto act = [&] {
+        Db &db = frmData->db();
+        refused = DeleteListedRow(this, db, naming, listed, question, [&] { return remove(db); });
+    };
+    if (!RunUserAction(this, act) || !refused)
+        return;
+    (this->*reload)();
+    if (!refused->isEmpty())
+        Msg::info(*refused, this);
+}
 void TfrmSMSLinker::sbNEWClick()
 {
     const QString group = selectedGroupKey();
@@ -452,10 +493,11 @@ void TfrmSMSLinker::sbDELETEClick()
         Msg::warning(QStringLiteral("请选择一个短信联系人后，再进行删除操作！"), this);
         return;
     }
-    if (!Msg::ask(QStringLiteral("确实要删除选中短信联系人吗？"), this))
-        return;
-    if (RunUserAction(this, [&] { DeleteSmsContact(frmData->db(), key.toLongLong()); }))
-        reloadLinkers();
+    const auto id = KeyFromText(key);
+    const ShownRow listed = id ? ListedRowOf(listed_, *id) : ShownRow{};
+    deleteListed(
+        kSmsContactNaming, listed, QStringLiteral("确实要删除选中短信联系人吗？"),
+        [&](Db &db) { return DeleteSmsContact(db, listed); }, &TfrmSMSLinker::reloadLinkers);
 }
 
 void TfrmSMSLinker::mniN2Click()

@@ -3,7 +3,11 @@
 // ticked numbers go back to the send dialog. With the contact editor TfrmSMSLinkerEdit, the
 // group editor TfrmSMSLinkerAddClass and the group changer TfrmSMSLinkerChangeClass.
 
+#include "base/ShownRow.h"
 #include "db/frmuserdialogs.h"
+
+#include <functional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -37,6 +41,9 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    ShownRow loaded_; // the contact as FormShow read it: what the save acts on
 };
 
 class TfrmSMSLinkerAddClass : public TUserDialog {
@@ -73,6 +80,9 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    ShownRow loaded_; // the contact as FormShow read it: what the change acts on
 };
 
 class TfrmSMSLinker : public TUserDialog {
@@ -122,6 +132,12 @@ private:
     QString selectedGroupName() const;
     QString currentKey() const;
     void reloadLinkers();
+    // Deletes the row `listed` as the list read it (ui/ListedRowDelete.h): `remove` deletes it in
+    // one write action and returns its refusal; a rule's refusal or a failure is shown as it
+    // comes. After a delete or a refusal `reload` lists what is stored and a refusal is shown.
+    void deleteListed(const RowNaming &naming, const ShownRow &listed, const QString &question,
+                      const std::function<QString(Db &)> &remove, void (TfrmSMSLinker::*reload)());
+    std::vector<ShownRow> listed_; // the contacts as the grid shows them
 };
 
 } // namespace vorda

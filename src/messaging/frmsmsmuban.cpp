@@ -6,6 +6,7 @@
 #include "messaging/SmsTemplates.h"
 #include "messaging/frmsmsdialogs.h"
 #include "ui/DataGrid.h"
+#include "ui/ListedRowDelete.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,19 +34,23 @@ TfrmSMSMubanEdit::TfrmSMSMubanEdit(QWidget *parent) : TUserDialog(parent, "TfrmS
 
 void TfrmSMSMubanEdit::FormShow()
 {
+    loaded_ = {};
     const auto key = KeyFromText(l_ItemID);
     if (!key || *key == 0)
         return;
     RunUserAction(this, [&] {
-        if (const auto t = ReadSmsTemplate(frmData->db(), *key))
+        if (const auto t = ReadSmsTemplate(frmData->db(), *key)) {
+            loaded_ = t->shown;
             edcontent->setPlainText(t->content);
+        }
     });
 }
 
 void TfrmSMSMubanEdit::btnYESClick()
 {
-    if (RunUserAction(this,
-                      [&] { SaveSmsTemplate(frmData->db(), l_ItemID, edcontent->toPlainText()); }))
+    if (RunUserAction(this, [&] {
+            SaveSmsTemplate(frmData->db(), l_ItemID, edcontent->toPlainText(), loaded_);
+        }))
         accept();
     else
         edcontent->setFocus();
@@ -127,6 +132,9 @@ void TfrmSMSMuban::LoadMuban()
 {
     RunUserAction(this, [this] {
         const auto rows = ReadSmsTemplates(frmData->db(), edsearch->text());
+        listed_.clear();
+        for (const SmsTemplate &t : rows)
+            listed_.push_back(t.shown);
         DataGrid::UpdateScope update(*advgrid);
         advgrid->clearRows(1, advgrid->rowCount() - 1);
         advgrid->setRowCount(std::max<int>(2, static_cast<int>(rows.size()) + 1));
@@ -177,10 +185,20 @@ void TfrmSMSMuban::sbDELETEClick()
         Msg::warning(QStringLiteral("请选择一个短信后，再进行删除操作！"), this);
         return;
     }
-    if (!Msg::ask(QStringLiteral("确实要删除选中短信吗？"), this))
+    std::optional<QString> refused;
+    const auto act = [&] {
+        Db &db = frmData->db();
+        const ShownRow listed = ListedRowOf(listed_, *key);
+        refused = DeleteListedRow(this, db, kSmsTemplateNaming, listed,
+                                  QStringLiteral("确实要删除选中短信吗？"),
+                                  [&] { return DeleteSmsTemplate(db, listed); });
+    };
+    if (!RunUserAction(this, act) || !refused)
         return;
-    if (RunUserAction(this, [&] { DeleteSmsTemplate(frmData->db(), *key); }))
-        LoadMuban();
+    // What is stored now, the refused template's present state among it.
+    LoadMuban();
+    if (!refused->isEmpty())
+        Msg::info(*refused, this);
 }
 
 void TfrmSMSMuban::sbEXCELClick()

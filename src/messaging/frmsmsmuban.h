@@ -2,7 +2,10 @@
 // TfrmSMSMuban, "短信模板": the template list the send dialog picks a text from, with its
 // editor TfrmSMSMubanEdit.
 
+#include "base/ShownRow.h"
 #include "db/frmuserdialogs.h"
+
+#include <vector>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -24,6 +27,9 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    ShownRow loaded_; // the template as FormShow read it: what the save acts on
 };
 
 class TfrmSMSMuban : public TUserDialog {
@@ -57,6 +63,7 @@ protected:
 private:
     QString currentKey() const;
     void edit(const QString &key);
+    std::vector<ShownRow> listed_; // the templates as the grid shows them
 };
 
 } // namespace vorda

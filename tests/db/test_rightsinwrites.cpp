@@ -183,7 +183,8 @@ TEST_F(RightsInWritesTest, ADemotedAdministratorsWritesAreRefused)
          [&](Db &d) {
              SavePrintPara(d, true, QString(), QStringLiteral("备注二"), QStringLiteral("字"));
          }},
-        {"a print parameter deleted", [&](Db &d) { DeletePrintPara(d, QStringLiteral("90")); }},
+        {"a print parameter deleted",
+         [&](Db &d) { DeletePrintPara(d, ReadShownRow(d, kPrintParaNaming, 90)); }},
         {"grid columns saved",
          [&](Db &d) {
              std::vector<GridSettingRow> rows =
@@ -212,9 +213,13 @@ TEST_F(RightsInWritesTest, ADemotedAdministratorsWritesAreRefused)
         {"document added",
          [&](Db &d) { AddDocument(d, 7, QStringLiteral("新文档"), QString(), newFile, kManager); }},
         {"document edited",
-         [&](Db &d) { EditDocument(d, document, QStringLiteral("改名"), QString()); }},
+         [&](Db &d) {
+             EditDocument(d, document, QStringLiteral("改名"), QString(),
+                          ReadShownRow(d, kDocNaming, document));
+         }},
         {"document file replaced", [&](Db &d) { ReplaceDocumentFile(d, document, newFile); }},
-        {"document deleted", [&](Db &d) { DeleteDocument(d, document); }},
+        {"document deleted",
+         [&](Db &d) { DeleteDocument(d, ReadShownRow(d, kDocNaming, document)); }},
     };
     for (const auto &[how, statement] : test::kDemotions) {
         // The other workstation's change, committed while the manager's windows stay open.

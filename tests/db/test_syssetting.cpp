@@ -835,6 +835,64 @@ TEST_F(PrintParaTest, TheListAddsEditsAndDeletesAndEveryNameAndTextReachesThePri
     EXPECT_EQ(g.cells(TFRMSYSSETTING::pntName, 1), "");
 }
 
+// The list still showing a parameter that was deleted, replaced by another under its key or
+// renamed elsewhere: the delete asks nothing, names what happened and deletes nothing, and the
+// list shows what is stored; the editor opened on the parameter before keeps what was typed and
+// saves nothing.
+TEST_F(PrintParaTest, TheListAndTheEditorActOnlyOnTheParameterTheyRead)
+{
+    enum class Since { Deleted, Replaced, Renamed };
+    const struct {
+        Since since;
+        const char *deleteSaid;
+        const char *saveSaid;
+    } cases[] = {
+        {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
+        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+        {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.deleteSaid);
+        db->exec(QStringLiteral("delete from cqprintpara"));
+        addPara(1, "公司电话", "0571", 0, 1);
+        TFRMSYSSETTING d;
+        showDialog(d);
+        d.pntgrid->setCurrentCell(TFRMSYSSETTING::pntName, 1);
+        TfrmPrintEdit e;
+        e.l_IFNEW = false;
+        e.ITEMID = QStringLiteral("1");
+        showDialog(e);
+        ASSERT_EQ(e.edname->text(), "公司电话");
+
+        // Meanwhile, elsewhere.
+        if (c.since == Since::Renamed) {
+            db->exec(QStringLiteral("update cqprintpara set FName='公司传真' where FItemID=1"));
+        } else {
+            db->exec(QStringLiteral("delete from cqprintpara"));
+            addPara(c.since == Since::Replaced ? 1 : 2, "开户行", "工行", 0, 2);
+        }
+        const QStringList stored = rows();
+
+        msg_.clear();
+        msg_.answer(true);
+        QTest::mouseClick(d.sbpntdelete, Qt::LeftButton);
+        EXPECT_EQ(msg_.texts(), QStringList{QString::fromUtf8(c.deleteSaid)})
+            << "nothing is asked about a parameter that is no longer the one listed";
+        EXPECT_EQ(msg_.records().back().kind, Msg::Kind::Info);
+        EXPECT_EQ(d.pntgrid->cells(TFRMSYSSETTING::pntName, 1),
+                  c.since == Since::Renamed ? "公司传真" : "开户行");
+
+        e.edvalue->setPlainText(QStringLiteral("0571-88"));
+        QTest::mouseClick(e.btnYES, Qt::LeftButton);
+        EXPECT_EQ(msg_.texts().last(), QString::fromUtf8(c.saveSaid));
+        EXPECT_TRUE(e.isVisible()) << "the typed input stays in the editor";
+        EXPECT_EQ(e.edvalue->toPlainText(), "0571-88");
+        EXPECT_EQ(rows(), stored);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Bill types
 

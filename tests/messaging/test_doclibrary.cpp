@@ -49,6 +49,8 @@ protected:
         EXPECT_EQ(r.outcome, ClassSaveResult::Saved) << name.toStdString();
         return r.key;
     }
+    // A class or a document as a list read it.
+    ShownRow read(const RowNaming &naming, qint64 key) { return ReadShownRow(*db, naming, key); }
     int subClass(const QString &name, int parent)
     {
         const ClassSaveResult r =
@@ -150,14 +152,14 @@ TEST_F(DocLibraryTest, AClassIsDeletedOnlyWhenNothingHangsUnderIt)
     const qint64 inSub = document(sub, "考勤");
     document(direct, "放假");
 
-    EXPECT_EQ(DeleteDocClass(*db, top), DocClassDelete::HasSubClasses);
-    EXPECT_EQ(DeleteDocClass(*db, sub), DocClassDelete::HasDocuments);
-    EXPECT_EQ(DeleteDocClass(*db, direct), DocClassDelete::HasDocuments);
+    EXPECT_EQ(DeleteDocClass(*db, read(kDocClassNaming, top)), DocClassDelete::HasSubClasses);
+    EXPECT_EQ(DeleteDocClass(*db, read(kDocClassNaming, sub)), DocClassDelete::HasDocuments);
+    EXPECT_EQ(DeleteDocClass(*db, read(kDocClassNaming, direct)), DocClassDelete::HasDocuments);
     EXPECT_EQ(count("select count(*) from cq_doc_doc_class"), 3);
 
-    DeleteDocument(*db, inSub);
-    EXPECT_EQ(DeleteDocClass(*db, sub), DocClassDelete::Deleted);
-    EXPECT_EQ(DeleteDocClass(*db, top), DocClassDelete::Deleted);
+    EXPECT_EQ(DeleteDocument(*db, read(kDocNaming, inSub)), "");
+    EXPECT_EQ(DeleteDocClass(*db, read(kDocClassNaming, sub)), DocClassDelete::Deleted);
+    EXPECT_EQ(DeleteDocClass(*db, read(kDocClassNaming, top)), DocClassDelete::Deleted);
     EXPECT_EQ(count("select count(*) from cq_doc_doc_class"), 1);
 }
 
@@ -235,9 +237,12 @@ TEST_F(DocLibraryTest, DocumentNamesAreUniqueWhateverTheirLetterCase)
         AddDocument(*db, b, "aBC", QString(), file("b.txt", "b"), "系统管理员");
     EXPECT_EQ(added.outcome, DocSaveResult::NameTaken);
     EXPECT_EQ(added.message, "【文档名称】已经使用，请重新输入！");
-    EXPECT_EQ(EditDocument(*db, other, " aBC ", "说明").outcome, DocSaveResult::NameTaken);
-    EXPECT_EQ(EditDocument(*db, abc, "ABC", "说明").outcome, DocSaveResult::Saved);
-    EXPECT_EQ(EditDocument(*db, abc, "", "说明").message, "必须输入【文档名称】！");
+    EXPECT_EQ(EditDocument(*db, other, " aBC ", "说明", read(kDocNaming, other)).outcome,
+              DocSaveResult::NameTaken);
+    EXPECT_EQ(EditDocument(*db, abc, "ABC", "说明", read(kDocNaming, abc)).outcome,
+              DocSaveResult::Saved);
+    EXPECT_EQ(EditDocument(*db, abc, "", "说明", read(kDocNaming, abc)).message,
+              "必须输入【文档名称】！");
     EXPECT_EQ(count("select count(*) from cq_doc_doc"), 2);
     EXPECT_EQ(db->scalarText("select FName from cq_doc_doc where FItemID=?", {abc}), "ABC");
 }

@@ -6,6 +6,7 @@
 #include "ui/ClassTree.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -346,6 +347,146 @@ TEST_F(DocWindowTest, ShowingRunsNoScriptLoadsNothingAndAsksBeforeAViewer)
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_TRUE(w->WebBrowser->toPlainText().isEmpty());
     Tfrmdoc::openExternally = previous;
+}
+
+// The list and the tree still showing a document or a class that was deleted, replaced by
+// another row under its key or renamed elsewhere: a delete asks nothing, names what happened,
+// deletes and logs nothing, and the window shows what is stored; the document dialog opened
+// before keeps what was typed and saves nothing.
+TEST_F(DocWindowTest, TheWindowActsOnlyOnTheDocumentsAndClassesItRead)
+{
+    enum class Since { Deleted, Replaced, Renamed };
+    const struct {
+        Since since;
+        const char *deleteSaid;
+        const char *saveSaid;
+    } cases[] = {
+        {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
+        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+        {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+    };
+    const auto rows = [&] {
+        QStringList out;
+        for (const char *sql : {"select FItemID, FParentID, FName, FDescription from cq_doc_doc "
+                                "order by 1",
+                                "select FClassID, FParentID, FName, '' from cq_doc_doc_class "
+                                "order by 1"}) {
+            Query q = db->query(QString::fromLatin1(sql));
+            while (q.next())
+                out << q.text(0) + '/' + q.text(1) + '/' + q.text(2) + '/' + q.text(3);
+        }
+        return out;
+    };
+    const auto topClasses = [](Tfrmdoc &w) {
+        QStringList names;
+        for (int i = 0; i < w.tvdoc->topLevelItemCount(); ++i)
+            names << w.tvdoc->topLevelItem(i)->text(0);
+        return names;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.deleteSaid);
+        db->exec("delete from cq_doc_doc");
+        db->exec("delete from cq_doc_doc_class");
+        docClass(1, 0, "制度");
+        docClass(2, 0, "通知");
+        const qint64 id = doc(1, "考勤", "x", "a.txt");
+        auto w = open();
+        selectRow(*w, "考勤");
+        Tfrmadddoc dialog;
+        dialog.l_IFNEW = false;
+        dialog.l_ItemID = id;
+        dialog.l_ParentID = 1;
+        dialog.show();
+        ASSERT_EQ(dialog.edname->text(), "考勤");
+
+        // Meanwhile, elsewhere.
+        if (c.since == Since::Renamed) {
+            db->exec("update cq_doc_doc set FName='考勤制度' where FItemID=?", {id});
+            db->exec("update cq_doc_doc_class set FName='规章' where FClassID=2");
+        } else {
+            db->exec("delete from cq_doc_doc where FItemID=?", {id});
+            const qint64 other = doc(1, "请假", "y", "b.txt");
+            db->exec("delete from cq_doc_doc_class where FClassID=2");
+            docClass(c.since == Since::Replaced ? 2 : 3, 0, "公告");
+            if (c.since == Since::Replaced)
+                db->exec("update cq_doc_doc set FItemID=? where FItemID=?", {id, other});
+        }
+        const QStringList stored = rows();
+        const int logsBefore = count("select count(*) from piOperation");
+
+        Msg::Script messages;
+        messages.answer(true);
+        QTest::mouseClick(w->sbdeleteGuige, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.deleteSaid)})
+            << "nothing is asked about a document that is no longer the one listed";
+        EXPECT_EQ(column(*w->advgrid, 3),
+                  QStringList{c.since == Since::Renamed ? "考勤制度" : "请假"});
+
+        typeInto(dialog.eddescription, "新说明");
+        QTest::mouseClick(dialog.btnYES, Qt::LeftButton);
+        EXPECT_EQ(messages.lastText(), QString::fromUtf8(c.saveSaid));
+        EXPECT_TRUE(dialog.isVisible()) << "the typed input stays in the dialog";
+        EXPECT_EQ(dialog.eddescription->text(), "新说明");
+
+        // The class the tree still shows under its old name.
+        messages.clear();
+        select(*w, "通知");
+        QTest::mouseClick(w->sbdelete, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.deleteSaid)});
+        EXPECT_EQ(topClasses(*w),
+                  (QStringList{"制度", c.since == Since::Renamed ? "规章" : "公告"}));
+
+        EXPECT_EQ(rows(), stored);
+        EXPECT_EQ(count("select count(*) from piOperation"), logsBefore);
+    }
+}
+
+// A document or a class deleted elsewhere while the window shows it: its file is not replaced,
+// no rights are stored for it, no document is added under it; each says so, logs nothing and
+// keeps the dialog open.
+TEST_F(DocWindowTest, WritesIntoADocumentOrAClassDeletedElsewhereSaySo)
+{
+    docClass(1, 0, "制度");
+    docClass(2, 0, "通知");
+    const qint64 id = doc(1, "考勤", "x", "a.txt");
+    auto w = open();
+    Msg::Script messages;
+    FileDialogs::Script paths;
+    const auto logs = [&] { return count("select count(*) from piOperation"); };
+    const int logsBefore = logs();
+
+    selectRow(*w, "考勤");
+    db->exec("delete from cq_doc_doc where FItemID=?", {id});
+    messages.answer(true);
+    paths.answer(files.filePath("a.txt"));
+    QTest::mouseClick(w->sbupload, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{"该记录已在别处被删除，不能保存。"});
+    EXPECT_EQ(column(*w->advgrid, 3), QStringList{""});
+
+    // Opened on the class before it went.
+    Tfrmadddoc adding;
+    adding.l_IFNEW = true;
+    adding.l_ParentID = 2;
+    adding.show();
+    TfrmUserPermissionDOC rights;
+    rights.l_ClassID = 2;
+    rights.show();
+    db->exec("delete from cq_doc_doc_class where FClassID=2");
+
+    messages.clear();
+    typeInto(adding.edname, "放假");
+    adding.edfilename->setText(files.filePath("a.txt"));
+    QTest::mouseClick(adding.btnYES, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{"该分类已在别处被删除，不能保存。"});
+    EXPECT_TRUE(adding.isVisible());
+    QTest::mouseClick(rights.btnYES, Qt::LeftButton);
+    EXPECT_EQ(messages.lastText(), "该记录已在别处被删除，不能保存。");
+    EXPECT_TRUE(rights.isVisible());
+
+    EXPECT_EQ(count("select count(*) from cq_doc_doc"), 0);
+    EXPECT_EQ(logs(), logsBefore);
 }
 
 } // namespace

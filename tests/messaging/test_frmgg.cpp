@@ -182,4 +182,84 @@ TEST_F(NoticeWindowTest, FiltersDeletesAndRightsFollowTheList)
     EXPECT_EQ(shownModal.size(), 0);
 }
 
+// The list still showing a notice that was deleted, replaced by another notice under its key or
+// retitled elsewhere: the delete asks nothing, names what happened, deletes and logs nothing,
+// and the list shows what is stored; the dialog opened on the notice before keeps what was typed
+// and saves nothing (the notice is not brought back).
+TEST_F(NoticeWindowTest, TheListAndItsDialogActOnlyOnTheNoticeTheyRead)
+{
+    enum class Since { Deleted, Replaced, Renamed };
+    const struct {
+        Since since;
+        const char *deleteSaid;
+        const char *saveSaid;
+    } cases[] = {
+        {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
+        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+        {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+    };
+    const auto rows = [&] {
+        QStringList out;
+        Query q = db->query("select FItemID, FCaption, FContent, FValid from cq_gg order by 1");
+        while (q.next())
+            out << q.text(0) + '/' + q.text(1) + '/' + q.text(2) + '/' + q.text(3);
+        Query u = db->query("select FItemID, FUserID from cq_gg_user order by 1, 2");
+        while (u.next())
+            out << u.text(0) + ':' + u.text(1);
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.deleteSaid);
+        db->exec("delete from cq_gg");
+        db->exec("delete from cq_gg_user");
+        Notice notice;
+        notice.caption = "放假";
+        const int id = SaveNotice(*db, 0, notice, "系统管理员").key;
+        auto w = open();
+        w->advgrid->setCurrentCell(3, 1);
+        TfrmggADD dialog;
+        dialog.l_IFNEW = false;
+        dialog.l_ItemID = QString::number(id);
+        dialog.show();
+        ASSERT_EQ(dialog.edCaption->text(), "放假");
+
+        // Meanwhile, elsewhere.
+        if (c.since == Since::Renamed) {
+            db->exec("update cq_gg set FCaption='放假通知' where FItemID=?", {id});
+        } else {
+            db->exec("delete from cq_gg where FItemID=?", {id});
+            db->exec("delete from cq_gg_user where FItemID=?", {id});
+            notice.caption = "开会";
+            const int other = SaveNotice(*db, 0, notice, "系统管理员").key;
+            EXPECT_GT(other, id);
+            if (c.since == Since::Replaced) {
+                db->exec("update cq_gg set FItemID=? where FItemID=?", {id, other});
+                db->exec("update cq_gg_user set FItemID=? where FItemID=?", {id, other});
+            }
+        }
+        const QStringList stored = rows();
+        const int logsBefore = count("select count(*) from piOperation");
+
+        Msg::Script messages;
+        messages.answer(true);
+        QTest::mouseClick(w->sbdeleteGuige, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.deleteSaid)})
+            << "nothing is asked about a notice that is no longer the one listed";
+        EXPECT_EQ(column(*w->advgrid, 3),
+                  QStringList{c.since == Since::Renamed ? "放假通知" : "开会"});
+
+        dialog.edcontent->setPlainText("改过的内容");
+        QTest::mouseClick(dialog.btnYES, Qt::LeftButton);
+        EXPECT_EQ(messages.lastText(), QString::fromUtf8(c.saveSaid));
+        EXPECT_TRUE(dialog.isVisible()) << "the typed notice stays in the dialog";
+        EXPECT_FALSE(dialog.l_IFOK);
+        EXPECT_EQ(dialog.edcontent->toPlainText(), "改过的内容");
+
+        EXPECT_EQ(rows(), stored);
+        EXPECT_EQ(count("select count(*) from piOperation"), logsBefore);
+    }
+}
+
 } // namespace

@@ -202,6 +202,66 @@ TEST_F(SmsMainWindowTest, DeleteAndSendAgainNeedARowAndTheirRights)
     expectPasswordNowhere();
 }
 
+// The history still showing a row that was deleted, replaced by another under its key or
+// changed elsewhere: the delete asks nothing, names what happened, deletes and logs nothing, and
+// the grid shows what is stored.
+TEST_F(SmsMainWindowTest, TheHistoryDeletesOnlyTheRowItShows)
+{
+    enum class Since { Deleted, Replaced, Changed };
+    const struct {
+        Since since;
+        const char *said;
+    } cases[] = {
+        {Since::Deleted, "该记录已在别处被删除，不能删除。"},
+        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。"},
+        {Since::Changed, "该记录已在别处被修改，不能删除。请重新查询后再操作。"},
+    };
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const auto rows = [&] {
+        QStringList out;
+        Query q = db->query(QStringLiteral("select FItemID, FSendTime, FSendPhone from "
+                                           "SMS_SendDuanxin order by 1"));
+        while (q.next())
+            out << q.text(0) + '/' + q.text(1) + '/' + q.text(2);
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        db->exec(QStringLiteral("delete from SMS_SendDuanxin"));
+        addRow(today, QStringLiteral("139"), QStringLiteral("见面"), QStringLiteral("发送成功"));
+        const QString key = db->scalarText(QStringLiteral("select FItemID from SMS_SendDuanxin"));
+        TfrmSMS w;
+        w.show();
+        w.advgrid->setRow(1);
+        ASSERT_EQ(shownKeys(w), QStringList{key});
+
+        // Meanwhile, elsewhere.
+        if (c.since == Since::Changed) {
+            db->exec(QStringLiteral("update SMS_SendDuanxin set FSendPhone='138' where FItemID=?"),
+                     {key.toLongLong()});
+        } else {
+            db->exec(QStringLiteral("delete from SMS_SendDuanxin"));
+            addRow(today, QStringLiteral("137"), QStringLiteral("开会"),
+                   QStringLiteral("发送成功"));
+            if (c.since == Since::Replaced)
+                db->exec(QStringLiteral("update SMS_SendDuanxin set FItemID=?"),
+                         {key.toLongLong()});
+        }
+        const QStringList stored = rows();
+        const int logsBefore = count(QStringLiteral("select count(*) from piOperation"));
+
+        messages->clear();
+        messages->answer(true);
+        w.ndeletemessage->trigger();
+        EXPECT_EQ(messages->texts(), QStringList{QString::fromUtf8(c.said)})
+            << "nothing is asked about a row that is no longer the one listed";
+        EXPECT_EQ(rows(), stored);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation")), logsBefore);
+        EXPECT_EQ(w.advgrid->cells(3, 1),
+                  c.since == Since::Changed ? QStringLiteral("138") : QStringLiteral("137"));
+    }
+}
+
 TEST_F(SmsMainWindowTest, SettingsAreProvenBeforeTheyAreStored)
 {
     TfrmSMSSetting dlg;

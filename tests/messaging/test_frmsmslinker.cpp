@@ -288,3 +288,164 @@ TEST_F(ContactsTest, TemplatesSearchOneLiteralPieceAndRefuseBlankTexts)
                     {QStringLiteral("编辑/新增短信模板")}),
               3);
 }
+
+// The contact list, its group list and the template list still showing a row that was deleted,
+// replaced by another under its key or renamed elsewhere: a delete asks nothing, names what
+// happened, deletes and logs nothing, and the list shows what is stored; the editors and the
+// group changer opened on the row before keep what was typed and write nothing.
+TEST_F(ContactsTest, TheListsAndTheirEditorsActOnlyOnTheRowsTheyRead)
+{
+    enum class Since { Deleted, Replaced, Renamed };
+    const struct {
+        Since since;
+        const char *deleteSaid;
+        const char *saveSaid;
+    } cases[] = {
+        {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
+        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+        {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+    };
+    const auto rows = [&] {
+        QStringList out;
+        for (const char *sql : {"select FItemID, FParentID, FName, FPhone, FAddress from "
+                                "SMS_Linker order by 1",
+                                "select FItemID, FContent, '', '', '' from SMS_Muban order by 1"}) {
+            Query q = db->query(QString::fromLatin1(sql));
+            while (q.next())
+                out << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)}.join('/');
+        }
+        return out;
+    };
+    const auto groups = [](TfrmSMSLinker &w) {
+        QStringList names;
+        for (int i = 0; i < w.LBSMSCLASS->count(); ++i)
+            names << w.LBSMSCLASS->item(i)->text().section(QStringLiteral(" : "), 1);
+        return names;
+    };
+    const auto texts = [](TfrmSMSMuban &w) {
+        QStringList t;
+        for (int row = 1; row < w.advgrid->rowCount(); ++row)
+            if (!w.advgrid->cells(1, row).isEmpty())
+                t << w.advgrid->cells(2, row);
+        return t;
+    };
+    const auto moveKey = [&](const char *table, const QString &from, const QString &to) {
+        db->exec(QStringLiteral("update ") + QLatin1String(table) +
+                     QStringLiteral(" set FItemID=? where FItemID=?"),
+                 {to.toLongLong(), from.toLongLong()});
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.deleteSaid);
+        db->exec(QStringLiteral("delete from SMS_Linker"));
+        db->exec(QStringLiteral("delete from SMS_Muban"));
+        const QString customers = SaveSmsGroup(*db, QString(), QStringLiteral("客户"));
+        const QString suppliers = SaveSmsGroup(*db, QString(), QStringLiteral("供应商"));
+        SmsContactInput zhang;
+        zhang.parentId = customers;
+        zhang.name = QStringLiteral("张三");
+        zhang.phone = QStringLiteral("131");
+        const QString contact = SaveSmsContact(*db, zhang);
+        const QString text = SaveSmsTemplate(*db, QStringLiteral("0"), QStringLiteral("到货通知"));
+
+        TfrmSMSLinker w;
+        w.show();
+        ASSERT_EQ(names(w), QStringList{QStringLiteral("张三")});
+        w.advgrid->setRow(1);
+        TfrmSMSMuban templates;
+        templates.show();
+        templates.advgrid->setRow(1);
+        // The editors and the changer, opened on the rows before they change.
+        TfrmSMSLinkerEdit editor;
+        editor.l_ItemID = contact;
+        editor.show();
+        TfrmSMSLinkerAddClass groupEditor;
+        groupEditor.l_IFNEW = false;
+        groupEditor.l_ClassID = customers;
+        groupEditor.l_Name = QStringLiteral("客户");
+        groupEditor.show();
+        TfrmSMSLinkerChangeClass changer;
+        changer.l_ItemID = contact;
+        changer.show();
+        TfrmSMSMubanEdit templateEditor;
+        templateEditor.l_ItemID = text;
+        templateEditor.show();
+        ASSERT_EQ(templateEditor.edcontent->toPlainText(), QStringLiteral("到货通知"));
+
+        // Meanwhile, elsewhere.
+        if (c.since == Since::Renamed) {
+            db->exec(QStringLiteral("update SMS_Linker set FName='张三丰' where FItemID=?"),
+                     {contact.toLongLong()});
+            db->exec(QStringLiteral("update SMS_Linker set FName='老客户' where FItemID=?"),
+                     {customers.toLongLong()});
+            db->exec(QStringLiteral("update SMS_Muban set FContent='到货通知！'"));
+        } else {
+            db->exec(QStringLiteral("delete from SMS_Linker where FItemID in (?,?)"),
+                     {contact.toLongLong(), customers.toLongLong()});
+            db->exec(QStringLiteral("delete from SMS_Muban"));
+            SmsContactInput li;
+            li.parentId = suppliers;
+            li.name = QStringLiteral("李四");
+            li.phone = QStringLiteral("132");
+            const QString otherContact = SaveSmsContact(*db, li);
+            const QString otherGroup = SaveSmsGroup(*db, QString(), QStringLiteral("新客户"));
+            const QString otherText =
+                SaveSmsTemplate(*db, QStringLiteral("0"), QStringLiteral("开会通知"));
+            EXPECT_GT(otherGroup.toLongLong(), contact.toLongLong());
+            if (c.since == Since::Replaced) {
+                moveKey("SMS_Linker", otherContact, contact);
+                moveKey("SMS_Linker", otherGroup, customers);
+                moveKey("SMS_Muban", otherText, text);
+            }
+        }
+        const QStringList stored = rows();
+        const int logsBefore = count(QStringLiteral("select count(*) from piOperation"));
+        const QString deleteSaid = QString::fromUtf8(c.deleteSaid);
+        const QString saveSaid = QString::fromUtf8(c.saveSaid);
+        messages->answer(true);
+
+        messages->clear();
+        w.sbDELETE->click();
+        EXPECT_EQ(messages->texts(), QStringList{deleteSaid})
+            << "nothing is asked about a contact that is no longer the one listed";
+        EXPECT_EQ(names(w), QStringList{c.since == Since::Renamed ? QStringLiteral("张三丰")
+                                                                  : QStringLiteral("李四")});
+        messages->clear();
+        w.LBSMSCLASS->setCurrentRow(0);
+        w.sbdelclass->click();
+        EXPECT_EQ(messages->texts(), QStringList{deleteSaid});
+        EXPECT_EQ(groups(w),
+                  c.since == Since::Deleted
+                      ? (QStringList{QStringLiteral("供应商"), QStringLiteral("新客户")})
+                      : (QStringList{c.since == Since::Renamed ? QStringLiteral("老客户")
+                                                               : QStringLiteral("新客户"),
+                                     QStringLiteral("供应商")}));
+        messages->clear();
+        templates.sbDELETE->click();
+        EXPECT_EQ(messages->texts(), QStringList{deleteSaid});
+        EXPECT_EQ(texts(templates),
+                  QStringList{c.since == Since::Renamed ? QStringLiteral("到货通知！")
+                                                        : QStringLiteral("开会通知")});
+
+        messages->clear();
+        editor.edaddress->setText(QStringLiteral("新地址"));
+        editor.btnYES->click();
+        groupEditor.edClass->setText(QStringLiteral("客户甲"));
+        groupEditor.btnYES->click();
+        changer.LBSMSCLASS->setCurrentRow(1);
+        changer.btnYES->click();
+        templateEditor.edcontent->setPlainText(QStringLiteral("到货通知，请查收"));
+        templateEditor.btnYES->click();
+        EXPECT_EQ(messages->texts(), QStringList(4, saveSaid));
+        for (QDialog *d :
+             std::initializer_list<QDialog *>{&editor, &groupEditor, &changer, &templateEditor})
+            EXPECT_TRUE(d->isVisible()) << d->objectName().toStdString();
+        EXPECT_EQ(editor.edaddress->text(), QStringLiteral("新地址"));
+        EXPECT_FALSE(groupEditor.l_IFOK);
+        EXPECT_FALSE(changer.l_IFOK);
+
+        EXPECT_EQ(rows(), stored);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation")), logsBefore);
+    }
+}

@@ -53,9 +53,9 @@ TEST_F(NoticeStoreTest, RecipientsAreAllUsersOrEachUserChosen)
     const int li = user("李四");
     const int gone = user("王五");
 
-    const int all = SaveNotice(*db, 0, notice("全员"), "系统管理员");
-    const int both = SaveNotice(*db, 0, notice("两人", {zhang, li}), "系统管理员");
-    const int withGone = SaveNotice(*db, 0, notice("有人离开", {gone, li}), "系统管理员");
+    const int all = SaveNotice(*db, 0, notice("全员"), "系统管理员").key;
+    const int both = SaveNotice(*db, 0, notice("两人", {zhang, li}), "系统管理员").key;
+    const int withGone = SaveNotice(*db, 0, notice("有人离开", {gone, li}), "系统管理员").key;
     EXPECT_EQ(all, 1);
     EXPECT_EQ(both, 2);
     EXPECT_EQ(recipientRows(all), QStringList{"0"});
@@ -81,21 +81,21 @@ TEST_F(NoticeStoreTest, EditingKeepsTheKeyAndReplacesTheRecipientsWhole)
 {
     const int zhang = user("张三");
     const int li = user("李四");
-    const int id = SaveNotice(*db, 0, notice("全员"), "系统管理员");
+    const int id = SaveNotice(*db, 0, notice("全员"), "系统管理员").key;
 
     Notice read;
     ASSERT_TRUE(ReadNotice(*db, id, read));
     EXPECT_TRUE(read.userIds.isEmpty()) << "an all-users notice reads back with nobody chosen";
     read.caption = "改后";
     read.userIds = {li, zhang};
-    EXPECT_EQ(SaveNotice(*db, id, read, "张三"), id);
+    EXPECT_EQ(SaveNotice(*db, id, read, "张三").key, id);
     EXPECT_EQ(recipientRows(id), (QStringList{QString::number(zhang), QString::number(li)}));
 
     ASSERT_TRUE(ReadNotice(*db, id, read));
     EXPECT_EQ(read.caption, "改后");
     EXPECT_EQ(read.begDate, "2024-03-01") << "the dates are kept";
     read.userIds.clear();
-    SaveNotice(*db, id, read, "张三");
+    EXPECT_EQ(SaveNotice(*db, id, read, "张三").refused, "");
     EXPECT_EQ(recipientRows(id), QStringList{"0"});
     EXPECT_EQ(db->scalarText("select fcreateman from cq_gg where FItemID=?", {id}), "张三");
     EXPECT_EQ(db->scalar("select count(*) from cq_gg").toInt(), 1);
@@ -118,8 +118,8 @@ TEST_F(NoticeStoreTest, TheValidityFilterLooksAtTheFlagAlone)
     pastValid.endDate = "2000-01-01";
     Notice futureInvalid = notice("未到但失效", {}, false);
     futureInvalid.begDate = "2099-01-01";
-    const int a = SaveNotice(*db, 0, pastValid, "系统管理员");
-    const int b = SaveNotice(*db, 0, futureInvalid, "系统管理员");
+    const int a = SaveNotice(*db, 0, pastValid, "系统管理员").key;
+    const int b = SaveNotice(*db, 0, futureInvalid, "系统管理员").key;
     struct Case {
         NoticeFilter filter;
         QStringList ids;
@@ -143,7 +143,12 @@ TEST_F(NoticeStoreTest, AFailedSaveKeepsTheOldNoticeWhole)
 {
     const int zhang = user("张三");
     const int li = user("李四");
-    const int id = SaveNotice(*db, 0, notice("原来", {zhang, li}), "系统管理员");
+    const int id = SaveNotice(*db, 0, notice("原来", {zhang, li}), "系统管理员").key;
+    // An edit saves the notice as its dialog read it.
+    Notice edited = notice("新的", {li, zhang});
+    Notice read;
+    ASSERT_TRUE(ReadNotice(*db, id, read));
+    edited.shown = read.shown;
     const auto snapshot = [&] {
         QStringList rows;
         Query q = db->query("select FCaption,FContent,FValid,fcreateman from cq_gg");
@@ -168,8 +173,7 @@ TEST_F(NoticeStoreTest, AFailedSaveKeepsTheOldNoticeWhole)
             if (sql.startsWith(QLatin1String(c.statement)) && ++seen == c.nth)
                 throw DbError(sql, QStringLiteral("injected fault"));
         });
-        EXPECT_THROW(SaveNotice(*db, c.itemId, notice("新的", {li, zhang}), "李四"), DbError)
-            << c.statement;
+        EXPECT_THROW(SaveNotice(*db, c.itemId, edited, "李四"), DbError) << c.statement;
         db->setStatementObserver(nullptr);
         EXPECT_EQ(snapshot(), before) << c.statement;
     }
@@ -179,10 +183,10 @@ TEST_F(NoticeStoreTest, AFailedSaveKeepsTheOldNoticeWhole)
         if (sql.startsWith(QLatin1String("delete from cq_gg_user")) && ++seen == 1)
             throw DbError(sql, QStringLiteral("injected fault"));
     });
-    EXPECT_THROW(DeleteNotice(*db, id), DbError);
+    EXPECT_THROW(DeleteNotice(*db, read.shown), DbError);
     db->setStatementObserver(nullptr);
     EXPECT_EQ(snapshot(), before);
-    DeleteNotice(*db, id);
+    EXPECT_EQ(DeleteNotice(*db, read.shown), "");
     EXPECT_EQ(db->scalar("select count(*) from cq_gg").toInt(), 0);
     EXPECT_EQ(db->scalar("select count(*) from cq_gg_user").toInt(), 0);
 }

@@ -30,6 +30,7 @@ struct StaleRowKind {
     std::function<QString(Db &, const ShownRow &listed)> deleteListed;
     // Opens the row `key` as its editor does; what it returns saves the editor's input (a field
     // that does not name the row changed) as the editor's 确定 does: the refusal, "" when saved.
+    // None for a row no editor saves (only the list's delete is run).
     std::function<std::function<QString(Db &)>(Db &, qint64 key)> openEditor;
     // Further tables the list's delete or the editor's save write to.
     QStringList alsoTables{};
@@ -83,6 +84,8 @@ inline void RunStaleRowCases(Db &db, const StaleRowKind &kind)
     int serial = 0;
     for (const auto &c : cases)
         for (const RowAct act : {RowAct::Delete, RowAct::Save}) {
+            if (act == RowAct::Save && !kind.openEditor)
+                continue;
             SCOPED_TRACE(std::string(kind.name) + ", " + c.name +
                          (act == RowAct::Delete ? ", the list's delete" : ", the editor's save"));
             ++serial;
@@ -90,7 +93,8 @@ inline void RunStaleRowCases(Db &db, const StaleRowKind &kind)
             kind.add(db, QStringLiteral("邻%1").arg(serial));
             const ShownRow listed = kind.listed(db, shownKey);
             ASSERT_EQ(listed.key, shownKey);
-            const auto save = kind.openEditor(db, shownKey);
+            const auto save =
+                kind.openEditor ? kind.openEditor(db, shownKey) : std::function<QString(Db &)>();
 
             switch (c.c) {
             case StaleCase::DeletedAndAnotherSaved: {
