@@ -997,16 +997,10 @@ void TFRMSYSSETTING::sbpntdeleteClick()
         Db &db = frmData->db();
         const std::optional<qint64> key = KeyFromText(id);
         const ShownRow listed = key ? ListedRowOf(pntListed_, *key) : ShownRow{};
-        const std::optional<QString> refused = DeleteListedRow(
+        DeleteListedRow(
             this, db, kPrintParaNaming, listed,
             QStringLiteral("确实要删除打印参数【") + name + QStringLiteral("】吗？"),
-            [&] { return DeletePrintPara(db, listed); });
-        if (!refused)
-            return;
-        // What is stored now, the refused row's present state among it.
-        LoadPrintParaGrid();
-        if (!refused->isEmpty())
-            Msg::info(*refused, this);
+            [&] { return DeletePrintPara(db, listed); }, [this] { LoadPrintParaGrid(); });
     } catch (const std::exception &e) {
         Msg::failure(e, this);
     }

@@ -7,6 +7,7 @@
 #include "messaging/frmdocshared.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
+#include "ui/ListedRowDelete.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/TitlePanel.h"
@@ -272,25 +273,21 @@ void Tfrmcwset::sbdeleteLinkerClick()
     Db &db = frmData->db();
     const bool accounts = node() == 1;
     const ShownRow listed = ListedRowOf(listed_, id.toLongLong());
-    // Nothing is asked about a row that is no longer the one listed.
-    QString refused = ShownRowRefusal(db, accounts ? kAccountNaming : kFinanceItemNaming, listed,
-                                      RowAct::Delete);
-    if (refused.isEmpty()) {
-        if (!Msg::ask(QStringLiteral("确实要删除") + text + QStringLiteral("【") + name +
-                          QStringLiteral("】吗？"),
-                      this))
-            return;
-        RunWriteAction(db, [&] {
-            refused = DeleteFinanceRow(db, accounts ? kAccountTable : kFinanceItemTable, listed);
-            if (refused.isEmpty())
-                WriteOperationLog(db, str(kModule), str("删除财务资料"),
-                                  text + QStringLiteral(" ") + name);
-        });
-    }
-    // What is stored now, the refused row's present state among it.
-    tvcwsetChange();
-    if (!refused.isEmpty())
-        Msg::info(refused, this);
+    DeleteListedRow(
+        this, db, accounts ? kAccountNaming : kFinanceItemNaming, listed,
+        QStringLiteral("确实要删除") + text + QStringLiteral("【") + name + QStringLiteral("】吗？"),
+        [&] {
+            QString refused;
+            RunWriteAction(db, [&] {
+                refused =
+                    DeleteFinanceRow(db, accounts ? kAccountTable : kFinanceItemTable, listed);
+                if (refused.isEmpty())
+                    WriteOperationLog(db, str(kModule), str("删除财务资料"),
+                                      text + QStringLiteral(" ") + name);
+            });
+            return refused;
+        },
+        [this] { tvcwsetChange(); });
 }
 
 void Tfrmcwset::sbexcelClick()

@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
 #include "ui/GridLayout.h"
+#include "ui/ListedRowDelete.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
@@ -387,21 +388,17 @@ void MasterBrowser::deleteListedRow(const RowNaming &naming, const QString &ques
                                     const std::function<QString(Db &, const ShownRow &)> &remove)
 {
     const ShownRow listed = listedRow();
-    Db &db = frmData->db();
-    // Nothing is asked about a row that is no longer the one listed.
-    QString refused = ShownRowRefusal(db, naming, listed, RowAct::Delete);
-    if (refused.isEmpty()) {
-        if (!Msg::ask(question, this))
-            return;
-        writeLogged(logAction, logMemo, [&](Db &writer) {
-            refused = remove(writer, listed);
-            return refused.isEmpty();
-        });
-    }
-    // What is stored now, the refused row's present state among it.
-    refresh();
-    if (!refused.isEmpty())
-        Msg::info(refused, this);
+    DeleteListedRow(
+        this, frmData->db(), naming, listed, question,
+        [&] {
+            QString refused;
+            writeLogged(logAction, logMemo, [&](Db &writer) {
+                refused = remove(writer, listed);
+                return refused.isEmpty();
+            });
+            return refused;
+        },
+        [this] { refresh(); });
 }
 
 void MasterBrowser::changeClassOfRow(TChangeClassDialog &dialog, int permissionId,

@@ -5,6 +5,7 @@
 #include "base/ProgramFolder.h"
 #include "base/SqlValues.h"
 #include "base/WriteAction.h"
+#include "masterdata/ClassRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,6 @@ const char *const kListColumns =
 // Where the columns a document is known by (kDocNaming) start in kListColumns.
 constexpr int kListShownFrom = 6;
 
-const char *const kClassGoneText = "该分类已在别处被删除，不能保存。";
 
 QList<int> parseRights(const QString &stored)
 {
@@ -132,7 +132,7 @@ DocClassDelete DeleteDocClass(Db &db, const ShownRow &listed)
     RunWriteAction(db, [&] {
         db.lockTable(QLatin1String(kClasses));
         db.lockTable(QLatin1String(kDocs));
-        if (const QString stale = ShownRowRefusal(db, kDocClassNaming, listed, RowAct::Delete);
+        if (const QString stale = ShownRowRefusal(db, ClassRowNaming(ClassRowKind::DocClass), listed, RowAct::Delete);
             !stale.isEmpty()) {
             outcome = stale == ShownRowRefusalText(RowAct::Delete, true) ? DocClassDelete::Gone
                                                                          : DocClassDelete::Changed;
@@ -284,9 +284,11 @@ DocSaveResult AddDocument(Db &db, int classId, const QString &name, const QStrin
             return;
         }
         // The class the tree showed, unless it was deleted since (no class key is given twice).
-        if (GetRecordCount(db, QLatin1String(kClasses), QStringLiteral("FClassID"),
-                           QStringLiteral(" where FClassID=?"), {classId}) == 0) {
-            r = refusal(DocSaveResult::ClassGone, kClassGoneText);
+        if (const QString gone = ClassGoneRefusal(db, ClassRowKind::DocClass, classId,
+                                                  QStringLiteral("保存"));
+            !gone.isEmpty()) {
+            r.outcome = DocSaveResult::ClassGone;
+            r.message = gone;
             return;
         }
         db.exec(QStringLiteral("insert into cq_doc_doc(FParentID,FName,FFileName,FCreateMan,"

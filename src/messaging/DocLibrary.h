@@ -26,9 +26,8 @@ namespace vorda {
 inline constexpr qint64 kDocMaxFileBytes = 50LL * 1024 * 1024;
 inline constexpr const char *kDocTooLargeText = "文件超过50MB，不能保存到文档库。";
 
-// A document and a class are each known by their name.
+// A document is known by its name (a class by its name too: ClassRowNaming).
 inline constexpr RowNaming kDocNaming{"cq_doc_doc", "FItemID", "FName"};
-inline constexpr RowNaming kDocClassNaming{"cq_doc_doc_class", "FClassID", "FName"};
 
 // ---- classes and browsing rights --------------------------------------------------------------
 

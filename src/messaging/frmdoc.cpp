@@ -5,6 +5,7 @@
 #include "base/SqlValues.h"
 #include "base/SysParas.h"
 #include "base/WriteAction.h"
+#include "masterdata/ClassRows.h"
 #include "messaging/frmdocshared.h"
 #include "ui/ClassTree.h"
 #include "ui/DataGrid.h"
@@ -328,8 +329,8 @@ void Tfrmdoc::sbdeleteClick()
     Db &db = frmData->db();
     // What the check before the question finds when it refuses.
     DocClassDelete outcome = DocClassDelete::Gone;
-    const std::optional<QString> refused = DeleteListedRow(
-        this, db, kDocClassNaming, listed,
+    DeleteListedRow(
+        this, db, ClassRowNaming(ClassRowKind::DocClass), listed,
         (top ? QStringLiteral("确实要删除公司文档大类【")
              : QStringLiteral("确实要删除公司文档分类【")) +
             node.FName + QStringLiteral("】吗？"),
@@ -340,15 +341,12 @@ void Tfrmdoc::sbdeleteClick()
                     WriteOperationLog(db, caption(), QStringLiteral("删除文档分类"), node.FName);
             });
             return DocClassDeleteText(outcome, node.FName);
+        },
+        [&] {
+            // A class with something under it stays as the tree shows it.
+            if (outcome != DocClassDelete::HasSubClasses && outcome != DocClassDelete::HasDocuments)
+                reloadTree();
         });
-    if (!refused)
-        return;
-    // A class with something under it stays as the tree shows it; otherwise the tree shows what
-    // is stored now, the refused class's present state among it.
-    if (outcome != DocClassDelete::HasSubClasses && outcome != DocClassDelete::HasDocuments)
-        reloadTree();
-    if (!refused->isEmpty())
-        Msg::info(*refused, this);
 }
 
 void Tfrmdoc::N1Click()
@@ -418,22 +416,18 @@ void Tfrmdoc::sbdeleteGuigeClick()
         return;
     const QString name = rowText(ColName);
     const ShownRow listed = ListedRowOf(listedDocs_, *key);
-    const std::optional<QString> refused = DeleteListedRow(
+    DeleteListedRow(
         this, frmData->db(), kDocNaming, listed,
-        QStringLiteral("确实要删除公司文档【") + name + QStringLiteral("】吗？"), [&] {
+        QStringLiteral("确实要删除公司文档【") + name + QStringLiteral("】吗？"),
+        [&] {
             QString r;
             writeLogged(QStringLiteral("删除文档"), name, [&](Db &db) {
                 r = DeleteDocument(db, listed);
                 return r.isEmpty();
             });
             return r;
-        });
-    if (!refused)
-        return;
-    // What is stored now, the refused document's present state among it.
-    listAgain();
-    if (!refused->isEmpty())
-        Msg::info(*refused, this);
+        },
+        [this] { listAgain(); });
 }
 
 void Tfrmdoc::sbuploadClick()

@@ -273,9 +273,10 @@ void Tfrmgg::sbdeleteGuigeClick()
     const ShownRow listed = ListedRowOf(listed_, *id);
     // The question is asked only while the stored title is the one listed.
     const QString title = listed.names.value(0);
-    const std::optional<QString> refused = DeleteListedRow(
+    DeleteListedRow(
         this, db, kNoticeNaming, listed,
-        QStringLiteral("确实要删除公告【") + title + QStringLiteral("】吗？"), [&] {
+        QStringLiteral("确实要删除公告【") + title + QStringLiteral("】吗？"),
+        [&] {
             QString r;
             RunWriteAction(db, [&] {
                 r = DeleteNotice(db, listed);
@@ -283,13 +284,8 @@ void Tfrmgg::sbdeleteGuigeClick()
                     WriteOperationLog(db, module(), QStringLiteral("删除公告"), title);
             });
             return r;
-        });
-    if (!refused)
-        return;
-    // What is stored now, the refused notice's present state among it.
-    reload();
-    if (!refused->isEmpty())
-        Msg::info(*refused, this);
+        },
+        [this] { reload(); });
 }
 
 void Tfrmgg::sbexcelClick()

@@ -271,21 +271,14 @@ void TfrmSMS::ndeletemessageClick()
         Msg::warning(QStringLiteral("请选择历史短信后，再进行删除操作！"), this);
         return;
     }
-    std::optional<QString> refused;
-    const auto act = [&] {
+    ReportErrors(this, [&] {
         Db &db = frmData->db();
         const auto id = KeyFromText(key);
         const ShownRow listed = id ? ListedRowOf(listed_, *id) : ShownRow{};
-        refused = DeleteListedRow(this, db, kSmsHistoryNaming, listed,
-                                  QStringLiteral("确实要删除选中的历史短信吗？"),
-                                  [&] { return DeleteSendHistory(db, listed); });
-    };
-    if (!ReportErrors(this, act) || !refused)
-        return;
-    // What is stored now, the refused row's present state among it.
-    LoadHistory();
-    if (!refused->isEmpty())
-        Msg::info(*refused, this);
+        DeleteListedRow(
+            this, db, kSmsHistoryNaming, listed, QStringLiteral("确实要删除选中的历史短信吗？"),
+            [&] { return DeleteSendHistory(db, listed); }, [this] { LoadHistory(); });
+    });
 }
 
 void TfrmSMS::nrepeatmessageClick()

@@ -448,16 +448,12 @@ void TfrmSMSLinker::deleteListed(const RowNaming &naming, const ShownRow &listed
                                  const std::function<QString(Db &)> &remove,
                                  void (TfrmSMSLinker::*reload)())
 {
-    std::optional<QString> refused;
-    const auto act = [&] {
+    RunUserAction(this, [&] {
         Db &db = frmData->db();
-        refused = DeleteListedRow(this, db, naming, listed, question, [&] { return remove(db); });
-    };
-    if (!RunUserAction(this, act) || !refused)
-        return;
-    (this->*reload)();
-    if (!refused->isEmpty())
-        Msg::info(*refused, this);
+        DeleteListedRow(
+            this, db, naming, listed, question, [&] { return remove(db); },
+            [&] { (this->*reload)(); });
+    });
 }
 void TfrmSMSLinker::sbNEWClick()
 {

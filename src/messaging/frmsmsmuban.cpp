@@ -185,20 +185,13 @@ void TfrmSMSMuban::sbDELETEClick()
         Msg::warning(QStringLiteral("请选择一个短信后，再进行删除操作！"), this);
         return;
     }
-    std::optional<QString> refused;
-    const auto act = [&] {
+    RunUserAction(this, [&] {
         Db &db = frmData->db();
         const ShownRow listed = ListedRowOf(listed_, *key);
-        refused = DeleteListedRow(this, db, kSmsTemplateNaming, listed,
-                                  QStringLiteral("确实要删除选中短信吗？"),
-                                  [&] { return DeleteSmsTemplate(db, listed); });
-    };
-    if (!RunUserAction(this, act) || !refused)
-        return;
-    // What is stored now, the refused template's present state among it.
-    LoadMuban();
-    if (!refused->isEmpty())
-        Msg::info(*refused, this);
+        DeleteListedRow(
+            this, db, kSmsTemplateNaming, listed, QStringLiteral("确实要删除选中短信吗？"),
+            [&] { return DeleteSmsTemplate(db, listed); }, [this] { LoadMuban(); });
+    });
 }
 
 void TfrmSMSMuban::sbEXCELClick()

@@ -4,16 +4,21 @@
 
 namespace vorda {
 
-std::optional<QString> DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming,
-                                       const ShownRow &listed, const QString &question,
-                                       const std::function<QString()> &remove)
+bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
+                     const QString &question, const std::function<QString()> &remove,
+                     const std::function<void()> &relist)
 {
-    const QString stale = ShownRowRefusal(db, naming, listed, RowAct::Delete);
-    if (!stale.isEmpty())
-        return stale;
-    if (!Msg::ask(question, parent))
-        return std::nullopt;
-    return remove();
+    // Nothing is asked about a row that is no longer the one listed.
+    QString refused = ShownRowRefusal(db, naming, listed, RowAct::Delete);
+    if (refused.isEmpty()) {
+        if (!Msg::ask(question, parent))
+            return false;
+        refused = remove();
+    }
+    relist();
+    if (!refused.isEmpty())
+        Msg::info(refused, parent);
+    return refused.isEmpty();
 }
 
 } // namespace vorda

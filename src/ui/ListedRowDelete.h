@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QWidget;
 
@@ -16,11 +15,11 @@ namespace vorda {
 
 // Checks `listed` against the stored row, then asks `question` (yes or no). `remove` deletes the
 // row in one write action with what goes with it (its log entry), checks it again there and
-// returns its refusal. The answer: nothing when the user said no; "" when the row was deleted;
-// else the refusal, nothing written. After a delete or a refusal the caller lists what is stored
-// and then shows the refusal.
-std::optional<QString> DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming,
-                                       const ShownRow &listed, const QString &question,
-                                       const std::function<QString()> &remove);
+// returns its refusal ("" when deleted). After a delete or a refusal `relist` shows what is stored
+// now (the refused row's present state among it), then the refusal is shown. True when the row
+// was deleted.
+bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
+                     const QString &question, const std::function<QString()> &remove,
+                     const std::function<void()> &relist);
 
 } // namespace vorda

@@ -191,20 +191,26 @@ const StaleRowKind &docClasses()
 {
     static const StaleRowKind kind{
         "document class",
-        kDocClassNaming,
+        ClassRowNaming(ClassRowKind::DocClass),
         [](Db &db, const QString &name) {
             const ClassSaveResult r = SaveClassRow(db, ClassRowKind::DocClass, true, 0, name);
             EXPECT_EQ(r.outcome, ClassSaveResult::Saved);
             return qint64(r.key);
         },
         // The tree reads a class's key and name.
-        [](Db &db, qint64 key) { return ReadShownRow(db, kDocClassNaming, key); },
+        [](Db &db, qint64 key) { return ReadShownRow(db, ClassRowNaming(ClassRowKind::DocClass), key); },
         [](Db &db, const ShownRow &listed) {
             return DocClassDeleteText(DeleteDocClass(db, listed), listed.names.value(0));
         },
-        // A class is renamed by its dialog through SaveClassRow (masterdata/ClassRows.h), whose
-        // own tests run its stale cases.
-        {}};
+        // The rename dialog saves a new name of the class as the tree read it.
+        [](Db &db, qint64 key) {
+            const ShownRow read = ReadShownRow(db, ClassRowNaming(ClassRowKind::DocClass), key);
+            return std::function<QString(Db &)>([read](Db &db) {
+                return SaveClassRow(db, ClassRowKind::DocClass, false, int(read.key),
+                                    read.names.value(0) + QStringLiteral("改"), 0, read)
+                    .message;
+            });
+        }};
     return kind;
 }
 

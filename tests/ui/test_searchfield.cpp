@@ -102,8 +102,9 @@ TEST_F(SearchFieldTest, APressOutsideTheOpenListClosesItAndActsOnce)
         click(button);
         EXPECT_FALSE(list->isVisible());
         EXPECT_EQ(clicked.count(), 1);
-        if (typed)
+        if (typed) {
             EXPECT_EQ(box->currentText(), QStringLiteral("华东"));
+        }
 
         // Another field takes the press: it has the focus, and keys go to it.
         open(typed);
