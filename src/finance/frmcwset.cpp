@@ -275,7 +275,8 @@ void Tfrmcwset::sbdeleteLinkerClick()
     const ShownRow listed = ListedRowOf(listed_, id.toLongLong());
     DeleteListedRow(
         this, db, accounts ? kAccountNaming : kFinanceItemNaming, listed,
-        QStringLiteral("确实要删除") + text + QStringLiteral("【") + name + QStringLiteral("】吗？"),
+        QStringLiteral("确实要删除") + text + QStringLiteral("【") + name +
+            QStringLiteral("】吗？"),
         [&] {
             QString refused;
             RunWriteAction(db, [&] {

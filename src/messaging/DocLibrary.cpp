@@ -25,7 +25,6 @@ const char *const kListColumns =
 // Where the columns a document is known by (kDocNaming) start in kListColumns.
 constexpr int kListShownFrom = 6;
 
-
 QList<int> parseRights(const QString &stored)
 {
     QList<int> ids;
@@ -132,7 +131,8 @@ DocClassDelete DeleteDocClass(Db &db, const ShownRow &listed)
     RunWriteAction(db, [&] {
         db.lockTable(QLatin1String(kClasses));
         db.lockTable(QLatin1String(kDocs));
-        if (const QString stale = ShownRowRefusal(db, ClassRowNaming(ClassRowKind::DocClass), listed, RowAct::Delete);
+        if (const QString stale =
+                ShownRowRefusal(db, ClassRowNaming(ClassRowKind::DocClass), listed, RowAct::Delete);
             !stale.isEmpty()) {
             outcome = stale == ShownRowRefusalText(RowAct::Delete, true) ? DocClassDelete::Gone
                                                                          : DocClassDelete::Changed;
@@ -284,8 +284,8 @@ DocSaveResult AddDocument(Db &db, int classId, const QString &name, const QStrin
             return;
         }
         // The class the tree showed, unless it was deleted since (no class key is given twice).
-        if (const QString gone = ClassGoneRefusal(db, ClassRowKind::DocClass, classId,
-                                                  QStringLiteral("保存"));
+        if (const QString gone =
+                ClassGoneRefusal(db, ClassRowKind::DocClass, classId, QStringLiteral("保存"));
             !gone.isEmpty()) {
             r.outcome = DocSaveResult::ClassGone;
             r.message = gone;

@@ -152,14 +152,19 @@ TEST_F(DocLibraryTest, AClassIsDeletedOnlyWhenNothingHangsUnderIt)
     const qint64 inSub = document(sub, "考勤");
     document(direct, "放假");
 
-    EXPECT_EQ(DeleteDocClass(*db, read(ClassRowNaming(ClassRowKind::DocClass), top)), DocClassDelete::HasSubClasses);
-    EXPECT_EQ(DeleteDocClass(*db, read(ClassRowNaming(ClassRowKind::DocClass), sub)), DocClassDelete::HasDocuments);
-    EXPECT_EQ(DeleteDocClass(*db, read(ClassRowNaming(ClassRowKind::DocClass), direct)), DocClassDelete::HasDocuments);
+    EXPECT_EQ(DeleteDocClass(*db, read(ClassRowNaming(ClassRowKind::DocClass), top)),
+              DocClassDelete::HasSubClasses);
+    EXPECT_EQ(DeleteDocClass(*db, read(ClassRowNaming(ClassRowKind::DocClass), sub)),
+              DocClassDelete::HasDocuments);
+    EXPECT_EQ(DeleteDocClass(*db, read(ClassRowNaming(ClassRowKind::DocClass), direct)),
+              DocClassDelete::HasDocuments);
     EXPECT_EQ(count("select count(*) from cq_doc_doc_class"), 3);
 
     EXPECT_EQ(DeleteDocument(*db, read(kDocNaming, inSub)), "");
-    EXPECT_EQ(DeleteDocClass(*db, read(ClassRowNaming(ClassRowKind::DocClass), sub)), DocClassDelete::Deleted);
-    EXPECT_EQ(DeleteDocClass(*db, read(ClassRowNaming(ClassRowKind::DocClass), top)), DocClassDelete::Deleted);
+    EXPECT_EQ(DeleteDocClass(*db, read(ClassRowNaming(ClassRowKind::DocClass), sub)),
+              DocClassDelete::Deleted);
+    EXPECT_EQ(DeleteDocClass(*db, read(ClassRowNaming(ClassRowKind::DocClass), top)),
+              DocClassDelete::Deleted);
     EXPECT_EQ(count("select count(*) from cq_doc_doc_class"), 1);
 }
 

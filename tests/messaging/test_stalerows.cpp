@@ -190,15 +190,16 @@ const StaleRowKind &smsHistory()
 const StaleRowKind &docClasses()
 {
     static const StaleRowKind kind{
-        "document class",
-        ClassRowNaming(ClassRowKind::DocClass),
+        "document class", ClassRowNaming(ClassRowKind::DocClass),
         [](Db &db, const QString &name) {
             const ClassSaveResult r = SaveClassRow(db, ClassRowKind::DocClass, true, 0, name);
             EXPECT_EQ(r.outcome, ClassSaveResult::Saved);
             return qint64(r.key);
         },
         // The tree reads a class's key and name.
-        [](Db &db, qint64 key) { return ReadShownRow(db, ClassRowNaming(ClassRowKind::DocClass), key); },
+        [](Db &db, qint64 key) {
+            return ReadShownRow(db, ClassRowNaming(ClassRowKind::DocClass), key);
+        },
         [](Db &db, const ShownRow &listed) {
             return DocClassDeleteText(DeleteDocClass(db, listed), listed.names.value(0));
         },
