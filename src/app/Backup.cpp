@@ -202,6 +202,156 @@ QString headerProblem(const QString &path)
     return QString();
 }
 
+// SQLite's running checksum of a write-ahead log, carried on over data (whole 8-byte steps) in
+// the word order the log's magic number names.
+void addLogChecksum(const char *data, qsizetype size, bool bigEndian, quint32 sum[2])
+{
+    const auto word = [bigEndian](const char *at) {
+        return bigEndian ? qFromBigEndian<quint32>(at) : qFromLittleEndian<quint32>(at);
+    };
+    for (qsizetype at = 0; at + 8 <= size; at += 8) {
+        sum[0] += word(data + at) + sum[1];
+        sum[1] += word(data + at + 4) + sum[0];
+    }
+}
+
+// Why the write-ahead log at `log` must not be taken in onto the SQLite file at `file`, or ""
+// (also when there is no log, or when the file is no database: CheckSystemDatabase says so).
+//
+// SQLite takes a log's frames in order and stops without a word at the first it does not trust
+// (a salt that is not the header's, a running checksum that fails, a frame cut short), keeps
+// only what the last commit before it covers, and ignores the whole log when its header is not
+// sound. What it leaves out is the copy's data lost, except for two kinds of frames it rightly
+// leaves: those past the log's end under another salt-1, left from earlier rounds of the reused
+// file (each restart of the log adds one to salt-1), and those after the last commit, a
+// transaction that never committed. So the log is damaged when its header is not sound, when
+// nothing follows the header (SQLite writes it together with the first frames of a round), when
+// it ends inside a frame, and when a frame past its end carries its salt-1 and a commit: a
+// commit SQLite would drop.
+//
+// A log belongs to a file when it holds what was written onto that very file since the log
+// began. The file keeps no trace of the log's salts or checkpoint sequence, and a checkpoint
+// copies each page's latest version back only once no reader needs the older ones, so the file
+// may hold any mix of the log's start and the log; page 1 tells which, one way or the other:
+// - Either the file's page 1 is the one the log began from. Its change counter and schema
+//   cookie, which never go down, are then not past those of the log's first page 1, and its
+//   database size is the one every commit before that first page 1 records (page 1 holds the
+//   size: a transaction that changes the size writes page 1).
+// - Or a checkpoint copied it back from a frame of the log. That checkpoint, or one before it,
+//   copied back every page whose last frame in the log comes before that frame too (a page past
+//   the size the database had at some commit may be left), so the file holds each such page as
+//   the log left it.
+// A file copied later than its log, or another copy's file, mostly fails both: a higher
+// counter or another size, and later pages. What slips through: a later file whose changes
+// since kept its counter (the program that wrote the log still running) and its size, or wrote
+// neither page 1 nor any page the log wrote before its last page 1.
+QString logProblem(const QString &file, const QString &log)
+{
+    QFile wal(log);
+    if (!wal.exists() || wal.size() == 0)
+        return QString();
+    QFile db(file);
+    if (!db.open(QIODevice::ReadOnly) || !wal.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取日志文件");
+    const QByteArray dbHeader = db.read(100);
+    if (dbHeader.size() < 100 || !dbHeader.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return QString();
+    const auto word = [](const QByteArray &bytes, int at) {
+        return qFromBigEndian<quint32>(bytes.constData() + at);
+    };
+    const quint32 filePageSize =
+        quint8(dbHeader.at(16)) == 0 && quint8(dbHeader.at(17)) == 1
+            ? 65536u
+            : (quint32(quint8(dbHeader.at(16))) << 8) | quint8(dbHeader.at(17));
+
+    const QByteArray header = wal.read(32);
+    const quint32 magic = header.size() == 32 ? word(header, 0) : 0;
+    const quint32 pageSize = magic ? word(header, 8) : 0;
+    if ((magic | 1) != 0x377f0683 || word(header, 4) != 3007000 || pageSize < 512 ||
+        pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("日志文件头无效");
+    const bool bigEndian = magic & 1;
+    quint32 sum[2] = {0, 0};
+    addLogChecksum(header.constData(), 24, bigEndian, sum);
+    if (sum[0] != word(header, 24) || sum[1] != word(header, 28))
+        return QStringLiteral("日志文件头校验和不符");
+    if (pageSize != filePageSize)
+        return QStringLiteral("日志的页大小与数据库文件不同");
+    const qint64 frameSize = 24 + qint64(pageSize);
+    if ((wal.size() - 32) % frameSize != 0)
+        return QStringLiteral("日志在一帧的中间被截断");
+
+    struct Frame {
+        quint32 page;
+        quint32 commit;  // the database's size in pages after a commit; 0 elsewhere
+        bool asInFile;   // the file holds the page as this frame does
+        quint32 counter; // page 1: change counter and schema cookie
+        quint32 cookie;
+    };
+    std::vector<Frame> frames;
+    bool ended = false;
+    for (qint64 at = 32; at < wal.size(); at += frameSize) {
+        const QByteArray frame = wal.read(frameSize);
+        if (frame.size() != frameSize)
+            return QStringLiteral("无法读取日志文件");
+        const quint32 page = word(frame, 0), commit = word(frame, 4);
+        if (!ended && frame.mid(8, 8) == header.mid(16, 8)) {
+            addLogChecksum(frame.constData(), 8, bigEndian, sum);
+            addLogChecksum(frame.constData() + 24, pageSize, bigEndian, sum);
+            if (page != 0 && sum[0] == word(frame, 16) && sum[1] == word(frame, 20)) {
+                const QByteArray content = frame.mid(24);
+                const bool asInFile =
+                    db.seek(qint64(page - 1) * pageSize) && db.read(pageSize) == content;
+                frames.push_back({page, commit, asInFile, page == 1 ? word(content, 24) : 0,
+                                  page == 1 ? word(content, 40) : 0});
+                continue;
+            }
+        }
+        ended = true;
+        if (commit != 0 && frame.mid(8, 4) == header.mid(16, 4))
+            return QStringLiteral("日志第%1帧已损坏").arg((at - 32) / frameSize + 1);
+    }
+    if (wal.size() == 32)
+        return QStringLiteral("日志文件头之后没有内容");
+    while (!frames.empty() && frames.back().commit == 0)
+        frames.pop_back();
+    if (frames.empty())
+        return QString(); // nothing committed: SQLite rightly takes nothing
+
+    // The file's page 1 as the log began.
+    const auto firstPage1 = std::find_if(frames.cbegin(), frames.cend(),
+                                         [](const Frame &f) { return f.page == 1; });
+    bool asBegun = firstPage1 == frames.cend() || (word(dbHeader, 24) <= firstPage1->counter &&
+                                                   word(dbHeader, 40) <= firstPage1->cookie);
+    const quint32 filePages = quint32(db.size() / pageSize);
+    const bool sizeInHeader = word(dbHeader, 28) != 0 && word(dbHeader, 24) == word(dbHeader, 92);
+    for (auto f = frames.cbegin(); f != firstPage1; ++f)
+        asBegun = asBegun && (f->commit == 0 || f->commit == filePages ||
+                              (sizeInHeader && f->commit == word(dbHeader, 28)));
+    if (asBegun)
+        return QString();
+    // The file's page 1 copied back from the log: so is every page whose last frame comes
+    // before it (pages past the database's least size aside: a checkpoint skips them).
+    const QString another = QStringLiteral("日志不属于这个数据库文件");
+    const auto copiedPage1 = std::find_if(frames.cbegin(), frames.cend(), [](const Frame &f) {
+        return f.page == 1 && f.asInFile;
+    });
+    if (copiedPage1 == frames.cend())
+        return another;
+    quint32 leastSize = UINT32_MAX;
+    std::map<quint32, size_t> lastFrame;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        lastFrame[frames[i].page] = i;
+        if (frames[i].commit != 0)
+            leastSize = std::min(leastSize, frames[i].commit);
+    }
+    for (const auto &[page, last] : lastFrame)
+        if (last < size_t(copiedPage1 - frames.cbegin()) && page <= leastSize &&
+            !frames[last].asInFile)
+            return another;
+    return QString();
+}
+
 // The backup's tables written anew by SQLite into a fresh file: nothing of the backup's own
 // header or free pages goes along, and the file is one SQLite can write to.
 void rebuildInto(const QString &checked, const QString &fresh)
@@ -477,8 +627,8 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
     removeBoth();
     auto cleanup = qScopeGuard(removeBoth);
     // A copy taken by hand while a program used the database has its latest changes in the
-    // write-ahead log beside it: the log goes along, and SQLite takes it in when the copy is
-    // opened. The chosen files themselves are only read.
+    // write-ahead log beside it: the log goes along and, found whole and written onto this very
+    // file, is taken in by SQLite when the copy is opened. The chosen files are only read.
     const QString log = source.absoluteFilePath() + QStringLiteral("-wal");
     for (const auto &[from, to] : {std::pair{source.absoluteFilePath(), beside},
                                    std::pair{log, beside + QStringLiteral("-wal")}}) {
@@ -490,6 +640,11 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
     }
     passed(RestoreStep::Copied);
 
+    // SQLite would take in a damaged log as far as it trusts it, and another copy's log over
+    // the file, both without a word.
+    if (const QString problem = logProblem(beside, beside + QStringLiteral("-wal"));
+        !problem.isEmpty())
+        throw BackupError(BackupError::Kind::BadLog, problem);
     CheckSystemDatabase(beside);
     rebuildInto(beside, fresh);
     RemoveWithJournals(beside);

@@ -35,6 +35,9 @@ inline constexpr const char *kRestoreNotOursText =
     "所选文件不是本系统的数据库备份，数据没有恢复，原数据保持不变。";
 inline constexpr const char *kRestoreDamagedText =
     "所选备份文件已损坏，无法恢复。数据没有恢复，原数据保持不变。";
+inline constexpr const char *kRestoreBadLogText =
+    "所选备份文件是在程序运行时复制的，它旁边的日志文件（-wal）已损坏或属于另一份数据库文件，"
+    "无法恢复。数据没有恢复，原数据保持不变。";
 inline constexpr const char *kRestoreInUseText =
     "数据库正被其他程序使用，无法恢复。请先关闭其他使用该数据库的程序（包括其他工作站）。";
 inline constexpr const char *kRestoreSameFileText =
@@ -68,6 +71,7 @@ public:
         Exists,    // the target of a manual backup is there already
         NotOurs,   // a restore file that is no database of this system
         Damaged,   // a database of this system whose file is damaged
+        BadLog,    // a copy taken while a program ran whose log is damaged or another copy's
         NoLogin,   // a backup in which no enabled administrator's password can be verified
         InUse,     // another connection holds the database: it cannot be replaced
         SameFile,  // a restore from the database file itself
@@ -138,7 +142,8 @@ enum class RestoreStep {
 
 // Restores the data module's SQLite database from backupFile and reconnects with ConnString.
 // A write-ahead log beside backupFile ("-wal": a copy of a database taken while a program used
-// it) is taken in with it; neither file is changed. The current user must still be an
+// it) is taken in with it when SQLite takes it in whole and it was written onto that very file;
+// otherwise BackupError::BadLog. Neither file is changed. The current user must still be an
 // administrator when the database is replaced: otherwise PermissionRefused. Throws BackupError
 // or PermissionRefused; with any kind but Reconnect the database is as it was and the
 // connection open again.

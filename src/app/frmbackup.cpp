@@ -144,6 +144,9 @@ void nrestoreClick(QWidget *owner)
         case BackupError::Kind::Damaged:
             text = kRestoreDamagedText;
             break;
+        case BackupError::Kind::BadLog:
+            text = kRestoreBadLogText;
+            break;
         case BackupError::Kind::NoLogin:
             text = kRestoreNoLoginText;
             break;

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace vorda;
@@ -64,6 +65,38 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A hand copy is the database file and its write-ahead log as they lay while another program
+// worked on them: `work` runs on that program's connection, which is still open when the two
+// files are read.
+struct HandCopy {
+    QByteArray file;
+    QByteArray log;
+};
+
+HandCopy copiedWhileRunning(const QString &running, const std::function<void(Db &)> &work)
+{
+    auto other = Db::openSqliteFile(running);
+    work(*other);
+    return {readFile(running), readFile(running + QStringLiteral("-wal"))};
+}
+
+// The log's frames, as SQLite lays them out after the log's 32-byte header.
+struct LogFrames {
+    explicit LogFrames(const QByteArray &log)
+        : size(24 + qFromBigEndian<quint32>(log.constData() + 8)), count((log.size() - 32) / size)
+    {
+    }
+    qsizetype at(qsizetype frame) const { return 32 + frame * size; }
+    qsizetype size;
+    qsizetype count;
+};
+
+QByteArray flipped(QByteArray bytes, qsizetype at)
+{
+    bytes[at] = char(bytes.at(at) ^ 0x5a);
+    return bytes;
 }
 
 } // namespace
@@ -1048,6 +1081,200 @@ TEST_F(SqliteBackupTest, RestoreOfAHandCopyTakesInTheLogBesideIt)
     const QStringList beside = QDir(QFileInfo(databaseFile()).absolutePath())
                                    .entryList({QStringLiteral("*.restor*")}, QDir::Files);
     EXPECT_TRUE(beside.isEmpty()) << beside.join(QLatin1Char(' ')).toStdString();
+    db = database->connect();
+}
+
+// Whatever SQLite would leave out of a hand copy's log is data of the copy lost without a word,
+// and another copy's log would be laid over the file (the newer file's changes going back to
+// older ones): such a copy is refused, the database left byte for byte as it was. The same
+// copy with its log whole is restored with the log's changes.
+TEST_F(SqliteBackupTest, RestoreRefusesAHandCopyWhoseLogIsDamagedOrAnotherCopys)
+{
+    const QString running = file(QStringLiteral("running.db"));
+    CopyDatabaseTo(data.db(), running, false);
+    // Monday the other program saves a bill and more, and its files are copied while it runs.
+    const HandCopy monday = copiedWhileRunning(running, [](Db &other) {
+        setParameter(other, "COMPANYNAME", QStringLiteral("星期一的公司"));
+        other.exec(QStringLiteral("create table zz_logged(v text)"));
+        Db::Transaction t(other);
+        for (int i = 0; i < 200; ++i)
+            other.exec(QStringLiteral("insert into zz_logged(v) values(?)"),
+                       {QStringLiteral("行%1").arg(i)});
+        t.commit();
+    });
+    // Tuesday, after a restart, it saves more; only the file is copied over Monday's.
+    const QByteArray tuesday = [&running] {
+        {
+            auto other = Db::openSqliteFile(running);
+            setParameter(*other, "COMPANYNAME", QStringLiteral("星期二的公司"));
+            other->exec(QStringLiteral("insert into zz_logged(v) values('星期二')"));
+        }
+        return readFile(running);
+    }();
+    // A log of a database with pages of another size.
+    const QByteArray smallPages = [this] {
+        const QString path = file(QStringLiteral("small.db"));
+        auto small = Db::openSqliteFileAsFound(path);
+        small->exec(QStringLiteral("PRAGMA page_size = 1024"));
+        small->exec(QStringLiteral("create table zz_small(v text)"));
+        small->scalarText(QStringLiteral("PRAGMA journal_mode = WAL"));
+        small->exec(QStringLiteral("insert into zz_small(v) values('x')"));
+        return readFile(path + QStringLiteral("-wal"));
+    }();
+    const LogFrames frames(monday.log);
+    ASSERT_GT(frames.count, 4);
+    ASSERT_EQ(monday.log.size(), frames.at(frames.count));
+
+    struct Case {
+        const char *what;
+        QByteArray file;
+        QByteArray log;
+    };
+    const Case cases[] = {
+        {"a byte flipped in a page in the log", monday.file,
+         flipped(monday.log, frames.at(frames.count / 2) + 24 + frames.size / 2)},
+        {"a byte flipped in the last frame's header", monday.file,
+         flipped(monday.log, frames.at(frames.count - 1) + 2)},
+        {"the log's header not a log's", monday.file, flipped(monday.log, 0)},
+        {"the log's header checksum broken", monday.file, flipped(monday.log, 13)},
+        {"the log cut after its header", monday.file, monday.log.left(32)},
+        {"the log cut in the middle of a frame", monday.file,
+         monday.log.left(frames.at(frames.count / 2) + frames.size / 2)},
+        {"a log of pages of another size", monday.file, smallPages},
+        {"the log of an older copy beside a newer file", tuesday, monday.log},
+    };
+    std::vector<QString> chosen;
+    for (const Case &c : cases) {
+        chosen.push_back(file(QStringLiteral("hand%1.vrd").arg(chosen.size())));
+        ASSERT_TRUE(writeFile(chosen.back(), c.file));
+        ASSERT_TRUE(writeFile(chosen.back() + QStringLiteral("-wal"), c.log));
+    }
+    db.reset();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QByteArray live = readFile(databaseFile());
+        const std::vector<Msg::Record> told = restoreOverCurrent(chosen[i]);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told.back().text, QString::fromUtf8(kRestoreBadLogText))
+            << told.back().detail.toStdString();
+        EXPECT_EQ(told.back().kind, Msg::Kind::Error);
+        ASSERT_TRUE(data.connected());
+        EXPECT_EQ(readFile(databaseFile()), live);
+        EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
+        EXPECT_EQ(readFile(chosen[i]), cases[i].file);
+        EXPECT_EQ(readFile(chosen[i] + QStringLiteral("-wal")), cases[i].log);
+    }
+    db = database->connect();
+    EXPECT_EQ(logCount(QStringLiteral("数据恢复"), QStringLiteral("进入功能")), 0);
+    db.reset();
+
+    // Monday's copy as it was taken.
+    const QString whole = file(QStringLiteral("whole.vrd"));
+    ASSERT_TRUE(writeFile(whole, monday.file));
+    ASSERT_TRUE(writeFile(whole + QStringLiteral("-wal"), monday.log));
+    const std::vector<Msg::Record> told = restoreOverCurrent(whole);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.back().kind, Msg::Kind::Info) << told.back().detail.toStdString();
+    EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("星期一的公司"));
+    EXPECT_EQ(data.db().scalar(QStringLiteral("select count(*) from zz_logged")).toInt(), 200);
+    db = database->connect();
+}
+
+// A log whole and written onto its file is taken in whatever state the copy caught it in: with
+// frames of an earlier round of the log past its end, partly copied back into the file already
+// (some pages, page 1 among them, and not others), or with the pages of a transaction that never
+// committed after its last commit.
+TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
+{
+    const auto rows = [](Db &other, int count) {
+        Db::Transaction t(other);
+        for (int i = 0; i < count; ++i)
+            other.exec(QStringLiteral("insert into zz_logged(v) values(?)"),
+                       {QStringLiteral("行%1").arg(i).repeated(20)});
+        t.commit();
+    };
+    // A transaction as big as the cache lets go of its pages into the log before it ends.
+    const auto rolledBack = [](Db &other) {
+        other.exec(QStringLiteral("PRAGMA cache_size = 10"));
+        other.exec(QStringLiteral("begin"));
+        for (int i = 0; i < 400; ++i)
+            other.exec(QStringLiteral("insert into zz_logged(v) values(?)"),
+                       {QStringLiteral("撤销").repeated(100)});
+        other.exec(QStringLiteral("rollback"));
+    };
+    struct Case {
+        const char *what;
+        std::function<void(Db &)> work; // ends with the company "最后的公司"
+        int rows;                       // zz_logged's rows then
+    };
+    const Case cases[] = {
+        {"frames of an earlier round past its end",
+         [&rows](Db &other) {
+             rows(other, 300);
+             other.exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"));
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+         },
+         300},
+        {"partly copied back while a reader held an older state",
+         [&rows, this](Db &other) {
+             setParameter(other, "COMPANYNAME", QStringLiteral("先前的公司"));
+             rows(other, 100);
+             auto reader = Db::openSqliteFile(other.description());
+             reader->exec(QStringLiteral("begin"));
+             reader->scalar(QStringLiteral("select count(*) from zz_logged"));
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+             other.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+             reader->exec(QStringLiteral("rollback"));
+             // The file alone has the rows' pages and page 1 back, but the parameters' page
+             // neither as the reader saw it nor as it is now.
+             const QString alone = file(QStringLiteral("alone.db"));
+             EXPECT_TRUE(writeFile(alone, readFile(other.description())));
+             auto copied = Db::openSqliteFile(alone, false);
+             EXPECT_EQ(copied->scalar(QStringLiteral("select count(*) from zz_logged")).toInt(),
+                       100);
+             EXPECT_NE(parameter(*copied, "COMPANYNAME"), QStringLiteral("先前的公司"));
+             EXPECT_NE(parameter(*copied, "COMPANYNAME"), QStringLiteral("最后的公司"));
+         },
+         100},
+        {"a rolled-back transaction's pages after the last commit",
+         [&rows, &rolledBack](Db &other) {
+             rows(other, 50);
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+             const qint64 before = QFileInfo(other.description() + "-wal").size();
+             rolledBack(other);
+             EXPECT_GT(QFileInfo(other.description() + "-wal").size(), before);
+         },
+         50},
+        {"a rolled-back transaction's pages partly written over by a commit",
+         [&rows, &rolledBack](Db &other) {
+             rows(other, 50);
+             rolledBack(other);
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+         },
+         50},
+    };
+    std::vector<QString> chosen;
+    for (const Case &c : cases) {
+        const QString running = file(QStringLiteral("running%1.db").arg(chosen.size()));
+        CopyDatabaseTo(data.db(), running, false);
+        Db::openSqliteFile(running)->exec(QStringLiteral("create table zz_logged(v text)"));
+        const HandCopy copy = copiedWhileRunning(running, c.work);
+        chosen.push_back(file(QStringLiteral("hand%1.vrd").arg(chosen.size())));
+        ASSERT_TRUE(writeFile(chosen.back(), copy.file));
+        ASSERT_TRUE(writeFile(chosen.back() + QStringLiteral("-wal"), copy.log));
+    }
+    db.reset();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const std::vector<Msg::Record> told = restoreOverCurrent(chosen[i]);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told.back().kind, Msg::Kind::Info)
+            << told.back().text.toStdString() << told.back().detail.toStdString();
+        ASSERT_TRUE(data.connected());
+        EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("最后的公司"));
+        EXPECT_EQ(data.db().scalar(QStringLiteral("select count(*) from zz_logged")).toInt(),
+                  cases[i].rows);
+    }
     db = database->connect();
 }
 
