@@ -175,7 +175,10 @@ TfrmBillEditor::TfrmBillEditor(const BillTraits &traits, const std::vector<Heade
 
 TfrmBillEditor::~TfrmBillEditor()
 {
-    // Focus moving while the window is taken down must not reach the handlers.
+    // Focus moving while the window is taken down must not reach the handlers: a cell being
+    // edited is dropped (hiding the window would store it, through the line rules, into a window
+    // half gone), and the customer drop-down goes.
+    advgrid->discardEdit();
     delete customerDropDown_;
 }
 

@@ -89,6 +89,13 @@ Tfrmgridsetting::Tfrmgridsetting(QWidget *parent)
     connect(btncancel, &QPushButton::clicked, this, &Tfrmgridsetting::btncancelClick);
 }
 
+Tfrmgridsetting::~Tfrmgridsetting()
+{
+    // A cell still being edited is dropped while the window is whole: the grid asks the window
+    // which cells may be edited and how they look.
+    advgrid->discardEdit();
+}
+
 bool Tfrmgridsetting::flagsLocked() const
 {
     return l_flag == QLatin1String("BASE") || l_flag == QLatin1String("REPORT");

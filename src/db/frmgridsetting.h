@@ -39,6 +39,7 @@ public:
     };
 
     explicit Tfrmgridsetting(QWidget *parent = nullptr);
+    ~Tfrmgridsetting() override;
 
     // Set by the opener before the dialog is shown: the grid key (ftablename) and the kind
     // ("BASE", "REPORT" or empty).

@@ -102,6 +102,13 @@ Tfrmtitlesetting::Tfrmtitlesetting(QWidget *parent)
     connect(btncancel, &QPushButton::clicked, this, &Tfrmtitlesetting::btncancelClick);
 }
 
+Tfrmtitlesetting::~Tfrmtitlesetting()
+{
+    // A cell still being edited is dropped while the window is whole: the end of an edit repaints
+    // the colour cell through the window.
+    advgrid->discardEdit();
+}
+
 void Tfrmtitlesetting::FormShow()
 {
     for (int c : {colId, colColId, colDefaultText})

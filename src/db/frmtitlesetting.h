@@ -32,6 +32,7 @@ public:
     };
 
     explicit Tfrmtitlesetting(QWidget *parent = nullptr);
+    ~Tfrmtitlesetting() override;
 
     // The grid key whose rows are edited; set by the opener.
     QString l_tn;

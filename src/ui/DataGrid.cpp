@@ -6,6 +6,7 @@
 #include "ui/Msg.h"
 #include "ui/TextWidths.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
@@ -389,7 +390,17 @@ DataGrid::DataGrid(QWidget *parent)
     applyColumnStates();
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // The grid's window, which set the hooks and receives the signals, is gone or going by now,
+    // and the editors, the model and the headers die after the grid (its children): an edit
+    // still open is dropped unstored, the drop-down list (which reads the grid's items) goes
+    // first, and nothing is announced while the rest goes.
+    blockSignals(true);
+    discardEdit();
+    delete dropDown_;
+    dropDown_ = nullptr;
+}
 
 // --- shape ---
 
@@ -1074,6 +1085,32 @@ void DataGrid::commitEdit()
         pendingKey_ = 0;
         delegate_->finish(editor);
     }
+}
+
+void DataGrid::discardEdit()
+{
+    QWidget *editor =
+        editCol_ >= 0 ? indexWidget(model_->index(editRow_ - 1, editCol_ - 1)) : nullptr;
+    pendingCol_ = pendingRow_ = -1;
+    if (!editor || !isEditing()) {
+        editCol_ = editRow_ = -1;
+        return;
+    }
+    const QSignalBlocker quiet(this);
+    // Neither the editor nor a part of it reports to the delegate from here on, so the focus
+    // leaving it stores nothing; the focus goes to no other widget of a window being taken
+    // down, whose handlers may be gone. (It may be in the editor's open list, a window of its
+    // own.)
+    delegate_->release(editor);
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (w == editor) {
+            focus->clearFocus();
+            break;
+        }
+    }
+    pendingKey_ = 0;
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -171,6 +171,12 @@ public:
     // shortcut can start calls it first: the shortcut leaves the focus, and the typed text, in
     // the editor.
     void commitEdit();
+    // Closes the open editor without storing its text and without a hook or a receiver of the
+    // grid's signals hearing of it; the focus leaves the editor for no other widget. A window
+    // whose hooks or slots an edit reaches calls it first as it is taken down: hiding the window
+    // on its way out would otherwise store the edit into a window half gone. The grid's own
+    // teardown does the same.
+    void discardEdit();
     void setOnGetEditorType(EditorTypeFn fn) { editorTypeFn_ = std::move(fn); }
     void setOnCellValidate(CellValidateFn fn) { cellValidateFn_ = std::move(fn); }
     void setOnCanEditCell(CanEditCellFn fn);

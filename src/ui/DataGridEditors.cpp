@@ -318,6 +318,22 @@ QWidget *DataGridDelegate::topEditor(QObject *object) const
     return qobject_cast<QWidget *>(top ? top : object);
 }
 
+void DataGridDelegate::release(QWidget *editor) const
+{
+    auto *self = const_cast<DataGridDelegate *>(this);
+    editor->removeEventFilter(self);
+    for (QWidget *part : editor->findChildren<QWidget *>())
+        part->removeEventFilter(self);
+}
+
+void DataGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    // The editor is deleted later, possibly after the grid: the line of a text-and-button cell
+    // would still tell this delegate of the focus leaving it on its way out.
+    release(editor);
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
 void DataGridDelegate::finish(QWidget *editor)
 {
     emit commitData(editor);
@@ -327,8 +343,8 @@ void DataGridDelegate::finish(QWidget *editor)
 bool DataGridDelegate::eventFilter(QObject *object, QEvent *event)
 {
     QWidget *editor = topEditor(object);
-    // Nothing to steer once the view has let the editor go (its inner parts may still see
-    // the focus leave on their way out).
+    // Nothing to steer once the grid has let the editor go: while the view closes it, its inner
+    // parts still see the focus leave before the editor is released.
     if (!editor || grid_->editCol_ < 0)
         return false;
     if (event->type() == QEvent::KeyPress) {

@@ -54,8 +54,14 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
+    // The view lets an editor go: it, and every part of it, stops reporting to the delegate.
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+
     // Stores the editor's text and closes it, as Enter does.
     void finish(QWidget *editor);
+    // The editor and its parts report nothing more to the delegate (the view, when it lets an
+    // editor go, stops only the editor itself).
+    void release(QWidget *editor) const;
     // The text an editor holds.
     static QString editorText(QWidget *editor);
 

@@ -49,12 +49,15 @@ void writeFrameHints(QWidget *window, std::uint32_t decorations)
 }
 
 // Qt writes its own hints when it creates the native window; the window manager reads them
-// when the window is mapped. A widget's show event comes in between.
+// when the window is mapped. A widget's show event comes in between. A window has one of these
+// (found by its type among the window's children, whatever else the window holds by then).
 class TitleOnlyHints : public QObject {
+    Q_OBJECT
 public:
     TitleOnlyHints(QObject *parent, std::uint32_t decorations)
         : QObject(parent), decorations_(decorations)
     {
+        setObjectName(QStringLiteral("titleOnlyHints"));
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -135,3 +138,5 @@ QWidget *SetOwnCaptionFrame(QWidget *window)
 }
 
 } // namespace vorda
+
+#include "WindowFrame.moc"
