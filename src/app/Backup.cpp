@@ -319,8 +319,8 @@ QString logProblem(const QString &file, const QString &log)
         return QString(); // nothing committed: SQLite rightly takes nothing
 
     // The file's page 1 as the log began.
-    const auto firstPage1 = std::find_if(frames.cbegin(), frames.cend(),
-                                         [](const Frame &f) { return f.page == 1; });
+    const auto firstPage1 =
+        std::find_if(frames.cbegin(), frames.cend(), [](const Frame &f) { return f.page == 1; });
     bool asBegun = firstPage1 == frames.cend() || (word(dbHeader, 24) <= firstPage1->counter &&
                                                    word(dbHeader, 40) <= firstPage1->cookie);
     const quint32 filePages = quint32(db.size() / pageSize);
@@ -333,9 +333,8 @@ QString logProblem(const QString &file, const QString &log)
     // The file's page 1 copied back from the log: so is every page whose last frame comes
     // before it (pages past the database's least size aside: a checkpoint skips them).
     const QString another = QStringLiteral("日志不属于这个数据库文件");
-    const auto copiedPage1 = std::find_if(frames.cbegin(), frames.cend(), [](const Frame &f) {
-        return f.page == 1 && f.asInFile;
-    });
+    const auto copiedPage1 = std::find_if(frames.cbegin(), frames.cend(),
+                                          [](const Frame &f) { return f.page == 1 && f.asInFile; });
     if (copiedPage1 == frames.cend())
         return another;
     quint32 leastSize = UINT32_MAX;
