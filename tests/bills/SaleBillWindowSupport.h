@@ -81,11 +81,18 @@ inline void press(QWidget &window, Qt::Key key)
     QTest::keyClick(target ? target : &window, key);
 }
 
+// A character past ASCII comes as an input method gives it: a key event with its text and no
+// key code.
 inline void typeText(QWidget &window, const QString &text)
 {
     for (const QChar c : text) {
         QWidget *target = QApplication::focusWidget();
-        QTest::keyClicks(target ? target : &window, QString(c));
+        if (!target)
+            target = &window;
+        if (c.unicode() < 0x80)
+            QTest::keyClicks(target, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
 
