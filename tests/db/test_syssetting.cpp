@@ -18,6 +18,7 @@
 #include "ui/UpDown.h"
 #include "ui/WindowRegistry.h"
 
+#include "support/StaleRows.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -41,6 +42,9 @@ namespace vorda {
 namespace {
 
 using Page = SysSettingPage;
+using test::kSince;
+using test::Since;
+using test::SinceCase;
 
 class SysSettingTest : public test::DataModuleDbTest {
 protected:
@@ -841,19 +845,7 @@ TEST_F(PrintParaTest, TheListAddsEditsAndDeletesAndEveryNameAndTextReachesThePri
 // saves nothing.
 TEST_F(PrintParaTest, TheListAndTheEditorActOnlyOnTheParameterTheyRead)
 {
-    enum class Since { Deleted, Replaced, Renamed };
-    const struct {
-        Since since;
-        const char *deleteSaid;
-        const char *saveSaid;
-    } cases[] = {
-        {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
-        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-        {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-    };
-    for (const auto &c : cases) {
+    for (const SinceCase &c : kSince) {
         SCOPED_TRACE(c.deleteSaid);
         db->exec(QStringLiteral("delete from cqprintpara"));
         addPara(1, "公司电话", "0571", 0, 1);

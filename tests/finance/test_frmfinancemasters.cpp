@@ -1,6 +1,7 @@
 // The finance settings window with its two dialogs, and the opening receivables list with its
 // dialog, offscreen on both engines (SchemaDbTest): the lists, the dialogs' checks, what is
 // logged (a cancelled dialog too) and what is not, the delete questions.
+#include "support/StaleRows.h"
 #include "masterdata/MasterDataTest.h"
 
 #include "finance/FinanceMasters.h"
@@ -13,6 +14,7 @@
 #include <QTreeWidget>
 
 using namespace vorda;
+using namespace vorda::test;
 using vorda::test::MasterDataTest;
 
 namespace {
@@ -195,18 +197,6 @@ TEST_F(FinanceMastersWindowTest, TheListDeletesOnlyTheOpeningRowItShows)
 // row before keeps what was typed and saves nothing.
 TEST_F(FinanceMastersWindowTest, TheListAndItsDialogActOnlyOnTheRowTheyRead)
 {
-    enum class Since { Deleted, Replaced, Renamed };
-    const struct {
-        Since since;
-        const char *deleteSaid;
-        const char *saveSaid;
-    } cases[] = {
-        {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
-        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-        {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-    };
     const auto rows = [&] {
         QStringList out;
         Query q = db->query("select FItemID, FNAME, FACCOUNT, FBALANCE from cqcwaccount order by 1");
@@ -215,7 +205,7 @@ TEST_F(FinanceMastersWindowTest, TheListAndItsDialogActOnlyOnTheRowTheyRead)
                        QLatin1Char('/') + q.text(3);
         return out;
     };
-    for (const auto &c : cases) {
+    for (const SinceCase &c : kSince) {
         SCOPED_TRACE(c.deleteSaid);
         db->exec("delete from cqcwaccount");
         ASSERT_EQ(SaveFinanceAccount(*db, {"0", "工行", "工商银行", "6222-01", "100"}).message, "");

@@ -7,6 +7,7 @@
 #include "MasterDataTest.h"
 
 #include "db/Schema.h"
+#include "support/StaleRows.h"
 #include "masterdata/AuxLists.h"
 #include "masterdata/PersonBooks.h"
 #include "masterdata/ProductRecord.h"
@@ -26,7 +27,7 @@
 #include <QToolButton>
 
 using namespace vorda;
-using vorda::test::MasterDataTest;
+using namespace vorda::test;
 
 namespace {
 
@@ -34,20 +35,6 @@ QString s(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
-
-enum class Since { Deleted, Replaced, Renamed };
-
-const struct SinceCase {
-    Since since;
-    const char *deleteSaid;
-    const char *saveSaid;
-} kSince[] = {
-    {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
-    {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-     "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-    {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-     "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-};
 
 class StaleWindowTest : public MasterDataTest {
 protected:

@@ -1,5 +1,6 @@
 // The document library window on both engines: the first selection, class dialogs, browsing
 // rights as a user meets them, documents added, downloaded, replaced, deleted and shown.
+#include "support/StaleRows.h"
 #include "masterdata/MasterDataTest.h"
 
 #include "messaging/frmdoc.h"
@@ -13,6 +14,7 @@
 #include <QToolButton>
 
 using namespace vorda;
+using namespace vorda::test;
 using vorda::test::MasterDataTest;
 
 namespace {
@@ -355,18 +357,6 @@ TEST_F(DocWindowTest, ShowingRunsNoScriptLoadsNothingAndAsksBeforeAViewer)
 // before keeps what was typed and saves nothing.
 TEST_F(DocWindowTest, TheWindowActsOnlyOnTheDocumentsAndClassesItRead)
 {
-    enum class Since { Deleted, Replaced, Renamed };
-    const struct {
-        Since since;
-        const char *deleteSaid;
-        const char *saveSaid;
-    } cases[] = {
-        {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
-        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-        {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-    };
     const auto rows = [&] {
         QStringList out;
         for (const char *sql : {"select FItemID, FParentID, FName, FDescription from cq_doc_doc "
@@ -385,7 +375,7 @@ TEST_F(DocWindowTest, TheWindowActsOnlyOnTheDocumentsAndClassesItRead)
             names << w.tvdoc->topLevelItem(i)->text(0);
         return names;
     };
-    for (const auto &c : cases) {
+    for (const SinceCase &c : kSince) {
         SCOPED_TRACE(c.deleteSaid);
         db->exec("delete from cq_doc_doc");
         db->exec("delete from cq_doc_doc_class");

@@ -1,5 +1,6 @@
 // The notice list and dialog on both engines: recipients chosen in the check list, the validity
 // filter, rights, and a cancelled dialog that writes nothing.
+#include "support/StaleRows.h"
 #include "masterdata/MasterDataTest.h"
 
 #include "messaging/frmgg.h"
@@ -12,6 +13,7 @@
 #include <QToolButton>
 
 using namespace vorda;
+using namespace vorda::test;
 using vorda::test::MasterDataTest;
 
 namespace {
@@ -188,18 +190,6 @@ TEST_F(NoticeWindowTest, FiltersDeletesAndRightsFollowTheList)
 // and saves nothing (the notice is not brought back).
 TEST_F(NoticeWindowTest, TheListAndItsDialogActOnlyOnTheNoticeTheyRead)
 {
-    enum class Since { Deleted, Replaced, Renamed };
-    const struct {
-        Since since;
-        const char *deleteSaid;
-        const char *saveSaid;
-    } cases[] = {
-        {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
-        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-        {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-    };
     const auto rows = [&] {
         QStringList out;
         Query q = db->query("select FItemID, FCaption, FContent, FValid from cq_gg order by 1");
@@ -210,7 +200,7 @@ TEST_F(NoticeWindowTest, TheListAndItsDialogActOnlyOnTheNoticeTheyRead)
             out << u.text(0) + ':' + u.text(1);
         return out;
     };
-    for (const auto &c : cases) {
+    for (const SinceCase &c : kSince) {
         SCOPED_TRACE(c.deleteSaid);
         db->exec("delete from cq_gg");
         db->exec("delete from cq_gg_user");

@@ -3,6 +3,7 @@
 
 // On both engines: the fixture is a LoggedInDbTest.
 
+#include "support/StaleRows.h"
 #include "SmsWindowTest.h"
 
 #include "messaging/SmsContacts.h"
@@ -295,18 +296,6 @@ TEST_F(ContactsTest, TemplatesSearchOneLiteralPieceAndRefuseBlankTexts)
 // group changer opened on the row before keep what was typed and write nothing.
 TEST_F(ContactsTest, TheListsAndTheirEditorsActOnlyOnTheRowsTheyRead)
 {
-    enum class Since { Deleted, Replaced, Renamed };
-    const struct {
-        Since since;
-        const char *deleteSaid;
-        const char *saveSaid;
-    } cases[] = {
-        {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
-        {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-        {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
-         "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
-    };
     const auto rows = [&] {
         QStringList out;
         for (const char *sql : {"select FItemID, FParentID, FName, FPhone, FAddress from "
@@ -336,7 +325,7 @@ TEST_F(ContactsTest, TheListsAndTheirEditorsActOnlyOnTheRowsTheyRead)
                      QStringLiteral(" set FItemID=? where FItemID=?"),
                  {to.toLongLong(), from.toLongLong()});
     };
-    for (const auto &c : cases) {
+    for (const SinceCase &c : kSince) {
         SCOPED_TRACE(c.deleteSaid);
         db->exec(QStringLiteral("delete from SMS_Linker"));
         db->exec(QStringLiteral("delete from SMS_Muban"));

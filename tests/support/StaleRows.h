@@ -65,6 +65,22 @@ inline void DeleteElsewhere(Db &db, const StaleRowKind &kind, qint64 key)
             {key});
 }
 
+// A row a list or an editor read, since deleted, replaced by another row under its key or
+// renamed elsewhere, and what the list's delete and the editor's save then say.
+enum class Since { Deleted, Replaced, Renamed };
+
+inline constexpr struct SinceCase {
+    Since since;
+    const char *deleteSaid;
+    const char *saveSaid;
+} kSince[] = {
+    {Since::Deleted, "该记录已在别处被删除，不能删除。", "该记录已在别处被删除，不能保存。"},
+    {Since::Replaced, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+     "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+    {Since::Renamed, "该记录已在别处被修改，不能删除。请重新查询后再操作。",
+     "该记录已在别处被修改，不能保存。请重新查询后再操作。"},
+};
+
 enum class StaleCase { DeletedAndAnotherSaved, AnotherUnderItsKey, RenamedElsewhere, Unchanged };
 
 // The list's delete and the editor's save of a row read before `elsewhere` happened.
