@@ -383,18 +383,8 @@ TEST_F(MasterStaleRows, NothingGoesIntoAClassDeletedSinceItWasChosen)
          }},
     };
     const auto everyRow = [&] {
-        QStringList out;
-        for (const char *table : {"cqproductclass", "cqproduct", "picuslink", "piperlink"}) {
-            Query q = db->query(QStringLiteral("select * from ") + QLatin1String(table) +
-                                QStringLiteral(" order by 1"));
-            while (q.next()) {
-                QStringList cells;
-                for (int c = 0; c < q.fieldCount(); ++c)
-                    cells << q.text(c);
-                out << cells.join(QLatin1Char('|'));
-            }
-        }
-        return out;
+        return test::EveryRowOfTables(*db, {QStringLiteral("cqproductclass"), QStringLiteral("cqproduct"),
+                                      QStringLiteral("picuslink"), QStringLiteral("piperlink")});
     };
     int serial = 0;
     for (const auto &c : cases) {

@@ -65,17 +65,7 @@ protected:
     // Every row of the table, every column, and the number of log entries.
     QStringList stored(const char *table)
     {
-        QStringList out;
-        Query q = db->query(QStringLiteral("select * from ") + QLatin1String(table) +
-                            QStringLiteral(" order by 1"));
-        while (q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                cells << q.text(c);
-            out << cells.join(QLatin1Char('|'));
-        }
-        out << QString::number(logCount());
-        return out;
+        return EveryRowOfTables(*db, {QLatin1String(table)}) << QString::number(logCount());
     }
 
     // The cells of a data row of a grid.

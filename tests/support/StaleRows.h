@@ -37,10 +37,11 @@ struct StaleRowKind {
 };
 
 // Every row of the tables, every column as text, in key order (and the operation log's count).
-inline QStringList EveryRowOf(Db &db, const StaleRowKind &kind)
+// Every row of the tables, every column as text, in key order.
+inline QStringList EveryRowOfTables(Db &db, const QStringList &tables)
 {
     QStringList out;
-    for (const QString &table : QStringList{QLatin1String(kind.naming.table)} + kind.alsoTables) {
+    for (const QString &table : tables) {
         Query q = db.query(QStringLiteral("select * from ") + table + QStringLiteral(" order by 1"));
         while (q.next()) {
             QStringList cells;
@@ -49,8 +50,14 @@ inline QStringList EveryRowOf(Db &db, const StaleRowKind &kind)
             out << table + QLatin1Char(':') + cells.join(QLatin1Char('|'));
         }
     }
-    out << QStringLiteral("log:") + db.scalarText(QStringLiteral("select count(*) from piOperation"));
     return out;
+}
+
+inline QStringList EveryRowOf(Db &db, const StaleRowKind &kind)
+{
+    return EveryRowOfTables(db, QStringList{QLatin1String(kind.naming.table)} + kind.alsoTables)
+           << QStringLiteral("log:") +
+                  db.scalarText(QStringLiteral("select count(*) from piOperation"));
 }
 
 inline QString KeyColumnOf(const StaleRowKind &kind)

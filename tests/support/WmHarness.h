@@ -5,6 +5,7 @@
 // (VORDA_WM_COMMANDS): "shot NAME" writes the whole screen, window manager frames included, to
 // VORDA_SCREENSHOT_DIR/NAME.png.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -92,6 +93,21 @@ inline void PollScript(QTimer &poll, const QString &commandPath, const QString &
         TakeCommand(commandPath, shots, state);
         report();
     });
+}
+
+// Writes the whole screen to VORDA_SCREENSHOT_DIR/NAME.png (nothing when that is unset), once
+// what the program has drawn has reached it.
+inline void ScreenShot(const char *name)
+{
+    const QString dir = qEnvironmentVariable("VORDA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
 }
 
 } // namespace vorda::test

@@ -5,6 +5,7 @@
 // and shows that customer; so does one click with the box's own list open (by its arrow). The
 // list still works as a list: a click on an item picks it, Escape closes it and typing goes on
 // in the box. Screenshots of the whole screen go to VORDA_SCREENSHOT_DIR when set.
+#include "support/WmHarness.h"
 #include "../../reports/ReportWindowDbTest.h"
 #include "../SaleStatementFixture.h"
 
@@ -85,20 +86,6 @@ void key(const char *name)
 bool waitFor(const std::function<bool()> &done)
 {
     return QTest::qWaitFor(done, kDeadline);
-}
-
-void shot(const char *name)
-{
-    const QString dir = qEnvironmentVariable("VORDA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    // What the program has drawn reaches the screen before it is taken.
-    QApplication::processEvents();
-    QGuiApplication::sync();
-    QApplication::processEvents();
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
 }
 
 // A list is on the screen: shown, as a window of its own, within the screen.
@@ -228,7 +215,7 @@ TEST_F(SearchFieldUnderWindowManager, OneClickOnTheSearchButtonShowsTheCustomerW
         }
         ASSERT_TRUE(waitFor([&] { return onScreen(list); }));
         ASSERT_EQ(c.box->currentText(), name);
-        shot((QStringLiteral("searchfield-") + QString::fromLatin1(c.shot) + "-open")
+        ScreenShot((QStringLiteral("searchfield-") + QString::fromLatin1(c.shot) + "-open")
                  .toLatin1()
                  .constData());
 
@@ -241,7 +228,7 @@ TEST_F(SearchFieldUnderWindowManager, OneClickOnTheSearchButtonShowsTheCustomerW
             EXPECT_TRUE(statement->PBUTTOM->isVisible());
             EXPECT_EQ(statement->C4->text(), QStringLiteral("20.00")); // its sales of March
         }
-        shot((QStringLiteral("searchfield-") + QString::fromLatin1(c.shot) + "-searched")
+        ScreenShot((QStringLiteral("searchfield-") + QString::fromLatin1(c.shot) + "-searched")
                  .toLatin1()
                  .constData());
     }

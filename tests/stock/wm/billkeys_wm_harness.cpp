@@ -4,6 +4,7 @@
 // Enter; then a click on a drop-down cell opens its list, and a key typed over a filled cell
 // replaces it. Every step waits for the state it leads to. Screenshots of the whole screen go to
 // VORDA_SCREENSHOT_DIR when set.
+#include "support/WmHarness.h"
 #include "../../bills/SaleBillWindowSupport.h"
 
 #include <QAbstractItemView>
@@ -30,20 +31,6 @@ void xdotool(const QStringList &args)
     p.start(QStringLiteral("xdotool"), args);
     ASSERT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-}
-
-void shot(const char *name)
-{
-    const QString dir = qEnvironmentVariable("VORDA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    // What the program has drawn reaches the screen before it is taken.
-    QApplication::processEvents();
-    QGuiApplication::sync();
-    QApplication::processEvents();
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
 }
 
 class BillKeysUnderWindowManager : public BillDbTest {
@@ -131,7 +118,7 @@ TEST_F(BillKeysUnderWindowManager, EnterEndsTheLineAtItsLastShownColumnAndAClick
     EXPECT_EQ(g.cells(code, 2), "P002");
     EXPECT_EQ(g.cells(amount, 1), "11.25");
     EXPECT_TRUE(hiddenVisits.empty()) << *hiddenVisits.begin();
-    shot("billkeys-01-two-lines");
+    ScreenShot("billkeys-01-two-lines");
 
     // A click on the unit drops its list down, on the screen; Escape closes list and edit.
     const int unit = col("FUNIT");
@@ -146,7 +133,7 @@ TEST_F(BillKeysUnderWindowManager, EnterEndsTheLineAtItsLastShownColumnAndAClick
     EXPECT_GE(combo->count(), 2);
     const QRect list(combo->view()->mapToGlobal(QPoint(0, 0)), combo->view()->size());
     EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(list.center()));
-    shot("billkeys-02-unit-list");
+    ScreenShot("billkeys-02-unit-list");
     key("Escape");
     ASSERT_TRUE(waitFor([&] { return !combo->view()->isVisible(); }));
     key("Escape");
@@ -163,7 +150,7 @@ TEST_F(BillKeysUnderWindowManager, EnterEndsTheLineAtItsLastShownColumnAndAClick
     key("Return");
     ASSERT_TRUE(waitFor([&] { return !g.isEditing(); }));
     EXPECT_EQ(g.cells(col("FXINGHAO"), 2), "Q");
-    shot("billkeys-03-replaced");
+    ScreenShot("billkeys-03-replaced");
     EXPECT_TRUE(hiddenVisits.empty());
 
     // Saved with F3 (the second line given its required quantity): the first line's amount as
