@@ -265,6 +265,14 @@ TEST_F(PluginMenuTest, APluginThatCrashedTheLastStartIsSkippedAndListed)
 
     QProcess crashing;
     crashing.setProcessChannelMode(QProcess::MergedChannels);
+    // The crash is the plugin's own doing: under the address checker too the signal ends the
+    // process, as it does elsewhere, in place of a report and an exit with an error.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                   QStringLiteral("handle_segv=0"));
+    crashing.setProcessEnvironment(env);
     crashing.start(kProbe, {QStringLiteral("load-plugins"), pluginFolder(), marker});
     ASSERT_TRUE(crashing.waitForFinished(60000));
     ASSERT_EQ(crashing.exitStatus(), QProcess::CrashExit) << crashing.readAll().toStdString();

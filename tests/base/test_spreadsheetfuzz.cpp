@@ -23,6 +23,14 @@ using namespace vorda::test;
 
 namespace {
 
+// A build under the address checker keeps freed blocks from reuse for a while and pads every
+// block: a read's memory is bounded at twice the figure there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 kMemorySlack = 2;
+#else
+constexpr qint64 kMemorySlack = 1;
+#endif
+
 QString s(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -525,7 +533,7 @@ TEST_F(DamagedWorkbookTest, HandMadeWorkbooksAreRefusedWithTheirReason)
         EXPECT_TRUE(reader.errorText().contains(s(c.reason))) << reader.errorText().toStdString();
         // The reading stops at the first excess, whatever the file holds after it.
         const qint64 peak = peakMemorySinceLastCall();
-        EXPECT_LT(peak, qint64(300) << 20);
+        EXPECT_LT(peak, (qint64(300) << 20) * kMemorySlack);
         RecordProperty(std::string(c.file) + "_ms", int(clock.elapsed()));
         RecordProperty(std::string(c.file) + "_peak_kb", int(peak / 1024));
     }
