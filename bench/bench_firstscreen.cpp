@@ -570,17 +570,28 @@ bool restartServer(History &h)
     return true;
 }
 
+// The history of the case's engine (its first argument), its windows reading beside them as the
+// program's do; null when the case is skipped.
+History *caseHistory(benchmark::State &state)
+{
+    History &h = history(int(state.range(0)));
+    if (!h.skipReason.isEmpty()) {
+        state.SkipWithError(qPrintable(h.skipReason));
+        return nullptr;
+    }
+    BackgroundReader::setReadsBeside(true);
+    return &h;
+}
+
 // engine, window
 void BM_FirstScreen(benchmark::State &state)
 {
     const int engine = int(state.range(0));
     const auto which = Which(state.range(1));
-    History &h = history(engine);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(qPrintable(h.skipReason));
+    History *opened = caseHistory(state);
+    if (!opened)
         return;
-    }
-    BackgroundReader::setReadsBeside(true);
+    History &h = *opened;
     const FixedToday today(h.last);
     const DateRange year{h.last.addYears(-1).addDays(1), h.last};
     // VORDA_BENCH_SHOW_SQL=1: each statement the window's thread runs on the program's
@@ -719,12 +730,10 @@ double residentMb()
 void BM_ListMemory(benchmark::State &state)
 {
     const int engine = int(state.range(0));
-    History &h = history(engine);
-    if (!h.skipReason.isEmpty()) {
-        state.SkipWithError(qPrintable(h.skipReason));
+    History *opened = caseHistory(state);
+    if (!opened)
         return;
-    }
-    BackgroundReader::setReadsBeside(true);
+    History &h = *opened;
     const FixedToday today(h.last);
     const DateRange year{h.last.addYears(-1).addDays(1), h.last};
     std::vector<double> open;
