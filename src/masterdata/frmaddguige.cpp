@@ -345,16 +345,7 @@ void TfrmAddGuige::SavePhoto(const QString &fileName)
     StorePhotoFile(fileName, iphoto, [this, &refused](const QByteArray &contents) {
         refused = StoreProductPhoto(frmData->db(), loaded_, contents);
     });
-    photoRefused(refused);
-}
-
-void TfrmAddGuige::photoRefused(const QString &refused)
-{
-    if (refused.isEmpty())
-        return;
-    // The picture shows what is stored: a photo that was not stored is not shown as set.
-    ShowPhoto();
-    Msg::info(refused, this);
+    SayPhotoRefused(this, refused, [this] { ShowPhoto(); });
 }
 
 void TfrmAddGuige::sbaddphotoClick()
@@ -375,7 +366,7 @@ void TfrmAddGuige::sbclearphotoClick()
         return;
     }
     iphoto->clear();
-    ReportErrors(this, [this] { photoRefused(ClearProductPhoto(frmData->db(), loaded_)); });
+    ReportErrors(this, [this] { SayPhotoRefused(this, ClearProductPhoto(frmData->db(), loaded_), [this] { ShowPhoto(); }); });
 }
 
 void TfrmAddGuige::setExpandedHeight(int height)

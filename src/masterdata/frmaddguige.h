@@ -77,8 +77,6 @@ private:
     void setExpandedHeight(int height);
     void showPicture(const QByteArray &contents);
     bool editing() const;
-    // A photo write refused (the product no longer the one read): said, the stored one shown.
-    void photoRefused(const QString &refused);
 
     ShownRow loaded_; // the product as LoadRecord read it: what the save and the photos act on
 

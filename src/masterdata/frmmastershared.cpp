@@ -131,6 +131,15 @@ bool StorePhotoFile(const QString &fileName, QLabel *picture,
     return true;
 }
 
+void SayPhotoRefused(QWidget *owner, const QString &refused,
+                     const std::function<void()> &showStored)
+{
+    if (refused.isEmpty())
+        return;
+    showStored();
+    Msg::info(refused, owner);
+}
+
 bool Permitted(int permissionId, QWidget *parent)
 {
     if (CheckPermission(permissionId))

@@ -54,6 +54,10 @@ QString ChoosePhotoFile(QWidget *owner);
 // leaves the picture shown. False, with nothing shown or stored, when the file is no picture.
 bool StorePhotoFile(const QString &fileName, QLabel *picture,
                     const std::function<void(const QByteArray &)> &store);
+// After a photo's store or clear: a refusal ("" when done) is said, once the picture shows what is
+// stored again (`showStored`): a photo that was not stored is not shown as set.
+void SayPhotoRefused(QWidget *owner, const QString &refused,
+                     const std::function<void()> &showStored);
 
 // CheckPermission with the refusal box (information icon) when it says no.
 bool Permitted(int permissionId, QWidget *parent);

@@ -419,16 +419,7 @@ void TfrmModLinker::SavePhoto(const QString &fileName)
             refused = StoreStaffPhoto(frmData->db(), loaded_, contents);
         }))
         Msg::error(QStringLiteral("无法读取图片文件：") + fileName, this);
-    photoRefused(refused);
-}
-
-void TfrmModLinker::photoRefused(const QString &refused)
-{
-    if (refused.isEmpty())
-        return;
-    // The picture shows what is stored: a photo that was not stored is not shown as set.
-    ShowPhoto();
-    Msg::info(refused, this);
+    SayPhotoRefused(this, refused, [this] { ShowPhoto(); });
 }
 
 void TfrmModLinker::sbaddphotoClick()
@@ -449,7 +440,7 @@ void TfrmModLinker::sbclearphotoClick()
         return;
     }
     iphoto->clear();
-    ReportErrors(this, [this] { photoRefused(ClearStaffPhoto(frmData->db(), loaded_)); });
+    ReportErrors(this, [this] { SayPhotoRefused(this, ClearStaffPhoto(frmData->db(), loaded_), [this] { ShowPhoto(); }); });
 }
 
 } // namespace vorda

@@ -114,8 +114,6 @@ protected:
 
 private:
     bool saved() const;
-    // A photo write refused (the member no longer the one read): said, the stored one shown.
-    void photoRefused(const QString &refused);
 };
 
 } // namespace vorda
