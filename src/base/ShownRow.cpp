@@ -1,5 +1,6 @@
 #include "base/ShownRow.h"
 
+#include "base/SqlValues.h"
 #include "base/WriteAction.h"
 
 namespace vorda {
@@ -45,6 +46,12 @@ ShownRow ListedRowOf(const std::vector<ShownRow> &rows, qint64 key)
     return {key, {}};
 }
 
+ShownRow ListedRowOf(const std::vector<ShownRow> &rows, const QString &keyText)
+{
+    const std::optional<qint64> key = KeyFromText(keyText);
+    return key ? ListedRowOf(rows, *key) : ShownRow{};
+}
+
 ShownRow ReadShownRow(Db &db, const RowNaming &naming, qint64 key)
 {
     Query q = db.query(QStringLiteral("select ") + ShownRowColumns(naming) +
@@ -65,6 +72,11 @@ QString ShownRowRefusal(Db &db, const RowNaming &naming, const ShownRow &shown, 
     if (stored.names != shown.names)
         return ShownRowRefusalText(act, false);
     return QString();
+}
+
+QString SavedRowRefusal(Db &db, const RowNaming &naming, qint64 key, const ShownRow &read)
+{
+    return ShownRowRefusal(db, naming, read.key == key ? read : ShownRow{}, RowAct::Save);
 }
 
 QString WriteShownRow(Db &db, const RowNaming &naming, const ShownRow &shown, RowAct act,

@@ -44,6 +44,8 @@ ShownRow ShownRowOf(const Query &q, const RowNaming &naming, int first = 0);
 // The row `key` among the rows a list read; one with no names when it is not among them (which
 // no stored row passes for).
 ShownRow ListedRowOf(const std::vector<ShownRow> &rows, qint64 key);
+// The same for the key as the list's cell holds it; no row when the text is no key.
+ShownRow ListedRowOf(const std::vector<ShownRow> &rows, const QString &keyText);
 // The row stored under `key` now, as a list would read it; key 0 when there is none.
 ShownRow ReadShownRow(Db &db, const RowNaming &naming, qint64 key);
 
@@ -51,6 +53,10 @@ ShownRow ReadShownRow(Db &db, const RowNaming &naming, qint64 key);
 // Inside the write's transaction, after its lock of the table, so that the answer holds for the
 // write that follows.
 QString ShownRowRefusal(Db &db, const RowNaming &naming, const ShownRow &shown, RowAct act);
+
+// The refusal of an editor's save of the row `key`, the editor having read `read`: as
+// ShownRowRefusal, a key other than the one read counting as no row read.
+QString SavedRowRefusal(Db &db, const RowNaming &naming, qint64 key, const ShownRow &read);
 
 // Runs `write` as one write action on the row `shown`: the table locked, the row checked, then
 // written. The refusal when it is not the row read (nothing written); "" when written.

@@ -73,8 +73,7 @@ std::optional<PrintParaFailure> SavePrintPara(Db &db, bool isNew, const QString 
         RequireAdministrator(db);
         if (!isNew) {
             // Only the row the editor read: not one deleted since, nor one stored otherwise.
-            const QString stale = ShownRowRefusal(
-                db, kPrintParaNaming, read.key == keyOf(itemId) ? read : ShownRow{}, RowAct::Save);
+            const QString stale = SavedRowRefusal(db, kPrintParaNaming, keyOf(itemId), read);
             if (!stale.isEmpty()) {
                 failed = PrintParaFailure{stale, PrintParaFailure::None};
                 return;

@@ -995,8 +995,7 @@ void TFRMSYSSETTING::sbpntdeleteClick()
     }
     try {
         Db &db = frmData->db();
-        const std::optional<qint64> key = KeyFromText(id);
-        const ShownRow listed = key ? ListedRowOf(pntListed_, *key) : ShownRow{};
+        const ShownRow listed = ListedRowOf(pntListed_, id);
         DeleteListedRow(
             this, db, kPrintParaNaming, listed,
             QStringLiteral("确实要删除打印参数【") + name + QStringLiteral("】吗？"),

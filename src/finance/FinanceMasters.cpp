@@ -50,13 +50,6 @@ FinanceItem itemOf(const Query &q)
     return {q.text(0), q.text(1), q.text(2), ShownRowOf(q, kFinanceItemNaming, 3)};
 }
 
-// The stored row a save acts on: none for a new one, else the row as read, which must be the
-// one under the key saved.
-ShownRow savedRow(const QString &itemId, const ShownRow &shown)
-{
-    return shown.key == itemId.trimmed().toLongLong() ? shown : ShownRow{};
-}
-
 } // namespace
 
 std::vector<FinanceAccount> LoadFinanceAccounts(Db &db)
@@ -125,8 +118,8 @@ BillSaveRefusal SaveFinanceAccount(Db &db, const FinanceAccount &a)
         refusal = {};
         db.lockTable(QLatin1String(kAccountTable));
         if (!isNew(a.itemId)) {
-            const QString stale = ShownRowRefusal(db, kAccountNaming,
-                                                  savedRow(a.itemId, a.shown), RowAct::Save);
+            const QString stale = SavedRowRefusal(db, kAccountNaming,
+                                                  a.itemId.trimmed().toLongLong(), a.shown);
             if (!stale.isEmpty()) {
                 refusal = {stale, false, QString()};
                 return;
@@ -165,8 +158,8 @@ BillSaveRefusal SaveFinanceItem(Db &db, const FinanceItem &item)
         refusal = {};
         db.lockTable(QLatin1String(kFinanceItemTable));
         if (!isNew(item.itemId)) {
-            const QString stale = ShownRowRefusal(db, kFinanceItemNaming,
-                                                  savedRow(item.itemId, item.shown), RowAct::Save);
+            const QString stale = SavedRowRefusal(db, kFinanceItemNaming,
+                                                  item.itemId.trimmed().toLongLong(), item.shown);
             if (!stale.isEmpty()) {
                 refusal = {stale, false, QString()};
                 return;

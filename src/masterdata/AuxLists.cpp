@@ -97,8 +97,7 @@ AuxSaveResult SaveAuxEntry(Db &db, const AuxList &list, bool isNew, int itemId, 
         r = AuxSaveResult{};
         db.lockTable(table);
         if (!isNew) {
-            r.message = ShownRowRefusal(db, AuxListNaming(list),
-                                        read.key == itemId ? read : ShownRow{}, RowAct::Save);
+            r.message = SavedRowRefusal(db, AuxListNaming(list), itemId, read);
             if (!r.message.isEmpty()) {
                 r.outcome = AuxSaveResult::Stale;
                 return;

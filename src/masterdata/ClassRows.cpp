@@ -141,8 +141,7 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
         db.lockTable(table);
         if (!isNew) {
             // A rename without what was read acts on no row.
-            const ShownRow renamed = read.key == classId ? read : ShownRow{};
-            r.message = ShownRowRefusal(db, ClassRowNaming(kind), renamed, RowAct::Save);
+            r.message = SavedRowRefusal(db, ClassRowNaming(kind), classId, read);
             if (!r.message.isEmpty()) {
                 r.outcome = ClassSaveResult::Stale;
                 return;

@@ -186,8 +186,7 @@ PersonSaveResult SavePerson(Db &db, PersonBook book, const PersonTexts &t, int i
         r = PersonSaveResult();
         db.lockTable(table);
         const QString stale =
-            itemId > 0 ? ShownRowRefusal(db, PersonNaming(book),
-                                         read.key == itemId ? read : ShownRow{}, RowAct::Save)
+            itemId > 0 ? SavedRowRefusal(db, PersonNaming(book), itemId, read)
                        : ClassGoneRefusal(db, classKind(book), classId, QStringLiteral("保存"));
         if (!stale.isEmpty()) {
             r.refused = PersonCheck{stale, QString(), false};

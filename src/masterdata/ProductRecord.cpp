@@ -198,8 +198,7 @@ ProductSaveResult SaveProduct(Db &db, const ProductTexts &t, int modelId, int cl
         r = ProductSaveResult{};
         db.lockTable(QStringLiteral("cqproduct"));
         const QString stale =
-            modelId > 0 ? ShownRowRefusal(db, kProductNaming,
-                                          read.key == modelId ? read : ShownRow{}, RowAct::Save)
+            modelId > 0 ? SavedRowRefusal(db, kProductNaming, modelId, read)
                         : ClassGoneRefusal(db, ClassRowKind::ProductCategory, classId,
                                            QStringLiteral("保存"));
         if (!stale.isEmpty()) {

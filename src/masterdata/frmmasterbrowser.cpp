@@ -2,7 +2,6 @@
 
 #include "base/DataModule.h"
 #include "base/Permission.h"
-#include "base/SqlValues.h"
 #include "masterdata/frmclassdialogs.h"
 #include "masterdata/frmmastershared.h"
 #include "ui/ClassTree.h"
@@ -299,8 +298,7 @@ QString MasterBrowser::rowText(int col) const
 
 ShownRow MasterBrowser::listedRow() const
 {
-    const std::optional<qint64> key = KeyFromText(currentKey());
-    return key ? ListedRowOf(listed_, *key) : ShownRow{};
+    return ListedRowOf(listed_, currentKey());
 }
 
 QString MasterBrowser::rowTexts(std::initializer_list<int> cols) const

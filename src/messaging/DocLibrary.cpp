@@ -314,8 +314,7 @@ DocSaveResult EditDocument(Db &db, qint64 itemId, const QString &name, const QSt
         r = DocSaveResult{};
         db.lockTable(QLatin1String(kDocs));
         RequireAdministrator(db);
-        r.message =
-            ShownRowRefusal(db, kDocNaming, read.key == itemId ? read : ShownRow{}, RowAct::Save);
+        r.message = SavedRowRefusal(db, kDocNaming, itemId, read);
         if (!r.message.isEmpty()) {
             r.outcome = DocSaveResult::Stale;
             return;

@@ -143,9 +143,7 @@ NoticeSave SaveNotice(Db &db, int itemId, const Notice &notice, const QString &u
                     values + Params{saved.key});
         } else {
             // Only the notice the dialog read: one deleted elsewhere since stays deleted.
-            saved.refused = ShownRowRefusal(db, kNoticeNaming,
-                                            notice.shown.key == itemId ? notice.shown : ShownRow{},
-                                            RowAct::Save);
+            saved.refused = SavedRowRefusal(db, kNoticeNaming, itemId, notice.shown);
             if (!saved.refused.isEmpty())
                 return;
             db.exec(QStringLiteral("update cq_gg set FCaption=?,fbegdate=?,fenddate=?,FContent=?,"

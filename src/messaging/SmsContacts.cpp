@@ -25,13 +25,6 @@ SmsContact contactOf(const Query &q)
             ShownRowOf(q, kSmsContactNaming)};
 }
 
-// The stored row the write acts on is still the one read; a key without what was read is no
-// row read.
-QString staleRefusal(Db &db, const RowNaming &naming, qint64 key, const ShownRow &read, RowAct act)
-{
-    return ShownRowRefusal(db, naming, read.key == key ? read : ShownRow{}, act);
-}
-
 bool phoneTaken(Db &db, const QString &phone, qint64 except)
 {
     return db.scalar(QStringLiteral("select count(*) from SMS_Linker where FPhone = ? and "
@@ -112,7 +105,7 @@ QString CheckSmsContact(Db &db, const SmsContactInput &input, QString *field)
     const qint64 existing = KeyFromText(input.itemId).value_or(0);
     if (existing != 0) {
         const QString stale =
-            staleRefusal(db, kSmsContactNaming, existing, input.read, RowAct::Save);
+            SavedRowRefusal(db, kSmsContactNaming, existing, input.read);
         if (!stale.isEmpty())
             return refuse("", stale);
     }
@@ -196,7 +189,7 @@ QString SaveSmsGroup(Db &db, const QString &classId, const QString &name, const 
     RunWriteAction(db, [&] {
         db.lockTable(kTable);
         if (existing != 0) {
-            const QString stale = staleRefusal(db, kSmsGroupNaming, existing, read, RowAct::Save);
+            const QString stale = SavedRowRefusal(db, kSmsGroupNaming, existing, read);
             if (!stale.isEmpty())
                 throw UserActionRefused(stale);
         }

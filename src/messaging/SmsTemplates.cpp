@@ -52,8 +52,7 @@ QString SaveSmsTemplate(Db &db, const QString &itemId, const QString &content, c
             db.exec(QStringLiteral("insert into SMS_Muban(FItemID, FContent) values (?, ?)"),
                     {key.toLongLong(), text});
         } else {
-            const QString stale = ShownRowRefusal(
-                db, kSmsTemplateNaming, read.key == existing ? read : ShownRow{}, RowAct::Save);
+            const QString stale = SavedRowRefusal(db, kSmsTemplateNaming, existing, read);
             if (!stale.isEmpty())
                 throw UserActionRefused(stale);
             key = QString::number(existing);

@@ -273,8 +273,7 @@ void TfrmSMS::ndeletemessageClick()
     }
     ReportErrors(this, [&] {
         Db &db = frmData->db();
-        const auto id = KeyFromText(key);
-        const ShownRow listed = id ? ListedRowOf(listed_, *id) : ShownRow{};
+        const ShownRow listed = ListedRowOf(listed_, key);
         DeleteListedRow(
             this, db, kSmsHistoryNaming, listed, QStringLiteral("确实要删除选中的历史短信吗？"),
             [&] { return DeleteSendHistory(db, listed); }, [this] { LoadHistory(); });

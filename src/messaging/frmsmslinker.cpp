@@ -489,8 +489,7 @@ void TfrmSMSLinker::sbDELETEClick()
         Msg::warning(QStringLiteral("请选择一个短信联系人后，再进行删除操作！"), this);
         return;
     }
-    const auto id = KeyFromText(key);
-    const ShownRow listed = id ? ListedRowOf(listed_, *id) : ShownRow{};
+    const ShownRow listed = ListedRowOf(listed_, key);
     deleteListed(
         kSmsContactNaming, listed, QStringLiteral("确实要删除选中短信联系人吗？"),
         [&](Db &db) { return DeleteSmsContact(db, listed); }, &TfrmSMSLinker::reloadLinkers);
