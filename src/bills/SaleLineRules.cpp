@@ -68,6 +68,12 @@ QString productFieldOf(Db &db, const QString &field, const QString &name, const 
                          {bound(name.trimmed()), bound(guige.trimmed())});
 }
 
+// A product's name and size as lines compare them: trimmed, whatever their letter case.
+QString productKeyOf(const QString &name, const QString &guige)
+{
+    return name.trimmed().toUpper() + QLatin1Char('\n') + guige.trimmed().toUpper();
+}
+
 double finite(double v)
 {
     if (!std::isfinite(v))
@@ -227,9 +233,8 @@ QString LineRules::productField(const QString &field, int row, const TypedProduc
 
 QString LineRules::productKey(int row, const TypedProduct &typed)
 {
-    const QString name = typed.name ? *typed.name : text("FXINGHAO", row);
-    const QString guige = typed.guige ? *typed.guige : text("FGUIGE", row);
-    return name.trimmed().toUpper() + QLatin1Char('\n') + guige.trimmed().toUpper();
+    return productKeyOf(typed.name ? *typed.name : text("FXINGHAO", row),
+                        typed.guige ? *typed.guige : text("FGUIGE", row));
 }
 
 void LineRules::lineAmount(int row, const QString &field, const QString &typed)
@@ -778,7 +783,7 @@ QString TakenOverWeights::weight(const QString &name, const QString &guige, doub
     if (taken == lineQty || lineQty == 0)
         return FormatFloat(mask, lineWeight);
     const QString shown = FormatFloat(SysParas.qtyround, taken);
-    const QString key = name.trimmed().toUpper() + QLatin1Char('\n') + guige.trimmed().toUpper();
+    const QString key = productKeyOf(name, guige);
     auto known = unitWeights_.constFind(key);
     if (known == unitWeights_.constEnd())
         known = unitWeights_.insert(key, ProductUnitWeight(db_, name, guige));
