@@ -161,8 +161,7 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
         Params values;
         for (size_t i = 0; i < std::size(fields); ++i) {
             const QString &value = *fields[i].second;
-            if (value.trimmed().isEmpty() ||
-                (known > 0 && stored.value(int(i)) == bound(value)))
+            if (value.trimmed().isEmpty() || (known > 0 && stored.value(int(i)) == bound(value)))
                 continue;
             set << QString::fromLatin1(fields[i].first) + QStringLiteral("=?");
             values.push_back(bound(value));
@@ -187,13 +186,13 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
         tx.commit();
         return false;
     }
-    const QString index = GetNextID(db, QStringLiteral("picuslink"), QStringLiteral("FIndex"),
-                                    QStringLiteral(" where FParentID=?"), {classId});
+    const int index = GetNextIndex(db, QStringLiteral("picuslink"),
+                                   QStringLiteral(" where FParentID=?"), {classId});
     if (!tryWrite(db,
                   QStringLiteral("insert into picuslink(fparentid,fname,FCSPYM,fbianma,faddress,"
                                  "fphone,ffax,flinker,fhide,findex) values (?,?,?,?,?,?,?,?,0,?)"),
                   {classId, bound(name), GetPYIndexStr(name), bound(code), bound(address),
-                   bound(phone), bound(fax), bound(contact), index.toLongLong()}))
+                   bound(phone), bound(fax), bound(contact), index}))
         return false;
     tx.commit();
     return true;

@@ -148,30 +148,34 @@ void NoteKeyGiven(Db &db, const QString &table, qint64 key)
             {table.toLower(), key});
 }
 
-QString GetNextID(Db &db, const QString &table, const QString &field, const QString &where,
-                  const Params &params)
+QString GetNextID(Db &db, const QString &table, const QString &field, const QString &where)
+{
+    const char *key = requireKeptKey(table);
+    if (field.compare(QLatin1String(key), Qt::CaseInsensitive) != 0 || !where.trimmed().isEmpty())
+        throw std::logic_error("not the kept key of " + table.toStdString() + ": " +
+                               field.toStdString() + " " + where.toStdString());
+    if (db.inTransaction())
+        db.lockTable(table);
+    Params values;
+    const QString sql = DrawKeySql(db, table, values);
+    return QString::number(db.scalar(sql, values).toLongLong());
+}
+
+int GetNextIndex(Db &db, const QString &table, const QString &where, const Params &params)
 {
     if (db.inTransaction())
         db.lockTable(table);
-    const char *key = keptKey(table);
-    if (key && where.trimmed().isEmpty() &&
-        field.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) {
-        Params values;
-        const QString sql = DrawKeySql(db, table, values);
-        return QString::number(db.scalar(sql, values).toLongLong());
-    }
-    const QString sql = QStringLiteral("select max(") + field + QStringLiteral(") as ") + field +
-                        QStringLiteral(" from ") + joinWhere(table, where);
+    const QString sql =
+        QStringLiteral("select max(FIndex) as FIndex from ") + joinWhere(table, where);
     const QString max = db.scalarText(sql, params).trimmed();
-    qlonglong next = 1;
-    if (!max.isEmpty()) {
-        bool ok = false;
-        next = max.toLongLong(&ok) + 1;
-        if (!ok)
-            throw DbError(sql, QStringLiteral("'") + max +
-                                   QStringLiteral("' is not a valid integer value"));
-    }
-    return QString::number(next);
+    if (max.isEmpty())
+        return 1;
+    bool ok = false;
+    const int next = max.toInt(&ok) + 1;
+    if (!ok)
+        throw DbError(sql,
+                      QStringLiteral("'") + max + QStringLiteral("' is not a valid integer value"));
+    return next;
 }
 
 QString RepeatedRows(const QString &row, int rows)

@@ -18,15 +18,20 @@ namespace vorda {
 QString GetFieldValue(Db &db, const QString &table, const QString &field, const QString &where,
                       const Params &params = {});
 
-// The next key of an integer key column: max + 1, "1" when no row matches `where`.
-// Call it inside the transaction that inserts the row: the table is locked for writers until
-// that transaction ends, so two workstations never take the same key. Throws DbError when the
-// stored maximum is not an integer.
-// The key of a table that keeps its keys (KeptKeyColumn) is never given twice: with no `where`,
-// the next key is above the highest the table ever gave, deleted rows' included, and is noted
-// as given in the same statement. Ordering columns (FIndex) are no keys and keep max + 1.
-QString GetNextID(Db &db, const QString &table, const QString &field, const QString &where,
-                  const Params &params = {});
+// The next key of a table that keeps its keys (KeptKeyColumn), `field` being that key and
+// `where` empty: above the highest key the table ever gave, deleted rows' included, and noted as
+// given in the same statement, so it is never given twice. Call it inside the transaction that
+// inserts the row: the table is locked for writers until that transaction ends, so two
+// workstations never take the same key. Any other table, column or a `where` throws
+// std::logic_error: a max + 1 there would give a deleted newest row's key again.
+QString GetNextID(Db &db, const QString &table, const QString &field, const QString &where);
+
+// The next place in an ordering column (FIndex) among the rows matching `where` (empty or a
+// complete clause): their highest + 1, 1 when none. An order is no key: a deleted last row's
+// place is taken again. Inside the inserting transaction, the table is locked as for a key.
+// Throws DbError when the stored maximum is not an integer.
+int GetNextIndex(Db &db, const QString &table, const QString &where = QString(),
+                 const Params &params = {});
 
 // Windows, lists and dialogs find their rows by key (bills, accounts, items, products, the
 // auxiliary lists, classes, print parameters, notices, the SMS rows), so no table gives a key

@@ -93,11 +93,10 @@ std::optional<PrintParaFailure> SavePrintPara(Db &db, bool isNew, const QString 
         if (isNew) {
             const QString key =
                 GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FItemID"), QString());
-            const QString position =
-                GetNextID(db, QStringLiteral("cqprintpara"), QStringLiteral("FIndex"), QString());
+            const int position = GetNextIndex(db, QStringLiteral("cqprintpara"));
             db.exec(QStringLiteral("insert into cqprintpara(FItemID,FName,FValue,FHide,FIndex) "
                                    "values (?,?,?,0,?)"),
-                    {key.toLongLong(), n, v, position.toLongLong()});
+                    {key.toLongLong(), n, v, position});
         } else {
             db.exec(QStringLiteral("update cqprintpara set FName=?, FValue=? where FItemID=?"),
                     {n, v, keyOf(itemId)});

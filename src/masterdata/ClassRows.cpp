@@ -174,9 +174,8 @@ ClassSaveResult SaveClassRow(Db &db, ClassRowKind kind, bool isNew, int classId,
 
         const int parent = category ? parentId : 0;
         if (isNew) {
-            const int order = GetNextID(db, table, QStringLiteral("FIndex"),
-                                        QStringLiteral(" where FParentID=?"), {parent})
-                                  .toInt();
+            const int order =
+                GetNextIndex(db, table, QStringLiteral(" where FParentID=?"), {parent});
             // Customer and contact classes share their table with the customers and contacts,
             // whose keys the database gives and never gives twice: max + 1 would give a class
             // the key of the newest customer deleted.

@@ -213,9 +213,8 @@ PersonSaveResult SavePerson(Db &db, PersonBook book, const PersonTexts &t, int i
                    << NotNullText(GetFullPinyin(name, PinyinSyllables, 255));
         }
         if (itemId <= 0) {
-            const int order = GetNextID(db, table, QStringLiteral("FIndex"),
-                                        QStringLiteral(" where FParentID=?"), {classId})
-                                  .toInt();
+            const int order =
+                GetNextIndex(db, table, QStringLiteral(" where FParentID=?"), {classId});
             columns << QStringLiteral("FParentID") << QStringLiteral("fadddate")
                     << QStringLiteral("fhide") << QStringLiteral("findex");
             values << classId << QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) << 0

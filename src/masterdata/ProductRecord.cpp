@@ -197,10 +197,9 @@ ProductSaveResult SaveProduct(Db &db, const ProductTexts &t, int modelId, int cl
     RunWriteAction(db, [&] {
         r = ProductSaveResult{};
         db.lockTable(QStringLiteral("cqproduct"));
-        const QString stale =
-            modelId > 0 ? SavedRowRefusal(db, kProductNaming, modelId, read)
-                        : ClassGoneRefusal(db, ClassRowKind::ProductCategory, classId,
-                                           QStringLiteral("保存"));
+        const QString stale = modelId > 0 ? SavedRowRefusal(db, kProductNaming, modelId, read)
+                                          : ClassGoneRefusal(db, ClassRowKind::ProductCategory,
+                                                             classId, QStringLiteral("保存"));
         if (!stale.isEmpty()) {
             r.refused = ProductCheck{0, stale, QString(), false};
             return;
@@ -223,9 +222,8 @@ ProductSaveResult SaveProduct(Db &db, const ProductTexts &t, int modelId, int cl
             r.modelId =
                 GetNextID(db, QStringLiteral("cqproduct"), QStringLiteral("FModelID"), QString())
                     .toInt();
-            const int order = GetNextID(db, QStringLiteral("cqproduct"), QStringLiteral("FIndex"),
-                                        QStringLiteral(" where FClassID=?"), {classId})
-                                  .toInt();
+            const int order = GetNextIndex(db, QStringLiteral("cqproduct"),
+                                           QStringLiteral(" where FClassID=?"), {classId});
             columns << QStringLiteral("FModelID") << QStringLiteral("FClassID")
                     << QStringLiteral("FHide") << QStringLiteral("FIndex");
             values << r.modelId << classId << 0 << order;

@@ -197,7 +197,7 @@ int SheetImport::importRows(Db &db, int classId, const std::vector<QStringList> 
         const QString classFilter = kind_ == ImportKind::Customers
                                         ? QStringLiteral(" where fparentid=?")
                                         : QStringLiteral(" where FClassID=?");
-        int order = GetNextID(db, table, QStringLiteral("FIndex"), classFilter, {classId}).toInt();
+        int order = GetNextIndex(db, table, classFilter, {classId});
         int key = kind_ == ImportKind::Products
                       ? GetNextID(db, table, QStringLiteral("FModelID"), QString()).toInt()
                       : 0;

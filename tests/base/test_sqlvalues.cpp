@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <stdexcept>
 
 using namespace vorda;
 using vorda::test::DbTest;
@@ -19,34 +20,53 @@ protected:
     {
         DbTest::SetUp();
         db->exec("create table t_product (FModelID integer, FType integer, FName varchar(50), "
-                 "FCode varchar(20))");
+                 "FCode varchar(20), FIndex integer)");
         db->exec("create table picxgridsetting (ftablename varchar(50), ffieldname varchar(50), "
                  "fshowname varchar(50), findex integer, fhide integer)");
     }
     void addProduct(int id, int type, const QVariant &name)
     {
-        db->exec("insert into t_product (FModelID, FType, FName) values (?, ?, ?)",
-                 {id, type, name});
+        db->exec("insert into t_product (FModelID, FType, FName, FIndex) values (?, ?, ?, ?)",
+                 {id, type, name, id});
     }
 };
 
-TEST_F(SqlValues, NextIdIsMaxPlusOneWithoutReusingGaps)
+TEST_F(SqlValues, NextIndexIsMaxPlusOneWithoutReusingGaps)
 {
-    EXPECT_EQ(GetNextID(*db, "t_product", "FModelID", ""), "1");
+    EXPECT_EQ(GetNextIndex(*db, "t_product"), 1);
     addProduct(1, 1, "a");
     addProduct(2, 1, "b");
     addProduct(7, 2, "c");
-    EXPECT_EQ(GetNextID(*db, "t_product", "FModelID", ""), "8");
-    EXPECT_EQ(GetNextID(*db, "t_product", "FModelID", " where FType=?", {1}), "3");
-    // A clause that matches nothing gives "1" even when the table has rows.
-    EXPECT_EQ(GetNextID(*db, "t_product", "FModelID", "where FType=?", {99}), "1");
+    EXPECT_EQ(GetNextIndex(*db, "t_product"), 8);
+    EXPECT_EQ(GetNextIndex(*db, "t_product", " where FType=?", {1}), 3);
+    // A clause that matches nothing gives 1 even when the table has rows.
+    EXPECT_EQ(GetNextIndex(*db, "t_product", "where FType=?", {99}), 1);
 }
 
-TEST_F(SqlValues, NextIdOfANonIntegerKeyFailsAndWritesNothing)
+TEST_F(SqlValues, NextIndexOfANonIntegerOrderFails)
 {
-    db->exec("create table t_text (FKey varchar(10))");
+    db->exec("create table t_text (FIndex varchar(10))");
     db->exec("insert into t_text values (?)", {"A12"});
-    EXPECT_THROW(GetNextID(*db, "t_text", "FKey", ""), DbError);
+    EXPECT_THROW(GetNextIndex(*db, "t_text"), DbError);
+}
+
+// Only the keys a table keeps are drawn: any other table, column or a condition would be a
+// max + 1, which gives a deleted newest row's key again.
+TEST_F(SqlValues, NextIdDrawsNoKeyButAKeptOne)
+{
+    addProduct(1, 1, "a");
+    const struct {
+        const char *table;
+        const char *field;
+        const char *where;
+    } refused[] = {
+        {"t_product", "FModelID", ""},  {"picuslink", "FItemID", ""},
+        {"cqproduct", "FIndex", ""},    {"cqproduct", "FModelID", " where FClassID=1"},
+        {"cqsalebill", "FEntryID", ""},
+    };
+    for (const auto &r : refused)
+        EXPECT_THROW(GetNextID(*db, r.table, r.field, r.where), std::logic_error)
+            << r.table << " " << r.field << r.where;
 }
 
 TEST_F(SqlValues, FieldValueNullAndNoRowBothGiveEmptyText)
@@ -92,8 +112,7 @@ TEST_F(SqlValues, AwkwardValuesTravelBesideTheStatement)
         EXPECT_EQ(GetFieldValue(*db, "t_product", "FModelID", " where FName=?", {v}),
                   QString::number(id));
         EXPECT_EQ(GetRecordCount(*db, "t_product", "FModelID", " where FName=?", {v}), 1);
-        EXPECT_EQ(GetNextID(*db, "t_product", "FModelID", " where FName=?", {v}),
-                  QString::number(id + 1));
+        EXPECT_EQ(GetNextIndex(*db, "t_product", " where FName=?", {v}), id + 1);
         EXPECT_EQ(GetSQLValue(*db, "select FName from t_product where FModelID=?", {id}), v);
         db->exec("insert into picxgridsetting values (?, ?, ?, ?, 0)", {v, "FName", v, id});
         EXPECT_EQ(GetGridSettingList(*db, v, "picxGridsetting", "fshowname"), v);
@@ -160,13 +179,13 @@ TEST_F(SqlValues, DatasetFieldNamesInOrder)
     EXPECT_EQ(GetDatasetFieldNames(q).toLower(), "fmodelid,fname,ftype");
 }
 
-// Two workstations saving into one table at the same moment never take the same key.
-TEST(SqlValuesConcurrency, TwoConnectionsNeverTakeTheSameKey)
+// Two workstations adding to one table at the same moment never take the same place.
+TEST(SqlValuesConcurrency, TwoConnectionsNeverTakeTheSamePlace)
 {
     TestDatabase database;
     {
         auto setup = database.connect();
-        setup->exec("create table t_bill (FInterID integer, FWho integer)");
+        setup->exec("create table t_bill (FIndex integer, FWho integer)");
     }
     constexpr int perWorker = 40;
     std::atomic<int> failures{0};
@@ -175,9 +194,9 @@ TEST(SqlValuesConcurrency, TwoConnectionsNeverTakeTheSameKey)
             auto db = database.connect();
             for (int i = 0; i < perWorker; ++i) {
                 Db::Transaction t(*db);
-                const QString id = GetNextID(*db, "t_bill", "FInterID", "");
+                const int place = GetNextIndex(*db, "t_bill");
                 QThread::usleep(200); // widen the window between reading max and inserting
-                db->exec("insert into t_bill (FInterID, FWho) values (?, ?)", {id.toInt(), who});
+                db->exec("insert into t_bill (FIndex, FWho) values (?, ?)", {place, who});
                 t.commit();
             }
         } catch (const std::exception &e) {
@@ -194,8 +213,8 @@ TEST(SqlValuesConcurrency, TwoConnectionsNeverTakeTheSameKey)
     ASSERT_EQ(failures.load(), 0);
     auto db = database.connect();
     EXPECT_EQ(db->scalar("select count(*) from t_bill").toInt(), 2 * perWorker);
-    EXPECT_EQ(db->scalar("select count(distinct FInterID) from t_bill").toInt(), 2 * perWorker);
-    EXPECT_EQ(db->scalar("select max(FInterID) from t_bill").toInt(), 2 * perWorker);
+    EXPECT_EQ(db->scalar("select count(distinct FIndex) from t_bill").toInt(), 2 * perWorker);
+    EXPECT_EQ(db->scalar("select max(FIndex) from t_bill").toInt(), 2 * perWorker);
 }
 
 TEST(Splitters, CommaAndDelimiter)

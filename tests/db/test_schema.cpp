@@ -755,9 +755,10 @@ TEST_F(SchemaDbTest, ResyncNeverGivesTheNewestDeletedRowsKeyAgain)
 TEST(SchemaCatalogueTest, EveryDrawnKeyIsKept)
 {
     const QStringList fixedKeys = {
-        "cqStockBillType", "cq_Module", "cq_ModulePermission", // shipped rows, numbered by design
-        "cqcompanyinfo",   "cqfriendhint",                     // one row, shipped hints
-        "cqstandard",                                          // read only: no routine adds a row
+        "cqStockBillType",     "cq_Module",
+        "cq_ModulePermission",                 // shipped rows, numbered by design
+        "cqcompanyinfo",       "cqfriendhint", // one row, shipped hints
+        "cqstandard",                          // read only: no routine adds a row
     };
     for (const TableDef &t : SchemaCatalogue()) {
         if (t.primaryKey.size() != 1 || fixedKeys.contains(t.name, Qt::CaseInsensitive))
@@ -772,6 +773,22 @@ TEST(SchemaCatalogueTest, EveryDrawnKeyIsKept)
     }
     for (const QString &table : KeptKeyTables())
         EXPECT_NE(FindTableDef(table), nullptr) << table.toStdString();
+}
+
+// Every kept key is drawn by its table's name and key column as the program spells them, each
+// draw above the last, in the transaction that inserts the row.
+TEST_F(SchemaDbTest, EveryKeptKeyIsDrawnAboveTheLast)
+{
+    for (const QString &table : KeptKeyTables()) {
+        SCOPED_TRACE(table.toStdString());
+        Db::Transaction t(*db);
+        const QString key = QLatin1String(KeptKeyColumn(table));
+        const qint64 first = GetNextID(*db, table, key, QString()).toLongLong();
+        const qint64 second = GetNextID(*db, table, key.toUpper(), QString()).toLongLong();
+        t.commit();
+        EXPECT_GE(first, 1);
+        EXPECT_EQ(second, first + 1);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
