@@ -399,12 +399,17 @@ void Tfrmsalebillmanagement::nzuofeiClick()
 }
 
 // type 1, 2: TfrmSaleBatch in that mode; 3: the batch status change. Delivery notes only.
-void Tfrmsalebillmanagement::openBatch(int right, int type, const char *action, const char *memo)
+void Tfrmsalebillmanagement::openBatch(int right, int type, const char *caption)
 {
     if (kind() != SaleListKind::Delivery)
         return;
     if (!CheckPermissionOrTell(right, this))
         return;
+    // The opening is logged as every function's is; what the window prints, signs back or
+    // changes is logged by the run that does it, and only when it did.
+    ReportErrors(this, [&] {
+        WriteOperationLog(QString::fromUtf8(caption), QStringLiteral("进入功能"), QString());
+    });
     ReportErrors(this, [&] {
         std::unique_ptr<SaleBatchWindow> window;
         if (type == 3) {
@@ -418,25 +423,21 @@ void Tfrmsalebillmanagement::openBatch(int right, int type, const char *action, 
         window->dtpto->setDate(dtpto->date());
         ModalDialogs::exec(*window);
     });
-    ReportErrors(this, [&] {
-        WriteOperationLog(BillParas.BillName_ss, QString::fromUtf8(action),
-                          QString::fromUtf8(memo));
-    });
 }
 
 void Tfrmsalebillmanagement::nbatchprintClick()
 {
-    openBatch(110213, 1, "打印", "批量打印");
+    openBatch(110213, 1, "批量打印");
 }
 
 void Tfrmsalebillmanagement::nbatchqianhuiClick()
 {
-    openBatch(110216, 2, "签回", "批量签回");
+    openBatch(110216, 2, "批量签回");
 }
 
 void Tfrmsalebillmanagement::nbatchupdatestatusClick()
 {
-    openBatch(110219, 3, "其它", "批量更改单据状态");
+    openBatch(110219, 3, "批量更改单据状态");
 }
 
 } // namespace vorda

@@ -62,7 +62,9 @@ private:
     // Where the bills of the listed kind are stored.
     ListedBillTable listedTable() const;
     void statusAction(int command);
-    void openBatch(int right, int type, const char *action, const char *memo);
+    // A batch window over the listed dates (type 1 print, 2 sign-back, 3 status), its opening
+    // logged under `caption`.
+    void openBatch(int right, int type, const char *caption);
 };
 
 } // namespace vorda

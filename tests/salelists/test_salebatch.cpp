@@ -112,6 +112,15 @@ protected:
                 {action, memo})
             .toInt();
     }
+    // Entries of a function's opening.
+    int opened(const QString &module)
+    {
+        return db
+            ->scalar(QStringLiteral("select count(*) from piOperation where FModule=? and "
+                                    "FFunction='进入功能'"),
+                     {module})
+            .toInt();
+    }
 };
 
 // --- status actions of the bill list --------------------------------------------------------
@@ -294,12 +303,17 @@ TEST_F(ListStatusTest, BatchItemsOpenTheirWindowWithTheListsDatesForDeliveryNote
         EXPECT_EQ(s.from, QDate(2026, 2, 3));
         EXPECT_EQ(s.to, QDate(2026, 3, 31));
     }
-    EXPECT_EQ(logs("打印", "批量打印"), 1);
-    EXPECT_EQ(logs("签回", "批量签回"), 1);
-    EXPECT_EQ(logs("其它", "批量更改单据状态"), 1);
+    // Opened and closed: each opening is logged as a function's, and nothing was printed,
+    // signed back or changed.
+    for (const char *caption : {"批量打印", "批量签回", "批量更改单据状态"})
+        EXPECT_EQ(opened(caption), 1) << caption;
+    EXPECT_EQ(logs("打印", "批量打印"), 0);
+    EXPECT_EQ(logs("签回", "批量签回"), 0);
+    EXPECT_EQ(logs("其它", "批量更改单据状态"), 0);
     w->edtype->setCurrentIndex(2);
     w->nbatchprintClick();
     EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(opened("批量打印"), 1);
 }
 
 // --- the batch list -----------------------------------------------------------------------------
@@ -762,6 +776,39 @@ TEST_F(BatchPrintTest, BothPathsPrintEveryTickedBillAndMarkOnlyUnprintedAndPrint
             EXPECT_EQ(messages->lastText(), "批量打印完成，已打印 3 张单据。");
         }
     }
+}
+
+// From the sales bill list: the batch print's entry is the one its run writes with the first
+// print sent, however often the window is opened, searched or closed.
+TEST_F(BatchPrintTest, FromTheListOnlyTheRunLogsItsPrint)
+{
+    SysParas.ONLYMODULE = QStringLiteral("批量模板");
+    const FixedToday day(QDate(2026, 3, 15));
+    auto list = std::make_unique<Tfrmsalebillmanagement>();
+    list->show();
+    list->edtype->setCurrentIndex(0);
+    list->dtpfrom->setDate(QDate(2026, 3, 1));
+    list->dtpto->setDate(QDate(2026, 3, 31));
+    const size_t before = output->jobs().size();
+    const struct {
+        const char *name;
+        bool print;
+        int printed;
+    } cases[] = {{"opened and closed", false, 0}, {"one bill printed", true, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->setHandler([&](QDialog &d) {
+            auto &batch = static_cast<TfrmSaleBatch &>(d);
+            if (!c.print)
+                return;
+            tick(*batch.advgrid, {12});
+            batch.sbbatchprint->click();
+        });
+        list->nbatchprintClick();
+        EXPECT_EQ(logs("打印", "批量打印"), c.printed);
+    }
+    EXPECT_EQ(output->jobs().size(), before + 1);
+    EXPECT_EQ(status(12), "已打印");
 }
 
 TEST_F(BatchPrintTest, AMissingFixedTemplateStopsBeforeAnything)
