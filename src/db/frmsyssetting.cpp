@@ -14,7 +14,7 @@
 #include "db/frmupgradedatabase.h"
 #include "ui/ColorBox.h"
 #include "ui/DataGrid.h"
-#include "ui/ListedRowDelete.h"
+#include "ui/ListedRows.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/PhotoImage.h"
@@ -999,7 +999,8 @@ void TFRMSYSSETTING::sbpntdeleteClick()
         DeleteListedRow(
             this, db, kPrintParaNaming, listed,
             QStringLiteral("确实要删除打印参数【") + name + QStringLiteral("】吗？"),
-            [&] { return DeletePrintPara(db, listed); }, [this] { LoadPrintParaGrid(); });
+            [&] { return DeletePrintPara(db, listed); },
+            RowList{pntgrid, [this] { LoadPrintParaGrid(); }});
     } catch (const std::exception &e) {
         Msg::failure(e, this);
     }

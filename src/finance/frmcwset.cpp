@@ -7,7 +7,7 @@
 #include "messaging/frmdocshared.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
-#include "ui/ListedRowDelete.h"
+#include "ui/ListedRows.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/TitlePanel.h"
@@ -288,7 +288,7 @@ void Tfrmcwset::sbdeleteLinkerClick()
             });
             return refused;
         },
-        [this] { tvcwsetChange(); });
+        RowList{advgrid, [this] { tvcwsetChange(); }});
 }
 
 void Tfrmcwset::sbexcelClick()
@@ -359,10 +359,9 @@ void Tfrmaddcwaccount::FormShow()
 
 void Tfrmaddcwaccount::btnYESClick()
 {
-    const BillSaveRefusal r =
-        SaveFinanceAccount(frmData->db(),
-                           {l_IFNEW ? QStringLiteral("0") : l_ItemID, edname->text(),
-                            edbank->text(), edaccount->text(), edbalance->text(), loaded_});
+    const BillSaveRefusal r = SaveFinanceAccount(
+        frmData->db(), {l_IFNEW ? QStringLiteral("0") : l_ItemID, edname->text(), edbank->text(),
+                        edaccount->text(), edbalance->text(), loaded_});
     if (!r.message.isEmpty()) {
         Msg::info(r.message, this);
         focusNamed(this, r.focus);

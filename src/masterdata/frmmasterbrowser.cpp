@@ -8,7 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
 #include "ui/GridLayout.h"
-#include "ui/ListedRowDelete.h"
+#include "ui/ListedRows.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
@@ -396,7 +396,7 @@ void MasterBrowser::deleteListedRow(const RowNaming &naming, const QString &ques
             });
             return refused;
         },
-        [this] { refresh(); });
+        RowList{advgrid, [this] { refresh(); }});
 }
 
 void MasterBrowser::changeClassOfRow(TChangeClassDialog &dialog, int permissionId,

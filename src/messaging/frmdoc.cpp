@@ -9,7 +9,7 @@
 #include "messaging/frmdocshared.h"
 #include "ui/ClassTree.h"
 #include "ui/DataGrid.h"
-#include "ui/ListedRowDelete.h"
+#include "ui/ListedRows.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
@@ -327,14 +327,13 @@ void Tfrmdoc::sbdeleteClick()
     // The class as the tree read it: its key and its name.
     const ShownRow listed{node.FClassID, {node.FName}};
     Db &db = frmData->db();
-    // What the check before the question finds when it refuses.
-    DocClassDelete outcome = DocClassDelete::Gone;
     DeleteListedRow(
         this, db, ClassRowNaming(ClassRowKind::DocClass), listed,
         (top ? QStringLiteral("确实要删除公司文档大类【")
              : QStringLiteral("确实要删除公司文档分类【")) +
             node.FName + QStringLiteral("】吗？"),
         [&] {
+            DocClassDelete outcome = DocClassDelete::Gone;
             RunWriteAction(db, [&] {
                 outcome = DeleteDocClass(db, listed);
                 if (outcome == DocClassDelete::Deleted)
@@ -342,11 +341,7 @@ void Tfrmdoc::sbdeleteClick()
             });
             return DocClassDeleteText(outcome, node.FName);
         },
-        [&] {
-            // A class with something under it stays as the tree shows it.
-            if (outcome != DocClassDelete::HasSubClasses && outcome != DocClassDelete::HasDocuments)
-                reloadTree();
-        });
+        RowList{tvdoc, [this] { reloadTree(); }});
 }
 
 void Tfrmdoc::N1Click()
@@ -427,7 +422,7 @@ void Tfrmdoc::sbdeleteGuigeClick()
             });
             return r;
         },
-        [this] { listAgain(); });
+        RowList{advgrid, [this] { listAgain(); }});
 }
 
 void Tfrmdoc::sbuploadClick()

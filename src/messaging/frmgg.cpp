@@ -9,7 +9,7 @@
 #include "ui/CheckListPopup.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
-#include "ui/ListedRowDelete.h"
+#include "ui/ListedRows.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/WindowFrame.h"
@@ -285,7 +285,7 @@ void Tfrmgg::sbdeleteGuigeClick()
             });
             return r;
         },
-        [this] { reload(); });
+        RowList{advgrid, [this] { reload(); }});
 }
 
 void Tfrmgg::sbexcelClick()

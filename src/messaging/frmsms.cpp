@@ -14,7 +14,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
-#include "ui/ListedRowDelete.h"
+#include "ui/ListedRows.h"
 #include "ui/Msg.h"
 #include "ui/PermissionCheck.h"
 #include "ui/SearchField.h"
@@ -276,7 +276,8 @@ void TfrmSMS::ndeletemessageClick()
         const ShownRow listed = ListedRowOf(listed_, key);
         DeleteListedRow(
             this, db, kSmsHistoryNaming, listed, QStringLiteral("确实要删除选中的历史短信吗？"),
-            [&] { return DeleteSendHistory(db, listed); }, [this] { LoadHistory(); });
+            [&] { return DeleteSendHistory(db, listed); },
+            RowList{advgrid, [this] { LoadHistory(); }});
     });
 }
 

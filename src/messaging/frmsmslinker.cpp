@@ -8,7 +8,7 @@
 #include "messaging/frmsmsdialogs.h"
 #include "ui/ClickLabel.h"
 #include "ui/DataGrid.h"
-#include "ui/ListedRowDelete.h"
+#include "ui/ListedRows.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -440,19 +440,17 @@ void TfrmSMSLinker::sbdelclassClick()
             });
             return refused;
         },
-        &TfrmSMSLinker::LoadGroups);
+        RowList{LBSMSCLASS, [this] { LoadGroups(); }});
 }
 
 void TfrmSMSLinker::deleteListed(const RowNaming &naming, const ShownRow &listed,
                                  const QString &question,
-                                 const std::function<QString(Db &)> &remove,
-                                 void (TfrmSMSLinker::*reload)())
+                                 const std::function<QString(Db &)> &remove, const RowList &list)
 {
     RunUserAction(this, [&] {
         Db &db = frmData->db();
         DeleteListedRow(
-            this, db, naming, listed, question, [&] { return remove(db); },
-            [&] { (this->*reload)(); });
+            this, db, naming, listed, question, [&] { return remove(db); }, list);
     });
 }
 void TfrmSMSLinker::sbNEWClick()
@@ -492,7 +490,8 @@ void TfrmSMSLinker::sbDELETEClick()
     const ShownRow listed = ListedRowOf(listed_, key);
     deleteListed(
         kSmsContactNaming, listed, QStringLiteral("确实要删除选中短信联系人吗？"),
-        [&](Db &db) { return DeleteSmsContact(db, listed); }, &TfrmSMSLinker::reloadLinkers);
+        [&](Db &db) { return DeleteSmsContact(db, listed); },
+        RowList{advgrid, [this] { reloadLinkers(); }});
 }
 
 void TfrmSMSLinker::mniN2Click()

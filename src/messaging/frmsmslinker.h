@@ -20,6 +20,7 @@ namespace vorda {
 
 class ClickLabel;
 class DataGrid;
+struct RowList;
 
 // The groups into a list, one item per group: "key : name", the key also as the item's data.
 void FillSmsGroupList(QListWidget *list);
@@ -132,11 +133,10 @@ private:
     QString selectedGroupName() const;
     QString currentKey() const;
     void reloadLinkers();
-    // Deletes the row `listed` as the list read it (ui/ListedRowDelete.h): `remove` deletes it in
-    // one write action and returns its refusal; a rule's refusal or a failure is shown as it
-    // comes. After a delete or a refusal `reload` lists what is stored and a refusal is shown.
+    // Deletes the row `listed` as `list` read it (ui/ListedRows.h): `remove` deletes it in one
+    // write action and returns its refusal; a failure is shown as it comes.
     void deleteListed(const RowNaming &naming, const ShownRow &listed, const QString &question,
-                      const std::function<QString(Db &)> &remove, void (TfrmSMSLinker::*reload)());
+                      const std::function<QString(Db &)> &remove, const RowList &list);
     std::vector<ShownRow> listed_; // the contacts as the grid shows them
 };
 

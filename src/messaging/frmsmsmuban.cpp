@@ -6,7 +6,7 @@
 #include "messaging/SmsTemplates.h"
 #include "messaging/frmsmsdialogs.h"
 #include "ui/DataGrid.h"
-#include "ui/ListedRowDelete.h"
+#include "ui/ListedRows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,7 +190,8 @@ void TfrmSMSMuban::sbDELETEClick()
         const ShownRow listed = ListedRowOf(listed_, *key);
         DeleteListedRow(
             this, db, kSmsTemplateNaming, listed, QStringLiteral("确实要删除选中短信吗？"),
-            [&] { return DeleteSmsTemplate(db, listed); }, [this] { LoadMuban(); });
+            [&] { return DeleteSmsTemplate(db, listed); },
+            RowList{advgrid, [this] { LoadMuban(); }});
     });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The delete of a row that a list shows, acted on only while the stored row is still the one the
-// list read (base/ShownRow.h): nothing is asked about a row deleted, replaced or renamed since,
-// and the delete checks it once more under the table's lock.
+// What a list of rows (accounts, items, products, auxiliary entries, classes, notices, SMS rows,
+// documents, print parameters …) does with the row its user chose: delete it, or open its editor,
+// only while the stored row is still the one the list read (base/ShownRow.h). After a refusal the
+// list shows what is stored and no row is current, so that the next 删除 or 编辑 acts on nothing
+// the user did not choose: the row where the refused one stood may be another row now.
 
 #include "base/ShownRow.h"
 
@@ -9,17 +11,44 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace vorda {
 
+// A list on screen: the view whose current row the actions act on, and how it reads its rows
+// again (its search or its node).
+struct RowList {
+    QAbstractItemView *view = nullptr;
+    std::function<void()> relist;
+};
+
+// Said when the editor of a listed row is asked for a row deleted since.
+QString ListedRowGoneText();
+
+// The list reads its rows again and none stays current or selected until the user chooses one.
+void RelistWithoutCurrentRow(const RowList &list);
+
+// A refusal as said after the list was read again: the advice to search again is done already,
+// so it says so instead ("…列表已重新查询，现显示的是库中当前的资料。").
+QString RelistedRefusalText(const QString &refusal);
+
 // Checks `listed` against the stored row, then asks `question` (yes or no). `remove` deletes the
 // row in one write action with what goes with it (its log entry), checks it again there and
-// returns its refusal ("" when deleted). After a delete or a refusal `relist` shows what is stored
-// now (the refused row's present state among it), then the refusal is shown. True when the row
-// was deleted.
+// returns its refusal ("" when deleted). After a delete the list is read again. After a refusal
+// because the row is gone or no longer the one listed, the list is read again with no row current
+// and the refusal said; any other refusal (the row is in use …) is said and the list stays as it
+// is, its row current. True when the row was deleted.
 bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
                      const QString &question, const std::function<QString()> &remove,
-                     const std::function<void()> &relist);
+                     const RowList &list);
+
+// Opens the editor of the listed row `key`: `edit` shows it (modally) and returns true when it
+// saved. A row no longer stored opens no editor: ListedRowGoneText() is said and the list read
+// again with no row current. After a save the list is read again; after an editor closed unsaved
+// on a row that is no longer the one it opened (its save refused, or the row changed elsewhere
+// meanwhile) too, with no row current. True when the editor saved.
+bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
+                   const std::function<bool()> &edit, const RowList &list);
 
 } // namespace vorda
