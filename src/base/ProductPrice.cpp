@@ -161,7 +161,8 @@ bool AutoSaveCustomer(Db &db, const QString &name, const QString &code, const QS
         Params values;
         for (size_t i = 0; i < std::size(fields); ++i) {
             const QString &value = *fields[i].second;
-            if (value.trimmed().isEmpty() || (known > 0 && stored.value(int(i)) == bound(value)))
+            if (value.trimmed().isEmpty() ||
+                (known > 0 && stored.value(int(i)) == bound(value)))
                 continue;
             set << QString::fromLatin1(fields[i].first) + QStringLiteral("=?");
             values.push_back(bound(value));

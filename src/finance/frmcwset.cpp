@@ -359,9 +359,10 @@ void Tfrmaddcwaccount::FormShow()
 
 void Tfrmaddcwaccount::btnYESClick()
 {
-    const BillSaveRefusal r = SaveFinanceAccount(
-        frmData->db(), {l_IFNEW ? QStringLiteral("0") : l_ItemID, edname->text(), edbank->text(),
-                        edaccount->text(), edbalance->text(), loaded_});
+    const BillSaveRefusal r =
+        SaveFinanceAccount(frmData->db(),
+                           {l_IFNEW ? QStringLiteral("0") : l_ItemID, edname->text(),
+                            edbank->text(), edaccount->text(), edbalance->text(), loaded_});
     if (!r.message.isEmpty()) {
         Msg::info(r.message, this);
         focusNamed(this, r.focus);

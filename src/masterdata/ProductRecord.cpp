@@ -197,9 +197,10 @@ ProductSaveResult SaveProduct(Db &db, const ProductTexts &t, int modelId, int cl
     RunWriteAction(db, [&] {
         r = ProductSaveResult{};
         db.lockTable(QStringLiteral("cqproduct"));
-        const QString stale = modelId > 0 ? SavedRowRefusal(db, kProductNaming, modelId, read)
-                                          : ClassGoneRefusal(db, ClassRowKind::ProductCategory,
-                                                             classId, QStringLiteral("保存"));
+        const QString stale =
+            modelId > 0 ? SavedRowRefusal(db, kProductNaming, modelId, read)
+                        : ClassGoneRefusal(db, ClassRowKind::ProductCategory, classId,
+                                           QStringLiteral("保存"));
         if (!stale.isEmpty()) {
             r.refused = ProductCheck{0, stale, QString(), false};
             return;

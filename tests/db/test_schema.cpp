@@ -755,10 +755,9 @@ TEST_F(SchemaDbTest, ResyncNeverGivesTheNewestDeletedRowsKeyAgain)
 TEST(SchemaCatalogueTest, EveryDrawnKeyIsKept)
 {
     const QStringList fixedKeys = {
-        "cqStockBillType",     "cq_Module",
-        "cq_ModulePermission",                 // shipped rows, numbered by design
-        "cqcompanyinfo",       "cqfriendhint", // one row, shipped hints
-        "cqstandard",                          // read only: no routine adds a row
+        "cqStockBillType", "cq_Module", "cq_ModulePermission", // shipped rows, numbered by design
+        "cqcompanyinfo",   "cqfriendhint",                     // one row, shipped hints
+        "cqstandard",                                          // read only: no routine adds a row
     };
     for (const TableDef &t : SchemaCatalogue()) {
         if (t.primaryKey.size() != 1 || fixedKeys.contains(t.name, Qt::CaseInsensitive))
