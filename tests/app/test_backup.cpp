@@ -177,8 +177,9 @@ void logged(Db &db, const char *module, const char *action)
 
 // Monday's work at the shop, each save as the program makes it with its operation-log line: a
 // parameter set, two new products, a price from 10 to 11, two bills approved, another parameter
-// set, and the program used on for the rest of the day (functions opened, each logged) until
-// its files are copied.
+// set; then, until the files are copied, a list's column made wider twice (the program keeps
+// the lists' layouts) and a user's description written twice. Nothing after the edits needs a
+// new page, so page 1 does not change after them.
 void monday(Db &other, const Shop &shop)
 {
     setParameter(other, "默认客户", QStringLiteral("老客户"));
@@ -196,8 +197,16 @@ void monday(Db &other, const Shop &shop)
     }
     setParameter(other, "默认单据行数", QStringLiteral("15"));
     logged(other, "星期一", "系统设置");
-    for (int i = 0; i < 150; ++i)
-        logged(other, "星期一", "进入功能");
+    for (int width : {90, 100})
+        other.exec(QStringLiteral("update picxGridsetting set fwidth=? where FItemID=(select "
+                                  "min(FItemID) from picxGridsetting)"),
+                   {width});
+    for (const char *description : {"收银", "收银和开单"}) {
+        other.exec(QStringLiteral("update cq_user set FDescription=? where FUserID=(select "
+                                  "min(FUserID) from cq_user)"),
+                   {QString::fromUtf8(description)});
+        logged(other, "星期一", "用户管理");
+    }
 }
 
 } // namespace
@@ -1479,6 +1488,7 @@ TEST_F(SqliteBackupTest, AHandCopysLogDoesNotTakeAPriceBackOverItsNewerFile)
 // the log, or with the whole log copied back.
 TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
 {
+    const Shop shop = stockTheShop(*db);
     const auto rows = [](Db &other, int count) {
         Db::Transaction t(other);
         for (int i = 0; i < count; ++i)
@@ -1547,13 +1557,20 @@ TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
          50},
         {"a value changed and changed back in place, its page as before the log",
          [&rows](Db &other) {
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
              rows(other, 30);
              other.exec(QStringLiteral("update zz_flag set v='开'"));
              other.exec(QStringLiteral("update zz_flag set v='关'"));
-             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
              rows(other, 30);
          },
          60},
+        {"a price saved by the product editor, its index entries written back unchanged",
+         [&rows, &shop](Db &other) {
+             setPrice(other, shop.priced, QStringLiteral("11"));
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+             rows(other, 20);
+         },
+         20},
         {"copied back whole, the log still beside",
          [&rows](Db &other) {
              rows(other, 40);
