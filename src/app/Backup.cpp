@@ -366,15 +366,17 @@ QString logProblem(const QString &file, const QString &log)
     const auto another = [](quint32 page) {
         return QStringLiteral("日志不属于这个数据库文件（第%1页）").arg(page);
     };
-    // The file's page 1 as the log began.
+    // Whether the file's page 1 has a change counter or schema cookie past those of the log's
+    // first page 1, and whether the database size in it holds.
     const auto page1 = pages.find(1);
+    const bool pastFirstPage1 = page1 != pages.end() && (word(dbHeader, 24) > firstPage1[0] ||
+                                                         word(dbHeader, 40) > firstPage1[1]);
+    const bool sizeInHeader = word(dbHeader, 28) != 0 && word(dbHeader, 24) == word(dbHeader, 92);
+    // A file page 1 that is none of the log's versions is the one the log began from.
     if (page1 == pages.end() || page1->second.heldSince < 0) {
-        if (page1 != pages.end() &&
-            (word(dbHeader, 24) > firstPage1[0] || word(dbHeader, 40) > firstPage1[1]))
+        if (pastFirstPage1)
             return another(1);
         const quint32 filePages = quint32(db.size() / pageSize);
-        const bool sizeInHeader =
-            word(dbHeader, 28) != 0 && word(dbHeader, 24) == word(dbHeader, 92);
         const qsizetype before =
             page1 == pages.end() ? qsizetype(sizes.size()) : page1->second.firstCommit;
         for (qsizetype i = 0; i < before; ++i)
@@ -382,15 +384,13 @@ QString logProblem(const QString &file, const QString &log)
                 return another(1);
     }
 
-    // The commits a checkpoint reached, as far as the pages show them.
+    // How far a checkpoint copied the log back, as far as the pages show it: page 1 by itself,
+    // other pages two together.
     qsizetype reached = -1;
-    if (page1 != pages.end() && page1->second.heldSince >= 0) {
-        const bool sizeInHeader =
-            word(dbHeader, 28) != 0 && word(dbHeader, 24) == word(dbHeader, 92);
-        if (word(dbHeader, 24) > firstPage1[0] || word(dbHeader, 40) > firstPage1[1] ||
-            (page1->second.firstCommit > 0 && sizeInHeader && word(dbHeader, 28) != sizes[0]))
-            reached = page1->second.heldSince;
-    }
+    if (page1 != pages.end() && page1->second.heldSince >= 0 &&
+        (pastFirstPage1 ||
+         (page1->second.firstCommit > 0 && sizeInHeader && word(dbHeader, 28) != sizes[0])))
+        reached = page1->second.heldSince;
     std::vector<qsizetype> shown;
     for (const auto &[number, p] : pages)
         if (p.heldSince >= 0 && !p.firstHeld)
