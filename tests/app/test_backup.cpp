@@ -1012,7 +1012,8 @@ TEST_F(SqliteBackupTest, RestoreOfADamagedHeaderLeavesAWritableDatabase)
         ASSERT_EQ(told.size(), 2u);
         ASSERT_TRUE(data.connected());
         if (cases[i].restored) {
-            EXPECT_EQ(told.back().kind, Msg::Kind::Info) << told.back().detail.toStdString();
+            EXPECT_EQ(told.back().kind, Msg::Kind::Info)
+                << told.back().detail.toStdString();
             EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("备份时的公司"));
         } else {
             EXPECT_EQ(told.back().text, QString::fromUtf8(kRestoreDamagedText));
@@ -1294,8 +1295,7 @@ TEST_F(SqliteBackupTest, RestoreRefusesAHandCopyWhoseLogIsDamagedOrAnotherCopys)
 // is still that database: taken in over it, the log would bring back Monday's pages over
 // Tuesday's changes, and SQLite checks nothing of that. Such a copy is refused, the database
 // left byte for byte as it was: for each kind of later change, with the program started again
-// in between or not, the file copied with its times or not, and with a log so long that the
-// program had begun copying it back.
+// in between or not, the file copied with its times or not.
 TEST_F(SqliteBackupTest, RestoreRefusesAFileThatChangedAfterItsLogWasCopied)
 {
     const Shop shop = stockTheShop(*db);
