@@ -240,10 +240,14 @@ void addLogChecksum(const char *data, qsizetype size, bool bigEndian, quint32 su
 // in neither way. What a page held before the log is in neither file; the evidence is:
 // - Page 1 holds the change counter and schema cookie, which never go down, and the database's
 //   size, which every commit before the log's first page 1 records (a transaction that changes
-//   the size writes page 1). A file page 1 that is none of the log's versions of it is the one
-//   the log began from: neither is past those of the log's first page 1, and the size is that
-//   one. A file page 1 that is one of them, with either past those of the log's first page 1 or
-//   another size, was copied back by a checkpoint that reached that version's commit.
+//   the size writes page 1). It also holds the user version, which this program raises in a
+//   transaction of its own as each round of the log begins and before its close folds the log
+//   (base/SqliteCheckpointer.h): every log it writes holds a page 1, and a file it folded after
+//   the log was copied has a page 1 past all of that log's. A file page 1 that is none of the
+//   log's versions of it is the one the log began from: none of the three is past those of the
+//   log's first page 1, and the size is that one. A file page 1 that is one of them, with one
+//   past those of the log's first page 1 or another size, was copied back by a checkpoint that
+//   reached that version's commit.
 // - A page the file holds as the log left it at some commit, but not as the log first wrote it,
 //   was copied back by a checkpoint that reached that commit, or came back to the very bytes it
 //   had before the log. SQLite writes pages to the log unchanged at times (an index entry taken
@@ -256,14 +260,15 @@ void addLogChecksum(const char *data, qsizetype size, bool bigEndian, quint32 su
 // copied back may stand as before the log (nothing copied it back yet, or a checkpoint left it
 // for a reader: this program's own checkpoints and a compaction's fold both stop for another
 // workstation's reader), and what it held before the log is known nowhere. So what slips
-// through is a file changed after its log was copied where each page so changed that the log
-// writes was last written by the log after the last commit page 1, or the second of two other
-// pages, shows copied back (a change to a page the log does not write stays, and harms
-// nothing). Plainest: a log holding nothing but an edit made again later, or one whose last
-// edits were all made again since; the two files are then what a copy taken before those edits
-// would be. Refused though genuine: a copy whose file was taken while a checkpoint was writing
-// into it (one page copied back, another not yet), and one in which two pages had come back,
-// each by chance, to their bytes from before the log.
+// through is a file changed after its log was copied and not folded since by this program's
+// close, where each page so changed that the log writes was last written by the log after the
+// last commit page 1, or the second of two other pages, shows copied back (a change to a page
+// the log does not write stays, and harms nothing): the file copied while a program still ran,
+// or after it was killed, once a checkpoint of its own had copied later changes back; or a log
+// of an earlier release, which holds no page 1 of its own. Refused though genuine: a copy whose
+// file was taken while a checkpoint was writing into it (one page copied back, another not
+// yet), and one in which two pages had come back, each by chance, to their bytes from before
+// the log.
 QString logProblem(const QString &file, const QString &log)
 {
     QFile wal(log);
@@ -312,7 +317,11 @@ QString logProblem(const QString &file, const QString &log)
     std::map<quint32, Page> pages;
     std::map<quint32, bool> written; // the open transaction's pages: held by the file
     std::vector<quint32> sizes;      // the database's size in pages after each commit
-    quint32 page1Counter = 0, page1Cookie = 0, firstPage1[2] = {0, 0};
+    // Page 1's words that never go down: SQLite's change counter and schema cookie, and the
+    // user version this program raises as each round of the log begins and before its close
+    // folds the log (base/SqliteCheckpointer.h), so that a file folded later is past them all.
+    constexpr qsizetype kRising[] = {24, 40, 60};
+    quint32 page1Rising[3] = {0, 0, 0}, firstPage1[3] = {0, 0, 0};
     bool ended = false;
     for (qint64 at = 32; at < wal.size(); at += frameSize) {
         const QByteArray frame = wal.read(frameSize);
@@ -327,8 +336,8 @@ QString logProblem(const QString &file, const QString &log)
                 written[page] =
                     db.seek(qint64(page - 1) * pageSize) && db.read(pageSize) == content;
                 if (page == 1) {
-                    page1Counter = word(content, 24);
-                    page1Cookie = word(content, 40);
+                    for (int w = 0; w < 3; ++w)
+                        page1Rising[w] = word(content, kRising[w]);
                 }
                 if (commit != 0) {
                     const qsizetype index = qsizetype(sizes.size());
@@ -339,8 +348,8 @@ QString logProblem(const QString &file, const QString &log)
                             p.firstCommit = index;
                             p.firstHeld = held;
                             if (number == 1) {
-                                firstPage1[0] = page1Counter;
-                                firstPage1[1] = page1Cookie;
+                                std::copy(std::begin(page1Rising), std::end(page1Rising),
+                                          std::begin(firstPage1));
                             }
                         }
                         p.lastCommit = index;
@@ -369,8 +378,9 @@ QString logProblem(const QString &file, const QString &log)
     // Whether the file's page 1 has a change counter or schema cookie past those of the log's
     // first page 1, and whether the database size in it holds.
     const auto page1 = pages.find(1);
-    const bool pastFirstPage1 = page1 != pages.end() && (word(dbHeader, 24) > firstPage1[0] ||
-                                                         word(dbHeader, 40) > firstPage1[1]);
+    bool pastFirstPage1 = false;
+    for (int w = 0; w < 3 && page1 != pages.end(); ++w)
+        pastFirstPage1 = pastFirstPage1 || word(dbHeader, kRising[w]) > firstPage1[w];
     const bool sizeInHeader = word(dbHeader, 28) != 0 && word(dbHeader, 24) == word(dbHeader, 92);
     // A file page 1 that is none of the log's versions is the one the log began from.
     if (page1 == pages.end() || page1->second.heldSince < 0) {

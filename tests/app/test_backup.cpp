@@ -1353,6 +1353,10 @@ TEST_F(SqliteBackupTest, RestoreRefusesAFileThatChangedAfterItsLogWasCopied)
         const Later *later;
         bool restarted; // the program started again between the copy and the change
         bool timesKept; // the file copied with its modification time
+        // Monday's log holds the price change alone (after what the program writes as it
+        // starts): the last edit before the copy is all there is, and nothing of the log stands
+        // in the later file as the log left it.
+        bool priceAlone = false;
     };
     std::vector<Case> cases;
     for (size_t k = 0; k < std::size(kinds); ++k)
@@ -1360,21 +1364,29 @@ TEST_F(SqliteBackupTest, RestoreRefusesAFileThatChangedAfterItsLogWasCopied)
             cases.push_back({&kinds[k], restarted, (k + restarted) % 2 == 1});
     for (bool restarted : {false, true})
         cases.push_back({&kinds[0], restarted, !restarted});
+    for (bool restarted : {false, true})
+        for (bool timesKept : {false, true})
+            cases.push_back({&kinds[0], restarted, timesKept, true});
 
     std::vector<QString> chosen;
     std::vector<QByteArray> chosenFile, chosenLog;
     for (const Case &c : cases) {
         const auto trace =
-            QStringLiteral("%1%2%3").arg(QString::fromUtf8(c.later->what),
-                                         c.restarted ? QStringLiteral(", restarted") : QString(),
-                                         c.timesKept ? QStringLiteral(", times kept") : QString());
+            QStringLiteral("%1%2%3%4")
+                .arg(QString::fromUtf8(c.later->what),
+                     c.restarted ? QStringLiteral(", restarted") : QString(),
+                     c.timesKept ? QStringLiteral(", times kept") : QString(),
+                     c.priceAlone ? QStringLiteral(", the price alone on Monday") : QString());
         SCOPED_TRACE(trace.toStdString());
         const QString running = file(QStringLiteral("running%1.db").arg(chosen.size()));
         const QString copy = file(QStringLiteral("hand%1.vrd").arg(chosen.size()));
         CopyDatabaseTo(data.db(), running, false);
         {
             auto other = Db::openSqliteFile(running);
-            monday(*other, shop);
+            if (c.priceAlone)
+                setPrice(*other, shop.priced, QStringLiteral("11"));
+            else
+                monday(*other, shop);
             // Its files copied while it runs.
             ASSERT_TRUE(writeFile(copy, readFile(running)));
             ASSERT_TRUE(writeFile(copy + QStringLiteral("-wal"),
@@ -1409,7 +1421,8 @@ TEST_F(SqliteBackupTest, RestoreRefusesAFileThatChangedAfterItsLogWasCopied)
 
     db.reset();
     for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(std::string(cases[i].later->what) + (cases[i].restarted ? ", restarted" : ""));
+        SCOPED_TRACE(std::string(cases[i].later->what) + (cases[i].restarted ? ", restarted" : "") +
+                     (cases[i].priceAlone ? ", the price alone on Monday" : ""));
         const QByteArray live = readFile(databaseFile());
         try {
             RestoreDatabase(data, chosen[i]);
@@ -1440,7 +1453,7 @@ TEST_F(SqliteBackupTest, AHandCopysLogDoesNotTakeAPriceBackOverItsNewerFile)
     const QString copy = file(QStringLiteral("备份/vorda.db"));
     {
         auto other = Db::openSqliteFile(running);
-        monday(*other, shop);
+        setPrice(*other, shop.priced, QStringLiteral("11"));
         ASSERT_TRUE(QFile::copy(running, copy));
         ASSERT_TRUE(QFile::copy(running + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
     }
@@ -1474,10 +1487,6 @@ TEST_F(SqliteBackupTest, AHandCopysLogDoesNotTakeAPriceBackOverItsNewerFile)
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told.back().kind, Msg::Kind::Info) << told.back().detail.toStdString();
     EXPECT_EQ(priceOf(data.db(), shop.priced), 11.0);
-    EXPECT_EQ(parameter(data.db(), "默认单据行数"), QStringLiteral("15"));
-    EXPECT_EQ(data.db().scalarText(QStringLiteral("select FBillStatus from cqsalebill where "
-                                                  "FInterID=2 and FEntryID=3")),
-              QStringLiteral("已审核"));
     db = database->connect();
 }
 
