@@ -229,22 +229,46 @@ void addLogChecksum(const char *data, qsizetype size, bool bigEndian, quint32 su
 // it ends inside a frame, and when a frame past its end carries its salt-1 and a commit: a
 // commit SQLite would drop.
 //
-// A log belongs to a file when it holds what was written onto that very file since the log
-// began. The file keeps no trace of the log's salts or checkpoint sequence, and a checkpoint
-// copies each page's latest version back only once no reader needs the older ones, so the file
-// may hold any mix of the log's start and the log; page 1 tells which, one way or the other:
-// - Either the file's page 1 is the one the log began from. Its change counter and schema
-//   cookie, which never go down, are then not past those of the log's first page 1, and its
-//   database size is the one every commit before that first page 1 records (page 1 holds the
-//   size: a transaction that changes the size writes page 1).
-// - Or a checkpoint copied it back from a frame of the log. That checkpoint, or one before it,
-//   copied back every page whose last frame in the log comes before that frame too (a page past
-//   the size the database had at some commit may be left), so the file holds each such page as
-//   the log left it.
-// A file copied later than its log, or another copy's file, mostly fails both: a higher
-// counter or another size, and later pages. What slips through: a later file whose changes
-// since kept its counter (the program that wrote the log still running) and its size, or wrote
-// neither page 1 nor any page the log wrote before its last page 1.
+// A log belongs to a file when the file is the one the log was written onto, as it stood when
+// the log began or with part of the log copied back: SQLite changes the file of a database in
+// this mode only by checkpoints. A checkpoint takes the log as far as its last commit then and
+// copies back each page's last version in it, except pages with a version after the commit it
+// reaches (the oldest state a reader still needs) and pages past the database's size; the last
+// connection to close copies back the whole log. So each page the log writes stands in its file
+// as before the log or as the log left it at some commit. In another file, above all the same
+// database copied later (the log copied back, then changed again), a page changed since stands
+// in neither way. What a page held before the log is in neither file; the evidence is:
+// - Page 1 holds the change counter and schema cookie, which never go down, and the database's
+//   size, which every commit before the log's first page 1 records (a transaction that changes
+//   the size writes page 1). It also holds the user version, which this program raises in a
+//   transaction of its own as each round of the log begins and before its close folds the log
+//   (base/SqliteCheckpointer.h): every log it writes holds a page 1, and a file it folded after
+//   the log was copied has a page 1 past all of that log's. A file page 1 that is none of the
+//   log's versions of it is the one the log began from: none of the three is past those of the
+//   log's first page 1, and the size is that one. A file page 1 that is one of them, with one
+//   past those of the log's first page 1 or another size, was copied back by a checkpoint that
+//   reached that version's commit.
+// - A page the file holds as the log left it at some commit, but not as the log first wrote it,
+//   was copied back by a checkpoint that reached that commit, or came back to the very bytes it
+//   had before the log. SQLite writes pages to the log unchanged at times (an index entry taken
+//   out and put back), so a page as the log first wrote it proves nothing; a value changed and
+//   changed back in place brings its page back, so one such page is taken for chance, two for
+//   a checkpoint: the second-latest of their commits is then one a checkpoint reached.
+// - Every page the log wrote for the last time at or before a commit a checkpoint reached (and
+//   not past the database's size at a later commit) must stand as the log last wrote it.
+// That is as far as the evidence goes. A page the log last wrote after the commit the file shows
+// copied back may stand as before the log (nothing copied it back yet, or a checkpoint left it
+// for a reader: this program's own checkpoints and a compaction's fold both stop for another
+// workstation's reader), and what it held before the log is known nowhere. So what slips
+// through is a file changed after its log was copied and not folded since by this program's
+// close, where each page so changed that the log writes was last written by the log after the
+// last commit page 1, or the second of two other pages, shows copied back (a change to a page
+// the log does not write stays, and harms nothing): the file copied while a program still ran,
+// or after it was killed, once a checkpoint of its own had copied later changes back; or a log
+// of an earlier release, which holds no page 1 of its own. Refused though genuine: a copy whose
+// file was taken while a checkpoint was writing into it (one page copied back, another not
+// yet), and one in which two pages had come back, each by chance, to their bytes from before
+// the log.
 QString logProblem(const QString &file, const QString &log)
 {
     QFile wal(log);
@@ -281,14 +305,23 @@ QString logProblem(const QString &file, const QString &log)
     if ((wal.size() - 32) % frameSize != 0)
         return QStringLiteral("日志在一帧的中间被截断");
 
-    struct Frame {
-        quint32 page;
-        quint32 commit;  // the database's size in pages after a commit; 0 elsewhere
-        bool asInFile;   // the file holds the page as this frame does
-        quint32 counter; // page 1: change counter and schema cookie
-        quint32 cookie;
+    // Each page the log's commits write, by the commits' order (the last frame of a page in a
+    // transaction is what the transaction leaves).
+    struct Page {
+        qsizetype firstCommit = 0;
+        qsizetype lastCommit = 0;
+        qsizetype heldSince = -1; // the first commit whose version of it the file holds
+        bool firstHeld = false;   // the file holds it as the first commit left it
+        bool lastHeld = false;    // ... as the last commit left it
     };
-    std::vector<Frame> frames;
+    std::map<quint32, Page> pages;
+    std::map<quint32, bool> written; // the open transaction's pages: held by the file
+    std::vector<quint32> sizes;      // the database's size in pages after each commit
+    // Page 1's words that never go down: SQLite's change counter and schema cookie, and the
+    // user version this program raises as each round of the log begins and before its close
+    // folds the log (base/SqliteCheckpointer.h), so that a file folded later is past them all.
+    constexpr qsizetype kRising[] = {24, 40, 60};
+    quint32 page1Rising[3] = {0, 0, 0}, firstPage1[3] = {0, 0, 0};
     bool ended = false;
     for (qint64 at = 32; at < wal.size(); at += frameSize) {
         const QByteArray frame = wal.read(frameSize);
@@ -300,10 +333,33 @@ QString logProblem(const QString &file, const QString &log)
             addLogChecksum(frame.constData() + 24, pageSize, bigEndian, sum);
             if (page != 0 && sum[0] == word(frame, 16) && sum[1] == word(frame, 20)) {
                 const QByteArray content = frame.mid(24);
-                const bool asInFile =
+                written[page] =
                     db.seek(qint64(page - 1) * pageSize) && db.read(pageSize) == content;
-                frames.push_back({page, commit, asInFile, page == 1 ? word(content, 24) : 0,
-                                  page == 1 ? word(content, 40) : 0});
+                if (page == 1) {
+                    for (int w = 0; w < 3; ++w)
+                        page1Rising[w] = word(content, kRising[w]);
+                }
+                if (commit != 0) {
+                    const qsizetype index = qsizetype(sizes.size());
+                    for (const auto &[number, held] : written) {
+                        const auto [it, first] = pages.try_emplace(number);
+                        Page &p = it->second;
+                        if (first) {
+                            p.firstCommit = index;
+                            p.firstHeld = held;
+                            if (number == 1) {
+                                std::copy(std::begin(page1Rising), std::end(page1Rising),
+                                          std::begin(firstPage1));
+                            }
+                        }
+                        p.lastCommit = index;
+                        p.lastHeld = held;
+                        if (held && p.heldSince < 0)
+                            p.heldSince = index;
+                    }
+                    written.clear();
+                    sizes.push_back(commit);
+                }
                 continue;
             }
         }
@@ -313,41 +369,51 @@ QString logProblem(const QString &file, const QString &log)
     }
     if (wal.size() == 32)
         return QStringLiteral("日志文件头之后没有内容");
-    while (!frames.empty() && frames.back().commit == 0)
-        frames.pop_back();
-    if (frames.empty())
+    if (sizes.empty())
         return QString(); // nothing committed: SQLite rightly takes nothing
 
-    // The file's page 1 as the log began.
-    const auto firstPage1 =
-        std::find_if(frames.cbegin(), frames.cend(), [](const Frame &f) { return f.page == 1; });
-    bool asBegun = firstPage1 == frames.cend() || (word(dbHeader, 24) <= firstPage1->counter &&
-                                                   word(dbHeader, 40) <= firstPage1->cookie);
-    const quint32 filePages = quint32(db.size() / pageSize);
+    const auto another = [](quint32 page) {
+        return QStringLiteral("日志不属于这个数据库文件（第%1页）").arg(page);
+    };
+    // Whether the file's page 1 has a change counter or schema cookie past those of the log's
+    // first page 1, and whether the database size in it holds.
+    const auto page1 = pages.find(1);
+    bool pastFirstPage1 = false;
+    for (int w = 0; w < 3 && page1 != pages.end(); ++w)
+        pastFirstPage1 = pastFirstPage1 || word(dbHeader, kRising[w]) > firstPage1[w];
     const bool sizeInHeader = word(dbHeader, 28) != 0 && word(dbHeader, 24) == word(dbHeader, 92);
-    for (auto f = frames.cbegin(); f != firstPage1; ++f)
-        asBegun = asBegun && (f->commit == 0 || f->commit == filePages ||
-                              (sizeInHeader && f->commit == word(dbHeader, 28)));
-    if (asBegun)
-        return QString();
-    // The file's page 1 copied back from the log: so is every page whose last frame comes
-    // before it (pages past the database's least size aside: a checkpoint skips them).
-    const QString another = QStringLiteral("日志不属于这个数据库文件");
-    const auto copiedPage1 = std::find_if(frames.cbegin(), frames.cend(),
-                                          [](const Frame &f) { return f.page == 1 && f.asInFile; });
-    if (copiedPage1 == frames.cend())
-        return another;
-    quint32 leastSize = UINT32_MAX;
-    std::map<quint32, size_t> lastFrame;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        lastFrame[frames[i].page] = i;
-        if (frames[i].commit != 0)
-            leastSize = std::min(leastSize, frames[i].commit);
+    // A file page 1 that is none of the log's versions is the one the log began from.
+    if (page1 == pages.end() || page1->second.heldSince < 0) {
+        if (pastFirstPage1)
+            return another(1);
+        const quint32 filePages = quint32(db.size() / pageSize);
+        const qsizetype before =
+            page1 == pages.end() ? qsizetype(sizes.size()) : page1->second.firstCommit;
+        for (qsizetype i = 0; i < before; ++i)
+            if (sizes[i] != filePages && !(sizeInHeader && sizes[i] == word(dbHeader, 28)))
+                return another(1);
     }
-    for (const auto &[page, last] : lastFrame)
-        if (last < size_t(copiedPage1 - frames.cbegin()) && page <= leastSize &&
-            !frames[last].asInFile)
-            return another;
+
+    // How far a checkpoint copied the log back, as far as the pages show it: page 1 by itself,
+    // other pages two together.
+    qsizetype reached = -1;
+    if (page1 != pages.end() && page1->second.heldSince >= 0 &&
+        (pastFirstPage1 ||
+         (page1->second.firstCommit > 0 && sizeInHeader && word(dbHeader, 28) != sizes[0])))
+        reached = page1->second.heldSince;
+    std::vector<qsizetype> shown;
+    for (const auto &[number, p] : pages)
+        if (p.heldSince >= 0 && !p.firstHeld)
+            shown.push_back(p.heldSince);
+    std::sort(shown.begin(), shown.end());
+    if (shown.size() >= 2)
+        reached = std::max(reached, shown[shown.size() - 2]);
+    if (reached < 0)
+        return QString();
+    const quint32 least = *std::min_element(sizes.cbegin() + reached, sizes.cend());
+    for (const auto &[number, p] : pages)
+        if (p.lastCommit <= reached && number <= least && !p.lastHeld)
+            return another(number);
     return QString();
 }
 

@@ -323,6 +323,8 @@ Db::~Db()
     if (db_.isOpen()) {
         if (depth_ > 0)
             db_.exec(QStringLiteral("ROLLBACK"));
+        if (checkpointer_)
+            checkpointer_->beforeClose();
         // Its connection to the file goes before this one: the last to close folds the log.
         checkpointer_.reset();
         db_.close();
@@ -783,6 +785,8 @@ std::shared_ptr<QSqlQuery> Db::run(const QString &sql, const Params &params, boo
             }
         }
         if (ok) {
+            if (depth_ == 0 && checkpointer_)
+                checkpointer_->afterCommit();
             if (!kept)
                 return own;
             // Lent to the caller; reset when the caller lets the result go, so that a kept
@@ -1305,6 +1309,8 @@ void Db::Transaction::commit()
         throw;
     }
     db_.depth_ = 0;
+    if (db_.checkpointer_)
+        db_.checkpointer_->afterCommit();
 }
 
 Db::Transaction::~Transaction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -35,18 +36,34 @@ public:
     // for): a checkpoint of the writer's own would give up at once beside one.
     std::unique_lock<std::mutex> holdOff() { return std::unique_lock(running_); }
 
+    // Page 1 of the file is written (its user version, and with it SQLite's change counter, one
+    // up) by a transaction of its own when a round of the log begins and before the writer's
+    // close folds the log: so every log holds a page 1 of its own, and a checkpoint of later
+    // changes leaves a page 1 past all of that log's. A hand copy of the file taken later than
+    // a copy of its log shows it (app/Backup.cpp). Best effort: a busy file skips the mark.
+    // After each commit of the writer outside a transaction scope: marks the round it began.
+    void afterCommit();
+    // Before the writer is closed: marks the round whose fold the close may be.
+    void beforeClose();
+
 private:
     static int committed(void *self, sqlite3 *writer, const char *schema, int pages);
     void loop();
     void checkpoint();
+    void markRound();
 
     sqlite3 *writer_;
-    std::string path_; // the file, empty for a database in memory
+    std::string path_;   // the file, empty for a database in memory
     std::mutex running_; // held for the length of each checkpoint
     std::mutex m_;
     std::condition_variable wake_;
     bool requested_ = false;
     bool quit_ = false;
+    // Kept by the writer's own commits only (the hook runs inside them).
+    int lastPages_ = 0;
+    bool roundBegun_ = false;
+    // Set by a checkpoint that copied the whole log back: the next commit begins a round.
+    std::atomic<bool> copiedAll_{false};
     std::thread thread_;
 };
 

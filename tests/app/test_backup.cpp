@@ -10,8 +10,12 @@
 #include "app/Startup.h"
 #include "base/CarriedTotals.h"
 #include "base/Password.h"
+#include "base/Permission.h"
 #include "base/ProgramFolder.h"
+#include "base/WriteAction.h"
 #include "db/Schema.h"
+#include "masterdata/ClassRows.h"
+#include "masterdata/ProductRecord.h"
 #include "salelists/frmsalebillmanagement.h"
 #include "support/Demotions.h"
 #include "support/ReadsBeside.h"
@@ -97,6 +101,112 @@ QByteArray flipped(QByteArray bytes, qsizetype at)
 {
     bytes[at] = char(bytes.at(at) ^ 0x5a);
     return bytes;
+}
+
+// The shop whose database is copied by hand: products at one price on a page they share, and
+// two bills.
+struct Shop {
+    int classId = 0;
+    int priced = 0; // the product whose price changes
+    int doomed = 0; // a product deleted later
+};
+
+int newProduct(Db &db, int classId, const QString &name, const QString &price)
+{
+    const ProductSaveResult r =
+        SaveProduct(db,
+                    {{QStringLiteral("FXinghao"), name},
+                     {QStringLiteral("FGuige"), QStringLiteral("M6")},
+                     {QStringLiteral("FBianma"), name + QStringLiteral("-01")},
+                     {QStringLiteral("FUnit"), QStringLiteral("个")},
+                     {QStringLiteral("FSalePrice1"), price}},
+                    0, classId, QStringLiteral("1"), false);
+    EXPECT_FALSE(r.refused) << r.refused->message.toStdString();
+    return r.modelId;
+}
+
+// A price typed into the product editor and saved: every field of the product is written again.
+void setPrice(Db &db, int modelId, const QString &price)
+{
+    ShownRow read;
+    ProductTexts typed = LoadProduct(db, modelId, &read);
+    typed.insert(QStringLiteral("FSalePrice1"), price);
+    const ProductSaveResult r =
+        SaveProduct(db, typed, modelId, 0, QStringLiteral("1"), false, read);
+    EXPECT_FALSE(r.refused) << r.refused->message.toStdString();
+}
+
+double priceOf(Db &db, int modelId)
+{
+    return db
+        .scalar(QStringLiteral("select FSalePrice1 from cqproduct where FModelID=?"), {modelId})
+        .toDouble();
+}
+
+Shop stockTheShop(Db &db)
+{
+    Shop shop;
+    const RowNaming &naming = ClassRowNaming(ClassRowKind::ProductMajor);
+    shop.classId = db.scalar(QStringLiteral("select min(") + QLatin1String(naming.keyColumn) +
+                             QStringLiteral(") from ") + QLatin1String(naming.table) +
+                             QStringLiteral(" where FParentID=0"))
+                       .toInt();
+    if (shop.classId == 0) {
+        const ClassSaveResult r =
+            SaveClassRow(db, ClassRowKind::ProductMajor, true, 0, QStringLiteral("五金"));
+        EXPECT_EQ(r.message, QString());
+        shop.classId = r.key;
+    }
+    shop.priced = newProduct(db, shop.classId, QStringLiteral("螺丝"), QStringLiteral("10"));
+    shop.doomed = newProduct(db, shop.classId, QStringLiteral("螺母"), QStringLiteral("10"));
+    for (int i = 0; i < 4; ++i)
+        newProduct(db, shop.classId, QStringLiteral("垫片%1").arg(i), QStringLiteral("10"));
+    for (int bill : {1, 2})
+        for (int line = 1; line <= 3; ++line)
+            db.exec(QStringLiteral("insert into cqsalebill(FInterID,FEntryID,ftype,fbillno,"
+                                   "FBillStatus,fname,fqty,fprice,famount) "
+                                   "values(?,?,1,?,'未审核','螺丝',2,10,20)"),
+                    {bill, line, QStringLiteral("XS%1").arg(bill)});
+    return shop;
+}
+
+void logged(Db &db, const char *module, const char *action)
+{
+    WriteOperationLog(db, QString::fromUtf8(module), QString::fromUtf8(action), QString());
+}
+
+// Monday's work at the shop, each save as the program makes it with its operation-log line: a
+// parameter set, two new products, a price from 10 to 11, two bills approved, another parameter
+// set; then, until the files are copied, a list's column made wider twice (the program keeps
+// the lists' layouts) and a user's description written twice. Nothing after the edits needs a
+// new page, so page 1 does not change after them.
+void monday(Db &other, const Shop &shop)
+{
+    setParameter(other, "默认客户", QStringLiteral("老客户"));
+    logged(other, "星期一", "系统设置");
+    for (const char *name : {"星期一的产品一", "星期一的产品二"}) {
+        newProduct(other, shop.classId, QString::fromUtf8(name), QStringLiteral("20"));
+        logged(other, "星期一", "新增产品");
+    }
+    setPrice(other, shop.priced, QStringLiteral("11"));
+    logged(other, "星期一", "编辑产品");
+    for (int bill : {1, 2}) {
+        other.exec(QStringLiteral("update cqsalebill set FBillStatus='已审核' where FInterID=?"),
+                   {bill});
+        logged(other, "星期一", "审核");
+    }
+    setParameter(other, "默认单据行数", QStringLiteral("15"));
+    logged(other, "星期一", "系统设置");
+    for (int width : {90, 100})
+        other.exec(QStringLiteral("update picxGridsetting set fwidth=? where FItemID=(select "
+                                  "min(FItemID) from picxGridsetting)"),
+                   {width});
+    for (const char *description : {"收银", "收银和开单"}) {
+        other.exec(QStringLiteral("update cq_user set FDescription=? where FUserID=(select "
+                                  "min(FUserID) from cq_user)"),
+                   {QString::fromUtf8(description)});
+        logged(other, "星期一", "用户管理");
+    }
 }
 
 } // namespace
@@ -1180,12 +1290,214 @@ TEST_F(SqliteBackupTest, RestoreRefusesAHandCopyWhoseLogIsDamagedOrAnotherCopys)
     db = database->connect();
 }
 
+// A hand copy's log holds what was written onto the file as it was copied. Copied over that
+// file later, the same database's newer file, whose changes since SQLite never marks on page 1,
+// is still that database: taken in over it, the log would bring back Monday's pages over
+// Tuesday's changes, and SQLite checks nothing of that. Such a copy is refused, the database
+// left byte for byte as it was: for each kind of later change, with the program started again
+// in between or not, the file copied with its times or not.
+TEST_F(SqliteBackupTest, RestoreRefusesAFileThatChangedAfterItsLogWasCopied)
+{
+    const Shop shop = stockTheShop(*db);
+    struct Later {
+        const char *what;
+        std::function<void(Db &)> change; // Tuesday's, logged
+        std::function<bool(Db &)> holds;  // whether a database holds it
+    };
+    const Later kinds[] = {
+        {"a price changed in place",
+         [&shop](Db &other) {
+             setPrice(other, shop.priced, QStringLiteral("12.5"));
+             logged(other, "星期二", "编辑产品");
+         },
+         [&shop](Db &db) { return priceOf(db, shop.priced) == 12.5; }},
+        {"a product deleted, freeing no page",
+         [&shop](Db &other) {
+             other.exec(QStringLiteral("delete from cqproduct where FModelID=?"), {shop.doomed});
+             logged(other, "星期二", "删除产品");
+         },
+         [&shop](Db &db) {
+             return db.scalar(QStringLiteral("select count(*) from cqproduct where FModelID=?"),
+                              {shop.doomed})
+                        .toInt() == 0;
+         }},
+        {"a product added, fitting its page",
+         [&shop](Db &other) {
+             newProduct(other, shop.classId, QStringLiteral("星期二的产品"), QStringLiteral("30"));
+             logged(other, "星期二", "新增产品");
+         },
+         [](Db &db) {
+             return db.scalar(QStringLiteral("select count(*) from cqproduct where FXinghao=?"),
+                              {QStringLiteral("星期二的产品")})
+                        .toInt() == 1;
+         }},
+        {"a bill's status changed",
+         [](Db &other) {
+             other.exec(
+                 QStringLiteral("update cqsalebill set FBillStatus='作废' where FInterID=1"));
+             logged(other, "星期二", "作废");
+         },
+         [](Db &db) {
+             return db.scalarText(QStringLiteral("select FBillStatus from cqsalebill where "
+                                                 "FInterID=1 and FEntryID=1")) ==
+                    QStringLiteral("作废");
+         }},
+        {"a parameter changed",
+         [](Db &other) {
+             setParameter(other, "默认单据行数", QStringLiteral("20"));
+             logged(other, "星期二", "系统设置");
+         },
+         [](Db &db) { return parameter(db, "默认单据行数") == QStringLiteral("20"); }},
+    };
+    struct Case {
+        const Later *later;
+        bool restarted; // the program started again between the copy and the change
+        bool timesKept; // the file copied with its modification time
+        // Monday's log holds the price change alone (after what the program writes as it
+        // starts): the last edit before the copy is all there is, and nothing of the log stands
+        // in the later file as the log left it.
+        bool priceAlone = false;
+    };
+    std::vector<Case> cases;
+    for (size_t k = 0; k < std::size(kinds); ++k)
+        for (bool restarted : {false, true})
+            cases.push_back({&kinds[k], restarted, (k + restarted) % 2 == 1});
+    for (bool restarted : {false, true})
+        cases.push_back({&kinds[0], restarted, !restarted});
+    for (bool restarted : {false, true})
+        for (bool timesKept : {false, true})
+            cases.push_back({&kinds[0], restarted, timesKept, true});
+
+    std::vector<QString> chosen;
+    std::vector<QByteArray> chosenFile, chosenLog;
+    for (const Case &c : cases) {
+        const auto trace =
+            QStringLiteral("%1%2%3%4")
+                .arg(QString::fromUtf8(c.later->what),
+                     c.restarted ? QStringLiteral(", restarted") : QString(),
+                     c.timesKept ? QStringLiteral(", times kept") : QString(),
+                     c.priceAlone ? QStringLiteral(", the price alone on Monday") : QString());
+        SCOPED_TRACE(trace.toStdString());
+        const QString running = file(QStringLiteral("running%1.db").arg(chosen.size()));
+        const QString copy = file(QStringLiteral("hand%1.vrd").arg(chosen.size()));
+        CopyDatabaseTo(data.db(), running, false);
+        {
+            auto other = Db::openSqliteFile(running);
+            if (c.priceAlone)
+                setPrice(*other, shop.priced, QStringLiteral("11"));
+            else
+                monday(*other, shop);
+            // Its files copied while it runs.
+            ASSERT_TRUE(writeFile(copy, readFile(running)));
+            ASSERT_TRUE(writeFile(copy + QStringLiteral("-wal"),
+                                  readFile(running + QStringLiteral("-wal"))));
+            if (c.restarted) {
+                other.reset();
+                other = Db::openSqliteFile(running);
+            }
+            c.later->change(*other);
+        }
+        // The program closed; its file alone is copied over the copy, the old log left beside.
+        ASSERT_FALSE(QFileInfo::exists(running + QStringLiteral("-wal")));
+        ASSERT_TRUE(writeFile(copy, readFile(running)));
+        if (c.timesKept) {
+            QFile f(copy);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QFileInfo(running).lastModified(),
+                                      QFileDevice::FileModificationTime));
+        }
+        // Taken in by SQLite, Monday's log loses Tuesday's change; the file alone has it.
+        const QString taken = file(QStringLiteral("taken%1.db").arg(chosen.size()));
+        ASSERT_TRUE(writeFile(taken, readFile(copy)));
+        ASSERT_TRUE(
+            writeFile(taken + QStringLiteral("-wal"), readFile(copy + QStringLiteral("-wal"))));
+        EXPECT_FALSE(c.later->holds(*Db::openSqliteFile(taken, false)));
+        EXPECT_TRUE(c.later->holds(*Db::openSqliteFile(running, false)));
+        EXPECT_EQ(integrity(taken), QStringLiteral("ok"));
+        chosen.push_back(copy);
+        chosenFile.push_back(readFile(copy));
+        chosenLog.push_back(readFile(copy + QStringLiteral("-wal")));
+    }
+
+    db.reset();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].later->what) + (cases[i].restarted ? ", restarted" : "") +
+                     (cases[i].priceAlone ? ", the price alone on Monday" : ""));
+        const QByteArray live = readFile(databaseFile());
+        try {
+            RestoreDatabase(data, chosen[i]);
+            ADD_FAILURE() << "restored";
+        } catch (const BackupError &e) {
+            EXPECT_EQ(e.kind(), BackupError::Kind::BadLog) << e.detail().toStdString();
+        }
+        ASSERT_TRUE(data.connected());
+        EXPECT_EQ(readFile(databaseFile()), live);
+        EXPECT_EQ(priceOf(data.db(), shop.priced), 10.0);
+        EXPECT_EQ(readFile(chosen[i]), chosenFile[i]);
+        EXPECT_EQ(readFile(chosen[i] + QStringLiteral("-wal")), chosenLog[i]);
+    }
+    db = database->connect();
+}
+
+// The price case as the user meets it: the files copied to a folder while the program ran on
+// Monday, when the price had gone from 10 to 11; on Tuesday the price became 12.5, the program
+// was closed and the database file alone copied over the copy. The restore from the menu says
+// the log is not that file's and changes nothing; the copy as taken on Monday is restored with
+// what its log holds.
+TEST_F(SqliteBackupTest, AHandCopysLogDoesNotTakeAPriceBackOverItsNewerFile)
+{
+    const Shop shop = stockTheShop(*db);
+    const QString running = file(QStringLiteral("vorda.db"));
+    CopyDatabaseTo(data.db(), running, false);
+    ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("备份")));
+    const QString copy = file(QStringLiteral("备份/vorda.db"));
+    {
+        auto other = Db::openSqliteFile(running);
+        setPrice(*other, shop.priced, QStringLiteral("11"));
+        ASSERT_TRUE(QFile::copy(running, copy));
+        ASSERT_TRUE(QFile::copy(running + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+    }
+    const QByteArray mondayFile = readFile(copy);
+    const QByteArray mondayLog = readFile(copy + QStringLiteral("-wal"));
+    {
+        auto other = Db::openSqliteFile(running);
+        setPrice(*other, shop.priced, QStringLiteral("12.5"));
+        logged(*other, "星期二", "编辑产品");
+    }
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QFile::copy(running, copy));
+    const QByteArray tuesdayFile = readFile(copy);
+
+    db.reset();
+    const QByteArray live = readFile(databaseFile());
+    std::vector<Msg::Record> told = restoreOverCurrent(copy);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.back().text, QString::fromUtf8(kRestoreBadLogText))
+        << told.back().text.toStdString() << told.back().detail.toStdString();
+    EXPECT_EQ(told.back().kind, Msg::Kind::Error);
+    ASSERT_TRUE(data.connected());
+    EXPECT_EQ(readFile(databaseFile()), live);
+    EXPECT_EQ(priceOf(data.db(), shop.priced), 10.0);
+    EXPECT_EQ(parameter(data.db(), "COMPANYNAME"), QStringLiteral("现在的公司"));
+    EXPECT_EQ(readFile(copy), tuesdayFile);
+    EXPECT_EQ(readFile(copy + QStringLiteral("-wal")), mondayLog);
+
+    ASSERT_TRUE(writeFile(copy, mondayFile));
+    told = restoreOverCurrent(copy);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.back().kind, Msg::Kind::Info) << told.back().detail.toStdString();
+    EXPECT_EQ(priceOf(data.db(), shop.priced), 11.0);
+    db = database->connect();
+}
+
 // A log whole and written onto its file is taken in whatever state the copy caught it in: with
 // frames of an earlier round of the log past its end, partly copied back into the file already
 // (some pages, page 1 among them, and not others), or with the pages of a transaction that never
-// committed after its last commit.
+// committed after its last commit; with a page changed and changed back to how it stood before
+// the log, or with the whole log copied back.
 TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
 {
+    const Shop shop = stockTheShop(*db);
     const auto rows = [](Db &other, int count) {
         Db::Transaction t(other);
         for (int i = 0; i < count; ++i)
@@ -1252,12 +1564,54 @@ TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
              setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
          },
          50},
+        {"a value changed and changed back in place, its page as before the log",
+         [&rows](Db &other) {
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+             rows(other, 30);
+             other.exec(QStringLiteral("update zz_flag set v='开'"));
+             other.exec(QStringLiteral("update zz_flag set v='关'"));
+             rows(other, 30);
+         },
+         60},
+        {"a price saved by the product editor, its index entries written back unchanged",
+         [&rows, &shop](Db &other) {
+             setPrice(other, shop.priced, QStringLiteral("11"));
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+             rows(other, 20);
+         },
+         20},
+        {"copied back whole, the log still beside",
+         [&rows](Db &other) {
+             rows(other, 40);
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+             rows(other, 40);
+             other.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+         },
+         80},
+        {"partly copied back while a reader held an older state, after many commits",
+         [&rows](Db &other) {
+             setParameter(other, "COMPANYNAME", QStringLiteral("先前的公司"));
+             for (int i = 0; i < 20; ++i)
+                 rows(other, 10);
+             auto reader = Db::openSqliteFile(other.description());
+             reader->exec(QStringLiteral("begin"));
+             reader->scalar(QStringLiteral("select count(*) from zz_logged"));
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+             other.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+             reader->exec(QStringLiteral("rollback"));
+         },
+         200},
     };
     std::vector<QString> chosen;
     for (const Case &c : cases) {
         const QString running = file(QStringLiteral("running%1.db").arg(chosen.size()));
         CopyDatabaseTo(data.db(), running, false);
-        Db::openSqliteFile(running)->exec(QStringLiteral("create table zz_logged(v text)"));
+        {
+            auto setup = Db::openSqliteFile(running);
+            setup->exec(QStringLiteral("create table zz_logged(v text)"));
+            setup->exec(QStringLiteral("create table zz_flag(v text)"));
+            setup->exec(QStringLiteral("insert into zz_flag(v) values('关')"));
+        }
         const HandCopy copy = copiedWhileRunning(running, c.work);
         chosen.push_back(file(QStringLiteral("hand%1.vrd").arg(chosen.size())));
         ASSERT_TRUE(writeFile(chosen.back(), copy.file));

@@ -835,4 +835,67 @@ TEST(SqliteLog, ALongLogIsCopiedIntoTheFileBesideTheWriter)
     EXPECT_EQ(db->scalarText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
+// The user versions of page 1 in the frames of the log beside `file`, in the log's order.
+QList<quint32> LoggedPage1Versions(const QString &file)
+{
+    QFile log(file + QStringLiteral("-wal"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray w = log.readAll();
+    const auto word = [&w](qsizetype at) {
+        return quint32(quint8(w[at])) << 24 | quint32(quint8(w[at + 1])) << 16 |
+               quint32(quint8(w[at + 2])) << 8 | quint32(quint8(w[at + 3]));
+    };
+    QList<quint32> versions;
+    if (w.size() < 32)
+        return versions;
+    const qsizetype frame = 24 + qsizetype(word(8));
+    for (qsizetype at = 32; at + frame <= w.size(); at += frame)
+        if (word(at) == 1)
+            versions << word(at + 24 + 60);
+    return versions;
+}
+
+// A hand copy of the file and its log tells a log copied before the file was folded again by
+// page 1 (app/Backup.cpp): every round of the log holds a page 1, also one whose changes leave
+// page 1 alone, and the close folds a page 1 past every one the log held.
+TEST(SqliteLog, EveryRoundOfTheLogHoldsAPage1AndTheCloseFoldsALaterOne)
+{
+    if (test::testingPostgres())
+        GTEST_SKIP() << "SQLite's log";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("log.db"));
+    Db::openSqliteFile(file)->exec(QStringLiteral("create table t_price(v real)"));
+    Db::openSqliteFile(file)->exec(QStringLiteral("insert into t_price(v) values(10)"));
+    const auto userVersion = [&file] {
+        return Db::openSqliteFile(file, false)
+            ->scalar(QStringLiteral("PRAGMA user_version"))
+            .toUInt();
+    };
+    const quint32 before = userVersion();
+
+    std::unique_ptr<Db> db = Db::openSqliteFile(file);
+    // A change in place, of a page other than page 1, as the first of a session and after the
+    // log was folded and began again.
+    const auto priceChange = [&db](double price) {
+        Db::Transaction t(*db);
+        db->exec(QStringLiteral("update t_price set v=?"), {price});
+        t.commit();
+    };
+    priceChange(11);
+    const QList<quint32> first = LoggedPage1Versions(file);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_GT(first.front(), before);
+    db->foldLog();
+    ASSERT_TRUE(LoggedPage1Versions(file).isEmpty());
+    db->exec(QStringLiteral("update t_price set v=12"));
+    const QList<quint32> second = LoggedPage1Versions(file);
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_GT(second.front(), first.back());
+    priceChange(12.5);
+    db.reset();
+    EXPECT_GT(userVersion(), second.back());
+}
+
 } // namespace
