@@ -128,25 +128,40 @@ void TfrmAssistant::refresh()
 void TfrmAssistant::openEditor(bool isNew)
 {
     const AuxList *list = currentList();
+    const QString title = QString::fromUtf8(list->title);
+    const QString action = isNew ? QStringLiteral("新增辅助资料") : QStringLiteral("编辑辅助资料");
     TfrmAddAssistant dialog(this);
     dialog.l_IFNEW = isNew;
-    dialog.l_Title = QString::fromUtf8(list->title);
+    dialog.l_Title = title;
     dialog.l_Table = QLatin1String(list->table);
-    if (!isNew) {
-        dialog.l_ItemID = rowText(1);
-        dialog.l_Name = rowText(2);
-        if (list->third[0] != '\0')
-            dialog.l_Stock = rowText(3);
-        dialog.l_Listed = listedRow();
+    dialog.l_Log = logEntry(action, title);
+    const auto show = [&] { return ModalDialogs::exec(dialog) == QDialog::Accepted; };
+    if (isNew) {
+        if (show())
+            tvAssistChange();
+        else
+            cancelled(action, title);
+        return;
     }
-    const QString action = isNew ? QStringLiteral("新增辅助资料") : QStringLiteral("编辑辅助资料");
-    dialog.l_Log = logEntry(action, QString::fromUtf8(list->title));
-    // The list is read again and the entry logged however the dialog ended: with the saved
-    // entry when it saved, on its own when it was cancelled.
-    const bool saved = ModalDialogs::exec(dialog) == QDialog::Accepted;
-    tvAssistChange();
-    if (!saved)
-        log(action, QString::fromUtf8(list->title));
+    dialog.l_ItemID = rowText(1);
+    dialog.l_Name = rowText(2);
+    if (list->third[0] != '\0')
+        dialog.l_Stock = rowText(3);
+    dialog.l_Listed = listedRow();
+    bool shown = false;
+    const bool saved = editListedRow(AuxListNaming(*list), [&] {
+        shown = true;
+        return show();
+    });
+    if (shown && !saved)
+        cancelled(action, title);
+}
+
+void TfrmAssistant::cancelled(const QString &action, const QString &title)
+{
+    // A dialog left without saving is logged on its own, and the list read again all the same.
+    refresh();
+    log(action, title);
 }
 
 void TfrmAssistant::sbAddLinkerClick()

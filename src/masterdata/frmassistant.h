@@ -38,7 +38,10 @@ private:
     // The list of the selected node; nullptr when none is selected.
     const AuxList *currentList() const;
     void SetGridTitle(const AuxList &list);
+    // The entry dialog: a new entry, or the current row's entry while it is stored. The list is
+    // read again however it ended, and a dialog left without saving is logged on its own.
     void openEditor(bool isNew);
+    void cancelled(const QString &action, const QString &title);
 };
 
 class TfrmAddAssistant : public TFormShowDialog {
@@ -51,7 +54,7 @@ public:
     QString l_Table; // the list's table, one of the six
     QString l_ItemID;
     QString l_Name;
-    QString l_Stock; // warehouses and storage places: the third column now
+    QString l_Stock;   // warehouses and storage places: the third column now
     ShownRow l_Listed; // edit: the entry as the list read it, what the rename acts on
     // Written with the entry, in its transaction.
     std::optional<ChangeLogEntry> l_Log;

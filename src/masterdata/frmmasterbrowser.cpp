@@ -399,6 +399,12 @@ void MasterBrowser::deleteListedRow(const RowNaming &naming, const QString &ques
         RowList{advgrid, [this] { refresh(); }});
 }
 
+bool MasterBrowser::editListedRow(const RowNaming &naming, const std::function<bool()> &edit)
+{
+    return EditListedRow(this, frmData->db(), naming, listedRow(), edit,
+                         RowList{advgrid, [this] { refresh(); }});
+}
+
 void MasterBrowser::changeClassOfRow(TChangeClassDialog &dialog, int permissionId,
                                      const QString &memo)
 {

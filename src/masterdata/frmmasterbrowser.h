@@ -118,11 +118,19 @@ public:
     // Deletes the current row as the list read it (its key in column 1), after the right, the
     // row and the question `question`: nothing is asked about a row that is no longer the one
     // listed (`naming`). `remove` deletes it in one write action with the log entry (`logAction`,
-    // `logMemo`), checking it again under the table's lock, and returns its refusal. The list is
-    // read again; a refusal is shown after it, and no entry is written for it.
+    // `logMemo`), checking it again under the table's lock, and returns its refusal. After a
+    // delete the list is read again; after a refusal too, with no row current, and the refusal
+    // says so. No entry is written for a refusal.
     void deleteListedRow(const RowNaming &naming, const QString &question, const QString &logAction,
                          const QString &logMemo,
                          const std::function<QString(Db &, const ShownRow &)> &remove);
+    // Opens the editor of the current row as the list read it (its key in column 1): `edit`
+    // shows it modally and returns true when it saved. A row no longer stored opens no editor:
+    // "该记录已在别处被删除。" is said and the list read again with no row current. After a save
+    // the list is read again; after an editor closed unsaved on a row that is no longer the one
+    // the list showed or the editor opened (its save refused), too, with no row current. True
+    // when the editor saved.
+    bool editListedRow(const RowNaming &naming, const std::function<bool()> &edit);
     // Rewrites the pinyin codes through `rebuild` and says how it went.
     void rebuildPinyin(const std::function<void(Db &)> &rebuild, const QString &doneText,
                        const QString &failedText);

@@ -167,8 +167,6 @@ bool TPersonBrowser::openEditor(bool isNew, const QString &itemId, const ChangeL
         TfrmModLinker e(this);
         saved = show(e);
     }
-    if (saved)
-        refresh();
     return saved;
 }
 
@@ -176,7 +174,8 @@ void TPersonBrowser::sbAddClick()
 {
     if (!permitted(texts_.permission + 1) || !hasNode())
         return;
-    openEditor(true, QStringLiteral("0"), logEntry(u(texts_.logAdd)));
+    if (openEditor(true, QStringLiteral("0"), logEntry(u(texts_.logAdd))))
+        refresh();
 }
 
 void TPersonBrowser::advgridDblClick()
@@ -194,7 +193,7 @@ void TPersonBrowser::advgridDblClick()
         return GetFieldValue(db, table, QStringLiteral("FName"), QStringLiteral(" where FItemID=?"),
                              {itemId});
     };
-    openEditor(false, id, log);
+    editListedRow(PersonNaming(book_), [&] { return openEditor(false, id, log); });
 }
 
 void TPersonBrowser::sbDeleteClick()

@@ -215,8 +215,6 @@ bool TfrmProduct::openEditor(const QString &modelId, const ChangeLogEntry &log)
     editor.l_ClassName = node.FName;
     editor.l_Log = log;
     ModalDialogs::exec(editor);
-    if (editor.l_IFOK)
-        refresh();
     return editor.l_IFOK;
 }
 
@@ -224,7 +222,8 @@ void TfrmProduct::sbAddGuigeClick()
 {
     if (!permitted(100011) || !hasNode())
         return;
-    openEditor(QStringLiteral("0"), logEntry(QStringLiteral("新增产品")));
+    if (openEditor(QStringLiteral("0"), logEntry(QStringLiteral("新增产品"))))
+        refresh();
 }
 
 void TfrmProduct::advgridDblClick()
@@ -247,7 +246,7 @@ void TfrmProduct::editProduct()
     ChangeLogEntry log = logEntry(QStringLiteral("编辑产品"));
     const int modelId = id.toInt();
     log.memoAfterChange = [modelId](Db &db) { return ProductLogTexts(db, modelId); };
-    openEditor(id, log);
+    editListedRow(kProductNaming, [&] { return openEditor(id, log); });
 }
 
 void TfrmProduct::sbdeleteGuigeClick()

@@ -77,9 +77,8 @@ private:
     // Rebuilds the tree after a category change, expanded or collapsed.
     void rebuildTree(bool expanded);
     void showTreeExpanded(bool expanded);
-    // The product editor on the selected category ("0": a new product); the list is refreshed
-    // after a save. True when it saved.
-    // Shows the product editor; `log` is written with the product. True when it saved.
+    // Shows the product editor on the selected category ("0": a new product); `log` is written
+    // with the product. True when it saved.
     bool openEditor(const QString &modelId, const ChangeLogEntry &log);
     void editProduct();
 

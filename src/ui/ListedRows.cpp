@@ -77,8 +77,10 @@ bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const Sho
     return false;
 }
 
-bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
-                   const std::function<bool()> &edit, const RowList &list)
+namespace {
+
+bool editListed(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
+                const ShownRow *listed, const std::function<bool()> &edit, const RowList &list)
 {
     const ShownRow opened = ReadShownRow(db, naming, key);
     if (opened.key == 0) {
@@ -91,9 +93,25 @@ bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
             list.relist();
         return true;
     }
-    if (!ShownRowRefusal(db, naming, opened, RowAct::Save).isEmpty())
+    const bool stale = !ShownRowRefusal(db, naming, opened, RowAct::Save).isEmpty() ||
+                       (listed && !ShownRowRefusal(db, naming, *listed, RowAct::Save).isEmpty());
+    if (stale)
         RelistWithoutCurrentRow(list);
     return false;
+}
+
+} // namespace
+
+bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
+                   const std::function<bool()> &edit, const RowList &list)
+{
+    return editListed(parent, db, naming, key, nullptr, edit, list);
+}
+
+bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
+                   const std::function<bool()> &edit, const RowList &list)
+{
+    return editListed(parent, db, naming, listed.key, &listed, edit, list);
 }
 
 } // namespace vorda

@@ -50,5 +50,11 @@ bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const Sho
 // meanwhile) too, with no row current. True when the editor saved.
 bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
                    const std::function<bool()> &edit, const RowList &list);
+// The same for the row as the list read it (`listed`): closed unsaved, the list is also read
+// again, with no row current, when the stored row is no longer the one the list showed, as when
+// it was renamed elsewhere before the editor opened (an editor that took the row from the list
+// refuses to save it then).
+bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
+                   const std::function<bool()> &edit, const RowList &list);
 
 } // namespace vorda
