@@ -50,6 +50,30 @@ QString RelistedRefusalText(const QString &refusal)
     return told + QString::fromUtf8(kRelistedText);
 }
 
+bool EditListedRowAndRelist(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
+                            const std::function<bool()> &edit, const RowList &list)
+{
+    // EditListedRow reads the list again itself after a save, a refusal and an editor left on a
+    // row changed since; only the editor left on an unchanged row is left to this one.
+    bool opened = false;
+    bool relisted = false;
+    const RowList watched{list.view, [&] {
+                              relisted = true;
+                              if (list.relist)
+                                  list.relist();
+                          }};
+    const bool saved = EditListedRow(
+        parent, db, naming, key,
+        [&] {
+            opened = true;
+            return edit();
+        },
+        watched);
+    if (opened && !relisted && list.relist)
+        list.relist();
+    return saved;
+}
+
 bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
                      const QString &question, const std::function<QString()> &remove,
                      const RowList &list)
@@ -77,8 +101,10 @@ bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const Sho
     return false;
 }
 
-bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
-                   const std::function<bool()> &edit, const RowList &list)
+namespace {
+
+bool editListed(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
+                const ShownRow *listed, const std::function<bool()> &edit, const RowList &list)
 {
     const ShownRow opened = ReadShownRow(db, naming, key);
     if (opened.key == 0) {
@@ -91,9 +117,25 @@ bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
             list.relist();
         return true;
     }
-    if (!ShownRowRefusal(db, naming, opened, RowAct::Save).isEmpty())
+    const bool stale = !ShownRowRefusal(db, naming, opened, RowAct::Save).isEmpty() ||
+                       (listed && !ShownRowRefusal(db, naming, *listed, RowAct::Save).isEmpty());
+    if (stale)
         RelistWithoutCurrentRow(list);
     return false;
+}
+
+} // namespace
+
+bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
+                   const std::function<bool()> &edit, const RowList &list)
+{
+    return editListed(parent, db, naming, key, nullptr, edit, list);
+}
+
+bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
+                   const std::function<bool()> &edit, const RowList &list)
+{
+    return editListed(parent, db, naming, listed.key, &listed, edit, list);
 }
 
 } // namespace vorda

@@ -43,12 +43,25 @@ bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const Sho
                      const QString &question, const std::function<QString()> &remove,
                      const RowList &list);
 
+// As EditListedRow (below), for a list that is read again whenever the editor of one of its rows
+// closes, saved or not: closed unsaved on a row still the one it opened, the list is read again
+// too (as it reads itself, its current row left to it). A row no longer stored opens no editor,
+// and after a refusal no row is current, as there.
+bool EditListedRowAndRelist(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
+                            const std::function<bool()> &edit, const RowList &list);
+
 // Opens the editor of the listed row `key`: `edit` shows it (modally) and returns true when it
 // saved. A row no longer stored opens no editor: ListedRowGoneText() is said and the list read
 // again with no row current. After a save the list is read again; after an editor closed unsaved
 // on a row that is no longer the one it opened (its save refused, or the row changed elsewhere
 // meanwhile) too, with no row current. True when the editor saved.
 bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
+                   const std::function<bool()> &edit, const RowList &list);
+// The same for the row as the list read it (`listed`): closed unsaved, the list is also read
+// again, with no row current, when the stored row is no longer the one the list showed, as when
+// it was renamed elsewhere before the editor opened (an editor that took the row from the list
+// refuses to save it then).
+bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
                    const std::function<bool()> &edit, const RowList &list);
 
 } // namespace vorda

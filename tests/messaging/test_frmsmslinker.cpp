@@ -3,8 +3,9 @@
 
 // On both engines: the fixture is a LoggedInDbTest.
 
-#include "support/StaleRows.h"
 #include "SmsWindowTest.h"
+#include "support/StaleListWindows.h"
+#include "support/StaleRows.h"
 
 #include "messaging/SmsContacts.h"
 #include "messaging/SmsTemplates.h"
@@ -390,7 +391,7 @@ TEST_F(ContactsTest, TheListsAndTheirEditorsActOnlyOnTheRowsTheyRead)
         }
         const QStringList stored = rows();
         const int logsBefore = count(QStringLiteral("select count(*) from piOperation"));
-        const QString deleteSaid = QString::fromUtf8(c.deleteSaid);
+        const QString deleteSaid = RelistedSaid(c.deleteSaid);
         const QString saveSaid = QString::fromUtf8(c.saveSaid);
         messages->answer(true);
 
