@@ -966,19 +966,33 @@ void TFRMSYSSETTING::sbpntnewClick()
     }
 }
 
+QString TFRMSYSSETTING::pntRowText(int col) const
+{
+    // No row is current after a refusal: row 0 is the header, whose texts name no parameter.
+    const int row = pntgrid->row();
+    return row >= 1 ? TrimBlanks(pntgrid->cells(col, row)) : QString();
+}
+
 void TFRMSYSSETTING::sbpnteditClick()
 {
-    const QString id = TrimBlanks(pntgrid->cells(pntItemId, pntgrid->row()));
+    const QString id = pntRowText(pntItemId);
     if (id.isEmpty()) {
         Msg::info(QStringLiteral("请首先选择一个打印参数！"), this);
         return;
     }
     try {
-        TfrmPrintEdit dialog(this);
-        dialog.ITEMID = id;
-        dialog.l_IFNEW = false;
-        ModalDialogs::exec(dialog);
-        LoadPrintParaGrid();
+        const std::optional<qint64> key = KeyFromText(id);
+        if (!key)
+            return;
+        EditListedRowAndRelist(
+            this, frmData->db(), kPrintParaNaming, *key,
+            [&] {
+                TfrmPrintEdit dialog(this);
+                dialog.ITEMID = id;
+                dialog.l_IFNEW = false;
+                return ModalDialogs::exec(dialog) == QDialog::Accepted;
+            },
+            RowList{pntgrid, [this] { LoadPrintParaGrid(); }});
     } catch (const std::exception &e) {
         Msg::error(ErrorText(e), this);
     }
@@ -986,9 +1000,8 @@ void TFRMSYSSETTING::sbpnteditClick()
 
 void TFRMSYSSETTING::sbpntdeleteClick()
 {
-    const int row = pntgrid->row();
-    const QString id = TrimBlanks(pntgrid->cells(pntItemId, row));
-    const QString name = TrimBlanks(pntgrid->cells(pntName, row));
+    const QString id = pntRowText(pntItemId);
+    const QString name = pntRowText(pntName);
     if (id.isEmpty()) {
         Msg::info(QStringLiteral("请首先选择一个打印参数！"), this);
         return;

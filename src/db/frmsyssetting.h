@@ -180,6 +180,8 @@ private:
     std::vector<RadioGroup> radios_;
     std::vector<std::pair<QString TCompanyInfo::*, QLineEdit *>> companyEdits_;
     std::vector<ShownRow> pntListed_; // the print parameters as pntgrid shows them
+    // The trimmed text of column `col` of pntgrid's current row; "" when no row is current.
+    QString pntRowText(int col) const;
 };
 
 } // namespace vorda

@@ -2,6 +2,7 @@
 
 #include "base/DataModule.h"
 #include "base/Permission.h"
+#include "base/SqlValues.h"
 #include "base/WriteAction.h"
 #include "finance/FinanceMasters.h"
 #include "messaging/frmdocshared.h"
@@ -224,20 +225,40 @@ void Tfrmcwset::tvcwsetChange()
 void Tfrmcwset::openDialog(bool isNew, const QString &itemId)
 {
     const QString title = nodeText();
-    if (node() == 1) {
-        Tfrmaddcwaccount dialog(this);
-        dialog.l_IFNEW = isNew;
-        dialog.l_Title = title;
-        dialog.l_ItemID = itemId;
-        ModalDialogs::exec(dialog);
-    } else {
+    const bool accounts = node() == 1;
+    const auto show = [&] {
+        if (accounts) {
+            Tfrmaddcwaccount dialog(this);
+            dialog.l_IFNEW = isNew;
+            dialog.l_Title = title;
+            dialog.l_ItemID = itemId;
+            return ModalDialogs::exec(dialog) == QDialog::Accepted;
+        }
         Tfrmaddcwszitem dialog(this);
         dialog.l_IFNEW = isNew;
         dialog.l_Title = title;
         dialog.l_ItemID = itemId;
-        ModalDialogs::exec(dialog);
+        return ModalDialogs::exec(dialog) == QDialog::Accepted;
+    };
+    if (isNew) {
+        show();
+        tvcwsetChange();
+    } else {
+        const std::optional<qint64> key = KeyFromText(itemId);
+        if (!key)
+            return;
+        // The list is read again however the dialog ended; a row gone since opens none.
+        bool shown = false;
+        EditListedRowAndRelist(
+            this, frmData->db(), accounts ? kAccountNaming : kFinanceItemNaming, *key,
+            [&] {
+                shown = true;
+                return show();
+            },
+            RowList{advgrid, [this] { tvcwsetChange(); }});
+        if (!shown)
+            return;
     }
-    tvcwsetChange();
     // Logged whatever the dialog's outcome, a cancelled one too.
     WriteOperationLog(str(kModule), isNew ? str("新增财务资料") : str("编辑财务资料"), title);
 }

@@ -392,16 +392,21 @@ void Tfrmdoc::advgridDblClick()
     const std::optional<qint64> key = documentKey();
     if (!key)
         return;
-    Tfrmadddoc dialog(this);
-    dialog.l_IFNEW = false;
-    dialog.l_ItemID = *key;
-    dialog.l_ParentID = currentNode().FClassID;
-    ChangeLogEntry entry = logEntry(QStringLiteral("编辑文档"));
-    entry.memoAfterChange = [id = *key](Db &db) { return docName(db, id); };
-    dialog.l_Log = entry;
-    ModalDialogs::exec(dialog);
-    if (dialog.l_IFOK)
-        LoadDocList(QString::number(currentNode().FClassID));
+    const int classId = currentNode().FClassID;
+    EditListedRow(
+        this, frmData->db(), kDocNaming, *key,
+        [&] {
+            Tfrmadddoc dialog(this);
+            dialog.l_IFNEW = false;
+            dialog.l_ItemID = *key;
+            dialog.l_ParentID = classId;
+            ChangeLogEntry entry = logEntry(QStringLiteral("编辑文档"));
+            entry.memoAfterChange = [id = *key](Db &db) { return docName(db, id); };
+            dialog.l_Log = entry;
+            ModalDialogs::exec(dialog);
+            return dialog.l_IFOK;
+        },
+        RowList{advgrid, [this, classId] { LoadDocList(QString::number(classId)); }});
 }
 
 void Tfrmdoc::sbdeleteGuigeClick()
@@ -452,9 +457,10 @@ bool Tfrmdoc::UploadDoc(qint64 key)
         r = ReplaceDocumentFile(db, key, path);
     }
     if (!stored || r.outcome == DocSaveResult::Stale) {
-        // Deleted since the list showed it: the list shows what is stored, and nothing is logged.
-        listAgain();
-        Msg::info(ShownRowRefusalText(RowAct::Save, true), this);
+        // Deleted since the list showed it: the list shows what is stored, with no document
+        // current, and nothing is logged.
+        RelistWithoutCurrentRow(RowList{advgrid, [this] { listAgain(); }});
+        Msg::info(RelistedRefusalText(ShownRowRefusalText(RowAct::Save, true)), this);
         return false;
     }
     if (r.outcome != DocSaveResult::Saved)

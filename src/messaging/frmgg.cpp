@@ -248,15 +248,19 @@ void Tfrmgg::advgridDblClickCell(int row, int col)
     const std::optional<qint64> id = KeyFromText(advgrid->cells(1, row));
     if (!id)
         return;
-    TfrmggADD dialog(this);
-    dialog.l_IFNEW = false;
-    dialog.l_ItemID = QString::number(*id);
-    ChangeLogEntry entry{module(), QStringLiteral("编辑公告"), QString(), {}};
-    entry.memoAfterChange = [key = int(*id)](Db &db) { return noticeTitle(db, key); };
-    dialog.l_Log = entry;
-    ModalDialogs::exec(dialog);
-    if (dialog.l_IFOK)
-        reload();
+    EditListedRow(
+        this, frmData->db(), kNoticeNaming, *id,
+        [&] {
+            TfrmggADD dialog(this);
+            dialog.l_IFNEW = false;
+            dialog.l_ItemID = QString::number(*id);
+            ChangeLogEntry entry{module(), QStringLiteral("编辑公告"), QString(), {}};
+            entry.memoAfterChange = [key = int(*id)](Db &db) { return noticeTitle(db, key); };
+            dialog.l_Log = entry;
+            ModalDialogs::exec(dialog);
+            return dialog.l_IFOK;
+        },
+        RowList{advgrid, [this] { reload(); }});
 }
 
 void Tfrmgg::sbdeleteGuigeClick()

@@ -405,16 +405,25 @@ void TfrmSMSLinker::sbeditclassClick()
         Msg::info(QStringLiteral("请先选择一个短信联系人分组！"), this);
         return;
     }
-    TfrmSMSLinkerAddClass editor(this);
-    editor.l_IFNEW = false;
-    editor.l_ClassID = key;
-    editor.l_Name = selectedGroupName();
-    ExecSmsDialog(editor);
-    if (!editor.l_IFOK)
-        return;
-    LoadGroups();
+    const QString name = selectedGroupName();
+    // The editor starts from the group as the list shows it, so it opens only while that is the
+    // group stored.
+    const ShownRow listed = groupAsRead(key.toLongLong(), name);
     RunUserAction(this, [&] {
-        WriteOperationLog(windowTitle(), QStringLiteral("编辑短信联系人分组"), editor.l_Name);
+        EditListedRow(
+            this, frmData->db(), kSmsGroupNaming, listed,
+            [&] {
+                TfrmSMSLinkerAddClass editor(this);
+                editor.l_IFNEW = false;
+                editor.l_ClassID = key;
+                editor.l_Name = name;
+                ExecSmsDialog(editor);
+                if (editor.l_IFOK)
+                    WriteOperationLog(windowTitle(), QStringLiteral("编辑短信联系人分组"),
+                                      editor.l_Name);
+                return editor.l_IFOK;
+            },
+            RowList{LBSMSCLASS, [this] { LoadGroups(); }});
     });
 }
 
@@ -474,10 +483,19 @@ void TfrmSMSLinker::sbEDITClick()
         Msg::warning(QStringLiteral("请选择一个短信联系人后，再进行编辑操作！"), this);
         return;
     }
-    TfrmSMSLinkerEdit editor(this);
-    editor.l_ItemID = key;
-    ExecSmsDialog(editor);
-    reloadLinkers();
+    RunUserAction(this, [&] {
+        const std::optional<qint64> id = KeyFromText(key);
+        if (!id)
+            return;
+        EditListedRowAndRelist(
+            this, frmData->db(), kSmsContactNaming, *id,
+            [&] {
+                TfrmSMSLinkerEdit editor(this);
+                editor.l_ItemID = key;
+                return ExecSmsDialog(editor) == QDialog::Accepted;
+            },
+            RowList{advgrid, [this] { reloadLinkers(); }});
+    });
 }
 
 void TfrmSMSLinker::sbDELETEClick()
@@ -501,13 +519,22 @@ void TfrmSMSLinker::mniN2Click()
         Msg::warning(QStringLiteral("请选择一个短信联系人后，再进行操作！"), this);
         return;
     }
-    TfrmSMSLinkerChangeClass changer(this);
-    changer.l_ItemID = key;
-    changer.logModule = windowTitle();
-    changer.logMemo = selectedGroupName();
-    ExecSmsDialog(changer);
-    if (changer.l_IFOK)
-        reloadLinkers();
+    RunUserAction(this, [&] {
+        const std::optional<qint64> id = KeyFromText(key);
+        if (!id)
+            return;
+        EditListedRow(
+            this, frmData->db(), kSmsContactNaming, *id,
+            [&] {
+                TfrmSMSLinkerChangeClass changer(this);
+                changer.l_ItemID = key;
+                changer.logModule = windowTitle();
+                changer.logMemo = selectedGroupName();
+                ExecSmsDialog(changer);
+                return changer.l_IFOK;
+            },
+            RowList{advgrid, [this] { reloadLinkers(); }});
+    });
 }
 
 void TfrmSMSLinker::sbEXCELClick()

@@ -155,17 +155,17 @@ QString TfrmSMSMuban::currentKey() const
     return row >= 1 ? advgrid->cells(1, row).trimmed() : QString();
 }
 
-void TfrmSMSMuban::edit(const QString &key)
+bool TfrmSMSMuban::edit(const QString &key)
 {
     TfrmSMSMubanEdit editor(this);
     editor.l_ItemID = key;
-    ExecSmsDialog(editor);
-    LoadMuban();
+    return ExecSmsDialog(editor) == QDialog::Accepted;
 }
 
 void TfrmSMSMuban::sbNEWClick()
 {
     edit(QStringLiteral("0"));
+    LoadMuban();
 }
 
 void TfrmSMSMuban::sbEDITClick()
@@ -175,7 +175,14 @@ void TfrmSMSMuban::sbEDITClick()
         Msg::warning(QStringLiteral("请选择一个短信后，再进行编辑操作！"), this);
         return;
     }
-    edit(key);
+    RunUserAction(this, [&] {
+        const std::optional<qint64> id = KeyFromText(key);
+        if (!id)
+            return;
+        EditListedRowAndRelist(
+            this, frmData->db(), kSmsTemplateNaming, *id, [&] { return edit(key); },
+            RowList{advgrid, [this] { LoadMuban(); }});
+    });
 }
 
 void TfrmSMSMuban::sbDELETEClick()

@@ -62,7 +62,8 @@ protected:
 
 private:
     QString currentKey() const;
-    void edit(const QString &key);
+    // The editor of the template `key` ("0": a new one); true when it saved.
+    bool edit(const QString &key);
     std::vector<ShownRow> listed_; // the templates as the grid shows them
 };
 

@@ -43,6 +43,13 @@ bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const Sho
                      const QString &question, const std::function<QString()> &remove,
                      const RowList &list);
 
+// As EditListedRow (below), for a list that is read again whenever the editor of one of its rows
+// closes, saved or not: closed unsaved on a row still the one it opened, the list is read again
+// too (as it reads itself, its current row left to it). A row no longer stored opens no editor,
+// and after a refusal no row is current, as there.
+bool EditListedRowAndRelist(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
+                            const std::function<bool()> &edit, const RowList &list);
+
 // Opens the editor of the listed row `key`: `edit` shows it (modally) and returns true when it
 // saved. A row no longer stored opens no editor: ListedRowGoneText() is said and the list read
 // again with no row current. After a save the list is read again; after an editor closed unsaved

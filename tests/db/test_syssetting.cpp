@@ -7,6 +7,7 @@
 #include "base/Ini.h"
 #include "base/MiscRoutines.h"
 #include "base/SysParas.h"
+#include "db/PrintParas.h"
 #include "db/SysSettings.h"
 #include "db/frmbillinfoedit.h"
 #include "db/frmprintedit.h"
@@ -18,6 +19,7 @@
 #include "ui/UpDown.h"
 #include "ui/WindowRegistry.h"
 
+#include "support/StaleListWindows.h"
 #include "support/StaleRows.h"
 #include "support/TestDb.h"
 
@@ -870,7 +872,7 @@ TEST_F(PrintParaTest, TheListAndTheEditorActOnlyOnTheParameterTheyRead)
         msg_.clear();
         msg_.answer(true);
         QTest::mouseClick(d.sbpntdelete, Qt::LeftButton);
-        EXPECT_EQ(msg_.texts(), QStringList{QString::fromUtf8(c.deleteSaid)})
+        EXPECT_EQ(msg_.texts(), QStringList{test::RelistedSaid(c.deleteSaid)})
             << "nothing is asked about a parameter that is no longer the one listed";
         EXPECT_EQ(msg_.records().back().kind, Msg::Kind::Info);
         EXPECT_EQ(d.pntgrid->cells(TFRMSYSSETTING::pntName, 1),
@@ -883,6 +885,54 @@ TEST_F(PrintParaTest, TheListAndTheEditorActOnlyOnTheParameterTheyRead)
         EXPECT_EQ(e.edvalue->toPlainText(), "0571-88");
         EXPECT_EQ(rows(), stored);
     }
+}
+
+// The list after a refusal, as its user meets it: the delete or the editor of a parameter changed
+// elsewhere, or the editor of one deleted elsewhere, leaves the list showing what is stored with
+// no row current.
+TEST_F(PrintParaTest, AfterARefusalTheListShowsWhatIsStoredWithNoRowCurrent)
+{
+    std::function<void(QDialog &)> onEditor;
+    ModalDialogs::Script script([&](QDialog &d) {
+        if (onEditor)
+            onEditor(d);
+    });
+    const test::ListWindowKind kind{
+        "print parameters",
+        kPrintParaNaming,
+        [](Db &db, const QString &name) {
+            EXPECT_FALSE(
+                SavePrintPara(db, true, QString(), name, QStringLiteral("打印的文字")).has_value());
+            return db
+                .scalar(QStringLiteral("select FItemID from cqprintpara where FName=?"), {name})
+                .toLongLong();
+        },
+        [] {
+            auto d = std::make_shared<TFRMSYSSETTING>();
+            showDialog(*d);
+            // The page that holds the list.
+            for (QTabWidget *tabs : d->findChildren<QTabWidget *>())
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i)->isAncestorOf(d->pntgrid))
+                        tabs->setCurrentIndex(i);
+            TFRMSYSSETTING *p = d.get();
+            return test::ListWindow{d, p->pntgrid,
+                                    [p] {
+                                        QStringList names;
+                                        for (int r = 1; r <= p->pntgrid->lastDataRow(); ++r)
+                                            names << p->pntgrid->cells(TFRMSYSSETTING::pntName, r);
+                                        return names;
+                                    },
+                                    [p] { QTest::mouseClick(p->sbpntdelete, Qt::LeftButton); },
+                                    [p] { QTest::mouseClick(p->sbpntedit, Qt::LeftButton); }};
+        },
+        {QStringLiteral("请首先选择一个打印参数！")},
+        [](QDialog &dialog) {
+            auto &e = dynamic_cast<TfrmPrintEdit &>(dialog);
+            e.edvalue->setPlainText(QStringLiteral("改过的文字"));
+            QTest::mouseClick(e.btnYES, Qt::LeftButton);
+        }};
+    test::RunStaleListWindowCases(*db, kind, onEditor);
 }
 
 // ---------------------------------------------------------------------------------------------

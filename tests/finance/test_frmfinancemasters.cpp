@@ -1,8 +1,9 @@
 // The finance settings window with its two dialogs, and the opening receivables list with its
 // dialog, offscreen on both engines (SchemaDbTest): the lists, the dialogs' checks, what is
 // logged (a cancelled dialog too) and what is not, the delete questions.
-#include "support/StaleRows.h"
 #include "masterdata/MasterDataTest.h"
+#include "support/StaleListWindows.h"
+#include "support/StaleRows.h"
 
 #include "finance/FinanceMasters.h"
 #include "finance/frmcwset.h"
@@ -199,7 +200,8 @@ TEST_F(FinanceMastersWindowTest, TheListAndItsDialogActOnlyOnTheRowTheyRead)
 {
     const auto rows = [&] {
         QStringList out;
-        Query q = db->query("select FItemID, FNAME, FACCOUNT, FBALANCE from cqcwaccount order by 1");
+        Query q =
+            db->query("select FItemID, FNAME, FACCOUNT, FBALANCE from cqcwaccount order by 1");
         while (q.next())
             out << q.text(0) + QLatin1Char('/') + q.text(1) + QLatin1Char('/') + q.text(2) +
                        QLatin1Char('/') + q.text(3);
@@ -239,7 +241,7 @@ TEST_F(FinanceMastersWindowTest, TheListAndItsDialogActOnlyOnTheRowTheyRead)
         Msg::Script messages;
         messages.answer(true);
         QTest::mouseClick(w.sbdeleteLinker, Qt::LeftButton);
-        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.deleteSaid)})
+        EXPECT_EQ(messages.texts(), QStringList{RelistedSaid(c.deleteSaid)})
             << "nothing is asked about a row that is no longer the one listed";
         EXPECT_EQ(rows(), stored);
         EXPECT_EQ(logCount(), logsBefore);

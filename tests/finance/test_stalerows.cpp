@@ -1,10 +1,20 @@
 // Accounts and income/expense items as the finance settings list and its dialogs read them,
 // acted on after the row was deleted, replaced under its key or renamed elsewhere, on both
-// engines; and their keys never given twice.
+// engines: through the routines, and in the window as its user drives it; and their keys never
+// given twice.
 #include "finance/FinanceMasters.h"
+#include "finance/frmcwset.h"
 
+#include "masterdata/MasterDataTest.h"
+#include "support/StaleListWindows.h"
 #include "support/StaleRows.h"
 #include "support/TestDb.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -36,14 +46,12 @@ const StaleRowKind &accounts()
         "account",
         kAccountNaming,
         [](Db &db, const QString &name) {
-            EXPECT_EQ(SaveFinanceAccount(db, {"0", name, "工商银行", name + "-6222", "100"}).message,
-                      "");
+            EXPECT_EQ(
+                SaveFinanceAccount(db, {"0", name, "工商银行", name + "-6222", "100"}).message, "");
             return keyNamed(db, kAccountTable, name);
         },
         [](Db &db, qint64 key) { return listedOf(LoadFinanceAccounts(db), key); },
-        [](Db &db, const ShownRow &listed) {
-            return DeleteFinanceRow(db, kAccountTable, listed);
-        },
+        [](Db &db, const ShownRow &listed) { return DeleteFinanceRow(db, kAccountTable, listed); },
         [](Db &db, qint64 key) {
             FinanceAccount read;
             EXPECT_TRUE(ReadFinanceAccount(db, QString::number(key), read));
@@ -96,6 +104,48 @@ TEST_F(FinanceStaleRows, ADeletedRowsKeyIsNeverGivenAgain)
         SCOPED_TRACE(kind->name);
         vorda::test::RunNewKeyCases(*database, *db, *kind);
     }
+}
+
+class FinanceStaleListWindows : public vorda::test::MasterDataTest {
+protected:
+    // The finance settings window on the node of `kind`, and the dialog its double-click opens.
+    static vorda::test::ListWindowKind windowOf(const StaleRowKind &kind, bool accounts)
+    {
+        using vorda::test::ListWindow;
+        return {kind.name,
+                kind.naming,
+                kind.add,
+                [accounts] {
+                    auto w = std::make_shared<Tfrmcwset>();
+                    w->resize(900, 500);
+                    w->show();
+                    if (!accounts)
+                        w->tvcwset->setCurrentItem(w->tvcwset->topLevelItem(1));
+                    Tfrmcwset *p = w.get();
+                    return ListWindow{w, p->advgrid, [p] { return column(*p->advgrid, 2); },
+                                      [p] { QTest::mouseClick(p->sbdeleteLinker, Qt::LeftButton); },
+                                      [p] { vorda::test::DoubleClickCurrentRow(p->advgrid); }};
+                },
+                {},
+                [accounts](QDialog &dialog) {
+                    if (accounts) {
+                        auto &d = dynamic_cast<Tfrmaddcwaccount &>(dialog);
+                        typeInto(d.edbalance, QStringLiteral("999"));
+                        QTest::mouseClick(d.btnYES, Qt::LeftButton);
+                    } else {
+                        // Added as 支出.
+                        auto &d = dynamic_cast<Tfrmaddcwszitem &>(dialog);
+                        d.edtype->setCurrentIndex(0);
+                        QTest::mouseClick(d.btnYES, Qt::LeftButton);
+                    }
+                }};
+    }
+};
+
+TEST_F(FinanceStaleListWindows, AfterARefusalTheListShowsWhatIsStoredWithNoRowCurrent)
+{
+    for (const auto &kind : {windowOf(accounts(), true), windowOf(items(), false)})
+        vorda::test::RunStaleListWindowCases(*db, kind, onModal);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The document library window on both engines: the first selection, class dialogs, browsing
 // rights as a user meets them, documents added, downloaded, replaced, deleted and shown.
-#include "support/StaleRows.h"
 #include "masterdata/MasterDataTest.h"
+#include "support/StaleListWindows.h"
+#include "support/StaleRows.h"
 
 #include "messaging/frmdoc.h"
 #include "ui/ClassTree.h"
@@ -409,7 +410,7 @@ TEST_F(DocWindowTest, TheWindowActsOnlyOnTheDocumentsAndClassesItRead)
         Msg::Script messages;
         messages.answer(true);
         QTest::mouseClick(w->sbdeleteGuige, Qt::LeftButton);
-        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.deleteSaid)})
+        EXPECT_EQ(messages.texts(), QStringList{RelistedSaid(c.deleteSaid)})
             << "nothing is asked about a document that is no longer the one listed";
         EXPECT_EQ(column(*w->advgrid, 3),
                   QStringList{c.since == Since::Renamed ? "考勤制度" : "请假"});
@@ -424,7 +425,7 @@ TEST_F(DocWindowTest, TheWindowActsOnlyOnTheDocumentsAndClassesItRead)
         messages.clear();
         select(*w, "通知");
         QTest::mouseClick(w->sbdelete, Qt::LeftButton);
-        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.deleteSaid)});
+        EXPECT_EQ(messages.texts(), QStringList{RelistedSaid(c.deleteSaid)});
         EXPECT_EQ(topClasses(*w),
                   (QStringList{"制度", c.since == Since::Renamed ? "规章" : "公告"}));
 
@@ -452,8 +453,9 @@ TEST_F(DocWindowTest, WritesIntoADocumentOrAClassDeletedElsewhereSaySo)
     messages.answer(true);
     paths.answer(files.filePath("a.txt"));
     QTest::mouseClick(w->sbupload, Qt::LeftButton);
-    EXPECT_EQ(messages.texts(), QStringList{"该记录已在别处被删除，不能保存。"});
+    EXPECT_EQ(messages.texts(), QStringList{RelistedSaid("该记录已在别处被删除，不能保存。")});
     EXPECT_EQ(column(*w->advgrid, 3), QStringList{""});
+    EXPECT_TRUE(NoRowCurrent(w->advgrid));
 
     // Opened on the class before it went.
     Tfrmadddoc adding;

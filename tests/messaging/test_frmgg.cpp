@@ -1,7 +1,8 @@
 // The notice list and dialog on both engines: recipients chosen in the check list, the validity
 // filter, rights, and a cancelled dialog that writes nothing.
-#include "support/StaleRows.h"
 #include "masterdata/MasterDataTest.h"
+#include "support/StaleListWindows.h"
+#include "support/StaleRows.h"
 
 #include "messaging/frmgg.h"
 
@@ -235,7 +236,7 @@ TEST_F(NoticeWindowTest, TheListAndItsDialogActOnlyOnTheNoticeTheyRead)
         Msg::Script messages;
         messages.answer(true);
         QTest::mouseClick(w->sbdeleteGuige, Qt::LeftButton);
-        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.deleteSaid)})
+        EXPECT_EQ(messages.texts(), QStringList{RelistedSaid(c.deleteSaid)})
             << "nothing is asked about a notice that is no longer the one listed";
         EXPECT_EQ(column(*w->advgrid, 3),
                   QStringList{c.since == Since::Renamed ? "放假通知" : "开会"});

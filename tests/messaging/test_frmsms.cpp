@@ -4,6 +4,7 @@
 // On both engines: the fixture is a LoggedInDbTest.
 
 #include "SmsWindowTest.h"
+#include "support/StaleListWindows.h"
 
 #include "app/frmprogramwindows.h"
 #include "base/Permission.h"
@@ -253,7 +254,7 @@ TEST_F(SmsMainWindowTest, TheHistoryDeletesOnlyTheRowItShows)
         messages->clear();
         messages->answer(true);
         w.ndeletemessage->trigger();
-        EXPECT_EQ(messages->texts(), QStringList{QString::fromUtf8(c.said)})
+        EXPECT_EQ(messages->texts(), QStringList{RelistedSaid(c.said)})
             << "nothing is asked about a row that is no longer the one listed";
         EXPECT_EQ(rows(), stored);
         EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation")), logsBefore);

@@ -3,8 +3,9 @@
 
 // On both engines: the fixture is a LoggedInDbTest.
 
-#include "support/StaleRows.h"
 #include "SmsWindowTest.h"
+#include "support/StaleListWindows.h"
+#include "support/StaleRows.h"
 
 #include "messaging/SmsContacts.h"
 #include "messaging/SmsTemplates.h"
@@ -390,7 +391,7 @@ TEST_F(ContactsTest, TheListsAndTheirEditorsActOnlyOnTheRowsTheyRead)
         }
         const QStringList stored = rows();
         const int logsBefore = count(QStringLiteral("select count(*) from piOperation"));
-        const QString deleteSaid = QString::fromUtf8(c.deleteSaid);
+        const QString deleteSaid = RelistedSaid(c.deleteSaid);
         const QString saveSaid = QString::fromUtf8(c.saveSaid);
         messages->answer(true);
 
@@ -437,4 +438,89 @@ TEST_F(ContactsTest, TheListsAndTheirEditorsActOnlyOnTheRowsTheyRead)
         EXPECT_EQ(rows(), stored);
         EXPECT_EQ(count(QStringLiteral("select count(*) from piOperation")), logsBefore);
     }
+}
+
+// The editors that start from what the list shows: the group editor takes the group's name from
+// the list, so a group renamed elsewhere before it opened is refused at 确定 and the list is read
+// again when the editor is left; the group changer of a contact deleted elsewhere does not open,
+// and one whose change is refused leaves the contacts read again. No row stays current.
+TEST_F(ContactsTest, GroupEditorAndChangerOpenOnlyOnTheRowsTheListShows)
+{
+    const QString customers = SaveSmsGroup(*db, QString(), QStringLiteral("客户"));
+    const QString suppliers = SaveSmsGroup(*db, QString(), QStringLiteral("供应商"));
+    SmsContactInput zhang;
+    zhang.parentId = customers;
+    zhang.name = QStringLiteral("张三");
+    zhang.phone = QStringLiteral("131");
+    const QString contact = SaveSmsContact(*db, zhang);
+    TfrmSMSLinker w;
+    w.show();
+    const auto groups = [&] {
+        QStringList names;
+        for (int i = 0; i < w.LBSMSCLASS->count(); ++i)
+            names << w.LBSMSCLASS->item(i)->text().section(QStringLiteral(" : "), 1);
+        return names;
+    };
+
+    selectGroup(w, 0);
+    db->exec(QStringLiteral("update SMS_Linker set FName='老客户' where FItemID=?"),
+             {customers.toLongLong()});
+    int opened = 0;
+    onDialog = [&](QDialog *d) {
+        ++opened;
+        auto *e = qobject_cast<TfrmSMSLinkerAddClass *>(d);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->edClass->text(), QStringLiteral("客户"));
+        e->edClass->setText(QStringLiteral("大客户"));
+        e->btnYES->click();
+        EXPECT_EQ(messages->texts(), QStringList{QStringLiteral(
+                                         "该记录已在别处被修改，不能保存。请重新查询后再操作。")});
+        EXPECT_TRUE(e->isVisible());
+        e->btnNO->click();
+    };
+    messages->clear();
+    w.sbeditclass->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(groups(), (QStringList{QStringLiteral("老客户"), QStringLiteral("供应商")}));
+    EXPECT_TRUE(NoRowCurrent(w.LBSMSCLASS));
+    messages->clear();
+    w.sbeditclass->click();
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("请先选择一个短信联系人分组！")});
+    EXPECT_EQ(opened, 1);
+
+    // The changer of a contact whose change is refused, it having gone while the changer was open.
+    w.sbsearch->click();
+    ChooseRowShowing(w.advgrid, QStringLiteral("张三"));
+    onDialog = [&](QDialog *d) {
+        ++opened;
+        auto *c = qobject_cast<TfrmSMSLinkerChangeClass *>(d);
+        ASSERT_NE(c, nullptr);
+        db->exec(QStringLiteral("delete from SMS_Linker where FItemID=?"), {contact.toLongLong()});
+        c->LBSMSCLASS->setCurrentRow(1);
+        c->btnYES->click();
+        EXPECT_EQ(messages->texts(),
+                  QStringList{QStringLiteral("该记录已在别处被删除，不能保存。")});
+        c->btnNO->click();
+    };
+    messages->clear();
+    w.mniN2->trigger();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(names(w), QStringList{});
+    EXPECT_TRUE(NoRowCurrent(w.advgrid));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from SMS_Linker where FParentID=?"),
+                    {suppliers.toLongLong()}),
+              0);
+
+    // Another contact, deleted elsewhere while listed: its changer does not open.
+    zhang.name = QStringLiteral("李四");
+    zhang.phone = QStringLiteral("132");
+    const QString li = SaveSmsContact(*db, zhang);
+    w.sbsearch->click();
+    ChooseRowShowing(w.advgrid, QStringLiteral("李四"));
+    db->exec(QStringLiteral("delete from SMS_Linker where FItemID=?"), {li.toLongLong()});
+    messages->clear();
+    w.mniN2->trigger();
+    EXPECT_EQ(opened, 2) << "a changer for a contact no longer stored";
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("该记录已在别处被删除。")});
+    EXPECT_TRUE(NoRowCurrent(w.advgrid));
 }

@@ -1,6 +1,7 @@
 // Notices, SMS templates, contacts, contact groups and history rows, documents, document classes
 // and print parameters as their lists and editors read them, acted on after the row was deleted,
-// replaced under its key or renamed elsewhere, on both engines; and their keys never given twice.
+// replaced under its key or renamed elsewhere, on both engines: through the routines, and in the
+// list windows as their users drive them; and their keys never given twice.
 #include "db/PrintParas.h"
 #include "db/Users.h"
 #include "masterdata/ClassRows.h"
@@ -10,13 +11,30 @@
 #include "messaging/SmsHistory.h"
 #include "messaging/SmsTemplates.h"
 
+#include "messaging/frmdoc.h"
+#include "messaging/frmgg.h"
+#include "messaging/frmsms.h"
+#include "messaging/frmsmsdialogs.h"
+#include "messaging/frmsmslinker.h"
+#include "messaging/frmsmsmuban.h"
+#include "ui/ClassTree.h"
+
 #include "base/SysParas.h"
+#include "masterdata/MasterDataTest.h"
+#include "support/StaleListWindows.h"
 #include "support/StaleRows.h"
 #include "support/TestDb.h"
 
+#include <QAction>
 #include <QDate>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +338,190 @@ TEST_F(MessagingStaleRows, ADeletedRowsKeyIsNeverGivenAgain)
         SCOPED_TRACE(kind->name);
         vorda::test::RunNewKeyCases(*database, *db, *kind);
     }
+}
+
+// The list windows, administrator logged in; the SMS windows' dialogs, modal in the program, go
+// to the same handler as the others.
+class MessagingStaleListWindows : public vorda::test::MasterDataTest {
+protected:
+    using ListWindow = vorda::test::ListWindow;
+    using ListWindowKind = vorda::test::ListWindowKind;
+
+    void SetUp() override
+    {
+        MasterDataTest::SetUp();
+        SetSmsDialogHook([this](QDialog *d) {
+            if (onModal)
+                onModal(*d);
+        });
+    }
+    void TearDown() override
+    {
+        SetSmsDialogHook({});
+        MasterDataTest::TearDown();
+    }
+
+    // Column `c` of the grid's rows that hold a key in column `keyColumn`.
+    static QStringList keyedColumn(const DataGrid &grid, int keyColumn, int c)
+    {
+        QStringList out;
+        for (int r = 1; r < grid.rowCount(); ++r)
+            if (!grid.cells(keyColumn, r).isEmpty())
+                out << grid.cells(c, r);
+        return out;
+    }
+
+    static ListWindowKind noticeList()
+    {
+        return {"notices",
+                kNoticeNaming,
+                notices().add,
+                [] {
+                    auto w = std::make_shared<Tfrmgg>();
+                    w->resize(1000, 600);
+                    w->show();
+                    Tfrmgg *p = w.get();
+                    return ListWindow{w, p->advgrid, [p] { return column(*p->advgrid, 3); },
+                                      [p] { QTest::mouseClick(p->sbdeleteGuige, Qt::LeftButton); },
+                                      [p] { vorda::test::DoubleClickCurrentRow(p->advgrid); }};
+                },
+                {},
+                [](QDialog &dialog) {
+                    auto &d = dynamic_cast<TfrmggADD &>(dialog);
+                    d.edcontent->setPlainText(QStringLiteral("改过的内容"));
+                    QTest::mouseClick(d.btnYES, Qt::LeftButton);
+                }};
+    }
+
+    static ListWindowKind documentList()
+    {
+        return {"documents",
+                kDocNaming,
+                documents().add,
+                [] {
+                    auto w = std::make_shared<Tfrmdoc>();
+                    w->resize(1000, 700);
+                    w->show();
+                    const auto found = w->tvdoc->findItems(QStringLiteral("制度"),
+                                                           Qt::MatchExactly | Qt::MatchRecursive);
+                    EXPECT_EQ(found.size(), 1);
+                    if (!found.isEmpty())
+                        w->tvdoc->setCurrentItem(found.first());
+                    Tfrmdoc *p = w.get();
+                    return ListWindow{w, p->advgrid, [p] { return column(*p->advgrid, 3); },
+                                      [p] { QTest::mouseClick(p->sbdeleteGuige, Qt::LeftButton); },
+                                      [p] { vorda::test::DoubleClickCurrentRow(p->advgrid); }};
+                },
+                {},
+                [](QDialog &dialog) {
+                    auto &d = dynamic_cast<Tfrmadddoc &>(dialog);
+                    typeInto(d.eddescription, QStringLiteral("新说明"));
+                    QTest::mouseClick(d.btnYES, Qt::LeftButton);
+                }};
+    }
+
+    static ListWindowKind templateList()
+    {
+        return {"SMS templates",
+                kSmsTemplateNaming,
+                smsTemplates().add,
+                [] {
+                    auto w = std::make_shared<TfrmSMSMuban>();
+                    w->show();
+                    TfrmSMSMuban *p = w.get();
+                    return ListWindow{w, p->advgrid, [p] { return keyedColumn(*p->advgrid, 1, 2); },
+                                      [p] { QTest::mouseClick(p->sbDELETE, Qt::LeftButton); },
+                                      [p] { QTest::mouseClick(p->sbEDIT, Qt::LeftButton); }};
+                },
+                {QStringLiteral("请选择一个短信后，再进行删除操作！")},
+                [](QDialog &dialog) {
+                    auto &d = dynamic_cast<TfrmSMSMubanEdit &>(dialog);
+                    d.edcontent->setPlainText(d.edcontent->toPlainText() +
+                                              QStringLiteral("，谢谢"));
+                    QTest::mouseClick(d.btnYES, Qt::LeftButton);
+                }};
+    }
+
+    static ListWindowKind contactList()
+    {
+        return {"SMS contacts",
+                kSmsContactNaming,
+                smsContacts().add,
+                [] {
+                    auto w = std::make_shared<TfrmSMSLinker>();
+                    w->show();
+                    TfrmSMSLinker *p = w.get();
+                    return ListWindow{w, p->advgrid, [p] { return keyedColumn(*p->advgrid, 2, 3); },
+                                      [p] { QTest::mouseClick(p->sbDELETE, Qt::LeftButton); },
+                                      [p] { QTest::mouseClick(p->sbEDIT, Qt::LeftButton); }};
+                },
+                {QStringLiteral("请选择一个短信联系人后，再进行删除操作！")},
+                [](QDialog &dialog) {
+                    auto &d = dynamic_cast<TfrmSMSLinkerEdit &>(dialog);
+                    typeInto(d.edaddress, QStringLiteral("No.9"));
+                    QTest::mouseClick(d.btnYES, Qt::LeftButton);
+                }};
+    }
+
+    static ListWindowKind groupList()
+    {
+        return {"SMS contact groups",
+                kSmsGroupNaming,
+                smsGroups().add,
+                [] {
+                    auto w = std::make_shared<TfrmSMSLinker>();
+                    w->show();
+                    TfrmSMSLinker *p = w.get();
+                    return ListWindow{w, p->LBSMSCLASS,
+                                      [p] {
+                                          QStringList names;
+                                          for (int i = 0; i < p->LBSMSCLASS->count(); ++i)
+                                              names << p->LBSMSCLASS->item(i)->text().section(
+                                                  QStringLiteral(" : "), 1);
+                                          return names;
+                                      },
+                                      [p] { QTest::mouseClick(p->sbdelclass, Qt::LeftButton); },
+                                      [p] { QTest::mouseClick(p->sbeditclass, Qt::LeftButton); }};
+                },
+                {QStringLiteral("请先选择一个短信联系人分组！")},
+                [](QDialog &dialog) {
+                    auto &d = dynamic_cast<TfrmSMSLinkerAddClass &>(dialog);
+                    typeInto(d.edClass, d.edClass->text() + QStringLiteral("组"));
+                    QTest::mouseClick(d.btnYES, Qt::LeftButton);
+                }};
+    }
+
+    static ListWindowKind historyList()
+    {
+        ListWindowKind kind{"SMS history",
+                            kSmsHistoryNaming,
+                            smsHistory().add,
+                            [] {
+                                auto w = std::make_shared<TfrmSMS>();
+                                w->resize(1000, 600);
+                                w->show();
+                                TfrmSMS *p = w.get();
+                                return ListWindow{w,
+                                                  p->advgrid,
+                                                  [p] { return keyedColumn(*p->advgrid, 1, 3); },
+                                                  [p] { p->ndeletemessage->trigger(); },
+                                                  {}};
+                            },
+                            {QStringLiteral("请选择历史短信后，再进行删除操作！")}};
+        // The time of sending is of the day the list shows: the numbers stand for the row.
+        kind.rename = [](Db &db, qint64 key, const QString &name) {
+            db.exec(QStringLiteral("update SMS_SendDuanxin set FSendPhone=? where FItemID=?"),
+                    {name, key});
+        };
+        return kind;
+    }
+};
+
+TEST_F(MessagingStaleListWindows, AfterARefusalTheListShowsWhatIsStoredWithNoRowCurrent)
+{
+    for (const ListWindowKind &kind :
+         {noticeList(), documentList(), templateList(), contactList(), groupList(), historyList()})
+        vorda::test::RunStaleListWindowCases(*db, kind, onModal);
 }
 
 } // namespace
