@@ -1,7 +1,8 @@
-// The class trees of the product, customer and staff browsers read again after every class
-// change, a refusal included: the node the user was on stays current and the list shows its
-// rows; a class dialog or a move refused because a class changed on another workstation leaves
-// the tree showing what is stored (ClassTreeCases.h). Runs on both engines (SchemaDbTest).
+// The class trees of the product browser and picker, the customer and the staff browsers read
+// again after every class change, a refusal included: the node the user was on stays current and
+// the list shows its rows; a class dialog or a move refused because a class changed on another
+// workstation leaves the tree showing what is stored (ClassTreeCases.h). Runs on both engines
+// (SchemaDbTest).
 
 #include "ClassTreeCases.h"
 
@@ -20,12 +21,13 @@ namespace {
 
 class ClassTreesTest : public ClassTreeCases {
 protected:
-    ClassTreeKind products()
+    ClassTreeKind products(TfrmProduct::Mode mode = TfrmProduct::Mode::Browser)
     {
-        return {"product categories",
+        return {mode == TfrmProduct::Mode::Browser ? "product categories"
+                                                   : "product categories of the picker",
                 ClassRowKind::ProductMajor,
                 ClassRowKind::ProductCategory,
-                [] { return std::make_unique<TfrmProduct>(); },
+                [mode] { return std::make_unique<TfrmProduct>(nullptr, mode); },
                 [this](int classId, const QString &name) {
                     const ProductSaveResult r =
                         SaveProduct(*db, {{"FXinghao", name}, {"FUnit", QStringLiteral("个")}}, 0,
@@ -56,8 +58,8 @@ protected:
 
 TEST_F(ClassTreesTest, TheNodeTheUserWasOnStaysCurrentAfterEveryReadingOfTheTree)
 {
-    for (const ClassTreeKind &k :
-         {products(), people(PersonBook::Customers), people(PersonBook::Staff)})
+    for (const ClassTreeKind &k : {products(), products(TfrmProduct::Mode::Picker),
+                                   people(PersonBook::Customers), people(PersonBook::Staff)})
         runCases(k);
 }
 
