@@ -41,9 +41,10 @@ QHBoxLayout *buttonRow(QDialog *owner, QPushButton *&yes, QPushButton *&no)
 }
 
 // Writes the class row and its log entry in one transaction; a refusal is shown with the focus
-// back on the name. True when the row was written.
+// back on the name, and `stale` set when the row or the top class read is gone or another. True
+// when the row was written.
 bool saveClass(QDialog *dialog, QLineEdit *name, const std::optional<ChangeLogEntry> &log,
-               const std::function<ClassSaveResult(Db &)> &save)
+               const std::function<ClassSaveResult(Db &)> &save, bool &stale)
 {
     bool saved = false;
     ReportErrors(dialog, [&] {
@@ -55,6 +56,8 @@ bool saveClass(QDialog *dialog, QLineEdit *name, const std::optional<ChangeLogEn
                 WriteOperationLog(db, log);
         });
         if (r.outcome != ClassSaveResult::Saved) {
+            if (r.outcome == ClassSaveResult::Stale)
+                stale = true;
             Msg::info(r.message, dialog);
             name->setFocus();
             return;
@@ -90,16 +93,6 @@ ShownRow renamedRow(bool isNew, const QString &classId, const QString &name)
     node.FClassID = classId.toInt();
     node.FName = name;
     return ClassRowAsRead(node);
-}
-
-// The first node (any level) whose class key equals the text.
-QTreeWidgetItem *findNode(QTreeWidget &tree, const QString &key)
-{
-    QTreeWidgetItemIterator it(&tree);
-    for (; *it; ++it)
-        if (QString::number(ClassTreeNodeData(*it).FClassID) == key)
-            return *it;
-    return nullptr;
 }
 
 } // namespace
@@ -144,10 +137,13 @@ void TClassNameDialog::FormShow()
 
 void TClassNameDialog::btnYESClick()
 {
-    if (!saveClass(this, edClass, l_Log, [this](Db &db) {
-            return SaveClassRow(db, kind_, l_IFNEW, l_ClassID.toInt(), edClass->text(), 0,
-                                renamedRow(l_IFNEW, l_ClassID, l_Name));
-        }))
+    if (!saveClass(
+            this, edClass, l_Log,
+            [this](Db &db) {
+                return SaveClassRow(db, kind_, l_IFNEW, l_ClassID.toInt(), edClass->text(), 0,
+                                    renamedRow(l_IFNEW, l_ClassID, l_Name));
+            },
+            l_Stale))
         return;
     l_IFOK = true;
     accept();
@@ -230,7 +226,7 @@ void TSubClassDialog::FormShow()
     } else {
         edModel->setText(l_Name);
         setWindowTitle(caption + QStringLiteral(" - 编辑"));
-        if (QTreeWidgetItem *node = findNode(*tvproduct, l_ParentID))
+        if (QTreeWidgetItem *node = tvproduct->findNode(l_ParentID.toInt()))
             tvproduct->setCurrentItem(node);
     }
     edModel->setFocus();
@@ -249,11 +245,21 @@ void TSubClassDialog::btnYESClick()
         tvproduct->setFocus();
         return;
     }
-    if (!saveClass(this, edModel, l_Log, [&](Db &db) {
+    bool stale = false;
+    const bool saved = saveClass(
+        this, edModel, l_Log,
+        [&](Db &db) {
             return SaveClassRow(db, texts_.kind, l_IFNEW, l_ClassID.toInt(), edModel->text(),
                                 ClassTreeNodeData(node).FClassID,
                                 renamedRow(l_IFNEW, l_ClassID, l_Name));
-        }))
+        },
+        stale);
+    if (stale) {
+        // The top classes as stored: one deleted since is no longer offered.
+        l_Stale = true;
+        tvproduct->rebuildKeepingCurrent([this] { texts_.loadRoots(frmData->db(), *tvproduct); });
+    }
+    if (!saved)
         return;
     l_IFOK = true;
     accept();
@@ -323,6 +329,9 @@ void TChangeClassDialog::btnYESClick()
         }))
         return;
     if (!refused.isEmpty()) {
+        // The classes as stored: one deleted since is no longer offered.
+        l_Stale = true;
+        tree->rebuildKeepingCurrent([this] { loadTree(); });
         Msg::info(refused, this);
         return;
     }
@@ -355,11 +364,17 @@ void TfrmChangeProductClass::FormShow()
         loaded_ = ShownRowOf(q, kProductNaming, 3);
     }
     lname->setText(QStringLiteral("资料名称：") + name);
-    // The whole two-level tree, expanded; nothing chosen yet.
+    loadTree();
+    tree->setCurrentItem(nullptr);
+}
+
+void TfrmChangeProductClass::loadTree()
+{
+    // The whole two-level tree, expanded.
+    Db &db = frmData->db();
     LoadProductClassRoots(db, *tree);
     if (tree->topLevelItemCount() > 0)
         ExpandProductClassNode(db, *tree, tree->topLevelItem(0));
-    tree->setCurrentItem(nullptr);
 }
 
 QString TfrmChangeProductClass::moveTo(Db &db, int classId)
@@ -387,8 +402,13 @@ void TfrmChangeCustomerClass::FormShow()
         loaded_ = ShownRowOf(q, naming, 1);
     }
     lname->setText(QStringLiteral("资料名称：") + name);
-    LoadCustomerClassTree(db, *tree);
+    loadTree();
     tree->setCurrentItem(nullptr);
+}
+
+void TfrmChangeCustomerClass::loadTree()
+{
+    LoadCustomerClassTree(frmData->db(), *tree);
 }
 
 QString TfrmChangeCustomerClass::moveTo(Db &db, int classId)

@@ -13,7 +13,9 @@
 // with the row, in its transaction. A rename acts on the class its opener's tree read
 // (l_ClassID and l_Name), a move on the record as FormShow read it: one deleted or changed
 // elsewhere since, or a class chosen that was deleted since, is refused and the dialog stays
-// open as it is.
+// open as it is, its own tree read again. Such a refusal sets l_Stale: the opener's tree no
+// longer shows what is stored, and the opener reads it again when the dialog has closed, as it
+// does after a save.
 
 #include "masterdata/ClassRows.h"
 #include "masterdata/MasterRecords.h"
@@ -37,6 +39,7 @@ public:
     QString l_Name;    // rename: its current name
     std::optional<ChangeLogEntry> l_Log;
     bool l_IFOK = false;
+    bool l_Stale = false; // a save was refused: the class is no longer the one its opener read
 
     void FormShow() override;
     void btnYESClick();
@@ -85,6 +88,7 @@ public:
     QString l_Name;     // rename: its current name
     std::optional<ChangeLogEntry> l_Log;
     bool l_IFOK = false;
+    bool l_Stale = false; // a save was refused: the class or the top class chosen changed since
 
     void FormShow() override;
     void btnYESClick();
@@ -126,6 +130,7 @@ public:
     QString l_ItemID; // the record's key
     std::optional<ChangeLogEntry> l_Log;
     bool l_IFOK = false;
+    bool l_Stale = false; // a move was refused: the record or the class chosen changed since
 
     void btnYESClick();
     void btnNOClick();
@@ -137,6 +142,8 @@ public:
 
 protected:
     TChangeClassDialog(const QString &treeName, QWidget *parent);
+    // Fills the tree of the classes the record may go to.
+    virtual void loadTree() = 0;
     // Moves the record as read (loaded_) to the class, inside the write's transaction: the
     // refusal when it is no longer that record or the class is gone, "" when moved.
     virtual QString moveTo(Db &db, int classId) = 0;
@@ -151,6 +158,7 @@ public:
     void FormShow() override;
 
 protected:
+    void loadTree() override;
     QString moveTo(Db &db, int classId) override;
 };
 
@@ -161,6 +169,7 @@ public:
     void FormShow() override;
 
 protected:
+    void loadTree() override;
     QString moveTo(Db &db, int classId) override;
 };
 

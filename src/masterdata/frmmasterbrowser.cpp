@@ -260,6 +260,22 @@ void MasterBrowser::listNode()
     fillList(MasterNodeListSql(frmData->db(), source_, currentNode().FClassID));
 }
 
+void MasterBrowser::rebuildTree()
+{
+    tree->rebuildKeepingCurrent([this] { loadTree(); });
+    if (!hasNode())
+        listNothing();
+}
+
+void MasterBrowser::listNothing()
+{
+    edsearch->clear();
+    listed_.clear();
+    DataGrid::UpdateScope update(*advgrid);
+    advgrid->clearRows(1, advgrid->rowCount() - 1);
+    advgrid->setRowCount(2);
+}
+
 void MasterBrowser::search()
 {
     const std::optional<ListStatement> s =
@@ -374,7 +390,7 @@ void MasterBrowser::deleteAllOfNode(ClassRowKind kind,
                     return true;
                 });
     if (!refused.isEmpty()) {
-        loadTree();
+        rebuildTree();
         Msg::info(refused, this);
         return;
     }
@@ -416,9 +432,10 @@ void MasterBrowser::changeClassOfRow(TChangeClassDialog &dialog, int permissionI
     dialog.l_ItemID = id;
     dialog.l_Log = logEntry(QStringLiteral("更改资料分类"), memo);
     ModalDialogs::exec(dialog);
-    if (!dialog.l_IFOK)
-        return;
-    listNode();
+    if (dialog.l_Stale)
+        rebuildTree();
+    else if (dialog.l_IFOK)
+        listNode();
 }
 
 void MasterBrowser::rebuildPinyin(const std::function<void(Db &)> &rebuild, const QString &doneText,

@@ -20,7 +20,9 @@
 //   search()    the rows holding every typed word, over all classes (the tree stays);
 //   refresh()   search() when the search box holds text, else listNode().
 // The first show runs FormShow(): loadTree(), then the top node is selected when the tree holds
-// more than one node, and the list gets the focus.
+// more than one node, and the list gets the focus. Every later reading of the tree (after a class
+// was added, renamed, moved or deleted, or found changed elsewhere) goes through rebuildTree(),
+// which keeps the node the user was on.
 
 #include "base/GridTypes.h"
 #include "base/ShownRow.h"
@@ -109,11 +111,12 @@ public:
     // Every record of the selected node, after the administrator's right and the question;
     // `deleteAll` deletes them (node key). The node is listed again and the action logged. A
     // class (of `kind`) deleted since the tree read it is told (ClassGoneRefusal), nothing
-    // deleted nor logged, and the tree read again.
+    // deleted nor logged, and the tree read again (rebuildTree).
     void deleteAllOfNode(ClassRowKind kind, const std::function<void(Db &, int)> &deleteAll);
     // The change-class dialog for the current row (its key in column 1), after the node and the
     // row and then the right; when it saved, the node is listed again and the move logged with
-    // `memo`.
+    // `memo`. When it found the row or a class changed elsewhere, the tree is read again
+    // (rebuildTree), which lists the node too.
     void changeClassOfRow(TChangeClassDialog &dialog, int permissionId, const QString &memo);
     // Deletes the current row as the list read it (its key in column 1), after the right, the
     // row and the question `question`: nothing is asked about a row that is no longer the one
@@ -153,6 +156,12 @@ public:
 protected:
     // Fills the tree (and expands it as the browser shows it).
     virtual void loadTree() = 0;
+    // Reads the tree again through loadTree() and keeps current the node the user was on, found
+    // by its class key (ClassTree::rebuildKeepingCurrent): when that class is gone, its top class,
+    // else none. The list then shows the rows of the node current, or none.
+    void rebuildTree();
+    // Empties the list and the search box: no node is current.
+    virtual void listNothing();
     void showEvent(QShowEvent *event) override;
 
     QHBoxLayout *classButtons() const { return classButtons_; }

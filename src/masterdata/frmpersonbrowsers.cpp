@@ -81,7 +81,7 @@ void TPersonBrowser::sbsearchClick()
     search();
 }
 
-bool TPersonBrowser::classDialog(bool isNew, const TBases &node, const ChangeLogEntry &log)
+void TPersonBrowser::classDialog(bool isNew, const TBases &node, const ChangeLogEntry &log)
 {
     auto show = [&](TClassNameDialog &d) {
         d.l_IFNEW = isNew;
@@ -91,23 +91,23 @@ bool TPersonBrowser::classDialog(bool isNew, const TBases &node, const ChangeLog
             d.l_Name = node.FName;
         }
         ModalDialogs::exec(d);
-        return d.l_IFOK;
+        if (d.l_IFOK || d.l_Stale)
+            rebuildTree();
     };
     if (book_ == PersonBook::Customers) {
         TfrmAddCustomerClass d(this);
-        return show(d);
+        show(d);
+        return;
     }
     TfrmAddLinkerClass d(this);
-    return show(d);
+    show(d);
 }
 
 void TPersonBrowser::sbaddclassClick()
 {
     if (!permitted(texts_.permission + 1))
         return;
-    if (!classDialog(true, TBases(), logEntry(u(texts_.logAddClass))))
-        return;
-    loadTree();
+    classDialog(true, TBases(), logEntry(u(texts_.logAddClass)));
 }
 
 void TPersonBrowser::sbeditClick()
@@ -115,9 +115,7 @@ void TPersonBrowser::sbeditClick()
     if (!permitted(texts_.permission + 1) || !hasNode())
         return;
     const TBases node = currentNode();
-    if (!classDialog(false, node, logEntry(u(texts_.logEditClass), node.FName)))
-        return;
-    loadTree();
+    classDialog(false, node, logEntry(u(texts_.logEditClass), node.FName));
 }
 
 void TPersonBrowser::sbdeleteClick()
@@ -141,11 +139,11 @@ void TPersonBrowser::sbdeleteClick()
     if (!refused.isEmpty()) {
         // A node no longer the class read shows what is stored; a rule keeps the tree as it is.
         if (!ShownRowRefusal(db, naming, ClassRowAsRead(node), RowAct::Delete).isEmpty())
-            loadTree();
+            rebuildTree();
         Msg::info(refused, this);
         return;
     }
-    loadTree();
+    rebuildTree();
 }
 
 bool TPersonBrowser::openEditor(bool isNew, const QString &itemId, const ChangeLogEntry &log)

@@ -41,8 +41,10 @@ protected:
     TPersonBrowser(PersonBook book, const Texts &texts, QWidget *parent);
 
     void loadTree() override;
-    // The class dialog, the editor: true when they saved. `log` is written with the change.
-    bool classDialog(bool isNew, const TBases &node, const ChangeLogEntry &log);
+    // The class dialog; the tree is read again when it saved or found the class changed
+    // elsewhere. `log` is written with the change.
+    void classDialog(bool isNew, const TBases &node, const ChangeLogEntry &log);
+    // The editor: true when it saved. `log` is written with the change.
     bool openEditor(bool isNew, const QString &itemId, const ChangeLogEntry &log);
 
     PersonBook book_;

@@ -30,13 +30,19 @@ namespace {
 const char *const kExpandText = "展开";
 const char *const kCollapseText = "收起";
 
-// Shows a category dialog prepared by `setup`; true when it saved.
-template <class Dialog, class Setup> bool categoryDialog(QWidget *owner, Setup setup)
+// What a category dialog came to: it saved, and whether it found a class changed elsewhere.
+struct DialogOutcome {
+    bool saved = false;
+    bool stale = false;
+};
+
+// Shows a category dialog prepared by `setup`.
+template <class Dialog, class Setup> DialogOutcome categoryDialog(QWidget *owner, Setup setup)
 {
     Dialog dialog(owner);
     setup(dialog);
     ModalDialogs::exec(dialog);
-    return dialog.l_IFOK;
+    return {dialog.l_IFOK, dialog.l_Stale};
 }
 
 } // namespace
@@ -135,6 +141,9 @@ void TfrmProduct::loadTree()
     LoadProductClassRoots(db, *tree);
     if (tree->topLevelItemCount() > 0)
         ExpandProductClassNode(db, *tree, tree->topLevelItem(0));
+    // The expander opens every major category; the tree stays as the toggle says.
+    if (sbtvce->text() == QString::fromUtf8(kExpandText))
+        tree->collapseAll();
 }
 
 void TfrmProduct::FormShow()
@@ -201,8 +210,16 @@ void TfrmProduct::showTreeExpanded(bool expanded)
 
 void TfrmProduct::rebuildTree(bool expanded)
 {
-    loadTree();
+    rebuildTree();
     showTreeExpanded(expanded);
+}
+
+void TfrmProduct::afterCategoryDialog(bool saved, bool stale, bool expanded)
+{
+    if (saved)
+        rebuildTree(expanded);
+    else if (stale)
+        rebuildTree();
 }
 
 bool TfrmProduct::openEditor(const QString &modelId, const ChangeLogEntry &log)
@@ -265,22 +282,22 @@ void TfrmProduct::sbaddclassClick()
 {
     if (!permitted(100011))
         return;
-    if (categoryDialog<TfrmAddClass>(this, [this](TfrmAddClass &d) {
-            d.l_IFNEW = true;
-            d.l_Log = logEntry(QStringLiteral("新增产品大类"));
-        }))
-        rebuildTree(false);
+    const DialogOutcome o = categoryDialog<TfrmAddClass>(this, [this](TfrmAddClass &d) {
+        d.l_IFNEW = true;
+        d.l_Log = logEntry(QStringLiteral("新增产品大类"));
+    });
+    afterCategoryDialog(o.saved, o.stale, false);
 }
 
 void TfrmProduct::sbaddmodelClick()
 {
     if (!permitted(100011))
         return;
-    if (categoryDialog<TfrmAddModel>(this, [this](TfrmAddModel &d) {
-            d.l_IFNEW = true;
-            d.l_Log = logEntry(QStringLiteral("新增产品分类"));
-        }))
-        rebuildTree(true);
+    const DialogOutcome o = categoryDialog<TfrmAddModel>(this, [this](TfrmAddModel &d) {
+        d.l_IFNEW = true;
+        d.l_Log = logEntry(QStringLiteral("新增产品分类"));
+    });
+    afterCategoryDialog(o.saved, o.stale, true);
 }
 
 void TfrmProduct::sbeditClick()
@@ -289,23 +306,23 @@ void TfrmProduct::sbeditClick()
         return;
     const TBases node = currentNode();
     if (node.FParentID == 0) {
-        if (categoryDialog<TfrmAddClass>(this, [this, &node](TfrmAddClass &d) {
-                d.l_IFNEW = false;
-                d.l_ClassID = QString::number(node.FClassID);
-                d.l_Name = node.FName;
-                d.l_Log = logEntry(QStringLiteral("编辑产品大类"), node.FName);
-            }))
-            rebuildTree(false);
-        return;
-    }
-    if (categoryDialog<TfrmAddModel>(this, [this, &node](TfrmAddModel &d) {
+        const DialogOutcome o = categoryDialog<TfrmAddClass>(this, [this, &node](TfrmAddClass &d) {
             d.l_IFNEW = false;
             d.l_ClassID = QString::number(node.FClassID);
-            d.l_ParentID = QString::number(node.FParentID);
             d.l_Name = node.FName;
-            d.l_Log = logEntry(QStringLiteral("编辑产品分类"), node.FName);
-        }))
-        rebuildTree(true);
+            d.l_Log = logEntry(QStringLiteral("编辑产品大类"), node.FName);
+        });
+        afterCategoryDialog(o.saved, o.stale, false);
+        return;
+    }
+    const DialogOutcome o = categoryDialog<TfrmAddModel>(this, [this, &node](TfrmAddModel &d) {
+        d.l_IFNEW = false;
+        d.l_ClassID = QString::number(node.FClassID);
+        d.l_ParentID = QString::number(node.FParentID);
+        d.l_Name = node.FName;
+        d.l_Log = logEntry(QStringLiteral("编辑产品分类"), node.FName);
+    });
+    afterCategoryDialog(o.saved, o.stale, true);
 }
 
 void TfrmProduct::sbdeleteClick()

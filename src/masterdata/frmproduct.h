@@ -74,9 +74,14 @@ protected:
 
 private:
     void buildMenus();
-    // Rebuilds the tree after a category change, expanded or collapsed.
+    using MasterBrowser::rebuildTree;
+    // Rebuilds the tree after a category change (keeping the node the user was on), expanded or
+    // collapsed.
     void rebuildTree(bool expanded);
     void showTreeExpanded(bool expanded);
+    // After a category dialog: the tree as the dialog leaves it when it saved, and as the user
+    // had it when it found a class changed elsewhere.
+    void afterCategoryDialog(bool saved, bool stale, bool expanded);
     // Shows the product editor on the selected category ("0": a new product); `log` is written
     // with the product. True when it saved.
     bool openEditor(const QString &modelId, const ChangeLogEntry &log);

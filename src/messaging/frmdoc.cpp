@@ -176,11 +176,6 @@ Tfrmdoc::Tfrmdoc(QWidget *parent)
 
 void Tfrmdoc::loadTree()
 {
-    reloadTree();
-}
-
-void Tfrmdoc::reloadTree()
-{
     Db &db = frmData->db();
     {
         const QSignalBlocker quiet(tvdoc);
@@ -190,6 +185,17 @@ void Tfrmdoc::reloadTree()
         tvdoc->expandAll();
     }
     sbtvce->setText(QStringLiteral("收起"));
+}
+
+void Tfrmdoc::reloadTree()
+{
+    rebuildTree();
+}
+
+void Tfrmdoc::listNothing()
+{
+    edsearch->clear();
+    fillList({});
 }
 
 void Tfrmdoc::FormShow()
@@ -275,7 +281,7 @@ void Tfrmdoc::sbaddclassClick()
     dialog.l_IFNEW = true;
     dialog.l_Log = logEntry(QStringLiteral("新增文档大类"));
     ModalDialogs::exec(dialog);
-    if (dialog.l_IFOK)
+    if (dialog.l_IFOK || dialog.l_Stale)
         reloadTree();
 }
 
@@ -287,7 +293,7 @@ void Tfrmdoc::sbaddmodelClick()
     dialog.l_IFNEW = true;
     dialog.l_Log = logEntry(QStringLiteral("新增文档分类"));
     ModalDialogs::exec(dialog);
-    if (dialog.l_IFOK)
+    if (dialog.l_IFOK || dialog.l_Stale)
         reloadTree();
 }
 
@@ -303,7 +309,7 @@ void Tfrmdoc::sbeditClick()
         dialog.l_Name = node.FName;
         dialog.l_Log = logEntry(QStringLiteral("编辑文档大类"), node.FName);
         ModalDialogs::exec(dialog);
-        if (dialog.l_IFOK)
+        if (dialog.l_IFOK || dialog.l_Stale)
             reloadTree();
     } else {
         TfrmAddDOCClass2 dialog(this);
@@ -313,7 +319,7 @@ void Tfrmdoc::sbeditClick()
         dialog.l_Name = node.FName;
         dialog.l_Log = logEntry(QStringLiteral("编辑文档分类"), node.FName);
         ModalDialogs::exec(dialog);
-        if (dialog.l_IFOK)
+        if (dialog.l_IFOK || dialog.l_Stale)
             reloadTree();
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/ClassTree.h"
 
+#include <QSignalBlocker>
+
 namespace vorda {
 
 namespace {
@@ -140,6 +142,33 @@ void ClassTree::showImages(QTreeWidgetItem *node)
         return;
     const int i = node == currentItem() ? ClassTreeSelectedImage(node) : ClassTreeImage(node);
     node->setIcon(0, i >= 0 && i < images_.size() ? images_[i] : QIcon());
+}
+
+QTreeWidgetItem *ClassTree::findNode(int classId) const
+{
+    QTreeWidgetItemIterator it(const_cast<ClassTree *>(this));
+    for (; *it; ++it)
+        if (ClassTreeNodeData(*it).FClassID == classId)
+            return *it;
+    return nullptr;
+}
+
+void ClassTree::rebuildKeepingCurrent(const std::function<void()> &load)
+{
+    const bool hadNode = currentItem() != nullptr;
+    const TBases was = currentData();
+    {
+        // The nodes the tree goes through while it is filled are no one's choice.
+        const QSignalBlocker quiet(this);
+        load();
+        QTreeWidgetItem *keep = hadNode ? findNode(was.FClassID) : nullptr;
+        if (!keep && hadNode && was.FParentID != 0)
+            keep = findNode(was.FParentID);
+        // Also when none is kept: a tree whose current node was never set makes the first node
+        // current when it gets the focus back (after a dialog, say), and lists that class.
+        setCurrentItem(keep);
+    }
+    emit currentItemChanged(currentItem(), nullptr);
 }
 
 TBases ClassTree::nodeData(const QTreeWidgetItem *node)

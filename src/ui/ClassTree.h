@@ -10,6 +10,8 @@
 #include <QIcon>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace vorda {
 
 // A tree view whose nodes carry TBases records and image numbers (normal and selected) into
@@ -24,6 +26,17 @@ public:
     // The node's record; a default record for none.
     static TBases nodeData(const QTreeWidgetItem *node);
     TBases currentData() const { return nodeData(currentItem()); }
+    // The first node (either level) whose class key is `classId`; null when none is.
+    QTreeWidgetItem *findNode(int classId) const;
+
+    // Reads the tree again through `load` (a root loader, and its expander where the tree has
+    // two levels) and keeps current the node its user was on, found again by its class key
+    // wherever it stands now (a class moved under another top class too). When that class is
+    // gone, its top class is current while it is still there, else no node. Then
+    // currentItemChanged is emitted once, with the node now current or none, so that what lists
+    // a node's rows lists that node's, never another class's. A tree left with no node current
+    // keeps none: a later focus on it makes no node current on its own.
+    void rebuildKeepingCurrent(const std::function<void()> &load);
 
 private:
     void showImages(QTreeWidgetItem *node);

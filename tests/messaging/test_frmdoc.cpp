@@ -1,5 +1,6 @@
 // The document library window on both engines: the first selection, class dialogs, browsing
 // rights as a user meets them, documents added, downloaded, replaced, deleted and shown.
+#include "masterdata/ClassTreeCases.h"
 #include "masterdata/MasterDataTest.h"
 #include "support/StaleListWindows.h"
 #include "support/StaleRows.h"
@@ -479,6 +480,31 @@ TEST_F(DocWindowTest, WritesIntoADocumentOrAClassDeletedElsewhereSaySo)
 
     EXPECT_EQ(count("select count(*) from cq_doc_doc"), 0);
     EXPECT_EQ(logs(), logsBefore);
+}
+
+// The class tree read again after every class change, a refusal included: the node the user was
+// on stays current and the list shows its documents; a class dialog refused because the class
+// changed elsewhere leaves the tree showing what is stored (ClassTreeCases.h).
+class DocClassTreeTest : public ClassTreeCases {
+protected:
+    QTemporaryDir files;
+};
+
+TEST_F(DocClassTreeTest, TheNodeTheUserWasOnStaysCurrentAfterEveryReadingOfTheTree)
+{
+    db->exec("delete from cq_doc_doc");
+    const QString path = files.filePath("a.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    runCases({"document classes", ClassRowKind::DocClass, ClassRowKind::DocSubClass,
+              [] { return std::make_unique<Tfrmdoc>(); },
+              [&](int classId, const QString &name) {
+                  EXPECT_EQ(AddDocument(*db, classId, name, QString(), path, "系统管理员").outcome,
+                            DocSaveResult::Saved);
+              },
+              "select FItemID from cq_doc_doc where FParentID=?"});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "ui/ClassTree.h"
 
+#include <QFocusEvent>
 #include <QPixmap>
 
 using namespace vorda;
@@ -155,4 +156,63 @@ TEST_F(ClassTreeTest, CustomerAndStaffTreesShowTheirVisibleClassesOnly)
     EXPECT_EQ(QColor(selected.pixel(4, 4)), QColor(Qt::blue));
     const QImage normal = customers.topLevelItem(1)->icon(0).pixmap(8, 8).toImage();
     EXPECT_EQ(QColor(normal.pixel(4, 4)), QColor(Qt::red));
+}
+
+// A tree read again keeps the node its user was on by its class key, wherever it went, else its
+// top class, else none; it tells once which node is current, and the focus coming back to the
+// tree (after a dialog) makes no other node current.
+TEST_F(ClassTreeTest, ARebuiltTreeKeepsTheNodeByItsKey)
+{
+    const auto load = [&](ClassTree &tree) {
+        return [&] {
+            LoadProductClassRoots(*db, tree);
+            ExpandProductClassNode(*db, tree, tree.topLevelItem(0));
+        };
+    };
+    const auto focusComesBack = [](ClassTree &tree) {
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(&tree, &in);
+    };
+    struct Case {
+        const char *what;
+        int on;                          // the node current before (0: none)
+        std::function<void()> meanwhile; // what changed in the table
+        int then;                        // the node current after (0: none)
+    };
+    const Case cases[] = {
+        {"renamed", 2, [&] { db->exec("update cqproductclass set FName='饮品' where FClassID=2"); },
+         2},
+        {"a class added before it", 2, [&] { productClass(5, 0, "文具", 0); }, 2},
+        {"moved under another top class", 20,
+         [&] { db->exec("update cqproductclass set FParentID=1 where FClassID=20"); }, 20},
+        {"a second-level class deleted", 20,
+         [&] { db->exec("delete from cqproductclass where FClassID=20"); }, 2},
+        {"a top class deleted", 3, [&] { db->exec("delete from cqproductclass where FClassID=3"); },
+         0},
+        {"none was current", 0, [] {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec("delete from cqproductclass");
+        productClass(1, 0, "食品", 1);
+        productClass(2, 0, "饮料", 2);
+        productClass(3, 0, "日用", 3);
+        productClass(10, 1, "糖果", 1);
+        productClass(20, 2, "果汁", 1);
+        ClassTree tree;
+        load(tree)();
+        tree.setCurrentItem(c.on ? tree.findNode(c.on) : nullptr);
+        c.meanwhile();
+        QList<int> told;
+        QObject::connect(&tree, &QTreeWidget::currentItemChanged, [&](QTreeWidgetItem *current) {
+            told << ClassTreeNodeData(current).FClassID;
+        });
+        tree.rebuildKeepingCurrent(load(tree));
+        EXPECT_EQ(told, QList<int>{c.then});
+        EXPECT_EQ(tree.currentData().FClassID, c.then);
+        EXPECT_EQ(tree.currentItem() && tree.currentItem()->isSelected(), c.then != 0);
+        focusComesBack(tree);
+        EXPECT_EQ(tree.currentData().FClassID, c.then);
+        EXPECT_EQ(told.size(), 1);
+    }
 }
