@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -309,8 +310,8 @@ DataGrid::DataGrid(QWidget *parent)
     // their span: a long list reports a change of all its rows at each slice it takes in, which
     // would cost a look-up per row read so far, slice after slice. A change of many rows
     // repaints the whole header instead, which is what that span comes to.
-    disconnect(model_, SIGNAL(headerDataChanged(Qt::Orientation,int,int)), verticalHeader(),
-               SLOT(headerDataChanged(Qt::Orientation,int,int)));
+    disconnect(model_, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), verticalHeader(),
+               SLOT(headerDataChanged(Qt::Orientation, int, int)));
     connect(model_, &QAbstractItemModel::headerDataChanged, this,
             [this](Qt::Orientation orientation, int first, int last) {
                 if (orientation != Qt::Vertical)
@@ -1258,6 +1259,27 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+bool DataGrid::isBelowRows(const QPoint &pos) const
+{
+    const int last = model_->rowCount() - 1;
+    return last < 0 || pos.y() >= rowViewportPosition(last) + rowHeight(last);
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !isEditable() || !isBelowRows(at))
+        return;
+    // The view keeps its current cell for a click on no cell, and the next key would edit it.
+    const int logical = columnAt(at.x());
+    const int col = logical >= 0 ? logical + 1 : 0;
+    if (clickBelowRowsFn_)
+        clickBelowRowsFn_(col);
+    else
+        clearCurrentRow();
 }
 
 void DataGrid::updateGeometries()

@@ -185,6 +185,14 @@ public:
     void setCustomEditorFactory(EditorFactoryFn fn) { editorFactoryFn_ = std::move(fn); }
     // Bill editors steer Enter through a line and Down past the last line themselves.
     void setOnNavigationKey(NavigationKeyFn fn) { navigationKeyFn_ = std::move(fn); }
+    // A left click on the white below the last row of an editable grid, with the column under
+    // it (0 when none). Such a click is on no cell, and the cell current before it would take
+    // the next key typed: a row the user did not click. With this hook the window chooses the
+    // cell the click means (bill editors: a new line); without it no cell stays current.
+    using ClickBelowRowsFn = std::function<void(int col)>;
+    void setOnClickBelowRows(ClickBelowRowsFn fn) { clickBelowRowsFn_ = std::move(fn); }
+    // True when `pos` (in viewport coordinates) lies below the last row.
+    bool isBelowRows(const QPoint &pos) const;
     EditorKind editorKind(int col, int row) const;
 
     // Items of Combo and ComboList editors; onGetEditorType usually refills them.
@@ -312,6 +320,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void updateGeometries() override;
     void changeEvent(QEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -355,6 +364,7 @@ private:
     CellValidateFn cellValidateFn_;
     EditorFactoryFn editorFactoryFn_;
     NavigationKeyFn navigationKeyFn_;
+    ClickBelowRowsFn clickBelowRowsFn_;
     QStringList comboItems_;
     QList<QIcon> images_;
 
