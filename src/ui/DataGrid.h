@@ -191,8 +191,6 @@ public:
     // cell the click means (bill editors: a new line); without it no cell stays current.
     using ClickBelowRowsFn = std::function<void(int col)>;
     void setOnClickBelowRows(ClickBelowRowsFn fn) { clickBelowRowsFn_ = std::move(fn); }
-    // True when `pos` (in viewport coordinates) lies below the last row.
-    bool isBelowRows(const QPoint &pos) const;
     EditorKind editorKind(int col, int row) const;
 
     // Items of Combo and ComboList editors; onGetEditorType usually refills them.
@@ -343,6 +341,8 @@ private:
     void storeEdit(int col, int row, const QString &text);
     void editKey(int key, Qt::KeyboardModifiers modifiers);
     void advance(bool backwards);
+    // True when `pos` (in viewport coordinates) lies below the last row.
+    bool isBelowRows(const QPoint &pos) const;
     void placeFooter();
     // Widens every shown column whose footer text does not fit it; true when one was widened.
     bool widenForFooter();
