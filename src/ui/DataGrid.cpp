@@ -310,8 +310,8 @@ DataGrid::DataGrid(QWidget *parent)
     // their span: a long list reports a change of all its rows at each slice it takes in, which
     // would cost a look-up per row read so far, slice after slice. A change of many rows
     // repaints the whole header instead, which is what that span comes to.
-    disconnect(model_, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), verticalHeader(),
-               SLOT(headerDataChanged(Qt::Orientation, int, int)));
+    disconnect(model_, SIGNAL(headerDataChanged(Qt::Orientation,int,int)), verticalHeader(),
+               SLOT(headerDataChanged(Qt::Orientation,int,int)));
     connect(model_, &QAbstractItemModel::headerDataChanged, this,
             [this](Qt::Orientation orientation, int first, int last) {
                 if (orientation != Qt::Vertical)
