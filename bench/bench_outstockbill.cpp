@@ -179,10 +179,13 @@ void BM_ImportPicked200(benchmark::State &state)
     // The note as the pick dialog lists it.
     const std::vector<ShownBill> listed = {
         test::StoredAsShown(h.data.db(), "cqsalebill", h.note200, 0, ShownIn::Pick)};
+    // The last picked line in the 200th row, the empty lines of a new bill after it.
+    const int link = FindGridCol(*w->advgrid, QStringLiteral("FSaleEntryID"));
     for (auto _ : state) {
         w->importSaleLines(ids, entries, listed);
         state.PauseTiming();
-        if (w->advgrid->lastDataRow() != 200 || !noBoxes.records().empty())
+        if (link <= 0 || w->advgrid->cells(link, 200) != QLatin1String("200") ||
+            !w->advgrid->cells(link, 201).isEmpty() || !noBoxes.records().empty())
             state.SkipWithError("the picked lines were not imported");
         state.ResumeTiming();
     }

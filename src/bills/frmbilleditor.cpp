@@ -347,6 +347,7 @@ void TfrmBillEditor::buildGrid()
     advgrid->setOnNavigationKey([this](int key, Qt::KeyboardModifiers modifiers) {
         return advgridNavigationKey(key, modifiers);
     });
+    advgrid->setOnClickBelowRows([this](int col) { guarded([=, this] { clickBelowLines(col); }); });
     // Blocks of lines can be selected to move them up or down together.
     advgrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     connect(advgrid, &DataGrid::dblClickCell, this,
@@ -500,6 +501,30 @@ int TfrmBillEditor::defaultRowCount() const
     return ok && n >= 2 ? n : 2;
 }
 
+void TfrmBillEditor::layOutLines(int lines)
+{
+    DataGrid::UpdateScope update(*advgrid);
+    const int lastRow = advgrid->lastDataRow();
+    if (lastRow >= 1)
+        advgrid->clearRows(1, lastRow);
+    advgrid->setRowCount(std::max(0, lines) + defaultRowCount());
+    renumberLines();
+}
+
+void TfrmBillEditor::takeImportedLines(int count,
+                                       const std::function<void(int row, int index)> &write,
+                                       const std::vector<ShownBill> &quoted)
+{
+    {
+        DataGrid::UpdateScope update(*advgrid);
+        layOutLines(count);
+        for (int i = 0; i < count; ++i)
+            write(i + 1, i);
+    }
+    setQuotedBills(quoted);
+    RefreshTotals();
+}
+
 void TfrmBillEditor::renumberLines()
 {
     for (int r = 1; r <= advgrid->lastDataRow(); ++r)
@@ -536,8 +561,7 @@ void TfrmBillEditor::FormShow()
         if (QFileInfo::exists(picture))
             setTitlePicture(QPixmap(picture));
         prepareHeader();
-        advgrid->setRowCount(defaultRowCount());
-        renumberLines();
+        layOutLines(0);
         setHeaderText(QStringLiteral("fzhidan"), SysParas.UserName);
     }
     GetBillStatus();
@@ -839,14 +863,7 @@ void TfrmBillEditor::startNewBill()
     if (QWidget *first = headerControl(newBillFocus(false)))
         first->setFocus();
     pResult->setText(traits_.modeCaption(BillMode::New));
-    {
-        DataGrid::UpdateScope update(*advgrid);
-        const int lastRow = advgrid->lastDataRow();
-        if (lastRow >= 1)
-            advgrid->clearRows(1, lastRow);
-        advgrid->setRowCount(defaultRowCount());
-        renumberLines();
-    }
+    layOutLines(0);
     resetHeaderForNewBill();
     // The focus given to the customer box above, and the default customer written into it,
     // drop its list: a new bill opens ready to type, as a fresh window does.

@@ -365,6 +365,13 @@ protected:
     // The bills the lines on screen take lines over from, as the window got them (an import's
     // pick dialog listed them): the save asks whether each is still stored so.
     void setQuotedBills(const std::vector<ShownBill> &bills) { quoted_ = bills; }
+    // What every import does with the lines it brings: they replace the lines on screen, at the
+    // top of a grid laid out as a new bill's (layOutLines), so the user finds a new bill's empty
+    // lines below them to type into. `write(row, i)` writes line i (from 0) into its row (from
+    // 1); `quoted` are the bills they take lines over from, as the pick dialog listed them. The
+    // totals follow.
+    void takeImportedLines(int count, const std::function<void(int row, int index)> &write,
+                           const std::vector<ShownBill> &quoted);
 
 private:
     void buildTitleBar();
@@ -388,6 +395,18 @@ private:
     // The line grid's own keys: Enter through a line to the next, Down past the last line.
     bool advgridNavigationKey(int key, Qt::KeyboardModifiers modifiers);
     void enterInGrid();
+    // Empties the line grid and lays it out as a new bill's: `lines` rows for lines, then the
+    // empty lines of a new bill (DefRowCount rows, the caption row counted), every row numbered.
+    void layOutLines(int lines);
+    // A click below the last row: typing there starts a new line in the clicked column (or where
+    // Enter starts a line), in the first empty row after the last line that holds anything, a
+    // row added when there is none. A line that holds something is never made current by it.
+    void clickBelowLines(int col);
+    // The column a new line is typed from: the product code, else the product name, else the
+    // first column shown.
+    int lineStartCol() const;
+    // No cell of the row holds a text, and it stands for no stored line.
+    bool isEmptyLine(int row) const;
     // Makes a cell of the current line current, when the user can see its column.
     void moveToLineCell(int col);
     // The selected block of lines (the current line when nothing else is selected).

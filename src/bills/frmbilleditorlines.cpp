@@ -148,15 +148,49 @@ void TfrmBillEditor::enterInGrid()
         renumberLines();
         r = g.lastDataRow();
     }
+    g.setCurrentCell(lineStartCol(), r);
+}
+
+int TfrmBillEditor::lineStartCol() const
+{
+    const DataGrid &g = *advgrid;
     int target = FindGridCol(g, QStringLiteral("FBIANMA"));
     if (!g.isColumnShown(target))
         target = FindGridCol(g, QStringLiteral("FXINGHAO"));
     if (!g.isColumnShown(target)) {
+        const int end = g.lastShownCol();
         target = 1;
         while (!g.isColumnShown(target) && target < end)
             ++target;
     }
-    g.setCurrentCell(target, r);
+    return target;
+}
+
+bool TfrmBillEditor::isEmptyLine(int row) const
+{
+    if (advgrid->rowKey(row) != 0)
+        return false;
+    for (int c = 1; c < advgrid->colCount(); ++c)
+        if (!advgrid->cells(c, row).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+void TfrmBillEditor::clickBelowLines(int col)
+{
+    DataGrid &g = *advgrid;
+    // A cell still being typed belongs to its line before the lines are looked at.
+    g.commitEdit();
+    int row = g.lastDataRow();
+    while (row >= 1 && isEmptyLine(row))
+        --row;
+    ++row;
+    if (row > g.lastDataRow()) {
+        g.addRow();
+        renumberLines();
+        row = g.lastDataRow();
+    }
+    g.setCurrentCell(g.isColumnShown(col) ? col : lineStartCol(), row);
 }
 
 void TfrmBillEditor::moveToLineCell(int col)

@@ -12,8 +12,6 @@
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 
-#include <algorithm>
-
 namespace vorda {
 
 void TfrmSaleBill::spImportClick()
@@ -54,32 +52,21 @@ void TfrmSaleBill::ImportOrderLines(const QStringList &interIds, const QStringLi
     // status, the window shows the imported lines in view mode, where nothing can be saved.
     SetEditState(0);
 
-    {
-        DataGrid::UpdateScope update(*advgrid);
-        const int lastRow = advgrid->lastDataRow();
-        if (lastRow >= 1)
-            advgrid->clearRows(1, lastRow);
-        const int lines = int(imported.lines.size());
-        advgrid->setRowCount(std::max(2, lines + 1));
-        std::vector<int> columns;
-        for (const QString &field : ImportedLineFields())
-            columns.push_back(FindGridCol(*advgrid, field));
-        for (int i = 0; i < lines; ++i) {
-            const int row = i + 1;
-            advgrid->setCells(0, row, QString::number(row));
+    std::vector<int> columns;
+    for (const QString &field : ImportedLineFields())
+        columns.push_back(FindGridCol(*advgrid, field));
+    takeImportedLines(
+        int(imported.lines.size()),
+        [&](int row, int i) {
             const std::vector<QString> &line = imported.lines[size_t(i)];
             for (size_t f = 0; f < columns.size(); ++f)
                 if (columns[f] > 0)
                     advgrid->setCells(columns[f], row, line[f]);
-        }
-        if (lines == 0)
-            advgrid->setCells(0, 1, QStringLiteral("1"));
-    }
+        },
+        imported.quoted);
     // Written by the program while the focus is on the own number: no customer fill-in runs.
     for (auto it = imported.header.cbegin(); it != imported.header.cend(); ++it)
         setHeaderText(it.key(), it.value());
-    setQuotedBills(imported.quoted);
-    RefreshTotals();
 }
 
 } // namespace vorda

@@ -95,16 +95,10 @@ void TfrmOutStockBill::importSaleLines(const QStringList &interIds, const QStrin
     for (const Target &t : targets)
         if (const int col = FindGridCol(*advgrid, QString::fromLatin1(t.field)); col > 0)
             columns.emplace_back(col, &t);
-    {
-        DataGrid::UpdateScope update(*advgrid);
-        const int lastRow = advgrid->lastDataRow();
-        if (lastRow >= 1)
-            advgrid->clearRows(1, lastRow);
-        advgrid->setRowCount(std::max<int>(2, int(lines.size()) + 1));
-        int r = 0;
-        for (const ImportedSaleLine &line : lines) {
-            ++r;
-            advgrid->setRowKey(r, 0);
+    takeImportedLines(
+        int(lines.size()),
+        [&](int r, int i) {
+            const ImportedSaleLine &line = lines[size_t(i)];
             for (const auto &[col, t] : columns) {
                 advgrid->setCells(col, r, line.*(t->value));
                 if (t->alignment != plain)
@@ -112,11 +106,8 @@ void TfrmOutStockBill::importSaleLines(const QStringList &interIds, const QStrin
             }
             setHeaderText(QStringLiteral("edmemo"), QStringLiteral("从销售送货单:") + line.billNo +
                                                         QStringLiteral("引用生成"));
-        }
-        renumberLines();
-    }
-    setQuotedBills(listed);
-    RefreshTotals();
+        },
+        listed);
     SetEditState(0);
 }
 

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -1258,6 +1259,27 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+bool DataGrid::isBelowRows(const QPoint &pos) const
+{
+    const int last = model_->rowCount() - 1;
+    return last < 0 || pos.y() >= rowViewportPosition(last) + rowHeight(last);
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !isEditable() || !isBelowRows(at))
+        return;
+    // The view keeps its current cell for a click on no cell, and the next key would edit it.
+    const int logical = columnAt(at.x());
+    const int col = logical >= 0 ? logical + 1 : 0;
+    if (clickBelowRowsFn_)
+        clickBelowRowsFn_(col);
+    else
+        clearCurrentRow();
 }
 
 void DataGrid::updateGeometries()

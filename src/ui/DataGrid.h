@@ -185,6 +185,12 @@ public:
     void setCustomEditorFactory(EditorFactoryFn fn) { editorFactoryFn_ = std::move(fn); }
     // Bill editors steer Enter through a line and Down past the last line themselves.
     void setOnNavigationKey(NavigationKeyFn fn) { navigationKeyFn_ = std::move(fn); }
+    // A left click on the white below the last row of an editable grid, with the column under
+    // it (0 when none). Such a click is on no cell, and the cell current before it would take
+    // the next key typed: a row the user did not click. With this hook the window chooses the
+    // cell the click means (bill editors: a new line); without it no cell stays current.
+    using ClickBelowRowsFn = std::function<void(int col)>;
+    void setOnClickBelowRows(ClickBelowRowsFn fn) { clickBelowRowsFn_ = std::move(fn); }
     EditorKind editorKind(int col, int row) const;
 
     // Items of Combo and ComboList editors; onGetEditorType usually refills them.
@@ -312,6 +318,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void updateGeometries() override;
     void changeEvent(QEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -334,6 +341,8 @@ private:
     void storeEdit(int col, int row, const QString &text);
     void editKey(int key, Qt::KeyboardModifiers modifiers);
     void advance(bool backwards);
+    // True when `pos` (in viewport coordinates) lies below the last row.
+    bool isBelowRows(const QPoint &pos) const;
     void placeFooter();
     // Widens every shown column whose footer text does not fit it; true when one was widened.
     bool widenForFooter();
@@ -355,6 +364,7 @@ private:
     CellValidateFn cellValidateFn_;
     EditorFactoryFn editorFactoryFn_;
     NavigationKeyFn navigationKeyFn_;
+    ClickBelowRowsFn clickBelowRowsFn_;
     QStringList comboItems_;
     QList<QIcon> images_;
 

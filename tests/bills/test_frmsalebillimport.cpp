@@ -65,6 +65,18 @@ protected:
     {
         return w.headerText(QString::fromLatin1(name));
     }
+    // The rows that hold anything; the empty lines of a new bill follow the imported ones.
+    QList<int> heldRows(TfrmSaleBill &w)
+    {
+        QList<int> rows;
+        for (int r = 1; r <= w.advgrid->lastDataRow(); ++r)
+            for (int c = 1; c < w.advgrid->colCount(); ++c)
+                if (!w.advgrid->cells(c, r).trimmed().isEmpty()) {
+                    rows << r;
+                    break;
+                }
+        return rows;
+    }
     int lineRows(TfrmSaleBill &w)
     {
         int n = 0;
@@ -81,7 +93,7 @@ TEST_F(SaleBillImportTest, EachLineComesWithItsOpenQuantityAndItsOrderLine)
     const QString number = textOf(*w, "edBillNo");
     messages->answer(true);
     importLines(*w, {"1:1", "1:2"});
-    ASSERT_EQ(w->advgrid->lastDataRow(), 2);
+    ASSERT_EQ(heldRows(*w), (QList<int>{1, 2}));
     // 10 ordered, 4 delivered: 6 at 6 x 2.50.
     EXPECT_EQ(cell(*w, "FQTY", 1), "6.00");
     EXPECT_EQ(cell(*w, "FPRICE", 1), "2.50");
@@ -187,7 +199,7 @@ TEST_F(SaleBillImportTest, AStoredBillInViewModeIsReplacedWithoutAQuestion)
         importLines(*w, {"2:1"});
         EXPECT_EQ(w->l_InterID, QString::number(id)) << c.status;
         EXPECT_EQ(lineRows(*w), 1) << c.status;
-        EXPECT_EQ(w->advgrid->lastDataRow(), 1) << c.status;
+        EXPECT_EQ(heldRows(*w), QList<int>{1}) << c.status;
         EXPECT_EQ(cell(*w, "FXINGHAO", 1), "垫片") << c.status;
         EXPECT_EQ(header(*w, "edmemo"), "加急") << c.status;
         EXPECT_EQ(w->b_IfEdit, c.editable) << c.status;
@@ -227,7 +239,7 @@ TEST_F(SaleBillImportTest, AnOrderGoneSinceListedIsNotImportedAndAMissingLineCom
     // A line missing from an order still stored as listed (gone without a save, as a damaged
     // database holds it): an empty line with its quote, which the save drops.
     importAfter("delete from cqorderbill where FInterID=1 and FEntryID=1", {"1:1", "1:2"});
-    ASSERT_EQ(w->advgrid->lastDataRow(), 2);
+    ASSERT_EQ(heldRows(*w), (QList<int>{1, 2}));
     for (const char *field : {"FXINGHAO", "FGUIGE", "fcolor"})
         EXPECT_EQ(cell(*w, field, 1), "") << field;
     EXPECT_EQ(cell(*w, "FQTY", 1), "0.00");

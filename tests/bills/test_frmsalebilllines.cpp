@@ -161,6 +161,48 @@ TEST_F(SaleBillLinesTest, DownOnTheLastLineAppendsOneInEditModeOnly)
     EXPECT_EQ(stored->advgrid->row(), 2);
 }
 
+// A stored bill has no empty line below its own. Made editable, a click on the white below them
+// with a line's cell current, and a typed price, start a new line; in view mode nothing changes.
+TEST_F(SaleBillLinesTest, AClickBelowTheLinesOfAStoredBillStartsANewLineInEditModeOnly)
+{
+    InsertDeliveryNote(*db, 3, 2);
+    auto w = openActive(QStringLiteral("3"));
+    w->resize(1000, 760);
+    DataGrid &g = *w->advgrid;
+    const int price = col(*w, "FPRICE");
+    const auto lines = [&] {
+        QStringList out;
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 0; c < g.colCount(); ++c)
+                out << g.cells(c, r);
+        return out;
+    };
+    const QStringList stored = lines();
+    const auto clickBelowAndType = [&] {
+        g.setFocus();
+        g.setCurrentCell(price, 1);
+        const QRect last = g.visualRect(g.model()->index(g.lastDataRow() - 1, price - 1));
+        const QPoint below(last.center().x(), last.bottom() + 15);
+        ASSERT_LT(below.y(), g.viewport()->height());
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, below);
+        typeText(*w, QStringLiteral("1"));
+        press(*w, Qt::Key_Return);
+    };
+
+    clickBelowAndType();
+    EXPECT_EQ(g.lastDataRow(), 2);
+    EXPECT_EQ(lines(), stored);
+
+    child<QToolButton>(*w, "speditbill")->click();
+    ASSERT_TRUE(w->b_IfEdit);
+    clickBelowAndType();
+    ASSERT_EQ(g.lastDataRow(), 3);
+    EXPECT_EQ(cell(*w, "FPRICE", 3), "1.00");
+    EXPECT_EQ(g.cells(0, 3), "3");
+    EXPECT_EQ(lines(), stored);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+}
+
 TEST_F(SaleBillLinesTest, FunctionKeysClickTheirButtonsWhereverTheFocusIs)
 {
     SysParas.tiaomastart = QStringLiteral("1");

@@ -316,6 +316,7 @@ TEST_F(OutStockWindowTest, ImportedLinesCarryTheOpenQuantityAndGoOnceSaved)
     InsertStockRows(*db, 90, 2, {{"fbillno", QStringLiteral("CC-90")}},
                     {{{"fqty", -4.0}, {"FSaleInterID", 1}, {"FSaleEntryID", 1}}});
     auto w = open();
+    const int newBillLines = w->advgrid->lastDataRow();
     w->setHeaderText("edmemo", "");
     dialogs->setHandler([&](QDialog &shown) {
         auto *d = qobject_cast<TfrmImportSale *>(&shown);
@@ -335,7 +336,10 @@ TEST_F(OutStockWindowTest, ImportedLinesCarryTheOpenQuantityAndGoOnceSaved)
     const Row rows[] = {{"6.00", "2.50", "15.00", "4.80", "1", "1"},
                         {"-3.00", "2.50", "-7.50", "8.00", "1", "2"},
                         {"7.00", "2.50", "17.50", "8.00", "2", "1"}};
-    ASSERT_EQ(w->advgrid->lastDataRow(), 3);
+    // The empty lines of a new bill follow the imported ones.
+    ASSERT_EQ(w->advgrid->lastDataRow(), 3 + newBillLines);
+    for (int r = 4; r <= w->advgrid->lastDataRow(); ++r)
+        EXPECT_EQ(cell(*w, "FXINGHAO", r) + cell(*w, "FQTY", r), "") << r;
     for (int r = 1; r <= 3; ++r) {
         const Row &e = rows[r - 1];
         EXPECT_EQ(QStringList({cell(*w, "FQTY", r), cell(*w, "FPRICE", r), cell(*w, "FAMOUNT", r),

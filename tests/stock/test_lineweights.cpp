@@ -247,9 +247,13 @@ TEST_F(LineWeightTest, AnImportedPartOfALineWeighsWhatThatPartWeighs)
         DataGrid &g = *w.advgrid;
         const int qtyCol = FindGridCol(g, QStringLiteral("FQTY"));
         const int weightCol = FindGridCol(g, QStringLiteral("FWEIGHT"));
-        ASSERT_EQ(g.lastDataRow(), int(std::size(kTaken)));
+        const int taken = int(std::size(kTaken));
+        // The empty lines of a new bill follow the imported ones.
+        ASSERT_GT(g.lastDataRow(), taken);
+        for (int r = taken + 1; r <= g.lastDataRow(); ++r)
+            EXPECT_EQ(g.cells(qtyCol, r) + g.cells(weightCol, r), "") << r;
         double total = 0;
-        for (int r = 1; r <= g.lastDataRow(); ++r) {
+        for (int r = 1; r <= taken; ++r) {
             const TakenLine &t = kTaken[r - 1];
             SCOPED_TRACE(std::string(t.name) + " " + t.guige);
             EXPECT_EQ(g.cells(qtyCol, r), t.takenQty);

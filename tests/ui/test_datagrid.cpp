@@ -730,6 +730,61 @@ TEST(DataGrid, TypingEditsAndEnterOrTabMoveOn)
     EXPECT_FALSE(esc.isAccepted());
 }
 
+// A click on the white below the last row is on no cell: the cell current before it (being
+// edited or not) must not take the next key. The window's hook chooses the cell the click means;
+// without one no cell is current. A grid that is not edited keeps the view's own way.
+TEST(DataGrid, AClickBelowTheLastRowLeavesNoKeyToTheCellCurrentBeforeIt)
+{
+    Fixture f(3, 2);
+    DataGrid &g = f.grid;
+    const QStringList before = column(g, 2);
+    const QRect last = g.visualRect(g.model()->index(1, 1));
+    const QPoint below(last.center().x(), last.bottom() + 30);
+    ASSERT_LT(below.y(), g.viewport()->height());
+    ASSERT_FALSE(g.indexAt(below).isValid());
+
+    g.setEditable(true);
+    g.setFocus();
+    g.setCurrentCell(2, 1);
+    type(g, "ab"); // still being typed when the click comes
+    ASSERT_TRUE(g.isEditing());
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, below);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.cells(2, 1), "ab"); // stored, as a click elsewhere stores it
+    EXPECT_EQ(g.row(), 0);
+    type(g, "z");
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.cells(2, 1), "ab");
+    EXPECT_EQ(g.cells(2, 2), before[1]);
+
+    std::vector<int> asked;
+    g.setOnClickBelowRows([&](int col) {
+        asked.push_back(col);
+        g.addRow();
+        g.setCurrentCell(col > 0 ? col : 1, g.lastDataRow());
+    });
+    g.setCurrentCell(2, 2);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, below);
+    // Right of the last column: no column under the click.
+    const QRect end = g.visualRect(g.model()->index(1, 2));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(end.right() + 20, below.y() + 21));
+    EXPECT_EQ(asked, (std::vector<int>{2, 0}));
+    EXPECT_EQ(g.row(), 4);
+    type(g, "n");
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(g.cells(1, 4), "n");
+    EXPECT_EQ(g.cells(2, 2), before[1]);
+
+    // Not edited: the view keeps its current cell, and the hook hears nothing.
+    g.setEditable(false);
+    g.setCurrentCell(3, 1);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {},
+                      QPoint(below.x(), g.viewport()->height() - 3));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(g.row(), 1);
+    EXPECT_EQ(g.col(), 3);
+}
+
 TEST(DataGrid, ValidationMayRewriteTheTextRefuseItOrMoveTheCursor)
 {
     Fixture f(3, 2);

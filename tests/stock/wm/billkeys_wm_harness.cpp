@@ -2,10 +2,12 @@
 // tests/support/under_wm.sh), driven with real pointer clicks and key strokes (xdotool) as a user
 // does: a line typed, a click into the last column shown, a note, Enter, the next product's code,
 // Enter; then a click on a drop-down cell opens its list, and a key typed over a filled cell
-// replaces it. Every step waits for the state it leads to. Screenshots of the whole screen go to
-// VORDA_SCREENSHOT_DIR when set.
-#include "support/WmHarness.h"
+// replaces it. After an order line is imported, a click on the white below the rows and a typed
+// pinyin code, picked from the product drop-down, make a new line. Every step waits for the state
+// it leads to. Screenshots of the whole screen go to VORDA_SCREENSHOT_DIR when set.
+#include "../../bills/ImportOrderSupport.h"
 #include "../../bills/SaleBillWindowSupport.h"
+#include "support/WmHarness.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QToolButton>
 
 #include <set>
 
@@ -167,6 +170,69 @@ TEST_F(BillKeysUnderWindowManager, EnterEndsTheLineAtItsLastShownColumnAndAClick
     EXPECT_DOUBLE_EQ(db->scalar("select famount from cqsalebill where FEntryID=1").toDouble(),
                      11.25);
     EXPECT_EQ(db->scalarText("select fbianma from cqsalebill where FEntryID=2"), "P002");
+}
+
+// The white below the imported line is clicked where the pinyin column runs, while the current
+// cell is the imported line's price: the typed code opens the product drop-down in a new line, and
+// Enter takes its product there; the imported line keeps every cell.
+TEST_F(BillKeysUnderWindowManager, AfterAnImportAClickBelowAndATypedCodeStartANewLine)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run by tests/support/under_wm.sh";
+    SysParas.DefRowCount = QStringLiteral("6");
+    InsertOrder(*db, 1, QStringLiteral("甲公司"), QStringLiteral("2024-03-01"),
+                {{QStringLiteral("螺丝"), 10, 4.0, 2.5}});
+    TfrmSaleBill w;
+    w.resize(1200, 660);
+    w.move(40, 40);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kDeadline));
+    DataGrid &g = *w.advgrid;
+    const auto col = [&](const char *field) { return FindGridCol(g, QString::fromLatin1(field)); };
+    const auto waitFor = [](const std::function<bool()> &done) {
+        return QTest::qWaitFor(done, kDeadline);
+    };
+    const int pinyin = col("FXINGHAOPYM");
+    g.setColWidth(pinyin, 60); // the shipped layout keeps it narrow
+
+    messages->answer(true);
+    dialogs->setHandler([](QDialog &dialog) {
+        auto &d = dynamic_cast<TfrmImportOrder &>(dialog);
+        ListPeriod(d, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        TickAndImport(d, {"1:1"});
+    });
+    w.findChild<QToolButton *>(QStringLiteral("spImport"))->click();
+    dialogs->setHandler({});
+    ASSERT_EQ(g.cells(col("FXINGHAO"), 1), "螺丝");
+    ASSERT_EQ(g.lastDataRow(), 6);
+    QStringList line;
+    for (int c = 0; c < g.colCount(); ++c)
+        line << g.cells(c, 1);
+    ScreenShot("import-01-empty-lines-below");
+
+    clickCell(g, col("FPRICE"), 1);
+    ASSERT_TRUE(waitFor([&] { return g.row() == 1 && g.col() == col("FPRICE"); }));
+    const QRect last = g.visualRect(g.model()->index(g.lastDataRow() - 1, pinyin - 1));
+    const QPoint below(last.center().x(), last.bottom() + 20);
+    ASSERT_LT(below.y(), g.viewport()->height());
+    const QPoint at = g.viewport()->mapToGlobal(below);
+    xdotool(
+        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    ASSERT_TRUE(waitFor([&] { return g.row() == 2 && g.col() == pinyin; }));
+    type("p002");
+    ASSERT_TRUE(waitFor([&] { return g.isDropDownOpen(); }));
+    auto *drop = g.findChild<QFrame *>(QStringLiteral("dropdown"));
+    ASSERT_NE(drop, nullptr);
+    ASSERT_TRUE(waitFor([&] { return drop->isVisible(); }));
+    ScreenShot("import-02-product-drop-down");
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return !g.isEditing() && g.cells(col("FXINGHAO"), 2) == "螺母"; }));
+    EXPECT_EQ(g.cells(col("FBIANMA"), 2), "P002");
+    QStringList after;
+    for (int c = 0; c < g.colCount(); ++c)
+        after << g.cells(c, 1);
+    EXPECT_EQ(after, line);
+    ScreenShot("import-03-new-line");
 }
 
 } // namespace
