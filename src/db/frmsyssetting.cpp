@@ -984,7 +984,7 @@ void TFRMSYSSETTING::sbpnteditClick()
         const std::optional<qint64> key = KeyFromText(id);
         if (!key)
             return;
-        EditListedRowAndRelist(
+        EditListedRow(
             this, frmData->db(), kPrintParaNaming, *key,
             [&] {
                 TfrmPrintEdit dialog(this);
@@ -992,7 +992,7 @@ void TFRMSYSSETTING::sbpnteditClick()
                 dialog.l_IFNEW = false;
                 return ModalDialogs::exec(dialog) == QDialog::Accepted;
             },
-            RowList{pntgrid, [this] { LoadPrintParaGrid(); }});
+            RowList{pntgrid, [this] { LoadPrintParaGrid(); }, true});
     } catch (const std::exception &e) {
         Msg::error(ErrorText(e), this);
     }

@@ -249,13 +249,13 @@ void Tfrmcwset::openDialog(bool isNew, const QString &itemId)
             return;
         // The list is read again however the dialog ended; a row gone since opens none.
         bool shown = false;
-        EditListedRowAndRelist(
+        EditListedRow(
             this, frmData->db(), accounts ? kAccountNaming : kFinanceItemNaming, *key,
             [&] {
                 shown = true;
                 return show();
             },
-            RowList{advgrid, [this] { tvcwsetChange(); }});
+            RowList{advgrid, [this] { tvcwsetChange(); }, true});
         if (!shown)
             return;
     }

@@ -136,32 +136,29 @@ void TfrmAssistant::openEditor(bool isNew)
     dialog.l_Table = QLatin1String(list->table);
     dialog.l_Log = logEntry(action, title);
     const auto show = [&] { return ModalDialogs::exec(dialog) == QDialog::Accepted; };
+    // The list is read again however the dialog ended, and a dialog left without saving is
+    // logged on its own; a row gone since opens none.
+    bool shown = isNew;
+    bool saved = false;
     if (isNew) {
-        if (show())
-            tvAssistChange();
-        else
-            cancelled(action, title);
-        return;
+        saved = show();
+        refresh();
+    } else {
+        dialog.l_ItemID = rowText(1);
+        dialog.l_Name = rowText(2);
+        if (list->third[0] != '\0')
+            dialog.l_Stock = rowText(3);
+        dialog.l_Listed = listedRow();
+        saved = editListedRow(
+            AuxListNaming(*list),
+            [&] {
+                shown = true;
+                return show();
+            },
+            true);
     }
-    dialog.l_ItemID = rowText(1);
-    dialog.l_Name = rowText(2);
-    if (list->third[0] != '\0')
-        dialog.l_Stock = rowText(3);
-    dialog.l_Listed = listedRow();
-    bool shown = false;
-    const bool saved = editListedRow(AuxListNaming(*list), [&] {
-        shown = true;
-        return show();
-    });
     if (shown && !saved)
-        cancelled(action, title);
-}
-
-void TfrmAssistant::cancelled(const QString &action, const QString &title)
-{
-    // A dialog left without saving is logged on its own, and the list read again all the same.
-    refresh();
-    log(action, title);
+        log(action, title);
 }
 
 void TfrmAssistant::sbAddLinkerClick()

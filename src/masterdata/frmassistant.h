@@ -41,7 +41,6 @@ private:
     // The entry dialog: a new entry, or the current row's entry while it is stored. The list is
     // read again however it ended, and a dialog left without saving is logged on its own.
     void openEditor(bool isNew);
-    void cancelled(const QString &action, const QString &title);
 };
 
 class TfrmAddAssistant : public TFormShowDialog {

@@ -415,10 +415,11 @@ void MasterBrowser::deleteListedRow(const RowNaming &naming, const QString &ques
         RowList{advgrid, [this] { refresh(); }});
 }
 
-bool MasterBrowser::editListedRow(const RowNaming &naming, const std::function<bool()> &edit)
+bool MasterBrowser::editListedRow(const RowNaming &naming, const std::function<bool()> &edit,
+                                  bool relistAfterEveryEditor)
 {
     return EditListedRow(this, frmData->db(), naming, listedRow(), edit,
-                         RowList{advgrid, [this] { refresh(); }});
+                         RowList{advgrid, [this] { refresh(); }, relistAfterEveryEditor});
 }
 
 void MasterBrowser::changeClassOfRow(TChangeClassDialog &dialog, int permissionId,

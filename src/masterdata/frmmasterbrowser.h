@@ -132,8 +132,10 @@ public:
     // "该记录已在别处被删除。" is said and the list read again with no row current. After a save
     // the list is read again; after an editor closed unsaved on a row that is no longer the one
     // the list showed or the editor opened (its save refused), too, with no row current. True
-    // when the editor saved.
-    bool editListedRow(const RowNaming &naming, const std::function<bool()> &edit);
+    // when the editor saved. A list that reads again after every editor (`relistAfterEveryEditor`)
+    // also does after one left unsaved on the row it opened.
+    bool editListedRow(const RowNaming &naming, const std::function<bool()> &edit,
+                       bool relistAfterEveryEditor = false);
     // Rewrites the pinyin codes through `rebuild` and says how it went.
     void rebuildPinyin(const std::function<void(Db &)> &rebuild, const QString &doneText,
                        const QString &failedText);

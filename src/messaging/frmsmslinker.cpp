@@ -487,14 +487,14 @@ void TfrmSMSLinker::sbEDITClick()
         const std::optional<qint64> id = KeyFromText(key);
         if (!id)
             return;
-        EditListedRowAndRelist(
+        EditListedRow(
             this, frmData->db(), kSmsContactNaming, *id,
             [&] {
                 TfrmSMSLinkerEdit editor(this);
                 editor.l_ItemID = key;
                 return ExecSmsDialog(editor) == QDialog::Accepted;
             },
-            RowList{advgrid, [this] { reloadLinkers(); }});
+            RowList{advgrid, [this] { reloadLinkers(); }, true});
     });
 }
 

@@ -179,9 +179,8 @@ void TfrmSMSMuban::sbEDITClick()
         const std::optional<qint64> id = KeyFromText(key);
         if (!id)
             return;
-        EditListedRowAndRelist(
-            this, frmData->db(), kSmsTemplateNaming, *id, [&] { return edit(key); },
-            RowList{advgrid, [this] { LoadMuban(); }});
+        EditListedRow(this, frmData->db(), kSmsTemplateNaming, *id, [&] { return edit(key); },
+                      RowList{advgrid, [this] { LoadMuban(); }, true});
     });
 }
 

@@ -50,30 +50,6 @@ QString RelistedRefusalText(const QString &refusal)
     return told + QString::fromUtf8(kRelistedText);
 }
 
-bool EditListedRowAndRelist(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
-                            const std::function<bool()> &edit, const RowList &list)
-{
-    // EditListedRow reads the list again itself after a save, a refusal and an editor left on a
-    // row changed since; only the editor left on an unchanged row is left to this one.
-    bool opened = false;
-    bool relisted = false;
-    const RowList watched{list.view, [&] {
-                              relisted = true;
-                              if (list.relist)
-                                  list.relist();
-                          }};
-    const bool saved = EditListedRow(
-        parent, db, naming, key,
-        [&] {
-            opened = true;
-            return edit();
-        },
-        watched);
-    if (opened && !relisted && list.relist)
-        list.relist();
-    return saved;
-}
-
 bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
                      const QString &question, const std::function<QString()> &remove,
                      const RowList &list)
@@ -121,6 +97,8 @@ bool editListed(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
                        (listed && !ShownRowRefusal(db, naming, *listed, RowAct::Save).isEmpty());
     if (stale)
         RelistWithoutCurrentRow(list);
+    else if (list.relistAfterEveryEditor && list.relist)
+        list.relist();
     return false;
 }
 

@@ -21,6 +21,8 @@ namespace vorda {
 struct RowList {
     QAbstractItemView *view = nullptr;
     std::function<void()> relist;
+    // The list reads its rows again whenever the editor of one of them closes, saved or not.
+    bool relistAfterEveryEditor = false;
 };
 
 // Said when the editor of a listed row is asked for a row deleted since.
@@ -43,18 +45,13 @@ bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const Sho
                      const QString &question, const std::function<QString()> &remove,
                      const RowList &list);
 
-// As EditListedRow (below), for a list that is read again whenever the editor of one of its rows
-// closes, saved or not: closed unsaved on a row still the one it opened, the list is read again
-// too (as it reads itself, its current row left to it). A row no longer stored opens no editor,
-// and after a refusal no row is current, as there.
-bool EditListedRowAndRelist(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
-                            const std::function<bool()> &edit, const RowList &list);
-
 // Opens the editor of the listed row `key`: `edit` shows it (modally) and returns true when it
 // saved. A row no longer stored opens no editor: ListedRowGoneText() is said and the list read
 // again with no row current. After a save the list is read again; after an editor closed unsaved
 // on a row that is no longer the one it opened (its save refused, or the row changed elsewhere
-// meanwhile) too, with no row current. True when the editor saved.
+// meanwhile) too, with no row current; after an editor closed unsaved on the row it opened, only
+// when the list reads again after every editor (its current row then left to it). True when the
+// editor saved.
 bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
                    const std::function<bool()> &edit, const RowList &list);
 // The same for the row as the list read it (`listed`): closed unsaved, the list is also read
