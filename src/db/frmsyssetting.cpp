@@ -985,7 +985,7 @@ void TFRMSYSSETTING::sbpnteditClick()
         if (!key)
             return;
         EditListedRow(
-            this, frmData->db(), kPrintParaNaming, *key,
+            this, frmData->db(), kPrintParaNaming, ListedRowOf(pntListed_, *key),
             [&] {
                 TfrmPrintEdit dialog(this);
                 dialog.ITEMID = id;

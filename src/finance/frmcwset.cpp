@@ -250,7 +250,8 @@ void Tfrmcwset::openDialog(bool isNew, const QString &itemId)
         // The list is read again however the dialog ended; a row gone since opens none.
         bool shown = false;
         EditListedRow(
-            this, frmData->db(), accounts ? kAccountNaming : kFinanceItemNaming, *key,
+            this, frmData->db(), accounts ? kAccountNaming : kFinanceItemNaming,
+            ListedRowOf(listed_, *key),
             [&] {
                 shown = true;
                 return show();

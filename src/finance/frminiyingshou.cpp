@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridExport.h"
+#include "ui/ListedRows.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/SearchField.h"
@@ -158,21 +159,47 @@ QString TfrmINIyingshou::currentId() const
     return advgrid->cells(1, row).trimmed();
 }
 
-void TfrmINIyingshou::openDialog(bool isNew, const QString &id)
+std::optional<ShownBill> TfrmINIyingshou::currentRow() const
+{
+    const int row = advgrid->row();
+    if (currentId().isEmpty() || row < 1 || row > static_cast<int>(listed_.size()))
+        return std::nullopt;
+    return listed_[size_t(row - 1)];
+}
+
+ListedRowCheck TfrmINIyingshou::checkOf(const ShownBill &listed)
+{
+    Db &db = frmData->db();
+    return {[&db, listed](RowAct act) {
+                return ShownBillRefusal(db, "cqsaleshoukuan", "FInterID", 2, listed,
+                                        act == RowAct::Delete ? BillAct::Delete : BillAct::Save);
+            },
+            [&db, id = listed.id] {
+                OpeningReceivable stored;
+                return !ReadOpeningReceivable(db, QString::number(id), stored);
+            }};
+}
+
+RowList TfrmINIyingshou::rowList()
+{
+    return RowList{advgrid, [this] { LoadList(); }};
+}
+
+bool TfrmINIyingshou::openDialog(bool isNew, const QString &id)
 {
     TfrmINIyingshouADD dialog(this);
     dialog.l_IFNEW = isNew;
     dialog.l_InterID = id;
     ModalDialogs::exec(dialog);
-    if (dialog.l_IFOK)
-        LoadList();
+    return dialog.l_IFOK;
 }
 
 void TfrmINIyingshou::spnewbillClick()
 {
     if (!Permitted(170211, this))
         return;
-    openDialog(true, QStringLiteral("0"));
+    if (openDialog(true, QStringLiteral("0")))
+        LoadList();
 }
 
 void TfrmINIyingshou::advgridDblClickCell(int col, int row)
@@ -181,31 +208,29 @@ void TfrmINIyingshou::advgridDblClickCell(int col, int row)
     if (row < 1 || !Permitted(170211, this))
         return;
     // The selected row, which the double-click has made current.
-    const QString id = currentId();
-    if (id.isEmpty())
+    const std::optional<ShownBill> listed = currentRow();
+    if (!listed)
         return;
-    openDialog(false, id);
+    EditListedRow(
+        this, checkOf(*listed),
+        [&] { return openDialog(false, QString::number(listed->id)); }, rowList());
 }
 
 void TfrmINIyingshou::sbdeleteClick()
 {
     if (!Permitted(170212, this))
         return;
-    const QString id = currentId();
-    if (id.isEmpty())
+    const std::optional<ShownBill> listed = currentRow();
+    if (!listed)
         return;
     const int row = advgrid->row();
-    if (row < 1 || row > static_cast<int>(listed_.size()))
-        return;
-    // What the row shows: the question names the customer the user looks at.
-    if (Msg::ask(QStringLiteral("确实要删除客户初始应收款【") + advgrid->cells(2, row) +
-                     QStringLiteral("-") + advgrid->cells(3, row) + QStringLiteral("】吗？"),
-                 this)) {
-        const QString refused = DeleteOpeningReceivable(frmData->db(), listed_[size_t(row - 1)]);
-        if (!refused.isEmpty())
-            Msg::info(refused, this);
-    }
-    LoadList();
+    // What the row shows: the question names the customer the user looks at; it is asked only
+    // while the stored row is the one listed.
+    DeleteListedRow(
+        this, checkOf(*listed),
+        QStringLiteral("确实要删除客户初始应收款【") + advgrid->cells(2, row) +
+            QStringLiteral("-") + advgrid->cells(3, row) + QStringLiteral("】吗？"),
+        [&] { return DeleteOpeningReceivable(frmData->db(), *listed); }, rowList());
 }
 
 void TfrmINIyingshou::sbexcelClick()

@@ -6,10 +6,12 @@
 
 #include "base/SaveStamp.h"
 #include "masterdata/frmmastershared.h"
+#include "ui/ListedRows.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -44,7 +46,14 @@ protected:
 
 private:
     QString currentId() const;
-    void openDialog(bool isNew, const QString &id);
+    // The current row as listed; nothing when no row is current.
+    std::optional<ShownBill> currentRow() const;
+    // How a listed row is found stored otherwise since, or gone.
+    static ListedRowCheck checkOf(const ShownBill &listed);
+    // The list as a delete or an editor reads it again.
+    RowList rowList();
+    // The dialog on a new row ("0") or a stored one; true when it saved.
+    bool openDialog(bool isNew, const QString &id);
     bool run(const std::function<void()> &handler);
     bool shown_ = false;
     // The rows as listed, by grid row - 1: what 删除 acts on.

@@ -400,7 +400,7 @@ void Tfrmdoc::advgridDblClick()
         return;
     const int classId = currentNode().FClassID;
     EditListedRow(
-        this, frmData->db(), kDocNaming, *key,
+        this, frmData->db(), kDocNaming, ListedRowOf(listedDocs_, *key),
         [&] {
             Tfrmadddoc dialog(this);
             dialog.l_IFNEW = false;

@@ -249,7 +249,7 @@ void Tfrmgg::advgridDblClickCell(int row, int col)
     if (!id)
         return;
     EditListedRow(
-        this, frmData->db(), kNoticeNaming, *id,
+        this, frmData->db(), kNoticeNaming, ListedRowOf(listed_, *id),
         [&] {
             TfrmggADD dialog(this);
             dialog.l_IFNEW = false;

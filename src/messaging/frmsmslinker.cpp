@@ -488,7 +488,7 @@ void TfrmSMSLinker::sbEDITClick()
         if (!id)
             return;
         EditListedRow(
-            this, frmData->db(), kSmsContactNaming, *id,
+            this, frmData->db(), kSmsContactNaming, ListedRowOf(listed_, *id),
             [&] {
                 TfrmSMSLinkerEdit editor(this);
                 editor.l_ItemID = key;
@@ -524,7 +524,7 @@ void TfrmSMSLinker::mniN2Click()
         if (!id)
             return;
         EditListedRow(
-            this, frmData->db(), kSmsContactNaming, *id,
+            this, frmData->db(), kSmsContactNaming, ListedRowOf(listed_, *id),
             [&] {
                 TfrmSMSLinkerChangeClass changer(this);
                 changer.l_ItemID = key;

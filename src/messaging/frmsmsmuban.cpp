@@ -179,8 +179,9 @@ void TfrmSMSMuban::sbEDITClick()
         const std::optional<qint64> id = KeyFromText(key);
         if (!id)
             return;
-        EditListedRow(this, frmData->db(), kSmsTemplateNaming, *id, [&] { return edit(key); },
-                      RowList{advgrid, [this] { LoadMuban(); }, true});
+        EditListedRow(
+            this, frmData->db(), kSmsTemplateNaming, ListedRowOf(listed_, *id),
+            [&] { return edit(key); }, RowList{advgrid, [this] { LoadMuban(); }, true});
     });
 }
 

@@ -11,14 +11,6 @@ namespace {
 
 const char *const kRelistedText = "列表已重新查询，现显示的是库中当前的资料。";
 
-// A refusal because the stored row is gone or another than `listed`, as opposed to a rule that
-// keeps the row (in use …): checked again after the write's refusal, since it may have gone while
-// the question was open.
-bool rowIsStale(Db &db, const RowNaming &naming, const ShownRow &listed)
-{
-    return !ShownRowRefusal(db, naming, listed, RowAct::Delete).isEmpty();
-}
-
 } // namespace
 
 QString ListedRowGoneText()
@@ -50,12 +42,17 @@ QString RelistedRefusalText(const QString &refusal)
     return told + QString::fromUtf8(kRelistedText);
 }
 
-bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
-                     const QString &question, const std::function<QString()> &remove,
-                     const RowList &list)
+ListedRowCheck ListedRowCheckOf(Db &db, const RowNaming &naming, const ShownRow &listed)
+{
+    return {[&db, naming, listed](RowAct act) { return ShownRowRefusal(db, naming, listed, act); },
+            [&db, naming, key = listed.key] { return ReadShownRow(db, naming, key).key == 0; }};
+}
+
+bool DeleteListedRow(QWidget *parent, const ListedRowCheck &check, const QString &question,
+                     const std::function<QString()> &remove, const RowList &list)
 {
     // Nothing is asked about a row that is no longer the one listed.
-    QString refused = ShownRowRefusal(db, naming, listed, RowAct::Delete);
+    QString refused = check.refusal(RowAct::Delete);
     bool stale = !refused.isEmpty();
     if (!stale) {
         if (!Msg::ask(question, parent))
@@ -66,7 +63,9 @@ bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const Sho
                 list.relist();
             return true;
         }
-        stale = rowIsStale(db, naming, listed);
+        // Refused because the row went or changed while the question was open, or by a rule
+        // that keeps it (in use …).
+        stale = !check.refusal(RowAct::Delete).isEmpty();
     }
     if (stale) {
         RelistWithoutCurrentRow(list);
@@ -77,13 +76,17 @@ bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const Sho
     return false;
 }
 
-namespace {
-
-bool editListed(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
-                const ShownRow *listed, const std::function<bool()> &edit, const RowList &list)
+bool DeleteListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
+                     const QString &question, const std::function<QString()> &remove,
+                     const RowList &list)
 {
-    const ShownRow opened = ReadShownRow(db, naming, key);
-    if (opened.key == 0) {
+    return DeleteListedRow(parent, ListedRowCheckOf(db, naming, listed), question, remove, list);
+}
+
+bool EditListedRow(QWidget *parent, const ListedRowCheck &check, const std::function<bool()> &edit,
+                   const RowList &list)
+{
+    if (check.gone()) {
         RelistWithoutCurrentRow(list);
         Msg::info(ListedRowGoneText(), parent);
         return false;
@@ -93,27 +96,17 @@ bool editListed(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
             list.relist();
         return true;
     }
-    const bool stale = !ShownRowRefusal(db, naming, opened, RowAct::Save).isEmpty() ||
-                       (listed && !ShownRowRefusal(db, naming, *listed, RowAct::Save).isEmpty());
-    if (stale)
+    if (!check.refusal(RowAct::Save).isEmpty())
         RelistWithoutCurrentRow(list);
     else if (list.relistAfterEveryEditor && list.relist)
         list.relist();
     return false;
 }
 
-} // namespace
-
-bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, qint64 key,
-                   const std::function<bool()> &edit, const RowList &list)
-{
-    return editListed(parent, db, naming, key, nullptr, edit, list);
-}
-
 bool EditListedRow(QWidget *parent, Db &db, const RowNaming &naming, const ShownRow &listed,
                    const std::function<bool()> &edit, const RowList &list)
 {
-    return editListed(parent, db, naming, listed.key, &listed, edit, list);
+    return EditListedRow(parent, ListedRowCheckOf(db, naming, listed), edit, list);
 }
 
 } // namespace vorda

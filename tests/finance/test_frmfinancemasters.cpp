@@ -131,17 +131,19 @@ TEST_F(FinanceMastersWindowTest, OpeningReceivablesAreListedAsOwedAndNothingIsLo
 }
 
 // The list still showing a row that was deleted, replaced by another row under its id or
-// changed elsewhere deletes nothing: it says so and shows what is stored now.
-TEST_F(FinanceMastersWindowTest, TheListDeletesOnlyTheOpeningRowItShows)
+// changed elsewhere deletes nothing and asks nothing: it says so, shows what is stored now with
+// no row current, and a second 删除 acts on nothing. Its dialog opens only on a row still
+// stored, and one whose save was refused leaves the list showing what is stored.
+TEST_F(FinanceMastersWindowTest, TheListDeletesAndEditsOnlyTheOpeningRowItShows)
 {
     enum class Since { Deleted, Replaced, Changed };
     const struct {
         Since since;
         const char *said;
     } cases[] = {
-        {Since::Deleted, "本单已在别处被删除，不能删除。"},
-        {Since::Replaced, "本单已在别处被修改，不能删除。请重新查询后再操作。"},
-        {Since::Changed, "本单已在别处被修改，不能删除。请重新查询后再操作。"},
+        {Since::Deleted, "本单已在别处被删除，不能删除。列表已重新查询，现显示的是库中当前的资料。"},
+        {Since::Replaced, "本单已在别处被修改，不能删除。列表已重新查询，现显示的是库中当前的资料。"},
+        {Since::Changed, "本单已在别处被修改，不能删除。列表已重新查询，现显示的是库中当前的资料。"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.said);
@@ -182,14 +184,58 @@ TEST_F(FinanceMastersWindowTest, TheListDeletesOnlyTheOpeningRowItShows)
         Msg::Script messages;
         messages.answer(true);
         QTest::mouseClick(w.sbdelete, Qt::LeftButton);
+        ASSERT_EQ(messages.records().size(), 1u) << "nothing is asked";
         EXPECT_EQ(messages.lastText(), QString::fromUtf8(c.said));
         EXPECT_EQ(rows(), stored);
-        // The list shows what is stored now (an empty list one empty row).
+        // The list shows what is stored now (an empty list one empty row), no row current.
         const char *shown = c.since == Since::Deleted    ? ""
                             : c.since == Since::Replaced ? "乙"
                                                          : "甲";
         EXPECT_EQ(column(*w.advgrid, 2), QStringList{QString::fromUtf8(shown)});
+        EXPECT_EQ(w.advgrid->row(), 0);
+        messages.clear();
+        messages.answer(true);
+        QTest::mouseClick(w.sbdelete, Qt::LeftButton);
+        EXPECT_TRUE(messages.records().empty());
+        EXPECT_EQ(rows(), stored);
     }
+
+    // The dialog: a row deleted elsewhere opens none; a save refused because the row was
+    // deleted while the dialog was open leaves it open with what was typed, and once it is
+    // left the list shows what is stored.
+    db->exec("delete from cqsaleshoukuan");
+    QString id;
+    ASSERT_EQ(SaveOpeningReceivable(*db, {"0", "甲", "", "100", "2024-01-01", ""}, &id).message, "");
+    TfrmINIyingshou w;
+    w.show();
+    w.advgrid->setCurrentCell(2, 1);
+    db->exec("delete from cqsaleshoukuan");
+    Msg::Script messages;
+    int opened = 0;
+    onModal = [&](QDialog &) { ++opened; };
+    w.advgridDblClickCell(2, 1);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(messages.lastText(), "该记录已在别处被删除。");
+    EXPECT_EQ(column(*w.advgrid, 2), QStringList{""});
+    EXPECT_EQ(w.advgrid->row(), 0);
+
+    ASSERT_EQ(SaveOpeningReceivable(*db, {"0", "乙", "", "200", "2024-01-01", ""}, &id).message, "");
+    w.LoadList();
+    w.advgrid->setCurrentCell(2, 1);
+    onModal = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<TfrmINIyingshouADD &>(dialog);
+        db->exec("delete from cqsaleshoukuan");
+        typeInto(d.edamount, "300");
+        QTest::mouseClick(d.btnYES, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.edamount->text(), "300");
+        EXPECT_EQ(column(*w.advgrid, 2), QStringList{"乙"}) << "read again once it is left";
+        d.reject();
+    };
+    w.advgridDblClickCell(2, 1);
+    EXPECT_EQ(count("select count(*) from cqsaleshoukuan"), 0);
+    EXPECT_EQ(column(*w.advgrid, 2), QStringList{""});
+    EXPECT_EQ(w.advgrid->row(), 0);
 }
 
 // The accounts list (and the items list) still showing a row that was deleted, replaced by
