@@ -290,16 +290,23 @@ void TfrmSMS::nrepeatmessageClick()
         Msg::warning(QStringLiteral("请选择历史短信后再进行操作！"), this);
         return;
     }
-    ReportErrors(this, [this] {
-        WriteOperationLog(ptitle->text().trimmed() + QLatin1Char(' ') + spsend->text().trimmed(),
-                          QStringLiteral("重新发送历史短信"), QStringLiteral("进入功能"));
+    // The send window starts from the message as stored: it opens only while it is.
+    ReportErrors(this, [&] {
+        EditListedRow(
+            this, frmData->db(), kSmsHistoryNaming, ListedRowOf(listed_, key),
+            [&] {
+                ReportErrors(this, [this] {
+                    WriteOperationLog(ptitle->text().trimmed() + QLatin1Char(' ') +
+                                          spsend->text().trimmed(),
+                                      QStringLiteral("重新发送历史短信"),
+                                      QStringLiteral("进入功能"));
+                });
+                TfrmSMSSend send(this);
+                send.l_ItemID = key;
+                return ExecSmsDialog(send) == QDialog::Accepted;
+            },
+            RowList{advgrid, [this] { LoadHistory(); }, true});
     });
-    {
-        TfrmSMSSend send(this);
-        send.l_ItemID = key;
-        ExecSmsDialog(send);
-    }
-    LoadHistory();
 }
 
 void TfrmSMS::nexportexcelClick()

@@ -172,6 +172,22 @@ TEST_F(SmsMainWindowTest, DeleteAndSendAgainNeedARowAndTheirRights)
     // The new row shows at the top.
     EXPECT_EQ(w.advgrid->cells(1, 1), QStringLiteral("2"));
 
+    // A message deleted elsewhere is not sent again from an empty window: nothing opens.
+    {
+        const int shown = dialogsShown;
+        db->exec(QStringLiteral("delete from SMS_SendDuanxin where FItemID=2"));
+        w.advgrid->setRow(1);
+        messages->clear();
+        w.nrepeatmessage->trigger();
+        EXPECT_EQ(dialogsShown, shown);
+        EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("该记录已在别处被删除。")});
+        EXPECT_EQ(w.advgrid->cells(1, 1), QStringLiteral("1"));
+        EXPECT_EQ(w.advgrid->row(), 0);
+        addRow(QDate::currentDate().toString(Qt::ISODate), QStringLiteral("139"),
+               QStringLiteral("见面【衡舟】"), QStringLiteral("发送成功"));
+        w.LoadHistory();
+    }
+
     // A clerk without the management right may not delete history.
     loginAsClerk({180010, 180017});
     w.advgrid->setRow(1);
