@@ -16,6 +16,7 @@
 #include "masterdata/frmpersonbrowsers.h"
 #include "masterdata/frmpersoneditors.h"
 #include "masterdata/frmproduct.h"
+#include "support/StaleListWindows.h"
 #include "support/StaleRows.h"
 #include "ui/ClassTree.h"
 
@@ -23,7 +24,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -467,22 +467,10 @@ TEST_F(StaleWindowTest, PhotosAndMovesOfARecordDeletedSinceAreRefused)
     EXPECT_EQ(stored("cqproduct") + stored("piperlink") + stored("picuslink"), before);
 }
 
-// The lists of the master data, each as its user meets a row changed on the other workstation:
-// the window, shown and listing the class the rows go into; how a row is added there; what the
-// list should show (key and name of every row); and the row's editor, typed into and confirmed,
-// or left as the user leaves it (what was typed dropped).
-struct MasterListKind {
-    const char *what;
-    RowNaming naming;
-    const char *table;
-    const char *members; // a where clause: the rows of the table the list shows
-    std::function<std::unique_ptr<MasterBrowser>()> open;
-    std::function<qint64(Db &, const QString &)> add;
-    const char *editor; // its objectName
-    std::function<void(QDialog &)> typeAndConfirm;
-    std::function<void(QDialog &)> leave;
-};
-
+// The lists of the master data, each as its user meets a row changed on the other workstation
+// (support/StaleListWindows.h): the window, shown and listing the class the rows go into; how a
+// row is added there; and the row's editor, typed into and confirmed, or left as the user leaves
+// it (what was typed dropped).
 class StaleListTest : public StaleWindowTest {
 protected:
     void SetUp() override
@@ -499,18 +487,33 @@ protected:
         }
     }
 
-    static std::vector<MasterListKind> kinds()
+    // The browser made by `open`, shown: its list, 删除, and a double-click on the current row.
+    static std::function<ListWindow()>
+    browser(const std::function<std::unique_ptr<MasterBrowser>()> &open)
+    {
+        return [open] {
+            std::shared_ptr<MasterBrowser> w = open();
+            w->resize(1000, 600);
+            w->show();
+            MasterBrowser *p = w.get();
+            return ListWindow{w, p->advgrid,
+                              [p] {
+                                  QStringList cells;
+                                  for (int r = 1; r <= p->advgrid->lastDataRow(); ++r)
+                                      cells << cellsOf(*p->advgrid, r);
+                                  return cells;
+                              },
+                              [p] { QTest::mouseClick(p->sbDelete, Qt::LeftButton); },
+                              [p] { DoubleClickCurrentRow(p->advgrid); }};
+        };
+    }
+
+    static std::vector<ListWindowKind> kinds()
     {
         const auto product = [](bool picker) {
-            return MasterListKind{
+            return ListWindowKind{
                 picker ? "product picker without picking" : "product browser",
                 kProductNaming,
-                "cqproduct",
-                "FClassID=1",
-                [picker] {
-                    return std::make_unique<TfrmProduct>(
-                        nullptr, picker ? TfrmProduct::Mode::Picker : TfrmProduct::Mode::Browser);
-                },
                 [](Db &db, const QString &name) {
                     return qint64(
                         SaveProduct(db,
@@ -518,59 +521,57 @@ protected:
                                     0, 1, QStringLiteral("1"), false)
                             .modelId);
                 },
-                "TfrmAddGuige",
+                browser([picker]() -> std::unique_ptr<MasterBrowser> {
+                    return std::make_unique<TfrmProduct>(
+                        nullptr, picker ? TfrmProduct::Mode::Picker : TfrmProduct::Mode::Browser);
+                }),
+                {},
                 [](QDialog &d) {
                     auto &editor = dynamic_cast<TfrmAddGuige &>(d);
                     typeInto(editor.field(QStringLiteral("FSalePrice1")), QStringLiteral("9"));
                     QTest::mouseClick(editor.btnYES, Qt::LeftButton);
-                },
-                [](QDialog &d) {
-                    QTest::mouseClick(dynamic_cast<TfrmAddGuige &>(d).btnNO, Qt::LeftButton);
                 }};
         };
         const auto person = [](PersonBook book) {
             const bool customers = book == PersonBook::Customers;
-            return MasterListKind{
+            return ListWindowKind{
                 customers ? "customers" : "staff",
                 PersonNaming(book),
-                customers ? "picuslink" : "piperlink",
-                "FParentID=1",
-                [customers]() -> std::unique_ptr<MasterBrowser> {
-                    if (customers)
-                        return std::make_unique<TfrmCustomer>();
-                    return std::make_unique<TfrmLinker>();
-                },
                 [book](Db &db, const QString &name) {
                     return qint64(SavePerson(db, book, {{"fname", name}}, 0, 1).itemId);
                 },
-                customers ? "TfrmModCustomer" : "TfrmModLinker",
+                browser([customers]() -> std::unique_ptr<MasterBrowser> {
+                    if (customers)
+                        return std::make_unique<TfrmCustomer>();
+                    return std::make_unique<TfrmLinker>();
+                }),
+                {},
                 [](QDialog &d) {
                     auto &editor = dynamic_cast<TPersonEditor &>(d);
                     typeInto(editor.field(QStringLiteral("faddress")), QStringLiteral("No.9"));
                     QTest::mouseClick(editor.btnSave, Qt::LeftButton);
                 },
+                {},
                 [](QDialog &d) {
                     QTest::mouseClick(dynamic_cast<TPersonEditor &>(d).btnExit, Qt::LeftButton);
                 }};
         };
         const auto auxiliary = [](const char *table, const char *node) {
             const AuxList *list = FindAuxListByTable(QLatin1String(table));
-            return MasterListKind{
+            return ListWindowKind{
                 node,
                 AuxListNaming(*list),
-                table,
-                "1=1",
-                [node]() -> std::unique_ptr<MasterBrowser> {
+                [list](Db &db, const QString &name) {
+                    return qint64(SaveAuxEntry(db, *list, true, 0, name, s("产品类型")).key);
+                },
+                browser([node]() -> std::unique_ptr<MasterBrowser> {
                     auto w = std::make_unique<TfrmAssistant>();
                     w->resize(900, 500);
                     w->show();
                     selectNode(*w->tree, s(node));
                     return w;
-                },
-                [list](Db &db, const QString &name) {
-                    return qint64(SaveAuxEntry(db, *list, true, 0, name, s("产品类型")).key);
-                },
-                "TfrmAddAssistant",
+                }),
+                {},
                 [](QDialog &d) {
                     auto &dialog = dynamic_cast<TfrmAddAssistant &>(d);
                     if (dialog.edstock->isVisible())
@@ -578,9 +579,6 @@ protected:
                     else
                         typeInto(dialog.edName, dialog.edName->text() + QStringLiteral("A"));
                     QTest::mouseClick(dialog.btnYES, Qt::LeftButton);
-                },
-                [](QDialog &d) {
-                    QTest::mouseClick(dynamic_cast<TfrmAddAssistant &>(d).btnNO, Qt::LeftButton);
                 }};
         };
         return {product(false),
@@ -590,223 +588,12 @@ protected:
                 auxiliary("cqstock", "仓库设置"),
                 auxiliary("cqunit", "计量单位")};
     }
-
-    // Two rows, the first of which the user chooses, in a list opened on them.
-    std::unique_ptr<MasterBrowser> openOnTwoRows(const MasterListKind &k, qint64 *chosen)
-    {
-        db->exec(QStringLiteral("delete from ") + QLatin1String(k.table) +
-                 QStringLiteral(" where ") + QLatin1String(k.members));
-        *chosen = k.add(*db, s("测试甲"));
-        k.add(*db, s("佳佳乙"));
-        auto w = k.open();
-        w->resize(1000, 600);
-        w->show();
-        EXPECT_GT(rowOf(*w->advgrid, *chosen), 0);
-        return w;
-    }
-
-    // Meanwhile on the other workstation, as in StaleWindowTest::meanwhile; the row added is
-    // listed where the chosen one was or after it.
-    void meanwhile(Since since, const MasterListKind &k, qint64 key)
-    {
-        StaleWindowTest::meanwhile(
-            since, k.naming, key, [&] { return k.add(*db, s("新丙")); }, s("测试甲二"));
-    }
-
-    static int rowOf(const DataGrid &grid, qint64 key)
-    {
-        for (int r = 1; r <= grid.lastDataRow(); ++r)
-            if (grid.cells(1, r) == QString::number(key))
-                return r;
-        return 0;
-    }
-
-    // The cell of a row that shows its name (column 1 holds the key).
-    static QPoint cellOf(const DataGrid &grid, int row)
-    {
-        return grid.visualRect(grid.model()->index(row - 1, 1)).center();
-    }
-    static void click(DataGrid &grid, int row)
-    {
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellOf(grid, row));
-    }
-    // As the system sends a double click: a click, then the second press as a double click.
-    static void doubleClick(DataGrid &grid, int row)
-    {
-        click(grid, row);
-        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cellOf(grid, row));
-    }
-
-    // The rows stored, each as key and name.
-    QStringList storedRows(const MasterListKind &k)
-    {
-        const QString name = QString::fromLatin1(k.naming.nameColumns).section(',', 0, 0);
-        Query q =
-            db->query(QStringLiteral("select ") + QLatin1String(k.naming.keyColumn) +
-                      QLatin1Char(',') + name + QStringLiteral(" from ") + QLatin1String(k.table) +
-                      QStringLiteral(" where ") + QLatin1String(k.members));
-        QStringList out;
-        while (q.next())
-            out << q.text(0) + QLatin1Char(':') + q.text(1);
-        out.sort();
-        return out;
-    }
-
-    // The rows listed, each as key and the stored name when the row shows it.
-    QStringList listedRows(const MasterListKind &k, const DataGrid &grid)
-    {
-        const QStringList stored = storedRows(k);
-        QStringList out;
-        for (int r = 1; r <= grid.lastDataRow(); ++r) {
-            const QString key = grid.cells(1, r);
-            if (key.isEmpty())
-                continue; // the empty row an empty auxiliary list keeps
-            const QString name = stored.filter(QRegularExpression(QLatin1Char('^') + key + ':'))
-                                     .value(0)
-                                     .section(':', 1);
-            out << key + QLatin1Char(':') +
-                       (cellsOf(grid, r).contains(name) ? name : QStringLiteral("(not shown)"));
-        }
-        out.sort();
-        return out;
-    }
-
-    // What the list shows, row by row.
-    static QStringList shownRows(const DataGrid &grid)
-    {
-        QStringList out;
-        for (int r = 1; r <= grid.lastDataRow(); ++r)
-            out << cellsOf(grid, r).join(QLatin1Char('|'));
-        return out;
-    }
-
-    void expectStoredRowsListedWithNoRowCurrent(const MasterListKind &k, const MasterBrowser &w)
-    {
-        EXPECT_EQ(listedRows(k, *w.advgrid), storedRows(k));
-        EXPECT_EQ(w.advgrid->row(), 0) << "a row is current";
-        EXPECT_TRUE(w.advgrid->selectionModel()->selectedIndexes().isEmpty());
-        EXPECT_EQ(w.currentKey(), QString());
-    }
-
-    static QStringList said(const Msg::Script &messages)
-    {
-        QStringList out;
-        for (const Msg::Record &r : messages.records())
-            if (r.kind != Msg::Kind::Question)
-                out << r.text;
-        return out;
-    }
 };
 
-// A delete refused because the row was deleted, replaced or renamed elsewhere: the list reads
-// again and says so, and no row is current, so that 删除 once more asks about nothing (the row
-// where the refused one stood lists another one now) until the user chooses a row.
-TEST_F(StaleListTest, ARefusedDeleteLeavesNoRowCurrent)
+TEST_F(StaleListTest, AfterARefusalTheListShowsWhatIsStoredWithNoRowCurrent)
 {
-    for (const MasterListKind &k : kinds())
-        for (const SinceCase &c : kSince) {
-            SCOPED_TRACE(std::string(k.what) + ": " + c.deleteSaid);
-            qint64 chosen = 0;
-            auto w = openOnTwoRows(k, &chosen);
-            click(*w->advgrid, rowOf(*w->advgrid, chosen));
-            ASSERT_EQ(w->currentKey(), QString::number(chosen));
-            meanwhile(c.since, k, chosen);
-            const QStringList before = stored(k.table);
-
-            Msg::Script messages;
-            messages.answer(true);
-            messages.answer(true);
-            QTest::mouseClick(w->sbDelete, Qt::LeftButton);
-            EXPECT_EQ(messages.texts(), QStringList{listDeleteSaid(c.since)});
-            EXPECT_EQ(stored(k.table), before);
-            expectStoredRowsListedWithNoRowCurrent(k, *w);
-
-            messages.clear();
-            QTest::mouseClick(w->sbDelete, Qt::LeftButton);
-            EXPECT_EQ(messages.texts(), QStringList{}) << "asked about a row nobody chose";
-            EXPECT_EQ(stored(k.table), before);
-
-            // Chosen again, a row is deleted as ever.
-            click(*w->advgrid, 1);
-            const QString key = w->currentKey();
-            ASSERT_FALSE(key.isEmpty());
-            QTest::mouseClick(w->sbDelete, Qt::LeftButton);
-            EXPECT_EQ(messages.records().size(), 1u);
-            EXPECT_EQ(count(QStringLiteral("select count(*) from ") + QLatin1String(k.table) +
-                                QStringLiteral(" where ") + QLatin1String(k.naming.keyColumn) +
-                                QStringLiteral("=?"),
-                            {key}),
-                      0);
-        }
-}
-
-// An editor opened from a list whose save is refused, the row deleted, replaced or renamed
-// elsewhere while it was open: the list keeps the row while the editor keeps what was typed, and
-// reads again once the user has left the editor, with no row current.
-TEST_F(StaleListTest, AListReadsAgainWhenAnEditorItsSaveRefusedCloses)
-{
-    for (const MasterListKind &k : kinds())
-        for (const SinceCase &c : kSince) {
-            SCOPED_TRACE(std::string(k.what) + ": " + c.saveSaid);
-            qint64 chosen = 0;
-            auto w = openOnTwoRows(k, &chosen);
-            const int row = rowOf(*w->advgrid, chosen);
-            const QStringList listed = shownRows(*w->advgrid);
-            QStringList before;
-            Msg::Script messages;
-            messages.answerSave(Msg::Choice::Discard);
-            shownModal.clear();
-            onModal = [&](QDialog &d) {
-                d.show();
-                meanwhile(c.since, k, chosen);
-                before = EveryRowOfTables(*db, {QLatin1String(k.table)});
-                k.typeAndConfirm(d);
-                EXPECT_EQ(said(messages), QStringList{s(c.saveSaid)});
-                EXPECT_TRUE(d.isVisible());
-                EXPECT_EQ(EveryRowOfTables(*db, {QLatin1String(k.table)}), before);
-                EXPECT_EQ(shownRows(*w->advgrid), listed) << "the list changed meanwhile";
-                k.leave(d);
-                EXPECT_FALSE(d.isVisible());
-            };
-            doubleClick(*w->advgrid, row);
-            onModal = nullptr;
-            EXPECT_EQ(shownModal, QStringList{QLatin1String(k.editor)});
-            EXPECT_EQ(EveryRowOfTables(*db, {QLatin1String(k.table)}), before);
-            expectStoredRowsListedWithNoRowCurrent(k, *w);
-        }
-}
-
-// A double-click on a row the list still shows: deleted elsewhere, it opens no editor, is said
-// to be gone, and the list reads again with no row current (nothing written, nothing logged);
-// renamed elsewhere, its editor opens, and the list reads again once it was left.
-TEST_F(StaleListTest, ADoubleClickOnARowChangedElsewhereOpensNoEmptyEditor)
-{
-    for (const MasterListKind &k : kinds())
-        for (const Since since : {Since::Deleted, Since::Renamed}) {
-            SCOPED_TRACE(std::string(k.what) +
-                         (since == Since::Deleted ? ": deleted" : ": renamed"));
-            qint64 chosen = 0;
-            auto w = openOnTwoRows(k, &chosen);
-            meanwhile(since, k, chosen);
-            const QStringList before = stored(k.table);
-            Msg::Script messages;
-            shownModal.clear();
-            onModal = [&](QDialog &d) {
-                d.show();
-                k.leave(d);
-            };
-            doubleClick(*w->advgrid, rowOf(*w->advgrid, chosen));
-            onModal = nullptr;
-            if (since == Since::Deleted) {
-                EXPECT_EQ(shownModal, QStringList{});
-                EXPECT_EQ(messages.texts(), QStringList{s("该记录已在别处被删除。")});
-                EXPECT_EQ(stored(k.table), before);
-            } else {
-                EXPECT_EQ(shownModal, QStringList{QLatin1String(k.editor)});
-                EXPECT_EQ(messages.texts(), QStringList{});
-            }
-            expectStoredRowsListedWithNoRowCurrent(k, *w);
-        }
+    for (const ListWindowKind &kind : kinds())
+        RunStaleListWindowCases(*db, kind, onModal);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #pragma once
 // A list window still showing a row that changed elsewhere (the test's connection is the other
 // workstation), driven as its user drives it: one table of cases that every kind of list runs.
-// A refused delete leaves the list showing what is stored with no row current, and a second 删除
-// asks about nothing; an editor whose save is refused leaves the list read again when it closes,
-// with no row current; a row deleted elsewhere opens no editor and says so.
+// A refused delete leaves the list showing what is stored with no row current, a second 删除
+// asks about nothing, and a row the user chooses then is deleted as ever; an editor whose save is
+// refused leaves the list read again when it closes, with no row current; a row deleted elsewhere
+// opens no editor and says so; one renamed elsewhere opens its editor, and the list is read again
+// once it was left.
 
 #include "base/Db.h"
 #include "base/ShownRow.h"
@@ -46,6 +48,8 @@ struct ListWindowKind {
     std::function<void(QDialog &)> typeAndSave{};
     // Names the row `key` `name` elsewhere; by default its first naming column.
     std::function<void(Db &, qint64 key, const QString &name)> rename{};
+    // Leaves the editor unsaved as its user does; by default its btnNO, else it is rejected.
+    std::function<void(QDialog &)> leave{};
 };
 
 // What a list says of a refusal `said` after it read its rows again: the advice to search again
@@ -136,7 +140,8 @@ inline void RunStaleListWindowCases(Db &db, const ListWindowKind &kind,
                << QStringLiteral("log:") +
                       db.scalarText(QStringLiteral("select count(*) from piOperation"));
     };
-    int serial = 0;
+    // Names never met before in the test, also where several kinds of list share a table.
+    static int serial = 0;
     // The row 甲 and its neighbour, the window open with 甲 chosen.
     const auto prepare = [&](qint64 &key) {
         ++serial;
@@ -159,6 +164,14 @@ inline void RunStaleListWindowCases(Db &db, const ListWindowKind &kind,
         EXPECT_EQ(again.texts(), kind.noRowSaid) << "a second 删除 asks about a row not chosen";
         EXPECT_EQ(stored(), before);
     };
+    const auto leave = [&kind](QDialog &editor) {
+        if (kind.leave)
+            kind.leave(editor);
+        else if (auto *no = editor.findChild<QAbstractButton *>(QStringLiteral("btnNO")))
+            QTest::mouseClick(no, Qt::LeftButton);
+        else
+            editor.reject();
+    };
 
     for (const SinceCase &c : kSince) {
         SCOPED_TRACE(std::string(kind.name) + ": " + c.deleteSaid);
@@ -175,6 +188,15 @@ inline void RunStaleListWindowCases(Db &db, const ListWindowKind &kind,
                 << "nothing is asked about a row that is no longer the one listed";
             EXPECT_EQ(stored(), before);
             expectRelisted(w, instead);
+
+            // Chosen by its user, a row is deleted as ever.
+            ChooseRowShowing(w.view, instead);
+            Msg::Script chosen;
+            chosen.answer(true);
+            w.clickDelete();
+            EXPECT_EQ(chosen.records().size(), 1u) << chosen.texts().join('|').toStdString();
+            EXPECT_FALSE(w.names().contains(instead));
+            EXPECT_FALSE(stored().join(QLatin1Char('\n')).contains(instead)) << "not deleted";
         }
         if (!kind.typeAndSave)
             continue;
@@ -190,15 +212,16 @@ inline void RunStaleListWindowCases(Db &db, const ListWindowKind &kind,
             const auto rows = [&] { return EveryRowOfTables(db, {table}); };
             onEditor = [&](QDialog &editor) {
                 shown = true;
+                // Shown, as the program shows it, before anything happens elsewhere.
+                editor.show();
                 instead = ChangeElsewhere(db, kind, c.since, key, serial);
                 before = rows();
                 kind.typeAndSave(editor);
                 EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.saveSaid)});
                 EXPECT_TRUE(editor.isVisible()) << "the typed input stays in the editor";
-                if (auto *no = editor.findChild<QAbstractButton *>(QStringLiteral("btnNO")))
-                    QTest::mouseClick(no, Qt::LeftButton);
-                else
-                    editor.reject();
+                // Left without saving what was typed.
+                messages.answerSave(Msg::Choice::Discard);
+                leave(editor);
             };
             w.openEditor();
             onEditor = nullptr;
@@ -209,20 +232,38 @@ inline void RunStaleListWindowCases(Db &db, const ListWindowKind &kind,
     }
     if (!kind.typeAndSave)
         return;
-    SCOPED_TRACE(std::string(kind.name) + ": the editor of a row deleted elsewhere");
+    {
+        SCOPED_TRACE(std::string(kind.name) + ": the editor of a row deleted elsewhere");
+        qint64 key = 0;
+        ListWindow w = prepare(key);
+        const QString instead = ChangeElsewhere(db, kind, Since::Deleted, key, serial);
+        const QStringList before = stored();
+        bool shown = false;
+        onEditor = [&](QDialog &) { shown = true; };
+        Msg::Script messages;
+        w.openEditor();
+        onEditor = nullptr;
+        EXPECT_FALSE(shown) << "an empty editor for a row the list showed";
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("该记录已在别处被删除。")});
+        EXPECT_EQ(stored(), before);
+        expectRelisted(w, instead);
+    }
+    SCOPED_TRACE(std::string(kind.name) + ": the editor of a row renamed elsewhere");
     qint64 key = 0;
     ListWindow w = prepare(key);
-    const QString instead = ChangeElsewhere(db, kind, Since::Deleted, key, serial);
-    const QStringList before = stored();
+    const QString renamed = ChangeElsewhere(db, kind, Since::Renamed, key, serial);
     bool shown = false;
-    onEditor = [&](QDialog &) { shown = true; };
     Msg::Script messages;
+    messages.answerSave(Msg::Choice::Discard);
+    onEditor = [&](QDialog &editor) {
+        shown = true;
+        editor.show();
+        leave(editor);
+    };
     w.openEditor();
     onEditor = nullptr;
-    EXPECT_FALSE(shown) << "an empty editor for a row the list showed";
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("该记录已在别处被删除。")});
-    EXPECT_EQ(stored(), before);
-    expectRelisted(w, instead);
+    EXPECT_TRUE(shown) << "the row is stored: its editor opens";
+    expectRelisted(w, renamed);
 }
 
 } // namespace vorda::test
