@@ -483,18 +483,22 @@ void TfrmSMSLinker::sbEDITClick()
         Msg::warning(QStringLiteral("请选择一个短信联系人后，再进行编辑操作！"), this);
         return;
     }
+    editContact(
+        key,
+        [&] {
+            TfrmSMSLinkerEdit editor(this);
+            editor.l_ItemID = key;
+            return ExecSmsDialog(editor) == QDialog::Accepted;
+        },
+        true);
+}
+
+void TfrmSMSLinker::editContact(const QString &key, const std::function<bool()> &edit,
+                                bool relistAfterEveryEditor)
+{
     RunUserAction(this, [&] {
-        const std::optional<qint64> id = KeyFromText(key);
-        if (!id)
-            return;
-        EditListedRow(
-            this, frmData->db(), kSmsContactNaming, ListedRowOf(listed_, *id),
-            [&] {
-                TfrmSMSLinkerEdit editor(this);
-                editor.l_ItemID = key;
-                return ExecSmsDialog(editor) == QDialog::Accepted;
-            },
-            RowList{advgrid, [this] { reloadLinkers(); }, true});
+        EditListedRow(this, frmData->db(), kSmsContactNaming, ListedRowOf(listed_, key), edit,
+                      RowList{advgrid, [this] { reloadLinkers(); }, relistAfterEveryEditor});
     });
 }
 
@@ -519,21 +523,13 @@ void TfrmSMSLinker::mniN2Click()
         Msg::warning(QStringLiteral("请选择一个短信联系人后，再进行操作！"), this);
         return;
     }
-    RunUserAction(this, [&] {
-        const std::optional<qint64> id = KeyFromText(key);
-        if (!id)
-            return;
-        EditListedRow(
-            this, frmData->db(), kSmsContactNaming, ListedRowOf(listed_, *id),
-            [&] {
-                TfrmSMSLinkerChangeClass changer(this);
-                changer.l_ItemID = key;
-                changer.logModule = windowTitle();
-                changer.logMemo = selectedGroupName();
-                ExecSmsDialog(changer);
-                return changer.l_IFOK;
-            },
-            RowList{advgrid, [this] { reloadLinkers(); }});
+    editContact(key, [&] {
+        TfrmSMSLinkerChangeClass changer(this);
+        changer.l_ItemID = key;
+        changer.logModule = windowTitle();
+        changer.logMemo = selectedGroupName();
+        ExecSmsDialog(changer);
+        return changer.l_IFOK;
     });
 }
 

@@ -137,6 +137,10 @@ private:
     // write action and returns its refusal; a failure is shown as it comes.
     void deleteListed(const RowNaming &naming, const ShownRow &listed, const QString &question,
                       const std::function<QString(Db &)> &remove, const RowList &list);
+    // Runs `edit`, the editor of the contact `key` (its saved or moved: true), only while the
+    // contact the list shows is stored (ui/ListedRows.h).
+    void editContact(const QString &key, const std::function<bool()> &edit,
+                     bool relistAfterEveryEditor = false);
     std::vector<ShownRow> listed_; // the contacts as the grid shows them
 };
 
