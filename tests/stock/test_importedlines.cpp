@@ -313,9 +313,11 @@ TEST_F(ImportedLinesTest, AKeyOverAFilledCellOfAnImportedLineWorksAsInAnyLine)
             typeAndEnter(*w, QStringLiteral("3"));
         }
         EXPECT_EQ(g.cells(price, 1), "3.00");
-        for (int col = 1; col < g.colCount(); ++col)
-            if (!links.count(col))
+        for (int col = 1; col < g.colCount(); ++col) {
+            if (!links.count(col)) {
                 EXPECT_EQ(g.cells(col, 1), g.cells(col, copy)) << col;
+            }
+        }
         for (int col : links)
             EXPECT_EQ(g.cells(col, 1), others[0][col]) << col;
         for (int r = 2; r <= c.lines; ++r)
