@@ -12,6 +12,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DateRangeEdit.h"
 #include "ui/GridLayout.h"
+#include "ui/ListedRows.h"
 #include "ui/ModalDialogs.h"
 #include "ui/Msg.h"
 #include "ui/PermissionCheck.h"
@@ -40,8 +41,6 @@ namespace vorda {
 namespace {
 
 const char *const kSearchHint = "录入单据上的内容试试吧。可输入多个条件，以空格分隔";
-// Follows a refusal that made the list search again: the rows changed under the user's eyes.
-const char *const kSearchedAgainText = "列表已重新查询，现显示的是库中当前的单据。";
 
 } // namespace
 
@@ -316,18 +315,11 @@ bool BillListWindow::tellRefusal(const ShownBill &listed, const ListedBillTable 
 
 void BillListWindow::searchAgainRefused(const QString &refusal)
 {
-    sbsearchClick();
     // The row where the bill was may list another bill now, under the same number even: none
     // stays current, so that the next command asks about no bill the user did not choose.
-    advgrid->clearCurrentRow();
-    if (refusal.isEmpty())
-        return;
-    // The advice to search again is done already: it says so instead.
-    QString told = refusal;
-    const QString advice = QStringLiteral("请重新查询后再操作。");
-    if (told.endsWith(advice))
-        told.chop(advice.size());
-    Msg::info(told + QString::fromUtf8(kSearchedAgainText), this);
+    RelistWithoutCurrentRow(RowList{advgrid, [this] { sbsearchClick(); }});
+    if (!refusal.isEmpty())
+        Msg::info(RelistedRefusalText(refusal, QStringLiteral("单据")), this);
 }
 
 ShownBill BillListWindow::listedBill(qint64 id)

@@ -187,11 +187,6 @@ void Tfrmdoc::loadTree()
     sbtvce->setText(QStringLiteral("收起"));
 }
 
-void Tfrmdoc::reloadTree()
-{
-    rebuildTree();
-}
-
 void Tfrmdoc::listNothing()
 {
     edsearch->clear();
@@ -282,7 +277,7 @@ void Tfrmdoc::sbaddclassClick()
     dialog.l_Log = logEntry(QStringLiteral("新增文档大类"));
     ModalDialogs::exec(dialog);
     if (dialog.l_IFOK || dialog.l_Stale)
-        reloadTree();
+        rebuildTree();
 }
 
 void Tfrmdoc::sbaddmodelClick()
@@ -294,7 +289,7 @@ void Tfrmdoc::sbaddmodelClick()
     dialog.l_Log = logEntry(QStringLiteral("新增文档分类"));
     ModalDialogs::exec(dialog);
     if (dialog.l_IFOK || dialog.l_Stale)
-        reloadTree();
+        rebuildTree();
 }
 
 void Tfrmdoc::sbeditClick()
@@ -310,7 +305,7 @@ void Tfrmdoc::sbeditClick()
         dialog.l_Log = logEntry(QStringLiteral("编辑文档大类"), node.FName);
         ModalDialogs::exec(dialog);
         if (dialog.l_IFOK || dialog.l_Stale)
-            reloadTree();
+            rebuildTree();
     } else {
         TfrmAddDOCClass2 dialog(this);
         dialog.l_IFNEW = false;
@@ -320,7 +315,7 @@ void Tfrmdoc::sbeditClick()
         dialog.l_Log = logEntry(QStringLiteral("编辑文档分类"), node.FName);
         ModalDialogs::exec(dialog);
         if (dialog.l_IFOK || dialog.l_Stale)
-            reloadTree();
+            rebuildTree();
     }
 }
 
@@ -347,7 +342,7 @@ void Tfrmdoc::sbdeleteClick()
             });
             return DocClassDeleteText(outcome, node.FName);
         },
-        RowList{tvdoc, [this] { reloadTree(); }});
+        RowList{tvdoc, [this] { rebuildTree(); }});
 }
 
 void Tfrmdoc::N1Click()

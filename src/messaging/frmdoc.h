@@ -68,9 +68,6 @@ protected:
     void listNothing() override;
 
 private:
-    // The tree read again after a class change, every node expanded (rebuildTree: the node the
-    // user was on stays current).
-    void reloadTree();
     void fillList(const std::vector<DocRow> &rows);
     void listAgain();
     bool hasClass() const { return hasNode(); }

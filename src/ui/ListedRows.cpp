@@ -7,12 +7,6 @@
 
 namespace vorda {
 
-namespace {
-
-const char *const kRelistedText = "列表已重新查询，现显示的是库中当前的资料。";
-
-} // namespace
-
 QString ListedRowGoneText()
 {
     return QStringLiteral("该记录已在别处被删除。");
@@ -33,13 +27,14 @@ void RelistWithoutCurrentRow(const RowList &list)
     view->clearSelection();
 }
 
-QString RelistedRefusalText(const QString &refusal)
+QString RelistedRefusalText(const QString &refusal, const QString &shown)
 {
     QString told = refusal;
     const QString advice = QStringLiteral("请重新查询后再操作。");
     if (told.endsWith(advice))
         told.chop(advice.size());
-    return told + QString::fromUtf8(kRelistedText);
+    return told + QStringLiteral("列表已重新查询，现显示的是库中当前的") + shown +
+           QStringLiteral("。");
 }
 
 ListedRowCheck ListedRowCheckOf(Db &db, const RowNaming &naming, const ShownRow &listed)

@@ -32,8 +32,9 @@ QString ListedRowGoneText();
 void RelistWithoutCurrentRow(const RowList &list);
 
 // A refusal as said after the list was read again: the advice to search again is done already,
-// so it says so instead ("…列表已重新查询，现显示的是库中当前的资料。").
-QString RelistedRefusalText(const QString &refusal);
+// so it says so instead ("…列表已重新查询，现显示的是库中当前的资料。", `shown` naming what the list
+// shows).
+QString RelistedRefusalText(const QString &refusal, const QString &shown = QStringLiteral("资料"));
 
 // How a list tells whether the row it read is still the one stored: inside the action that
 // checks it (after the table's lock) and before anything is asked or opened.

@@ -1514,6 +1514,16 @@ TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
                        {QStringLiteral("撤销").repeated(100)});
         other.exec(QStringLiteral("rollback"));
     };
+    // The company renamed while a reader holds the state before, then a checkpoint: it copies
+    // back what no reader needs and leaves the rest in the log.
+    const auto renamedPastAReader = [](Db &other) {
+        auto reader = Db::openSqliteFile(other.description());
+        reader->exec(QStringLiteral("begin"));
+        reader->scalar(QStringLiteral("select count(*) from zz_logged"));
+        setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+        other.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        reader->exec(QStringLiteral("rollback"));
+    };
     struct Case {
         const char *what;
         std::function<void(Db &)> work; // ends with the company "最后的公司"
@@ -1528,15 +1538,10 @@ TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
          },
          300},
         {"partly copied back while a reader held an older state",
-         [&rows, this](Db &other) {
+         [&rows, &renamedPastAReader, this](Db &other) {
              setParameter(other, "COMPANYNAME", QStringLiteral("先前的公司"));
              rows(other, 100);
-             auto reader = Db::openSqliteFile(other.description());
-             reader->exec(QStringLiteral("begin"));
-             reader->scalar(QStringLiteral("select count(*) from zz_logged"));
-             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
-             other.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-             reader->exec(QStringLiteral("rollback"));
+             renamedPastAReader(other);
              // The file alone has the rows' pages and page 1 back, but the parameters' page
              // neither as the reader saw it nor as it is now.
              const QString alone = file(QStringLiteral("alone.db"));
@@ -1589,16 +1594,11 @@ TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
          },
          80},
         {"partly copied back while a reader held an older state, after many commits",
-         [&rows](Db &other) {
+         [&rows, &renamedPastAReader](Db &other) {
              setParameter(other, "COMPANYNAME", QStringLiteral("先前的公司"));
              for (int i = 0; i < 20; ++i)
                  rows(other, 10);
-             auto reader = Db::openSqliteFile(other.description());
-             reader->exec(QStringLiteral("begin"));
-             reader->scalar(QStringLiteral("select count(*) from zz_logged"));
-             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
-             other.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-             reader->exec(QStringLiteral("rollback"));
+             renamedPastAReader(other);
          },
          200},
     };

@@ -59,6 +59,30 @@ protected:
             e->btnYES->click();
         };
     }
+    // The group list's names, in its order.
+    static QStringList groupNames(TfrmSMSLinker &w)
+    {
+        QStringList names;
+        for (int i = 0; i < w.LBSMSCLASS->count(); ++i)
+            names << w.LBSMSCLASS->item(i)->text().section(QStringLiteral(" : "), 1);
+        return names;
+    }
+    // The groups 客户 and 供应商, and 张三 in 客户: their keys.
+    struct TwoGroups {
+        QString customers, suppliers, contact;
+    };
+    TwoGroups storeTwoGroups()
+    {
+        TwoGroups g;
+        g.customers = SaveSmsGroup(*db, QString(), QStringLiteral("客户"));
+        g.suppliers = SaveSmsGroup(*db, QString(), QStringLiteral("供应商"));
+        SmsContactInput zhang;
+        zhang.parentId = g.customers;
+        zhang.name = QStringLiteral("张三");
+        zhang.phone = QStringLiteral("131");
+        g.contact = SaveSmsContact(*db, zhang);
+        return g;
+    }
 };
 
 } // namespace
@@ -308,12 +332,6 @@ TEST_F(ContactsTest, TheListsAndTheirEditorsActOnlyOnTheRowsTheyRead)
         }
         return out;
     };
-    const auto groups = [](TfrmSMSLinker &w) {
-        QStringList names;
-        for (int i = 0; i < w.LBSMSCLASS->count(); ++i)
-            names << w.LBSMSCLASS->item(i)->text().section(QStringLiteral(" : "), 1);
-        return names;
-    };
     const auto texts = [](TfrmSMSMuban &w) {
         QStringList t;
         for (int row = 1; row < w.advgrid->rowCount(); ++row)
@@ -330,13 +348,7 @@ TEST_F(ContactsTest, TheListsAndTheirEditorsActOnlyOnTheRowsTheyRead)
         SCOPED_TRACE(c.deleteSaid);
         db->exec(QStringLiteral("delete from SMS_Linker"));
         db->exec(QStringLiteral("delete from SMS_Muban"));
-        const QString customers = SaveSmsGroup(*db, QString(), QStringLiteral("客户"));
-        const QString suppliers = SaveSmsGroup(*db, QString(), QStringLiteral("供应商"));
-        SmsContactInput zhang;
-        zhang.parentId = customers;
-        zhang.name = QStringLiteral("张三");
-        zhang.phone = QStringLiteral("131");
-        const QString contact = SaveSmsContact(*db, zhang);
+        const auto [customers, suppliers, contact] = storeTwoGroups();
         const QString text = SaveSmsTemplate(*db, QStringLiteral("0"), QStringLiteral("到货通知"));
 
         TfrmSMSLinker w;
@@ -405,7 +417,7 @@ TEST_F(ContactsTest, TheListsAndTheirEditorsActOnlyOnTheRowsTheyRead)
         w.LBSMSCLASS->setCurrentRow(0);
         w.sbdelclass->click();
         EXPECT_EQ(messages->texts(), QStringList{deleteSaid});
-        EXPECT_EQ(groups(w),
+        EXPECT_EQ(groupNames(w),
                   c.since == Since::Deleted
                       ? (QStringList{QStringLiteral("供应商"), QStringLiteral("新客户")})
                       : (QStringList{c.since == Since::Renamed ? QStringLiteral("老客户")
@@ -446,21 +458,9 @@ TEST_F(ContactsTest, TheListsAndTheirEditorsActOnlyOnTheRowsTheyRead)
 // and one whose change is refused leaves the contacts read again. No row stays current.
 TEST_F(ContactsTest, GroupEditorAndChangerOpenOnlyOnTheRowsTheListShows)
 {
-    const QString customers = SaveSmsGroup(*db, QString(), QStringLiteral("客户"));
-    const QString suppliers = SaveSmsGroup(*db, QString(), QStringLiteral("供应商"));
-    SmsContactInput zhang;
-    zhang.parentId = customers;
-    zhang.name = QStringLiteral("张三");
-    zhang.phone = QStringLiteral("131");
-    const QString contact = SaveSmsContact(*db, zhang);
+    const auto [customers, suppliers, contact] = storeTwoGroups();
     TfrmSMSLinker w;
     w.show();
-    const auto groups = [&] {
-        QStringList names;
-        for (int i = 0; i < w.LBSMSCLASS->count(); ++i)
-            names << w.LBSMSCLASS->item(i)->text().section(QStringLiteral(" : "), 1);
-        return names;
-    };
 
     selectGroup(w, 0);
     db->exec(QStringLiteral("update SMS_Linker set FName='老客户' where FItemID=?"),
@@ -481,7 +481,7 @@ TEST_F(ContactsTest, GroupEditorAndChangerOpenOnlyOnTheRowsTheListShows)
     messages->clear();
     w.sbeditclass->click();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(groups(), (QStringList{QStringLiteral("老客户"), QStringLiteral("供应商")}));
+    EXPECT_EQ(groupNames(w), (QStringList{QStringLiteral("老客户"), QStringLiteral("供应商")}));
     EXPECT_TRUE(NoRowCurrent(w.LBSMSCLASS));
     messages->clear();
     w.sbeditclass->click();
@@ -512,9 +512,11 @@ TEST_F(ContactsTest, GroupEditorAndChangerOpenOnlyOnTheRowsTheListShows)
               0);
 
     // Another contact, deleted elsewhere while listed: its changer does not open.
-    zhang.name = QStringLiteral("李四");
-    zhang.phone = QStringLiteral("132");
-    const QString li = SaveSmsContact(*db, zhang);
+    SmsContactInput liInput;
+    liInput.parentId = customers;
+    liInput.name = QStringLiteral("李四");
+    liInput.phone = QStringLiteral("132");
+    const QString li = SaveSmsContact(*db, liInput);
     w.sbsearch->click();
     ChooseRowShowing(w.advgrid, QStringLiteral("李四"));
     db->exec(QStringLiteral("delete from SMS_Linker where FItemID=?"), {li.toLongLong()});

@@ -65,17 +65,22 @@ protected:
         xdotool({"type", "--delay", "40", QString::fromLatin1(text)});
     }
     static void key(const char *name) { xdotool({"key", QString::fromLatin1(name)}); }
+    // Shows the window at a fixed place and waits until the window manager has made it active.
+    static void showActive(QWidget &w, int height)
+    {
+        w.resize(1200, height);
+        w.move(40, 40);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kDeadline));
+    }
 };
 
 TEST_F(BillKeysUnderWindowManager, EnterEndsTheLineAtItsLastShownColumnAndAClickDropsAList)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run by tests/support/under_wm.sh";
     TfrmSaleBill w;
-    w.resize(1200, 600);
-    w.move(40, 40);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kDeadline));
+    ASSERT_NO_FATAL_FAILURE(showActive(w, 600));
     w.setHeaderText(QStringLiteral("edcs"), QStringLiteral("甲公司"));
     DataGrid &g = *w.advgrid;
     const auto col = [&](const char *field) { return FindGridCol(g, QString::fromLatin1(field)); };
@@ -182,11 +187,7 @@ TEST_F(BillKeysUnderWindowManager, AfterAnImportAClickBelowAndATypedCodeStartANe
     InsertOrder(*db, 1, QStringLiteral("甲公司"), QStringLiteral("2024-03-01"),
                 {{QStringLiteral("螺丝"), 10, 4.0, 2.5}});
     TfrmSaleBill w;
-    w.resize(1200, 660);
-    w.move(40, 40);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kDeadline));
+    ASSERT_NO_FATAL_FAILURE(showActive(w, 660));
     DataGrid &g = *w.advgrid;
     const auto col = [&](const char *field) { return FindGridCol(g, QString::fromLatin1(field)); };
     const auto waitFor = [](const std::function<bool()> &done) {
