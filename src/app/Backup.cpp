@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -215,6 +216,8 @@ void addLogChecksum(const char *data, qsizetype size, bool bigEndian, quint32 su
     }
 }
 
+} // namespace
+
 // Why the write-ahead log at `log` must not be taken in onto the SQLite file at `file`, or ""
 // (also when there is no log, or when the file is no database: CheckSystemDatabase says so).
 //
@@ -269,17 +272,25 @@ void addLogChecksum(const char *data, qsizetype size, bool bigEndian, quint32 su
 // file was taken while a checkpoint was writing into it (one page copied back, another not
 // yet), and one in which two pages had come back, each by chance, to their bytes from before
 // the log.
-QString logProblem(const QString &file, const QString &log)
+std::optional<BackupError> HandCopyLogRefusal(const QString &file, const QString &log)
 {
+    const auto damaged = [](const QString &detail) {
+        return BackupError(BackupError::Kind::BadLog, detail);
+    };
+    // The log's end caught while a program wrote it: what SQLite would leave out is the
+    // transaction being written, or committed ones lost with the rest of the log.
+    const auto cutShort = [](const QString &detail) {
+        return BackupError(BackupError::Kind::LogCut, detail);
+    };
     QFile wal(log);
     if (!wal.exists() || wal.size() == 0)
-        return QString();
+        return std::nullopt;
     QFile db(file);
     if (!db.open(QIODevice::ReadOnly) || !wal.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取日志文件");
+        return damaged(QStringLiteral("无法读取日志文件"));
     const QByteArray dbHeader = db.read(100);
     if (dbHeader.size() < 100 || !dbHeader.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return QString();
+        return std::nullopt;
     const auto word = [](const QByteArray &bytes, int at) {
         return qFromBigEndian<quint32>(bytes.constData() + at);
     };
@@ -293,26 +304,31 @@ QString logProblem(const QString &file, const QString &log)
     const quint32 pageSize = magic ? word(header, 8) : 0;
     if ((magic | 1) != 0x377f0683 || word(header, 4) != 3007000 || pageSize < 512 ||
         pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return QStringLiteral("日志文件头无效");
+        return damaged(QStringLiteral("日志文件头无效"));
     const bool bigEndian = magic & 1;
     quint32 sum[2] = {0, 0};
     addLogChecksum(header.constData(), 24, bigEndian, sum);
     if (sum[0] != word(header, 24) || sum[1] != word(header, 28))
-        return QStringLiteral("日志文件头校验和不符");
+        return damaged(QStringLiteral("日志文件头校验和不符"));
+    // SQLite writes the header of a round just before its first frames: a copy taken in between
+    // has the file whole, as the log's round began from it.
+    if (wal.size() == 32)
+        return std::nullopt;
     if (pageSize != filePageSize)
-        return QStringLiteral("日志的页大小与数据库文件不同");
+        return damaged(QStringLiteral("日志的页大小与数据库文件不同"));
     const qint64 frameSize = 24 + qint64(pageSize);
     if ((wal.size() - 32) % frameSize != 0)
-        return QStringLiteral("日志在一帧的中间被截断");
+        return cutShort(QStringLiteral("日志在一帧的中间被截断"));
 
     // Each page the log's commits write, by the commits' order (the last frame of a page in a
     // transaction is what the transaction leaves).
+    // Commits by their index in the log; kNone before the first, kNever after the last.
+    constexpr qsizetype kNone = -1, kNever = std::numeric_limits<qsizetype>::max();
     struct Page {
         qsizetype firstCommit = 0;
-        qsizetype lastCommit = 0;
-        qsizetype heldSince = -1; // the first commit whose version of it the file holds
-        bool firstHeld = false;   // the file holds it as the first commit left it
-        bool lastHeld = false;    // ... as the last commit left it
+        qsizetype heldSince = kNone;  // the first commit whose version of it the file holds
+        qsizetype heldUntil = kNever; // the first commit after that writes another version
+        bool firstHeld = false;       // the file holds it as the first commit left it
     };
     std::map<quint32, Page> pages;
     std::map<quint32, bool> written; // the open transaction's pages: held by the file
@@ -323,15 +339,31 @@ QString logProblem(const QString &file, const QString &log)
     constexpr qsizetype kRising[] = {24, 40, 60};
     quint32 page1Rising[3] = {0, 0, 0}, firstPage1[3] = {0, 0, 0};
     bool ended = false;
-    for (qint64 at = 32; at < wal.size(); at += frameSize) {
+    qint64 brokenCommit = 0, lastOfRound = 0; // frame numbers, from 1
+    // The frames of the round before, past this round's in the reused file: salt-1 one less
+    // (SQLite adds one at each new round) and a salt-2 of their own. Where the last version of
+    // each page they hold up to their last commit lies; what follows it is no commit's.
+    const quint32 salt1 = word(header, 16);
+    QByteArray earlierSalts;
+    quint32 earlierSum[2] = {0, 0};
+    bool earlierTrusted = true;
+    std::map<quint32, qint64> earlierOpen, earlierDone;
+    quint32 earlierSize = 0;
+    for (qint64 at = 32, frameNumber = 1; at < wal.size(); at += frameSize, ++frameNumber) {
         const QByteArray frame = wal.read(frameSize);
         if (frame.size() != frameSize)
-            return QStringLiteral("无法读取日志文件");
+            return damaged(QStringLiteral("无法读取日志文件"));
         const quint32 page = word(frame, 0), commit = word(frame, 4);
+        // No round of SQLite writes a frame of page 0: zeros where frames were (a crash, a copy
+        // that filled holes), of which SQLite would take what comes before.
+        if (page == 0)
+            return damaged(QStringLiteral("日志第%1帧是空的（全为零）").arg(frameNumber));
+        if (word(frame, 8) == salt1)
+            lastOfRound = frameNumber;
         if (!ended && frame.mid(8, 8) == header.mid(16, 8)) {
             addLogChecksum(frame.constData(), 8, bigEndian, sum);
             addLogChecksum(frame.constData() + 24, pageSize, bigEndian, sum);
-            if (page != 0 && sum[0] == word(frame, 16) && sum[1] == word(frame, 20)) {
+            if (sum[0] == word(frame, 16) && sum[1] == word(frame, 20)) {
                 const QByteArray content = frame.mid(24);
                 written[page] =
                     db.seek(qint64(page - 1) * pageSize) && db.read(pageSize) == content;
@@ -352,10 +384,13 @@ QString logProblem(const QString &file, const QString &log)
                                           std::begin(firstPage1));
                             }
                         }
-                        p.lastCommit = index;
-                        p.lastHeld = held;
-                        if (held && p.heldSince < 0)
-                            p.heldSince = index;
+                        if (held) {
+                            if (p.heldSince == kNone)
+                                p.heldSince = index;
+                            p.heldUntil = kNever;
+                        } else if (p.heldSince != kNone && p.heldUntil == kNever) {
+                            p.heldUntil = index;
+                        }
                     }
                     written.clear();
                     sizes.push_back(commit);
@@ -364,17 +399,56 @@ QString logProblem(const QString &file, const QString &log)
             }
         }
         ended = true;
-        if (commit != 0 && frame.mid(8, 4) == header.mid(16, 4))
-            return QStringLiteral("日志第%1帧已损坏").arg((at - 32) / frameSize + 1);
+        if (commit != 0 && word(frame, 8) == salt1 && brokenCommit == 0)
+            brokenCommit = frameNumber;
+        if (earlierTrusted && word(frame, 8) == salt1 - 1 &&
+            (earlierSalts.isEmpty() || frame.mid(8, 8) == earlierSalts)) {
+            // The round's own checksums chain on from its first frame left here.
+            if (!earlierSalts.isEmpty()) {
+                addLogChecksum(frame.constData(), 8, bigEndian, earlierSum);
+                addLogChecksum(frame.constData() + 24, pageSize, bigEndian, earlierSum);
+                earlierTrusted = earlierSum[0] == word(frame, 16) && earlierSum[1] == word(frame, 20);
+                if (!earlierTrusted)
+                    continue;
+            }
+            earlierSalts = frame.mid(8, 8);
+            earlierSum[0] = word(frame, 16);
+            earlierSum[1] = word(frame, 20);
+            earlierOpen[page] = at;
+            if (commit != 0) {
+                for (const auto &[number, position] : earlierOpen)
+                    earlierDone[number] = position;
+                earlierOpen.clear();
+                earlierSize = commit;
+            }
+        }
     }
-    if (wal.size() == 32)
-        return QStringLiteral("日志文件头之后没有内容");
-    if (sizes.empty())
-        return QString(); // nothing committed: SQLite rightly takes nothing
-
-    const auto another = [](quint32 page) {
-        return QStringLiteral("日志不属于这个数据库文件（第%1页）").arg(page);
+    // A commit of this round SQLite does not trust. Where it ends the round's frames, it is the
+    // last frame of a transaction being written as the log was copied, or the log's last one
+    // damaged; further on, commits after it are lost.
+    if (brokenCommit != 0) {
+        const QString detail = QStringLiteral("日志第%1帧已损坏").arg(brokenCommit);
+        return brokenCommit == lastOfRound ? cutShort(detail) : damaged(detail);
+    }
+    const auto another = [&damaged](quint32 page) {
+        return damaged(QStringLiteral("日志不属于这个数据库文件（第%1页）").arg(page));
     };
+    // SQLite begins the log again only once the round before is all copied back: the file this
+    // round began from holds every page as the round before last left it, and a page this round
+    // has not written since stands so still. Otherwise the file was copied before the round
+    // before was all in it, and SQLite would leave out what it lacked, or it changed since.
+    const quint32 stillKept =
+        sizes.empty() ? earlierSize
+                      : std::min(earlierSize, *std::min_element(sizes.cbegin(), sizes.cend()));
+    for (const auto &[page, position] : earlierDone) {
+        if (page > stillKept || pages.count(page))
+            continue;
+        if (!wal.seek(position + 24) || !db.seek(qint64(page - 1) * pageSize) ||
+            db.read(pageSize) != wal.read(pageSize))
+            return another(page);
+    }
+    if (sizes.empty())
+        return std::nullopt; // nothing committed: SQLite rightly takes nothing
     // Whether the file's page 1 has a change counter or schema cookie past those of the log's
     // first page 1, and whether the database size in it holds.
     const auto page1 = pages.find(1);
@@ -382,11 +456,11 @@ QString logProblem(const QString &file, const QString &log)
     for (int w = 0; w < 3 && page1 != pages.end(); ++w)
         pastFirstPage1 = pastFirstPage1 || word(dbHeader, kRising[w]) > firstPage1[w];
     const bool sizeInHeader = word(dbHeader, 28) != 0 && word(dbHeader, 24) == word(dbHeader, 92);
+    const quint32 filePages = quint32(db.size() / pageSize);
     // A file page 1 that is none of the log's versions is the one the log began from.
     if (page1 == pages.end() || page1->second.heldSince < 0) {
         if (pastFirstPage1)
             return another(1);
-        const quint32 filePages = quint32(db.size() / pageSize);
         const qsizetype before =
             page1 == pages.end() ? qsizetype(sizes.size()) : page1->second.firstCommit;
         for (qsizetype i = 0; i < before; ++i)
@@ -394,28 +468,61 @@ QString logProblem(const QString &file, const QString &log)
                 return another(1);
     }
 
-    // How far a checkpoint copied the log back, as far as the pages show it: page 1 by itself,
-    // other pages two together.
-    qsizetype reached = -1;
-    if (page1 != pages.end() && page1->second.heldSince >= 0 &&
+    // The checkpoints the file shows. A checkpoint that reached commit C leaves each page the
+    // log writes as the last commit up to C left it (as before the log when none wrote it), so
+    // each page gives the commits C of which the file can show it: [lo, hi), lo kNone when it
+    // may stand as before the log. A copy of the file reads it from its first page to its last
+    // while checkpoints copy pages back in the same order: a page read later shows as late a
+    // checkpoint as one read earlier, or a later one, except where the copy went past a running
+    // checkpoint and read the pages after as the checkpoint before left them. So the file is one
+    // the log was written onto when a commit reached can be given to every page that rises from
+    // one page to the next, save that it may fall once. A page as the log left it at a commit,
+    // but not as the log first wrote it, shows a checkpoint (SQLite writes pages to the log
+    // unchanged at times, so the first version proves nothing), save that one such page is taken
+    // for chance: a value changed and changed back in place brings its page back to its bytes
+    // from before the log. Page 1 past the log's first page 1, or with another size, is never
+    // chance. A checkpoint leaves pages past the database's end as they are, and a page the copy
+    // of the file does not reach is the log's alone.
+    const bool page1Shown =
+        page1 != pages.end() && page1->second.heldSince >= 0 &&
         (pastFirstPage1 ||
-         (page1->second.firstCommit > 0 && sizeInHeader && word(dbHeader, 28) != sizes[0])))
-        reached = page1->second.heldSince;
-    std::vector<qsizetype> shown;
-    for (const auto &[number, p] : pages)
-        if (p.heldSince >= 0 && !p.firstHeld)
-            shown.push_back(p.heldSince);
-    std::sort(shown.begin(), shown.end());
-    if (shown.size() >= 2)
-        reached = std::max(reached, shown[shown.size() - 2]);
-    if (reached < 0)
-        return QString();
-    const quint32 least = *std::min_element(sizes.cbegin() + reached, sizes.cend());
-    for (const auto &[number, p] : pages)
-        if (p.lastCommit <= reached && number <= least && !p.lastHeld)
+         (page1->second.firstCommit > 0 && sizeInHeader && word(dbHeader, 28) != sizes[0]));
+    const quint32 bound = std::min(*std::min_element(sizes.cbegin(), sizes.cend()), filePages);
+    const auto after = [](qsizetype from, qsizetype lo, qsizetype hi) {
+        return from != kNever && std::max(from, lo) < hi ? std::max(from, lo) : kNever;
+    };
+    // The least commit reached at the last page so far, for each way of reading the pages up to
+    // it: [fallen once][a page taken for chance]; kNever where there is none.
+    qsizetype reached[2][2] = {{kNone, kNever}, {kNever, kNever}};
+    for (const auto &[number, p] : pages) {
+        if (number > bound)
+            continue;
+        const bool shows = p.heldSince >= 0 && !p.firstHeld;
+        const qsizetype lo = shows ? p.heldSince : kNone;
+        const qsizetype hi = p.heldSince >= 0 ? p.heldUntil : p.firstCommit;
+        const bool chance = shows && !(number == 1 && page1Shown);
+        qsizetype next[2][2];
+        bool any = false;
+        for (int fallen = 0; fallen < 2; ++fallen)
+            for (int taken = 0; taken < 2; ++taken) {
+                qsizetype least = after(reached[fallen][taken], lo, hi);
+                if (taken && chance)
+                    least = std::min(least, after(reached[fallen][0], kNone, hi));
+                if (fallen && reached[0][taken] != kNever)
+                    least = std::min(least, after(kNone, lo, hi));
+                if (fallen && taken && chance && reached[0][0] != kNever)
+                    least = std::min(least, after(kNone, kNone, hi));
+                next[fallen][taken] = least;
+                any = any || least != kNever;
+            }
+        if (!any)
             return another(number);
-    return QString();
+        std::copy(&next[0][0], &next[0][0] + 4, &reached[0][0]);
+    }
+    return std::nullopt;
 }
+
+namespace {
 
 // The backup's tables written anew by SQLite into a fresh file: nothing of the backup's own
 // header or free pages goes along, and the file is one SQLite can write to.
@@ -707,9 +814,9 @@ void RestoreDatabase(TfrmData &data, const QString &backupFile,
 
     // SQLite would take in a damaged log as far as it trusts it, and another copy's log over
     // the file, both without a word.
-    if (const QString problem = logProblem(beside, beside + QStringLiteral("-wal"));
-        !problem.isEmpty())
-        throw BackupError(BackupError::Kind::BadLog, problem);
+    if (const std::optional<BackupError> refused =
+            HandCopyLogRefusal(beside, beside + QStringLiteral("-wal")))
+        throw *refused;
     CheckSystemDatabase(beside);
     rebuildInto(beside, fresh);
     RemoveWithJournals(beside);

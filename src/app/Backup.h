@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace vorda {
@@ -38,6 +39,10 @@ inline constexpr const char *kRestoreDamagedText =
 inline constexpr const char *kRestoreBadLogText =
     "所选备份文件是在程序运行时复制的，它旁边的日志文件（-wal）已损坏或属于另一份数据库文件，"
     "无法恢复。数据没有恢复，原数据保持不变。";
+inline constexpr const char *kRestoreLogCutText =
+    "所选备份文件是在程序运行时复制的，复制时程序很可能正在写入数据，它旁边的日志文件（-wal）的"
+    "末尾不完整，无法恢复。请关闭程序后重新复制数据库文件和它旁边的日志文件，或者恢复用“数据备份”"
+    "做成的备份文件。数据没有恢复，原数据保持不变。";
 inline constexpr const char *kRestoreInUseText =
     "数据库正被其他程序使用，无法恢复。请先关闭其他使用该数据库的程序（包括其他工作站）。";
 inline constexpr const char *kRestoreSameFileText =
@@ -72,6 +77,7 @@ public:
         NotOurs,   // a restore file that is no database of this system
         Damaged,   // a database of this system whose file is damaged
         BadLog,    // a copy taken while a program ran whose log is damaged or another copy's
+        LogCut,    // such a copy whose log ends in a transaction caught half-written
         NoLogin,   // a backup in which no enabled administrator's password can be verified
         InUse,     // another connection holds the database: it cannot be replaced
         SameFile,  // a restore from the database file itself
@@ -130,6 +136,11 @@ void AutoBackupDatabase(Db &db, const QString &folder);
 // write-ahead log left beside the file.
 void CheckSystemDatabase(const QString &path);
 
+// Why the write-ahead log at `log` (a hand copy's "-wal") must not be taken in onto the SQLite
+// file at `file` (BadLog or LogCut), or nothing (also when there is no log). Only reads the two
+// files.
+std::optional<BackupError> HandCopyLogRefusal(const QString &file, const QString &log);
+
 // The points a restore passes, in this order (for observers that watch its progress).
 enum class RestoreStep {
     Copied,      // the chosen file is copied beside the database
@@ -143,9 +154,9 @@ enum class RestoreStep {
 // Restores the data module's SQLite database from backupFile and reconnects with ConnString.
 // A write-ahead log beside backupFile ("-wal": a copy of a database taken while a program used
 // it) is taken in with it when SQLite takes it in whole and it was written onto that very file;
-// otherwise BackupError::BadLog. Neither file is changed. The current user must still be an
-// administrator when the database is replaced: otherwise PermissionRefused. Throws BackupError
-// or PermissionRefused; with any kind but Reconnect the database is as it was and the
+// otherwise HandCopyLogRefusal's error. Neither file is changed. The current user must still be
+// an administrator when the database is replaced: otherwise PermissionRefused. Throws
+// BackupError or PermissionRefused; with any kind but Reconnect the database is as it was and the
 // connection open again.
 void RestoreDatabase(TfrmData &data, const QString &backupFile,
                      const std::function<void(RestoreStep)> &observer = {});

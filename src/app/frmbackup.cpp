@@ -147,6 +147,9 @@ void nrestoreClick(QWidget *owner)
         case BackupError::Kind::BadLog:
             text = kRestoreBadLogText;
             break;
+        case BackupError::Kind::LogCut:
+            text = kRestoreLogCutText;
+            break;
         case BackupError::Kind::NoLogin:
             text = kRestoreNoLoginText;
             break;

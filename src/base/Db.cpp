@@ -323,9 +323,10 @@ Db::~Db()
     if (db_.isOpen()) {
         if (depth_ > 0)
             db_.exec(QStringLiteral("ROLLBACK"));
+        // The last connection to close folds the log: marked first, whoever wrote it.
         if (checkpointer_)
-            checkpointer_->beforeClose();
-        // Its connection to the file goes before this one: the last to close folds the log.
+            checkpointer_->beforeFold();
+        // Its connection to the file goes before this one.
         checkpointer_.reset();
         db_.close();
     }
@@ -936,10 +937,14 @@ void Db::foldLog()
 {
     if (!isSqlite())
         return;
-    std::unique_lock<std::mutex> quiet;
-    if (checkpointer_)
-        quiet = checkpointer_->holdOff();
-    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (!checkpointer_) {
+        exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return;
+    }
+    // A reader that keeps the log from being copied whole is no error: what it needs stays.
+    if (const int rc = checkpointer_->fold(); rc != SQLITE_OK && rc != SQLITE_BUSY)
+        throw DbError(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"),
+                      QString::fromUtf8(sqlite3_errmsg(sqliteConnection())));
 }
 
 sqlite3 *Db::sqliteConnection() const

@@ -3,9 +3,20 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <cstring>
 #include <utility>
 
 namespace vorda {
+
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char *at)
+{
+    return std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 |
+           std::uint32_t(at[3]);
+}
+
+} // namespace
 
 SqliteCheckpointer::SqliteCheckpointer(sqlite3 *writer) : writer_(writer)
 {
@@ -13,6 +24,8 @@ SqliteCheckpointer::SqliteCheckpointer(sqlite3 *writer) : writer_(writer)
     const char *file = sqlite3_db_filename(writer_, "main");
     path_ = file ? file : "";
     sqlite3_wal_hook(writer_, &SqliteCheckpointer::committed, this);
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kFileBytes);
+    sqlite3_exec(writer_, limit.c_str(), nullptr, nullptr, nullptr);
 }
 
 SqliteCheckpointer::~SqliteCheckpointer()
@@ -28,15 +41,53 @@ SqliteCheckpointer::~SqliteCheckpointer()
         thread_.join();
 }
 
+// The log's header through the writer's own handle of the log file (none before the connection
+// has read the database in this mode). SQLite writes the header when a round's first frames go
+// into the log, with new salts; frames of the round carry the same salts.
+bool SqliteCheckpointer::readLogHeader(LogHeader &header) const
+{
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(writer_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK ||
+        !log || !log->pMethods)
+        return false;
+    sqlite3_int64 size = 0;
+    unsigned char bytes[32 + 24];
+    if (log->pMethods->xFileSize(log, &size) != SQLITE_OK || size < 32 ||
+        log->pMethods->xRead(log, bytes, 32, 0) != SQLITE_OK)
+        return false;
+    // A rollback journal has other words here.
+    if ((bigEndian32(bytes) | 1) != 0x377f0683)
+        return false;
+    header.pageSize = bigEndian32(bytes + 8);
+    header.round = std::uint64_t(bigEndian32(bytes + 16)) << 32 | bigEndian32(bytes + 20);
+    header.framesFollow = size >= 32 + 24 + sqlite3_int64(header.pageSize) &&
+                          log->pMethods->xRead(log, bytes + 32, 24, 32) == SQLITE_OK &&
+                          std::memcmp(bytes + 32 + 8, bytes + 16, 8) == 0;
+    return true;
+}
+
 // Runs inside the writer's commit, once the commit is in the log.
 int SqliteCheckpointer::committed(void *self, sqlite3 *, const char *, int pages)
 {
     auto *me = static_cast<SqliteCheckpointer *>(self);
-    // The log began again with this commit: the writer's first, the first after a checkpoint
-    // copied the whole log back, or one that finds the log no longer than before.
-    if (me->lastPages_ == 0 || me->copiedAll_.exchange(false) || pages <= me->lastPages_)
-        me->roundBegun_ = true;
+    LogHeader header;
+    const bool read = me->readLogHeader(header);
+    // The log began again with this commit when its header names another round than at the
+    // commit before (this connection's first commit may find a round another one began). Without
+    // a header to read, a log no longer than before began again.
+    const bool begun = read ? !me->roundKnown_ || header.round != me->round_
+                            : me->lastPages_ == 0 || pages <= me->lastPages_;
+    me->roundBegun_ = me->roundBegun_ || begun;
+    if (read) {
+        me->round_ = header.round;
+        me->roundKnown_ = true;
+    }
     me->lastPages_ = pages;
+    if (read && header.pageSize != 0 &&
+        std::int64_t(pages) * (24 + std::int64_t(header.pageSize)) >= kBoundBytes) {
+        me->copyBack();
+        return SQLITE_OK;
+    }
     if (pages < kPages)
         return SQLITE_OK;
     {
@@ -74,13 +125,26 @@ void SqliteCheckpointer::checkpoint()
     if (sqlite3_open_v2(path_.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         // A read first opens the connection's log; the checkpoint then copies what it can.
         sqlite3_exec(own, "select 1 from sqlite_master limit 1", nullptr, nullptr, nullptr);
-        int log = -1, copied = -1;
-        if (sqlite3_wal_checkpoint_v2(own, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) ==
-                SQLITE_OK &&
-            log >= 0 && copied == log)
-            copiedAll_ = true;
+        sqlite3_wal_checkpoint_v2(own, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     sqlite3_close(own);
+}
+
+// Inside the writer's commit, as SQLite's own automatic checkpoint runs: after the thread's
+// running checkpoint, which leaves the frames of the last commits or so, a passive checkpoint
+// of the writer copies the rest. Nothing waits for a reader: frames a reader still needs stay.
+void SqliteCheckpointer::copyBack()
+{
+    const std::lock_guard running(running_);
+    sqlite3_wal_checkpoint_v2(writer_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+int SqliteCheckpointer::fold()
+{
+    beforeFold();
+    const std::lock_guard running(running_);
+    return sqlite3_wal_checkpoint_v2(writer_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                     nullptr);
 }
 
 void SqliteCheckpointer::afterCommit()
@@ -89,9 +153,10 @@ void SqliteCheckpointer::afterCommit()
         markRound();
 }
 
-void SqliteCheckpointer::beforeClose()
+void SqliteCheckpointer::beforeFold()
 {
-    if (lastPages_ > 0)
+    LogHeader header;
+    if (readLogHeader(header) ? header.framesFollow : lastPages_ > 0)
         markRound();
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,19 +12,34 @@ struct sqlite3;
 namespace vorda {
 
 // Folds a SQLite file's write-ahead log back into the file on a thread of its own, so that no
-// commit waits for it. Left to SQLite, the commit that finds the log over 1,000 pages copies
-// every page of the log into the file before it returns: a large bill's save then waits for its
-// whole write a second time, in random places of the file, with a sync of the file at the end.
+// commit waits for it, keeps the log bounded, and marks each round of the log on page 1.
 //
-// Made for the connection that writes, it takes over that connection's automatic checkpoints
-// (SQLite's own stop) and starts its thread at the first commit that leaves the log over
-// kPages. Each checkpoint is a passive one, on a connection of its own opened for it and closed
-// after it: it copies what no reader still needs, never waits for a reader or a writer, and
-// keeps nothing open on the file between checkpoints. A checkpoint that could not finish is
-// tried again at the next commit; the log's growth is bounded as with SQLite's own.
+// Left to SQLite, the commit that finds the log over 1,000 pages copies every page of the log
+// into the file before it returns: a large bill's save then waits for its whole write a second
+// time, in random places of the file, with a sync of the file at the end. Made for the
+// connection that writes, this takes over that connection's automatic checkpoints (SQLite's own
+// stop) and starts its thread at the first commit that leaves the log over kPages. Each of the
+// thread's checkpoints is a passive one, on a connection of its own opened for it and closed
+// after it: it copies what no reader still needs, never waits for a reader or a writer, and keeps
+// nothing open on the file between checkpoints.
+//
+// The log begins again (a new round, under a header of its own) only when a write starts after a
+// checkpoint copied all of it. While saves come back to back, the next write has always started
+// before the thread's checkpoint ends, so the thread alone lets the log grow without end. So a
+// commit that leaves the log over kBoundBytes copies the rest of it back itself, once a running
+// checkpoint of the thread is done (which has copied most of it): no other commit can come in
+// between, and the next write begins the log again. A reader still holding a snapshot in the log
+// (a list being read beside the windows, another workstation) keeps its frames from being copied
+// and the log from beginning again: the log then grows on until that read ends, and the next
+// commit over the bound tries again.
 class SqliteCheckpointer {
 public:
     static constexpr int kPages = 1000;
+    // What a round of the log may grow to before the writer's own commit copies it back; a
+    // single transaction larger than that still goes into the log whole. The log file is cut
+    // back to kFileBytes when a round begins after such a transaction.
+    static constexpr std::int64_t kBoundBytes = 24 << 20;
+    static constexpr std::int64_t kFileBytes = 32 << 20;
 
     explicit SqliteCheckpointer(sqlite3 *writer);
     // Waits for a running checkpoint and gives the connection back its automatic checkpoints;
@@ -32,24 +48,37 @@ public:
     SqliteCheckpointer(const SqliteCheckpointer &) = delete;
     SqliteCheckpointer &operator=(const SqliteCheckpointer &) = delete;
 
-    // Keeps the thread's checkpoints out while the lock is held (one already running is waited
-    // for): a checkpoint of the writer's own would give up at once beside one.
-    std::unique_lock<std::mutex> holdOff() { return std::unique_lock(running_); }
+    // Copies the whole log into the file and empties it (a checkpoint that truncates it), after
+    // a mark and after a running checkpoint of the thread, beside which it would give up at
+    // once; SQLite's result code.
+    int fold();
 
-    // Page 1 of the file is written (its user version, and with it SQLite's change counter, one
-    // up) by a transaction of its own when a round of the log begins and before the writer's
-    // close folds the log: so every log holds a page 1 of its own, and a checkpoint of later
-    // changes leaves a page 1 past all of that log's. A hand copy of the file taken later than
-    // a copy of its log shows it (app/Backup.cpp). Best effort: a busy file skips the mark.
+    // Page 1 of the file is written (its user version one up) by a transaction of its own once
+    // in each round of the log, right after the round's first commit, and before anything folds
+    // the log into the file: so every round of the log holds a page 1 of its own, and a fold of
+    // later changes leaves a page 1 past all of that log's. A hand copy of the file taken later
+    // than a copy of its log shows it (app/Backup.cpp). What a round is comes from the log's own
+    // header, read after each commit: SQLite gives each round new salts. Best effort: a busy file
+    // skips the mark.
     // After each commit of the writer outside a transaction scope: marks the round it began.
     void afterCommit();
-    // Before the writer is closed: marks the round whose fold the close may be.
-    void beforeClose();
+    // Before the writer's close, and by fold(): marks the round when the log holds frames,
+    // whoever wrote them (the close of the last connection folds a log a killed program left as
+    // well as its own).
+    void beforeFold();
 
 private:
+    // The log's header as it lies in the file: the round it names and its page size.
+    struct LogHeader {
+        std::uint64_t round = 0; // the salts, which SQLite draws anew for every round
+        std::uint32_t pageSize = 0;
+        bool framesFollow = false; // a frame of this round follows the header
+    };
+    bool readLogHeader(LogHeader &header) const;
     static int committed(void *self, sqlite3 *writer, const char *schema, int pages);
     void loop();
     void checkpoint();
+    void copyBack();
     void markRound();
 
     sqlite3 *writer_;
@@ -61,9 +90,9 @@ private:
     bool quit_ = false;
     // Kept by the writer's own commits only (the hook runs inside them).
     int lastPages_ = 0;
+    bool roundKnown_ = false;
+    std::uint64_t round_ = 0;
     bool roundBegun_ = false;
-    // Set by a checkpoint that copied the whole log back: the next commit begins a round.
-    std::atomic<bool> copiedAll_{false};
     std::thread thread_;
 };
 
