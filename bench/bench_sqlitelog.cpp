@@ -21,6 +21,7 @@
 //
 // Run: bench_sqlitelog [--benchmark_filter=...]. The files go into a temporary folder (TMPDIR).
 
+#include "../tests/support/LogRounds.h"
 #include "BenchSupport.h"
 
 #include "app/Backup.h"
@@ -140,52 +141,6 @@ struct Shop {
     }
 };
 
-// What the writer's connection does to the log, seen before each of its commits (its hook runs
-// as a commit begins, so the log then shows every commit before it) and at the end.
-class LogWatch {
-public:
-    explicit LogWatch(Db &db) : lite_(db.sqliteConnection()), log_(db.description() + "-wal")
-    {
-        sqlite3_commit_hook(lite_, &LogWatch::committing, this);
-        look();
-    }
-    ~LogWatch() { sqlite3_commit_hook(lite_, nullptr, nullptr); }
-    LogWatch(const LogWatch &) = delete;
-    LogWatch &operator=(const LogWatch &) = delete;
-
-    void look()
-    {
-        QFile f(log_);
-        if (!f.open(QIODevice::ReadOnly))
-            return;
-        largest_ = std::max(largest_, f.size());
-        const QByteArray header = f.read(32);
-        if (header.size() < 32)
-            return;
-        const QByteArray salts = header.mid(16, 8);
-        if (salts != salts_)
-            ++rounds_;
-        salts_ = salts;
-    }
-    long long commits() const { return commits_; }
-    long long rounds() const { return rounds_; }
-    double largestMb() const { return double(largest_) / (1024.0 * 1024.0); }
-
-private:
-    static int committing(void *self)
-    {
-        auto *me = static_cast<LogWatch *>(self);
-        ++me->commits_;
-        me->look();
-        return 0;
-    }
-    sqlite3 *lite_;
-    QString log_;
-    long long commits_ = 0, rounds_ = 0;
-    qint64 largest_ = 0;
-    QByteArray salts_;
-};
-
 long long userVersion(const QString &file)
 {
     sqlite3 *lite = nullptr;
@@ -212,12 +167,12 @@ void logCounters(benchmark::State &state, Shop &shop, int units, const std::func
     QElapsedTimer t;
     t.start();
     {
-        LogWatch watch(shop.data.db());
+        test::LogRounds log(shop.data.db());
         work();
-        watch.look();
-        commits = watch.commits();
-        rounds = watch.rounds();
-        largest = watch.largestMb();
+        log.look();
+        commits = log.commits();
+        rounds = log.rounds();
+        largest = double(log.largestBytes()) / (1024.0 * 1024.0);
     }
     const double ms = double(t.nsecsElapsed()) / 1e6;
     atClose = userVersion(shop.file);

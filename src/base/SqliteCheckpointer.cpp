@@ -77,12 +77,23 @@ int SqliteCheckpointer::committed(void *self, sqlite3 *, const char *, int pages
     // a header to read, a log no longer than before began again.
     const bool begun = read ? !me->roundKnown_ || header.round != me->round_
                             : me->lastPages_ == 0 || pages <= me->lastPages_;
-    me->roundBegun_ = me->roundBegun_ || begun;
+    if (begun) {
+        me->roundBegun_ = true;
+        // What the thread was asked for belongs to the round before, all in the file now: a
+        // checkpoint of this round's first commit would let the mark begin the log again,
+        // leaving this round without a page 1.
+        const std::lock_guard lock(me->m_);
+        me->requested_ = false;
+    }
     if (read) {
         me->round_ = header.round;
         me->roundKnown_ = true;
     }
     me->lastPages_ = pages;
+    // Until the round's mark is written nothing copies the round back: the mark would then
+    // begin the log again, and this round would hold no page 1.
+    if (me->roundBegun_)
+        return SQLITE_OK;
     if (read && header.pageSize != 0 &&
         std::int64_t(pages) * (24 + std::int64_t(header.pageSize)) >= kBoundBytes) {
         me->copyBack();
@@ -137,6 +148,8 @@ void SqliteCheckpointer::copyBack()
 {
     const std::lock_guard running(running_);
     sqlite3_wal_checkpoint_v2(writer_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    const std::lock_guard lock(m_);
+    requested_ = false;
 }
 
 int SqliteCheckpointer::fold()
@@ -149,7 +162,7 @@ int SqliteCheckpointer::fold()
 
 void SqliteCheckpointer::afterCommit()
 {
-    if (std::exchange(roundBegun_, false))
+    if (roundBegun_)
         markRound();
 }
 
@@ -162,6 +175,7 @@ void SqliteCheckpointer::beforeFold()
 
 void SqliteCheckpointer::markRound()
 {
+    roundBegun_ = false;
     sqlite3_stmt *read = nullptr;
     int version = 0;
     if (sqlite3_prepare_v2(writer_, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&

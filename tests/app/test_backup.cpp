@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -207,6 +210,109 @@ void monday(Db &other, const Shop &shop)
                    {QString::fromUtf8(description)});
         logged(other, "星期一", "用户管理");
     }
+}
+
+// A change made to the shop's database after its files were copied by hand, logged as the
+// program logs it, and whether a database holds it.
+struct Later {
+    const char *what;
+    std::function<void(Db &)> change;
+    std::function<bool(Db &)> holds;
+};
+
+std::vector<Later> laterChanges(const Shop &shop)
+{
+    return {
+        {"a price changed in place",
+         [shop](Db &other) {
+             setPrice(other, shop.priced, QStringLiteral("12.5"));
+             logged(other, "星期二", "编辑产品");
+         },
+         [shop](Db &db) { return priceOf(db, shop.priced) == 12.5; }},
+        {"a product deleted, freeing no page",
+         [shop](Db &other) {
+             other.exec(QStringLiteral("delete from cqproduct where FModelID=?"), {shop.doomed});
+             logged(other, "星期二", "删除产品");
+         },
+         [shop](Db &db) {
+             return db.scalar(QStringLiteral("select count(*) from cqproduct where FModelID=?"),
+                              {shop.doomed})
+                        .toInt() == 0;
+         }},
+        {"a product added, fitting its page",
+         [shop](Db &other) {
+             newProduct(other, shop.classId, QStringLiteral("星期二的产品"), QStringLiteral("30"));
+             logged(other, "星期二", "新增产品");
+         },
+         [](Db &db) {
+             return db.scalar(QStringLiteral("select count(*) from cqproduct where FXinghao=?"),
+                              {QStringLiteral("星期二的产品")})
+                        .toInt() == 1;
+         }},
+        {"a bill's status changed",
+         [](Db &other) {
+             other.exec(
+                 QStringLiteral("update cqsalebill set FBillStatus='作废' where FInterID=1"));
+             logged(other, "星期二", "作废");
+         },
+         [](Db &db) {
+             return db.scalarText(QStringLiteral("select FBillStatus from cqsalebill where "
+                                                 "FInterID=1 and FEntryID=1")) ==
+                    QStringLiteral("作废");
+         }},
+        {"a parameter changed",
+         [](Db &other) {
+             setParameter(other, "默认单据行数", QStringLiteral("20"));
+             logged(other, "星期二", "系统设置");
+         },
+         [](Db &db) { return parameter(db, "默认单据行数") == QStringLiteral("20"); }},
+    };
+}
+
+// The log's frame that ends its first commit, counted from 0; -1 when none does.
+qsizetype firstCommitFrame(const QByteArray &log)
+{
+    const LogFrames frames(log);
+    for (qsizetype f = 0; f < frames.count; ++f)
+        if (qFromBigEndian<quint32>(log.constData() + frames.at(f) + 4) != 0)
+            return f;
+    return -1;
+}
+
+// The frames from `from` up to `to` (counted from 0) filled with zeros, the log's size kept.
+QByteArray zeroed(QByteArray log, qsizetype from, qsizetype to)
+{
+    const LogFrames frames(log);
+    for (qsizetype at = frames.at(from); at < frames.at(to); ++at)
+        log[at] = 0;
+    return log;
+}
+
+// The pages (counted from 0) in which two versions of a database file differ, as far as the
+// first goes.
+std::vector<qsizetype> changedPages(const QByteArray &before, const QByteArray &after)
+{
+    constexpr qsizetype pageSize = 4096;
+    std::vector<qsizetype> changed;
+    for (qsizetype page = 0; (page + 1) * pageSize <= before.size(); ++page)
+        if (before.mid(page * pageSize, pageSize) != after.mid(page * pageSize, pageSize))
+            changed.push_back(page);
+    return changed;
+}
+
+// The database file as a copy reads it, from its first page to its last, while a checkpoint
+// copies the log back into it, also from the first page to the last: the pages from `from` up
+// to `upTo` as the checkpoint left them, those before as they stood before it, and those after
+// as they stood before it too (the copy ran past the checkpoint), as far as the file went then.
+QByteArray readAcross(const QByteArray &before, const QByteArray &after, qsizetype from,
+                      qsizetype upTo)
+{
+    constexpr qsizetype pageSize = 4096;
+    QByteArray read = before.left(from * pageSize) +
+                      after.mid(from * pageSize, (upTo - from) * pageSize);
+    if (upTo * pageSize < before.size())
+        read += before.mid(upTo * pageSize);
+    return read;
 }
 
 } // namespace
@@ -1234,24 +1340,37 @@ TEST_F(SqliteBackupTest, RestoreRefusesAHandCopyWhoseLogIsDamagedOrAnotherCopys)
     const LogFrames frames(monday.log);
     ASSERT_GT(frames.count, 4);
     ASSERT_EQ(monday.log.size(), frames.at(frames.count));
+    const qsizetype firstCommit = firstCommitFrame(monday.log);
+    ASSERT_GE(firstCommit, 0);
+    ASSERT_LT(firstCommit + 2, frames.count);
 
+    // A log whose end was caught half-written (SQLite would drop the transaction there, or the
+    // commits lost with the log's end) is refused with what to do about it.
+    const char *const damagedText = kRestoreBadLogText;
+    const char *const cutText = kRestoreLogCutText;
     struct Case {
         const char *what;
         QByteArray file;
         QByteArray log;
+        const char *text;
     };
     const Case cases[] = {
         {"a byte flipped in a page in the log", monday.file,
-         flipped(monday.log, frames.at(frames.count / 2) + 24 + frames.size / 2)},
+         flipped(monday.log, frames.at(frames.count / 2) + 24 + frames.size / 2), damagedText},
         {"a byte flipped in the last frame's header", monday.file,
-         flipped(monday.log, frames.at(frames.count - 1) + 2)},
-        {"the log's header not a log's", monday.file, flipped(monday.log, 0)},
-        {"the log's header checksum broken", monday.file, flipped(monday.log, 13)},
-        {"the log cut after its header", monday.file, monday.log.left(32)},
+         flipped(monday.log, frames.at(frames.count - 1) + 2), cutText},
+        {"the log's header not a log's", monday.file, flipped(monday.log, 0), damagedText},
+        {"the log's header checksum broken", monday.file, flipped(monday.log, 13), damagedText},
         {"the log cut in the middle of a frame", monday.file,
-         monday.log.left(frames.at(frames.count / 2) + frames.size / 2)},
-        {"a log of pages of another size", monday.file, smallPages},
-        {"the log of an older copy beside a newer file", tuesday, monday.log},
+         monday.log.left(frames.at(frames.count / 2) + frames.size / 2), cutText},
+        {"a log of pages of another size", monday.file, smallPages, damagedText},
+        {"the log of an older copy beside a newer file", tuesday, monday.log, damagedText},
+        // What a file system leaves after a crash, or a copy that fills holes: SQLite would take
+        // the commits before the zeros.
+        {"frames in the middle filled with zeros, the size kept", monday.file,
+         zeroed(monday.log, frames.count / 2, frames.count / 2 + 2), damagedText},
+        {"every frame after the first commit filled with zeros", monday.file,
+         zeroed(monday.log, firstCommit + 1, frames.count), damagedText},
     };
     std::vector<QString> chosen;
     for (const Case &c : cases) {
@@ -1265,7 +1384,7 @@ TEST_F(SqliteBackupTest, RestoreRefusesAHandCopyWhoseLogIsDamagedOrAnotherCopys)
         const QByteArray live = readFile(databaseFile());
         const std::vector<Msg::Record> told = restoreOverCurrent(chosen[i]);
         ASSERT_EQ(told.size(), 2u);
-        EXPECT_EQ(told.back().text, QString::fromUtf8(kRestoreBadLogText))
+        EXPECT_EQ(told.back().text, QString::fromUtf8(cases[i].text))
             << told.back().detail.toStdString();
         EXPECT_EQ(told.back().kind, Msg::Kind::Error);
         ASSERT_TRUE(data.connected());
@@ -1299,56 +1418,7 @@ TEST_F(SqliteBackupTest, RestoreRefusesAHandCopyWhoseLogIsDamagedOrAnotherCopys)
 TEST_F(SqliteBackupTest, RestoreRefusesAFileThatChangedAfterItsLogWasCopied)
 {
     const Shop shop = stockTheShop(*db);
-    struct Later {
-        const char *what;
-        std::function<void(Db &)> change; // Tuesday's, logged
-        std::function<bool(Db &)> holds;  // whether a database holds it
-    };
-    const Later kinds[] = {
-        {"a price changed in place",
-         [&shop](Db &other) {
-             setPrice(other, shop.priced, QStringLiteral("12.5"));
-             logged(other, "星期二", "编辑产品");
-         },
-         [&shop](Db &db) { return priceOf(db, shop.priced) == 12.5; }},
-        {"a product deleted, freeing no page",
-         [&shop](Db &other) {
-             other.exec(QStringLiteral("delete from cqproduct where FModelID=?"), {shop.doomed});
-             logged(other, "星期二", "删除产品");
-         },
-         [&shop](Db &db) {
-             return db.scalar(QStringLiteral("select count(*) from cqproduct where FModelID=?"),
-                              {shop.doomed})
-                        .toInt() == 0;
-         }},
-        {"a product added, fitting its page",
-         [&shop](Db &other) {
-             newProduct(other, shop.classId, QStringLiteral("星期二的产品"), QStringLiteral("30"));
-             logged(other, "星期二", "新增产品");
-         },
-         [](Db &db) {
-             return db.scalar(QStringLiteral("select count(*) from cqproduct where FXinghao=?"),
-                              {QStringLiteral("星期二的产品")})
-                        .toInt() == 1;
-         }},
-        {"a bill's status changed",
-         [](Db &other) {
-             other.exec(
-                 QStringLiteral("update cqsalebill set FBillStatus='作废' where FInterID=1"));
-             logged(other, "星期二", "作废");
-         },
-         [](Db &db) {
-             return db.scalarText(QStringLiteral("select FBillStatus from cqsalebill where "
-                                                 "FInterID=1 and FEntryID=1")) ==
-                    QStringLiteral("作废");
-         }},
-        {"a parameter changed",
-         [](Db &other) {
-             setParameter(other, "默认单据行数", QStringLiteral("20"));
-             logged(other, "星期二", "系统设置");
-         },
-         [](Db &db) { return parameter(db, "默认单据行数") == QStringLiteral("20"); }},
-    };
+    const std::vector<Later> kinds = laterChanges(shop);
     struct Case {
         const Later *later;
         bool restarted; // the program started again between the copy and the change
@@ -1359,7 +1429,7 @@ TEST_F(SqliteBackupTest, RestoreRefusesAFileThatChangedAfterItsLogWasCopied)
         bool priceAlone = false;
     };
     std::vector<Case> cases;
-    for (size_t k = 0; k < std::size(kinds); ++k)
+    for (size_t k = 0; k < kinds.size(); ++k)
         for (bool restarted : {false, true})
             cases.push_back({&kinds[k], restarted, (k + restarted) % 2 == 1});
     for (bool restarted : {false, true})
@@ -1490,6 +1560,120 @@ TEST_F(SqliteBackupTest, AHandCopysLogDoesNotTakeAPriceBackOverItsNewerFile)
     db = database->connect();
 }
 
+// The program whose files are copied by hand and which is then killed (test
+// SqliteBackupTest.AKilledProgramsLogFoldedByAStartThatOnlyReadsIsRefused runs it). Its
+// instructions: database|class|priced product|doomed product|later change.
+const char *const kKilledProgramVariable = "VORDA_KILLED_PROGRAM";
+
+TEST(KilledProgram, Run)
+{
+    const QString instructions = qEnvironmentVariable(kKilledProgramVariable);
+    if (instructions.isEmpty())
+        GTEST_SKIP() << "run by SqliteBackupTest."
+                        "AKilledProgramsLogFoldedByAStartThatOnlyReadsIsRefused only";
+    const QStringList parts = instructions.split(QLatin1Char('|'));
+    ASSERT_EQ(parts.size(), 5);
+    const Shop shop{parts[1].toInt(), parts[2].toInt(), parts[3].toInt()};
+    const auto say = [](const char *line) {
+        std::puts(line);
+        std::fflush(stdout);
+    };
+    auto other = Db::openSqliteFile(parts[0]);
+    monday(*other, shop);
+    say("COPY");
+    // Until the files are copied.
+    for (int c = std::fgetc(stdin); c != '\n' && c != EOF; c = std::fgetc(stdin)) {
+    }
+    laterChanges(shop).at(parts[4].toInt()).change(*other);
+    say("CHANGED");
+    // Killed here: the connection is never closed, its log never folded.
+    while (std::fgetc(stdin) != EOF) {
+    }
+    std::_Exit(3);
+}
+
+namespace {
+
+// Waits for the line `line` of the process's output.
+void awaitLine(QProcess &process, const char *line)
+{
+    QByteArray output;
+    while (!output.split('\n').contains(QByteArray(line))) {
+        ASSERT_TRUE(process.state() == QProcess::Running &&
+                    (process.bytesAvailable() > 0 || process.waitForReadyRead(60000)))
+            << output.toStdString() << process.readAllStandardError().toStdString();
+        output += process.readAllStandardOutput();
+    }
+}
+
+} // namespace
+
+// The program killed after its files were copied by hand, with a change made after the copy;
+// the next start reads (a login given up, or a login and exit) and closes, folding the killed
+// program's log into the file. The file alone is copied over the copy, the old log beside it:
+// taken in, the log would undo the change. The restore refuses, the database byte for byte as
+// it was, for each kind of change.
+TEST_F(SqliteBackupTest, AKilledProgramsLogFoldedByAStartThatOnlyReadsIsRefused)
+{
+    const Shop shop = stockTheShop(*db);
+    const std::vector<Later> kinds = laterChanges(shop);
+    std::vector<QString> chosen;
+    std::vector<QByteArray> chosenFile, chosenLog;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE(kinds[k].what);
+        const QString running = file(QStringLiteral("killed%1.db").arg(k));
+        const QString copy = file(QStringLiteral("killed%1.vrd").arg(k));
+        CopyDatabaseTo(data.db(), running, false);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKilledProgramVariable),
+                   QStringList{running, QString::number(shop.classId),
+                               QString::number(shop.priced), QString::number(shop.doomed),
+                               QString::number(k)}
+                       .join(QLatin1Char('|')));
+        program.setProcessEnvironment(env);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=KilledProgram.Run")});
+        ASSERT_TRUE(program.waitForStarted(60000));
+        awaitLine(program, "COPY");
+        ASSERT_TRUE(writeFile(copy, readFile(running)));
+        ASSERT_TRUE(writeFile(copy + QStringLiteral("-wal"),
+                              readFile(running + QStringLiteral("-wal"))));
+        program.write("\n");
+        awaitLine(program, "CHANGED");
+        program.kill();
+        ASSERT_TRUE(program.waitForFinished(60000));
+        ASSERT_GT(QFileInfo(running + QStringLiteral("-wal")).size(), 0);
+        {
+            auto next = Db::openSqliteFile(running);
+            EXPECT_GT(next->scalar(QStringLiteral("select count(*) from cq_user")).toInt(), 0);
+        }
+        ASSERT_FALSE(QFileInfo::exists(running + QStringLiteral("-wal")));
+        ASSERT_TRUE(writeFile(copy, readFile(running)));
+        EXPECT_TRUE(kinds[k].holds(*Db::openSqliteFile(running, false)));
+        chosen.push_back(copy);
+        chosenFile.push_back(readFile(copy));
+        chosenLog.push_back(readFile(copy + QStringLiteral("-wal")));
+    }
+
+    db.reset();
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        SCOPED_TRACE(kinds[k].what);
+        const QByteArray live = readFile(databaseFile());
+        try {
+            RestoreDatabase(data, chosen[k]);
+            ADD_FAILURE() << "restored";
+        } catch (const BackupError &e) {
+            EXPECT_EQ(e.kind(), BackupError::Kind::BadLog) << e.detail().toStdString();
+        }
+        ASSERT_TRUE(data.connected());
+        EXPECT_EQ(readFile(databaseFile()), live);
+        EXPECT_EQ(readFile(chosen[k]), chosenFile[k]);
+        EXPECT_EQ(readFile(chosen[k] + QStringLiteral("-wal")), chosenLog[k]);
+    }
+    db = database->connect();
+}
+
 // A log whole and written onto its file is taken in whatever state the copy caught it in: with
 // frames of an earlier round of the log past its end, partly copied back into the file already
 // (some pages, page 1 among them, and not others), or with the pages of a transaction that never
@@ -1524,10 +1708,23 @@ TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
         other.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
         reader->exec(QStringLiteral("rollback"));
     };
+    // The file as it stood before the last checkpoint of a case's work.
+    QByteArray beforeCheckpoint;
+    // Rows in the file, then changed all over it in the log, and the log copied back.
+    const auto checkpointedAfter = [&rows, &beforeCheckpoint](Db &other) {
+        rows(other, 3000);
+        other.foldLog();
+        setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+        other.exec(QStringLiteral("update zz_logged set v=v||'改' where rowid%50=0"));
+        beforeCheckpoint = readFile(other.description());
+        other.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    };
     struct Case {
         const char *what;
         std::function<void(Db &)> work; // ends with the company "最后的公司"
         int rows;                       // zz_logged's rows then
+        // The copy as it was caught, from the files as the work left them.
+        std::function<void(HandCopy &)> caught = {};
     };
     const Case cases[] = {
         {"frames of an earlier round past its end",
@@ -1601,6 +1798,32 @@ TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
              renamedPastAReader(other);
          },
          200},
+        // SQLite writes a round's header just before its first frames, once the log before is
+        // all in the file.
+        {"its header alone, the file whole as the round began from it",
+         [&rows](Db &other) {
+             rows(other, 70);
+             setParameter(other, "COMPANYNAME", QStringLiteral("最后的公司"));
+             other.foldLog();
+             other.exec(QStringLiteral("update zz_flag set v='开'"));
+         },
+         70, [](HandCopy &copy) { copy.log = copy.log.left(32); }},
+        {"the file read while a checkpoint copied the log back: its first pages as before",
+         checkpointedAfter, 3000,
+         [&beforeCheckpoint](HandCopy &copy) {
+             const std::vector<qsizetype> changed = changedPages(beforeCheckpoint, copy.file);
+             ASSERT_GE(changed.size(), 3u);
+             copy.file = readAcross(beforeCheckpoint, copy.file, changed[changed.size() / 2],
+                                    copy.file.size() / 4096);
+         }},
+        {"the file read while a checkpoint copied the log back, the copy running past it",
+         checkpointedAfter, 3000,
+         [&beforeCheckpoint](HandCopy &copy) {
+             const std::vector<qsizetype> changed = changedPages(beforeCheckpoint, copy.file);
+             ASSERT_GE(changed.size(), 3u);
+             copy.file = readAcross(beforeCheckpoint, copy.file, changed[changed.size() / 3],
+                                    changed[changed.size() * 2 / 3]);
+         }},
     };
     std::vector<QString> chosen;
     for (const Case &c : cases) {
@@ -1612,7 +1835,9 @@ TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
             setup->exec(QStringLiteral("create table zz_flag(v text)"));
             setup->exec(QStringLiteral("insert into zz_flag(v) values('关')"));
         }
-        const HandCopy copy = copiedWhileRunning(running, c.work);
+        HandCopy copy = copiedWhileRunning(running, c.work);
+        if (c.caught)
+            c.caught(copy);
         chosen.push_back(file(QStringLiteral("hand%1.vrd").arg(chosen.size())));
         ASSERT_TRUE(writeFile(chosen.back(), copy.file));
         ASSERT_TRUE(writeFile(chosen.back() + QStringLiteral("-wal"), copy.log));

@@ -1,8 +1,10 @@
 // The connection layer: transactions, bound values, errors, date texts — on both engines.
 #include "TestDb.h"
 
+#include "LogRounds.h"
 #include "base/RowReader.h"
 #include "base/SmallSortScope.h"
+#include "base/SqliteCheckpointer.h"
 #include "base/WholeResults.h"
 
 #include <QDateTime>
@@ -896,6 +898,71 @@ TEST(SqliteLog, EveryRoundOfTheLogHoldsAPage1AndTheCloseFoldsALaterOne)
     priceChange(12.5);
     db.reset();
     EXPECT_GT(userVersion(), second.back());
+}
+
+// Saves that come back to back, each while the thread copies the log back beside the writer,
+// keep the log file within its bound: a round of the log ends once it is that long, and the next
+// round begins at its start. Each round is marked on page 1 once, and the writer commits nothing
+// else of its own. A reader holding a snapshot keeps the log from beginning again, so the log
+// grows past the bound while it reads; once it is done, the log is cut back.
+TEST(SqliteLog, BackToBackCommitsKeepTheLogBoundedAndMarkEachRoundOnce)
+{
+    if (test::testingPostgres())
+        GTEST_SKIP() << "SQLite's log";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("log.db"));
+    std::unique_ptr<Db> db = Db::openSqliteFile(file);
+    db->exec(QStringLiteral("create table t_bulk(batch integer, v text)"));
+    // Not a test of the disk: the commits need not wait for it.
+    db->exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    const auto userVersion = [&db] {
+        return db->scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+    };
+    // Some 60 pages of 4 KB each, in the pages the batch before freed.
+    int batch = 0;
+    const auto save = [&] {
+        Db::Transaction t(*db);
+        ++batch;
+        for (int i = 0; i < 100; ++i)
+            db->exec(QStringLiteral("insert into t_bulk(batch, v) values(?, ?)"),
+                     {batch, QString(2000, QLatin1Char('a' + (batch + i) % 26))});
+        db->exec(QStringLiteral("delete from t_bulk where batch<?"), {batch - 1});
+        t.commit();
+    };
+    const qint64 bound = SqliteCheckpointer::kBoundBytes;
+
+    {
+        // Each round counted from here on begins with a save.
+        db->foldLog();
+        const long long before = userVersion();
+        test::LogRounds log(*db);
+        for (int i = 0; i < 350; ++i)
+            save();
+        log.look();
+        EXPECT_GE(log.rounds(), 3);
+        EXPECT_GT(log.largestBytes(), bound);
+        EXPECT_LE(log.largestBytes(), SqliteCheckpointer::kFileBytes);
+        const long long marks = userVersion() - before;
+        EXPECT_GE(marks, log.rounds());
+        EXPECT_LE(marks, log.rounds() + 2);
+        EXPECT_EQ(log.commits(), 350 + marks);
+    }
+
+    {
+        auto reader = Db::openSqliteFile(file);
+        reader->exec(QStringLiteral("begin"));
+        reader->scalar(QStringLiteral("select count(*) from t_bulk"));
+        for (int i = 0; i < 200; ++i)
+            save();
+        EXPECT_GT(QFile(file + QStringLiteral("-wal")).size(), SqliteCheckpointer::kFileBytes);
+        reader->exec(QStringLiteral("rollback"));
+    }
+    for (int i = 0; i < 10; ++i)
+        save();
+    EXPECT_LE(QFile(file + QStringLiteral("-wal")).size(), SqliteCheckpointer::kFileBytes);
+    EXPECT_EQ(db->scalarText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from t_bulk")).toInt(), 200);
 }
 
 } // namespace
