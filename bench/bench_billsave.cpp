@@ -9,6 +9,8 @@
 //     lines): the round trips of a save do not grow with its lines;
 //   - BM_ResaveNote20: the same note saved again (its lines and goods-out bill replaced);
 //   - BM_SaveNote1000: a new note of 1,000 lines;
+//   - BM_SaveBurst1000: 1,000 new 20-line notes saved back to back, the mean per save (SQLite's
+//     log is copied back beside the saves and begins again as they go on);
 //   - BM_PlainInsert20: the 20 line rows inserted with plain SQL in one transaction: the
 //     database's own share, for the ratio;
 //   - BM_SaveNewOrder20, BM_SaveOrder1000: a new sales order of 20 and of 1,000 lines (the
@@ -523,6 +525,35 @@ void BM_SaveReturn1000(benchmark::State &state)
         state, [](History &h) { return returnBill(h, 1000); }, SaveReturn);
 }
 BENCHMARK(BM_SaveReturn1000)->Apply([](auto *b) { engines(b, 5); });
+
+// A burst: 1,000 new 20-line notes saved one after another, each as soon as the one before is
+// saved (a batch import, a busy counter), timed whole; the time reported is the mean per save.
+void BM_SaveBurst1000(benchmark::State &state)
+{
+    const int engine = int(state.range(0));
+    History *found = usable(state, engine);
+    if (!found)
+        return;
+    History &h = *found;
+    Db &db = h.use();
+    BillDocument each = note(h, 20);
+    constexpr int kSaves = 1000;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kSaves; ++i) {
+            each.header[QStringLiteral("forderno")] = h.orders[h.nextOrder++ % h.orders.size()];
+            const BillSaveResult r = SaveDeliveryNote(db, each);
+            if (!r.saved) {
+                state.SkipWithError(r.refusal.message.toStdString().c_str());
+                return;
+            }
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9 / kSaves);
+    }
+    state.SetLabel(engineName(engine));
+}
+BENCHMARK(BM_SaveBurst1000)->Apply([](auto *b) { engines(b, 3); });
 
 void BM_Login(benchmark::State &state)
 {

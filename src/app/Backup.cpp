@@ -218,8 +218,9 @@ void addLogChecksum(const char *data, qsizetype size, bool bigEndian, quint32 su
 
 } // namespace
 
-// Why the write-ahead log at `log` must not be taken in onto the SQLite file at `file`, or ""
-// (also when there is no log, or when the file is no database: CheckSystemDatabase says so).
+// Why the write-ahead log at `log` must not be taken in onto the SQLite file at `file`, or
+// nothing (also when there is no log, or when the file is no database: CheckSystemDatabase says
+// so).
 //
 // SQLite takes a log's frames in order and stops without a word at the first it does not trust
 // (a salt that is not the header's, a running checksum that fails, a frame cut short), keeps
@@ -227,51 +228,50 @@ void addLogChecksum(const char *data, qsizetype size, bool bigEndian, quint32 su
 // sound. What it leaves out is the copy's data lost, except for two kinds of frames it rightly
 // leaves: those past the log's end under another salt-1, left from earlier rounds of the reused
 // file (each restart of the log adds one to salt-1), and those after the last commit, a
-// transaction that never committed. So the log is damaged when its header is not sound, when
-// nothing follows the header (SQLite writes it together with the first frames of a round), when
+// transaction that never committed. So the log is damaged when its header is not sound, when a
+// frame is one of page 0 (zeros where frames were: no round of SQLite writes such a frame), when
 // it ends inside a frame, and when a frame past its end carries its salt-1 and a commit: a
-// commit SQLite would drop.
+// commit SQLite would drop. The two last are most likely a copy taken while the program wrote
+// the log's last transaction (BackupError::LogCut, which says what to do) when the log's round
+// ends there. A header alone is what SQLite writes just before a round's first frames, once the
+// whole log before is in the file: the file is taken as it is.
 //
 // A log belongs to a file when the file is the one the log was written onto, as it stood when
 // the log began or with part of the log copied back: SQLite changes the file of a database in
 // this mode only by checkpoints. A checkpoint takes the log as far as its last commit then and
-// copies back each page's last version in it, except pages with a version after the commit it
-// reaches (the oldest state a reader still needs) and pages past the database's size; the last
-// connection to close copies back the whole log. So each page the log writes stands in its file
-// as before the log or as the log left it at some commit. In another file, above all the same
-// database copied later (the log copied back, then changed again), a page changed since stands
-// in neither way. What a page held before the log is in neither file; the evidence is:
+// copies back each page's last version in it, from the first page to the last, except pages
+// with a version after the commit it reaches (the oldest state a reader still needs) and pages
+// past the database's size; the last connection to close copies back the whole log. So each page
+// the log writes stands in its file as before the log or as the log left it at some commit. In
+// another file, above all the same database copied later (the log copied back, then changed
+// again), a page changed since stands in neither way. What a page held before the log is in
+// neither file; the evidence is:
 // - Page 1 holds the change counter and schema cookie, which never go down, and the database's
 //   size, which every commit before the log's first page 1 records (a transaction that changes
 //   the size writes page 1). It also holds the user version, which this program raises in a
-//   transaction of its own as each round of the log begins and before its close folds the log
-//   (base/SqliteCheckpointer.h): every log it writes holds a page 1, and a file it folded after
-//   the log was copied has a page 1 past all of that log's. A file page 1 that is none of the
-//   log's versions of it is the one the log began from: none of the three is past those of the
-//   log's first page 1, and the size is that one. A file page 1 that is one of them, with one
-//   past those of the log's first page 1 or another size, was copied back by a checkpoint that
-//   reached that version's commit.
-// - A page the file holds as the log left it at some commit, but not as the log first wrote it,
-//   was copied back by a checkpoint that reached that commit, or came back to the very bytes it
-//   had before the log. SQLite writes pages to the log unchanged at times (an index entry taken
-//   out and put back), so a page as the log first wrote it proves nothing; a value changed and
-//   changed back in place brings its page back, so one such page is taken for chance, two for
-//   a checkpoint: the second-latest of their commits is then one a checkpoint reached.
-// - Every page the log wrote for the last time at or before a commit a checkpoint reached (and
-//   not past the database's size at a later commit) must stand as the log last wrote it.
+//   transaction of its own once in each round of the log, after the round's first commit, and
+//   before anything folds the log, whoever wrote it (base/SqliteCheckpointer.h): every log it
+//   writes holds a page 1, and a file folded after the log was copied by a program of this
+//   release has a page 1 past all of that log's. A file page 1 that is none of the log's
+//   versions of it is the one the log began from: none of the three is past those of the log's
+//   first page 1, and the size is that one.
+// - The log begins a round only once the round before is all in the file, and the frames of
+//   the round before still lie past this round's end in the reused file: each page they hold
+//   that this round has not written stands in the file as the round before last left it.
+// - Each page the log writes gives the commits a checkpoint can have reached for the file to
+//   show it so; the copy of the file reads its pages in order while checkpoints write them in
+//   order too, so the commits so given rise from page to page, save that they fall once where the
+//   copy ran past a checkpoint (HandCopyLogRefusal's loop says how each page counts).
 // That is as far as the evidence goes. A page the log last wrote after the commit the file shows
 // copied back may stand as before the log (nothing copied it back yet, or a checkpoint left it
-// for a reader: this program's own checkpoints and a compaction's fold both stop for another
-// workstation's reader), and what it held before the log is known nowhere. So what slips
-// through is a file changed after its log was copied and not folded since by this program's
-// close, where each page so changed that the log writes was last written by the log after the
-// last commit page 1, or the second of two other pages, shows copied back (a change to a page
-// the log does not write stays, and harms nothing): the file copied while a program still ran,
-// or after it was killed, once a checkpoint of its own had copied later changes back; or a log
-// of an earlier release, which holds no page 1 of its own. Refused though genuine: a copy whose
-// file was taken while a checkpoint was writing into it (one page copied back, another not
-// yet), and one in which two pages had come back, each by chance, to their bytes from before
-// the log.
+// for a reader), and what it held before the log is known nowhere. So what slips through is a
+// file changed after its log was copied and not folded since by a program of this release,
+// whose pages so changed that the log writes fit a checkpoint's order, with one fall (a change
+// to a page the log does not write stays, and harms nothing): the file copied while a program
+// still ran, or after it was killed and before the next start, once a checkpoint of its own had
+// copied later changes back; or a log of an earlier release, which holds no page 1 of its own.
+// Refused though genuine: a copy of the file that ran past two checkpoints, and one in which two
+// pages had come back, each by chance, to their bytes from before the log.
 std::optional<BackupError> HandCopyLogRefusal(const QString &file, const QString &log)
 {
     const auto damaged = [](const QString &detail) {
