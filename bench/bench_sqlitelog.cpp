@@ -16,8 +16,8 @@
 //     copies the check refuses; each is genuine), wrong (copies it takes of which SQLite does not
 //     make a whole database: its integrity check fails, a note lacks lines, or a note saved
 //     before the copy began is missing), refused_bad (refused copies of which SQLite would not
-//     have made a whole database either). The reasons of the refusals go to standard error; VORDA_BENCH_KEEP_REFUSED names a folder that gets the first
-//     20 refused copies.
+//     have made a whole database either). The reasons of the refusals go to standard error;
+//     VORDA_BENCH_KEEP_REFUSED names a folder that gets the first 20 refused copies.
 //
 // Run: bench_sqlitelog [--benchmark_filter=...]. The files go into a temporary folder (TMPDIR).
 
@@ -86,13 +86,14 @@ struct Shop {
         for (int i = 0; i < 40; ++i) {
             const QString code = QStringLiteral("LS-%1").arg(i, 3, 10, QLatin1Char('0'));
             const QString name = QStringLiteral("螺丝%1").arg(i);
-            const ProductSaveResult r = SaveProduct(db,
-                                                    {{QStringLiteral("FXinghao"), name},
-                                                     {QStringLiteral("FGuige"), QStringLiteral("M6")},
-                                                     {QStringLiteral("FBianma"), code},
-                                                     {QStringLiteral("FUnit"), QStringLiteral("个")},
-                                                     {QStringLiteral("FSalePrice1"), QStringLiteral("12.5")}},
-                                                    0, c.key, QStringLiteral("1"), false);
+            const ProductSaveResult r =
+                SaveProduct(db,
+                            {{QStringLiteral("FXinghao"), name},
+                             {QStringLiteral("FGuige"), QStringLiteral("M6")},
+                             {QStringLiteral("FBianma"), code},
+                             {QStringLiteral("FUnit"), QStringLiteral("个")},
+                             {QStringLiteral("FSalePrice1"), QStringLiteral("12.5")}},
+                            0, c.key, QStringLiteral("1"), false);
             if (r.refused)
                 qFatal("cannot add a product");
             products.emplace_back(code, name);
@@ -109,9 +110,12 @@ struct Shop {
         static const char *const fields[] = {"FBIANMA", "FXINGHAO", "FGUIGE",  "FUNIT",
                                              "FQTY",    "FPRICE",   "FAMOUNT", "FENTRYID"};
         BillDocument d;
-        d.header = {{"fbillno", "新"},           {"fcs", "老客户"},
-                    {"fdate", "2026-12-16"},      {"fzhidan", "系统管理员"},
-                    {"fcsaddress", "北京路1号"}, {"fselfshoukuanamount", "0"},
+        d.header = {{"fbillno", "新"},
+                    {"fcs", "老客户"},
+                    {"fdate", "2026-12-16"},
+                    {"fzhidan", "系统管理员"},
+                    {"fcsaddress", "北京路1号"},
+                    {"fselfshoukuanamount", "0"},
                     {"fselfshoukuandate", "2026-12-16"}};
         for (const char *f : fields)
             d.columns.push_back({QString::fromLatin1(f), QString::fromLatin1(f),
@@ -221,8 +225,7 @@ void BM_LogUnderBatchStatus(benchmark::State &state)
         const BillTraits &traits = DeliveryNoteTraits();
         logCounters(state, shop, notes, [&] {
             const BatchOutcome outcome = RunBillBatch(bills, [&](const BatchBill &b) {
-                return SetBillStatus(db, traits, b, QStringLiteral("已签回"),
-                                     traits.captionText());
+                return SetBillStatus(db, traits, b, QStringLiteral("已签回"), traits.captionText());
             });
             if (int(outcome.changed.size()) != notes)
                 qFatal("the batch changed %d notes", int(outcome.changed.size()));
@@ -262,8 +265,8 @@ bool whole(const QString &copy, int savedBefore)
             QString value;
             if (sqlite3_prepare_v2(lite, sql, -1, &q, nullptr) == SQLITE_OK &&
                 sqlite3_step(q) == SQLITE_ROW)
-                value = QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+                value =
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
             sqlite3_finalize(q);
             return value;
         };
@@ -333,8 +336,8 @@ void BM_HandCopies(benchmark::State &state)
         Tally tally;
         std::atomic<bool> stop{false};
         std::atomic<int> saved{0};
-        std::thread copier(copying, shop.file, copies.path(), pace > 0 ? pace : 30,
-                           std::cref(stop), std::cref(saved), std::ref(tally));
+        std::thread copier(copying, shop.file, copies.path(), pace > 0 ? pace : 30, std::cref(stop),
+                           std::cref(saved), std::ref(tally));
         const int notes = pace > 0 ? 1000 : 2000;
         for (int i = 0; i < notes; ++i) {
             shop.save(d);
@@ -352,7 +355,12 @@ void BM_HandCopies(benchmark::State &state)
             std::fprintf(stderr, "  %5d  %s\n", n, qPrintable(reason));
     }
 }
-BENCHMARK(BM_HandCopies)->ArgName("pace_ms")->Arg(100)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_HandCopies)
+    ->ArgName("pace_ms")
+    ->Arg(100)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -407,7 +407,8 @@ std::optional<BackupError> HandCopyLogRefusal(const QString &file, const QString
             if (!earlierSalts.isEmpty()) {
                 addLogChecksum(frame.constData(), 8, bigEndian, earlierSum);
                 addLogChecksum(frame.constData() + 24, pageSize, bigEndian, earlierSum);
-                earlierTrusted = earlierSum[0] == word(frame, 16) && earlierSum[1] == word(frame, 20);
+                earlierTrusted =
+                    earlierSum[0] == word(frame, 16) && earlierSum[1] == word(frame, 20);
                 if (!earlierTrusted)
                     continue;
             }
@@ -483,10 +484,9 @@ std::optional<BackupError> HandCopyLogRefusal(const QString &file, const QString
     // from before the log. Page 1 past the log's first page 1, or with another size, is never
     // chance. A checkpoint leaves pages past the database's end as they are, and a page the copy
     // of the file does not reach is the log's alone.
-    const bool page1Shown =
-        page1 != pages.end() && page1->second.heldSince >= 0 &&
-        (pastFirstPage1 ||
-         (page1->second.firstCommit > 0 && sizeInHeader && word(dbHeader, 28) != sizes[0]));
+    const bool page1Shown = page1 != pages.end() && page1->second.heldSince >= 0 &&
+                            (pastFirstPage1 || (page1->second.firstCommit > 0 && sizeInHeader &&
+                                                word(dbHeader, 28) != sizes[0]));
     const quint32 bound = std::min(*std::min_element(sizes.cbegin(), sizes.cend()), filePages);
     const auto after = [](qsizetype from, qsizetype lo, qsizetype hi) {
         return from != kNever && std::max(from, lo) < hi ? std::max(from, lo) : kNever;

@@ -155,8 +155,7 @@ int SqliteCheckpointer::fold()
 {
     beforeFold();
     const std::lock_guard running(running_);
-    return sqlite3_wal_checkpoint_v2(writer_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                     nullptr);
+    return sqlite3_wal_checkpoint_v2(writer_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void SqliteCheckpointer::afterCommit()

@@ -308,8 +308,8 @@ QByteArray readAcross(const QByteArray &before, const QByteArray &after, qsizety
                       qsizetype upTo)
 {
     constexpr qsizetype pageSize = 4096;
-    QByteArray read = before.left(from * pageSize) +
-                      after.mid(from * pageSize, (upTo - from) * pageSize);
+    QByteArray read =
+        before.left(from * pageSize) + after.mid(from * pageSize, (upTo - from) * pageSize);
     if (upTo * pageSize < before.size())
         read += before.mid(upTo * pageSize);
     return read;
@@ -1627,9 +1627,8 @@ TEST_F(SqliteBackupTest, AKilledProgramsLogFoldedByAStartThatOnlyReadsIsRefused)
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kKilledProgramVariable),
-                   QStringList{running, QString::number(shop.classId),
-                               QString::number(shop.priced), QString::number(shop.doomed),
-                               QString::number(k)}
+                   QStringList{running, QString::number(shop.classId), QString::number(shop.priced),
+                               QString::number(shop.doomed), QString::number(k)}
                        .join(QLatin1Char('|')));
         program.setProcessEnvironment(env);
         program.start(QCoreApplication::applicationFilePath(),
@@ -1637,8 +1636,8 @@ TEST_F(SqliteBackupTest, AKilledProgramsLogFoldedByAStartThatOnlyReadsIsRefused)
         ASSERT_TRUE(program.waitForStarted(60000));
         awaitLine(program, "COPY");
         ASSERT_TRUE(writeFile(copy, readFile(running)));
-        ASSERT_TRUE(writeFile(copy + QStringLiteral("-wal"),
-                              readFile(running + QStringLiteral("-wal"))));
+        ASSERT_TRUE(
+            writeFile(copy + QStringLiteral("-wal"), readFile(running + QStringLiteral("-wal"))));
         program.write("\n");
         awaitLine(program, "CHANGED");
         program.kill();
