@@ -389,6 +389,34 @@ class SqliteBackupTest : public BackupTest {
 protected:
     bool sqliteOnly() const override { return true; }
 
+    // A hand copy chosen for a restore: the file and its log as they were written.
+    struct ChosenCopy {
+        QString path;
+        QByteArray file;
+        QByteArray log;
+    };
+    static ChosenCopy chosenCopy(const QString &path)
+    {
+        return {path, readFile(path), readFile(path + QStringLiteral("-wal"))};
+    }
+
+    // The restore of `copy` refuses its log as another file's: the database byte for byte as it
+    // was and connected again, the chosen files untouched.
+    void expectRefusedAsAnotherFilesLog(const ChosenCopy &copy)
+    {
+        const QByteArray live = readFile(databaseFile());
+        try {
+            RestoreDatabase(data, copy.path);
+            ADD_FAILURE() << "restored";
+        } catch (const BackupError &e) {
+            EXPECT_EQ(e.kind(), BackupError::Kind::BadLog) << e.detail().toStdString();
+        }
+        ASSERT_TRUE(data.connected());
+        EXPECT_EQ(readFile(databaseFile()), live);
+        EXPECT_EQ(readFile(copy.path), copy.file);
+        EXPECT_EQ(readFile(copy.path + QStringLiteral("-wal")), copy.log);
+    }
+
     // The restore from the menu, of `backup`, answered yes: the program says it is done.
     void restoreAsked(const QString &backup)
     {
@@ -1438,8 +1466,7 @@ TEST_F(SqliteBackupTest, RestoreRefusesAFileThatChangedAfterItsLogWasCopied)
         for (bool timesKept : {false, true})
             cases.push_back({&kinds[0], restarted, timesKept, true});
 
-    std::vector<QString> chosen;
-    std::vector<QByteArray> chosenFile, chosenLog;
+    std::vector<ChosenCopy> chosen;
     for (const Case &c : cases) {
         const auto trace =
             QStringLiteral("%1%2%3%4")
@@ -1484,27 +1511,15 @@ TEST_F(SqliteBackupTest, RestoreRefusesAFileThatChangedAfterItsLogWasCopied)
         EXPECT_FALSE(c.later->holds(*Db::openSqliteFile(taken, false)));
         EXPECT_TRUE(c.later->holds(*Db::openSqliteFile(running, false)));
         EXPECT_EQ(integrity(taken), QStringLiteral("ok"));
-        chosen.push_back(copy);
-        chosenFile.push_back(readFile(copy));
-        chosenLog.push_back(readFile(copy + QStringLiteral("-wal")));
+        chosen.push_back(chosenCopy(copy));
     }
 
     db.reset();
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(std::string(cases[i].later->what) + (cases[i].restarted ? ", restarted" : "") +
                      (cases[i].priceAlone ? ", the price alone on Monday" : ""));
-        const QByteArray live = readFile(databaseFile());
-        try {
-            RestoreDatabase(data, chosen[i]);
-            ADD_FAILURE() << "restored";
-        } catch (const BackupError &e) {
-            EXPECT_EQ(e.kind(), BackupError::Kind::BadLog) << e.detail().toStdString();
-        }
-        ASSERT_TRUE(data.connected());
-        EXPECT_EQ(readFile(databaseFile()), live);
+        expectRefusedAsAnotherFilesLog(chosen[i]);
         EXPECT_EQ(priceOf(data.db(), shop.priced), 10.0);
-        EXPECT_EQ(readFile(chosen[i]), chosenFile[i]);
-        EXPECT_EQ(readFile(chosen[i] + QStringLiteral("-wal")), chosenLog[i]);
     }
     db = database->connect();
 }
@@ -1617,8 +1632,7 @@ TEST_F(SqliteBackupTest, AKilledProgramsLogFoldedByAStartThatOnlyReadsIsRefused)
 {
     const Shop shop = stockTheShop(*db);
     const std::vector<Later> kinds = laterChanges(shop);
-    std::vector<QString> chosen;
-    std::vector<QByteArray> chosenFile, chosenLog;
+    std::vector<ChosenCopy> chosen;
     for (size_t k = 0; k < kinds.size(); ++k) {
         SCOPED_TRACE(kinds[k].what);
         const QString running = file(QStringLiteral("killed%1.db").arg(k));
@@ -1650,25 +1664,13 @@ TEST_F(SqliteBackupTest, AKilledProgramsLogFoldedByAStartThatOnlyReadsIsRefused)
         ASSERT_FALSE(QFileInfo::exists(running + QStringLiteral("-wal")));
         ASSERT_TRUE(writeFile(copy, readFile(running)));
         EXPECT_TRUE(kinds[k].holds(*Db::openSqliteFile(running, false)));
-        chosen.push_back(copy);
-        chosenFile.push_back(readFile(copy));
-        chosenLog.push_back(readFile(copy + QStringLiteral("-wal")));
+        chosen.push_back(chosenCopy(copy));
     }
 
     db.reset();
     for (size_t k = 0; k < chosen.size(); ++k) {
         SCOPED_TRACE(kinds[k].what);
-        const QByteArray live = readFile(databaseFile());
-        try {
-            RestoreDatabase(data, chosen[k]);
-            ADD_FAILURE() << "restored";
-        } catch (const BackupError &e) {
-            EXPECT_EQ(e.kind(), BackupError::Kind::BadLog) << e.detail().toStdString();
-        }
-        ASSERT_TRUE(data.connected());
-        EXPECT_EQ(readFile(databaseFile()), live);
-        EXPECT_EQ(readFile(chosen[k]), chosenFile[k]);
-        EXPECT_EQ(readFile(chosen[k] + QStringLiteral("-wal")), chosenLog[k]);
+        expectRefusedAsAnotherFilesLog(chosen[k]);
     }
     db = database->connect();
 }

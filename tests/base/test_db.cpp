@@ -776,6 +776,20 @@ TEST_F(DbLayer, AServerWorkMemScopeGivesTheSessionItsOwnSettingBack)
     EXPECT_EQ(workMem(), "24MB");
 }
 
+// A SQLite file of its own for each case on the write-ahead log beside it.
+class SqliteLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::testingPostgres())
+            GTEST_SKIP() << "SQLite's log";
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.db"));
+};
+
 // SQLite's log index (the "-shm" file beside a database in write-ahead mode): the frames in the
 // log and how many of them have been copied into the database file.
 std::pair<quint32, quint32> LogFrames(const QString &file)
@@ -796,13 +810,8 @@ std::pair<quint32, quint32> LogFrames(const QString &file)
 // the writer, and then the whole log is in the file. Folding the log at once (as compaction
 // does) waits for such a copy instead of giving up beside it, and closing the connection while
 // one runs loses nothing.
-TEST(SqliteLog, ALongLogIsCopiedIntoTheFileBesideTheWriter)
+TEST_F(SqliteLog, ALongLogIsCopiedIntoTheFileBesideTheWriter)
 {
-    if (test::testingPostgres())
-        GTEST_SKIP() << "SQLite's log";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("log.db"));
     std::unique_ptr<Db> db = Db::openSqliteFile(file);
     db->exec(QStringLiteral("create table t_bulk(v text)"));
     // Some 1,500 pages of 4 KB: over the 1,000 pages at which the log is copied.
@@ -861,16 +870,11 @@ QList<quint32> LoggedPage1Versions(const QString &file)
 // A hand copy of the file and its log tells a log copied before the file was folded again by
 // page 1 (app/Backup.cpp): every round of the log holds a page 1, also one whose changes leave
 // page 1 alone, and the close folds a page 1 past every one the log held.
-TEST(SqliteLog, EveryRoundOfTheLogHoldsAPage1AndTheCloseFoldsALaterOne)
+TEST_F(SqliteLog, EveryRoundOfTheLogHoldsAPage1AndTheCloseFoldsALaterOne)
 {
-    if (test::testingPostgres())
-        GTEST_SKIP() << "SQLite's log";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("log.db"));
     Db::openSqliteFile(file)->exec(QStringLiteral("create table t_price(v real)"));
     Db::openSqliteFile(file)->exec(QStringLiteral("insert into t_price(v) values(10)"));
-    const auto userVersion = [&file] {
+    const auto userVersion = [this] {
         return Db::openSqliteFile(file, false)
             ->scalar(QStringLiteral("PRAGMA user_version"))
             .toUInt();
@@ -905,13 +909,8 @@ TEST(SqliteLog, EveryRoundOfTheLogHoldsAPage1AndTheCloseFoldsALaterOne)
 // round begins at its start. Each round is marked on page 1 once, and the writer commits nothing
 // else of its own. A reader holding a snapshot keeps the log from beginning again, so the log
 // grows past the bound while it reads; once it is done, the log is cut back.
-TEST(SqliteLog, BackToBackCommitsKeepTheLogBoundedAndMarkEachRoundOnce)
+TEST_F(SqliteLog, BackToBackCommitsKeepTheLogBoundedAndMarkEachRoundOnce)
 {
-    if (test::testingPostgres())
-        GTEST_SKIP() << "SQLite's log";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("log.db"));
     std::unique_ptr<Db> db = Db::openSqliteFile(file);
     db->exec(QStringLiteral("create table t_bulk(batch integer, v text)"));
     // Not a test of the disk: the commits need not wait for it.
