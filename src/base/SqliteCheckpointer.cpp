@@ -93,9 +93,9 @@ int SqliteCheckpointer::committed(void *self, sqlite3 *, const char *, int pages
     // begin the log again, and this round would hold no page 1.
     if (me->roundBegun_)
         return SQLITE_OK;
-    if (read && header.pageSize != 0 &&
-        std::int64_t(pages) * (24 + std::int64_t(header.pageSize)) >= kBoundBytes) {
-        me->copyBack();
+    const std::int64_t bytes = read ? std::int64_t(pages) * (24 + header.pageSize) : 0;
+    if (bytes >= kBoundBytes) {
+        me->copyBack(bytes >= kFileBytes - kBoundSlackBytes);
         return SQLITE_OK;
     }
     if (pages < kPages)
@@ -140,15 +140,24 @@ void SqliteCheckpointer::checkpoint()
     sqlite3_close(own);
 }
 
-// Inside the writer's commit, as SQLite's own automatic checkpoint runs: after the thread's
-// running checkpoint, which leaves the frames of the last commits or so, a passive checkpoint
-// of the writer copies the rest. Nothing waits for a reader: frames a reader still needs stay.
-void SqliteCheckpointer::copyBack()
+// Inside the writer's commit, as SQLite's own automatic checkpoint runs: a passive checkpoint of
+// the writer copies what the thread has not, which is the last commit or so. The thread is asked
+// for nothing more in this round, and a checkpoint of its still running is waited for only once
+// the log nears kFileBytes (its sync of the file may take long on a busy disk): until then the
+// next commit copies the rest instead. Nothing waits for a reader: frames a reader still needs
+// stay.
+void SqliteCheckpointer::copyBack(bool wait)
 {
-    const std::lock_guard running(running_);
+    {
+        const std::lock_guard lock(m_);
+        requested_ = false;
+    }
+    std::unique_lock running(running_, std::defer_lock);
+    if (wait)
+        running.lock();
+    else if (!running.try_lock())
+        return;
     sqlite3_wal_checkpoint_v2(writer_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    const std::lock_guard lock(m_);
-    requested_ = false;
 }
 
 int SqliteCheckpointer::fold()

@@ -25,12 +25,12 @@ namespace vorda {
 // The log begins again (a new round, under a header of its own) only when a write starts after a
 // checkpoint copied all of it. While saves come back to back, the next write has always started
 // before the thread's checkpoint ends, so the thread alone lets the log grow without end. So a
-// commit that leaves the log over kBoundBytes copies the rest of it back itself, once a running
-// checkpoint of the thread is done (which has copied most of it): no other commit can come in
-// between, and the next write begins the log again. A reader still holding a snapshot in the log
-// (a list being read beside the windows, another workstation) keeps its frames from being copied
-// and the log from beginning again: the log then grows on until that read ends, and the next
-// commit over the bound tries again.
+// commit that leaves the log over kBoundBytes copies the rest of it back itself (the thread has
+// copied most of it; a checkpoint of the thread still running is let finish, and a later commit
+// copies the rest): no other commit can come in between, and the next write begins the log
+// again. A reader still holding a snapshot in the log (a list being read beside the windows,
+// another workstation) keeps its frames from being copied and the log from beginning again: the
+// log then grows on until that read ends, and the next commit over the bound tries again.
 class SqliteCheckpointer {
 public:
     static constexpr int kPages = 1000;
@@ -39,6 +39,8 @@ public:
     // back to kFileBytes when a round begins after such a transaction.
     static constexpr std::int64_t kBoundBytes = 24 << 20;
     static constexpr std::int64_t kFileBytes = 32 << 20;
+    // Within this of kFileBytes, the commit waits for a checkpoint of the thread still running.
+    static constexpr std::int64_t kBoundSlackBytes = 4 << 20;
 
     explicit SqliteCheckpointer(sqlite3 *writer);
     // Waits for a running checkpoint and gives the connection back its automatic checkpoints;
@@ -77,7 +79,7 @@ private:
     static int committed(void *self, sqlite3 *writer, const char *schema, int pages);
     void loop();
     void checkpoint();
-    void copyBack();
+    void copyBack(bool wait);
     void markRound();
 
     sqlite3 *writer_;

@@ -1679,7 +1679,8 @@ TEST_F(SqliteBackupTest, AKilledProgramsLogFoldedByAStartThatOnlyReadsIsRefused)
 // frames of an earlier round of the log past its end, partly copied back into the file already
 // (some pages, page 1 among them, and not others), or with the pages of a transaction that never
 // committed after its last commit; with a page changed and changed back to how it stood before
-// the log, or with the whole log copied back.
+// the log, or with the whole log copied back; with its header alone; with the file read while a
+// checkpoint copied the log back into it, the copy behind the checkpoint or running past it.
 TEST_F(SqliteBackupTest, RestoreTakesInAWholeLogInEveryStateACopyFindsItIn)
 {
     const Shop shop = stockTheShop(*db);
