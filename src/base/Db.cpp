@@ -1208,6 +1208,8 @@ Db::Transaction::Transaction(Db &db, const QStringList &lockedTables) : db_(db)
         // IMMEDIATE takes SQLite's write lock now, so keys read inside stay ours until commit.
         db_.execRaw(QStringLiteral("BEGIN IMMEDIATE"));
         ++db_.depth_;
+        if (db_.checkpointer_)
+            db_.checkpointer_->transactionBegun();
         return;
     }
     // The locks are named by the tables' names, program constants; as the text of a simple
@@ -1298,6 +1300,8 @@ void Db::Transaction::commit()
             }
             q.raw().finish();
         }
+        if (db_.checkpointer_)
+            db_.checkpointer_->beforeCommit();
         commitSent = true;
         db_.execRaw(QStringLiteral("COMMIT"));
     } catch (const DbError &e) {

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace vorda {
 
@@ -76,8 +77,11 @@ int SqliteCheckpointer::committed(void *self, sqlite3 *, const char *, int pages
     // a header to read, a log no longer than before began again.
     const bool begun = read ? !me->roundKnown_ || header.round != me->round_
                             : me->lastPages_ == 0 || pages <= me->lastPages_;
+    // A round begun by a transaction that carried its mark is marked.
+    const bool carried = std::exchange(me->markCarried_, false);
     if (begun) {
-        me->roundBegun_ = true;
+        me->roundBegun_ = !carried;
+        me->copiedUpTo_ = -1;
         // What the thread was asked for belongs to the round before, all in the file now: a
         // checkpoint of this round's first commit would let the mark begin the log again,
         // leaving this round without a page 1.
@@ -135,9 +139,20 @@ void SqliteCheckpointer::checkpoint()
     if (sqlite3_open_v2(path_.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         // A read first opens the connection's log; the checkpoint then copies what it can.
         sqlite3_exec(own, "select 1 from sqlite_master limit 1", nullptr, nullptr, nullptr);
-        sqlite3_wal_checkpoint_v2(own, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        noteCopied(own);
     }
     sqlite3_close(own);
+}
+
+// A passive checkpoint on `connection`; when it copied the whole log as it then stood, how long
+// that was.
+void SqliteCheckpointer::noteCopied(sqlite3 *connection)
+{
+    int log = -1, copied = -1;
+    if (sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) ==
+            SQLITE_OK &&
+        log > 0 && copied == log)
+        copiedUpTo_ = log;
 }
 
 // Inside the writer's commit, as SQLite's own automatic checkpoint runs: a passive checkpoint of
@@ -157,7 +172,7 @@ void SqliteCheckpointer::copyBack(bool wait)
         running.lock();
     else if (!running.try_lock())
         return;
-    sqlite3_wal_checkpoint_v2(writer_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    noteCopied(writer_);
 }
 
 int SqliteCheckpointer::fold()
@@ -165,6 +180,22 @@ int SqliteCheckpointer::fold()
     beforeFold();
     const std::lock_guard running(running_);
     return sqlite3_wal_checkpoint_v2(writer_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void SqliteCheckpointer::transactionBegun()
+{
+    markCarried_ = false;
+    // The log was all in the file after the writer's last commit: unless a reader holds an older
+    // state, this transaction begins the log again.
+    markDue_ = lastPages_ > 0 && copiedUpTo_ == lastPages_;
+}
+
+void SqliteCheckpointer::beforeCommit()
+{
+    if (!std::exchange(markDue_, false))
+        return;
+    markRound();
+    markCarried_ = true;
 }
 
 void SqliteCheckpointer::afterCommit()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -54,14 +55,21 @@ public:
     // once; SQLite's result code.
     int fold();
 
-    // Page 1 of the file is written (its user version one up) by a transaction of its own once
-    // in each round of the log, right after the round's first commit, and before anything folds
-    // the log into the file: so every round of the log holds a page 1 of its own, and a fold of
-    // later changes leaves a page 1 past all of that log's. A hand copy of the file taken later
+    // Page 1 of the file is written (its user version one up) once in each round of the log, by
+    // the round's first commit or a transaction of its own right after it, and before anything
+    // folds the log into the file: so every round of the log holds a page 1 of its own, and a fold
+    // of later changes leaves a page 1 past all of that log's. A hand copy of the file taken later
     // than a copy of its log shows it (app/Backup.cpp). What a round is comes from the log's own
     // header, read after each commit: SQLite gives each round new salts. Best effort: a busy file
     // skips the mark.
-    // After each commit of the writer outside a transaction scope: marks the round it began.
+    // The mark goes into the transaction that begins the round where the writer can tell it
+    // will: the log was all in the file after its last commit (its own checkpoint copied it, or
+    // the thread's did before the next commit), so that a save saves no more than once. After the
+    // writer's BEGIN, and before its COMMIT.
+    void transactionBegun();
+    void beforeCommit();
+    // After each commit of the writer outside a transaction scope: marks the round it began, when
+    // its first commit did not carry the mark.
     void afterCommit();
     // Before the writer's close, and by fold(): marks the round when the log holds frames,
     // whoever wrote them (the close of the last connection folds a log a killed program left as
@@ -80,6 +88,7 @@ private:
     void loop();
     void checkpoint();
     void copyBack(bool wait);
+    void noteCopied(sqlite3 *connection);
     void markRound();
 
     sqlite3 *writer_;
@@ -94,6 +103,11 @@ private:
     bool roundKnown_ = false;
     std::uint64_t round_ = 0;
     bool roundBegun_ = false;
+    bool markDue_ = false;     // the open transaction is to carry the round's mark
+    bool markCarried_ = false; // ... and does
+    // The length of the log when a checkpoint last found it and copied it all; -1 for none in
+    // this round.
+    std::atomic<int> copiedUpTo_{-1};
     std::thread thread_;
 };
 

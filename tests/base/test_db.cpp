@@ -906,9 +906,9 @@ TEST_F(SqliteLog, EveryRoundOfTheLogHoldsAPage1AndTheCloseFoldsALaterOne)
 
 // Saves that come back to back, each while the thread copies the log back beside the writer,
 // keep the log file within its bound: a round of the log ends once it is that long, and the next
-// round begins at its start. Each round is marked on page 1 once, and the writer commits nothing
-// else of its own. A reader holding a snapshot keeps the log from beginning again, so the log
-// grows past the bound while it reads; once it is done, the log is cut back.
+// round begins at its start. Each round is marked on page 1 once, and the writer commits no more
+// than a mark a round of its own. A reader holding a snapshot keeps the log from beginning
+// again, so the log grows past the bound while it reads; once it is done, the log is cut back.
 TEST_F(SqliteLog, BackToBackCommitsKeepTheLogBoundedAndMarkEachRoundOnce)
 {
     std::unique_ptr<Db> db = Db::openSqliteFile(file);
@@ -945,7 +945,8 @@ TEST_F(SqliteLog, BackToBackCommitsKeepTheLogBoundedAndMarkEachRoundOnce)
         const long long marks = userVersion() - before;
         EXPECT_GE(marks, log.rounds());
         EXPECT_LE(marks, log.rounds() + 2);
-        EXPECT_EQ(log.commits(), 350 + marks);
+        // A mark rides in the save that begins its round where the writer can tell it will.
+        EXPECT_LE(log.commits(), 350 + log.rounds());
     }
 
     {
