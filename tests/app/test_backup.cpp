@@ -18,6 +18,7 @@
 #include "masterdata/ProductRecord.h"
 #include "salelists/frmsalebillmanagement.h"
 #include "support/Demotions.h"
+#include "support/ProbeOutput.h"
 #include "support/ReadsBeside.h"
 
 #include <QAction>
@@ -1589,39 +1590,19 @@ TEST(KilledProgram, Run)
     const QStringList parts = instructions.split(QLatin1Char('|'));
     ASSERT_EQ(parts.size(), 5);
     const Shop shop{parts[1].toInt(), parts[2].toInt(), parts[3].toInt()};
-    const auto say = [](const char *line) {
-        std::puts(line);
-        std::fflush(stdout);
-    };
     auto other = Db::openSqliteFile(parts[0]);
     monday(*other, shop);
-    say("COPY");
+    test::say(QStringLiteral("COPY"));
     // Until the files are copied.
     for (int c = std::fgetc(stdin); c != '\n' && c != EOF; c = std::fgetc(stdin)) {
     }
     laterChanges(shop).at(parts[4].toInt()).change(*other);
-    say("CHANGED");
+    test::say(QStringLiteral("CHANGED"));
     // Killed here: the connection is never closed, its log never folded.
     while (std::fgetc(stdin) != EOF) {
     }
     std::_Exit(3);
 }
-
-namespace {
-
-// Waits for the line `line` of the process's output.
-void awaitLine(QProcess &process, const char *line)
-{
-    QByteArray output;
-    while (!output.split('\n').contains(QByteArray(line))) {
-        ASSERT_TRUE(process.state() == QProcess::Running &&
-                    (process.bytesAvailable() > 0 || process.waitForReadyRead(60000)))
-            << output.toStdString() << process.readAllStandardError().toStdString();
-        output += process.readAllStandardOutput();
-    }
-}
-
-} // namespace
 
 // The program killed after its files were copied by hand, with a change made after the copy;
 // the next start reads (a login given up, or a login and exit) and closes, folding the killed
@@ -1648,12 +1629,16 @@ TEST_F(SqliteBackupTest, AKilledProgramsLogFoldedByAStartThatOnlyReadsIsRefused)
         program.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--gtest_filter=KilledProgram.Run")});
         ASSERT_TRUE(program.waitForStarted(60000));
-        awaitLine(program, "COPY");
+        test::ProbeLines said;
+        QByteArray out;
+        ASSERT_TRUE(said.waitFor(program, "COPY", &out))
+            << out.toStdString() << program.readAllStandardError().toStdString();
         ASSERT_TRUE(writeFile(copy, readFile(running)));
         ASSERT_TRUE(
             writeFile(copy + QStringLiteral("-wal"), readFile(running + QStringLiteral("-wal"))));
         program.write("\n");
-        awaitLine(program, "CHANGED");
+        ASSERT_TRUE(said.waitFor(program, "CHANGED", &out))
+            << out.toStdString() << program.readAllStandardError().toStdString();
         program.kill();
         ASSERT_TRUE(program.waitForFinished(60000));
         ASSERT_GT(QFileInfo(running + QStringLiteral("-wal")).size(), 0);

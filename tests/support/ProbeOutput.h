@@ -21,19 +21,20 @@ inline void say(const QString &text)
 // inside a line, and the read that brought "ready" may have brought the first reports with it.
 class ProbeLines {
 public:
-    // Waits for "ready"; what came after it is kept for the next lines. False (and `said` holds
-    // what came) when the probe ended or fell silent first.
-    bool waitForReady(QProcess &probe, QByteArray *said)
+    // Waits for `word` (what was kept from before included); what came after it is kept for the
+    // next lines. False (and `said` holds what came) when the probe ended or fell silent first.
+    bool waitFor(QProcess &probe, const QByteArray &word, QByteArray *said)
     {
-        QByteArray out;
-        while (!out.contains("ready") && probe.waitForReadyRead(60000))
+        QByteArray out = std::exchange(pending_, {});
+        while (!out.contains(word) && probe.waitForReadyRead(60000))
             out += probe.readAll();
         *said = out;
-        if (!out.contains("ready"))
+        if (!out.contains(word))
             return false;
-        pending_ = out.mid(out.indexOf("ready") + 5);
+        pending_ = out.mid(out.indexOf(word) + word.size());
         return true;
     }
+    bool waitForReady(QProcess &probe, QByteArray *said) { return waitFor(probe, "ready", said); }
     // The whole lines completed by what was read now (and kept from before).
     QByteArray add(const QByteArray &read)
     {
